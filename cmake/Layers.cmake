@@ -1,0 +1,41 @@
+# One static library per source folder. Every folder links only the folder directly below it in
+# the layer order, so a layer sees everything beneath it and nothing above it.
+#   toolkit <- engine <- data <- world <- battlescape <- abilities <- missions <- effects
+#           <- interface <- game
+# Sources are picked up by folder, so adding a file needs no edit here.
+function(vanguard_layer name)
+  cmake_parse_arguments(L "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(ex IN LISTS L_EXCLUDE)
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
+  endforeach()
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${L_DEPS} PRIVATE ${L_PRIVATE_DEPS})
+  else()
+    # Nothing built here yet: the layer still exists so the layers above can link it.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${L_DEPS} ${L_PRIVATE_DEPS})
+  endif()
+endfunction()
+
+# One GoogleTest binary per layer, every test labelled with its layer.
+function(vanguard_layer_tests layer)
+  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${layer}_tests ${srcs})
+  target_link_libraries(${layer}_tests PRIVATE ${layer} ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${layer}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${layer}_tests PRIVATE
+    VANGUARD_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    VANGUARD_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  gtest_discover_tests(${layer}_tests
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES LABELS ${layer})
+endfunction()

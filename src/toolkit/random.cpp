@@ -1,0 +1,102 @@
+#include "toolkit/random.h"
+
+#include <ctime>
+
+namespace {
+
+constexpr int kN = 624;
+constexpr int kM = 397;
+
+struct MTState {
+    uint32_t words[kN];
+    int index = kN;
+    bool initialised = false;
+};
+
+MTState& mtState() {
+    static MTState s;
+    return s;
+}
+
+void twist(MTState& s) {
+    constexpr uint32_t upper = 0x80000000u, lower = 0x7FFFFFFFu, matrix = 0x9908B0DFu;
+    for (int i = 0; i < kN; ++i) {
+        uint32_t y = (s.words[i] & upper) | (s.words[(i + 1) % kN] & lower);
+        s.words[i] = s.words[(i + kM) % kN] ^ (y >> 1) ^ ((y & 1u) ? matrix : 0u);
+    }
+    s.index = 0;
+}
+
+uint32_t crtState = 1;
+
+}  // namespace
+
+MTRand_int32::MTRand_int32() {
+    if (!mtState().initialised) {
+        seed(5489u);
+        mtState().initialised = true;
+    }
+}
+
+void MTRand_int32::seed(uint32_t value) {
+    MTState& s = mtState();
+    s.words[0] = value;
+    for (int i = 1; i < kN; ++i)
+        s.words[i] = 1812433253u * (s.words[i - 1] ^ (s.words[i - 1] >> 30)) + static_cast<uint32_t>(i);
+    s.index = kN;
+}
+
+uint32_t MTRand_int32::next() {
+    MTState& s = mtState();
+    if (s.index >= kN) twist(s);
+    uint32_t y = s.words[s.index++];
+    y ^= y >> 11;
+    y ^= (y << 7) & 0x9D2C5680u;
+    y ^= (y << 15) & 0xEFC60000u;
+    y ^= y >> 18;
+    return y;
+}
+
+double MTRand_open::next() { return (static_cast<double>(MTRand_int32::next()) + 0.5) * (1.0 / 4294967296.0); }
+
+Random randomGen;
+
+int Random::seedFromTime() { return seed(static_cast<int>(static_cast<uint32_t>(std::time(nullptr)))); }
+
+int Random::seed(int value) {
+    seed_ = value;
+    generator_.seed(static_cast<uint32_t>(value));
+    return value;
+}
+
+int Random::randInt(float a, float b) {
+    float lo = a < b ? a : b;
+    float hi = a < b ? b : a;
+    int shift = 0;
+    if (lo < 0) {
+        shift = static_cast<int>(lo);
+        lo -= static_cast<float>(shift);
+        hi -= static_cast<float>(shift);
+    }
+    int r;
+    do {
+        double u = generator_.next();
+        r = static_cast<int>(lo + u * (hi - lo + 1));
+    } while (r > hi);
+    return r + shift;
+}
+
+float Random::randFloat(float a, float b) {
+    float lo = a < b ? a : b;
+    float hi = a < b ? b : a;
+    return static_cast<float>(lo + (hi - lo) * generator_.next());
+}
+
+bool Random::percent(int v) { return randInt(1.0f, 100.0f) <= v; }
+
+int crtRand() {
+    crtState = crtState * 214013u + 2531011u;
+    return static_cast<int>((crtState >> 16) & 0x7FFFu);
+}
+
+void resetCrtRand() { crtState = 1; }

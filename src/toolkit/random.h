@@ -1,0 +1,49 @@
+#pragma once
+// The program's random numbers: one Mersenne Twister (MT19937) behind the global randomGen,
+// which every rule, map builder and particle draws from; and the classic runtime's small
+// unseeded generator, kept only for the animated-noise offsets and the vector shuffle.
+
+#include <cstdint>
+
+/// MT19937. The state table is shared by every instance; the object itself holds no data.
+class MTRand_int32 {
+public:
+    /// Seeds the shared state with 5489 the first time any instance is built.
+    MTRand_int32();
+    virtual ~MTRand_int32() = default;
+    void seed(uint32_t value);
+    uint32_t next();
+};
+
+/// Draws a double in the open interval (0, 1).
+class MTRand_open : public MTRand_int32 {
+public:
+    ~MTRand_open() override = default;
+    double next();
+};
+
+class Random {
+public:
+    /// Seeds from the calendar time in seconds; returns the seed.
+    int seedFromTime();
+    int seed(int value);
+    int getSeed() const { return seed_; }
+    /// A uniform integer between a and b, both included, in either order.
+    int randInt(float a, float b);
+    float randFloat(float a, float b);
+    /// True with a v-percent chance.
+    bool percent(int v);
+
+private:
+    int seed_ = 0;
+    MTRand_open generator_;
+};
+
+extern Random randomGen;
+
+/// The classic C runtime generator (x = x * 214013 + 2531011, seed 1, 15-bit results),
+/// never seeded, so every run draws the same sequence. Range 0..kCrtRandMax.
+int crtRand();
+constexpr int kCrtRandMax = 32767;
+/// Restarts crtRand's sequence; for tests only.
+void resetCrtRand();

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include "support/log_capture.h"
+
+using LogTest = LogCapture;
+
+TEST_F(LogTest, WritesTitleBlocksAndCloseLinesByteForByte) {
+    JLog::setFirstLine("VANGUARD test title");
+    ticks = 135;
+    logOpenBlock("Starting", "KILN_Init()");
+    logInfo("inside");
+    ticks = 12345678;  // 8 digits: written whole
+    logOpenBlock("deeper");
+    logWarning("careful", "XAudio()::playSound()");
+    JLog::closeBlock(2);
+    JLog::closeBlock(2);
+    EXPECT_EQ(logText(),
+              "VANGUARD test title\n"
+              "\nI=0000135 Starting | KILN_Init()"
+              "\nI=0000135 |   inside"
+              "\nI=12345678 |   deeper"
+              "\nW=12345678 |   |   careful | XAudio()::playSound()"
+              "\nI=12345678 |   \\---DONE"
+              "\nI=12345678 \\---DONE");
+}
+
+TEST_F(LogTest, LevelBelowMinimumWritesNothingAndOpensNoFile) {
+    JLog::setMinLevel(LOG_WARNING);
+    EXPECT_EQ(JLog::info("dropped"), 0);
+    EXPECT_FALSE(std::filesystem::exists(path_));
+    EXPECT_EQ(JLog::entryCount(), 0);
+    logVerbose("never");
+    JLog::setMinLevel(LOG_VERBOSE);
+    logVerbose("never either");
+    EXPECT_EQ(JLog::entryCount(), 0);
+}
+
+TEST_F(LogTest, EachLevelHasItsPrefixAndName) {
+    const struct {
+        int level;
+        const char* prefix;
+        const char* name;
+    } rows[] = {{LOG_VERBOSE, "\nV=0000000 a", "VERBOSE"}, {LOG_INFO, "\nI=0000000 a", "INFO"},
+                {LOG_NOTICE, "\nN=0000000 a", "NOTICE"},   {LOG_WARNING, "\nW=0000000 a", "WARNING"},
+                {LOG_ERROR, "\nE=0000000 a", "ERROR"}};
+    std::string expected = "Log Initialized\n";
+    for (const auto& row : rows) {
+        JLog::log(row.level, -1, 0, "a");
+        expected += row.prefix;
+        EXPECT_EQ(JLog::get(-1), std::string(row.name) + ": a");
+    }
+    EXPECT_EQ(logText(), expected);
+}
+
+TEST_F(LogTest, CloseWithoutOpenBlockIsAnError) {
+    int index = JLog::closeBlock(2);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(JLog::get(-1),
+              "ERROR: JLog::closeBlock | Tried to close a block, but it was never opened in the first place.");
+    logInfo("after");
+    EXPECT_EQ(JLog::entry(-1).depth, 0);
+}
+
+TEST_F(LogTest, GetOnEmptyAndOutOfRange) {
+    EXPECT_EQ(JLog::get(-1), "No messages logged.");
+    EXPECT_EQ(JLog::get(5),
+              "ERROR: JLog::get | Tried to retrieve a message with index 5, but index does not exist.");
+    logInfo("one");
+    EXPECT_EQ(JLog::get(0), "ERROR: JLog::get | Tried to retrieve a message with index 5, but index does not exist.");
+    std::string fromBadIndex = JLog::get(-2);
+    EXPECT_EQ(fromBadIndex, JLog::get(-1));
+    EXPECT_EQ(JLog::entryCount(), 3);  // error for 5, "one", error for -2
+}
+
+TEST_F(LogTest, FatalReachesTheHandlerWithItsExactText) {
+    EXPECT_FALSE(JLog::lastIsFatal());
+    try {
+        logFatal("Error in line 3: bad value", "data/objects/items.xt");
+        FAIL() << "a fatal entry must not return";
+    } catch (const FatalLogError& e) {
+        EXPECT_STREQ(e.what(), "Error in line 3: bad value | data/objects/items.xt");
+    }
+    EXPECT_TRUE(JLog::lastIsFatal());
+    EXPECT_EQ(JLog::get(-1), "FATAL ERROR: Error in line 3: bad value | data/objects/items.xt");
+}
+
+TEST_F(LogTest, SettingsAfterOpenHaveNoEffect) {
+    logInfo("first");
+    JLog::setFirstLine("too late");
+    logInfo("second");
+    EXPECT_EQ(logText(), "Log Initialized\n\nI=0000000 first\nI=0000000 second");
+}
+
+TEST(LogTickSource, DefaultClockCountsFromFirstUse) {
+    JLog::reset();
+    JLog::setMinLevel(LOG_VERBOSE);
+    JLog::setFileName((std::filesystem::temp_directory_path() / "vanguard_log_default.log").string());
+    logInfo("x");
+    EXPECT_LT(JLog::entry(-1).ticks, 60000u);
+    JLog::reset();
+}

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "toolkit/random.h"
+#include "toolkit/text.h"
+
+TEST(TextConversion, IntegersReadLikeAStream) {
+    const struct {
+        const char* text;
+        int value;
+    } rows[] = {
+        {"42", 42},        {"  17 ", 17},   {"-8", -8},      {"+5", 5},        {"12abc", 12},
+        {"0x1F", 0},       {"abc", 0},      {"", 0},         {"-", 0},         {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1}, {"2147483648", 0}, {"99999999999999999999", 0}, {"\t3", 3},
+    };
+    for (const auto& row : rows) EXPECT_EQ(stringToInt(row.text), row.value) << '"' << row.text << '"';
+    EXPECT_EQ(stringToUnsigned("4294967295"), 4294967295u);
+    EXPECT_EQ(stringToUnsigned("4294967296"), 0u);
+    EXPECT_EQ(charToInt('7'), 7);
+    EXPECT_EQ(charToInt('x'), 0);
+}
+
+TEST(TextConversion, FloatsAndSignedText) {
+    EXPECT_FLOAT_EQ(stringToFloat(" 1.5e2x"), 150.0f);
+    EXPECT_FLOAT_EQ(stringToFloat("-0.25"), -0.25f);
+    EXPECT_FLOAT_EQ(stringToFloat("+3."), 3.0f);
+    EXPECT_FLOAT_EQ(stringToFloat("2e"), 2.0f);
+    EXPECT_FLOAT_EQ(stringToFloat(".5"), 0.5f);
+    EXPECT_FLOAT_EQ(stringToFloat("nope"), 0.0f);
+    EXPECT_EQ(intToSignedString(0), "+0");
+    EXPECT_EQ(intToSignedString(-4), "-4");
+    EXPECT_EQ(intToString(-123), "-123");
+}
+
+TEST(TextArithmetic, DistancesBearingsAndCounts) {
+    EXPECT_EQ(distance2D(0, 0, 0, 0), 0);
+    EXPECT_EQ(distance2D(0, 0, 3, 4), 5);
+    EXPECT_EQ(distance2D(0, 0, 1, 2), 3);
+    EXPECT_EQ(distance2D(0, 0, 1, 1), 2);
+    EXPECT_EQ(distance3D(0, 0, 0, 1, 1, 1), 2);
+    EXPECT_FLOAT_EQ(bearingDegrees(5, 5, 5, 0), 0.0f);
+    EXPECT_FLOAT_EQ(bearingDegrees(5, 5, 5, 9), 180.0f);
+    EXPECT_FLOAT_EQ(bearingDegrees(5, 5, 9, 5), 90.0f);
+    EXPECT_FLOAT_EQ(bearingDegrees(5, 5, 1, 5), 270.0f);
+    EXPECT_FLOAT_EQ(bearingDegrees(5, 5, 5, 5), 180.0f);
+    EXPECT_NEAR(bearingDegrees(0, 0, 1, -1), 45.0f, 1e-4);
+    EXPECT_NEAR(bearingDegrees(0, 0, -1, -1), 315.0f, 1e-4);
+    EXPECT_EQ(seriesSum(1, 10, 10), 55);
+    EXPECT_TRUE(isOdd(-3));
+    EXPECT_TRUE(isEven(-4));
+    float slope = 7, intercept = 7;
+    EXPECT_FALSE(lineSlopeIntercept(1, 2, 1, 5, slope, intercept));
+    EXPECT_EQ(slope, 7);
+    EXPECT_TRUE(lineSlopeIntercept(0, 1, 2, 5, slope, intercept));
+    EXPECT_FLOAT_EQ(slope, 2);
+    EXPECT_FLOAT_EQ(intercept, 1);
+}
+
+// digitCount used to overflow its power of ten for values of 10^9 and above.
+TEST(TextArithmetic, DigitCountCoversTheWholeUnsignedRange) {
+    const struct {
+        unsigned value;
+        int digits;
+    } rows[] = {{0, 1}, {9, 1}, {10, 2}, {100, 3}, {999999999u, 9}, {1000000000u, 10}, {4294967295u, 10}};
+    for (const auto& row : rows) EXPECT_EQ(digitCount(row.value), row.digits) << row.value;
+}
+
+TEST(TextEditing, CountReplacePadRemove) {
+    EXPECT_EQ(countSubstring("aaaa", "aa", 0), 3);
+    EXPECT_EQ(countSubstring("aaaa", "aa", 2), 2);
+    EXPECT_EQ(countSubstring("abc", "", 0), 0);
+
+    std::string html = "<b><i>";
+    replaceAll(html, "<", "&lt;");
+    EXPECT_EQ(html, "&lt;b>&lt;i>");
+    std::string grow = "aXa";
+    replaceAll(grow, "a", "aa");  // the replacement holds the pattern: one pass only
+    EXPECT_EQ(grow, "aaXaa");
+    std::string same = "abc";
+    replaceAll(same, "", "z");
+    EXPECT_EQ(same, "abc");
+    std::string first = "x-x-x";
+    replaceFirst(first, "x", "y");
+    EXPECT_EQ(first, "y-x-x");
+
+    std::string name = "[[Bob] [x";
+    removeCharRuns(name, '[');
+    EXPECT_EQ(name, "Bob] x");
+    std::string padded = "5";
+    padLeft(padded, 3, '0');
+    EXPECT_EQ(padded, "005");
+    padRight(padded, 5);
+    EXPECT_EQ(padded, "005  ");
+    padLeft(padded, 2, '0');
+    EXPECT_EQ(padded, "005  ");
+    std::string chars = "a.b.c";
+    replaceChar(chars, '.', '_');
+    EXPECT_EQ(chars, "a_b_c");
+    EXPECT_EQ(coordText(1, -2), "(1,-2)");
+    EXPECT_EQ(coordText(12, 3, 0), "(12,3,0)");
+}
+
+// randomCharOf on an empty text used to index -1.
+TEST(TextEditing, RandomCharOfEmptyTextIsNulAndDrawsNothing) {
+    randomGen.seed(77);
+    EXPECT_EQ(randomCharOf(""), '\0');
+    int next = randomGen.randInt(0, 1000);
+    randomGen.seed(77);
+    EXPECT_EQ(randomGen.randInt(0, 1000), next);
+    for (int i = 0; i < 50; ++i) EXPECT_NE(std::string("xyz").find(randomCharOf("xyz")), std::string::npos);
+}
+
+TEST(TextSplitting, SplitStringSkipsEmptyRuns) {
+    std::vector<std::string> out;
+    splitString("|||", '|', out);
+    EXPECT_TRUE(out.empty());
+    splitString("", '|', out);
+    EXPECT_TRUE(out.empty());
+    splitString("whole", '|', out);
+    splitString("|a||b|", '|', out);
+    EXPECT_EQ(out, (std::vector<std::string>{"whole", "a", "b"}));
+}
+
+TEST(TextSplitting, SplitQuotedCases) {
+    const struct {
+        const char* name;
+        const char* text;
+        bool escapes;
+        std::vector<std::string> fields;
+    } rows[] = {
+        {"plain", "  a  b c ", false, {"a", "b", "c"}},
+        {"quoted run", "x \"two words\" y", false, {"x", "two words", "y"}},
+        {"empty quotes", "a \"\" b", false, {"a", "", "b"}},
+        {"quote in word", "ab\"cd", false, {"abcd"}},
+        {"unclosed quote", "a \"b c", false, {"a", "b c"}},
+        {"only blanks", "   ", false, {""}},
+        {"escaped quote", "\"say \\\"hi\\\"\"", true, {"say \"hi\""}},
+        {"no escapes", "\"say \\\"hi\"", false, {"say \\hi"}},
+    };
+    for (const auto& row : rows) {
+        std::vector<std::string> out;
+        splitQuoted(row.text, ' ', '"', out, row.escapes);
+        EXPECT_EQ(out, row.fields) << row.name;
+    }
+    std::vector<std::string> none;
+    splitQuoted("", ' ', '"', none, true);
+    EXPECT_TRUE(none.empty());
+}
+
+TEST(TextSplitting, StripComments) {
+    const struct {
+        const char* text;
+        const char* stripped;
+    } rows[] = {
+        {"a /* b */ c // d", "a  c "},
+        {"a /* unclosed", "a /* unclosed"},
+        {"x/**/y/* z */w", "xyw"},
+        {"\"quoted // still a comment\"", "\"quoted "},
+        {"a /*/ b */ c", "a  c"},
+        {"/* // */ tail", "/* "},  // "//" goes first and leaves an unclosed block
+    };
+    for (const auto& row : rows) {
+        std::string text = row.text;
+        stripComments(text);
+        EXPECT_EQ(text, row.stripped) << row.text;
+    }
+}
+
+TEST(BinaryStrings, RoundTripAndGoldenBytes) {
+    std::ostringstream out;
+    writeString(out, "");
+    writeString(out, "ab");
+    writeStringVector(out, {"x", ""});
+    EXPECT_EQ(out.str(), std::string("\0\0\0\0" "\x02\0\0\0" "ab" "\x02\0\0\0" "\x01\0\0\0" "x" "\0\0\0\0", 23));
+
+    std::istringstream in(out.str());
+    std::string empty, ab;
+    std::vector<std::string> list{"kept"};
+    EXPECT_TRUE(readString(in, empty));
+    EXPECT_TRUE(readString(in, ab));
+    EXPECT_TRUE(readStringVector(in, list));
+    EXPECT_EQ(empty, "");
+    EXPECT_EQ(ab, "ab");
+    EXPECT_EQ(list, (std::vector<std::string>{"kept", "x", ""}));
+}
+
+// A damaged length used to be trusted: 0xFFFFFFFF made a 4 GB allocation before the read.
+TEST(BinaryStrings, DamagedOrShortInputIsRefused) {
+    const struct {
+        const char* name;
+        std::string bytes;
+    } rows[] = {
+        {"huge length, 3 bytes", std::string("\xFF\xFF\xFF\xFF" "abc", 7)},
+        {"length past the end", std::string("\x05\0\0\0" "abc", 7)},
+        {"length cut short", std::string("\x05\0", 2)},
+        {"empty stream", std::string()},
+        {"just over the limit", std::string("\x01\0\0\x01", 4)},
+    };
+    for (const auto& row : rows) {
+        std::istringstream in(row.bytes);
+        std::string text = "before";
+        EXPECT_FALSE(readString(in, text)) << row.name;
+        EXPECT_EQ(text, "before") << row.name;
+        EXPECT_TRUE(in.fail()) << row.name;
+    }
+    std::istringstream vec(std::string("\xFF\xFF\xFF\x7F" "\x01\0\0\0" "a", 9));
+    std::vector<std::string> list;
+    EXPECT_FALSE(readStringVector(vec, list));
+    EXPECT_TRUE(list.empty());
+}
+
+TEST(CrtRandom, ClassicSequenceAndRange) {
+    resetCrtRand();
+    // The classic runtime's first draws after seed 1.
+    EXPECT_EQ(crtRand(), 41);
+    EXPECT_EQ(crtRand(), 18467);
+    EXPECT_EQ(crtRand(), 6334);
+    resetCrtRand();
+    for (int i = 0; i < 1000; ++i) {
+        float f = randomFloatCRT(5.0f, -5.0f);
+        EXPECT_GE(f, -5.0f);
+        EXPECT_LE(f, 5.0f);
+    }
+}
