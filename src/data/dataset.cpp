@@ -1,0 +1,136 @@
+#include "data/dataset.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "data/dataset_file.h"
+#include "toolkit/log.h"
+#include "toolkit/text.h"
+
+const char* const asciiGlyphNames[kAsciiGlyphCount] = {
+    "LSNS",  "LSEW",  "LSNESW", "LSNSW",  "LSNEW", "LSNES",  "LSESW",  "LSNE",   "LSES",   "LSSW",
+    "LSNW",  "LSBLCK", "LSDOT", "LDNS",   "LDEW",  "LDNESW", "LDNSW",  "LDNEW",  "LDNES",  "LDESW",
+    "LDNE",  "LDES",  "LDSW",   "LDNW",   "LDBLCK", "BLOCK1", "BLOCK2", "BLOCK3", "RADIO", "RADIOF",
+};
+
+const char* const asciiSpecialTypeNames[ASCII_SPECIAL_COUNT] = {"WALL1", "WALL2",  "WINDOW",
+                                                                 "SPACE", "VLINE1", "VLINE2"};
+const int asciiSpecialTypeCodes[ASCII_SPECIAL_COUNT] = {-20, -21, -10, 32, 128, 141};
+
+namespace {
+
+bool strictNumbers = false;
+
+int indexOf(const char* const* names, int count, const std::string& key) {
+    for (int i = 0; i < count; ++i)
+        if (key == names[i]) return i;
+    return -1;
+}
+
+/// Optional sign and digits, nothing else: what a strict reader accepts as a whole number.
+bool isWholeNumber(const std::string& text) {
+    size_t i = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
+    if (i >= text.size()) return false;
+    for (; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+}
+
+bool isRealNumber(const std::string& text) {
+    const char* begin = text.data() + ((!text.empty() && text[0] == '+') ? 1 : 0);
+    const char* end = text.data() + text.size();
+    float value;
+    auto result = std::from_chars(begin, end, value);
+    return begin != end && result.ec == std::errc() && result.ptr == end;
+}
+
+void reportNotANumber(const std::string& field) {
+    if (const DatasetFile* file = DatasetFile::current())
+        file->warn("not a number in a numeric column (" + field + ")");
+    else
+        logWarning("Not a number in a numeric column (" + field + ")", "parseIntOrNone()");
+}
+
+}  // namespace
+
+void setStrictNumberCheck(bool on) { strictNumbers = on; }
+bool strictNumberCheck() { return strictNumbers; }
+
+void splitDataValues(std::string& text, std::vector<std::string>& fields) {
+    if (text.empty()) return;
+    stripComments(text);
+    replaceChar(text, '\t', ' ');
+    removeCharRuns(text, '\n');
+    replaceAll(text, "\\n", "\n");
+    if (text.find_first_not_of(' ') == std::string::npos) return;
+    splitQuoted(text, ' ', '"', fields, true);
+}
+
+int parseIntOrNone(const std::string& field) {
+    if (field == "-") return 0;
+    return parseDataInt(field);
+}
+
+int parseDataInt(const std::string& field) {
+    if (strictNumbers && !isWholeNumber(field)) reportNotANumber(field);
+    return stringToInt(field);
+}
+
+float parseFloatOrNone(const std::string& field) {
+    if (field == "-") return 0.0f;
+    if (strictNumbers && !isRealNumber(field)) reportNotANumber(field);
+    return stringToFloat(field);
+}
+
+int decodeMapKey(const std::string& field) {
+    if (field.size() == 1) return static_cast<signed char>(field[0]);
+    if (field == "NONE") return 0;
+    if (field == asciiSpecialTypeNames[ASCII_SPACE]) return ' ';
+    logWarning("Unrecognized map key: " + field, "decodeMapKey()");
+    return 0;
+}
+
+int decodeAsciiType(const std::string& field) {
+    if (field.size() == 1) return static_cast<signed char>(field[0]);
+    if (field == "NONE") return 0;
+    int glyph = indexOf(asciiGlyphNames, kAsciiGlyphCount, field);
+    if (glyph >= 0) return 128 + glyph;
+    int special = indexOf(asciiSpecialTypeNames, ASCII_SPECIAL_COUNT, field);
+    if (special >= 0) return asciiSpecialTypeCodes[special];
+    logError("Unrecognized ascii value: " + field, "decodeAsciiType()");
+    return ' ';
+}
+
+bool splitNameAndDegree(std::string& text, std::string& degree) {
+    size_t open = text.find('(');
+    if (open == std::string::npos) return true;
+    size_t close = text.find(')');
+    // A ")" that comes before the "(" is as broken as a missing one.
+    if (close == std::string::npos || close < open) return false;
+    degree = text.substr(open + 1, close - open - 1);
+    text.erase(open);
+    return true;
+}
+
+bool parseSAValue(std::string text, IntRange& range) {
+    if (text == "ADJ") {
+        range = IntRange(-1, -1);
+        return true;
+    }
+    if (text == "ADJ_SELF") {
+        range = IntRange(-2, -2);
+        return true;
+    }
+    if (text.find('-') != std::string::npos) return range.parse(text);
+    range = IntRange(0, stringToInt(text));
+    return true;
+}
+
+bool parseSAExactValue(std::string text, IntRange& range) {
+    if (text == "ADJ" || text == "ADJ_SELF") return false;
+    if (text.find('-') == std::string::npos) {
+        range = IntRange(1, stringToInt(text));
+        return true;
+    }
+    return range.parse(text);
+}

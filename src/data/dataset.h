@@ -1,0 +1,59 @@
+#pragma once
+// The line format shared by every dataset file (".xt"): the tokenizer that turns a line into
+// fields and the readers of the field kinds several datasets use.
+
+#include <string>
+#include <vector>
+
+#include "toolkit/points.h"
+
+/// Turns one dataset line into fields: comments removed, tabs as blanks, "\n" pairs as line
+/// breaks, fields split at runs of blanks with double-quoted runs kept whole. The text is left
+/// as the line's error messages quote it. A blank or comment-only line appends nothing.
+void splitDataValues(std::string& text, std::vector<std::string>& fields);
+
+/// "-" is 0; anything else reads as stringToInt does.
+int parseIntOrNone(const std::string& field);
+/// "-" is 0.0; anything else reads as stringToFloat does.
+float parseFloatOrNone(const std::string& field);
+/// A number column that has no "-" form: stringToInt, with the strict check of dataNumberCheck.
+int parseDataInt(const std::string& field);
+
+/// The character by which a map file marks a prop or a cell: one character gives its code as
+/// a signed byte, "NONE" 0, "SPACE" the blank; anything else warns and gives 0.
+int decodeMapKey(const std::string& field);
+/// A glyph code: one character gives its code as a signed byte (so "-" is the hyphen),
+/// "NONE" 0, a named glyph 128 + its index, a special word its code; anything else is an
+/// ERROR and the blank.
+int decodeAsciiType(const std::string& field);
+
+/// Cuts "TAG(3)" into "TAG" and "3". No "(" leaves both unchanged; a "(" without a ")" is false.
+bool splitNameAndDegree(std::string& text, std::string& degree);
+
+/// A range of trigger data: "ADJ" (-1, -1), "ADJ_SELF" (-2, -2), "a-b" or "-b" as IntRange
+/// reads them, a plain number n from 0 to n.
+bool parseSAValue(std::string text, IntRange& range);
+/// A range of effect data: a plain number n from 1 to n, "a-b" or "-b" as IntRange reads them;
+/// the adjacency words are refused.
+bool parseSAExactValue(std::string text, IntRange& range);
+
+/// Named glyphs above the printable characters; glyph code 128 + index.
+inline constexpr int kAsciiGlyphCount = 30;
+extern const char* const asciiGlyphNames[kAsciiGlyphCount];
+
+enum asciiSpecialType { ASCII_WALL1, ASCII_WALL2, ASCII_WINDOW, ASCII_SPACE, ASCII_VLINE1, ASCII_VLINE2, ASCII_SPECIAL_COUNT };
+extern const char* const asciiSpecialTypeNames[ASCII_SPECIAL_COUNT];
+/// The glyph code of each special word; the negative ones are oriented by the map.
+extern const int asciiSpecialTypeCodes[ASCII_SPECIAL_COUNT];
+
+/// A variable of the particle files: a name between double underscores and its text.
+struct GlobalVariable {
+    std::string name;
+    std::string value;
+};
+
+/// Whether number columns must hold a number and nothing else. The game reads them leniently
+/// (a text that is no number reads as 0); the data checker's strict mode turns this on and
+/// every such field becomes a WARNING naming its file and line.
+void setStrictNumberCheck(bool on);
+bool strictNumberCheck();

@@ -1,0 +1,91 @@
+#include "data/dataset_file.h"
+
+#include "data/dataset.h"
+#include "toolkit/log.h"
+#include "toolkit/text.h"
+
+namespace {
+const DatasetFile* currentFile = nullptr;
+}
+
+DatasetFile::DatasetFile(const std::string& path, const std::string& displayName) : path_(path) {
+    logInfo("Loading " + displayName + "...");
+    in_.open(path);
+    if (!in_.is_open()) {
+        logFatal("Unable to open " + path, "GM::loadDataset()");
+        JLog::closeBlock(2);
+        return;
+    }
+    open_ = true;
+    previous_ = currentFile;
+    currentFile = this;
+    logInfo("[File: " + path + "] ");
+}
+
+DatasetFile::~DatasetFile() {
+    if (open_) currentFile = previous_;
+}
+
+const DatasetFile* DatasetFile::current() { return currentFile; }
+
+bool DatasetFile::run(const std::function<void()>& body) {
+    if (!open_) return false;
+    try {
+        body();
+    } catch (const DatasetAborted&) {
+        return false;
+    }
+    return true;
+}
+
+bool DatasetFile::nextRawLine(std::string& line) {
+    if (!open_ || !std::getline(in_, line)) return false;
+    ++lineNumber_;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+bool DatasetFile::nextRecord() {
+    while (nextRawLine(line_)) {
+        fields_.clear();
+        splitDataValues(line_, fields_);
+        if (!fields_.empty()) return true;
+    }
+    fields_.clear();
+    return false;
+}
+
+void DatasetFile::expectCount(size_t count) const {
+    if (fields_.size() != count)
+        fail("Incorrect data count, expected " + std::to_string(count) + " elements in line: \"" + line_ + "\"");
+}
+
+void DatasetFile::expectAtLeast(size_t count) const {
+    if (fields_.size() < count)
+        fail("Incorrect data count, expected at least " + std::to_string(count) + " elements in line: \"" + line_ +
+             "\"");
+}
+
+void DatasetFile::fail(const std::string& text) const {
+    failAt("Error in line " + std::to_string(lineNumber_) + ": " + text, path_);
+}
+
+void DatasetFile::failAt(const std::string& message, const std::string& place) {
+    logFatal(message, place);
+    throw DatasetAborted{};
+}
+
+void DatasetFile::error(const std::string& text) const {
+    logError("Error in line " + std::to_string(lineNumber_) + ": " + text, path_);
+}
+
+void DatasetFile::warn(const std::string& text) const {
+    logWarning("Warning in line " + std::to_string(lineNumber_) + ": " + text, path_);
+}
+
+int DatasetFile::readEnum(const char* const* names, int count, const char* typeName, const std::string& tag,
+                          const std::string& text) const {
+    for (int i = 0; i < count; ++i)
+        if (text == names[i]) return i;
+    fail(tag + " specifies unknown " + typeName + ": " + text);
+}
