@@ -1,0 +1,33 @@
+#include "data/links.h"
+
+#include "toolkit/log.h"
+
+DatasetLinks datasetLinks;
+
+SoundData* findSound(const std::string& tag) {
+    SoundData* sound = datasetLinks.soundByTag ? datasetLinks.soundByTag(tag) : nullptr;
+    if (!sound) logError("Object not found: " + tag, "getCompendiumObject()");
+    return sound;
+}
+
+int soundFileCount(const SoundData& sound) {
+    return datasetLinks.soundFileCount ? datasetLinks.soundFileCount(sound) : 0;
+}
+
+int findParticle3D(const std::string& tag) {
+    return datasetLinks.particle3DIndex ? datasetLinks.particle3DIndex(tag) : -1;
+}
+
+int particle3DType(int index) { return datasetLinks.particle3DType ? datasetLinks.particle3DType(index) : -1; }
+
+SpecialAbilityData* findSpecialAbility(const std::string& tag) {
+    return datasetLinks.abilityByTag ? datasetLinks.abilityByTag(tag) : nullptr;
+}
+
+int abilityHolderType(const SpecialAbilityData& ability) {
+    return datasetLinks.abilityHolderType ? datasetLinks.abilityHolderType(ability) : -1;
+}
+
+std::string abilityTag(const SpecialAbilityData* ability) {
+    return ability && datasetLinks.abilityTag ? datasetLinks.abilityTag(*ability) : std::string();
+}
