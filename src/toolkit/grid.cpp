@@ -1,0 +1,23 @@
+#include "toolkit/grid.h"
+
+namespace grid_detail {
+
+bool readSizes(std::istream& in, int* sizes, int count) {
+    int64_t cells = 1;
+    for (int i = 0; i < count; ++i) {
+        int32_t v;
+        if (!readLE32(in, v)) return failRead(in);
+        if (v < 0 || v > kMaxGridSide) return failRead(in);
+        sizes[i] = v;
+        cells *= v;
+    }
+    return cells <= kMaxGridCells || failRead(in);
+}
+
+int checkedSize(int size, const char* place) {
+    if (size >= 0) return size;
+    logError("Negative grid size " + intToString(size) + " taken as 0", place);
+    return 0;
+}
+
+}  // namespace grid_detail

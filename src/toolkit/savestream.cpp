@@ -1,0 +1,3 @@
+#include "toolkit/savestream.h"
+
+std::vector<std::string> missingDataObjects;
