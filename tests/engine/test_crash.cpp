@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/crash.h"
+
+namespace {
+
+// The faults are made on purpose: keep the sanitizers from catching them first.
+// Read through a volatile so the compiler cannot see the null and drop the write.
+int* volatile nullTarget = nullptr;
+
+__attribute__((noinline, no_sanitize("address", "undefined"))) void writeThroughNull() {
+    *nullTarget = 42;
+}
+
+__attribute__((noinline, no_sanitize("undefined"))) int divideByZero() {
+    volatile int zero = 0;
+    volatile int x = 7;
+    return x / zero;
+}
+
+__attribute__((noinline, no_sanitize("address", "undefined"))) int recurseForever(int depth) {
+    volatile char pad[256];
+    pad[0] = static_cast<char>(depth);
+    // The guard hides the endless recursion from the compiler's warning.
+    return (depth >= 0 ? recurseForever(depth + 1) : 0) + pad[0];
+}
+
+// Each test runs in its own scratch folder with an empty "run.log", as the game's folder.
+class CrashReport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = std::filesystem::temp_directory_path() /
+               (std::string("vanguard_crash_") + info->name() + "_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+        old_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+        std::ofstream("run.log") << "VANGUARD test log\n\nI=0000000 last entry";
+    }
+    void TearDown() override {
+        std::filesystem::current_path(old_);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    std::string report() const {
+        std::ifstream in(dir_ / "run.log");
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::filesystem::path dir_, old_;
+};
+
+TEST_F(CrashReport, NullWriteReportsAccessViolationWithCallStack) {
+    ASSERT_EXIT(
+        {
+            installCrashHandler();
+            writeThroughNull();
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
+    std::string r = report();
+    // The report starts on a line of its own, after the log's last entry.
+    EXPECT_NE(r.find("I=0000000 last entry\n****************************************************\n"
+                     "*** A Programm Fault occured:\n*** Error code C0000005: ACCESS VIOLATION\n"),
+              std::string::npos)
+        << r;
+    EXPECT_NE(r.find("***   Address: "), std::string::npos);
+    EXPECT_NE(r.find("*** CallStack:\n"), std::string::npos);
+    EXPECT_NE(r.find("Fault Occured At $ADDRESS:"), std::string::npos);
+    EXPECT_NE(r.find("***  0 called from $ADDRESS:"), std::string::npos);
+    EXPECT_NE(r.find("***  1 called from $ADDRESS:"), std::string::npos);
+    EXPECT_NE(r.find("************************************************************\n"), std::string::npos);
+}
+
+TEST_F(CrashReport, IntegerDivisionByZeroIsNamed) {
+    ASSERT_EXIT(
+        {
+            installCrashHandler();
+            std::printf("%d\n", divideByZero());
+        },
+        ::testing::KilledBySignal(SIGFPE), "");
+    std::string r = report();
+    EXPECT_NE(r.find("*** Error code C0000094: INT DIVIDE BY ZERO\n"), std::string::npos) << r;
+    EXPECT_NE(r.find("*** CallStack:\n"), std::string::npos);
+}
+
+TEST_F(CrashReport, RunawayRecursionIsStackOverflow) {
+    ASSERT_EXIT(
+        {
+            installCrashHandler();
+            std::printf("%d\n", recurseForever(0));
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
+    EXPECT_NE(report().find("*** Error code C00000FD: STACK OVERFLOW\n"), std::string::npos) << report();
+}
+
+TEST_F(CrashReport, AbortGivesUnknownCode) {
+    ASSERT_EXIT(
+        {
+            installCrashHandler();
+            std::abort();
+        },
+        ::testing::KilledBySignal(SIGABRT), "");
+    EXPECT_NE(report().find(": (unknown)\n"), std::string::npos) << report();
+}
+
+TEST_F(CrashReport, MissingLogFileOnlyTerminates) {
+    std::filesystem::remove("run.log");
+    ASSERT_EXIT(
+        {
+            installCrashHandler();
+            writeThroughNull();
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "run.log"));
+}
+
+TEST(CrashNames, TableAndUnknown) {
+    EXPECT_STREQ(exceptionName(0xC0000005), "ACCESS VIOLATION");
+    EXPECT_STREQ(exceptionName(0xC00000FD), "STACK OVERFLOW");
+    EXPECT_STREQ(exceptionName(0x80000001), "GUARD PAGE");
+    EXPECT_STREQ(exceptionName(0x12345678), "(unknown)");
+}
+
+}  // namespace
