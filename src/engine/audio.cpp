@@ -5,8 +5,6 @@
 
 #include "toolkit/log.h"
 
-XAudio* audio = nullptr;
-
 namespace {
 constexpr int kFreeChannels = 16;
 const std::string Q = "\"";

@@ -4,7 +4,6 @@
 
 #include "toolkit/log.h"
 
-XCommandMgr* commandMgr = nullptr;
 ModifierFlags modifierFlags;
 
 namespace {
