@@ -20,13 +20,20 @@ protected:
     void TearDown() override {
         int freq, channels;
         Uint16 format;
+        if (Mix_QuerySpec(&freq, &format, &channels)) Mix_HaltChannel(-1);
+        // The engine keeps its samples for the whole run; the test's own are freed here.
+        for (Mix_Chunk* c : chunks_) Mix_FreeChunk(c);
         while (Mix_QuerySpec(&freq, &format, &channels)) Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         LogCapture::TearDown();
     }
-    int addSilence(XAudio& a) { return a.addSound("beep", Mix_QuickLoad_RAW(sample_.data(), sample_.size())); }
+    int addSilence(XAudio& a) {
+        chunks_.push_back(Mix_QuickLoad_RAW(sample_.data(), static_cast<Uint32>(sample_.size())));
+        return a.addSound("beep", chunks_.back());
+    }
 
     std::vector<Uint8> sample_;
+    std::vector<Mix_Chunk*> chunks_;
 };
 
 TEST_F(AudioTest, SeventeenthPlayAddsAChannel) {
