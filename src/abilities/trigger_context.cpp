@@ -1,0 +1,6 @@
+#include "abilities/trigger_context.h"
+
+SaTriggerContext saTriggerContext;
+SaTarget saTarget;
+
+void clearSaTargetBodyPart() { saTarget.bodyPart = nullptr; }

@@ -1,0 +1,30 @@
+#pragma once
+// The values that events and the interface pass to ability conditions and effects besides
+// the event's own objects.
+
+#include <string>
+
+#include "toolkit/points.h"
+
+struct BodyPartData;
+
+/// Event values read by the special conditions. Each field keeps the last value written to
+/// it until the next event writes it again.
+struct SaTriggerContext {
+    std::string SA_NAME;      ///< tag of the ability just used by hand
+    std::string DMG_TYPE;     ///< damage type name of the latest damage
+    int DMG_AMT = 0;          ///< damage amount of the latest hit
+    std::string ATTACK_MODE;  ///< attack mode name of the latest attack
+    std::string I_SLOT;       ///< location name of the item that moved last (saItemLocationType)
+};
+extern SaTriggerContext saTriggerContext;
+
+/// What the player chose for a manual use.
+struct SaTarget {
+    Pos3D position;                         ///< destination of a controlled teleport
+    const BodyPartData* bodyPart = nullptr;  ///< the patient's body part chosen in the medi-kit window
+};
+extern SaTarget saTarget;
+
+/// Forgets the chosen body part; done once the datasets are processed.
+void clearSaTargetBodyPart();
