@@ -4,15 +4,12 @@
 // against its enumeration when this header is compiled.
 
 #include "abilities/ability_enums.h"
+#include "data/links.h"  // saTriggerHolderType, the values of saTriggerHolderKind
 
 /// The validity scale of the dataset tables: a key (or a parameter) is not applicable,
 /// accepted, or required.
 enum saDataValidity : unsigned char { SAD_NA = 0, SAD_OK = 1, SAD_REQUIRED = 2 };
 
-/// The kind of object whose ability list holds abilities of a trigger type.
-enum saTriggerHolderKindType : int {
-    SA_HOLDER_ENTITY = 0, SA_HOLDER_PROP = 1, SA_HOLDER_ITEM = 2, SA_HOLDER_EXPLOSION = 3
-};
 
 /// The columns of saTriggerLoadRequirements and saTriggerEffectTargets.
 enum saTriggerObjectColumn : int { SA_OBJECT_ENTITY = 0, SA_OBJECT_PROP, SA_OBJECT_ITEM, SA_OBJECT_POSITION };
@@ -36,7 +33,7 @@ extern const bool saPropRoundTriggers[SA_TRIGGER_COUNT];
 /// Trigger types that an item raises at the start of a round.
 extern const bool saItemRoundTriggers[SA_TRIGGER_COUNT];
 
-/// The kind of object that holds abilities of the trigger type (saTriggerHolderKindType).
+/// The kind of object that holds abilities of the trigger type (saTriggerHolderType).
 extern const int saTriggerHolderKind[SA_TRIGGER_COUNT];
 
 /// The message knowledge that "DEFAULT" stands for in an ability's message.

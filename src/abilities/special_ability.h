@@ -10,19 +10,16 @@
 #include "toolkit/points.h"
 
 // Records of other datasets that definitions point at; the loaders of those datasets own them.
-namespace Particle3D {
-struct ParticleData;
-}
 namespace Particle2D {
 struct ParticleData;
 }
-struct SoundData;
+class SoundData;
 struct ExplosionData;
 struct EntityData;
 struct PropData;
 struct ItemData;
 struct CellData;
-struct SpecialAbilityData;
+class SpecialAbilityData;
 
 /// One "[condition][operator][value]" test of a trigger or an effect.
 struct SpecialAbilityCondition {
@@ -58,14 +55,17 @@ bool checkConditionGroups(const std::vector<int>& groupEnds, Test&& passes) {
     return true;
 }
 
-struct SpecialAbilityEffect {
+/// One effect of an ability. References to 3-D particle templates are their indexes in the
+/// particle compendium, -1 for none.
+class SpecialAbilityEffect {
+public:
     int effectType = SA_EFFECT_COUNT;  ///< saEffectType
     std::vector<SpecialAbilityCondition> conditions;
     std::vector<int> groupEnds;  ///< one per condition: one past the last condition of its group
     int contingency = SA_CONTINGENCY_NONE;
     int effectMessage = -1;  ///< index in the combat messages, -1 for none
     int weight = 0;
-    const Particle3D::ParticleData* particle = nullptr;
+    int particle = -1;
     const SoundData* sound = nullptr;
     bool soundRelative = true;
     IntRange number{0, 0};
@@ -88,7 +88,7 @@ struct SpecialAbilityEffect {
     bool noVertical = false;
     bool airOkay = false;
     int visibility = SA_VIS_COUNT;  ///< saTargetVisibilityType
-    const Particle3D::ParticleData* particle2 = nullptr;
+    int particle2 = -1;
     bool requiresLos = false;
     int constricted = SA_CONSTRICTED_EXPAND;
     int inventory = SA_INVENTORY_COUNT;
@@ -135,7 +135,8 @@ struct SpecialAbilityEffect {
 };
 
 /// An ability definition. The trigger data members carry their dataset keys as names.
-struct SpecialAbilityData {
+class SpecialAbilityData {
+public:
     int id = 0;  ///< index in specialAbilityCompendium
     std::string tag;
     std::string name;
@@ -143,7 +144,7 @@ struct SpecialAbilityData {
     std::vector<SpecialAbilityCondition> triggerConditions;
     std::vector<int> triggerGroupEnds;
     int triggerMessage = -1;  ///< index in the combat messages, -1 for none
-    const Particle3D::ParticleData* PARTICLE = nullptr;
+    int PARTICLE = -1;  ///< index of the activation particle template, -1 for none
     int SELECT = SA_SELECTABLE_NEVER;
     int DESTROY_COUNT = 0;
     int REMOVE_COUNT = 0;

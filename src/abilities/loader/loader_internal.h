@@ -1,0 +1,74 @@
+#pragma once
+// Shared by the parts of the special-abilities reader; not for use outside the loader.
+
+#include <string>
+#include <vector>
+
+#include "abilities/loader/ability_loader.h"
+#include "data/dataset_file.h"
+
+namespace ability_loader {
+
+/// The reader's state between lines and the refusal helpers.
+class Reader {
+public:
+    explicit Reader(const DatasetFile& file) : file_(file) {}
+
+    void readAbilityLine();
+    void readEffectLine();
+
+    SpecialAbilityData* current = nullptr;  ///< the ability of the nearest ability line above
+
+private:
+    /// "Error in line N: " + tag + rest, FATAL; leaves the reader (DatasetAborted).
+    [[noreturn]] void refuse(const std::string& rest) const;
+    /// The same without the ability's tag.
+    [[noreturn]] void refuseBare(const std::string& text) const;
+    void lineError(const std::string& rest) const;
+    void lineWarning(const std::string& rest) const;
+
+    void readEffectFields(const std::vector<std::string>& fields, size_t first);
+    void readConditions(const std::string& field, bool forEffect, std::vector<SpecialAbilityCondition>& out,
+                        std::vector<int>& groupEnds);
+    void readTriggerData(const std::string& field);
+    void readTriggerMessage(const std::string& knowledge, const std::string& style, const std::string& text);
+    void readEffectData(SpecialAbilityEffect& effect, const std::string& field);
+    void readEffectValue(SpecialAbilityEffect& effect, int key, const std::string& value,
+                         const std::string& parameter);
+    void checkEffectRules(const SpecialAbilityEffect& effect, const bool given[]);
+    void registerCurrent();
+
+    /// A whole number in int range, or a refusal naming the key.
+    int readInt(const std::string& key, const std::string& value) const;
+    /// An enumeration value by its name table, or the "specifies unknown" refusal.
+    int readEnum(const char* const* names, int count, const char* enumName, const std::string& value) const;
+
+    const DatasetFile& file_;
+    std::unique_ptr<SpecialAbilityData> building_;  ///< the ability line's record until registered
+};
+
+/// Index of the first name equal to key, or -1.
+inline int lookupEnum(const char* const* names, int count, const std::string& key) {
+    for (int i = 0; i < count; ++i)
+        if (key == names[i]) return i;
+    return -1;
+}
+
+/// Index of the first record with the tag, or -1.
+template <typename C>
+int getCompendiumIndex(const C& compendium, const std::string& tag) {
+    for (size_t i = 0; i < compendium.size(); ++i)
+        if (compendium[i]->tag == tag) return static_cast<int>(i);
+    return -1;
+}
+
+/// The name of a 3-D particle template's particleType.
+std::string particle3DTypeName(int type);
+
+/// A whole decimal number (optional sign) that fits an int.
+bool isWholeNumber(const std::string& text);
+/// A range text that IntRange reads: "n", "-n" or "a-b" with whole numbers; `fractions` lets
+/// each number carry a decimal part, which the reader drops.
+bool isRangeText(const std::string& text, bool fractions);
+
+}  // namespace ability_loader
