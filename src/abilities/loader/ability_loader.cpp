@@ -7,6 +7,7 @@
 #include "abilities/loader/loader_internal.h"
 #include "data/dataset.h"
 #include "data/links.h"
+#include "toolkit/compendium.h"
 #include "toolkit/log.h"
 #include "toolkit/text.h"
 
@@ -26,7 +27,7 @@ void clearPendingAbilityReferences() {
 
 void linkAbilitiesToDatasets() {
     datasetLinks.abilityByTag = [](const std::string& tag) -> SpecialAbilityData* {
-        int index = ability_loader::getCompendiumIndex(specialAbilityCompendium, tag);
+        int index = getCompendiumIndex(specialAbilityCompendium, tag);
         return index < 0 ? nullptr : specialAbilityCompendium[static_cast<size_t>(index)].get();
     };
     datasetLinks.abilityHolderType = [](const SpecialAbilityData& a) { return saTriggerHolderKind[a.triggerType]; };

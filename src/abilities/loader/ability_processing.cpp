@@ -4,6 +4,7 @@
 #include "abilities/loader/ability_loader.h"
 #include "abilities/loader/loader_internal.h"
 #include "abilities/trigger_context.h"
+#include "toolkit/compendium.h"
 #include "toolkit/log.h"
 #include "toolkit/text.h"
 
@@ -75,7 +76,7 @@ bool resolveAltTexts() {
 
 bool resolveAbilityReferences() {
     for (const PendingAbilityReference& ref : pendingEffectAbilityRefs) {
-        int index = ability_loader::getCompendiumIndex(specialAbilityCompendium, ref.tag);
+        int index = getCompendiumIndex(specialAbilityCompendium, ref.tag);
         if (index < 0) return refuse(ref.referrer + " effect data specifies ability (" + ref.tag + ") that does not exist");
         const SpecialAbilityData* named = specialAbilityCompendium[static_cast<size_t>(index)].get();
         ref.effect->sa = named;
@@ -116,7 +117,7 @@ bool attachExplosionAbilities() {
         std::vector<std::string> tags;
         splitString(names, '|', tags);
         for (const std::string& tag : tags) {
-            int index = ability_loader::getCompendiumIndex(specialAbilityCompendium, tag);
+            int index = getCompendiumIndex(specialAbilityCompendium, tag);
             const std::string explosion = links.explosionTag ? links.explosionTag(i) : std::string();
             if (index < 0) return refuse(explosion + " specifies unknown special ability (" + tag + ")");
             const SpecialAbilityData* ability = specialAbilityCompendium[static_cast<size_t>(index)].get();

@@ -6,6 +6,7 @@
 #include "abilities/loader/loader_internal.h"
 #include "data/dataset.h"
 #include "data/links.h"
+#include "toolkit/compendium.h"
 #include "toolkit/log.h"
 #include "toolkit/text.h"
 

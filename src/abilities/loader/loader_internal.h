@@ -47,21 +47,6 @@ private:
     std::unique_ptr<SpecialAbilityData> building_;  ///< the ability line's record until registered
 };
 
-/// Index of the first name equal to key, or -1.
-inline int lookupEnum(const char* const* names, int count, const std::string& key) {
-    for (int i = 0; i < count; ++i)
-        if (key == names[i]) return i;
-    return -1;
-}
-
-/// Index of the first record with the tag, or -1.
-template <typename C>
-int getCompendiumIndex(const C& compendium, const std::string& tag) {
-    for (size_t i = 0; i < compendium.size(); ++i)
-        if (compendium[i]->tag == tag) return static_cast<int>(i);
-    return -1;
-}
-
 /// The name of a 3-D particle template's particleType.
 std::string particle3DTypeName(int type);
 
