@@ -1,0 +1,151 @@
+#pragma once
+// Console cells and the drawing operations on one console's own grid: cells, rows,
+// rectangles, clearing, and the text printer with alignment, word wrap and inline colours.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/color.h"
+#include "toolkit/points.h"
+
+/// Colours that printed texts name by number in their inline codes; the game fills it.
+extern std::vector<XColor> inlineColors;
+
+enum consoleAlignment { ALIGN_LEFT = 0, ALIGN_CENTER = 1, ALIGN_RIGHT = 2 };
+
+struct XCell {
+    int font = 0;
+    int code = 32;
+    int tile = 0;  ///< glyph position on the font's sheet, looked up whenever code is set
+    XColor fore;
+    XColor back;
+
+    XCell();
+    /// A blank cell of the font.
+    explicit XCell(int fontIndex);
+
+    void setGlyph(int glyphCode);
+    void setGlyph(int glyphCode, const XColor& foreColor);
+    void set(int glyphCode, const XColor& foreColor, const XColor& backColor, int mode);
+    void blendBack(const XColor& c, int mode) { back.blend(c, mode); }
+    /// The changed-cell test of the screen drawing.
+    bool differs(const XCell& o) const {
+        return font != o.font || code != o.code || tile != o.tile || fore != o.fore || back != o.back;
+    }
+};
+
+class XConsole {
+public:
+    /// Appends itself to parent's children (the parent owns it) and fills its cells with blank
+    /// cells of its font. layer -1 lets the console tree choose the draw layer.
+    XConsole(XConsole* parent, int width, int height, int x, int y, int font = 0, bool hidden = false,
+             int layer = -1);
+    virtual ~XConsole();
+    XConsole(const XConsole&) = delete;
+    XConsole& operator=(const XConsole&) = delete;
+
+    const Pos2D& getPos() const { return pos_; }
+    const Pos2D& getAbsPos() const { return absPos_; }
+    int getWidth() const { return width_; }
+    int getHeight() const { return height_; }
+    Pos2D getLastCell() const { return Pos2D(width_ - 1, height_ - 1); }
+    int getFont() const { return font_; }
+    bool isWide() const { return wide_; }
+    float getForeAlpha() const { return foreAlpha_; }
+    float getBackAlpha() const { return backAlpha_; }
+    bool isOpaque() const { return foreAlpha_ == 1.0f && backAlpha_ == 1.0f; }
+    bool hasChildren() const { return !children_.empty(); }
+    bool isHidden() const { return hidden_; }
+    bool isVisible() const { return !hidden_ && (!parent_ || parent_->isVisible()); }
+    bool isInside(int x, int y) const { return x >= 0 && x <= width_ - 1 && y >= 0 && y <= height_ - 1; }
+    /// The overload for a screen cell.
+    bool isInside(const Pos2D& screenCell) const;
+    /// Absolute position and size in screen cells (width doubled for a wide font).
+    Rect getRect() const;
+    XConsole* getParent() const { return parent_; }
+    int getAlignment() const { return alignment_; }
+    const XColor& getForeColor() const { return fore_; }
+    const XColor& getBackColor() const { return back_; }
+    int getBackBlendMode() const { return backBlend_; }
+
+    Pos2D toLocal(const Pos2D& screenCell) const;
+    Pos2D toScreen(const Pos2D& consoleCell) const;
+
+    /// Moves the console within its parent; the whole subtree follows.
+    void setPos(const Pos2D& relative);
+    void setForeColor(const XColor& c) { fore_ = c; }
+    void setBackColor(const XColor& c) { back_ = c; }
+    void setAlignment(int alignment) { alignment_ = alignment; }
+    void setForeAlpha(float a) { foreAlpha_ = a; }
+    void setBackAlpha(float a) { backAlpha_ = a; }
+    void setHidden(bool hidden) { hidden_ = hidden; }
+
+    // Single cells; positions are trusted (callers keep to the grid).
+    int getGlyph(int x, int y) const { return cell(x, y).code; }
+    int getGlyph(const Pos2D& p) const { return getGlyph(p.x, p.y); }
+    const XColor& getForeColor(int x, int y) const { return cell(x, y).fore; }
+    const XColor& getForeColor(const Pos2D& p) const { return getForeColor(p.x, p.y); }
+    const XColor& getBackColor(int x, int y) const { return cell(x, y).back; }
+    const XCell& getCell(int x, int y) const { return cell(x, y); }
+    void setGlyph(int x, int y, int code) { cell(x, y).setGlyph(code); }
+    void setGlyph(int x, int y, int code, const XColor& fore) { cell(x, y).setGlyph(code, fore); }
+    void setForeColor(int x, int y, const XColor& c) { cell(x, y).fore = c; }
+    /// Blends c into the back colour; mode 12 means the console's own back blend mode.
+    void setBackColor(int x, int y, const XColor& c, int mode);
+    /// The code in the console's fore colour, the console's back colour blended in.
+    void putChar(int x, int y, int code);
+    void setCell(int x, int y, const XCell& c) { cell(x, y) = c; }
+
+    // Rows and rectangles.
+    void clear();
+    void clearRow(int x, int y, int length);
+    void clearRect(int x, int y, int width, int height);
+    /// Everything inside a one-cell border.
+    void clearInterior() { clearRect(1, 1, width_ - 2, height_ - 2); }
+    void clearBackColors();
+    void setGlyphRow(int x, int y, int length, int code, const XColor& fore);
+    void setForeColorRow(int x, int y, int length, const XColor& c);
+    void setForeColorRect(int x, int y, int width, int height, const XColor& c);
+    void setBackColorRow(int x, int y, int length, const XColor& c);
+    void setBackColorRect(int x, int y, int width, int height, const XColor& c);
+    void fillForeColor(const XColor& c);
+    void fillBackColor(const XColor& c);
+    /// Back colour keyColor everywhere: transparent where nothing else is drawn.
+    void fillBackColor();
+
+    // Text; each returns the number of lines (one more when the box cut the text off).
+    int print(int x, int y, const std::string& text);
+    int print(int x, int y, int alignment, const std::string& text);
+    int printWrapped(int x, int y, int width, int height, const std::string& text);
+    int printWrapped(int x, int y, int width, int height, int alignment, const std::string& text);
+    int measureText(int x, int y, int width, int height, const std::string& text);
+    int measureText(int x, int y, int width, int height, int alignment, const std::string& text);
+    /// The printer behind all of them. With codes false, backslashes are ordinary characters
+    /// (for texts that did not come from the game's own strings, such as log entries).
+    int printText(const std::string& text, int x, int y, int boxWidth, int boxHeight, int alignment, bool wrap,
+                  bool measureOnly, bool codes = true);
+
+protected:
+    XCell& cell(int x, int y) { return cells_[static_cast<size_t>(y) * width_ + x]; }
+    const XCell& cell(int x, int y) const { return cells_[static_cast<size_t>(y) * width_ + x]; }
+
+    XConsole* parent_;
+    std::vector<XCell> cells_;  ///< row by row
+    int width_, height_;
+    int font_;
+    bool wide_;
+    Pos2D pos_;
+    Pos2D absPos_;
+    XColor fore_;
+    XColor back_;
+    int backBlend_ = BLEND_NONE;
+    int alignment_ = ALIGN_LEFT;
+    float foreAlpha_ = 1.0f;
+    float backAlpha_ = 1.0f;
+    std::vector<std::unique_ptr<XConsole>> children_;
+    bool hidden_;
+
+private:
+    void applyCode(const std::string& code, const XColor& fore0, const XColor& back0, int blend0);
+};

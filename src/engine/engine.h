@@ -1,0 +1,120 @@
+#pragma once
+// The engine object: the window and its video mode, the font sets, the root console, the
+// timed status text and the hooks through which the engine calls back into the game.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/console.h"
+#include "engine/font.h"
+
+struct SDL_Surface;
+class XRoot;
+class XResourceMgr;
+class XCommandMgr;
+class XAudio;
+class XMouse;
+class XFps;
+class XClock;
+
+/// What the engine needs to know about one font position of a set.
+struct XFontTypeDesc {
+    bool wide;
+    int columns, rows;
+};
+
+class KILN {
+public:
+    using Hook = void (*)();
+
+    /// Fills the engine's settings as start-up does: windowed, no fonts, no hooks.
+    void configure(int screenWidth, int screenHeight, int defaultGlyphWidth, int defaultGlyphHeight,
+                   const std::string& fontFolder);
+    /// Starts SDL's timer and video, reads the desktop size and moves the log's clock to SDL's ticks.
+    void startSDL();
+    /// Builds the font types, loads every font set of "_config.xt" that fits, and makes the first current.
+    void loadFonts(int fontsPerSet, const std::vector<XFontTypeDesc>& descriptions);
+    /// (Re)creates screenSurface for the current font set and the fullscreen flag.
+    void setVideoMode();
+    void setCaption(const std::string& title, const std::string& iconTitle);
+    void applyCaption();
+    /// Shows text on screen for 5000 ms.
+    void showTimedText(const std::string& text);
+    /// The status text with its seconds left as the frame shows it at tick now; "" once expired.
+    std::string timedText(uint32_t now) const;
+    void setFontSetHook(Hook hook) { fontSetHook_ = hook; }
+    void setActiveHook(Hook hook) { activeHook_ = hook; }
+    /// Saves the screen as a PNG; an empty name takes the first free "./screenshot%03d.png".
+    void screenshot(const std::string& name);
+    void mapGlyph(int fontType, int code, int column, int row);
+    void mapGlyphRange(int fontType, int firstCode, int lastCode, int column, int row);
+
+    XRoot* getRootConsole() const { return root_; }
+    int getScreenWidth() const { return screenWidth_; }
+    int getScreenHeight() const { return screenHeight_; }
+    int getGlyphWidth() const;
+    int getGlyphHeight() const;
+    int getOffsetX() const { return offsetX_; }
+    int getOffsetY() const { return offsetY_; }
+    std::string getFontSetName() const;
+    int pixelToCellX(int x) const { return (x - offsetX_) / getGlyphWidth(); }
+    int pixelToCellY(int y) const { return (y - offsetY_) / getGlyphHeight(); }
+
+    const std::string& getFontFolder() const { return fontFolder_; }
+    bool isFullscreen() const { return fullscreen_ != 0; }
+    void setFullscreenFlag(bool on) { fullscreen_ = on ? 1 : 0; }
+    int getDesktopWidth() const { return desktopWidth_; }
+    int getDesktopHeight() const { return desktopHeight_; }
+    /// Classic SDL's dummy driver reports 0 x 0: then nothing can be fitted to the desktop.
+    bool isDesktopKnown() const { return desktopWidth_ > 0 && desktopHeight_ > 0; }
+    const std::vector<XFontType>& getFontTypes() const { return fontTypes_; }
+    std::vector<XFontType>& getFontTypes() { return fontTypes_; }
+    int getFontSetCount() const { return static_cast<int>(fontSets_.size()); }
+    const XFontSet* getFontSet(int index) const { return fontSets_[index].get(); }
+    int getFontSetIndex() const { return currentFontSetIndex_; }
+    XFontSet* getCurrentFontSet() const { return currentFontSet_; }
+    int getFullscreenFontSetIndex() const { return fullscreenFontSetIndex_; }
+    bool hasNarrowFontsOnly() const { return narrowFontsOnly_; }
+    const std::string& getStatusText() const { return statusText_; }
+    uint32_t getStatusExpiry() const { return statusExpiry_; }
+
+private:
+    void removeFontSet(int index);
+
+    int fullscreen_ = 0;
+    int offsetX_ = 0, offsetY_ = 0;
+    int desktopWidth_ = 0, desktopHeight_ = 0;
+    std::string title_;
+    std::string iconTitle_;
+    int defaultGlyphWidth_ = 6, defaultGlyphHeight_ = 12;
+    int screenWidth_ = 160, screenHeight_ = 60;
+    XRoot* root_ = nullptr;            ///< created at start-up and never destroyed
+    std::vector<XCell> previousFrame_;  ///< the root's cells as last drawn, row by row
+    std::string fontFolder_;
+    std::vector<XFontType> fontTypes_;
+    std::vector<std::unique_ptr<XFontSet>> fontSets_;
+    int currentFontSetIndex_ = -1;
+    XFontSet* currentFontSet_ = nullptr;
+    bool narrowFontsOnly_ = true;
+    Hook fontSetHook_ = nullptr;
+    std::string windowedFontSetName_;
+    int fullscreenFontSetIndex_ = -1;
+    Hook activeHook_ = nullptr;
+    std::string statusText_;
+    uint32_t statusExpiry_ = 0;
+};
+
+extern KILN engine;
+/// The video surface of the last successful video-mode change.
+extern SDL_Surface* screenSurface;
+extern const std::string engineVersion;
+
+extern XResourceMgr* resourceMgr;
+extern XCommandMgr* commandMgr;
+extern XAudio* audio;
+extern uint8_t* keyState;
+extern XMouse* mouse;
+extern XFps* fpsCounter;
+extern XClock* gameClock;

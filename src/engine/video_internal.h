@@ -1,0 +1,8 @@
+#pragma once
+// Engine-internal: the SDL call that changes the video mode, replaceable so that a failing
+// mode change can be exercised without a display.
+
+#include <SDL/SDL.h>
+
+using SetVideoModeCall = SDL_Surface* (*)(int width, int height, int bpp, Uint32 flags);
+extern SetVideoModeCall sdlSetVideoMode;
