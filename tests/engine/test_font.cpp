@@ -1,0 +1,232 @@
+#include <cstring>
+
+#include "engine_fixture.h"
+
+namespace {
+
+std::vector<std::string> setNames() {
+    std::vector<std::string> out;
+    for (int i = 0; i < engine.getFontSetCount(); ++i) out.push_back(engine.getFontSet(i)->name);
+    return out;
+}
+
+Uint32 pixelAt(SDL_Surface* s, int x, int y) {
+    Uint32 p = 0;
+    SDL_LockSurface(s);
+    std::memcpy(&p, static_cast<Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel,
+                s->format->BytesPerPixel);
+    SDL_UnlockSurface(s);
+    return p;
+}
+
+XColor rgbAt(SDL_Surface* s, int x, int y, Uint8* alpha = nullptr) {
+    XColor c;
+    Uint8 a;
+    SDL_GetRGBA(pixelAt(s, x, y), s->format, &c.r, &c.g, &c.b, &a);
+    if (alpha) *alpha = a;
+    return c;
+}
+
+class FontTest : public EngineTest {};
+
+}  // namespace
+
+TEST(FontConfig, SplitConfigValues) {
+    struct {
+        const char* line;
+        std::vector<std::string> values;
+    } table[] = {
+        {"", {}},
+        {"   \t ", {}},
+        {"a b\tc", {"a", "b", "c"}},
+        {"\"big set\" x y z 1", {"big set", "x", "y", "z", "1"}},
+        {"a // comment", {"a"}},
+        {"a /* gone */ b", {"a", "b"}},
+        {"  // indented comment", {}},
+        {"a\\\"b c\"", {"a\\b c"}},
+        {"a\\nb", {"a\\nb"}},
+    };
+    for (const auto& row : table) {
+        std::vector<std::string> got;
+        splitConfigValues(row.line, got);
+        EXPECT_EQ(got, row.values) << row.line;
+    }
+}
+
+TEST(FontConfig, GlyphRangesWrapAtTheSheetRow) {
+    glyphMaps.clear();
+    XFontType type;
+    type.init(true, 16, 16);
+    type.mapGlyphRange(32, 64, 0, 0);
+    EXPECT_EQ(type.glyphMap[32], 0);
+    EXPECT_EQ(type.glyphMap[48], 16);
+    EXPECT_EQ(type.glyphMap[64], 32);
+    EXPECT_EQ(type.glyphMap[65], 0) << "unmapped codes keep glyph 0";
+    type.mapGlyph(300, 1, 1);  // out of the map: ignored
+    ASSERT_EQ(glyphMaps.size(), 1u);
+    EXPECT_EQ(glyphTile(0, 48), 16);
+    EXPECT_EQ(glyphTile(1, 48), 0) << "no such font";
+    EXPECT_EQ(type.repaint.size(), 256u);
+    glyphMaps.clear();
+}
+
+TEST_F(FontTest, ShippedFontsLoad) {
+    std::filesystem::current_path(std::string(VANGUARD_SOURCE_DIR) + "/content");
+    startResources(std::string(VANGUARD_SOURCE_DIR) + "/content");
+    engine.loadFonts(3, fontTypes());
+    std::vector<std::string> expected = {"Starting SDL", "Initializing font type data", "Mapping standard ASCII values",
+                                         "Loading fonts"};
+    for (const char* set : {"6x12", "8x13", "9x15", "10x20"}) {
+        expected.push_back(std::string("[font set: ") + set + "]");
+        for (int f = 0; f < 3; ++f) expected.push_back(std::string("...") + set + "_" + std::to_string(f) + ".png");
+    }
+    auto texts = entryTexts();
+    ASSERT_GE(texts.size(), 1u);
+    EXPECT_EQ(texts, expected);
+    EXPECT_EQ(setNames(), (std::vector<std::string>{"6x12", "8x13", "9x15", "10x20"}));
+    EXPECT_EQ(engine.getFontSetName(), "6x12");
+    EXPECT_EQ(engine.getGlyphWidth(), 6);
+    EXPECT_EQ(engine.getGlyphHeight(), 12);
+    EXPECT_EQ(engine.getFullscreenFontSetIndex(), 3);
+    EXPECT_FALSE(engine.hasNarrowFontsOnly());
+    const XFontSet* set = engine.getCurrentFontSet();
+    ASSERT_EQ(set->fonts.size(), 3u);
+    EXPECT_EQ(set->fonts[1]->glyphWidth, 12);
+    EXPECT_EQ(set->fonts[2]->glyphHeight, 12);
+    for (const auto& font : set->fonts) {
+        EXPECT_EQ(font->bytesPerPixel, 4) << "white on black becomes white with alpha";
+        EXPECT_EQ(font->keyColor, black);
+    }
+    EXPECT_EQ(glyphTile(0, 'A'), 64);
+    EXPECT_EQ(glyphTile(1, '@'), 32);
+    EXPECT_EQ(glyphTile(0, '{'), 32 + 7);
+}
+
+// Used to go wrong: classic SDL's dummy driver reports a 0 x 0 desktop, which removed every
+// font set as too large; an unknown desktop now skips the fit test and refuses full screen.
+TEST_F(FontTest, UnknownDesktopKeepsEveryFontSetAndRefusesFullScreen) {
+    if (engine.isDesktopKnown()) GTEST_SKIP() << "this video driver knows the desktop size";
+    writeSet("small", 6, 12);
+    writeSet("huge", 40, 80);
+    writeConfig("\"small\" small_0 small_1 small_2 1\n\"huge\" huge_0 huge_1 huge_2 1\n");
+    startResources();
+    engine.loadFonts(3, fontTypes());
+    EXPECT_EQ(setNames(), (std::vector<std::string>{"small", "huge"}));
+    EXPECT_EQ(engine.getFullscreenFontSetIndex(), 1);
+    engine.setFullscreenFlag(true);
+    engine.setVideoMode();
+    EXPECT_EQ(lastEntry(), "Full screen is not available: the desktop size is unknown | KILN::setVideoMode()");
+    EXPECT_EQ(JLog::entry(-1).level, LOG_ERROR);
+    EXPECT_FALSE(engine.isFullscreen());
+    ASSERT_NE(screenSurface, nullptr);
+    EXPECT_EQ(screenSurface->w, 960);
+    EXPECT_EQ(screenSurface->h, 720);
+}
+
+TEST_F(FontTest, AvailabilityDecidesWhichSetsLoad) {
+    writeSet("a", 6, 12);
+    writeSet("b", 8, 16);
+    writeSet("c", 10, 16);
+    writeConfig("// sets\n\n\"first\" a_0 a_1 a_2 0\n\"skipped\" b_0 b_1 b_2 0\n\"tall\" b_0 b_1 b_2 1\n"
+                "\"tall too\" c_0 c_1 c_2 1\n");
+    startResources();
+    engine.loadFonts(3, fontTypes());
+    EXPECT_EQ(setNames(), (std::vector<std::string>{"first", "tall", "tall too"})) << "the first line loads anyway";
+    auto texts = entryTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "[font set skipped: skipped] (unavailable)"), texts.end());
+    EXPECT_EQ(engine.getFullscreenFontSetIndex(), 1) << "on equal heights the earlier set stays";
+    EXPECT_EQ(engine.getFontSetName(), "first");
+}
+
+TEST_F(FontTest, BrokenSetsAfterTheFirstAreDropped) {
+    writeSet("ok", 6, 12);
+    writeSheet("narrowwide_1", 32, 8, 10, 12);  // wide glyphs must be 12 pixels wide here
+    writeSheet("odd_0", 31, 8, 6, 12);
+    writeConfig("ok ok_0 ok_1 ok_2 1\n"
+                "wrongwide ok_0 narrowwide_1 ok_2 1\n"
+                "missing ok_0 nope_1 ok_2 1\n"
+                "odd odd_0 ok_1 ok_2 1\n");
+    startResources();
+    engine.loadFonts(3, fontTypes());
+    EXPECT_EQ(setNames(), (std::vector<std::string>{"ok"}));
+    auto texts = entryTexts();
+    for (const char* e : {
+             "Font \"narrowwide_1.png\" does not have required wide dimensions: 12x12 | XFontSet::init()",
+             "Unable to load font set \"wrongwide\" | KILN::loadFonts()",
+             "Could not find font \"nope_1.png\" | XFontSet::init()",
+             "Font \"odd_0.png\" image dimensions are not a multiple of the character layout requirements (32x8) | "
+             "XFont::init()",
+             "Could not load font \"odd_0.png\" | XFontSet::init()",
+         })
+        EXPECT_NE(std::find(texts.begin(), texts.end(), e), texts.end()) << e;
+}
+
+TEST_F(FontTest, FatalFontFailures) {
+    startResources();
+    EXPECT_THROW(engine.loadFonts(3, fontTypes()), FatalLogError);
+    EXPECT_EQ(lastEntry(), "No fonts found in \"core/fonts\" | KILN::loadFonts()");
+
+    writeSet("ok", 6, 12);
+    EXPECT_THROW(engine.loadFonts(3, fontTypes()), FatalLogError);
+    EXPECT_EQ(lastEntry(), "Unable to open config file (core/fonts/_config.xt) | KILN::loadFonts()");
+
+    writeConfig("  // an indented comment is not skipped\n");
+    EXPECT_THROW(engine.loadFonts(3, fontTypes()), FatalLogError);
+    EXPECT_EQ(lastEntry(),
+              "Incorrect font config data count in line: \"  // an indented comment is not skipped\" | "
+              "KILN::loadFonts()");
+
+    writeConfig("bad ok_0 missing_1 ok_2 1\n");
+    EXPECT_THROW(engine.loadFonts(3, fontTypes()), FatalLogError);
+    EXPECT_EQ(lastEntry(), "Unable to load default font set (bad) | KILN::loadFonts()");
+}
+
+TEST_F(FontTest, SheetKeyingByTopLeftPixel) {
+    writeSheet("black_0", 32, 8, 6, 12, XColor(0, 0, 0));
+    writeSheet("magenta_0", 32, 8, 6, 12, XColor(255, 0, 255));
+    writeSheet("alpha_0", 32, 8, 6, 12, XColor(10, 20, 30), true);
+    writeSet("x", 6, 12);
+    writeConfig("black black_0 x_1 x_2 1\nmagenta magenta_0 x_1 x_2 1\nalpha alpha_0 x_1 x_2 1\n");
+    startResources();
+    engine.loadFonts(3, fontTypes());
+    ASSERT_EQ(engine.getFontSetCount(), 3);
+
+    XFont& blackKeyed = *engine.getFontSet(0)->fonts[0];
+    EXPECT_EQ(blackKeyed.bytesPerPixel, 4);
+    Uint8 a;
+    EXPECT_EQ(rgbAt(blackKeyed.sheet, 7, 1, &a), white);
+    EXPECT_EQ(a, 255) << "the glyph pixel";
+    EXPECT_EQ(rgbAt(blackKeyed.sheet, 0, 0, &a), white);
+    EXPECT_EQ(a, 0) << "the background";
+
+    XFont& magenta = *engine.getFontSet(1)->fonts[0];
+    EXPECT_EQ(magenta.bytesPerPixel, 3);
+    EXPECT_EQ(magenta.keyColor, XColor(255, 0, 255));
+    EXPECT_TRUE(magenta.sheet->flags & SDL_SRCCOLORKEY);
+
+    XFont& alpha = *engine.getFontSet(2)->fonts[0];
+    EXPECT_EQ(alpha.bytesPerPixel, 4);
+    EXPECT_EQ(alpha.keyColor, black);
+    EXPECT_EQ(rgbAt(alpha.sheet, 0, 0, &a), XColor(10, 20, 30)) << "a sheet with its own alpha is kept";
+    EXPECT_EQ(a, 200);
+}
+
+// Used to go wrong: a 3-byte sheet was keyed with RLE acceleration and then recoloured in place
+// through 4-byte writes, which corrupted the pixel after each glyph row and the RLE copy.
+TEST_F(FontTest, ThreeByteSheetsAreRecolouredInPlaceWithoutRle) {
+    writeSheet("magenta_0", 32, 8, 6, 12, XColor(255, 0, 255));
+    writeSet("x", 6, 12);
+    writeConfig("magenta magenta_0 x_1 x_2 1\n");
+    startResources();
+    engine.loadFonts(3, fontTypes());
+    XFont& font = *engine.getCurrentFontSet()->fonts[0];
+    ASSERT_EQ(font.bytesPerPixel, 3);
+    EXPECT_FALSE(font.sheet->flags & SDL_RLEACCEL);
+    // Make the pixel right of glyph 1's first row a glyph pixel in another colour.
+    SDL_Rect after = {12, 1, 1, 1};
+    SDL_FillRect(font.sheet, &after, SDL_MapRGB(font.sheet->format, 1, 2, 3));
+    font.recolor(6, 0, 6, 12, XColor(0, 200, 0));
+    EXPECT_EQ(rgbAt(font.sheet, 7, 1), XColor(0, 200, 0)) << "glyph pixel repainted";
+    EXPECT_EQ(rgbAt(font.sheet, 6, 0), XColor(255, 0, 255)) << "key pixels stay transparent";
+    EXPECT_EQ(rgbAt(font.sheet, 12, 1), XColor(1, 2, 3)) << "the neighbour glyph is untouched";
+}
