@@ -75,10 +75,23 @@ bool readCells(std::istream& in, size_t count, std::vector<T>& cells) {
 /// A negative size is a caller's mistake: logged, and taken as 0.
 int checkedSize(int size, const char* place);
 
+/// Base that makes a grid copyable exactly when its cells are: a grid of owned cells copied
+/// would delete them twice.
+template <bool Copyable>
+struct CopyGuard {};
+template <>
+struct CopyGuard<false> {
+    CopyGuard() = default;
+    CopyGuard(const CopyGuard&) = delete;
+    CopyGuard& operator=(const CopyGuard&) = delete;
+    CopyGuard(CopyGuard&&) = default;
+    CopyGuard& operator=(CopyGuard&&) = default;
+};
+
 }  // namespace grid_detail
 
 template <typename T>
-class Matrix2D {
+class Matrix2D : grid_detail::CopyGuard<std::is_copy_constructible_v<T>> {
     static_assert(!std::is_same_v<T, bool>, "use a byte grid");
 
 public:
@@ -87,11 +100,6 @@ public:
     Matrix2D(int w, int h, const T& value) requires std::is_copy_constructible_v<T> { create(w, h, value); }
     /// Reads the saved form; a damaged one leaves the grid empty and the stream failed.
     explicit Matrix2D(std::istream& in) { unserialize(in); }
-
-    Matrix2D(const Matrix2D&) requires std::is_copy_constructible_v<T> = default;
-    Matrix2D& operator=(const Matrix2D&) requires std::is_copy_assignable_v<T> = default;
-    Matrix2D(Matrix2D&&) noexcept = default;
-    Matrix2D& operator=(Matrix2D&&) noexcept = default;
 
     /// New cells of the given sizes, read from the stream when one is given; false (grid
     /// empty) when the stream is short.
@@ -162,7 +170,7 @@ private:
 };
 
 template <typename T>
-class Matrix3D {
+class Matrix3D : grid_detail::CopyGuard<std::is_copy_constructible_v<T>> {
     static_assert(!std::is_same_v<T, bool>, "use a byte grid");
 
 public:
@@ -174,11 +182,6 @@ public:
     }
     /// Reads the saved form; a damaged one leaves the grid empty and the stream failed.
     explicit Matrix3D(std::istream& in) { unserialize(in); }
-
-    Matrix3D(const Matrix3D&) requires std::is_copy_constructible_v<T> = default;
-    Matrix3D& operator=(const Matrix3D&) requires std::is_copy_assignable_v<T> = default;
-    Matrix3D(Matrix3D&&) noexcept = default;
-    Matrix3D& operator=(Matrix3D&&) noexcept = default;
 
     /// New cells of the given sizes, read as 4-byte (or 1-byte) images when a stream is given;
     /// false (grid empty) when the stream is short.

@@ -1,0 +1,209 @@
+#include "toolkit/gzstream.h"
+
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+
+namespace {
+
+/// The gzopen mode text of an open mode, or "" when it has none.
+std::string modeText(std::ios_base::openmode mode) {
+    using std::ios_base;
+    const bool in = mode & ios_base::in, out = mode & ios_base::out, trunc = mode & ios_base::trunc,
+               app = mode & ios_base::app;
+    std::string text;
+    if (out && !in && !app) text = "w";
+    else if (out && app && !in && !trunc) text = "a";
+    else if (in && !out && !trunc && !app) text = "r";
+    if (!text.empty() && (mode & ios_base::binary)) text += 'b';
+    return text;
+}
+
+}  // namespace
+
+gzfilebuf::~gzfilebuf() {
+    sync();
+    if (ownsFile) close();
+    releaseArray();
+}
+
+gzfilebuf* gzfilebuf::open(const std::string& name, std::ios_base::openmode mode) {
+    if (is_open()) return nullptr;
+    std::string text = modeText(mode);
+    if (text.empty()) return nullptr;
+    std::string path = name;
+    // A new file is written beside the old one and renamed over it once it is complete.
+    const bool replace = text[0] == 'w';
+    if (replace) path = name + ".tmp";
+    file = gzopen(path.c_str(), text.c_str());
+    if (!file) return nullptr;
+    if (replace) finalName = name, tempName = path;
+    ioMode = mode;
+    ownsFile = true;
+    ioFailed = false;
+    allocateArray();
+    return this;
+}
+
+bool gzfilebuf::closeHandle() {
+    bool ok = gzclose(file) == Z_OK;
+    file = nullptr;
+    ownsFile = false;
+    releaseArray();
+    return ok;
+}
+
+gzfilebuf* gzfilebuf::close() {
+    if (!is_open()) return nullptr;
+    bool ok = sync() == 0;
+    ok = closeHandle() && ok && !ioFailed;
+    if (!tempName.empty()) {
+        if (ok) ok = std::rename(tempName.c_str(), finalName.c_str()) == 0;
+        if (!ok) std::remove(tempName.c_str());
+        tempName.clear(), finalName.clear();
+    }
+    return ok ? this : nullptr;
+}
+
+void gzfilebuf::discard() {
+    if (!is_open()) return;
+    setp(nullptr, nullptr);  // pending bytes are dropped, not written
+    closeHandle();
+    if (!tempName.empty()) std::remove(tempName.c_str());
+    tempName.clear(), finalName.clear();
+}
+
+void gzfilebuf::allocateArray() {
+    if (ownsBuffer && !buffer) {
+        if (bufferSize > 0) {
+            ownedArray = std::make_unique<char[]>(static_cast<size_t>(bufferSize));
+            buffer = ownedArray.get();
+            setg(buffer, buffer, buffer);
+            setp(buffer, buffer + bufferSize - 1);
+        } else {
+            // Unbuffered: a one-character get array and no put area.
+            ownedArray = std::make_unique<char[]>(1);
+            buffer = ownedArray.get();
+            bufferSize = 1;
+            setg(buffer, buffer, buffer);
+            setp(nullptr, nullptr);
+        }
+        return;
+    }
+    setg(buffer, buffer, buffer);
+    if (buffer && bufferSize > 1) setp(buffer, buffer + bufferSize - 1);
+    else setp(nullptr, nullptr);
+}
+
+void gzfilebuf::releaseArray() {
+    if (ownsBuffer && buffer) {
+        // An unbuffered array keeps size 0, so it stays unbuffered at the next open.
+        if (!pbase()) bufferSize = 0;
+        ownedArray.reset();
+        buffer = nullptr;
+    }
+    setg(nullptr, nullptr, nullptr);
+    setp(nullptr, nullptr);
+}
+
+gzfilebuf::int_type gzfilebuf::overflow(int_type c) {
+    const bool isEof = traits_type::eq_int_type(c, traits_type::eof());
+    if (pbase()) {
+        if (pptr() > epptr() || pptr() < pbase()) return traits_type::eof();
+        if (!isEof) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        int pending = static_cast<int>(pptr() - pbase());
+        if (pending > 0) {
+            if (!is_open() || !(ioMode & std::ios_base::out) ||
+                gzwrite(file, pbase(), static_cast<unsigned>(pending)) != pending) {
+                ioFailed = is_open();
+                setp(pbase(), epptr());
+                return traits_type::eof();
+            }
+        }
+        setp(pbase(), epptr());
+    } else if (!isEof) {
+        char ch = traits_type::to_char_type(c);
+        if (!is_open() || !(ioMode & std::ios_base::out) || gzwrite(file, &ch, 1) != 1) {
+            ioFailed = is_open();
+            return traits_type::eof();
+        }
+    }
+    return isEof ? traits_type::not_eof(c) : c;
+}
+
+int gzfilebuf::sync() {
+    if (!pbase() && !is_open()) return 0;
+    if (pbase() && pptr() == pbase()) return 0;
+    return traits_type::eq_int_type(overflow(traits_type::eof()), traits_type::eof()) ? -1 : 0;
+}
+
+std::streamsize gzfilebuf::showmanyc() {
+    if (!is_open() || !(ioMode & std::ios_base::in)) return -1;
+    return egptr() - gptr();
+}
+
+gzfilebuf::int_type gzfilebuf::underflow() {
+    if (gptr() && gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    if (!is_open() || !(ioMode & std::ios_base::in) || !buffer) return traits_type::eof();
+    int got = gzread(file, buffer, static_cast<unsigned>(bufferSize));
+    if (got <= 0) {
+        setg(buffer, buffer, buffer);
+        if (got < 0) {
+            // Damaged data is not the end of the file: the stream takes its bad state.
+            ioFailed = true;
+            throw std::ios_base::failure("corrupt gzip data");
+        }
+        return traits_type::eof();
+    }
+    setg(buffer, buffer, buffer + got);
+    return traits_type::to_int_type(*gptr());
+}
+
+std::streambuf* gzfilebuf::setbuf(char_type* array, std::streamsize size) {
+    if (sync() == -1) return nullptr;
+    ownsBuffer = true;
+    releaseArray();
+    if (!array || size <= 0) {
+        bufferSize = 0;
+    } else {
+        buffer = array;
+        bufferSize = size;
+        ownsBuffer = false;
+    }
+    if (is_open()) allocateArray();
+    return this;
+}
+
+gzifstream::gzifstream() : std::istream(nullptr) { init(&buf); }
+
+gzifstream::gzifstream(const std::string& name, std::ios_base::openmode mode) : gzifstream() { open(name, mode); }
+
+void gzifstream::open(const std::string& name, std::ios_base::openmode mode) {
+    if (buf.open(name, mode | std::ios_base::in)) clear();
+    else setstate(std::ios_base::failbit);
+}
+
+void gzifstream::close() {
+    const bool corrupt = buf.failed();
+    if (!buf.close() || corrupt) setstate(std::ios_base::failbit);
+}
+
+gzofstream::gzofstream() : std::ostream(nullptr), uncaught(std::uncaught_exceptions()) { init(&buf); }
+
+gzofstream::gzofstream(const std::string& name, std::ios_base::openmode mode) : gzofstream() { open(name, mode); }
+
+gzofstream::~gzofstream() {
+    if (std::uncaught_exceptions() > uncaught) buf.discard();
+}
+
+void gzofstream::open(const std::string& name, std::ios_base::openmode mode) {
+    if (buf.open(name, mode | std::ios_base::out)) clear();
+    else setstate(std::ios_base::failbit);
+}
+
+void gzofstream::close() {
+    if (!buf.close()) setstate(std::ios_base::failbit);
+}

@@ -1,0 +1,91 @@
+#pragma once
+// Standard streams whose bytes pass through zlib's gzip file calls: the save game and the
+// help history are written and read through them.
+//
+// A file opened for writing from scratch is written under a temporary name and takes the
+// real name only when every write and the close succeeded, so a failed save never destroys
+// the previous one. Corrupt compressed data is an error (the stream's bad state), never a
+// quiet end of file.
+
+#include <zlib.h>
+
+#include <ios>
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+class gzfilebuf : public std::streambuf {
+public:
+    gzfilebuf() = default;
+    gzfilebuf(const gzfilebuf&) = delete;
+    gzfilebuf& operator=(const gzfilebuf&) = delete;
+    ~gzfilebuf() override;
+
+    bool is_open() const { return file != nullptr; }
+    /// Null when a file is already open, the mode has no gzip form (reading with writing,
+    /// truncating with appending, ...) or the file cannot be opened.
+    gzfilebuf* open(const std::string& name, std::ios_base::openmode mode);
+    /// Null when nothing was open, or when flushing, writing or closing failed (a new file
+    /// then leaves any earlier file of that name as it was).
+    gzfilebuf* close();
+    /// Closes a file being written without giving it its real name; the earlier file stays.
+    void discard();
+    /// True once the compressed data turned out corrupt or could not be written.
+    bool failed() const { return ioFailed; }
+
+protected:
+    int_type overflow(int_type c) override;
+    std::streamsize showmanyc() override;
+    int_type underflow() override;
+    std::streambuf* setbuf(char_type* array, std::streamsize size) override;
+    int sync() override;
+
+private:
+    void allocateArray();
+    void releaseArray();
+    /// Closes the handle; true when zlib reported no error.
+    bool closeHandle();
+
+    gzFile file = nullptr;
+    std::ios_base::openmode ioMode{};
+    bool ownsFile = false;
+    char* buffer = nullptr;
+    int64_t bufferSize = 512;
+    bool ownsBuffer = true;
+    std::unique_ptr<char[]> ownedArray;
+    bool ioFailed = false;
+    std::string finalName;  ///< set while a new file is written under a temporary name
+    std::string tempName;
+};
+
+class gzifstream : public std::istream {
+public:
+    gzifstream();
+    explicit gzifstream(const std::string& name, std::ios_base::openmode mode = std::ios_base::in);
+    void open(const std::string& name, std::ios_base::openmode mode = std::ios_base::in);
+    void close();
+    bool is_open() const { return buf.is_open(); }
+    gzfilebuf* rdbuf() { return &buf; }
+
+private:
+    gzfilebuf buf;
+};
+
+class gzofstream : public std::ostream {
+public:
+    gzofstream();
+    explicit gzofstream(const std::string& name, std::ios_base::openmode mode = std::ios_base::out);
+    /// Finishes the file as close does, unless an exception is unwinding past the stream:
+    /// then the partial file is discarded.
+    ~gzofstream() override;
+    void open(const std::string& name, std::ios_base::openmode mode = std::ios_base::out);
+    void close();
+    bool is_open() const { return buf.is_open(); }
+    gzfilebuf* rdbuf() { return &buf; }
+
+private:
+    gzfilebuf buf;
+    int uncaught = 0;
+};

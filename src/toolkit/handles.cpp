@@ -1,0 +1,3 @@
+#include "toolkit/handles.h"
+
+uint32_t handleGenerationCounter = 0;

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "toolkit/gzstream.h"
+#include "toolkit/savestream.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class GzStreams : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::temp_directory_path() / (std::string("vanguard_gz_") + info->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        path = (dir / "savegame").string();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    static std::string fileBytes(const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static void putFile(const std::string& name, const std::string& bytes) {
+        std::ofstream(name, std::ios::binary) << bytes;
+    }
+    /// Writes payload through a gz stream, as the game writes its save.
+    void writeSave(const std::string& payload) {
+        gzofstream out(path, std::ios::binary | std::ios::trunc);
+        ASSERT_TRUE(out.is_open());
+        out.write(payload.data(), static_cast<std::streamsize>(payload.size()));
+        out.close();
+        ASSERT_TRUE(out.good());
+    }
+    /// Everything a gz input stream yields, with the stream's final state.
+    static std::string readAll(const std::string& name, std::ios::iostate& state) {
+        gzifstream in(name, std::ios::binary);
+        std::string got;
+        char buf[300];
+        while (in.read(buf, sizeof buf) || in.gcount() > 0) got.append(buf, static_cast<size_t>(in.gcount()));
+        state = in.rdstate();
+        in.close();
+        if (in.fail()) state |= std::ios::failbit;
+        return got;
+    }
+
+    static std::string payload(size_t n) {
+        std::string s;
+        uint32_t x = 12345;
+        for (size_t i = 0; i < n; ++i) {
+            x = x * 1103515245u + 12345u;
+            s += static_cast<char>(x >> 24);
+        }
+        return s;
+    }
+
+    fs::path dir;
+    std::string path;
+};
+
+}  // namespace
+
+TEST_F(GzStreams, RoundTripAcrossBufferRefills) {
+    std::string data = payload(5000);
+    {
+        gzofstream out(path, std::ios::binary | std::ios::trunc);
+        writeString(out, "header");
+        writeVector(out, std::vector<int>{1, -2});
+        out.write(data.data(), static_cast<std::streamsize>(data.size()));
+        out.close();
+        EXPECT_TRUE(out.good());
+    }
+    std::string raw = fileBytes(path);
+    ASSERT_GE(raw.size(), 2u);
+    EXPECT_EQ(static_cast<unsigned char>(raw[0]), 0x1F);
+    EXPECT_EQ(static_cast<unsigned char>(raw[1]), 0x8B);
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+
+    gzifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in.is_open());
+    std::string header;
+    std::vector<int> ints;
+    ASSERT_TRUE(readString(in, header));
+    ASSERT_TRUE(readVector(in, ints));
+    EXPECT_EQ(header, "header");
+    EXPECT_EQ(ints, (std::vector<int>{1, -2}));
+    std::string back(data.size(), '\0');
+    ASSERT_TRUE(in.read(back.data(), static_cast<std::streamsize>(back.size())));
+    EXPECT_EQ(back, data);
+    EXPECT_EQ(in.peek(), EOF);
+    EXPECT_FALSE(in.bad());
+}
+
+TEST_F(GzStreams, OpeningAndClosingRules) {
+    gzifstream missing((dir / "nothing").string(), std::ios::binary);
+    EXPECT_FALSE(missing.is_open());
+    EXPECT_TRUE(missing.fail());
+
+    gzfilebuf buf;
+    EXPECT_EQ(buf.open(path, std::ios::in | std::ios::out), nullptr);
+    EXPECT_EQ(buf.open(path, std::ios::out | std::ios::trunc | std::ios::app), nullptr);
+    EXPECT_EQ(buf.open(path, std::ios::in | std::ios::trunc), nullptr);
+    EXPECT_EQ(buf.open(path, std::ios::binary), nullptr);
+    EXPECT_EQ(buf.close(), nullptr);
+
+    gzofstream notOpen;
+    notOpen.close();
+    EXPECT_TRUE(notOpen.fail());
+    EXPECT_FALSE(notOpen.is_open());
+
+    // A second open while one is open fails and leaves the first alone.
+    gzofstream out(path, std::ios::binary);
+    ASSERT_TRUE(out.is_open());
+    EXPECT_EQ(out.rdbuf()->open(path, std::ios::out), nullptr);
+    out << "abc";
+    out.close();
+    std::ios::iostate state;
+    EXPECT_EQ(readAll(path, state), "abc");
+
+    {
+        gzofstream append(path, std::ios::binary | std::ios::app);
+        append << "de";
+    }
+    EXPECT_EQ(readAll(path, state), "abcde");
+}
+
+TEST_F(GzStreams, DestroyingWithoutCloseWritesPendingBytes) {
+    {
+        gzofstream out(path, std::ios::binary | std::ios::trunc);
+        out << "pending";
+    }
+    std::ios::iostate state;
+    EXPECT_EQ(readAll(path, state), "pending");
+    EXPECT_FALSE(state & std::ios::badbit);
+}
+
+TEST_F(GzStreams, SeekingIsNotSupported) {
+    writeSave("0123456789");
+    gzifstream in(path, std::ios::binary);
+    EXPECT_EQ(in.tellg(), std::streampos(-1));
+    in.clear();
+    in.seekg(4);
+    EXPECT_TRUE(in.fail());
+}
+
+TEST_F(GzStreams, PlainFilesReadUnchanged) {
+    putFile(path, "not compressed");
+    std::ios::iostate state;
+    EXPECT_EQ(readAll(path, state), "not compressed");
+    EXPECT_FALSE(state & std::ios::badbit);
+}
+
+TEST_F(GzStreams, UnbufferedAfterSetbuf) {
+    gzofstream out;
+    out.rdbuf()->pubsetbuf(nullptr, 0);
+    out.open(path, std::ios::binary);
+    out << "one by one";
+    out.close();
+    std::ios::iostate state;
+    EXPECT_EQ(readAll(path, state), "one by one");
+}
+
+// A corrupt compressed stream used to read as an early end of file, indistinguishable from a
+// short save; it now puts the stream in its bad state and closing it reports the failure.
+TEST_F(GzStreams, CorruptGzipIsAnErrorNotEndOfFile) {
+    writeSave(payload(3000));
+    std::string good = fileBytes(path);
+
+    const struct {
+        const char* name;
+        std::string bytes;
+    } rows[] = {
+        {"damaged body", good.substr(0, 30) + std::string(20, '\xFF') + good.substr(50)},
+        {"wrong checksum", good.substr(0, good.size() - 8) + "\x01\x02\x03\x04" + good.substr(good.size() - 4)},
+        {"cut before the trailer", good.substr(0, good.size() - 6)},
+        {"cut in the body", good.substr(0, good.size() / 2)},
+    };
+    for (const auto& row : rows) {
+        putFile(path, row.bytes);
+        std::ios::iostate state;
+        readAll(path, state);
+        EXPECT_TRUE(state & (std::ios::badbit | std::ios::failbit)) << row.name;
+
+        gzifstream in(path, std::ios::binary);
+        std::string all(3000, '\0');
+        in.read(all.data(), 3000);
+        in.peek();
+        in.close();
+        EXPECT_TRUE(in.fail()) << row.name << " closed without an error";
+    }
+}
+
+// Writing a save used to truncate the previous one first, so a save that failed half-way
+// destroyed it; now the previous file stays until the new one is complete.
+TEST_F(GzStreams, FailedSaveKeepsThePreviousFile) {
+    writeSave("previous save");
+    const std::string previous = fileBytes(path);
+
+    // A write that fails: the file system refuses to grow the new file beyond a few bytes.
+    {
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = 64;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        gzofstream out(path, std::ios::binary | std::ios::trunc);
+        std::string big = payload(200000);
+        out.write(big.data(), static_cast<std::streamsize>(big.size()));
+        out.close();
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_TRUE(out.fail());
+    }
+    EXPECT_EQ(fileBytes(path), previous);
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+
+    // An exception that unwinds past a half-written save discards it.
+    try {
+        gzofstream out(path, std::ios::binary | std::ios::trunc);
+        out << "half";
+        throw std::runtime_error("writer failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(fileBytes(path), previous);
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+
+    writeSave("next save");
+    std::ios::iostate state;
+    EXPECT_EQ(readAll(path, state), "next save");
+}
