@@ -2,12 +2,12 @@
 
 namespace grid_detail {
 
-bool readSizes(std::istream& in, int* sizes, int count) {
+bool readSizes(std::istream& in, int* sizes, int count, const int* limits) {
     int64_t cells = 1;
     for (int i = 0; i < count; ++i) {
         int32_t v;
         if (!readLE32(in, v)) return failRead(in);
-        if (v < 0 || v > kMaxGridSide) return failRead(in);
+        if (v < 0 || v > kMaxGridSide || v > limits[i]) return failRead(in);
         sizes[i] = v;
         cells *= v;
     }

@@ -54,8 +54,9 @@ bool readCell(std::istream& in, T& cell) {
     else return readBinary(in, cell) || failRead(in);
 }
 
-/// Reads stored sizes and refuses what no grid of the game can have.
-bool readSizes(std::istream& in, int* sizes, int count);
+/// Reads stored sizes and refuses what no grid of the game can have, or any size above the
+/// caller's limit for that axis.
+bool readSizes(std::istream& in, int* sizes, int count, const int* limits);
 
 /// Reads count cells; they are appended only as they arrive, so a damaged size allocates
 /// nothing large before the short read shows.
@@ -143,11 +144,13 @@ public:
         writeLE32(out, static_cast<int32_t>(sizeY));
         for (const T& c : cells) grid_detail::writeCell(out, c);
     }
-    /// Replaces the grid with the saved one; on a damaged save the grid is left as it was.
-    bool unserialize(std::istream& in) {
+    /// Replaces the grid with the saved one; on a damaged save, or one larger than the
+    /// limits, the grid is left as it was.
+    bool unserialize(std::istream& in, int maxX = kMaxGridSide, int maxY = kMaxGridSide) {
         int sizes[2];
+        const int limits[2] = {maxX, maxY};
         std::vector<T> read;
-        if (!grid_detail::readSizes(in, sizes, 2) ||
+        if (!grid_detail::readSizes(in, sizes, 2, limits) ||
             !grid_detail::readCells(in, static_cast<size_t>(sizes[0]) * sizes[1], read))
             return false;
         sizeX = sizes[0], sizeY = sizes[1];
@@ -252,11 +255,13 @@ public:
         writeLE32(out, static_cast<int32_t>(sizeZ));
         for (const T& c : cells) grid_detail::writeCell(out, c);
     }
-    /// Replaces the grid with the saved one; on a damaged save the grid is left as it was.
-    bool unserialize(std::istream& in) {
+    /// Replaces the grid with the saved one; on a damaged save, or one larger than the
+    /// limits (the battle map passes its own), the grid is left as it was.
+    bool unserialize(std::istream& in, const Pos3D& maxSize = Pos3D(kMaxGridSide)) {
         int sizes[3];
+        const int limits[3] = {maxSize.x, maxSize.y, maxSize.z};
         std::vector<T> read;
-        if (!grid_detail::readSizes(in, sizes, 3) ||
+        if (!grid_detail::readSizes(in, sizes, 3, limits) ||
             !grid_detail::readCells(in, static_cast<size_t>(sizes[0]) * sizes[1] * sizes[2], read))
             return false;
         sizeX = sizes[0], sizeY = sizes[1], sizeZ = sizes[2];

@@ -29,6 +29,11 @@ constexpr uint32_t kMaxSavedCount = 1u << 20;
 /// reading and fails when it is not empty at the end of the whole load.
 extern std::vector<std::string> missingDataObjects;
 
+/// Logs each tag of missingDataObjects as the NOTICE "Data missing for object "TAG""; true
+/// when there was none. The game's load calls it once after the last section of the save, so
+/// a tag missing anywhere in the save fails the load.
+bool reportMissingDataObjects();
+
 /// Marks a load as failed: the stream's fail state, and false for the caller to return.
 inline bool failRead(std::istream& in) {
     in.setstate(std::ios::failbit);
@@ -49,6 +54,10 @@ template <typename E>
 void writeBinary(std::ostream& out, E v) {
     writeLE32(out, static_cast<uint32_t>(v));
 }
+/// A pointer has no saved image (it would otherwise pass as a bool): owned objects go through
+/// writeOptional, dataset records through writeCompendiumRef.
+template <typename T>
+void writeBinary(std::ostream& out, T* v) = delete;
 
 inline bool readBinary(std::istream& in, int32_t& v) { return readLE32(in, v); }
 inline bool readBinary(std::istream& in, uint32_t& v) { return readLE32(in, v); }

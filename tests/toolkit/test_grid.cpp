@@ -249,3 +249,18 @@ TEST(GridSaving, RoundTripsKeepEmptyOwnedCellsInPlace) {
     EXPECT_TRUE(flatBack.create(2, 3, &in4));
     EXPECT_EQ(saved(flatBack), saved(flat));
 }
+
+TEST(GridSaving, CallersLimitsRefuseLargerGrids) {
+    const Pos3D mapLimit(60, 60, 6);
+    std::istringstream fits(saved(Matrix3D<uint8_t>(60, 60, 6, 1)));
+    Matrix3D<uint8_t> map;
+    EXPECT_TRUE(map.unserialize(fits, mapLimit));
+    for (Pos3D size : {Pos3D(61, 1, 1), Pos3D(1, 61, 1), Pos3D(1, 1, 7)}) {
+        std::istringstream in(saved(Matrix3D<uint8_t>(size.x, size.y, size.z, 1)));
+        EXPECT_FALSE(map.unserialize(in, mapLimit)) << toString(size);
+        EXPECT_EQ(map.getSizeX(), 60);
+    }
+    std::istringstream flatIn(saved(Matrix2D<int>(5, 3, 1)));
+    Matrix2D<int> flat;
+    EXPECT_FALSE(flat.unserialize(flatIn, 4, 4));
+}

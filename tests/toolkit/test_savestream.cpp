@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "save_test_support.h"
+#include "support/log_capture.h"
 #include "toolkit/compendium.h"
 #include "toolkit/grid.h"
 #include "toolkit/savestream.h"
@@ -120,6 +121,31 @@ TEST(SaveStreamReading, ReferenceMissInEmptyCompendiumIsNull) {
     EXPECT_EQ(r, nullptr);
     EXPECT_EQ(missingDataObjects, std::vector<std::string>{"A"});
     missingDataObjects.clear();
+}
+
+namespace {
+template <typename P>
+concept HasSavedImage = requires(std::ostream& out, P p) { writeBinary(out, p); };
+}  // namespace
+
+// A pointer passed to writeBinary used to convert to bool and save a lone presence byte.
+static_assert(!HasSavedImage<Thing*>);
+static_assert(HasSavedImage<bool> && HasSavedImage<Pos3D>);
+
+class MissingData : public LogCapture {};
+
+// Tags found missing after the object managers used to go unchecked; the one report at the end
+// of the load covers every tag noted anywhere in the save.
+TEST_F(MissingData, EveryMissingTagIsReportedAtTheEnd) {
+    missingDataObjects = {"OLD_RIFLE", "GONE"};
+    EXPECT_FALSE(reportMissingDataObjects());
+    ASSERT_EQ(JLog::entryCount(), 2);
+    EXPECT_EQ(JLog::entry(0).text, "Data missing for object \"OLD_RIFLE\"");
+    EXPECT_EQ(JLog::entry(1).text, "Data missing for object \"GONE\"");
+    EXPECT_EQ(JLog::entry(1).level, LOG_NOTICE);
+    missingDataObjects.clear();
+    EXPECT_TRUE(reportMissingDataObjects());
+    EXPECT_EQ(JLog::entryCount(), 2);
 }
 
 // A bool used to be read as a memory image, so a stored 2 made a bool that was neither true
