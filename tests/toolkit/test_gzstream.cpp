@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -17,7 +18,9 @@ class GzStreams : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / (std::string("vanguard_gz_") + info->name());
+        // The process id keeps runs of several checkouts at once apart.
+        dir = fs::temp_directory_path() /
+              (std::string("vanguard_gz_") + info->name() + "_" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         path = (dir / "savegame").string();
