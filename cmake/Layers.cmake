@@ -34,8 +34,16 @@ function(vanguard_layer_tests layer)
   target_compile_definitions(${layer}_tests PRIVATE
     VANGUARD_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VANGUARD_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
-  gtest_discover_tests(${layer}_tests
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS ${layer})
+  # A few processes per layer rather than one per test: process start-up under the sanitizers
+  # costs far more than most tests, and CI has two cores. GoogleTest's sharding splits the
+  # cases; `ctest -L <layer>` still runs exactly one layer.
+  set(shards 2)
+  math(EXPR last "${shards} - 1")
+  foreach(i RANGE ${last})
+    add_test(NAME ${layer}_tests_${i} COMMAND ${layer}_tests --gtest_brief=1)
+    set_tests_properties(${layer}_tests_${i} PROPERTIES
+      LABELS ${layer}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+  endforeach()
 endfunction()
