@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include "abilities/ability_enums.h"
 #include "abilities/ability_tables.h"
+#include "toolkit/compendium.h"
 
 namespace {
 
@@ -42,22 +42,20 @@ const NameTable kTables[] = {
     TABLE(saScanType, SA_SCAN_COUNT),
     TABLE(missionResultType, MISSION_RESULT_COUNT),
     TABLE(saScoreType, SA_SCORE_COUNT),
+    NameTable{"msgKnowledgeType", saKnowledgeNames, SA_KNOWLEDGE_COUNT},
 };
 #undef TABLE
 
-int firstIndexOf(const NameTable& t, const std::string& name) {
-    auto end = t.names + t.count;
-    auto it = std::find_if(t.names, end, [&](const char* n) { return name == n; });
-    return it == end ? -1 : static_cast<int>(it - t.names);
-}
 
 }  // namespace
 
 // Every value's name leads back to that value, so no two values of one enumeration share a name.
 TEST(AbilityEnums, EveryNameRoundTrips) {
-    for (const NameTable& t : kTables)
+    for (const NameTable& t : kTables) {
+        EXPECT_EQ(lookupEnum(t.names, t.count, ""), -1) << t.enumName;
         for (int v = 0; v < t.count; ++v)
-            EXPECT_EQ(firstIndexOf(t, t.names[v]), v) << t.enumName << " value " << v;
+            EXPECT_EQ(lookupEnum(t.names, t.count, t.names[v]), v) << t.enumName << " value " << v;
+    }
 }
 
 TEST(AbilityEnums, CountsAndLandmarks) {
