@@ -2,11 +2,28 @@
 // The values that events and the interface pass to ability conditions and effects besides
 // the event's own objects.
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "toolkit/handles.h"
 #include "toolkit/points.h"
 
 struct BodyPartData;
+class Entity;
+class Item;
+class SpecialAbilityData;
+
+/// One collected ability on its way from collection to execution.
+struct TriggeredAbility {
+    const SpecialAbilityData* data = nullptr;
+    Handle<Entity> actor;                      ///< may be null or stale
+    const std::string* messageText = nullptr;  ///< the event's extra value, owned elsewhere
+    Handle<Entity> mutationTarget;             ///< set by a delayed mutation
+};
+
+/// Collected abilities in collection order; the list owns them.
+using TriggeredAbilityList = std::vector<std::unique_ptr<TriggeredAbility>>;
 
 /// Event values read by the special conditions. Each field keeps the last value written to
 /// it until the next event writes it again.
@@ -23,6 +40,7 @@ extern SaTriggerContext saTriggerContext;
 struct SaTarget {
     Pos3D position;                         ///< destination of a controlled teleport
     const BodyPartData* bodyPart = nullptr;  ///< the patient's body part chosen in the medi-kit window
+    Handle<Item> mediKit;                    ///< the medi-kit in use
 };
 extern SaTarget saTarget;
 

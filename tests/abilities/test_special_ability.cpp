@@ -140,6 +140,11 @@ TEST(SpecialAbilityRecords, HasEffectType) {
 TEST(TriggerContext, StartsEmptyAndKeepsTheLastValue) {
     EXPECT_EQ(saTarget.position, Pos3D(-1, -1, -1));
     EXPECT_EQ(saTarget.bodyPart, nullptr);
+    EXPECT_TRUE(saTarget.mediKit.isNull());
+    TriggeredAbility collected;
+    EXPECT_TRUE(collected.actor.isNull());
+    EXPECT_TRUE(collected.mutationTarget.isNull());
+    EXPECT_EQ(collected.messageText, nullptr);
     saTriggerContext.DMG_TYPE = "HE";
     saTriggerContext.DMG_AMT = 12;
     saTriggerContext.ATTACK_MODE = "SNAP";

@@ -1,0 +1,117 @@
+// fuzz-links: abilities
+// Feeds arbitrary file contents to the special-abilities reader and its post-load pass, with
+// small stand-ins for the datasets they name. A file either loads, or is refused with exactly
+// one FATAL entry; nothing may crash, leak or leave a pending reference to a freed effect.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "abilities/loader/ability_loader.h"
+#include "data/links.h"
+#include "data/pending.h"
+#include "toolkit/log.h"
+
+namespace {
+
+struct Refused {};
+
+void throwOnFatalEntry(int level) {
+    if (level == LOG_FATAL) throw Refused{};
+}
+
+int objects[8];
+const char* const kTags3D[] = {"spark", "bullet"};
+const char* const kTags2D[] = {"glow", "b0", "b1"};
+const char* const kFactions[] = {"VANGUARD", "Alien", "Civilian"};
+const char* const kDamageTypes[] = {"AP", "HE", "NA"};
+
+template <size_t N>
+int indexOf(const char* const (&names)[N], const std::string& name) {
+    for (size_t i = 0; i < N; ++i)
+        if (name == names[i]) return static_cast<int>(i);
+    return -1;
+}
+
+int messageCount = 0;
+
+void linkStandIns() {
+    datasetLinks.particle3DIndex = [](const std::string& tag) { return indexOf(kTags3D, tag); };
+    datasetLinks.particle3DType = [](int index) { return index; };  // "spark" GEN, "bullet" PRO
+    datasetLinks.soundByTag = [](const std::string& tag) -> SoundData* {
+        return tag == "boom" ? reinterpret_cast<SoundData*>(&objects[0]) : nullptr;
+    };
+    AbilityDatasetLinks& links = abilityDatasetLinks;
+    links.findParticle2D = [](const std::string& tag, std::string& type) -> const Particle2D::ParticleData* {
+        type = "GEN";
+        return indexOf(kTags2D, tag) < 0 ? nullptr : reinterpret_cast<const Particle2D::ParticleData*>(&objects[1]);
+    };
+    links.findExplosion = [](const std::string& tag) -> const ExplosionData* {
+        return tag == "Frag" ? reinterpret_cast<const ExplosionData*>(&objects[2]) : nullptr;
+    };
+    links.findTrait = [](const std::string& tag) { return tag == "Brave" ? 3 : -1; };
+    links.findFaction = [](const std::string& name) { return indexOf(kFactions, name); };
+    links.findDamageType = [](const std::string& name) { return indexOf(kDamageTypes, name); };
+    links.findCombatStyle = [](const std::string& tag) -> const MessageStyle* {
+        return tag == "DEBUG" ? reinterpret_cast<const MessageStyle*>(&objects[3]) : nullptr;
+    };
+    links.addCombatMessage = [](const std::string&, int, const MessageStyle*, const std::string&) {
+        return messageCount++;
+    };
+    links.combatMessage = [](int id, int& knowledge, const MessageStyle*& style) {
+        knowledge = 0, style = nullptr;
+        return id >= 0 && id < messageCount;
+    };
+    links.explosionTag = [](size_t) { return std::string("Frag"); };
+    links.attachExplosionAbility = [](size_t, const SpecialAbilityData*) {};
+}
+
+int countFatal() {
+    int n = 0;
+    for (int i = 0; i < JLog::entryCount(); ++i) n += JLog::entry(i).level == LOG_FATAL;
+    return n;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::string path = "/tmp/vanguard_fuzz_sa_" + std::to_string(getpid()) + ".xt";
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    JLog::reset();
+    JLog::setFileName("/dev/null");
+    JLog::setMinLevel(LOG_FATAL);
+    JLog::setCallback(throwOnFatalEntry);
+    specialAbilityCompendium.clear();
+    clearPendingAbilityReferences();
+    pendingExplosionAbilityNames = {"-", "Boom|Fizz"};
+    messageCount = 124;
+    linkStandIns();
+
+    bool refused = false;
+    try {
+        if (loadSpecialAbilities(path)) processSpecialAbilities();
+    } catch (const Refused&) {
+        refused = true;
+    }
+    if (refused != (countFatal() == 1) || countFatal() > 1) std::abort();
+
+    // Every queued reference must point into a registered ability's effects.
+    for (SpecialAbilityEffect* effect : pendingEffectPropEffects) {
+        bool owned = false;
+        for (const auto& a : specialAbilityCompendium)
+            for (const auto& e : a->effects) owned |= e.get() == effect;
+        if (!owned) std::abort();
+    }
+    pendingEffectEntityNames.clear(), pendingEffectEntityAbilities.clear(), pendingEffectEntityEffects.clear();
+    pendingEffectPropNames.clear(), pendingEffectPropAbilities.clear(), pendingEffectPropEffects.clear();
+    pendingEffectItemNames.clear(), pendingEffectItemAbilities.clear(), pendingEffectItemEffects.clear();
+    pendingEffectAmmoNames.clear(), pendingEffectAmmoAbilities.clear(), pendingEffectAmmoEffects.clear();
+    pendingEffectCellNames.clear(), pendingEffectCellAbilities.clear(), pendingEffectCellEffects.clear();
+    specialAbilityCompendium.clear();
+    return 0;
+}
