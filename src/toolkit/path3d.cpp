@@ -1,0 +1,170 @@
+#include "toolkit/path3d.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "toolkit/log.h"
+
+Cartographer3D cartographer3D;
+
+namespace {
+
+// Same level straight, same level diagonal, up, down, level above, level below.
+constexpr int8_t kOffsets[26][3] = {
+    {-1, 0, 0},  {+1, 0, 0},  {0, -1, 0},  {0, +1, 0},  {-1, -1, 0},  {+1, -1, 0},  {-1, +1, 0},
+    {+1, +1, 0}, {0, 0, +1},  {0, 0, -1},  {-1, 0, +1}, {+1, 0, +1},  {0, -1, +1},  {0, +1, +1},
+    {-1, -1, +1}, {+1, -1, +1}, {-1, +1, +1}, {+1, +1, +1}, {-1, 0, -1}, {+1, 0, -1}, {0, -1, -1},
+    {0, +1, -1}, {-1, -1, -1}, {+1, -1, -1}, {-1, +1, -1}, {+1, +1, -1}};
+
+// Past this the stamps restart from 10 after a wipe of every mark: once per 499,996 searches.
+constexpr int32_t kWipeAbove = 1000000;
+constexpr int64_t kMaxCells = int64_t{1} << 28;
+
+}  // namespace
+
+Cartographer3D::Cartographer3D(int width, int height, int depth) { resize(width, height, depth); }
+
+void Cartographer3D::resize(int width, int height, int depth) {
+    if (width < 0 || height < 0 || depth < 0 || int64_t{width} * height * depth > kMaxCells) {
+        logError("Invalid path grid size " + std::to_string(width) + "x" + std::to_string(height) + "x" +
+                     std::to_string(depth) + ", using an empty grid",
+                 "Cartographer3D::resize()");
+        width = height = depth = 0;
+    }
+    width_ = width;
+    height_ = height;
+    depth_ = depth;
+    const int cells = width * height * depth;
+    nodes_.assign(static_cast<size_t>(cells), Node{0, 0, 0, 0});
+    heap_.resize(cells);
+    for (int i = 0; i < 26; ++i)
+        neighbourDelta_[i] = (kOffsets[i][0] * height_ + kOffsets[i][1]) * depth_ + kOffsets[i][2];
+}
+
+void Cartographer3D::release() {
+    width_ = height_ = depth_ = 0;
+    std::vector<Node>().swap(nodes_);
+    heap_.resize(0);
+}
+
+Pos3D Cartographer3D::coordinates(int cell) const {
+    const int column = cell / depth_;
+    return Pos3D(column / height_, column % height_, cell % depth_);
+}
+
+void Cartographer3D::startSearch(int startCell) {
+    if (closedStamp_ > kWipeAbove) {
+        for (Node& node : nodes_) node.mark = 0;
+        closedStamp_ = 10;
+    }
+    nodes_[startCell].g = 0;
+    closedStamp_ += 2;
+    openStamp_ = closedStamp_ - 1;
+    heap_.clear();
+    heap_.push(startCell, 0);
+}
+
+bool Cartographer3D::findPath(int x1, int y1, int z1, int x2, int y2, int z2, Cartographer3DMoveCost& cost,
+                              void* user, std::vector<Pos3D>& path) {
+    path.clear();
+    if (x1 == x2 && y1 == y2 && z1 == z2) return false;
+    if (!inBounds(x1, y1, z1) || !inBounds(x2, y2, z2)) return false;
+    if (!cost.isPassable(x2, y2, z2, user)) return false;
+
+    const int start = index(x1, y1, z1);
+    const int goal = index(x2, y2, z2);
+    startSearch(start);
+
+    bool found = false;
+    while (!heap_.empty()) {
+        const int c = heap_.topCell();
+        heap_.pop();
+        nodes_[c].mark = closedStamp_;
+        // Only a cell taken off the heap has its cheapest cost settled.
+        if (c == goal) {
+            found = true;
+            break;
+        }
+        const Pos3D p = coordinates(c);
+        const int gc = nodes_[c].g;
+
+        auto tryCandidate = [&](int nx, int ny, int nz, int n) {
+            Node& node = nodes_[n];
+            if (node.mark == closedStamp_) return;
+            int step = 0;
+            if (!cost.getMoveCost(p.x, p.y, p.z, nx, ny, nz, user, step)) return;
+            const int g = gc + step;
+            if (node.mark == openStamp_) {
+                if (g < node.g) {
+                    node.g = g;
+                    node.parent = c;
+                    heap_.improve(n, g + node.h);
+                }
+            } else {
+                node.g = g;
+                node.parent = c;
+                node.h = std::abs(nx - x2) + std::abs(ny - y2) + std::abs(nz - z2);
+                heap_.push(n, g + node.h);
+                node.mark = openStamp_;
+            }
+        };
+
+        int ex = 0, ey = 0, ez = 0;
+        if (cost.getExtraNeighbour(p.x, p.y, p.z, ex, ey, ez, user) && inBounds(ex, ey, ez))
+            tryCandidate(ex, ey, ez, index(ex, ey, ez));
+        for (int i = 0; i < 26; ++i) {
+            const int nx = p.x + kOffsets[i][0], ny = p.y + kOffsets[i][1], nz = p.z + kOffsets[i][2];
+            if (!inBounds(nx, ny, nz)) continue;
+            tryCandidate(nx, ny, nz, c + neighbourDelta_[i]);
+        }
+    }
+    if (!found) return false;
+
+    for (int cell = goal; cell != start; cell = nodes_[cell].parent) path.push_back(coordinates(cell));
+    path.push_back(Pos3D(x1, y1, z1));
+    std::reverse(path.begin(), path.end());
+    return true;
+}
+
+void Cartographer3D::dijkstra(int x, int y, int z, int limit, Cartographer3DDijkstraCost& cost, void* user) {
+    if (!inBounds(x, y, z)) return;
+    startSearch(index(x, y, z));
+
+    while (!heap_.empty()) {
+        const int c = heap_.topCell();
+        const int gc = heap_.topPriority();
+        nodes_[c].mark = closedStamp_;
+        const Pos3D p = coordinates(c);
+        if (cost.visit(p.x, p.y, p.z, user, gc)) return;
+        heap_.pop();
+
+        // A cell is queued only within the limit, but stays reachable by a cheaper route later.
+        auto tryCandidate = [&](int nx, int ny, int nz, int n) {
+            Node& node = nodes_[n];
+            if (node.mark == closedStamp_) return;
+            int step = 0;
+            if (!cost.getStepCost(p.x, p.y, p.z, nx, ny, nz, user, step)) return;
+            const int g = gc + step;
+            if (node.mark == openStamp_) {
+                if (g < node.g) {
+                    node.g = g;
+                    heap_.improve(n, g);
+                }
+            } else if (g <= limit) {
+                node.g = g;
+                heap_.push(n, g);
+                node.mark = openStamp_;
+            }
+        };
+
+        int ex = 0, ey = 0, ez = 0;
+        if (cost.getExtraNeighbour(p.x, p.y, p.z, ex, ey, ez, user) && inBounds(ex, ey, ez))
+            tryCandidate(ex, ey, ez, index(ex, ey, ez));
+        for (int i = 0; i < 26; ++i) {
+            const int nx = p.x + kOffsets[i][0], ny = p.y + kOffsets[i][1], nz = p.z + kOffsets[i][2];
+            if (!inBounds(nx, ny, nz)) continue;
+            tryCandidate(nx, ny, nz, c + neighbourDelta_[i]);
+        }
+    }
+}

@@ -1,0 +1,76 @@
+#pragma once
+// Path search over the whole battle map: A* for unit paths and a cheapest-first flood up to a
+// cost limit for movement ranges and placement searches. Candidates of a cell are its 26
+// neighbours (same level straight then diagonal, straight up, straight down, the level above,
+// the level below), in a fixed order that decides ties between equally cheap paths.
+//
+// The grid persists between searches: stamps tell this search's marks from stale ones, so a
+// search costs nothing in proportion to the map and allocates nothing.
+
+#include <cstdint>
+#include <vector>
+
+#include "toolkit/path_cost.h"
+#include "toolkit/path_heap.h"
+#include "toolkit/points.h"
+
+class Cartographer3D {
+public:
+    /// A 1 x 1 x 1 grid until the battle resizes it.
+    Cartographer3D() : Cartographer3D(1, 1, 1) {}
+    Cartographer3D(int width, int height, int depth);
+    ~Cartographer3D() { release(); }
+    Cartographer3D(const Cartographer3D&) = delete;
+    Cartographer3D& operator=(const Cartographer3D&) = delete;
+
+    /// New sizes; every work array is rebuilt. Negative sizes count as 0 (an error is logged).
+    void resize(int width, int height, int depth);
+    void release();
+
+    int getWidth() const { return width_; }
+    int getHeight() const { return height_; }
+    int getDepth() const { return depth_; }
+    bool inBounds(int x, int y, int z) const {
+        return static_cast<unsigned>(x) < static_cast<unsigned>(width_) &&
+               static_cast<unsigned>(y) < static_cast<unsigned>(height_) &&
+               static_cast<unsigned>(z) < static_cast<unsigned>(depth_);
+    }
+
+    /// A cheapest path, start and goal included, in walking order. False with an empty path
+    /// when the ends are equal, either end lies outside the grid, the cost object refuses the
+    /// goal, or no route exists.
+    bool findPath(int x1, int y1, int z1, int x2, int y2, int z2, Cartographer3DMoveCost& cost, void* user,
+                  std::vector<Pos3D>& path);
+    bool findPath(const Pos3D& from, const Pos3D& to, Cartographer3DMoveCost& cost, void* user,
+                  std::vector<Pos3D>& path) {
+        return findPath(from.x, from.y, from.z, to.x, to.y, to.z, cost, user, path);
+    }
+
+    /// Visits every cell whose cheapest cost from the start is at most `limit`, in order of
+    /// cost (the start first, with 0); nothing when the start lies outside the grid.
+    void dijkstra(int x, int y, int z, int limit, Cartographer3DDijkstraCost& cost, void* user);
+    void dijkstra(const Pos3D& start, int limit, Cartographer3DDijkstraCost& cost, void* user) {
+        dijkstra(start.x, start.y, start.z, limit, cost, user);
+    }
+
+private:
+    struct Node {
+        int32_t mark;    ///< closedStamp_: settled; closedStamp_ - 1: queued; else untouched
+        int32_t g;       ///< cost from the start
+        int32_t h;       ///< heuristic, A* only
+        int32_t parent;  ///< cell index, A* only
+    };
+
+    int index(int x, int y, int z) const { return (x * height_ + y) * depth_ + z; }
+    Pos3D coordinates(int cell) const;
+    void startSearch(int startCell);
+
+    int width_ = 0, height_ = 0, depth_ = 0;
+    int32_t closedStamp_ = 10;
+    int32_t openStamp_ = 9;
+    std::vector<Node> nodes_;
+    PathHeap heap_;
+    int32_t neighbourDelta_[26] = {};  ///< index offsets of the 26 neighbours for these sizes
+};
+
+extern Cartographer3D cartographer3D;
