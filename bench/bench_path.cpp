@@ -91,7 +91,7 @@ void BM_AStar3D(benchmark::State& state) {
         for (int x = kW - 2; x < kW; ++x)
             for (int y = kH - 2; y < kH; ++y)
                 for (int z = kD - 2; z < kD; ++z) map.at(x, y, z) = 0;
-        map.at(kW - 1, kH - 1, kD - 1) = 2;
+        map.at(kW - 1, kH - 1, kD - 1) = 4;
     }
     Cartographer3D grid(kW, kH, kD);
     BenchCost cost(map);

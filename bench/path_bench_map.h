@@ -2,7 +2,10 @@
 // The map the path benchmarks search: a battle-sized grid of cells, each a wall or the price of
 // entering it, and a cost object that charges a step as the game does in spirit: the price of
 // the cell entered, half as much again for a diagonal on one level, twice for a step that
-// changes all three coordinates.
+// changes all three coordinates. Prices follow a terrain mix: mostly floor (4), some rough
+// ground (6) and rubble (8), and now and then a prop that a unit smashes through (19). On a
+// map of one price a flood never finds a cheaper route to a queued cell, which hides the cost
+// of improving heap entries.
 
 #include <cstdint>
 #include <random>
@@ -14,22 +17,26 @@ struct BenchMap {
     int w, h, d;
     std::vector<uint8_t> price;  ///< 0: wall
 
-    /// wallPercent of the cells walled at random (seeded, so every run gets the same map);
-    /// the others cost `open` to enter.
-    BenchMap(int w_, int h_, int d_, int wallPercent, int open = 2, unsigned seed = 1)
-        : w(w_), h(h_), d(d_), price(static_cast<size_t>(w_) * h_ * d_, static_cast<uint8_t>(open)) {
+    /// wallPercent of the cells walled at random, the others priced by the terrain mix (seeded,
+    /// so every run gets the same map).
+    BenchMap(int w_, int h_, int d_, int wallPercent, unsigned seed = 1)
+        : w(w_), h(h_), d(d_), price(static_cast<size_t>(w_) * h_ * d_, 0) {
+        static constexpr uint8_t kTerrain[20] = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 6, 6, 6, 8, 8, 19};
         std::mt19937 rng(seed);
-        for (auto& p : price)
-            if (static_cast<int>(rng() % 100) < wallPercent) p = 0;
+        for (auto& p : price) {
+            const bool wall = static_cast<int>(rng() % 100) < wallPercent;
+            const uint8_t terrain = kTerrain[rng() % 20];
+            p = wall ? 0 : terrain;
+        }
     }
     int index(int x, int y, int z) const { return (x * h + y) * d + z; }
     uint8_t& at(int x, int y, int z) { return price[index(x, y, z)]; }
     /// Opens a corridor along y = 0 and x = w - 1 on the lowest level and a shaft at the far
     /// corner, so that corner-to-corner searches always have an answer.
     void carveCorridor() {
-        for (int x = 0; x < w; ++x) at(x, 0, 0) = 2;
-        for (int y = 0; y < h; ++y) at(w - 1, y, 0) = 2;
-        for (int z = 0; z < d; ++z) at(w - 1, h - 1, z) = 2;
+        for (int x = 0; x < w; ++x) at(x, 0, 0) = 4;
+        for (int y = 0; y < h; ++y) at(w - 1, y, 0) = 4;
+        for (int z = 0; z < d; ++z) at(w - 1, h - 1, z) = 4;
     }
     bool step(int x1, int y1, int z1, int x2, int y2, int z2, int& cost) const {
         const int p = price[index(x2, y2, z2)];

@@ -39,12 +39,12 @@ namespace {
 constexpr int kSize = 60;
 
 BenchMap makeMap(unsigned seed) {
-    BenchMap map(kSize, kSize, 1, 30, 2, seed);
+    BenchMap map(kSize, kSize, 1, 30, seed);
     std::mt19937 rng(seed + 100);
     for (auto& p : map.price)
         if (p) p = static_cast<uint8_t>(2 * (1 + rng() % 3));
     map.carveCorridor();
-    map.at(kSize / 2, kSize / 2, 0) = 2;
+    map.at(kSize / 2, kSize / 2, 0) = 4;
     return map;
 }
 

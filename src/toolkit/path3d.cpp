@@ -1,6 +1,7 @@
 #include "toolkit/path3d.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <string>
 
@@ -21,6 +22,22 @@ constexpr int8_t kOffsets[26][3] = {
 constexpr int32_t kWipeAbove = 1000000;
 constexpr int64_t kMaxCells = int64_t{1} << 28;
 
+// For each axis, which of the 26 candidates stay on the grid, by where the cell lies on that
+// axis: bit 0 of the class is "at the low edge", bit 1 "at the high edge".
+constexpr uint32_t candidateMask(int axis, int edgeClass) {
+    uint32_t mask = 0;
+    for (int i = 0; i < 26; ++i) {
+        const int d = kOffsets[i][axis];
+        if ((d < 0 && (edgeClass & 1)) || (d > 0 && (edgeClass & 2))) continue;
+        mask |= uint32_t{1} << i;
+    }
+    return mask;
+}
+constexpr uint32_t kMasks[3][4] = {
+    {candidateMask(0, 0), candidateMask(0, 1), candidateMask(0, 2), candidateMask(0, 3)},
+    {candidateMask(1, 0), candidateMask(1, 1), candidateMask(1, 2), candidateMask(1, 3)},
+    {candidateMask(2, 0), candidateMask(2, 1), candidateMask(2, 2), candidateMask(2, 3)}};
+
 }  // namespace
 
 Cartographer3D::Cartographer3D(int width, int height, int depth) { resize(width, height, depth); }
@@ -38,6 +55,10 @@ void Cartographer3D::resize(int width, int height, int depth) {
     const int cells = width * height * depth;
     nodes_.assign(static_cast<size_t>(cells), Node{0, 0, 0, 0});
     heap_.resize(cells);
+    cellPos_.resize(static_cast<size_t>(cells));
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y)
+            for (int z = 0; z < depth; ++z) cellPos_[index(x, y, z)] = Pos3D(x, y, z);
     for (int i = 0; i < 26; ++i)
         neighbourDelta_[i] = (kOffsets[i][0] * height_ + kOffsets[i][1]) * depth_ + kOffsets[i][2];
 }
@@ -45,12 +66,14 @@ void Cartographer3D::resize(int width, int height, int depth) {
 void Cartographer3D::release() {
     width_ = height_ = depth_ = 0;
     std::vector<Node>().swap(nodes_);
+    std::vector<Pos3D>().swap(cellPos_);
     heap_.resize(0);
 }
 
-Pos3D Cartographer3D::coordinates(int cell) const {
-    const int column = cell / depth_;
-    return Pos3D(column / height_, column % height_, cell % depth_);
+
+uint32_t Cartographer3D::candidates(const Pos3D& p) const {
+    return kMasks[0][(p.x == 0) | (p.x == width_ - 1) << 1] & kMasks[1][(p.y == 0) | (p.y == height_ - 1) << 1] &
+           kMasks[2][(p.z == 0) | (p.z == depth_ - 1) << 1];
 }
 
 void Cartographer3D::startSearch(int startCell) {
@@ -86,7 +109,7 @@ bool Cartographer3D::findPath(int x1, int y1, int z1, int x2, int y2, int z2, Ca
             found = true;
             break;
         }
-        const Pos3D p = coordinates(c);
+        const Pos3D p = cellPos_[c];
         const int gc = nodes_[c].g;
 
         auto tryCandidate = [&](int nx, int ny, int nz, int n) {
@@ -113,15 +136,14 @@ bool Cartographer3D::findPath(int x1, int y1, int z1, int x2, int y2, int z2, Ca
         int ex = 0, ey = 0, ez = 0;
         if (cost.getExtraNeighbour(p.x, p.y, p.z, ex, ey, ez, user) && inBounds(ex, ey, ez))
             tryCandidate(ex, ey, ez, index(ex, ey, ez));
-        for (int i = 0; i < 26; ++i) {
-            const int nx = p.x + kOffsets[i][0], ny = p.y + kOffsets[i][1], nz = p.z + kOffsets[i][2];
-            if (!inBounds(nx, ny, nz)) continue;
-            tryCandidate(nx, ny, nz, c + neighbourDelta_[i]);
+        for (uint32_t mask = candidates(p); mask != 0; mask &= mask - 1) {
+            const int i = std::countr_zero(mask);
+            tryCandidate(p.x + kOffsets[i][0], p.y + kOffsets[i][1], p.z + kOffsets[i][2], c + neighbourDelta_[i]);
         }
     }
     if (!found) return false;
 
-    for (int cell = goal; cell != start; cell = nodes_[cell].parent) path.push_back(coordinates(cell));
+    for (int cell = goal; cell != start; cell = nodes_[cell].parent) path.push_back(cellPos_[cell]);
     path.push_back(Pos3D(x1, y1, z1));
     std::reverse(path.begin(), path.end());
     return true;
@@ -130,41 +152,44 @@ bool Cartographer3D::findPath(int x1, int y1, int z1, int x2, int y2, int z2, Ca
 void Cartographer3D::dijkstra(int x, int y, int z, int limit, Cartographer3DDijkstraCost& cost, void* user) {
     if (!inBounds(x, y, z)) return;
     startSearch(index(x, y, z));
+    // Held in locals: the cost object's calls could otherwise make the compiler reload them.
+    Node* const nodes = nodes_.data();
+    const Pos3D* const cellPos = cellPos_.data();
+    const int32_t closed = closedStamp_, open = openStamp_;
 
     while (!heap_.empty()) {
         const int c = heap_.topCell();
         const int gc = heap_.topPriority();
-        nodes_[c].mark = closedStamp_;
-        const Pos3D p = coordinates(c);
+        nodes[c].mark = closed;
+        const Pos3D p = cellPos[c];
         if (cost.visit(p.x, p.y, p.z, user, gc)) return;
         heap_.pop();
 
         // A cell is queued only within the limit, but stays reachable by a cheaper route later.
         auto tryCandidate = [&](int nx, int ny, int nz, int n) {
-            Node& node = nodes_[n];
-            if (node.mark == closedStamp_) return;
+            Node& node = nodes[n];
+            if (node.mark == closed) return;
             int step = 0;
             if (!cost.getStepCost(p.x, p.y, p.z, nx, ny, nz, user, step)) return;
             const int g = gc + step;
-            if (node.mark == openStamp_) {
+            if (node.mark == open) {
                 if (g < node.g) {
                     node.g = g;
                     heap_.improve(n, g);
                 }
             } else if (g <= limit) {
                 node.g = g;
+                node.mark = open;
                 heap_.push(n, g);
-                node.mark = openStamp_;
             }
         };
 
         int ex = 0, ey = 0, ez = 0;
         if (cost.getExtraNeighbour(p.x, p.y, p.z, ex, ey, ez, user) && inBounds(ex, ey, ez))
             tryCandidate(ex, ey, ez, index(ex, ey, ez));
-        for (int i = 0; i < 26; ++i) {
-            const int nx = p.x + kOffsets[i][0], ny = p.y + kOffsets[i][1], nz = p.z + kOffsets[i][2];
-            if (!inBounds(nx, ny, nz)) continue;
-            tryCandidate(nx, ny, nz, c + neighbourDelta_[i]);
+        for (uint32_t mask = candidates(p); mask != 0; mask &= mask - 1) {
+            const int i = std::countr_zero(mask);
+            tryCandidate(p.x + kOffsets[i][0], p.y + kOffsets[i][1], p.z + kOffsets[i][2], c + neighbourDelta_[i]);
         }
     }
 }

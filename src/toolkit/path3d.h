@@ -62,13 +62,15 @@ private:
     };
 
     int index(int x, int y, int z) const { return (x * height_ + y) * depth_ + z; }
-    Pos3D coordinates(int cell) const;
+    /// Bit i set when neighbour i of the cell at p lies on the grid.
+    uint32_t candidates(const Pos3D& p) const;
     void startSearch(int startCell);
 
     int width_ = 0, height_ = 0, depth_ = 0;
     int32_t closedStamp_ = 10;
     int32_t openStamp_ = 9;
     std::vector<Node> nodes_;
+    std::vector<Pos3D> cellPos_;  ///< coordinates of each cell, to spare two divisions per cell
     PathHeap heap_;
     int32_t neighbourDelta_[26] = {};  ///< index offsets of the 26 neighbours for these sizes
 };
