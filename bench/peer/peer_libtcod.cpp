@@ -17,7 +17,7 @@
 //   callback, as libtcod stores its distances internally.
 // - Same answers checked: the flood's distances must agree cell by cell and the paths must cost
 //   the same; any difference is printed and fails the run.
-// Each search runs many times; the best of several rounds is reported for each side.
+// Each search runs many times in alternating rounds; the best round is reported for each side.
 
 #include <libtcod/path.h>
 
@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "../path_bench_map.h"
@@ -53,17 +54,21 @@ float tcodCost(int, int, int xTo, int yTo, void* user) {
     return static_cast<float>(map->price[map->index(xTo, yTo, 0)]);  // 0: not walkable
 }
 
-/// Best time of one call, in microseconds, over several rounds of many calls.
-double bestMicros(const std::function<void()>& search, int calls) {
+/// Best time of one call of each search, in microseconds, over several rounds of many calls.
+/// The rounds alternate between the two sides, so a busy machine slows both alike.
+std::pair<double, double> bestMicros(const std::function<void()>& ours, const std::function<void()>& theirs,
+                                     int calls) {
     using Clock = std::chrono::steady_clock;
-    double best = 1e30;
-    for (int round = 0; round < 7; ++round) {
-        const auto t0 = Clock::now();
-        for (int i = 0; i < calls; ++i) search();
-        const auto t1 = Clock::now();
-        best = std::min(best, std::chrono::duration<double, std::micro>(t1 - t0).count() / calls);
-    }
-    return best;
+    double best[2] = {1e30, 1e30};
+    for (int round = 0; round < 9; ++round)
+        for (int side = 0; side < 2; ++side) {
+            const auto& search = side == 0 ? ours : theirs;
+            const auto t0 = Clock::now();
+            for (int i = 0; i < calls; ++i) search();
+            const auto t1 = Clock::now();
+            best[side] = std::min(best[side], std::chrono::duration<double, std::micro>(t1 - t0).count() / calls);
+        }
+    return {best[0], best[1]};
 }
 
 template <typename P>
@@ -112,8 +117,9 @@ int main() {
             Cartographer3D grid(kSize, kSize, 1);
             TCOD_dijkstra_t dijkstra =
                 TCOD_dijkstra_new_using_function(kSize, kSize, tcodCost, const_cast<BenchMap*>(&map), 1.5f);
-            const double ours = bestMicros([&] { grid.dijkstra(kSize / 2, kSize / 2, 0, INT_MAX, cost, nullptr); }, 200);
-            const double theirs = bestMicros([&] { TCOD_dijkstra_compute(dijkstra, kSize / 2, kSize / 2); }, 200);
+            const auto [ours, theirs] =
+                bestMicros([&] { grid.dijkstra(kSize / 2, kSize / 2, 0, INT_MAX, cost, nullptr); },
+                           [&] { TCOD_dijkstra_compute(dijkstra, kSize / 2, kSize / 2); }, 200);
             bool same = true;
             for (int x = 0; x < kSize; ++x)
                 for (int y = 0; y < kSize; ++y) {
@@ -131,9 +137,9 @@ int main() {
             Cartographer3D grid(kSize, kSize, 1);
             TCOD_path_t path = TCOD_path_new_using_function(kSize, kSize, tcodCost, const_cast<BenchMap*>(&map), 1.5f);
             std::vector<Pos3D> ourPath;
-            const double ours =
-                bestMicros([&] { grid.findPath(0, 0, 0, kSize - 1, kSize - 1, 0, cost, nullptr, ourPath); }, 500);
-            const double theirs = bestMicros([&] { TCOD_path_compute(path, 0, 0, kSize - 1, kSize - 1); }, 500);
+            const auto [ours, theirs] =
+                bestMicros([&] { grid.findPath(0, 0, 0, kSize - 1, kSize - 1, 0, cost, nullptr, ourPath); },
+                           [&] { TCOD_path_compute(path, 0, 0, kSize - 1, kSize - 1); }, 500);
             const double a = pathCost(map, ourPath), b = pathCost(map, tcodPath(path, 0, 0));
             std::printf("  path costs: ours %.1f, libtcod %.1f\n", a, b);
             report("A*, corner to corner (8)", ours, theirs, !ourPath.empty() && a <= b, "path cost");
@@ -145,9 +151,9 @@ int main() {
             Cartographer2D grid(kSize, kSize);
             TCOD_path_t path = TCOD_path_new_using_function(kSize, kSize, tcodCost, const_cast<BenchMap*>(&map), 0.0f);
             std::vector<Pos2D> ourPath;
-            const double ours =
-                bestMicros([&] { grid.findPath(0, 0, kSize - 1, kSize - 1, cost, nullptr, ourPath); }, 500);
-            const double theirs = bestMicros([&] { TCOD_path_compute(path, 0, 0, kSize - 1, kSize - 1); }, 500);
+            const auto [ours, theirs] =
+                bestMicros([&] { grid.findPath(0, 0, kSize - 1, kSize - 1, cost, nullptr, ourPath); },
+                           [&] { TCOD_path_compute(path, 0, 0, kSize - 1, kSize - 1); }, 500);
             const double a = pathCost(map, ourPath), b = pathCost(map, tcodPath(path, 0, 0));
             std::printf("  path costs: ours %.1f, libtcod %.1f\n", a, b);
             report("A*, corner to corner (4)", ours, theirs, !ourPath.empty() && a <= b, "path cost");

@@ -6,9 +6,6 @@
 
 #include "engine/engine.h"
 
-int32_t gameTime = 1;
-int32_t frameStep = 0;
-
 XClock::XClock() {
     gameTime = 1;
     frameStep = 0;

@@ -4,10 +4,7 @@
 
 #include <cstdint>
 
-/// Game time of the update step in progress, in ms; 1 before the first step.
-extern int32_t gameTime;
-/// Length of an update step in ms; 0 before the first step, then 14.
-extern int32_t frameStep;
+#include "toolkit/game_time.h"  // gameTime and frameStep, which the clock writes
 
 class XClock {
 public:

@@ -1,4 +1,4 @@
 #include "toolkit/game_time.h"
 
-int gameTime = 1;
-int frameStep = 0;
+int32_t gameTime = 1;
+int32_t frameStep = 0;
