@@ -17,17 +17,18 @@
 //   callback, as libtcod stores its distances internally.
 // - Same answers checked: the flood's distances must agree cell by cell and the paths must cost
 //   the same; any difference is printed and fails the run.
-// Each search runs many times in alternating rounds; the best round is reported for each side.
+// Each search runs in many short rounds that alternate between the sides; the best round of
+// each side is reported, in CPU time of the thread.
 
 #include <libtcod/path.h>
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <ctime>
 #include <utility>
 #include <vector>
 
@@ -54,19 +55,25 @@ float tcodCost(int, int, int xTo, int yTo, void* user) {
     return static_cast<float>(map->price[map->index(xTo, yTo, 0)]);  // 0: not walkable
 }
 
-/// Best time of one call of each search, in microseconds, over several rounds of many calls.
-/// The rounds alternate between the two sides, so a busy machine slows both alike.
+/// CPU time of this thread in microseconds: a busy machine that takes the core away for a
+/// while does not count against the side that happened to be running.
+double threadMicros() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+/// Best time of one call of each search, in microseconds, over many short rounds that
+/// alternate between the two sides, so both meet the same conditions.
 std::pair<double, double> bestMicros(const std::function<void()>& ours, const std::function<void()>& theirs,
                                      int calls) {
-    using Clock = std::chrono::steady_clock;
     double best[2] = {1e30, 1e30};
-    for (int round = 0; round < 9; ++round)
+    for (int round = 0; round < 40; ++round)
         for (int side = 0; side < 2; ++side) {
             const auto& search = side == 0 ? ours : theirs;
-            const auto t0 = Clock::now();
+            const double t0 = threadMicros();
             for (int i = 0; i < calls; ++i) search();
-            const auto t1 = Clock::now();
-            best[side] = std::min(best[side], std::chrono::duration<double, std::micro>(t1 - t0).count() / calls);
+            best[side] = std::min(best[side], (threadMicros() - t0) / calls);
         }
     return {best[0], best[1]};
 }
@@ -119,7 +126,7 @@ int main() {
                 TCOD_dijkstra_new_using_function(kSize, kSize, tcodCost, const_cast<BenchMap*>(&map), 1.5f);
             const auto [ours, theirs] =
                 bestMicros([&] { grid.dijkstra(kSize / 2, kSize / 2, 0, INT_MAX, cost, nullptr); },
-                           [&] { TCOD_dijkstra_compute(dijkstra, kSize / 2, kSize / 2); }, 200);
+                           [&] { TCOD_dijkstra_compute(dijkstra, kSize / 2, kSize / 2); }, 30);
             bool same = true;
             for (int x = 0; x < kSize; ++x)
                 for (int y = 0; y < kSize; ++y) {
@@ -139,7 +146,7 @@ int main() {
             std::vector<Pos3D> ourPath;
             const auto [ours, theirs] =
                 bestMicros([&] { grid.findPath(0, 0, 0, kSize - 1, kSize - 1, 0, cost, nullptr, ourPath); },
-                           [&] { TCOD_path_compute(path, 0, 0, kSize - 1, kSize - 1); }, 500);
+                           [&] { TCOD_path_compute(path, 0, 0, kSize - 1, kSize - 1); }, 30);
             const double a = pathCost(map, ourPath), b = pathCost(map, tcodPath(path, 0, 0));
             std::printf("  path costs: ours %.1f, libtcod %.1f\n", a, b);
             report("A*, corner to corner (8)", ours, theirs, !ourPath.empty() && a <= b, "path cost");
@@ -153,7 +160,7 @@ int main() {
             std::vector<Pos2D> ourPath;
             const auto [ours, theirs] =
                 bestMicros([&] { grid.findPath(0, 0, kSize - 1, kSize - 1, cost, nullptr, ourPath); },
-                           [&] { TCOD_path_compute(path, 0, 0, kSize - 1, kSize - 1); }, 500);
+                           [&] { TCOD_path_compute(path, 0, 0, kSize - 1, kSize - 1); }, 30);
             const double a = pathCost(map, ourPath), b = pathCost(map, tcodPath(path, 0, 0));
             std::printf("  path costs: ours %.1f, libtcod %.1f\n", a, b);
             report("A*, corner to corner (4)", ours, theirs, !ourPath.empty() && a <= b, "path cost");

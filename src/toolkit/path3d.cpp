@@ -71,7 +71,7 @@ void Cartographer3D::release() {
 }
 
 
-uint32_t Cartographer3D::candidates(const Pos3D& p) const {
+__attribute__((always_inline)) inline uint32_t Cartographer3D::candidates(const Pos3D& p) const {
     return kMasks[0][(p.x == 0) | (p.x == width_ - 1) << 1] & kMasks[1][(p.y == 0) | (p.y == height_ - 1) << 1] &
            kMasks[2][(p.z == 0) | (p.z == depth_ - 1) << 1];
 }
@@ -98,27 +98,33 @@ bool Cartographer3D::findPath(int x1, int y1, int z1, int x2, int y2, int z2, Ca
     const int start = index(x1, y1, z1);
     const int goal = index(x2, y2, z2);
     startSearch(start);
+    // Held in locals: the cost object's calls could otherwise make the compiler reload them.
+    Node* const nodes = nodes_.data();
+    const Pos3D* const cellPos = cellPos_.data();
+    const int32_t closed = closedStamp_, open = openStamp_;
+    int32_t delta[26];
+    std::copy(std::begin(neighbourDelta_), std::end(neighbourDelta_), delta);
 
     bool found = false;
     while (!heap_.empty()) {
         const int c = heap_.topCell();
         heap_.pop();
-        nodes_[c].mark = closedStamp_;
+        nodes[c].mark = closed;
         // Only a cell taken off the heap has its cheapest cost settled.
         if (c == goal) {
             found = true;
             break;
         }
-        const Pos3D p = cellPos_[c];
-        const int gc = nodes_[c].g;
+        const Pos3D p = cellPos[c];
+        const int gc = nodes[c].g;
 
-        auto tryCandidate = [&](int nx, int ny, int nz, int n) {
-            Node& node = nodes_[n];
-            if (node.mark == closedStamp_) return;
+        auto tryCandidate = [&](int nx, int ny, int nz, int n) __attribute__((always_inline)) {
+            Node& node = nodes[n];
+            if (node.mark == closed) return;
             int step = 0;
             if (!cost.getMoveCost(p.x, p.y, p.z, nx, ny, nz, user, step)) return;
             const int g = gc + step;
-            if (node.mark == openStamp_) {
+            if (node.mark == open) {
                 if (g < node.g) {
                     node.g = g;
                     node.parent = c;
@@ -128,8 +134,8 @@ bool Cartographer3D::findPath(int x1, int y1, int z1, int x2, int y2, int z2, Ca
                 node.g = g;
                 node.parent = c;
                 node.h = std::abs(nx - x2) + std::abs(ny - y2) + std::abs(nz - z2);
+                node.mark = open;
                 heap_.push(n, g + node.h);
-                node.mark = openStamp_;
             }
         };
 
@@ -138,7 +144,7 @@ bool Cartographer3D::findPath(int x1, int y1, int z1, int x2, int y2, int z2, Ca
             tryCandidate(ex, ey, ez, index(ex, ey, ez));
         for (uint32_t mask = candidates(p); mask != 0; mask &= mask - 1) {
             const int i = std::countr_zero(mask);
-            tryCandidate(p.x + kOffsets[i][0], p.y + kOffsets[i][1], p.z + kOffsets[i][2], c + neighbourDelta_[i]);
+            tryCandidate(p.x + kOffsets[i][0], p.y + kOffsets[i][1], p.z + kOffsets[i][2], c + delta[i]);
         }
     }
     if (!found) return false;
@@ -156,6 +162,8 @@ void Cartographer3D::dijkstra(int x, int y, int z, int limit, Cartographer3DDijk
     Node* const nodes = nodes_.data();
     const Pos3D* const cellPos = cellPos_.data();
     const int32_t closed = closedStamp_, open = openStamp_;
+    int32_t delta[26];
+    std::copy(std::begin(neighbourDelta_), std::end(neighbourDelta_), delta);
 
     while (!heap_.empty()) {
         const int c = heap_.topCell();
@@ -166,7 +174,7 @@ void Cartographer3D::dijkstra(int x, int y, int z, int limit, Cartographer3DDijk
         heap_.pop();
 
         // A cell is queued only within the limit, but stays reachable by a cheaper route later.
-        auto tryCandidate = [&](int nx, int ny, int nz, int n) {
+        auto tryCandidate = [&](int nx, int ny, int nz, int n) __attribute__((always_inline)) {
             Node& node = nodes[n];
             if (node.mark == closed) return;
             int step = 0;
@@ -189,7 +197,7 @@ void Cartographer3D::dijkstra(int x, int y, int z, int limit, Cartographer3DDijk
             tryCandidate(ex, ey, ez, index(ex, ey, ez));
         for (uint32_t mask = candidates(p); mask != 0; mask &= mask - 1) {
             const int i = std::countr_zero(mask);
-            tryCandidate(p.x + kOffsets[i][0], p.y + kOffsets[i][1], p.z + kOffsets[i][2], c + neighbourDelta_[i]);
+            tryCandidate(p.x + kOffsets[i][0], p.y + kOffsets[i][1], p.z + kOffsets[i][2], c + delta[i]);
         }
     }
 }

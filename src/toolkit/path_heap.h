@@ -68,23 +68,25 @@ private:
     void siftDown() {
         if (size_ <= 1) return;
         const Entry moving = entries_[1];
+        Entry* const e = entries_.data();
         int at = 1;
+        // Child selection without branches: which child wins is a coin toss to the predictor.
         for (;;) {
             const int child = at << 1;
+            if (child > size_) break;
             int to = at;
             int best = moving.priority;
-            if (child + 1 <= size_) {
-                if (best >= entries_[child].priority) to = child, best = entries_[child].priority;
-                if (best >= entries_[child + 1].priority) to = child + 1;
-            } else if (child <= size_) {
-                if (best >= entries_[child].priority) to = child;
-            }
+            const int first = e[child].priority;
+            const bool takeFirst = best >= first;
+            to = takeFirst ? child : to;
+            best = takeFirst ? first : best;
+            if (child + 1 <= size_) to = best >= e[child + 1].priority ? child + 1 : to;
             if (to == at) break;
-            entries_[at] = entries_[to];
-            position_[entries_[at].cell] = at;
+            e[at] = e[to];
+            position_[e[at].cell] = at;
             at = to;
         }
-        entries_[at] = moving;
+        e[at] = moving;
         position_[moving.cell] = at;
     }
 
