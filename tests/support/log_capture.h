@@ -3,6 +3,7 @@
 // fixed tick source so written lines are byte-exact.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -18,8 +19,10 @@ protected:
 
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        // The process id keeps the same test of several checkouts running at once apart.
         path_ = std::filesystem::temp_directory_path() /
-                (std::string("vanguard_log_") + info->test_suite_name() + "_" + info->name() + ".log");
+                (std::string("vanguard_log_") + info->test_suite_name() + "_" + info->name() + "_" +
+                 std::to_string(::getpid()) + ".log");
         JLog::reset();
         JLog::setFileName(path_.string());
         JLog::setMinLevel(LOG_VERBOSE);
