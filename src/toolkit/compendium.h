@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "toolkit/log.h"
@@ -45,9 +46,9 @@ int getNamedIndex(const C& records, std::string_view text) {
 }
 
 /// The first record with this tag. A miss logs "Object not found: " and gives null.
-template <typename C>
-bool getCompendiumObject(const C& compendium, std::string_view tag,
-                         compendium_detail::RecordType<C>*& out) {
+template <typename C, typename R>
+    requires std::is_convertible_v<compendium_detail::RecordType<C>*, R*>
+bool getCompendiumObject(const C& compendium, std::string_view tag, R*& out) {
     if (static_cast<const void*>(&compendium) == getParticle2DCompendium())
         logError("use getParticle2D() instead for faster seeking in particle2DCompendium", "getCompendiumObject()");
     int index = getCompendiumIndex(compendium, tag);
@@ -69,9 +70,9 @@ struct SortedTagIndex {
 
 /// The record with this tag through a sorted index. A miss, or an index entry that names no
 /// record, logs "Compendium does not contain particle: " and gives null.
-template <typename C>
-bool getParticle2D(const C& compendium, const SortedTagIndex& index, std::string_view tag,
-                   compendium_detail::RecordType<C>*& out) {
+template <typename C, typename R>
+    requires std::is_convertible_v<compendium_detail::RecordType<C>*, R*>
+bool getParticle2D(const C& compendium, const SortedTagIndex& index, std::string_view tag, R*& out) {
     out = nullptr;
     auto it = std::lower_bound(index.tags.begin(), index.tags.end(), tag,
                                [](const std::string& a, std::string_view b) { return a < b; });

@@ -50,7 +50,7 @@ TEST_F(CompendiumLookup, FirstExactTagWinsAndMissesLog) {
 TEST_F(CompendiumLookup, WorksOnVectorsOfPlainPointers) {
     auto owned = makeCompendium({"A", "B"});
     std::vector<Record*> view{owned[0].get(), owned[1].get()};
-    Record* r = nullptr;
+    const Record* r = nullptr;
     EXPECT_TRUE(getCompendiumObject(view, "B", r));
     EXPECT_EQ(r, owned[1].get());
 }
