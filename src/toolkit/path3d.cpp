@@ -38,6 +38,13 @@ constexpr uint32_t kMasks[3][4] = {
     {candidateMask(1, 0), candidateMask(1, 1), candidateMask(1, 2), candidateMask(1, 3)},
     {candidateMask(2, 0), candidateMask(2, 1), candidateMask(2, 2), candidateMask(2, 3)}};
 
+// a / d for any a below 2^32 as one multiplication by this reciprocal (d >= 2; 0 stands for 1).
+uint64_t reciprocal(int d) { return d >= 2 ? UINT64_MAX / static_cast<uint64_t>(d) + 1 : 0; }
+
+inline uint32_t divide(uint32_t a, uint64_t reciprocal) {
+    return reciprocal ? static_cast<uint32_t>((static_cast<unsigned __int128>(reciprocal) * a) >> 64) : a;
+}
+
 }  // namespace
 
 Cartographer3D::Cartographer3D(int width, int height, int depth) { resize(width, height, depth); }
@@ -53,12 +60,11 @@ void Cartographer3D::resize(int width, int height, int depth) {
     height_ = height;
     depth_ = depth;
     const int cells = width * height * depth;
-    nodes_.assign(static_cast<size_t>(cells), Node{0, 0, 0, 0});
+    nodes_.assign(static_cast<size_t>(cells), Node{0, 0});
+    routes_.assign(static_cast<size_t>(cells), Route{0, 0});
     heap_.resize(cells);
-    cellPos_.resize(static_cast<size_t>(cells));
-    for (int x = 0; x < width; ++x)
-        for (int y = 0; y < height; ++y)
-            for (int z = 0; z < depth; ++z) cellPos_[index(x, y, z)] = Pos3D(x, y, z);
+    depthReciprocal_ = reciprocal(depth);
+    heightReciprocal_ = reciprocal(height);
     for (int i = 0; i < 26; ++i)
         neighbourDelta_[i] = (kOffsets[i][0] * height_ + kOffsets[i][1]) * depth_ + kOffsets[i][2];
 }
@@ -66,10 +72,17 @@ void Cartographer3D::resize(int width, int height, int depth) {
 void Cartographer3D::release() {
     width_ = height_ = depth_ = 0;
     std::vector<Node>().swap(nodes_);
-    std::vector<Pos3D>().swap(cellPos_);
+    std::vector<Route>().swap(routes_);
     heap_.resize(0);
 }
 
+
+inline Pos3D Cartographer3D::coordinates(int cell) const {
+    const uint32_t column = divide(static_cast<uint32_t>(cell), depthReciprocal_);
+    const uint32_t x = divide(column, heightReciprocal_);
+    return Pos3D(static_cast<int>(x), static_cast<int>(column - x * static_cast<uint32_t>(height_)),
+                 static_cast<int>(static_cast<uint32_t>(cell) - column * static_cast<uint32_t>(depth_)));
+}
 
 __attribute__((always_inline)) inline uint32_t Cartographer3D::candidates(const Pos3D& p) const {
     return kMasks[0][(p.x == 0) | (p.x == width_ - 1) << 1] & kMasks[1][(p.y == 0) | (p.y == height_ - 1) << 1] &
@@ -100,7 +113,7 @@ bool Cartographer3D::findPath(int x1, int y1, int z1, int x2, int y2, int z2, Ca
     startSearch(start);
     // Held in locals: the cost object's calls could otherwise make the compiler reload them.
     Node* const nodes = nodes_.data();
-    const Pos3D* const cellPos = cellPos_.data();
+    Route* const routes = routes_.data();
     const int32_t closed = closedStamp_, open = openStamp_;
     int32_t delta[26];
     std::copy(std::begin(neighbourDelta_), std::end(neighbourDelta_), delta);
@@ -115,7 +128,7 @@ bool Cartographer3D::findPath(int x1, int y1, int z1, int x2, int y2, int z2, Ca
             found = true;
             break;
         }
-        const Pos3D p = cellPos[c];
+        const Pos3D p = coordinates(c);
         const int gc = nodes[c].g;
 
         auto tryCandidate = [&](int nx, int ny, int nz, int n) __attribute__((always_inline)) {
@@ -124,18 +137,19 @@ bool Cartographer3D::findPath(int x1, int y1, int z1, int x2, int y2, int z2, Ca
             int step = 0;
             if (!cost.getMoveCost(p.x, p.y, p.z, nx, ny, nz, user, step)) return;
             const int g = gc + step;
+            Route& route = routes[n];
             if (node.mark == open) {
                 if (g < node.g) {
                     node.g = g;
-                    node.parent = c;
-                    heap_.improve(n, g + node.h);
+                    route.parent = c;
+                    heap_.improve(n, g + route.h);
                 }
             } else {
                 node.g = g;
-                node.parent = c;
-                node.h = std::abs(nx - x2) + std::abs(ny - y2) + std::abs(nz - z2);
+                route.parent = c;
+                route.h = std::abs(nx - x2) + std::abs(ny - y2) + std::abs(nz - z2);
                 node.mark = open;
-                heap_.push(n, g + node.h);
+                heap_.push(n, g + route.h);
             }
         };
 
@@ -149,7 +163,7 @@ bool Cartographer3D::findPath(int x1, int y1, int z1, int x2, int y2, int z2, Ca
     }
     if (!found) return false;
 
-    for (int cell = goal; cell != start; cell = nodes_[cell].parent) path.push_back(cellPos_[cell]);
+    for (int cell = goal; cell != start; cell = routes_[cell].parent) path.push_back(coordinates(cell));
     path.push_back(Pos3D(x1, y1, z1));
     std::reverse(path.begin(), path.end());
     return true;
@@ -160,7 +174,6 @@ void Cartographer3D::dijkstra(int x, int y, int z, int limit, Cartographer3DDijk
     startSearch(index(x, y, z));
     // Held in locals: the cost object's calls could otherwise make the compiler reload them.
     Node* const nodes = nodes_.data();
-    const Pos3D* const cellPos = cellPos_.data();
     const int32_t closed = closedStamp_, open = openStamp_;
     int32_t delta[26];
     std::copy(std::begin(neighbourDelta_), std::end(neighbourDelta_), delta);
@@ -169,7 +182,7 @@ void Cartographer3D::dijkstra(int x, int y, int z, int limit, Cartographer3DDijk
         const int c = heap_.topCell();
         const int gc = heap_.topPriority();
         nodes[c].mark = closed;
-        const Pos3D p = cellPos[c];
+        const Pos3D p = coordinates(c);
         if (cost.visit(p.x, p.y, p.z, user, gc)) return;
         heap_.pop();
 

@@ -55,13 +55,17 @@ public:
 
 private:
     struct Node {
-        int32_t mark;    ///< closedStamp_: settled; closedStamp_ - 1: queued; else untouched
-        int32_t g;       ///< cost from the start
-        int32_t h;       ///< heuristic, A* only
-        int32_t parent;  ///< cell index, A* only
+        int32_t mark;  ///< closedStamp_: settled; closedStamp_ - 1: queued; else untouched
+        int32_t g;     ///< cost from the start
+    };
+    /// What only A* needs, kept apart so the flood's working set stays small.
+    struct Route {
+        int32_t h;
+        int32_t parent;  ///< cell index
     };
 
     int index(int x, int y, int z) const { return (x * height_ + y) * depth_ + z; }
+    Pos3D coordinates(int cell) const;
     /// Bit i set when neighbour i of the cell at p lies on the grid.
     uint32_t candidates(const Pos3D& p) const;
     void startSearch(int startCell);
@@ -70,7 +74,10 @@ private:
     int32_t closedStamp_ = 10;
     int32_t openStamp_ = 9;
     std::vector<Node> nodes_;
-    std::vector<Pos3D> cellPos_;  ///< coordinates of each cell, to spare two divisions per cell
+    std::vector<Route> routes_;
+    /// Reciprocals of depth and height for turning a cell index back into coordinates with
+    /// multiplications instead of divisions.
+    uint64_t depthReciprocal_ = 0, heightReciprocal_ = 0;
     PathHeap heap_;
     int32_t neighbourDelta_[26] = {};  ///< index offsets of the 26 neighbours for these sizes
 };
