@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "toolkit/log.h"
 
@@ -38,6 +39,18 @@ constexpr uint32_t kMasks[3][4] = {
     {candidateMask(1, 0), candidateMask(1, 1), candidateMask(1, 2), candidateMask(1, 3)},
     {candidateMask(2, 0), candidateMask(2, 1), candidateMask(2, 2), candidateMask(2, 3)}};
 
+// Calls f(i, dx, dy, dz) for every candidate i whose bit is set, in order, with the offsets as
+// constants: an unrolled walk, which beats looking the offsets up in a loop.
+template <typename F, size_t... I>
+__attribute__((always_inline)) inline void forEachCandidate(uint32_t mask, F&& f, std::index_sequence<I...>) {
+    ((mask >> I & 1 ? f(static_cast<int>(I), kOffsets[I][0], kOffsets[I][1], kOffsets[I][2]) : void()), ...);
+}
+
+template <typename F>
+__attribute__((always_inline)) inline void forEachCandidate(uint32_t mask, F&& f) {
+    forEachCandidate(mask, f, std::make_index_sequence<26>{});
+}
+
 // a / d for any a below 2^32 as one multiplication by this reciprocal (d >= 2; 0 stands for 1).
 uint64_t reciprocal(int d) { return d >= 2 ? UINT64_MAX / static_cast<uint64_t>(d) + 1 : 0; }
 
@@ -61,7 +74,7 @@ void Cartographer3D::resize(int width, int height, int depth) {
     depth_ = depth;
     const int cells = width * height * depth;
     nodes_.assign(static_cast<size_t>(cells), Node{0, 0});
-    routes_.assign(static_cast<size_t>(cells), Route{0, 0});
+    parents_.assign(static_cast<size_t>(cells), 0);
     heap_.resize(cells);
     depthReciprocal_ = reciprocal(depth);
     heightReciprocal_ = reciprocal(height);
@@ -72,7 +85,7 @@ void Cartographer3D::resize(int width, int height, int depth) {
 void Cartographer3D::release() {
     width_ = height_ = depth_ = 0;
     std::vector<Node>().swap(nodes_);
-    std::vector<Route>().swap(routes_);
+    std::vector<int32_t>().swap(parents_);
     heap_.resize(0);
 }
 
@@ -113,7 +126,7 @@ bool Cartographer3D::findPath(int x1, int y1, int z1, int x2, int y2, int z2, Ca
     startSearch(start);
     // Held in locals: the cost object's calls could otherwise make the compiler reload them.
     Node* const nodes = nodes_.data();
-    Route* const routes = routes_.data();
+    int32_t* const parents = parents_.data();
     const int32_t closed = closedStamp_, open = openStamp_;
     int32_t delta[26];
     std::copy(std::begin(neighbourDelta_), std::end(neighbourDelta_), delta);
@@ -137,33 +150,32 @@ bool Cartographer3D::findPath(int x1, int y1, int z1, int x2, int y2, int z2, Ca
             int step = 0;
             if (!cost.getMoveCost(p.x, p.y, p.z, nx, ny, nz, user, step)) return;
             const int g = gc + step;
-            Route& route = routes[n];
+            // The heuristic depends on the cell alone, so it is worked out again rather than stored.
+            const int h = std::abs(nx - x2) + std::abs(ny - y2) + std::abs(nz - z2);
             if (node.mark == open) {
                 if (g < node.g) {
                     node.g = g;
-                    route.parent = c;
-                    heap_.improve(n, g + route.h);
+                    parents[n] = c;
+                    heap_.improve(n, g + h);
                 }
             } else {
                 node.g = g;
-                route.parent = c;
-                route.h = std::abs(nx - x2) + std::abs(ny - y2) + std::abs(nz - z2);
+                parents[n] = c;
                 node.mark = open;
-                heap_.push(n, g + route.h);
+                heap_.push(n, g + h);
             }
         };
 
         int ex = 0, ey = 0, ez = 0;
         if (cost.getExtraNeighbour(p.x, p.y, p.z, ex, ey, ez, user) && inBounds(ex, ey, ez))
             tryCandidate(ex, ey, ez, index(ex, ey, ez));
-        for (uint32_t mask = candidates(p); mask != 0; mask &= mask - 1) {
-            const int i = std::countr_zero(mask);
-            tryCandidate(p.x + kOffsets[i][0], p.y + kOffsets[i][1], p.z + kOffsets[i][2], c + delta[i]);
-        }
+        forEachCandidate(candidates(p), [&](int i, int dx, int dy, int dz) __attribute__((always_inline)) {
+            tryCandidate(p.x + dx, p.y + dy, p.z + dz, c + delta[i]);
+        });
     }
     if (!found) return false;
 
-    for (int cell = goal; cell != start; cell = routes_[cell].parent) path.push_back(coordinates(cell));
+    for (int cell = goal; cell != start; cell = parents_[cell]) path.push_back(coordinates(cell));
     path.push_back(Pos3D(x1, y1, z1));
     std::reverse(path.begin(), path.end());
     return true;
@@ -208,9 +220,8 @@ void Cartographer3D::dijkstra(int x, int y, int z, int limit, Cartographer3DDijk
         int ex = 0, ey = 0, ez = 0;
         if (cost.getExtraNeighbour(p.x, p.y, p.z, ex, ey, ez, user) && inBounds(ex, ey, ez))
             tryCandidate(ex, ey, ez, index(ex, ey, ez));
-        for (uint32_t mask = candidates(p); mask != 0; mask &= mask - 1) {
-            const int i = std::countr_zero(mask);
-            tryCandidate(p.x + kOffsets[i][0], p.y + kOffsets[i][1], p.z + kOffsets[i][2], c + delta[i]);
-        }
+        forEachCandidate(candidates(p), [&](int i, int dx, int dy, int dz) __attribute__((always_inline)) {
+            tryCandidate(p.x + dx, p.y + dy, p.z + dz, c + delta[i]);
+        });
     }
 }

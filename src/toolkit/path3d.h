@@ -58,11 +58,6 @@ private:
         int32_t mark;  ///< closedStamp_: settled; closedStamp_ - 1: queued; else untouched
         int32_t g;     ///< cost from the start
     };
-    /// What only A* needs, kept apart so the flood's working set stays small.
-    struct Route {
-        int32_t h;
-        int32_t parent;  ///< cell index
-    };
 
     int index(int x, int y, int z) const { return (x * height_ + y) * depth_ + z; }
     Pos3D coordinates(int cell) const;
@@ -74,7 +69,7 @@ private:
     int32_t closedStamp_ = 10;
     int32_t openStamp_ = 9;
     std::vector<Node> nodes_;
-    std::vector<Route> routes_;
+    std::vector<int32_t> parents_;  ///< A* only, kept apart so the flood's working set stays small
     /// Reciprocals of depth and height for turning a cell index back into coordinates with
     /// multiplications instead of divisions.
     uint64_t depthReciprocal_ = 0, heightReciprocal_ = 0;
