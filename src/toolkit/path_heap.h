@@ -65,26 +65,27 @@ private:
         position_[moving.cell] = at;
     }
 
+    // The moving entry goes down past every child that is not greater than it, always towards
+    // the smaller child (the right one on equal priorities). Done bottom-up: the hole first runs
+    // down that path to the bottom, comparing only the two children, and the entry then rises
+    // back only while its parent is strictly greater; the place it ends in is the same.
     void siftDown() {
         if (size_ <= 1) return;
         const Entry moving = entries_[1];
         Entry* const e = entries_.data();
         int at = 1;
-        // Child selection without branches: which child wins is a coin toss to the predictor.
         for (;;) {
             const int child = at << 1;
             if (child > size_) break;
-            int to = at;
-            int best = moving.priority;
-            const int first = e[child].priority;
-            const bool takeFirst = best >= first;
-            to = takeFirst ? child : to;
-            best = takeFirst ? first : best;
-            if (child + 1 <= size_) to = best >= e[child + 1].priority ? child + 1 : to;
-            if (to == at) break;
+            const int to = child + 1 <= size_ && e[child + 1].priority <= e[child].priority ? child + 1 : child;
             e[at] = e[to];
             position_[e[at].cell] = at;
             at = to;
+        }
+        while (at > 1 && e[at >> 1].priority > moving.priority) {
+            e[at] = e[at >> 1];
+            position_[e[at].cell] = at;
+            at >>= 1;
         }
         e[at] = moving;
         position_[moving.cell] = at;
