@@ -3,6 +3,8 @@
 #include <SDL/SDL.h>
 #include <SDL/SDL_mixer.h>
 
+#include "engine/engine.h"
+#include "engine/resource_mgr.h"
 #include "toolkit/log.h"
 
 namespace {
@@ -27,6 +29,12 @@ XAudio::XAudio(bool openDevice) {
 void XAudio::setVolume(int level) {
     mixerVolume_ = level * 128 / 10;
     if (deviceOpen_) Mix_Volume(-1, mixerVolume_);
+}
+
+int XAudio::loadSound(const std::string& path) {
+    // Without a device there is nothing to convert the sample for: keep its place only.
+    Mix_Chunk* chunk = deviceOpen_ && resourceMgr ? resourceMgr->getSoundFromFile(path) : nullptr;
+    return addSound(path, chunk);
 }
 
 int XAudio::addSound(const std::string& name, Mix_Chunk* chunk) {

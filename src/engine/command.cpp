@@ -2,6 +2,10 @@
 
 #include <SDL/SDL.h>
 
+#include "engine/clock.h"
+#include "engine/console.h"
+#include "engine/engine.h"
+#include "engine/root.h"
 #include "toolkit/log.h"
 
 ModifierFlags modifierFlags;
@@ -38,10 +42,8 @@ int shiftedCode(int code) {
 
 bool isModifierKey(int sym) { return sym >= SDLK_RSHIFT && sym <= SDLK_LALT; }
 
-// PENDING: the game clock's pause flag and the engine's pixel-to-cell conversion.
-bool clockPaused() { return false; }
-Pos2D pixelToCell(int x, int y) { return Pos2D(x, y); }
-void deliverAscii(XConsole*, int, int) {}
+bool clockPaused() { return gameClock && gameClock->paused; }
+Pos2D pixelToCell(int x, int y) { return Pos2D(engine.pixelToCellX(x), engine.pixelToCellY(y)); }
 
 }  // namespace
 
@@ -182,7 +184,10 @@ int classifyAsciiKey(int& code, bool shift) {
 }
 
 void XCommandMgr::deliver(const Command& command) {
-    if (target_) target_(command);
+    if (target_)
+        target_(command);
+    else if (XRoot* root = engine.getRootConsole())
+        root->input(command);
 }
 
 void XCommandMgr::handleEvent(int eventType, const SDL_Event& event) {
@@ -228,6 +233,6 @@ void XCommandMgr::handleEvent(int eventType, const SDL_Event& event) {
     if (receiver && receiver == asciiReceiver_ && eventType == SDL_KEYDOWN) {
         int code = b.code;
         int kind = classifyAsciiKey(code, b.shift);
-        if (kind >= 0) deliverAscii(receiver, code, kind);
+        if (kind >= 0) receiver->inputAscii(code, kind);
     }
 }

@@ -26,7 +26,7 @@ void XCell::set(int glyphCode, const XColor& foreColor, const XColor& backColor,
     blendBack(backColor, mode);
 }
 
-XConsole::XConsole(XConsole* parent, int width, int height, int x, int y, int font, bool hidden, int /*layer*/)
+XConsole::XConsole(XConsole* parent, int width, int height, int x, int y, int font, bool hidden, int layer)
     : parent_(parent),
       cells_(static_cast<size_t>(std::max(width, 0)) * std::max(height, 0), XCell(font)),
       width_(std::max(width, 0)),
@@ -38,9 +38,8 @@ XConsole::XConsole(XConsole* parent, int width, int height, int x, int y, int fo
       hidden_(hidden) {
     setPos(Pos2D(x, y));
     if (parent_) parent_->children_.emplace_back(this);
+    registerInDrawList(layer);
 }
-
-XConsole::~XConsole() = default;
 
 bool XConsole::isInside(const Pos2D& screenCell) const {
     const Pos2D p = toLocal(screenCell);

@@ -9,6 +9,9 @@
 #include "engine/color.h"
 #include "toolkit/points.h"
 
+struct Command;
+class XRoot;
+
 /// Colours that printed texts name by number in their inline codes; the game fills it.
 extern std::vector<XColor> inlineColors;
 
@@ -126,6 +129,45 @@ public:
     int printText(const std::string& text, int x, int y, int boxWidth, int boxHeight, int alignment, bool wrap,
                   bool measureOnly, bool codes = true);
 
+    // The operations the engine calls on every console of the tree. Consoles of the game
+    // supply input, update and render; the defaults do nothing.
+    /// The grid becomes width x height blank cells; the former contents are lost.
+    virtual void resize(int width, int height);
+    /// The pointer entered the console; false refuses the hover.
+    virtual bool hoverBegin() { return true; }
+    virtual void hoverEnd() {}
+    /// True when the command was taken.
+    virtual bool input(const Command& command);
+    /// A character key of text entry (kinds: see XCommandMgr).
+    virtual void inputAscii(int code, int kind);
+    /// Called every fixed step of game time.
+    virtual void update() {}
+    /// Draws the console into its own cells, every frame.
+    virtual void render() {}
+
+    // The tree. A removed console is deleted at once, or when the walk through the tree that
+    // is under way has ended.
+    void removeChild(XConsole* console);
+    void clearChildren();
+    void removeChildrenExcept(XConsole* console);
+    /// The deepest visible console at a screen cell, front-most child first; null outside.
+    XConsole* findConsoleAt(const Pos2D& screenCell);
+    /// False when the console lies wholly outside the root.
+    bool isOnScreen() const;
+    /// A key command to every child, last first, until one takes it; a mouse command only to
+    /// the children under its cell.
+    bool inputChildren(const Command& command);
+    void updateChildren();
+    void renderChildren();
+    /// Flattens the children of this console's font (and theirs) into its cells, then, with
+    /// blitSelf, itself into its parent.
+    void composeChildren(bool blitSelf);
+    /// Copies cells into another console at offset, skipping key-coloured cells and blending
+    /// when this console is translucent; the whole console when source is null.
+    void blitTo(XConsole* destination, const Pos2D& offset, const Rect* source = nullptr);
+    /// Empties the slots of consoles removed during a walk (the tree calls it).
+    void compactChildren();
+
 protected:
     XCell& cell(int x, int y) { return cells_[static_cast<size_t>(y) * width_ + x]; }
     const XCell& cell(int x, int y) const { return cells_[static_cast<size_t>(y) * width_ + x]; }
@@ -147,5 +189,13 @@ protected:
     bool hidden_;
 
 private:
+    XRoot* findRoot();
+    const XConsole* topConsole() const;
+    void registerInDrawList(int layer);
+    /// Leaves the draw list, the hover and text entry.
+    void releaseFromTree();
+    void releaseSubtree();
+    void detachChild(size_t index);
+
     void applyCode(const std::string& code, const XColor& fore0, const XColor& back0, int blend0);
 };

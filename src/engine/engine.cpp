@@ -50,7 +50,7 @@ void KILN::configure(int screenWidth, int screenHeight, int defaultGlyphWidth, i
 void KILN::startSDL() {
     SDL_putenv(const_cast<char*>("SDL_VIDEO_CENTERED=center"));
     logInfo("Starting SDL");
-    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) < 0) {
+    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) < 0) {
         logFatal(std::string("SDL_Init() failed: ") + SDL_GetError(), "KILN_Init()");
         return;
     }

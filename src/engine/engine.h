@@ -51,6 +51,37 @@ public:
     void mapGlyph(int fontType, int code, int column, int row);
     void mapGlyphRange(int fontType, int firstCode, int lastCode, int column, int row);
 
+    // Start-up, the main loop and the drawing of a frame.
+    using TickSource = uint32_t (*)();
+    /// The log's settings: "run.log", the lowest level, the first line (the engine's own
+    /// without a title), the callback (the fatal-error screen without one).
+    static void startLog(int minLevel, const std::string* title, void (*callback)(int), bool showFatalMessage);
+    /// The root console and the copy of its last drawn frame.
+    void createRoot();
+    /// Never returns: steps, one frame, the window's events, forever.
+    [[noreturn]] void run();
+    /// One pass of the loop.
+    void runFrame();
+    /// Credits the real time elapsed up to now (at most 140 ms) and runs the update steps
+    /// it pays for; returns their number.
+    int runSteps(uint32_t now);
+    void updateRoot();
+    void render();
+    /// Only puts the root's cells on the screen and flips it.
+    void present();
+    void handleEvents();
+    /// Where the loop reads the time; SDL's ticks unless replaced (tests).
+    static void setLoopTickSource(TickSource source);
+    /// Draws the cells of console that differ from previous (all of them without previous).
+    void drawCells(XConsole* console, SDL_Surface* surface, const std::vector<XCell>* previous);
+
+    // Font-set switching and full screen.
+    void setFontSet(int index);
+    bool setFontSetByName(const std::string& name);
+    void nextFontSet();
+    void prevFontSet();
+    void toggleFullscreen();
+
     XRoot* getRootConsole() const { return root_; }
     int getScreenWidth() const { return screenWidth_; }
     int getScreenHeight() const { return screenHeight_; }
@@ -82,6 +113,7 @@ public:
 
 private:
     void removeFontSet(int index);
+    void drawStatusText();
 
     int fullscreen_ = 0;
     int offsetX_ = 0, offsetY_ = 0;

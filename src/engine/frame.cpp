@@ -1,0 +1,109 @@
+// The main loop: fixed 14 ms steps of game time, as many per frame as the real time allows up
+// to 140 ms, then one drawn frame, then the window's events.
+
+#include <SDL/SDL.h>
+
+#include <cstdlib>
+
+#include "engine/clock.h"
+#include "engine/command.h"
+#include "engine/engine.h"
+#include "engine/mouse.h"
+#include "engine/root.h"
+#include "toolkit/log.h"
+
+namespace {
+constexpr uint32_t kStepMs = 14;
+constexpr uint32_t kMaxCreditMs = 140;
+
+uint32_t sdlTicks() { return SDL_GetTicks(); }
+KILN::TickSource loopTicks = sdlTicks;
+}  // namespace
+
+void KILN::setLoopTickSource(TickSource source) { loopTicks = source ? source : sdlTicks; }
+
+void KILN::run() {
+    logInfo("Starting KILN loop");
+    for (;;) runFrame();
+}
+
+void KILN::runFrame() {
+    runSteps(loopTicks());
+    gameClock->lastFrame = loopTicks();
+    render();
+    handleEvents();
+}
+
+int KILN::runSteps(uint32_t now) {
+    XClock& clock = *gameClock;
+    const uint32_t elapsed = now - clock.lastFrame;
+    // After a stall the game slows down rather than running a long burst of steps.
+    clock.creditedTime += elapsed > kMaxCreditMs ? kMaxCreditMs : elapsed;
+    int steps = 0;
+    while (clock.creditedTime >= clock.nextStep) {
+        frameStep = static_cast<int32_t>(kStepMs);
+        gameTime = static_cast<int32_t>(clock.nextStep);
+        updateRoot();
+        clock.nextStep += kStepMs;
+        ++steps;
+    }
+    return steps;
+}
+
+void KILN::updateRoot() {
+    if (root_) root_->update();
+}
+
+void KILN::drawStatusText() {
+    const std::string text = timedText(loopTicks());
+    if (text.empty() || !root_) return;
+    XRoot& r = *root_;
+    const int w = screenWidth_, h = screenHeight_;
+    r.setAlignment(ALIGN_CENTER);
+    // Log entries are shown as they are: a backslash in them starts no colour code.
+    const int lines = r.printText(text, w / 2, 0, w, h, ALIGN_CENTER, true, true, false);
+    r.setForeColor(red9);
+    r.setBackColor(black);
+    r.setBackColorRect(0, h - lines - 1, w, lines, black);
+    r.printText(text, w / 2, h - lines - 1, w, lines, ALIGN_CENTER, true, false, false);
+}
+
+void KILN::render() {
+    if (fpsCounter) fpsCounter->tick();
+    drawStatusText();
+    if (!root_) return;
+    root_->render();
+    root_->compose();
+    present();
+}
+
+void KILN::present() {
+    if (!root_ || !screenSurface) return;
+    drawCells(root_, screenSurface, &previousFrame_);
+    previousFrame_ = root_->getCells();
+    SDL_Flip(screenSurface);
+}
+
+void KILN::handleEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_ACTIVEEVENT:
+            if (activeHook_) activeHook_();
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (commandMgr) commandMgr->handleEvent(e.type, e);
+            break;
+        case SDL_MOUSEMOTION:
+            if (mouse) mouse->onMotion(e.motion.x, e.motion.y);
+            break;
+        case SDL_QUIT:
+            std::exit(0);
+        default:
+            break;
+        }
+    }
+}

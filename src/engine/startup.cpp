@@ -1,0 +1,77 @@
+#include "engine/startup.h"
+
+#include <SDL/SDL.h>
+#include <SDL/SDL_image.h>
+
+#include <cstring>
+
+#include "engine/audio.h"
+#include "engine/clock.h"
+#include "engine/command.h"
+#include "engine/crash.h"
+#include "engine/mouse.h"
+#include "engine/resource_mgr.h"
+#include "engine/root.h"
+#include "toolkit/log.h"
+
+void KILN::startLog(int minLevel, const std::string* title, void (*callback)(int), bool showFatalMessage) {
+    JLog::setFileName("run.log");
+    JLog::setMinLevel(minLevel);
+    JLog::setFirstLine(title ? *title : "KILN v" + engineVersion);
+    JLog::setCallback(callback ? callback : showFatalScreen);
+    JLog::setFatalShowsMessage(showFatalMessage);
+}
+
+void KILN::createRoot() {
+    root_ = new XRoot(screenWidth_, screenHeight_);
+    previousFrame_.assign(static_cast<size_t>(screenWidth_) * screenHeight_, XCell());
+}
+
+namespace {
+
+bool hasArgument(const EngineSettings& s, const char* arg) {
+    for (int i = 1; i < s.argc; ++i)
+        if (s.argv[i] && std::strcmp(s.argv[i], arg) == 0) return true;
+    return false;
+}
+
+void importIcon(const EngineSettings& s) {
+    logInfo("Importing icon");
+    if (!s.useIcon) return;
+    SDL_Surface* icon = IMG_Load("kiln/icon.png");
+    if (!icon) return;
+    if (s.iconColorKey != black)
+        SDL_SetColorKey(icon, SDL_SRCCOLORKEY,
+                        SDL_MapRGB(icon->format, s.iconColorKey.r, s.iconColorKey.g, s.iconColorKey.b));
+    SDL_WM_SetIcon(icon, nullptr);
+}
+
+}  // namespace
+
+void KILN_Init(const EngineSettings& s) {
+    engine.configure(s.screenWidth, s.screenHeight, s.defaultGlyphWidth, s.defaultGlyphHeight, s.fontFolder);
+    installCrashHandler();
+    if (!s.logStarted) KILN::startLog(0, nullptr, nullptr, false);
+    logOpenBlock("Initializing Kiln");
+    engine.startSDL();
+    importIcon(s);
+    logInfo("Initializing resources");
+    resourceMgr = new XResourceMgr(s.argc, s.argv);
+    if (!s.resourcePath.empty()) resourceMgr->addResourcePath(s.resourcePath, true);
+    logInfo("Loading colors");
+    buildNamedColors();
+    engine.loadFonts(s.fontsPerSet, s.fontTypes);
+    logInfo("Setting video mode");
+    engine.setVideoMode();
+    SDL_EnableKeyRepeat(500, 30);
+    commandMgr = new XCommandMgr;
+    logInfo("Initializing audio");
+    audio = new XAudio(!hasArgument(s, "-noAudio"));
+    keyState = SDL_GetKeyState(nullptr);
+    mouse = new XMouse;
+    fpsCounter = new XFps;
+    gameClock = new XClock;
+    logInfo("Creating console");
+    engine.createRoot();
+    JLog::closeBlock(2);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The engine's start-up: the log's settings and every engine service in a fixed order.
+
+#include <string>
+#include <vector>
+
+#include "engine/color.h"
+#include "engine/engine.h"
+
+struct EngineSettings {
+    int argc = 0;
+    char** argv = nullptr;
+    std::string resourcePath;  ///< mounted in front of the others when not empty
+    int screenWidth = 160, screenHeight = 60;
+    int defaultGlyphWidth = 6, defaultGlyphHeight = 12;
+    std::string fontFolder = "core/fonts";
+    int fontsPerSet = 3;
+    std::vector<XFontTypeDesc> fontTypes = {{false, 32, 8}, {true, 32, 8}, {true, 16, 16}};
+    bool logStarted = false;
+    bool useIcon = true;
+    XColor iconColorKey;  ///< black: the icon gets no transparent colour
+};
+
+/// Creates every engine service; any failure inside is a FATAL log entry.
+void KILN_Init(const EngineSettings& settings);
+
+/// The log callback: NOTICE to ERROR entries as the timed status text, a FATAL entry as a red
+/// box over the last frame that waits for a key or button and ends the program with code 1.
+void showFatalScreen(int level);
