@@ -58,6 +58,8 @@ public:
     static void startLog(int minLevel, const std::string* title, void (*callback)(int), bool showFatalMessage);
     /// The root console and the copy of its last drawn frame.
     void createRoot();
+    /// Deletes the root console; the game never does (tests start the engine many times).
+    void destroyRoot();
     /// Never returns: steps, one frame, the window's events, forever.
     [[noreturn]] void run();
     /// One pass of the loop.

@@ -27,6 +27,12 @@ void KILN::createRoot() {
     previousFrame_.assign(static_cast<size_t>(screenWidth_) * screenHeight_, XCell());
 }
 
+void KILN::destroyRoot() {
+    delete root_;
+    root_ = nullptr;
+    previousFrame_.clear();
+}
+
 namespace {
 
 bool hasArgument(const EngineSettings& s, const char* arg) {

@@ -24,6 +24,10 @@ struct EngineSettings {
 /// Creates every engine service; any failure inside is a FATAL log entry.
 void KILN_Init(const EngineSettings& settings);
 
+/// The fatal message box over the root console's last frame: a black band across the screen,
+/// the text centred in it in red.
+void drawFatalBox(XConsole& root, const std::string& text);
+
 /// The log callback: NOTICE to ERROR entries as the timed status text, a FATAL entry as a red
 /// box over the last frame that waits for a key or button and ends the program with code 1.
 void showFatalScreen(int level);

@@ -1,0 +1,99 @@
+#pragma once
+// Engine tests that need the whole engine started as the game starts it, headless: SDL's dummy
+// drivers, the shipped fonts, a scratch working folder for "run.log" and screenshots.
+
+#include <SDL/SDL.h>
+#include <gtest/gtest.h>
+#include <physfs.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/audio.h"
+#include "engine/clock.h"
+#include "engine/command.h"
+#include "engine/engine.h"
+#include "engine/font.h"
+#include "engine/mouse.h"
+#include "engine/resource_mgr.h"
+#include "engine/root.h"
+#include "engine/startup.h"
+#include "support/log_capture.h"
+
+class StartedEngine : public LogCapture {
+protected:
+    void SetUp() override {
+        LogCapture::SetUp();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = std::filesystem::temp_directory_path() /
+               (std::string("vanguard_started_") + info->test_suite_name() + "_" + info->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        // The font list is read as a plain file from the working folder, as the game reads it
+        // next to its binary; the sheets come through the virtual file system.
+        std::filesystem::create_directory_symlink(std::string(VANGUARD_SOURCE_DIR) + "/content/core", dir_ / "core");
+        old_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+        start({"-noAudio"});
+    }
+
+    void start(const std::vector<std::string>& extra) {
+        args_ = {"vanguard", "-basedir:" + std::string(VANGUARD_SOURCE_DIR) + "/content"};
+        args_.insert(args_.end(), extra.begin(), extra.end());
+        argv_.clear();
+        for (auto& a : args_) argv_.push_back(a.data());
+        EngineSettings s;
+        s.argc = static_cast<int>(argv_.size());
+        s.argv = argv_.data();
+        s.logStarted = true;
+        KILN_Init(s);
+        JLog::setTickSource(fixedTicks);
+    }
+
+    void TearDown() override {
+        engine.destroyRoot();
+        delete commandMgr;
+        delete audio;
+        delete mouse;
+        delete fpsCounter;
+        delete gameClock;
+        delete resourceMgr;
+        commandMgr = nullptr;
+        audio = nullptr;
+        mouse = nullptr;
+        fpsCounter = nullptr;
+        gameClock = nullptr;
+        resourceMgr = nullptr;
+        keyState = nullptr;
+        modifierFlags = ModifierFlags{};
+        if (PHYSFS_isInit()) PHYSFS_deinit();
+        engine.configure(160, 60, 6, 12, "core/fonts");
+        engine.getFontTypes().clear();
+        glyphMaps.clear();
+        screenSurface = nullptr;
+        KILN::setLoopTickSource(nullptr);
+        SDL_Quit();
+        std::filesystem::current_path(old_);
+        std::filesystem::remove_all(dir_);
+        LogCapture::TearDown();
+    }
+
+    /// A key press or release as the window would deliver it, the live key table kept.
+    static void key(int type, int sym) {
+        if (sym >= SDLK_RSHIFT && sym <= SDLK_LALT) SDL_GetKeyState(nullptr)[sym] = type == SDL_KEYDOWN;
+        SDL_Event e{};
+        e.type = static_cast<Uint8>(type);
+        e.key.type = static_cast<Uint8>(type);
+        e.key.keysym.sym = static_cast<SDLKey>(sym);
+        commandMgr->handleEvent(type, e);
+    }
+    static void tap(int sym) {
+        key(SDL_KEYDOWN, sym);
+        key(SDL_KEYUP, sym);
+    }
+
+    std::filesystem::path dir_, old_;
+    std::vector<std::string> args_;
+    std::vector<char*> argv_;
+};

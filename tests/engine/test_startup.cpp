@@ -1,0 +1,62 @@
+#include <SDL/SDL_mixer.h>
+
+#include "started_engine.h"
+
+namespace {
+
+class StartUp : public StartedEngine {};
+
+TEST_F(StartUp, OneLoggedBlockCreatesEveryService) {
+    std::vector<std::string> infos;
+    int opened = -1, closed = -1;
+    for (int i = 0; i < JLog::entryCount(); ++i) {
+        const JLogEntry& e = JLog::entry(i);
+        if (e.text == "Initializing Kiln") opened = i;
+        if (e.closeKind >= 0) closed = i;
+        if (e.level == LOG_INFO && e.closeKind < 0 && e.depth == 1) infos.push_back(e.text);
+    }
+    ASSERT_EQ(opened, 0);
+    EXPECT_EQ(closed, JLog::entryCount() - 1);
+    EXPECT_EQ(JLog::entry(-1).closeKind, 2);
+    const std::vector<std::string> steps = {"Starting SDL",     "Importing icon",     "Initializing resources",
+                                            "Loading colors",   "Setting video mode", "Initializing audio",
+                                            "Creating console"};
+    size_t at = 0;
+    for (const auto& text : infos)
+        if (at < steps.size() && text == steps[at]) ++at;
+    EXPECT_EQ(at, steps.size()) << "start-up steps out of order";
+
+    ASSERT_NE(engine.getRootConsole(), nullptr);
+    EXPECT_EQ(engine.getRootConsole()->getWidth(), 160);
+    EXPECT_EQ(engine.getRootConsole()->getHeight(), 60);
+    ASSERT_NE(screenSurface, nullptr);
+    EXPECT_EQ(screenSurface->w, 960);
+    EXPECT_EQ(screenSurface->h, 720);
+    EXPECT_NE(commandMgr, nullptr);
+    EXPECT_NE(mouse, nullptr);
+    EXPECT_NE(fpsCounter, nullptr);
+    EXPECT_NE(gameClock, nullptr);
+    EXPECT_NE(keyState, nullptr);
+    EXPECT_EQ(gameTime, 1);
+    EXPECT_EQ(commandMgr->getDomainCount(), 1);
+}
+
+// "-noAudio" used to open the audio device all the same.
+TEST_F(StartUp, NoAudioLeavesTheDeviceClosed) {
+    ASSERT_NE(audio, nullptr);
+    EXPECT_FALSE(audio->hasDevice());
+    int freq, channels;
+    Uint16 format;
+    EXPECT_EQ(Mix_QuerySpec(&freq, &format, &channels), 0);
+}
+
+TEST_F(StartUp, ErrorsShowAsTimedTextAndInfoDoesNot) {
+    JLog::setCallback(showFatalScreen);
+    logInfo("just so", "here()");
+    EXPECT_EQ(engine.getStatusExpiry(), 0u);
+    logError("went wrong", "there()");
+    EXPECT_EQ(engine.getStatusText(), "ERROR: went wrong | there()");
+    JLog::setCallback(throwOnFatal);
+}
+
+}  // namespace
