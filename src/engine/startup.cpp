@@ -25,6 +25,9 @@ void KILN::startLog(int minLevel, const std::string* title, void (*callback)(int
 void KILN::createRoot() {
     root_ = new XRoot(screenWidth_, screenHeight_);
     previousFrame_.assign(static_cast<size_t>(screenWidth_) * screenHeight_, XCell());
+    // Frames draw only what changed since this blank frame: the screen must hold it too,
+    // whatever the new video surface started with.
+    if (screenSurface && currentFontSet_) drawCells(root_, screenSurface, nullptr);
 }
 
 void KILN::destroyRoot() {

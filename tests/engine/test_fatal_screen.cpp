@@ -1,0 +1,96 @@
+#include <ctime>
+#include <fstream>
+
+#include "started_engine.h"
+#include "support/console_text.h"
+
+namespace {
+
+class FatalScreen : public StartedEngine {};
+
+std::string rowText(const XConsole& c, int y) {
+    std::string s;
+    for (int x = 0; x < c.getWidth(); ++x) s += glyphText(c.getGlyph(x, y));
+    return s;
+}
+
+TEST_F(FatalScreen, BoxIsABlackBandWithTheTextCentredInRed) {
+    XRoot& root = *engine.getRootConsole();
+    auto* under = new XConsole(&root, 160, 60, 0, 0);
+    under->fillBackColor(blue5);
+    root.compose();
+    drawFatalBox(root, "Encountered a fatal error and must close\n(see run.log for details)\n\nPress any key to exit");
+    // Four lines: the band runs from row 27 to row 32, the text from row 28.
+    EXPECT_EQ(root.getBackColor(0, 26), blue5);
+    for (int y = 27; y <= 32; ++y) EXPECT_EQ(root.getBackColor(80, y), black) << "row " << y;
+    EXPECT_EQ(root.getBackColor(0, 33), blue5);
+    const std::string first = rowText(root, 28);
+    const size_t at = first.find("Encountered a fatal error and must close");
+    ASSERT_NE(at, std::string::npos) << first;
+    EXPECT_EQ(at, 80u - 40u / 2u);
+    EXPECT_EQ(root.getForeColor(static_cast<int>(at), 28), red5);
+    EXPECT_NE(rowText(root, 29).find("(see run.log for details)"), std::string::npos);
+    EXPECT_EQ(rowText(root, 30), std::string(160, ' '));
+    EXPECT_NE(rowText(root, 31).find("Press any key to exit"), std::string::npos);
+}
+
+TEST_F(FatalScreen, BackslashesOfLogTextsArePrinted) {
+    XRoot& root = *engine.getRootConsole();
+    drawFatalBox(root, "C:\\f1\\path");
+    EXPECT_NE(rowText(root, 30).find("C:\\f1\\path"), std::string::npos) << rowText(root, 30);
+}
+
+Uint32 pressKeyLater(Uint32, void*) {
+    // How much processor time the waiting screen used so far, for the parent to read.
+    std::ofstream("cpu.txt") << static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_SPACE;
+    SDL_PushEvent(&e);
+    return 0;
+}
+
+// The waiting loop used to poll flat out; mouse motion must not end it, a key does (code 1).
+TEST_F(FatalScreen, WaitsAsleepIgnoresMotionAndEndsOnAKey) {
+    // SDL's timer thread must exist in the child: start it afresh there.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_EXIT(
+        {
+            JLog::setCallback(showFatalScreen);
+            SDL_Event motion{};
+            motion.type = SDL_MOUSEMOTION;
+            SDL_PushEvent(&motion);
+            SDL_AddTimer(400, pressKeyLater, nullptr);
+            const std::clock_t before = std::clock();
+            std::ofstream("start.txt") << static_cast<double>(before) / CLOCKS_PER_SEC;
+            logFatal("Something broke", "here()");
+        },
+        ::testing::ExitedWithCode(1), "");
+    double start = 0, cpu = 0;
+    // The child ran in a folder of its own: find it by its files.
+    std::filesystem::path childDir;
+    for (const auto& e : std::filesystem::directory_iterator(dir_.parent_path()))
+        if (e.path() != dir_ && e.path().filename().string().rfind("vanguard_started_FatalScreen_WaitsAsleep", 0) == 0 &&
+            std::filesystem::exists(e.path() / "start.txt") &&
+            (childDir.empty() || std::filesystem::exists(e.path() / "cpu.txt")))
+            childDir = e.path();
+    ASSERT_FALSE(childDir.empty());
+    std::ifstream(childDir / "start.txt") >> start;
+    std::ifstream in(childDir / "cpu.txt");
+    ASSERT_TRUE(in.good()) << "the screen ended before the key came";
+    in >> cpu;
+    EXPECT_LT(cpu - start, 0.2) << "processor seconds used while waiting 0.4 s";
+    std::filesystem::remove_all(childDir);
+}
+
+TEST_F(FatalScreen, FatalBeforeTheRootExistsEndsAtOnce) {
+    engine.destroyRoot();
+    ASSERT_EXIT(
+        {
+            JLog::setCallback(showFatalScreen);
+            logFatal("Too early", "KILN_Init()");
+        },
+        ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+#include <cstring>
+#include <random>
+
+#include "started_engine.h"
+
+namespace {
+
+uint32_t fakeNow = 0;
+uint32_t fakeTicks() { return fakeNow; }
+
+class Counter : public XConsole {
+public:
+    explicit Counter(XConsole* parent) : XConsole(parent, 1, 1, 0, 0) {}
+    void update() override { times.push_back(gameTime); }
+    std::vector<int32_t> times;
+};
+
+class MainLoop : public StartedEngine {
+protected:
+    void SetUp() override {
+        StartedEngine::SetUp();
+        KILN::setLoopTickSource(fakeTicks);
+        counter_ = new Counter(engine.getRootConsole());
+    }
+    Counter* counter_ = nullptr;
+};
+
+TEST_F(MainLoop, FirstFrameRunsElevenStepsAndAStallCreditsAtMost140Ms) {
+    fakeNow = 500;
+    engine.runFrame();
+    ASSERT_EQ(counter_->times.size(), 11u);
+    EXPECT_EQ(counter_->times.front(), 0);
+    EXPECT_EQ(counter_->times.back(), 140);
+    EXPECT_EQ(frameStep, 14);
+    EXPECT_EQ(gameClock->lastFrame, 500u);
+
+    counter_->times.clear();
+    fakeNow = 1500;  // a frame that took a whole second
+    EXPECT_EQ(engine.runSteps(fakeNow), 10);
+    EXPECT_EQ(gameClock->creditedTime, 280u);
+    EXPECT_EQ(counter_->times.front(), 154);
+    EXPECT_EQ(counter_->times.back(), 280);
+
+    gameClock->lastFrame = fakeNow;
+    fakeNow += 9;
+    EXPECT_EQ(engine.runSteps(fakeNow), 0) << "a short frame may run no step";
+    EXPECT_EQ(gameTime, 280);
+}
+
+TEST_F(MainLoop, StatusTextShowsAboveTheBottomRowWithItsSecondsLeft) {
+    fakeNow = 100;
+    engine.showTimedText("ERROR: oops");
+    fakeNow = engine.getStatusExpiry() - 4500;
+    engine.render();
+    XRoot& root = *engine.getRootConsole();
+    std::string row;
+    for (int x = 0; x < 160; ++x) row += static_cast<char>(root.getGlyph(x, 58));
+    EXPECT_NE(row.find("ERROR: oops (4s)"), std::string::npos) << row;
+    EXPECT_EQ(root.getForeColor(row.find("ERROR"), 58), red9);
+}
+
+// Random cells changed frame after frame and drawn only where they changed must leave the
+// same pixels as drawing the final frame whole.
+TEST_F(MainLoop, IncrementalDrawingEqualsAFullRedraw) {
+    XRoot& root = *engine.getRootConsole();
+    auto* screen = new XConsole(&root, 160, 60, 0, 0);
+    auto* wide = new XConsole(&root, 20, 10, 31, 5, 1);  // a wide font, starting at an odd column
+    std::mt19937 rng(7);
+    const XColor colors[] = {white, red5, green5, blue5, black, keyColor, yellow3};
+    for (int frame = 0; frame < 12; ++frame) {
+        for (int n = 0; n < 400; ++n) {
+            XConsole& c = n % 5 == 0 ? *wide : *screen;
+            int x = static_cast<int>(rng() % c.getWidth()), y = static_cast<int>(rng() % c.getHeight());
+            c.setGlyph(x, y, static_cast<int>(32 + rng() % 95), colors[rng() % 7]);
+            c.setBackColor(x, y, colors[rng() % 5], BLEND_SET);
+        }
+        engine.render();
+    }
+    SDL_Surface* full = SDL_CreateRGBSurface(SDL_SWSURFACE, screenSurface->w, screenSurface->h,
+                                             screenSurface->format->BitsPerPixel, screenSurface->format->Rmask,
+                                             screenSurface->format->Gmask, screenSurface->format->Bmask, 0);
+    ASSERT_NE(full, nullptr);
+    engine.drawCells(&root, full, nullptr);
+    SDL_LockSurface(full);
+    SDL_LockSurface(screenSurface);
+    int differing = 0;
+    for (int y = 0; y < full->h; ++y)
+        for (int x = 0; x < full->w; ++x) {
+            const int bpp = full->format->BytesPerPixel;
+            if (std::memcmp(static_cast<Uint8*>(full->pixels) + y * full->pitch + x * bpp,
+                            static_cast<Uint8*>(screenSurface->pixels) + y * screenSurface->pitch + x * bpp, bpp) != 0) {
+                if (differing < 5) {
+                    const XCell& c = root.getCell(x / 6, y / 12);
+                    ADD_FAILURE() << "pixel " << x << "," << y << " cell " << x / 6 << "," << y / 12 << " font " << c.font
+                                  << " code " << c.code << " right " << root.getRecord(x / 6, y / 12).rightHalf;
+                }
+                ++differing;
+            }
+        }
+    SDL_UnlockSurface(screenSurface);
+    SDL_UnlockSurface(full);
+    SDL_FreeSurface(full);
+    EXPECT_EQ(differing, 0) << "pixel rows differ";
+}
+
+TEST_F(MainLoop, CellDrawingPaintsBackAndGlyph) {
+    XRoot& root = *engine.getRootConsole();
+    auto* c = new XConsole(&root, 160, 60, 0, 0);
+    c->setGlyph(0, 0, 32, white);
+    c->setBackColor(0, 0, blue5, BLEND_SET);
+    c->setGlyph(1, 0, '#', green5);
+    c->setBackColor(1, 0, green5, BLEND_SET);  // glyph in its back colour: only the back shows
+    c->setGlyph(2, 0, '#', red5);
+    engine.render();
+    SDL_LockSurface(screenSurface);
+    auto count = [&](int cellX, const XColor& col) {
+        int n = 0;
+        for (int y = 0; y < 12; ++y)
+            for (int x = cellX * 6; x < cellX * 6 + 6; ++x) {
+                Uint32 p = 0;
+                std::memcpy(&p, static_cast<Uint8*>(screenSurface->pixels) + y * screenSurface->pitch +
+                                    x * screenSurface->format->BytesPerPixel,
+                            screenSurface->format->BytesPerPixel);
+                Uint8 r, g, b;
+                SDL_GetRGB(p, screenSurface->format, &r, &g, &b);
+                if (XColor(r, g, b) == col) ++n;
+            }
+        return n;
+    };
+    EXPECT_EQ(count(0, blue5), 72);
+    EXPECT_EQ(count(1, green5), 72);
+    const int glyph = count(2, red5);
+    EXPECT_GT(glyph, 5);
+    EXPECT_EQ(glyph + count(2, black), 72);
+    SDL_UnlockSurface(screenSurface);
+}
+
+}  // namespace
