@@ -1,23 +1,41 @@
-// VANGUARD's entry point. Until the engine and the game shell stand, it starts the log the way
-// the shell will (title line, every level written) and reports that there is nothing to run yet.
+// VANGUARD's entry point. Until the game shell stands, it starts the engine with the settings
+// the shell will use and runs the main loop over the bare root console; closing the window
+// ends the program with code 0.
 
-#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
+#include "engine/engine.h"
+#include "engine/startup.h"
 #include "toolkit/log.h"
 
 namespace {
+
 const char* const kVersionString = "0.17.130815r9.4";
+
+void exitVANGUARD() {
+    // After a FATAL entry the program is in no state to tidy up.
+    if (JLog::lastIsFatal()) return;
+    logInfo("Cleaning up program before exit", "exitVANGUARD()");
 }
 
-int main(int, char**) {
-    JLog::setFileName("run.log");
-    JLog::setMinLevel(LOG_VERBOSE);
-    JLog::setFirstLine(std::string("VANGUARD v") + kVersionString + " (alpha)");
-    JLog::setCallback(exitOnFatal);
+}  // namespace
 
-    logOpenBlock("Starting VANGUARD", "main()");
-    logNotice("The engine layer is not built yet: nothing to show", "main()");
-    JLog::closeBlock(2);
-    std::printf("VANGUARD v%s (alpha): the engine is not built yet; see run.log\n", kVersionString);
-    return 0;
+int main(int argc, char** argv) {
+    bool showFatal = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-showFatal") == 0) showFatal = true;
+
+    const std::string title = std::string("VANGUARD v") + kVersionString + " (alpha)";
+    KILN::startLog(LOG_VERBOSE, &title, nullptr, showFatal);
+    std::atexit(exitVANGUARD);
+
+    EngineSettings settings;
+    settings.argc = argc;
+    settings.argv = argv;
+    settings.logStarted = true;
+    KILN_Init(settings);
+    engine.setCaption(title, "VANGUARD");
+    engine.run();
 }

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Runs the staged game under a virtual X server: the window's size, a screenshot from the Print
+# key, a font-set switch from Ctrl+Page Up, and a clean exit (code 0) when the window is closed.
+# Usage: xvfb_acceptance.sh <stage folder>. Exit 77 (skipped) when no virtual X server exists.
+set -euo pipefail
+stage=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || exit 77
+
+if [ -z "${VANGUARD_INSIDE_XVFB:-}" ]; then
+  export VANGUARD_INSIDE_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
+fi
+
+work=$(mktemp -d)
+trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+cp -r "$stage"/. "$work"
+cd "$work"
+export SDL_AUDIODRIVER=dummy
+./vanguard &
+pid=$!
+
+fail() { echo "FAIL: $*"; [ -f run.log ] && tail -5 run.log; exit 1; }
+waitFor() {  # waitFor <what> <command...>: up to 10 s
+  local what=$1; shift
+  for _ in $(seq 100); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  fail "$what"
+}
+
+waitFor "no window" xdotool search --name "^VANGUARD v"
+win=$(xdotool search --name "^VANGUARD v" | head -1)
+geometry=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
+echo "window $win: $geometry"
+[ "$geometry" = "960x720" ] || fail "window is $geometry, not 960x720"
+xdotool mousemove --window "$win" 100 100
+xdotool windowfocus "$win" 2>/dev/null || true
+
+xdotool key Print
+waitFor "no screenshot000.png" test -s screenshot000.png
+size=$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print("%dx%d" % struct.unpack(">II", d[16:24]))' screenshot000.png)
+echo "screenshot000.png: $size"
+[ "$size" = "960x720" ] || fail "screenshot is $size"
+
+xdotool key ctrl+Prior
+waitFor "no font-set switch in run.log" grep -q 'Font set "8x13" selected' run.log
+grep 'Font set' run.log
+geometry=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
+echo "window after the switch: $geometry"
+
+python3 "$here/close_window.py" "$win"
+status=0
+wait "$pid" || status=$?
+echo "exit code $status"
+[ "$status" -eq 0 ] || fail "exit code $status"
+last=$(tail -1 run.log)
+echo "last log line: $last"
+[[ "$last" == *"Cleaning up program before exit | exitVANGUARD()" ]] || fail "log does not end with the shut-down line"
+echo "PASS"
