@@ -206,11 +206,13 @@ void XCommandMgr::handleEvent(int eventType, const SDL_Event& event) {
     }
 
     // A release missed while the window lacked focus must not turn the next key into
-    // Ctrl+key or Alt+key: the live key table is checked before the binding is built.
-    const Uint8* keys = SDL_GetKeyState(nullptr);
-    if (modifierFlags.shift && !keys[SDLK_RSHIFT] && !keys[SDLK_LSHIFT]) modifierFlags.shift = false;
-    if (modifierFlags.ctrl && !keys[SDLK_RCTRL] && !keys[SDLK_LCTRL]) modifierFlags.ctrl = false;
-    if (modifierFlags.alt && !keys[SDLK_RALT] && !keys[SDLK_LALT]) modifierFlags.alt = false;
+    // Ctrl+key or Alt+key: the key state is checked before the binding is built. A key event
+    // carries the modifiers held when it happened; the live table may already be ahead of the
+    // queue (Ctrl released right after Page Up was typed), so it serves mouse buttons only.
+    const int mods = isKey ? static_cast<int>(event.key.keysym.mod) : static_cast<int>(SDL_GetModState());
+    if (modifierFlags.shift && !(mods & KMOD_SHIFT)) modifierFlags.shift = false;
+    if (modifierFlags.ctrl && !(mods & KMOD_CTRL)) modifierFlags.ctrl = false;
+    if (modifierFlags.alt && !(mods & KMOD_ALT)) modifierFlags.alt = false;
 
     const CommandBinding b = makeEventBinding(eventType, event);
     // The receiver as it was when the key arrived: a window opened by this very key does not

@@ -20,6 +20,7 @@
 #include "engine/resource_mgr.h"
 #include "engine/root.h"
 #include "engine/startup.h"
+#include "key_events.h"
 #include "support/log_capture.h"
 
 class StartedEngine : public LogCapture {
@@ -84,11 +85,7 @@ protected:
     /// A key press or release as the window would deliver it, the live key table kept.
     static void key(int type, int sym) {
         if (sym >= SDLK_RSHIFT && sym <= SDLK_LALT) SDL_GetKeyState(nullptr)[sym] = type == SDL_KEYDOWN;
-        SDL_Event e{};
-        e.type = static_cast<Uint8>(type);
-        e.key.type = static_cast<Uint8>(type);
-        e.key.keysym.sym = static_cast<SDLKey>(sym);
-        commandMgr->handleEvent(type, e);
+        commandMgr->handleEvent(type, keyEvent(type, sym));
     }
     static void tap(int sym) {
         key(SDL_KEYDOWN, sym);

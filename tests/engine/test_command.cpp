@@ -3,18 +3,10 @@
 #include <vector>
 
 #include "engine/command.h"
+#include "key_events.h"
 #include "support/log_capture.h"
 
 namespace {
-
-SDL_Event keyEvent(int type, int sym) {
-    SDL_Event e{};
-    e.type = static_cast<Uint8>(type);
-    e.key.type = static_cast<Uint8>(type);
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = static_cast<SDLKey>(sym);
-    return e;
-}
 
 CommandBinding keyBinding(int id, const char* name, int code, bool shift = false, bool ctrl = false,
                           bool alt = false, bool onPress = true) {
@@ -148,6 +140,16 @@ TEST_F(CommandTest, MissedModifierReleaseIsClearedBeforeMatching) {
     press('x');
     EXPECT_EQ(take(), Ids{50});
     EXPECT_FALSE(modifierFlags.ctrl);
+}
+
+// The events of a quick chord are queued together: SDL's live table shows Ctrl released while
+// the Page Up press is handled; the press itself remembers Ctrl was held.
+TEST_F(CommandTest, QueuedChordKeepsTheModifiersOfItsEvent) {
+    press(SDLK_LCTRL);
+    const SDL_Event pageUp = keyEvent(SDL_KEYDOWN, SDLK_PAGEUP);
+    keys_[SDLK_LCTRL] = 0;
+    mgr_.handleEvent(SDL_KEYDOWN, pageUp);
+    EXPECT_EQ(take(), Ids{0});
 }
 
 // Popping used to restore a shorter flag list when a domain was created after the push, and
