@@ -21,9 +21,9 @@ export SDL_AUDIODRIVER=dummy
 pid=$!
 
 fail() { echo "FAIL: $*"; [ -f run.log ] && tail -5 run.log; exit 1; }
-waitFor() {  # waitFor <what> <command...>: up to 10 s
+waitFor() {  # waitFor <what> <command...>: up to 40 s (sanitizer builds on a busy machine are slow)
   local what=$1; shift
-  for _ in $(seq 100); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  for _ in $(seq 400); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
   fail "$what"
 }
 
