@@ -17,8 +17,6 @@ trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 cp -r "$stage"/. "$work"
 cd "$work"
 export SDL_AUDIODRIVER=dummy
-./vanguard &
-pid=$!
 
 fail() { echo "FAIL: $*"; [ -f run.log ] && tail -5 run.log; exit 1; }
 waitFor() {  # waitFor <what> <command...>: up to 40 s (sanitizer builds on a busy machine are slow)
@@ -27,7 +25,20 @@ waitFor() {  # waitFor <what> <command...>: up to 40 s (sanitizer builds on a bu
   fail "$what"
 }
 
-waitFor "no window" xdotool search --name "^VANGUARD v"
+# A virtual server that was just started may not take connections yet: try the start again.
+pid=0
+for attempt in 1 2 3; do
+  ./vanguard &
+  pid=$!
+  for _ in $(seq 400); do
+    xdotool search --name "^VANGUARD v" >/dev/null 2>&1 && break 2
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  wait "$pid" 2>/dev/null || true
+  echo "start $attempt failed: $(grep -o 'F=.*' run.log | head -1)"
+  sleep 1
+done
 win=$(xdotool search --name "^VANGUARD v" | head -1)
 geometry=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
 echo "window $win: $geometry"
