@@ -474,3 +474,45 @@ TEST(Cartographer, ResizeRebuildsTheGridForNewSizes) {
     EXPECT_EQ(cost.visits.size(), 90u);
     EXPECT_EQ(cost.stray, 0);
 }
+
+// Every wall pattern around the centre of a 3 x 3 level: the flood from the centre and every
+// path between two corners agree with the reference, on both grids.
+TEST(Cartographer, EveryWallPatternAroundACentreCellMatchesTheReference) {
+    Cartographer3D grid3(3, 3, 1);
+    Cartographer2D grid2(3, 3);
+    std::vector<Pos3D> path3;
+    std::vector<Pos2D> path2;
+    const Pos3D corners[] = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {2, 2, 0}};
+    for (int pattern = 0; pattern < 256; ++pattern) {
+        TestMap map(3, 3, 1);
+        for (int i = 0, bit = 0; i < 9; ++i) {
+            if (i == 4) continue;  // the centre stays open
+            map.price[i] = pattern >> bit++ & 1 ? 0 : 1 + i % 3;
+        }
+        MapCost flood(map);
+        grid3.dijkstra(1, 1, 0, INT_MAX, flood, nullptr);
+        const std::vector<int> dist = referenceDistances(map, Pos3D(1, 1, 0));
+        int reached = 0;
+        for (const Visit& v : flood.visits) ASSERT_EQ(v.cost, dist[map.index(v.x, v.y, v.z)]) << pattern;
+        for (int d : dist) reached += d != INT_MAX;
+        ASSERT_EQ(static_cast<int>(flood.visits.size()), reached) << pattern;
+
+        for (const Pos3D& a : corners)
+            for (const Pos3D& b : corners) {
+                MapCost cost(map);
+                const std::vector<int> fromA = referenceDistances(map, a);
+                const std::vector<int> straight = referenceDistances(map, a, true);
+                const bool ok3 = grid3.findPath(a, b, cost, nullptr, path3);
+                const bool ok2 = grid2.findPath(a.x, a.y, b.x, b.y, cost, nullptr, path2);
+                ASSERT_EQ(ok3, a != b && map.open(b) && fromA[map.index(b)] != INT_MAX) << pattern;
+                ASSERT_EQ(ok2, a != b && map.open(b) && straight[map.index(b)] != INT_MAX) << pattern;
+                if (ok3) {
+                    ASSERT_EQ(walkCost(map, path3, false), fromA[map.index(b)]) << pattern;
+                }
+                if (ok2) {
+                    ASSERT_EQ(walkCost(map, path2, true), straight[map.index(b)]) << pattern;
+                }
+                ASSERT_EQ(cost.stray, 0);
+            }
+    }
+}
