@@ -42,6 +42,12 @@ void KILN::prevFontSet() {
 }
 
 void KILN::toggleFullscreen() {
+    // Without a known desktop size the video mode would refuse full screen anyway; refusing
+    // here keeps the font set, and the next toggle does not take itself for a second entry.
+    if (!fullscreen_ && !isDesktopKnown()) {
+        logError("Full screen is not available: the desktop size is unknown", "KILN::toggleFullscreen()");
+        return;
+    }
     fullscreen_ = fullscreen_ ? 0 : 1;
     if (fullscreen_ && currentFontSet_) {
         windowedFontSetName_ = currentFontSet_->name;

@@ -137,6 +137,18 @@ TEST_F(EngineCommands, MouseCommandsCarryTheCellUnderThePointer) {
     EXPECT_EQ(got, Pos2D(21, 7));
 }
 
+// With a desktop of unknown size (SDL's dummy driver reports 0 x 0) full screen used to switch
+// to the tallest font set and stay windowed, and the next toggle tried to enter again.
+TEST_F(EngineCommands, FullScreenOnAnUnknownDesktopChangesNothing) {
+    ASSERT_FALSE(engine.isDesktopKnown());
+    engine.toggleFullscreen();
+    EXPECT_EQ(lastEntry(), "Full screen is not available: the desktop size is unknown | KILN::toggleFullscreen()");
+    EXPECT_FALSE(engine.isFullscreen());
+    EXPECT_EQ(engine.getFontSetName(), "6x12");
+    EXPECT_EQ(screenSurface->w, 960);
+    EXPECT_EQ(hookCalls, 0);
+}
+
 TEST_F(EngineCommands, FontSetSwitchEdgeCases) {
     engine.setFontSet(0);
     EXPECT_EQ(hookCalls, 0) << "the current set again changes nothing";
