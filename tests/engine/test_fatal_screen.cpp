@@ -84,6 +84,7 @@ TEST_F(FatalScreen, WaitsAsleepIgnoresMotionAndEndsOnAKey) {
 }
 
 TEST_F(FatalScreen, FatalBeforeTheRootExistsEndsAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // SDL's timer thread runs: no bare fork
     engine.destroyRoot();
     ASSERT_EXIT(
         {
