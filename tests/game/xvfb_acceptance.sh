@@ -48,7 +48,8 @@ xdotool windowfocus "$win" 2>/dev/null || true
 
 xdotool key Print
 waitFor "no screenshot000.png" test -s screenshot000.png
-size=$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print("%dx%d" % struct.unpack(">II", d[16:24]))' screenshot000.png)
+# The PNG header's width and height: big-endian 32-bit numbers at bytes 16 and 20.
+size=$(od -An -tu1 -j16 -N8 screenshot000.png | awk '{printf "%dx%d", (($1*256+$2)*256+$3)*256+$4, (($5*256+$6)*256+$7)*256+$8}')
 echo "screenshot000.png: $size"
 [ "$size" = "960x720" ] || fail "screenshot is $size"
 
@@ -58,7 +59,11 @@ grep 'Font set' run.log
 geometry=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
 echo "window after the switch: $geometry"
 
-python3 "$here/close_window.py" "$win"
+if command -v python3 >/dev/null; then
+  python3 "$here/close_window.py" "$win"
+else
+  kill -TERM "$pid"  # SDL turns it into the same quit event as the close button
+fi
 status=0
 wait "$pid" || status=$?
 echo "exit code $status"
