@@ -2,6 +2,7 @@
 // Engine tests that need SDL's (dummy) video, the virtual file system and a scratch working
 // folder holding a "core/fonts" folder.
 
+#include <unistd.h>
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 #include <physfs.h>
@@ -26,7 +27,8 @@ protected:
         LogCapture::SetUp();
         buildNamedColors();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::temp_directory_path() / (std::string("vanguard_engine_") + info->name());
+        dir_ = std::filesystem::temp_directory_path() / (std::string("vanguard_engine_") + info->test_suite_name() + "_" + info->name() + "_" +
+                                                        std::to_string(::getpid()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_ / "core" / "fonts");
         old_ = std::filesystem::current_path();

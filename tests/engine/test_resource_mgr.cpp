@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 #include <physfs.h>
@@ -30,7 +31,7 @@ protected:
         LogCapture::SetUp();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         // A "-" inside the folder name on purpose: the base folder must survive it.
-        dir_ = fs::temp_directory_path() / (std::string("vanguard-vfs-") + info->name());
+        dir_ = fs::temp_directory_path() / (std::string("vanguard-vfs-") + info->name() + "-" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "fonts" / "sub");
         fs::create_directories(dir_ / "pack.x");

@@ -64,7 +64,7 @@ protected:
     void SetUp() override {
         LogCapture::SetUp();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / (std::string("vanguard_shots_") + info->name());
+        dir_ = fs::temp_directory_path() / (std::string("vanguard_shots_") + info->name() + "_" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         old_ = fs::current_path();

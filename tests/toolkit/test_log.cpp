@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "support/log_capture.h"
@@ -94,7 +95,7 @@ TEST_F(LogTest, SettingsAfterOpenHaveNoEffect) {
 TEST(LogTickSource, DefaultClockCountsFromFirstUse) {
     JLog::reset();
     JLog::setMinLevel(LOG_VERBOSE);
-    JLog::setFileName((std::filesystem::temp_directory_path() / "vanguard_log_default.log").string());
+    JLog::setFileName((std::filesystem::temp_directory_path() / ("vanguard_log_default_" + std::to_string(::getpid()) + ".log")).string());
     logInfo("x");
     EXPECT_LT(JLog::entry(-1).ticks, 60000u);
     JLog::reset();
