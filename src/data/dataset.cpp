@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "data/dataset_file.h"
+#include "toolkit/compendium.h"
 #include "toolkit/log.h"
 #include "toolkit/text.h"
 
@@ -20,12 +21,6 @@ const int asciiSpecialTypeCodes[ASCII_SPECIAL_COUNT] = {-20, -21, -10, 32, 128, 
 namespace {
 
 bool strictNumbers = false;
-
-int indexOf(const char* const* names, int count, const std::string& key) {
-    for (int i = 0; i < count; ++i)
-        if (key == names[i]) return i;
-    return -1;
-}
 
 /// Optional sign and digits, nothing else: what a strict reader accepts as a whole number.
 bool isWholeNumber(const std::string& text) {
@@ -93,9 +88,9 @@ int decodeMapKey(const std::string& field) {
 int decodeAsciiType(const std::string& field) {
     if (field.size() == 1) return static_cast<signed char>(field[0]);
     if (field == "NONE") return 0;
-    int glyph = indexOf(asciiGlyphNames, kAsciiGlyphCount, field);
+    int glyph = lookupEnum(asciiGlyphNames, kAsciiGlyphCount, field);
     if (glyph >= 0) return 128 + glyph;
-    int special = indexOf(asciiSpecialTypeNames, ASCII_SPECIAL_COUNT, field);
+    int special = lookupEnum(asciiSpecialTypeNames, ASCII_SPECIAL_COUNT, field);
     if (special >= 0) return asciiSpecialTypeCodes[special];
     logError("Unrecognized ascii value: " + field, "decodeAsciiType()");
     return ' ';

@@ -1,6 +1,7 @@
 #include "data/dataset_file.h"
 
 #include "data/dataset.h"
+#include "toolkit/compendium.h"
 #include "toolkit/log.h"
 #include "toolkit/text.h"
 
@@ -32,6 +33,15 @@ bool DatasetFile::run(const std::function<void()>& body) {
     if (!open_) return false;
     try {
         body();
+    } catch (const DatasetAborted&) {
+        return false;
+    }
+    return true;
+}
+
+bool DatasetFile::runStep(const std::function<void()>& step) {
+    try {
+        step();
     } catch (const DatasetAborted&) {
         return false;
     }
@@ -85,7 +95,7 @@ void DatasetFile::warn(const std::string& text) const {
 
 int DatasetFile::readEnum(const char* const* names, int count, const char* typeName, const std::string& tag,
                           const std::string& text) const {
-    for (int i = 0; i < count; ++i)
-        if (text == names[i]) return i;
-    fail(tag + " specifies unknown " + typeName + ": " + text);
+    int value = lookupEnum(names, count, text);
+    if (value < 0) fail(tag + " specifies unknown " + typeName + ": " + text);
+    return value;
 }

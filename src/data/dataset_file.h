@@ -28,6 +28,8 @@ public:
 
     /// Runs a loader's body; false when a fatal entry stopped it.
     bool run(const std::function<void()>& body);
+    /// Runs a processing step that may stop at a fatal entry; false when one stopped it.
+    static bool runStep(const std::function<void()>& step);
 
     /// Moves to the next line that has fields; false at the end of the file.
     bool nextRecord();

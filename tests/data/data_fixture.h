@@ -6,7 +6,73 @@
 #include <fstream>
 #include <string>
 
+#include "data/data_loaders.h"
+#include "data/links.h"
+#include "data/pending.h"
+#include "engine/color.h"
 #include "support/log_capture.h"
+
+// Stand-ins for the records of the layers above data, which this test binary does not link.
+class SoundData {
+public:
+    std::string tag;
+    int files = 1;
+};
+class SpecialAbilityData {
+public:
+    std::string tag;
+    int holder = 1;
+};
+class SpecialAbilityEffect {
+public:
+    const PropData* prop = nullptr;
+    const CellData* cell = nullptr;
+};
+struct FakeParticle {
+    std::string tag;
+    int type = 0;
+};
+
+/// The sounds, 3-D particles and abilities a test declares, reachable through the dataset links.
+struct FakeWorld {
+    std::vector<std::unique_ptr<SoundData>> sounds;
+    std::vector<FakeParticle> particles;
+    std::vector<std::unique_ptr<SpecialAbilityData>> abilities;
+
+    SoundData* addSound(const std::string& tag, int files = 1) {
+        sounds.push_back(std::make_unique<SoundData>(SoundData{tag, files}));
+        return sounds.back().get();
+    }
+    SpecialAbilityData* addAbility(const std::string& tag, int holder) {
+        abilities.push_back(std::make_unique<SpecialAbilityData>(SpecialAbilityData{tag, holder}));
+        return abilities.back().get();
+    }
+
+    void install() {
+        datasetLinks = DatasetLinks();
+        datasetLinks.soundByTag = [this](const std::string& tag) -> SoundData* {
+            for (auto& s : sounds)
+                if (s->tag == tag) return s.get();
+            return nullptr;
+        };
+        datasetLinks.soundFileCount = [](const SoundData& s) { return s.files; };
+        datasetLinks.particle3DIndex = [this](const std::string& tag) {
+            for (size_t i = 0; i < particles.size(); ++i)
+                if (particles[i].tag == tag) return static_cast<int>(i);
+            return -1;
+        };
+        datasetLinks.particle3DType = [this](int i) { return particles[i].type; };
+        datasetLinks.abilityByTag = [this](const std::string& tag) -> SpecialAbilityData* {
+            for (auto& a : abilities)
+                if (a->tag == tag) return a.get();
+            return nullptr;
+        };
+        datasetLinks.abilityHolderType = [](const SpecialAbilityData& a) { return a.holder; };
+        datasetLinks.abilityTag = [](const SpecialAbilityData& a) { return a.tag; };
+        datasetLinks.setEffectProp = [](SpecialAbilityEffect& e, const PropData* p) { e.prop = p; };
+        datasetLinks.setEffectCell = [](SpecialAbilityEffect& e, const CellData* c) { e.cell = c; };
+    }
+};
 
 class DataTest : public LogCapture {
 protected:
@@ -16,9 +82,17 @@ protected:
         dir_ = std::filesystem::temp_directory_path() /
                (std::string("vanguard_data_") + info->test_suite_name() + "_" + info->name());
         std::filesystem::create_directories(dir_);
+        DataLoaders::clearDatasets();
+        clearPendingEffects();
+        buildNamedColors();
+        dataFolder = "data";
+        world.install();
     }
 
     void TearDown() override {
+        DataLoaders::clearDatasets();
+        clearPendingEffects();
+        datasetLinks = DatasetLinks();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
         LogCapture::TearDown();
@@ -51,7 +125,37 @@ protected:
         return out;
     }
 
+    static void clearPendingEffects() {
+        pendingEffectPropNames.clear();
+        pendingEffectPropAbilities.clear();
+        pendingEffectPropEffects.clear();
+        pendingEffectCellNames.clear();
+        pendingEffectCellAbilities.clear();
+        pendingEffectCellEffects.clear();
+    }
+
+    /// Loads text as a dataset file with a loader; the file's path is kept in path_ for messages.
+    bool load(bool (*loader)(const std::string&), const std::string& text, const std::string& name = "set.xt") {
+        filePath = writeFile(name, text);
+        return loader(filePath);
+    }
+
+    /// The FATAL entry that loading text gives, "" when it loads; the file's path as place
+    /// reads " | @" (see at()).
+    std::string fatalLoading(bool (*loader)(const std::string&), const std::string& text) {
+        std::string fatal = fatalOf([&] { load(loader, text); });
+        const std::string place = " | " + filePath;
+        if (fatal.size() >= place.size() && fatal.compare(fatal.size() - place.size(), place.size(), place) == 0)
+            fatal.replace(fatal.size() - place.size(), place.size(), " | @");
+        return fatal;
+    }
+
+    /// A message placed at the loaded file, as fatalLoading writes it.
+    static std::string at(const std::string& message) { return message + " | @"; }
+
     std::filesystem::path dir_;
+    std::string filePath;
+    FakeWorld world;
 };
 
 inline std::string fixturePath(const std::string& relative) {

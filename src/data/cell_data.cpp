@@ -1,0 +1,143 @@
+#include "data/cell_data.h"
+
+#include <algorithm>
+
+#include "data/data_loaders.h"
+#include "data/dataset.h"
+#include "data/dataset_file.h"
+#include "data/links.h"
+#include "data/material_data.h"
+#include "data/pending.h"
+#include "data/prop_data.h"
+#include "toolkit/compendium.h"
+#include "toolkit/log.h"
+
+const char* const zMoveTypeNames[ZMOVE_TYPE_COUNT] = {"NONE", "VERT", "SLOPE", "SLOPE="};
+
+Compendium<CellData> cellCompendium;
+const CellData* emptyCellRecord = nullptr;
+
+namespace {
+
+bool flag(const std::string& field) { return parseIntOrNone(field) != 0; }
+
+SoundData* readCellSound(const DatasetFile& file, const std::string& field, const std::string& tag,
+                         const std::string& what) {
+    if (field == "-") return nullptr;
+    SoundData* sound = findSound(field);
+    if (!sound) file.fail(tag + " specifies unknown " + what + ": " + field);
+    return sound;
+}
+
+template <class Compendium>
+int firstTagged(const Compendium& compendium, const std::string& tag) {
+    for (size_t i = 0; i < compendium.size(); ++i)
+        if (compendium[i]->tag == tag) return static_cast<int>(i);
+    return -1;
+}
+
+void resolveCells() {
+    const std::string place = "GM::processCells()";
+    for (size_t i = 0; i < cellCompendium.size(); ++i) cellCompendium[i]->id = static_cast<int>(i);
+    for (size_t i = 0; i < cellCompendium.size(); ++i) {
+        if (cellCompendium[i]->mapKey == 0) continue;
+        for (size_t j = i + 1; j < cellCompendium.size(); ++j) {
+            if (cellCompendium[j]->mapKey == cellCompendium[i]->mapKey)
+                DatasetFile::failAt("Mapkey for \"" + cellCompendium[j]->tag + "\" same as \"" +
+                                        cellCompendium[i]->tag + "\" (no duplicates allowed)",
+                                    place);
+        }
+    }
+    int empty = firstTagged(cellCompendium, "Empty");
+    if (empty < 0) DatasetFile::failAt("Empty cell record not found among objects", place);
+    emptyCellRecord = cellCompendium[empty].get();
+    logInfo("Finding special ability effect cells...");
+    size_t count = std::min({pendingEffectCellNames.size(), pendingEffectCellAbilities.size(),
+                             pendingEffectCellEffects.size()});
+    for (size_t k = 0; k < count; ++k) {
+        const std::string& name = pendingEffectCellNames[k];
+        int index = getCompendiumIndex(cellCompendium, name);
+        if (index < 0)
+            DatasetFile::failAt(abilityTag(pendingEffectCellAbilities[k]) + " specifies unknown effect cell (" + name + ")",
+                                place);
+        if (cellCompendium[index].get() == emptyCellRecord)
+            DatasetFile::failAt(abilityTag(pendingEffectCellAbilities[k]) + " not allowed to set EMPTY_CELL as target",
+                                place);
+        if (datasetLinks.setEffectCell && pendingEffectCellEffects[k])
+            datasetLinks.setEffectCell(*pendingEffectCellEffects[k], cellCompendium[index].get());
+    }
+}
+
+}  // namespace
+
+bool DataLoaders::loadCells(const std::string& path) {
+    DatasetFile file(path, "Cells");
+    return file.run([&] {
+        while (file.nextRecord()) {
+            file.expectCount(33);
+            auto owned = std::make_unique<CellData>();
+            CellData& c = *owned;
+            c.tag = file.field(0);
+            c.name = file.field(1) == "-" ? c.tag : file.field(1);
+            if (c.tag == "-") c.tag = c.name;
+            const std::string& tag = c.tag;
+
+            c.mapKey = decodeMapKey(file.field(2));
+            c.ascii = decodeAsciiType(file.field(3));
+            c.sideAscii = decodeAsciiType(file.field(4));
+            c.color = XColor(file.field(5));
+            int material = getCompendiumIndex(materialCompendium, file.field(6));
+            if (material < 0) file.fail(tag + " specifies unknown material type: " + file.field(6));
+            c.material = materialCompendium[material].get();
+            c.verticalSupport = parseDataInt(file.field(7));
+            c.sideSupport = parseDataInt(file.field(8));
+            c.stability = parseIntOrNone(file.field(9));
+            c.integrity = parseIntOrNone(file.field(10));
+            c.smashThreshold = parseIntOrNone(file.field(11));
+
+            const std::string& destroyed = file.field(12);
+            if (!destroyed.empty() && destroyed[0] != '-') {
+                c.destroyedCell = firstTagged(cellCompendium, destroyed);
+                if (c.destroyedCell < 0) file.fail(tag + " specifies unknown destroyedCell type: " + destroyed);
+            }
+            const std::string& rubble = file.field(13);
+            if (!rubble.empty() && rubble[0] != '-') {
+                c.rubble = firstTagged(propCompendium, rubble);
+                if (c.rubble < 0) file.fail(tag + " specifies unknown rubble type: " + rubble);
+                if (!propCompendium[c.rubble]->passable)
+                    file.fail(tag + " specifies for its rubble a prop that blocks movement: " + rubble);
+            }
+
+            c.announceDestruction = flag(file.field(14));
+            c.blastResistance = parseIntOrNone(file.field(15));
+            c.transparent = flag(file.field(16));
+            c.floorTransparent = flag(file.field(17));
+            c.blocksProjectiles = flag(file.field(18));
+            c.floorBlocksProjectiles = flag(file.field(19));
+            c.blocksExplosions = flag(file.field(20));
+            c.floorBlocksExplosions = flag(file.field(21));
+            c.blocksSmoke = flag(file.field(22));
+            c.floorBlocksSmoke = flag(file.field(23));
+            c.passable = flag(file.field(24));
+            c.moveCost = parseIntOrNone(file.field(25));
+            c.blocksUpperBody = flag(file.field(26));
+            c.zMove = file.readEnum(zMoveTypeNames, ZMOVE_TYPE_COUNT, "zMoveType", tag, file.field(27));
+            if ((c.zMove == ZMOVE_SLOPE || c.zMove == ZMOVE_SLOPE_LEVEL) && c.ascii != '.')
+                DatasetFile::failAt("Cell \"" + tag + "\" is slope-enabled but uses ASCII char other than '.'",
+                                    "GM::loadDataset()");
+            c.shaded = flag(file.field(28));
+            parseTraitList(path, file.lineNumber(), file.field(29), tag, c.traits);
+            c.silent = flag(file.field(30));
+            c.footstep = readCellSound(file, file.field(31), tag, "footstep");
+            if (c.silent && c.footstep)
+                file.error(tag + " specifies footstep but is also silent (sound will never be played)");
+            c.destructionSound = readCellSound(file, file.field(32), tag, "destruction sound");
+
+            cellCompendium.push_back(std::move(owned));
+            checkDuplicateTag(file, cellCompendium, [](const CellData& r) -> const std::string& { return r.tag; });
+            logVerbose("..." + cellCompendium.back()->tag);
+        }
+    });
+}
+
+void DataLoaders::processCells() { DatasetFile::runStep(resolveCells); }

@@ -1,0 +1,26 @@
+#include "data/data_loaders.h"
+
+#include "data/cell_data.h"
+#include "data/explosion_data.h"
+#include "data/inventory_slots.h"
+#include "data/material_data.h"
+#include "data/object_profiles.h"
+#include "data/pending.h"
+#include "data/prop_data.h"
+
+std::string dataFolder = "data";
+
+void DataLoaders::clearDatasets() {
+    explosionCompendium.clear();
+    traitCompendium.clear();
+    materialCompendium.clear();
+    soundClassCompendium.clear();
+    propCompendium.clear();
+    cellCompendium.clear();
+    emptyCellRecord = nullptr;
+    invSlotCompendium.clear();
+    slotTUMatrix = Matrix2D<int>();
+    groundSlotRecord = chamberSlotRecord = armorSlotRecord = nullptr;
+    objectProfiles = {};
+    pendingExplosionAbilityNames.clear();
+}

@@ -1,0 +1,51 @@
+#include "data/explosion_data.h"
+
+#include "data/data_loaders.h"
+#include "data/dataset.h"
+#include "data/dataset_file.h"
+#include "data/links.h"
+#include "data/name_tables.h"
+#include "data/pending.h"
+
+Compendium<ExplosionData> explosionCompendium;
+
+bool DataLoaders::loadExplosions(const std::string& path) {
+    DatasetFile file(path, "Explosions");
+    return file.run([&] {
+        while (file.nextRecord()) {
+            file.expectCount(14);
+            auto e = std::make_unique<ExplosionData>();
+            const std::string& tag = file.field(0);
+            e->tag = tag;
+            e->damageType = file.readEnum(damageTypeNames, DAMAGE_TYPE_COUNT, "damageType", tag, file.field(1));
+            e->power = parseIntOrNone(file.field(2));
+            e->powerSpread = parseIntOrNone(file.field(3));
+            e->radius = parseIntOrNone(file.field(4));
+            e->ignoresTerrain = parseIntOrNone(file.field(5)) != 0;
+            e->noFusedItem = true;
+            if (const std::string& f = file.field(6); f != "-") {
+                e->particle = findParticle3D(f);
+                if (e->particle < 0) file.fail(tag + " specifies unknown particle (" + f + ")");
+                if (particle3DType(e->particle) != PARTICLE_BLA)
+                    file.fail(tag + " specifies non-explosion particle (" + f + ")");
+            }
+            if (const std::string& f = file.field(7); f != "-") {
+                e->fluffParticle = findParticle3D(f);
+                if (e->fluffParticle < 0) file.fail(tag + " specifies unknown fluff particle (" + f + ")");
+                if (particle3DType(e->fluffParticle) != PARTICLE_GEN)
+                    file.fail(tag + " specifies non-generic fluff particle (" + f + ")");
+            }
+            if (const std::string& f = file.field(8); f != "-") {
+                e->sound = findSound(f);
+                if (!e->sound) file.fail(tag + " specifies unknown sound: " + f);
+            }
+            e->noViewFocus = parseIntOrNone(file.field(9)) != 0;
+            pendingExplosionAbilityNames.push_back(file.field(10));
+            if (file.field(11) != "-") e->combatText1 = file.field(11);
+            if (file.field(12) != "-") e->combatText2 = file.field(12);
+            if (file.field(13) != "-") e->combatText3 = file.field(13);
+            explosionCompendium.push_back(std::move(e));
+            checkDuplicateTag(file, explosionCompendium, [](const ExplosionData& r) -> const std::string& { return r.tag; });
+        }
+    });
+}

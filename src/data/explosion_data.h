@@ -1,0 +1,37 @@
+#pragma once
+// Explosions: how hard and how far a blast hits, of which damage type, what it looks and sounds
+// like, its special abilities and the words the combat log uses for it.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "toolkit/compendium.h"
+
+class SoundData;
+class SpecialAbilityData;
+
+struct ExplosionData {
+    std::string tag;
+    int damageType = 0;
+    int power = 0;
+    /// Each ray of the blast adds its own draw from -powerSpread to +powerSpread.
+    int powerSpread = 0;
+    int radius = 0;
+    bool ignoresTerrain = false;
+    /// Cleared by the items' processing when a proximity, prime or remote fuse names it.
+    bool noFusedItem = true;
+    /// Index in particle3DCompendium of the particle started in every reached cell ("BLA"); -1 none.
+    int particle = -1;
+    /// Index in particle3DCompendium of the particle started once at the origin ("GEN"); -1 none.
+    int fluffParticle = -1;
+    SoundData* sound = nullptr;
+    bool noViewFocus = false;
+    /// Filled once the special abilities are loaded.
+    std::vector<SpecialAbilityData*> specialAbilities;
+    std::string combatText1;
+    std::string combatText2;
+    std::string combatText3;
+};
+
+extern Compendium<ExplosionData> explosionCompendium;

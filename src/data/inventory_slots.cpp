@@ -1,0 +1,88 @@
+#include "data/inventory_slots.h"
+
+#include "data/data_loaders.h"
+#include "data/dataset.h"
+#include "data/dataset_file.h"
+#include "data/name_tables.h"
+#include "toolkit/compendium.h"
+#include "toolkit/log.h"
+
+Compendium<InvSlotData> invSlotCompendium;
+Matrix2D<int> slotTUMatrix;
+const InvSlotData* groundSlotRecord = nullptr;
+const InvSlotData* chamberSlotRecord = nullptr;
+const InvSlotData* armorSlotRecord = nullptr;
+
+namespace {
+
+bool flag(const std::string& field) { return parseIntOrNone(field) != 0; }
+
+/// One slot line; true when it ends the slot list.
+bool readSlot(const DatasetFile& file) {
+    file.expectCount(14);
+    auto s = std::make_unique<InvSlotData>();
+    s->id = static_cast<int>(invSlotCompendium.size());
+    s->tag = file.field(0);
+    s->name = file.field(1) == "-" ? s->tag : file.field(1);
+    if (s->tag == "-") s->tag = s->name;
+    const std::string& tag = s->tag;
+    s->slotType = file.readEnum(invSlotTypeNames, INV_SLOT_TYPE_COUNT, "invSlotType", tag, file.field(2));
+    s->capacity = parseIntOrNone(file.field(3));
+    s->maxItemSize = parseIntOrNone(file.field(4));
+    s->maxItems = parseIntOrNone(file.field(5));
+    s->manipulable = file.readEnum(slotManipulableTypeNames, SLOT_MANIPULABLE_TYPE_COUNT, "slotManipulableType", tag,
+                                   file.field(6));
+    s->useType = file.readEnum(slotUseTypeNames, SLOT_USE_TYPE_COUNT, "slotUseType", tag, file.field(7));
+    s->canAttack = flag(file.field(8));
+    s->canThrow = flag(file.field(9));
+    s->pickUpFromGround = flag(file.field(10));
+    s->unloadTarget = flag(file.field(11));
+    s->removable =
+        file.readEnum(slotRemovableTypeNames, SLOT_REMOVABLE_TYPE_COUNT, "slotRemovableType", tag, file.field(12));
+    s->weightless = flag(file.field(13));
+    bool last = s->tag == "ENTITY_ARMOR";
+    invSlotCompendium.push_back(std::move(s));
+    checkDuplicateTag(file, invSlotCompendium, [](const InvSlotData& r) -> const std::string& { return r.tag; });
+    logVerbose("..." + invSlotCompendium.back()->tag);
+    return last;
+}
+
+}  // namespace
+
+bool DataLoaders::loadInventorySlots(const std::string& path) {
+    DatasetFile file(path, "Inventory Slots");
+    return file.run([&] {
+        while (file.nextRecord())
+            if (readSlot(file)) break;
+
+        const int n = static_cast<int>(invSlotCompendium.size());
+        const std::string expected = "(expected " + std::to_string(n) + ")";
+        slotTUMatrix.resize(n, n);
+        int row = 0;
+        while (file.nextRecord()) {
+            if (row == n) file.fail("TU Matrix height too large " + expected);
+            if (static_cast<int>(file.fieldCount()) != n)
+                file.fail("Incorrect TU matrix width in line: \"" + file.lineText() + "\"");
+            for (int col = 0; col < n; ++col) slotTUMatrix.at(row, col) = parseDataInt(file.field(col));
+            ++row;
+        }
+        if (row < n) file.fail("TU Matrix height too small " + expected);
+        logInfo("...TU Matrix loaded");
+    });
+}
+
+void DataLoaders::findRequiredSlots() {
+    DatasetFile::runStep([] {
+        const struct {
+            const char* tag;
+            const InvSlotData** record;
+        } required[] = {{"Ground", &groundSlotRecord}, {"ITEM_CHAMBER", &chamberSlotRecord},
+                        {"ENTITY_ARMOR", &armorSlotRecord}};
+        for (const auto& r : required) {
+            InvSlotData* slot = nullptr;
+            if (!getCompendiumObject(invSlotCompendium, r.tag, slot))
+                DatasetFile::failAt(std::string("Required slot not found: ") + r.tag, "GM::loadDataset()");
+            *r.record = slot;
+        }
+    });
+}

@@ -1,0 +1,253 @@
+#include "data/prop_data.h"
+
+#include <algorithm>
+
+#include "data/data_loaders.h"
+#include "data/dataset.h"
+#include "data/dataset_file.h"
+#include "data/links.h"
+#include "data/material_data.h"
+#include "data/name_tables.h"
+#include "data/pending.h"
+#include "toolkit/compendium.h"
+#include "toolkit/log.h"
+#include "toolkit/text.h"
+
+const char* const objectAnimationTypeNames[OBJECT_ANIMATION_TYPE_COUNT] = {"-", "GROUND", "ARMED"};
+
+Compendium<PropData> propCompendium;
+
+namespace {
+
+const std::string& propTag(const PropData& p) { return p.tag; }
+
+bool flag(const std::string& field) { return parseIntOrNone(field) != 0; }
+
+SoundData* readPropSound(const DatasetFile& file, const std::string& field, const std::string& tag,
+                         const std::string& what) {
+    if (field == "-") return nullptr;
+    SoundData* sound = findSound(field);
+    if (!sound) file.fail(tag + " specifies unknown " + what + ": " + field);
+    return sound;
+}
+
+int firstPropTagged(const std::string& tag) {
+    for (size_t i = 0; i < propCompendium.size(); ++i)
+        if (propCompendium[i]->tag == tag) return static_cast<int>(i);
+    return -1;
+}
+
+/// Following rubble from a prop must end: a kind that turns back into itself when destroyed
+/// would rebuild itself for ever.
+bool rubbleLeadsBack(int index) {
+    int at = propCompendium[index]->rubble;
+    for (size_t steps = 0; at >= 0 && steps <= propCompendium.size(); ++steps) {
+        if (at == index) return true;
+        if (at >= static_cast<int>(propCompendium.size())) return false;
+        at = propCompendium[at]->rubble;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::unique_ptr<PropData> PropData::derive(int id, const std::string& name, const PropData& base) {
+    auto p = std::make_unique<PropData>();
+    p->id = id;
+    p->tag = name;
+    p->name = name;
+    p->mapKey = p->openMapKey = 0;
+    p->ascii = p->sideAscii = p->openAscii = p->openSideAscii = ';';
+    p->color = base.color;
+    p->animationType = OBJECT_ANIMATION_NONE;
+    p->animationParticle = -1;
+    p->invisible = false;
+    p->material = base.material;
+    p->viewAttenuation = base.viewAttenuation / 4;
+    p->weight = base.weight;
+    p->spareValue = 0;
+    p->height = base.height / 4 + 1;
+    p->profile = base.profile;
+    p->verticalSupport = p->sideSupport = p->stability = 0;
+    p->integrity = base.integrity;
+    p->smashThreshold = base.smashThreshold;
+    p->rubble = -1;
+    p->noFallDamage = true;
+    p->announceDestruction = false;
+    p->silent = false;
+    p->transparent = true;
+    p->blocksProjectiles = p->blocksExplosions = p->blocksSmoke = false;
+    p->blastAttenuation = p->fallCushion = 0;
+    p->passable = true;
+    p->moveCost = 4;
+    p->doorOpenCost = 0;
+    p->autoClose = false;
+    return p;
+}
+
+bool DataLoaders::loadProps(const std::string& path) {
+    DatasetFile file(path, "Props");
+    return file.run([&] {
+        while (file.nextRecord()) {
+            file.expectCount(47);
+            auto owned = std::make_unique<PropData>();
+            PropData& p = *owned;
+            p.id = static_cast<int>(propCompendium.size());
+            p.tag = file.field(0);
+            p.name = file.field(1) == "-" ? p.tag : file.field(1);
+            if (p.tag == "-") p.tag = p.name;
+            const std::string& tag = p.tag;
+
+            p.mapKey = decodeMapKey(file.field(2));
+            p.openMapKey = decodeMapKey(file.field(3));
+            p.ascii = decodeAsciiType(file.field(4));
+            p.sideAscii = decodeAsciiType(file.field(5));
+            p.openAscii = decodeAsciiType(file.field(6));
+            p.openSideAscii = decodeAsciiType(file.field(7));
+            p.color = XColor(file.field(8));
+            p.animationType = file.readEnum(objectAnimationTypeNames, OBJECT_ANIMATION_TYPE_COUNT,
+                                            "objectAnimationType", tag, file.field(9));
+            if (p.animationType == OBJECT_ANIMATION_ARMED)
+                file.fail(tag + " specifies inapplicable animation type: " + file.field(9));
+            if (p.animationType != OBJECT_ANIMATION_NONE) {
+                const std::string& f = file.field(10);
+                p.animationParticle = findParticle3D(f);
+                if (p.animationParticle < 0) file.fail(tag + " specifies unknown animation particle (" + f + ")");
+                if (particle3DType(p.animationParticle) != PARTICLE_OBJ)
+                    file.fail(tag + " specifies non-object particle (" + f + ") for animation");
+            }
+            int material = getCompendiumIndex(materialCompendium, file.field(12));
+            if (material < 0) file.fail(tag + " specifies unknown material type: " + file.field(12));
+            p.invisible = flag(file.field(11));
+            p.material = materialCompendium[material].get();
+
+            p.viewAttenuation = parseIntOrNone(file.field(13));
+            p.weight = parseIntOrNone(file.field(14));
+            p.spareValue = parseIntOrNone(file.field(15));
+            p.height = parseIntOrNone(file.field(16));
+            p.profile = file.readEnum(objectProfileTypeNames, OBJECT_PROFILE_TYPE_COUNT, "objectProfileType", tag,
+                                      file.field(17));
+            p.verticalSupport = parseDataInt(file.field(18));
+            p.sideSupport = parseDataInt(file.field(19));
+            p.stability = parseIntOrNone(file.field(20));
+            p.integrity = parseIntOrNone(file.field(21));
+            p.smashThreshold = parseIntOrNone(file.field(22));
+
+            const std::string& rubbleField = file.field(23);
+            std::string rubbleName;
+            const char rubbleKind = rubbleField.empty() ? '\0' : rubbleField[0];
+            if (rubbleKind == '+') {
+                rubbleName = rubbleField.substr(1) + " " + tag;
+            } else if (rubbleKind == '=') {
+                rubbleName = rubbleField.substr(1);
+            } else if (rubbleKind != '-') {
+                p.rubble = firstPropTagged(rubbleField);
+                if (p.rubble < 0) file.fail(tag + " specifies unknown rubble type: " + rubbleField);
+                if (!propCompendium[p.rubble]->passable)
+                    file.fail(tag + " specifies for its rubble a prop that blocks movement: " + rubbleField);
+            }
+
+            p.noFallDamage = flag(file.field(24));
+            p.announceDestruction = flag(file.field(25));
+            p.blastAttenuation = parseIntOrNone(file.field(26));
+            p.fallCushion = parseIntOrNone(file.field(27));
+            p.transparent = flag(file.field(28));
+            p.blocksProjectiles = flag(file.field(29));
+            p.blocksExplosions = flag(file.field(30));
+            p.blocksSmoke = flag(file.field(31));
+            p.passable = flag(file.field(32));
+            p.moveCost = parseIntOrNone(file.field(33));
+            p.doorOpenCost = parseIntOrNone(file.field(34));
+            p.autoClose = flag(file.field(35));
+            if (parseIntOrNone(file.field(36)) != 0) {
+                p.light = std::make_unique<LightSource>();
+                p.light->intensity = parseDataInt(file.field(36));
+                p.light->radius = parseDataInt(file.field(37));
+                p.light->on = true;
+            }
+            parseTraitList(path, file.lineNumber(), file.field(38), tag, p.traits);
+            if (file.field(39) != "-") {
+                std::vector<std::string> names;
+                splitString(file.field(39), '|', names);
+                for (const std::string& name : names) {
+                    SpecialAbilityData* ability = findSpecialAbility(name);
+                    if (!ability) file.fail(tag + " specifies unknown special ability (" + name + ")");
+                    if (abilityHolderType(*ability) != SA_HOLDER_PROP)
+                        file.fail(tag + " specifies special ability with trigger incompatible with props (" + name + ")");
+                    p.specialAbilities.push_back(ability);
+                }
+            }
+            p.silent = flag(file.field(40));
+            p.footstep = readPropSound(file, file.field(41), tag, "footstep");
+            p.ambientSound = readPropSound(file, file.field(42), tag, "ambient sound");
+            p.destructionSound = readPropSound(file, file.field(43), tag, "destruction sound");
+            p.landSound = readPropSound(file, file.field(44), tag, "land sound");
+            p.doorOpenSound = readPropSound(file, file.field(45), tag, "door open sound");
+            p.doorCloseSound = readPropSound(file, file.field(46), tag, "door close sound");
+            if (p.footstep && p.silent)
+                file.error(tag + " specifies footstep but is also silent (sound will never be played)");
+            // Counted from the sound's declared files, so the check does not depend on whether
+            // the samples were loaded.
+            if (p.ambientSound && soundFileCount(*p.ambientSound) > 1)
+                file.error(tag + " specifies ambient sound that may be random (not allowed)");
+            if (p.doorOpenSound && p.doorOpenCost == 0)
+                file.error(tag + " specifies door open sound for a non-door prop");
+            if (p.doorCloseSound && p.doorOpenCost == 0)
+                file.error(tag + " specifies door close sound for a non-door prop");
+
+            propCompendium.push_back(std::move(owned));
+            checkDuplicateTag(file, propCompendium, propTag);
+            logVerbose("..." + propCompendium.back()->tag);
+
+            if (rubbleKind == '+' || rubbleKind == '=') {
+                PropData& self = *propCompendium.back();
+                int found = getCompendiumIndex(propCompendium, rubbleName);
+                if (found >= 0) {
+                    self.rubble = found;
+                } else {
+                    propCompendium.push_back(
+                        PropData::derive(static_cast<int>(propCompendium.size()), rubbleName, self));
+                    self.rubble = static_cast<int>(propCompendium.size()) - 1;
+                }
+                if (rubbleLeadsBack(self.id))
+                    file.fail(self.tag + " specifies a rubble that turns back into itself: " + rubbleField);
+                logVerbose("..." + propCompendium.back()->tag);
+            }
+        }
+    });
+}
+
+namespace {
+void resolveProps();
+}
+
+void DataLoaders::processProps() { DatasetFile::runStep(resolveProps); }
+
+namespace {
+
+void resolveProps() {
+    const std::string place = "GM::processProps()";
+    for (size_t i = 0; i < propCompendium.size(); ++i) {
+        if (propCompendium[i]->mapKey == 0) continue;
+        for (size_t j = i + 1; j < propCompendium.size(); ++j) {
+            if (propCompendium[j]->mapKey == propCompendium[i]->mapKey)
+                DatasetFile::failAt("Mapkey for \"" + propCompendium[j]->tag + "\" same as \"" +
+                                        propCompendium[i]->tag + "\" (no duplicates allowed)",
+                                    place);
+        }
+    }
+    logInfo("Finding special ability effect props...");
+    size_t count = std::min({pendingEffectPropNames.size(), pendingEffectPropAbilities.size(),
+                             pendingEffectPropEffects.size()});
+    for (size_t k = 0; k < count; ++k) {
+        const std::string& name = pendingEffectPropNames[k];
+        int index = getCompendiumIndex(propCompendium, name);
+        if (index < 0)
+            DatasetFile::failAt(abilityTag(pendingEffectPropAbilities[k]) + " specifies unknown effect prop (" + name + ")",
+                                place);
+        if (datasetLinks.setEffectProp && pendingEffectPropEffects[k])
+            datasetLinks.setEffectProp(*pendingEffectPropEffects[k], propCompendium[index].get());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "data/explosion_data.h"
+#include "data/name_tables.h"
+#include "data_fixture.h"
+
+namespace {
+
+/// An explosion line: tag, then columns 1 to 13 given as one text.
+std::string line(const std::string& tag, const std::string& rest) { return tag + " " + rest + "\n"; }
+const char* kPlain = "HE 60 10 4 0 - - - 0 - - - -";
+
+}  // namespace
+
+class ExplosionsTest : public DataTest {
+protected:
+    void SetUp() override {
+        DataTest::SetUp();
+        world.particles = {{"spark", PARTICLE_GEN}, {"blast", PARTICLE_BLA}, {"bullet", PARTICLE_PRO}};
+    }
+};
+
+TEST_F(ExplosionsTest, LoadsEveryColumn) {
+    SoundData* boom = world.addSound("boom");
+    ASSERT_TRUE(load(DataLoaders::loadExplosions,
+                     "// explosions\n" + line("FRAG", "HE 60 10 4 2 blast spark boom 0 SA1|SA2 \"caught in it\" - shrapnel") +
+                         line("FLASH", "NA - - - - - - - 1 - - - -")));
+    ASSERT_EQ(explosionCompendium.size(), 2u);
+    const ExplosionData& e = *explosionCompendium[0];
+    EXPECT_EQ(e.tag, "FRAG");
+    EXPECT_EQ(e.damageType, DAMAGE_HE);
+    EXPECT_EQ(e.power, 60);
+    EXPECT_EQ(e.powerSpread, 10);
+    EXPECT_EQ(e.radius, 4);
+    EXPECT_TRUE(e.ignoresTerrain);
+    EXPECT_TRUE(e.noFusedItem);
+    EXPECT_EQ(e.particle, 1);
+    EXPECT_EQ(e.fluffParticle, 0);
+    EXPECT_EQ(e.sound, boom);
+    EXPECT_FALSE(e.noViewFocus);
+    EXPECT_EQ(e.combatText1, "caught in it");
+    EXPECT_EQ(e.combatText2, "");
+    EXPECT_EQ(e.combatText3, "shrapnel");
+    const ExplosionData& f = *explosionCompendium[1];
+    EXPECT_EQ(f.damageType, DAMAGE_NA);
+    EXPECT_EQ(f.particle, -1);
+    EXPECT_EQ(f.fluffParticle, -1);
+    EXPECT_EQ(f.sound, nullptr);
+    EXPECT_FALSE(f.ignoresTerrain);
+    EXPECT_TRUE(f.noViewFocus);
+    EXPECT_EQ(pendingExplosionAbilityNames, (std::vector<std::string>{"SA1|SA2", "-"}));
+}
+
+TEST_F(ExplosionsTest, BadLines) {
+    const struct {
+        const char* name;
+        std::string line;
+        std::string fatal;
+    } rows[] = {
+        {"13 fields", "X HE 1 1 1 0 - - - 0 - - -", "Incorrect data count, expected 14 elements in line: \"X HE 1 1 1 0 - - - 0 - - -\""},
+        {"15 fields", "X HE 1 1 1 0 - - - 0 - - - - -",
+         "Incorrect data count, expected 14 elements in line: \"X HE 1 1 1 0 - - - 0 - - - - -\""},
+        {"damage type", line("X", "he 1 1 1 0 - - - 0 - - - -"), "X specifies unknown damageType: he"},
+        {"damage type none", line("X", "- 1 1 1 0 - - - 0 - - - -"), "X specifies unknown damageType: -"},
+        {"particle", line("X", "HE 1 1 1 0 smoke - - 0 - - - -"), "X specifies unknown particle (smoke)"},
+        {"generic blast particle", line("X", "HE 1 1 1 0 spark - - 0 - - - -"), "X specifies non-explosion particle (spark)"},
+        {"fluff particle", line("X", "HE 1 1 1 0 - smoke - 0 - - - -"), "X specifies unknown fluff particle (smoke)"},
+        {"blast as fluff", line("X", "HE 1 1 1 0 - blast - 0 - - - -"), "X specifies non-generic fluff particle (blast)"},
+        {"sound", line("X", "HE 1 1 1 0 - - bang 0 - - - -"), "X specifies unknown sound: bang"},
+        {"duplicate", line("FRAG", kPlain), "Duplicate tag found: \"FRAG\""},
+    };
+    for (const auto& row : rows) {
+        DataLoaders::clearDatasets();
+        EXPECT_EQ(fatalLoading(DataLoaders::loadExplosions, "// x\n" + line("FRAG", kPlain) + row.line),
+                  at("Error in line 3: " + row.fatal))
+            << row.name;
+    }
+}
