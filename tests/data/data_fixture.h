@@ -150,6 +150,16 @@ protected:
         return fatal;
     }
 
+    /// entriesAt, with the last loaded file's path as place written " | @".
+    std::vector<std::string> entriesAtFile(int level) const {
+        std::vector<std::string> out = entriesAt(level);
+        const std::string place = " | " + filePath;
+        for (std::string& e : out)
+            if (e.size() >= place.size() && e.compare(e.size() - place.size(), place.size(), place) == 0)
+                e.replace(e.size() - place.size(), place.size(), " | @");
+        return out;
+    }
+
     /// A message placed at the loaded file, as fatalLoading writes it.
     static std::string at(const std::string& message) { return message + " | @"; }
 
