@@ -19,7 +19,9 @@ const CellData* emptyCellRecord = nullptr;
 
 namespace {
 
-bool flag(const std::string& field) { return parseIntOrNone(field) != 0; }
+bool flag(const std::string& field) {
+    return parseIntOrNone(field) != 0;
+}
 
 SoundData* readCellSound(const DatasetFile& file, const std::string& field, const std::string& tag,
                          const std::string& what) {
@@ -52,17 +54,19 @@ void resolveCells() {
     if (empty < 0) DatasetFile::failAt("Empty cell record not found among objects", place);
     emptyCellRecord = cellCompendium[empty].get();
     logInfo("Finding special ability effect cells...");
-    size_t count = std::min({pendingEffectCellNames.size(), pendingEffectCellAbilities.size(),
-                             pendingEffectCellEffects.size()});
+    size_t count = std::min(
+        {pendingEffectCellNames.size(), pendingEffectCellAbilities.size(), pendingEffectCellEffects.size()});
     for (size_t k = 0; k < count; ++k) {
         const std::string& name = pendingEffectCellNames[k];
         int index = getCompendiumIndex(cellCompendium, name);
         if (index < 0)
-            DatasetFile::failAt(abilityTag(pendingEffectCellAbilities[k]) + " specifies unknown effect cell (" + name + ")",
-                                place);
+            DatasetFile::failAt(
+                abilityTag(pendingEffectCellAbilities[k]) + " specifies unknown effect cell (" + name + ")",
+                place);
         if (cellCompendium[index].get() == emptyCellRecord)
-            DatasetFile::failAt(abilityTag(pendingEffectCellAbilities[k]) + " not allowed to set EMPTY_CELL as target",
-                                place);
+            DatasetFile::failAt(
+                abilityTag(pendingEffectCellAbilities[k]) + " not allowed to set EMPTY_CELL as target",
+                place);
         if (datasetLinks.setEffectCell && pendingEffectCellEffects[k])
             datasetLinks.setEffectCell(*pendingEffectCellEffects[k], cellCompendium[index].get());
     }
@@ -98,7 +102,8 @@ bool DataLoaders::loadCells(const std::string& path) {
             const std::string& destroyed = file.field(12);
             if (!destroyed.empty() && destroyed[0] != '-') {
                 c.destroyedCell = firstTagged(cellCompendium, destroyed);
-                if (c.destroyedCell < 0) file.fail(tag + " specifies unknown destroyedCell type: " + destroyed);
+                if (c.destroyedCell < 0)
+                    file.fail(tag + " specifies unknown destroyedCell type: " + destroyed);
             }
             const std::string& rubble = file.field(13);
             if (!rubble.empty() && rubble[0] != '-') {
@@ -123,8 +128,9 @@ bool DataLoaders::loadCells(const std::string& path) {
             c.blocksUpperBody = flag(file.field(26));
             c.zMove = file.readEnum(zMoveTypeNames, ZMOVE_TYPE_COUNT, "zMoveType", tag, file.field(27));
             if ((c.zMove == ZMOVE_SLOPE || c.zMove == ZMOVE_SLOPE_LEVEL) && c.ascii != '.')
-                DatasetFile::failAt("Cell \"" + tag + "\" is slope-enabled but uses ASCII char other than '.'",
-                                    "GM::loadDataset()");
+                DatasetFile::failAt(
+                    "Cell \"" + tag + "\" is slope-enabled but uses ASCII char other than '.'",
+                    "GM::loadDataset()");
             c.shaded = flag(file.field(28));
             parseTraitList(path, file.lineNumber(), file.field(29), tag, c.traits);
             c.silent = flag(file.field(30));
@@ -134,10 +140,13 @@ bool DataLoaders::loadCells(const std::string& path) {
             c.destructionSound = readCellSound(file, file.field(32), tag, "destruction sound");
 
             cellCompendium.push_back(std::move(owned));
-            checkDuplicateTag(file, cellCompendium, [](const CellData& r) -> const std::string& { return r.tag; });
+            checkDuplicateTag(file, cellCompendium,
+                              [](const CellData& r) -> const std::string& { return r.tag; });
             logVerbose("..." + cellCompendium.back()->tag);
         }
     });
 }
 
-void DataLoaders::processCells() { DatasetFile::runStep(resolveCells); }
+void DataLoaders::processCells() {
+    DatasetFile::runStep(resolveCells);
+}

@@ -9,13 +9,13 @@
 #include "toolkit/text.h"
 
 const char* const asciiGlyphNames[kAsciiGlyphCount] = {
-    "LSNS",  "LSEW",  "LSNESW", "LSNSW",  "LSNEW", "LSNES",  "LSESW",  "LSNE",   "LSES",   "LSSW",
-    "LSNW",  "LSBLCK", "LSDOT", "LDNS",   "LDEW",  "LDNESW", "LDNSW",  "LDNEW",  "LDNES",  "LDESW",
-    "LDNE",  "LDES",  "LDSW",   "LDNW",   "LDBLCK", "BLOCK1", "BLOCK2", "BLOCK3", "RADIO", "RADIOF",
+    "LSNS", "LSEW",   "LSNESW", "LSNSW", "LSNEW",  "LSNES",  "LSESW",  "LSNE",   "LSES",  "LSSW",
+    "LSNW", "LSBLCK", "LSDOT",  "LDNS",  "LDEW",   "LDNESW", "LDNSW",  "LDNEW",  "LDNES", "LDESW",
+    "LDNE", "LDES",   "LDSW",   "LDNW",  "LDBLCK", "BLOCK1", "BLOCK2", "BLOCK3", "RADIO", "RADIOF",
 };
 
 const char* const asciiSpecialTypeNames[ASCII_SPECIAL_COUNT] = {"WALL1", "WALL2",  "WINDOW",
-                                                                 "SPACE", "VLINE1", "VLINE2"};
+                                                                "SPACE", "VLINE1", "VLINE2"};
 const int asciiSpecialTypeCodes[ASCII_SPECIAL_COUNT] = {-20, -21, -10, 32, 128, 141};
 
 namespace {
@@ -48,8 +48,12 @@ void reportNotANumber(const std::string& field) {
 
 }  // namespace
 
-void setStrictNumberCheck(bool on) { strictNumbers = on; }
-bool strictNumberCheck() { return strictNumbers; }
+void setStrictNumberCheck(bool on) {
+    strictNumbers = on;
+}
+bool strictNumberCheck() {
+    return strictNumbers;
+}
 
 void splitDataValues(std::string& text, std::vector<std::string>& fields) {
     if (text.empty()) return;

@@ -41,7 +41,15 @@ bool parseSAExactValue(std::string text, IntRange& range);
 inline constexpr int kAsciiGlyphCount = 30;
 extern const char* const asciiGlyphNames[kAsciiGlyphCount];
 
-enum asciiSpecialType { ASCII_WALL1, ASCII_WALL2, ASCII_WINDOW, ASCII_SPACE, ASCII_VLINE1, ASCII_VLINE2, ASCII_SPECIAL_COUNT };
+enum asciiSpecialType {
+    ASCII_WALL1,
+    ASCII_WALL2,
+    ASCII_WINDOW,
+    ASCII_SPACE,
+    ASCII_VLINE1,
+    ASCII_VLINE2,
+    ASCII_SPECIAL_COUNT
+};
 extern const char* const asciiSpecialTypeNames[ASCII_SPECIAL_COUNT];
 /// The glyph code of each special word; the negative ones are oriented by the map.
 extern const int asciiSpecialTypeCodes[ASCII_SPECIAL_COUNT];

@@ -27,7 +27,9 @@ DatasetFile::~DatasetFile() {
     if (open_) currentFile = previous_;
 }
 
-const DatasetFile* DatasetFile::current() { return currentFile; }
+const DatasetFile* DatasetFile::current() {
+    return currentFile;
+}
 
 bool DatasetFile::run(const std::function<void()>& body) {
     if (!open_) return false;
@@ -67,13 +69,14 @@ bool DatasetFile::nextRecord() {
 
 void DatasetFile::expectCount(size_t count) const {
     if (fields_.size() != count)
-        fail("Incorrect data count, expected " + std::to_string(count) + " elements in line: \"" + line_ + "\"");
+        fail("Incorrect data count, expected " + std::to_string(count) + " elements in line: \"" + line_ +
+             "\"");
 }
 
 void DatasetFile::expectAtLeast(size_t count) const {
     if (fields_.size() < count)
-        fail("Incorrect data count, expected at least " + std::to_string(count) + " elements in line: \"" + line_ +
-             "\"");
+        fail("Incorrect data count, expected at least " + std::to_string(count) + " elements in line: \"" +
+             line_ + "\"");
 }
 
 void DatasetFile::fail(const std::string& text) const {

@@ -17,7 +17,8 @@ bool DataLoaders::loadExplosions(const std::string& path) {
             auto e = std::make_unique<ExplosionData>();
             const std::string& tag = file.field(0);
             e->tag = tag;
-            e->damageType = file.readEnum(damageTypeNames, DAMAGE_TYPE_COUNT, "damageType", tag, file.field(1));
+            e->damageType =
+                file.readEnum(damageTypeNames, DAMAGE_TYPE_COUNT, "damageType", tag, file.field(1));
             e->power = parseIntOrNone(file.field(2));
             e->powerSpread = parseIntOrNone(file.field(3));
             e->radius = parseIntOrNone(file.field(4));
@@ -45,7 +46,8 @@ bool DataLoaders::loadExplosions(const std::string& path) {
             if (file.field(12) != "-") e->combatText2 = file.field(12);
             if (file.field(13) != "-") e->combatText3 = file.field(13);
             explosionCompendium.push_back(std::move(e));
-            checkDuplicateTag(file, explosionCompendium, [](const ExplosionData& r) -> const std::string& { return r.tag; });
+            checkDuplicateTag(file, explosionCompendium,
+                              [](const ExplosionData& r) -> const std::string& { return r.tag; });
         }
     });
 }

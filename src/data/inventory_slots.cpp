@@ -15,7 +15,9 @@ const InvSlotData* armorSlotRecord = nullptr;
 
 namespace {
 
-bool flag(const std::string& field) { return parseIntOrNone(field) != 0; }
+bool flag(const std::string& field) {
+    return parseIntOrNone(field) != 0;
+}
 
 /// One slot line; true when it ends the slot list.
 bool readSlot(const DatasetFile& file) {
@@ -30,19 +32,20 @@ bool readSlot(const DatasetFile& file) {
     s->capacity = parseIntOrNone(file.field(3));
     s->maxItemSize = parseIntOrNone(file.field(4));
     s->maxItems = parseIntOrNone(file.field(5));
-    s->manipulable = file.readEnum(slotManipulableTypeNames, SLOT_MANIPULABLE_TYPE_COUNT, "slotManipulableType", tag,
-                                   file.field(6));
+    s->manipulable = file.readEnum(slotManipulableTypeNames, SLOT_MANIPULABLE_TYPE_COUNT,
+                                   "slotManipulableType", tag, file.field(6));
     s->useType = file.readEnum(slotUseTypeNames, SLOT_USE_TYPE_COUNT, "slotUseType", tag, file.field(7));
     s->canAttack = flag(file.field(8));
     s->canThrow = flag(file.field(9));
     s->pickUpFromGround = flag(file.field(10));
     s->unloadTarget = flag(file.field(11));
-    s->removable =
-        file.readEnum(slotRemovableTypeNames, SLOT_REMOVABLE_TYPE_COUNT, "slotRemovableType", tag, file.field(12));
+    s->removable = file.readEnum(slotRemovableTypeNames, SLOT_REMOVABLE_TYPE_COUNT, "slotRemovableType", tag,
+                                 file.field(12));
     s->weightless = flag(file.field(13));
     bool last = s->tag == "ENTITY_ARMOR";
     invSlotCompendium.push_back(std::move(s));
-    checkDuplicateTag(file, invSlotCompendium, [](const InvSlotData& r) -> const std::string& { return r.tag; });
+    checkDuplicateTag(file, invSlotCompendium,
+                      [](const InvSlotData& r) -> const std::string& { return r.tag; });
     logVerbose("..." + invSlotCompendium.back()->tag);
     return last;
 }
@@ -76,7 +79,8 @@ void DataLoaders::findRequiredSlots() {
         const struct {
             const char* tag;
             const InvSlotData** record;
-        } required[] = {{"Ground", &groundSlotRecord}, {"ITEM_CHAMBER", &chamberSlotRecord},
+        } required[] = {{"Ground", &groundSlotRecord},
+                        {"ITEM_CHAMBER", &chamberSlotRecord},
                         {"ENTITY_ARMOR", &armorSlotRecord}};
         for (const auto& r : required) {
             InvSlotData* slot = nullptr;

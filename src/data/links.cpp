@@ -18,7 +18,9 @@ int findParticle3D(const std::string& tag) {
     return datasetLinks.particle3DIndex ? datasetLinks.particle3DIndex(tag) : -1;
 }
 
-int particle3DType(int index) { return datasetLinks.particle3DType ? datasetLinks.particle3DType(index) : -1; }
+int particle3DType(int index) {
+    return datasetLinks.particle3DType ? datasetLinks.particle3DType(index) : -1;
+}
 
 SpecialAbilityData* findSpecialAbility(const std::string& tag) {
     return datasetLinks.abilityByTag ? datasetLinks.abilityByTag(tag) : nullptr;

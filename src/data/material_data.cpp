@@ -36,19 +36,23 @@ bool DataLoaders::loadMaterials(const std::string& path) {
             m->ignitionThreshold = parseIntOrNone(file.field(1));
             m->burnFuel = parseIntOrNone(file.field(2));
             m->destructionSmoke = parseIntOrNone(file.field(3));
-            for (int i = 0; i < kMaterialDamageTypes; ++i) m->damageTypePercent[i] = parseIntOrNone(file.field(4 + i));
+            for (int i = 0; i < kMaterialDamageTypes; ++i)
+                m->damageTypePercent[i] = parseIntOrNone(file.field(4 + i));
             parseTraitList(path, file.lineNumber(), file.field(16), m->tag, m->traits);
             m->footstepSound = readSound(file, file.field(17), m->tag, "footstep");
             for (int i = 0; i < 2; ++i)
-                m->projectileImpactSounds[i] = readSound(file, file.field(18 + i), m->tag, "projectile impact sound");
+                m->projectileImpactSounds[i] =
+                    readSound(file, file.field(18 + i), m->tag, "projectile impact sound");
             for (int i = 0; i < 3; ++i)
                 m->shellImpactSounds[i] = readSound(file, file.field(20 + i), m->tag, "shell impact sound");
             // Materials loaded after the first sound class would miss its entries; give them the
             // lists every material has.
-            m->classSounds.assign(materialCompendium.empty() ? 0 : materialCompendium.front()->classSounds.size(),
-                                  std::vector<SoundData*>(soundClassCompendium.size(), nullptr));
+            m->classSounds.assign(
+                materialCompendium.empty() ? 0 : materialCompendium.front()->classSounds.size(),
+                std::vector<SoundData*>(soundClassCompendium.size(), nullptr));
             materialCompendium.push_back(std::move(m));
-            checkDuplicateTag(file, materialCompendium, [](const MaterialData& r) -> const std::string& { return r.tag; });
+            checkDuplicateTag(file, materialCompendium,
+                              [](const MaterialData& r) -> const std::string& { return r.tag; });
         }
     });
 }
@@ -63,8 +67,8 @@ bool DataLoaders::loadSoundClasses(const std::string& path) {
                 for (const std::string& name : file.fields()) {
                     MaterialData* material = nullptr;
                     if (!getCompendiumObject(materialCompendium, name, material))
-                        file.fail("Unknown material provided as header in " + dataFolder + "/objects/sound_classes.xt: " +
-                                  name);
+                        file.fail("Unknown material provided as header in " + dataFolder +
+                                  "/objects/sound_classes.xt: " + name);
                     header.push_back(material);
                 }
                 continue;
@@ -75,7 +79,8 @@ bool DataLoaders::loadSoundClasses(const std::string& path) {
                 c->id = static_cast<int>(soundClassCompendium.size());
                 c->tag = file.field(0);
                 for (auto& material : materialCompendium) {
-                    if (material->classSounds.empty()) material->classSounds.resize(SOUND_CLASS_SOUND_TYPE_COUNT);
+                    if (material->classSounds.empty())
+                        material->classSounds.resize(SOUND_CLASS_SOUND_TYPE_COUNT);
                     for (auto& list : material->classSounds) list.push_back(nullptr);
                 }
                 current = c.get();
@@ -85,15 +90,15 @@ bool DataLoaders::loadSoundClasses(const std::string& path) {
             } else if (!current) {
                 file.fail("continuation line without a sound class");
             }
-            int type = file.readEnum(soundClassSoundTypeNames, SOUND_CLASS_SOUND_TYPE_COUNT, "soundClassSoundType",
-                                     current->tag, file.field(1));
+            int type = file.readEnum(soundClassSoundTypeNames, SOUND_CLASS_SOUND_TYPE_COUNT,
+                                     "soundClassSoundType", current->tag, file.field(1));
             for (size_t i = 0; i < header.size(); ++i) {
                 const std::string& field = file.field(2 + i);
                 if (field == "-") continue;
                 SoundData* sound = findSound(field);
                 if (!sound)
-                    file.fail(header[i]->tag + " specifies unknown sound (" + field + ") for type: " +
-                              soundClassSoundTypeNames[type]);
+                    file.fail(header[i]->tag + " specifies unknown sound (" + field +
+                              ") for type: " + soundClassSoundTypeNames[type]);
                 header[i]->classSounds[type][current->id] = sound;
             }
         }

@@ -12,8 +12,13 @@
 
 class SoundData;
 
-enum soundClassSoundType { SOUND_CLASS_FALL, SOUND_CLASS_DROP, SOUND_CLASS_PICK_UP, SOUND_CLASS_MELEE_HIT,
-                           SOUND_CLASS_SOUND_TYPE_COUNT };
+enum soundClassSoundType {
+    SOUND_CLASS_FALL,
+    SOUND_CLASS_DROP,
+    SOUND_CLASS_PICK_UP,
+    SOUND_CLASS_MELEE_HIT,
+    SOUND_CLASS_SOUND_TYPE_COUNT
+};
 extern const char* const soundClassSoundTypeNames[SOUND_CLASS_SOUND_TYPE_COUNT];
 
 /// Damage types with a percentage column in the materials file ("AP" to "SM").

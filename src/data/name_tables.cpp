@@ -26,7 +26,8 @@ const char* const slotManipulableTypeNames[SLOT_MANIPULABLE_TYPE_COUNT] = {"0", 
 const char* const slotUseTypeNames[SLOT_USE_TYPE_COUNT] = {"-", "H", "N", "W"};
 const char* const slotRemovableTypeNames[SLOT_REMOVABLE_TYPE_COUNT] = {"No", "Integ", "Assist", "Yes"};
 
-const char* const directionNames[kDirectionCount] = {"N", "NE", "E", "SE", "S", "SW", "W", "NW", "Up", "Down"};
+const char* const directionNames[kDirectionCount] = {"N",  "NE", "E",  "SE", "S",
+                                                     "SW", "W",  "NW", "Up", "Down"};
 
 const char* const fovShapeTypeNames[FOV_SHAPE_TYPE_COUNT] = {"45", "135", "225", "315", "360"};
 
@@ -40,9 +41,10 @@ const char* const itemTypeNames[ITEM_TYPE_COUNT] = {"GE", "WE", "AM", "GR", "DE"
 
 const char* const weaponWieldTypeNames[WEAPON_WIELD_TYPE_COUNT] = {"1", "2"};
 
-const char* const attackModeShortNames[ATTACK_MODE_COUNT] = {"MELEE", "SNAP", "BURST", "AIMED",
+const char* const attackModeShortNames[ATTACK_MODE_COUNT] = {"MELEE", "SNAP",  "BURST", "AIMED",
                                                              "NA",    "THROW", "USE"};
-const char* const attackModeNames[ATTACK_MODE_COUNT] = {"Melee", "Snap", "Burst", "Aimed", "NA", "Throw", "Use"};
+const char* const attackModeNames[ATTACK_MODE_COUNT] = {"Melee", "Snap",  "Burst", "Aimed",
+                                                        "NA",    "Throw", "Use"};
 
 const char* const grenadeUseTypeNames[GRENADE_USE_TYPE_COUNT] = {"-",     "VOLAT", "IMPACT", "PROXY_A",
                                                                  "PROXY", "PRIME", "REMOTE"};

@@ -68,7 +68,8 @@ bool DataLoaders::loadProfiles(const std::string& path) {
         profile.grid.resize(kSide, kSide);
         for (int y = 0; y < kSide; ++y) {
             readLine(line, p);
-            for (int x = 0; x < kSide; ++x) profile.grid.at(x, y) = x < static_cast<int>(line.size()) && line[x] == '1';
+            for (int x = 0; x < kSide; ++x)
+                profile.grid.at(x, y) = x < static_cast<int>(line.size()) && line[x] == '1';
         }
         findExtremePoints(profile);
         logVerbose(std::string("...") + objectProfileTypeNames[p]);

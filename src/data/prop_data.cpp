@@ -19,9 +19,13 @@ Compendium<PropData> propCompendium;
 
 namespace {
 
-const std::string& propTag(const PropData& p) { return p.tag; }
+const std::string& propTag(const PropData& p) {
+    return p.tag;
+}
 
-bool flag(const std::string& field) { return parseIntOrNone(field) != 0; }
+bool flag(const std::string& field) {
+    return parseIntOrNone(field) != 0;
+}
 
 SoundData* readPropSound(const DatasetFile& file, const std::string& field, const std::string& tag,
                          const std::string& what) {
@@ -112,7 +116,8 @@ bool DataLoaders::loadProps(const std::string& path) {
             if (p.animationType != OBJECT_ANIMATION_NONE) {
                 const std::string& f = file.field(10);
                 p.animationParticle = findParticle3D(f);
-                if (p.animationParticle < 0) file.fail(tag + " specifies unknown animation particle (" + f + ")");
+                if (p.animationParticle < 0)
+                    file.fail(tag + " specifies unknown animation particle (" + f + ")");
                 if (particle3DType(p.animationParticle) != PARTICLE_OBJ)
                     file.fail(tag + " specifies non-object particle (" + f + ") for animation");
             }
@@ -125,8 +130,8 @@ bool DataLoaders::loadProps(const std::string& path) {
             p.weight = parseIntOrNone(file.field(14));
             p.spareValue = parseIntOrNone(file.field(15));
             p.height = parseIntOrNone(file.field(16));
-            p.profile = file.readEnum(objectProfileTypeNames, OBJECT_PROFILE_TYPE_COUNT, "objectProfileType", tag,
-                                      file.field(17));
+            p.profile = file.readEnum(objectProfileTypeNames, OBJECT_PROFILE_TYPE_COUNT, "objectProfileType",
+                                      tag, file.field(17));
             p.verticalSupport = parseDataInt(file.field(18));
             p.sideSupport = parseDataInt(file.field(19));
             p.stability = parseIntOrNone(file.field(20));
@@ -173,7 +178,8 @@ bool DataLoaders::loadProps(const std::string& path) {
                     SpecialAbilityData* ability = findSpecialAbility(name);
                     if (!ability) file.fail(tag + " specifies unknown special ability (" + name + ")");
                     if (abilityHolderType(*ability) != SA_HOLDER_PROP)
-                        file.fail(tag + " specifies special ability with trigger incompatible with props (" + name + ")");
+                        file.fail(tag + " specifies special ability with trigger incompatible with props (" +
+                                  name + ")");
                     p.specialAbilities.push_back(ability);
                 }
             }
@@ -221,7 +227,9 @@ namespace {
 void resolveProps();
 }
 
-void DataLoaders::processProps() { DatasetFile::runStep(resolveProps); }
+void DataLoaders::processProps() {
+    DatasetFile::runStep(resolveProps);
+}
 
 namespace {
 
@@ -237,14 +245,15 @@ void resolveProps() {
         }
     }
     logInfo("Finding special ability effect props...");
-    size_t count = std::min({pendingEffectPropNames.size(), pendingEffectPropAbilities.size(),
-                             pendingEffectPropEffects.size()});
+    size_t count = std::min(
+        {pendingEffectPropNames.size(), pendingEffectPropAbilities.size(), pendingEffectPropEffects.size()});
     for (size_t k = 0; k < count; ++k) {
         const std::string& name = pendingEffectPropNames[k];
         int index = getCompendiumIndex(propCompendium, name);
         if (index < 0)
-            DatasetFile::failAt(abilityTag(pendingEffectPropAbilities[k]) + " specifies unknown effect prop (" + name + ")",
-                                place);
+            DatasetFile::failAt(
+                abilityTag(pendingEffectPropAbilities[k]) + " specifies unknown effect prop (" + name + ")",
+                place);
         if (datasetLinks.setEffectProp && pendingEffectPropEffects[k])
             datasetLinks.setEffectProp(*pendingEffectPropEffects[k], propCompendium[index].get());
     }

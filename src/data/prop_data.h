@@ -14,8 +14,12 @@ class SoundData;
 class SpecialAbilityData;
 struct MaterialData;
 
-enum objectAnimationType { OBJECT_ANIMATION_NONE, OBJECT_ANIMATION_GROUND, OBJECT_ANIMATION_ARMED,
-                           OBJECT_ANIMATION_TYPE_COUNT };
+enum objectAnimationType {
+    OBJECT_ANIMATION_NONE,
+    OBJECT_ANIMATION_GROUND,
+    OBJECT_ANIMATION_ARMED,
+    OBJECT_ANIMATION_TYPE_COUNT
+};
 extern const char* const objectAnimationTypeNames[OBJECT_ANIMATION_TYPE_COUNT];
 
 struct PropData {

@@ -11,8 +11,8 @@
 
 Compendium<TraitData> traitCompendium;
 
-void parseTraitList(const std::string& place, int lineNumber, const std::string& field, const std::string& tag,
-                    std::vector<Trait>& traits) {
+void parseTraitList(const std::string& place, int lineNumber, const std::string& field,
+                    const std::string& tag, std::vector<Trait>& traits) {
     if (field == "-") return;
     const std::string line = "Error in line " + std::to_string(lineNumber) + ": ";
     std::vector<std::string> items;
@@ -26,8 +26,8 @@ void parseTraitList(const std::string& place, int lineNumber, const std::string&
         if (index < 0) DatasetFile::failAt(line + tag + " specifies unknown trait (" + name + ")", place);
         const TraitData* data = traitCompendium[index].get();
         if (std::any_of(traits.begin(), traits.end(), [&](const Trait& t) { return t.data == data; })) {
-            logWarning("Warning in line " + std::to_string(lineNumber) + ": " + tag + " ignoring duplicate trait (" +
-                           name + ")",
+            logWarning("Warning in line " + std::to_string(lineNumber) + ": " + tag +
+                           " ignoring duplicate trait (" + name + ")",
                        place);
             continue;
         }
@@ -44,7 +44,8 @@ bool DataLoaders::loadTraits(const std::string& path) {
             trait->id = static_cast<int>(traitCompendium.size());
             trait->tag = file.field(0);
             traitCompendium.push_back(std::move(trait));
-            checkDuplicateTag(file, traitCompendium, [](const TraitData& t) -> const std::string& { return t.tag; });
+            checkDuplicateTag(file, traitCompendium,
+                              [](const TraitData& t) -> const std::string& { return t.tag; });
         }
     });
 }

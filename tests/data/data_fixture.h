@@ -2,6 +2,8 @@
 // Test support for the dataset loaders: a fresh log (fatal entries thrown) and scratch dataset
 // files written from text, removed after the test.
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -80,7 +82,8 @@ protected:
         LogCapture::SetUp();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = std::filesystem::temp_directory_path() /
-               (std::string("vanguard_data_") + info->test_suite_name() + "_" + info->name());
+               (std::string("vanguard_data_") + std::to_string(getpid()) + "_" + info->test_suite_name() +
+                "_" + info->name());
         std::filesystem::create_directories(dir_);
         DataLoaders::clearDatasets();
         clearPendingEffects();
@@ -121,7 +124,8 @@ protected:
     static std::vector<std::string> entriesAt(int level) {
         std::vector<std::string> out;
         for (int i = 0; i < JLog::entryCount(); ++i)
-            if (JLog::entry(i).level == level && JLog::entry(i).closeKind < 0) out.push_back(JLog::entry(i).text);
+            if (JLog::entry(i).level == level && JLog::entry(i).closeKind < 0)
+                out.push_back(JLog::entry(i).text);
         return out;
     }
 
@@ -135,7 +139,8 @@ protected:
     }
 
     /// Loads text as a dataset file with a loader; the file's path is kept in path_ for messages.
-    bool load(bool (*loader)(const std::string&), const std::string& text, const std::string& name = "set.xt") {
+    bool load(bool (*loader)(const std::string&), const std::string& text,
+              const std::string& name = "set.xt") {
         filePath = writeFile(name, text);
         return loader(filePath);
     }
@@ -145,7 +150,8 @@ protected:
     std::string fatalLoading(bool (*loader)(const std::string&), const std::string& text) {
         std::string fatal = fatalOf([&] { load(loader, text); });
         const std::string place = " | " + filePath;
-        if (fatal.size() >= place.size() && fatal.compare(fatal.size() - place.size(), place.size(), place) == 0)
+        if (fatal.size() >= place.size() &&
+            fatal.compare(fatal.size() - place.size(), place.size(), place) == 0)
             fatal.replace(fatal.size() - place.size(), place.size(), " | @");
         return fatal;
     }

@@ -67,9 +67,9 @@ TEST_F(FieldReaderLog, AsciiTypes) {
     const struct {
         const char* field;
         int code;
-    } rows[] = {{"#", 35},     {"-", 45},    {"NONE", 0},    {"LSNS", 128},  {"RADIOF", 157},
-                {"WALL1", -20}, {"WALL2", -21}, {"WINDOW", -10}, {"VLINE2", 141}, {"SPACE", 32},
-                {"\xE9", -23}};
+    } rows[] = {{"#", 35},       {"-", 45},      {"NONE", 0},    {"LSNS", 128},
+                {"RADIOF", 157}, {"WALL1", -20}, {"WALL2", -21}, {"WINDOW", -10},
+                {"VLINE2", 141}, {"SPACE", 32},  {"\xE9", -23}};
     for (const auto& row : rows) EXPECT_EQ(decodeAsciiType(row.field), row.code) << row.field;
     EXPECT_EQ(JLog::entryCount(), 0);
     EXPECT_EQ(decodeAsciiType("BRICK"), 32);
@@ -95,8 +95,9 @@ TEST(FieldReaders, NameAndDegree) {
         const char* name;
         const char* degree;
     } rows[] = {
-        {"TOUGH(3)", true, "TOUGH", "3"}, {"TOUGH", true, "TOUGH", "old"},   {"TOUGH(3", false, "TOUGH(3", "old"},
-        {"T(2)x", true, "T", "2"},        {"T)x(2)", false, "T)x(2)", "old"}, {"T()", true, "T", ""},
+        {"TOUGH(3)", true, "TOUGH", "3"},     {"TOUGH", true, "TOUGH", "old"},
+        {"TOUGH(3", false, "TOUGH(3", "old"}, {"T(2)x", true, "T", "2"},
+        {"T)x(2)", false, "T)x(2)", "old"},   {"T()", true, "T", ""},
     };
     for (const auto& row : rows) {
         std::string text = row.text, degree = "old";
@@ -113,8 +114,8 @@ TEST(FieldReaders, AbilityRanges) {
         bool ok;
         int min, max;
     } rows[] = {
-        {"5", false, true, 0, 5},  {"5", true, true, 1, 5},     {"2-6", false, true, 2, 6},
-        {"2-6", true, true, 2, 6}, {"-4", true, true, 1, 4},    {"ADJ", false, true, -1, -1},
+        {"5", false, true, 0, 5},          {"5", true, true, 1, 5},    {"2-6", false, true, 2, 6},
+        {"2-6", true, true, 2, 6},         {"-4", true, true, 1, 4},   {"ADJ", false, true, -1, -1},
         {"ADJ_SELF", false, true, -2, -2}, {"ADJ", true, false, 9, 9}, {"6-2", false, false, -99, -99},
     };
     for (const auto& row : rows) {
@@ -158,7 +159,8 @@ TEST_F(DatasetFileTest, CrlfReadsLikeLf) {
 
 TEST_F(DatasetFileTest, MissingFileIsFatal) {
     std::string path = (dir_ / "none.xt").string();
-    EXPECT_EQ(fatalOf([&] { DatasetFile file(path, "Things"); }), "Unable to open " + path + " | GM::loadDataset()");
+    EXPECT_EQ(fatalOf([&] { DatasetFile file(path, "Things"); }),
+              "Unable to open " + path + " | GM::loadDataset()");
 }
 
 TEST_F(DatasetFileTest, DataCountMessageQuotesTheTokenizedLine) {
@@ -169,8 +171,9 @@ TEST_F(DatasetFileTest, DataCountMessageQuotesTheTokenizedLine) {
     ASSERT_TRUE(file.nextRecord());
     EXPECT_EQ(fatalOf([&] { file.expectCount(4); }),
               "Error in line 3: Incorrect data count, expected 4 elements in line: \"a b \" | " + path);
-    EXPECT_EQ(fatalOf([&] { file.expectAtLeast(3); }),
-              "Error in line 3: Incorrect data count, expected at least 3 elements in line: \"a b \" | " + path);
+    EXPECT_EQ(
+        fatalOf([&] { file.expectAtLeast(3); }),
+        "Error in line 3: Incorrect data count, expected at least 3 elements in line: \"a b \" | " + path);
 }
 
 TEST_F(DatasetFileTest, FatalWithoutAHandlerStopsTheLoader) {

@@ -7,7 +7,9 @@
 namespace {
 
 /// An explosion line: tag, then columns 1 to 13 given as one text.
-std::string line(const std::string& tag, const std::string& rest) { return tag + " " + rest + "\n"; }
+std::string line(const std::string& tag, const std::string& rest) {
+    return tag + " " + rest + "\n";
+}
 const char* kPlain = "HE 60 10 4 0 - - - 0 - - - -";
 
 }  // namespace
@@ -23,7 +25,8 @@ protected:
 TEST_F(ExplosionsTest, LoadsEveryColumn) {
     SoundData* boom = world.addSound("boom");
     ASSERT_TRUE(load(DataLoaders::loadExplosions,
-                     "// explosions\n" + line("FRAG", "HE 60 10 4 2 blast spark boom 0 SA1|SA2 \"caught in it\" - shrapnel") +
+                     "// explosions\n" +
+                         line("FRAG", "HE 60 10 4 2 blast spark boom 0 SA1|SA2 \"caught in it\" - shrapnel") +
                          line("FLASH", "NA - - - - - - - 1 - - - -")));
     ASSERT_EQ(explosionCompendium.size(), 2u);
     const ExplosionData& e = *explosionCompendium[0];
@@ -57,15 +60,19 @@ TEST_F(ExplosionsTest, BadLines) {
         std::string line;
         std::string fatal;
     } rows[] = {
-        {"13 fields", "X HE 1 1 1 0 - - - 0 - - -", "Incorrect data count, expected 14 elements in line: \"X HE 1 1 1 0 - - - 0 - - -\""},
+        {"13 fields", "X HE 1 1 1 0 - - - 0 - - -",
+         "Incorrect data count, expected 14 elements in line: \"X HE 1 1 1 0 - - - 0 - - -\""},
         {"15 fields", "X HE 1 1 1 0 - - - 0 - - - - -",
          "Incorrect data count, expected 14 elements in line: \"X HE 1 1 1 0 - - - 0 - - - - -\""},
         {"damage type", line("X", "he 1 1 1 0 - - - 0 - - - -"), "X specifies unknown damageType: he"},
         {"damage type none", line("X", "- 1 1 1 0 - - - 0 - - - -"), "X specifies unknown damageType: -"},
         {"particle", line("X", "HE 1 1 1 0 smoke - - 0 - - - -"), "X specifies unknown particle (smoke)"},
-        {"generic blast particle", line("X", "HE 1 1 1 0 spark - - 0 - - - -"), "X specifies non-explosion particle (spark)"},
-        {"fluff particle", line("X", "HE 1 1 1 0 - smoke - 0 - - - -"), "X specifies unknown fluff particle (smoke)"},
-        {"blast as fluff", line("X", "HE 1 1 1 0 - blast - 0 - - - -"), "X specifies non-generic fluff particle (blast)"},
+        {"generic blast particle", line("X", "HE 1 1 1 0 spark - - 0 - - - -"),
+         "X specifies non-explosion particle (spark)"},
+        {"fluff particle", line("X", "HE 1 1 1 0 - smoke - 0 - - - -"),
+         "X specifies unknown fluff particle (smoke)"},
+        {"blast as fluff", line("X", "HE 1 1 1 0 - blast - 0 - - - -"),
+         "X specifies non-generic fluff particle (blast)"},
         {"sound", line("X", "HE 1 1 1 0 - - bang 0 - - - -"), "X specifies unknown sound: bang"},
         {"duplicate", line("FRAG", kPlain), "Duplicate tag found: \"FRAG\""},
     };

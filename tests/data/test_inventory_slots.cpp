@@ -13,7 +13,8 @@ std::string slot(const std::string& tag, const std::string& rest = "BODY 0 4 1 1
 /// Five slots, the last "ENTITY_ARMOR".
 std::string fiveSlots() {
     return slot("Ground", "SPECIAL - - - 0 - 0 0 0 0 Yes 1") + slot("RightHand") +
-           slot("LeftHand", "BODY 0 4 1 2 W 1 0 1 1 Assist 0") + slot("ITEM_CHAMBER", "SPECIAL 0 0 1 0 N 0 0 0 0 Integ 1") +
+           slot("LeftHand", "BODY 0 4 1 2 W 1 0 1 1 Assist 0") +
+           slot("ITEM_CHAMBER", "SPECIAL 0 0 1 0 N 0 0 0 0 Integ 1") +
            slot("ENTITY_ARMOR", "ARMOR 0 0 1 0 - 0 0 0 0 No 0");
 }
 
@@ -31,7 +32,8 @@ std::string rows(int count, int width = 5) {
 class InventorySlotsTest : public DataTest {};
 
 TEST_F(InventorySlotsTest, SlotsThenMatrix) {
-    std::string text = "// slots\n" + fiveSlots() + "// matrix\n" + rows(2) + "\n  // comment\n" + rows(3).replace(0, 1, "20");
+    std::string text = "// slots\n" + fiveSlots() + "// matrix\n" + rows(2) + "\n  // comment\n" +
+                       rows(3).replace(0, 1, "20");
     ASSERT_TRUE(load(DataLoaders::loadInventorySlots, text));
     ASSERT_EQ(invSlotCompendium.size(), 5u);
     const InvSlotData& left = *invSlotCompendium[2];
@@ -69,18 +71,27 @@ TEST_F(InventorySlotsTest, BadFiles) {
         std::string fatal;
     } cases[] = {
         {"13 fields", "Ground - SPECIAL 0 0 0 0 - 0 0 0 0 Yes\n",
-         "Error in line 1: Incorrect data count, expected 14 elements in line: \"Ground - SPECIAL 0 0 0 0 - 0 0 0 0 Yes\""},
-        {"slot type", slot("A", "HAND 0 0 0 0 - 0 0 0 0 Yes 0"), "Error in line 1: A specifies unknown invSlotType: HAND"},
-        {"hand", slot("A", "BODY 0 0 0 3 - 0 0 0 0 Yes 0"), "Error in line 1: A specifies unknown slotManipulableType: 3"},
-        {"use type", slot("A", "BODY 0 0 0 0 X 0 0 0 0 Yes 0"), "Error in line 1: A specifies unknown slotUseType: X"},
-        {"removable", slot("A", "BODY 0 0 0 0 - 0 0 0 0 yes 0"), "Error in line 1: A specifies unknown slotRemovableType: yes"},
+         "Error in line 1: Incorrect data count, expected 14 elements in line: \"Ground - SPECIAL 0 0 0 0 - "
+         "0 0 0 0 Yes\""},
+        {"slot type", slot("A", "HAND 0 0 0 0 - 0 0 0 0 Yes 0"),
+         "Error in line 1: A specifies unknown invSlotType: HAND"},
+        {"hand", slot("A", "BODY 0 0 0 3 - 0 0 0 0 Yes 0"),
+         "Error in line 1: A specifies unknown slotManipulableType: 3"},
+        {"use type", slot("A", "BODY 0 0 0 0 X 0 0 0 0 Yes 0"),
+         "Error in line 1: A specifies unknown slotUseType: X"},
+        {"removable", slot("A", "BODY 0 0 0 0 - 0 0 0 0 yes 0"),
+         "Error in line 1: A specifies unknown slotRemovableType: yes"},
         {"duplicate", slot("A") + slot("A"), "Error in line 2: Duplicate tag found: \"A\""},
         {"slot line after the list", fiveSlots() + slot("Extra"),
          "Error in line 6: Incorrect TU matrix width in line: \"Extra - BODY 0 4 1 1 H 1 1 1 1 Yes 0\""},
-        {"sixth row", fiveSlots() + rows(5) + "\n" + rows(1), "Error in line 12: TU Matrix height too large (expected 5)"},
-        {"four rows", fiveSlots() + rows(4) + "// end\n", "Error in line 10: TU Matrix height too small (expected 5)"},
-        {"short row", fiveSlots() + rows(2) + "1 2 3 4\n", "Error in line 8: Incorrect TU matrix width in line: \"1 2 3 4\""},
-        {"no armour slot", slot("Ground") + slot("Hand"), "Error in line 2: TU Matrix height too small (expected 2)"},
+        {"sixth row", fiveSlots() + rows(5) + "\n" + rows(1),
+         "Error in line 12: TU Matrix height too large (expected 5)"},
+        {"four rows", fiveSlots() + rows(4) + "// end\n",
+         "Error in line 10: TU Matrix height too small (expected 5)"},
+        {"short row", fiveSlots() + rows(2) + "1 2 3 4\n",
+         "Error in line 8: Incorrect TU matrix width in line: \"1 2 3 4\""},
+        {"no armour slot", slot("Ground") + slot("Hand"),
+         "Error in line 2: TU Matrix height too small (expected 2)"},
     };
     for (const auto& c : cases) {
         DataLoaders::clearDatasets();
@@ -102,6 +113,7 @@ TEST_F(InventorySlotsTest, RequiredSlots) {
         fatalLoading(DataLoaders::loadInventorySlots, c.text);
         EXPECT_EQ(fatalOf([] { DataLoaders::findRequiredSlots(); }),
                   std::string("Required slot not found: ") + c.missing + " | GM::loadDataset()");
-        EXPECT_EQ(entriesAt(LOG_ERROR).back(), std::string("Object not found: ") + c.missing + " | getCompendiumObject()");
+        EXPECT_EQ(entriesAt(LOG_ERROR).back(),
+                  std::string("Object not found: ") + c.missing + " | getCompendiumObject()");
     }
 }

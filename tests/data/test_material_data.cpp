@@ -10,7 +10,8 @@ const char* kTraits = "FLAMMABLE\nMETALLIC note\nORGANIC\n";
 const char* kStone = "STONE -2 0 0 100 100 100 100 100 100 100 100 100 100 100 100 - - - - - - -\n";
 
 /// A material line with its traits and sound columns replaced.
-std::string material(const std::string& tag, const std::string& traits, const std::string& sounds = "- - - - - -") {
+std::string material(const std::string& tag, const std::string& traits,
+                     const std::string& sounds = "- - - - - -") {
     return tag + " 10 3 2 100 150 120 100 100 100 100 100 100 100 100 90 " + traits + " " + sounds + "\n";
 }
 
@@ -23,7 +24,8 @@ TEST_F(TraitsTest, OneTraitPerLineFromTheFirstField) {
     ASSERT_EQ(traitCompendium.size(), 3u);
     EXPECT_EQ(traitCompendium[1]->tag, "METALLIC");
     EXPECT_EQ(traitCompendium[2]->id, 2);
-    EXPECT_EQ(fatalLoading(DataLoaders::loadTraits, "A\n// c\nA\n"), at("Error in line 3: Duplicate tag found: \"A\""));
+    EXPECT_EQ(fatalLoading(DataLoaders::loadTraits, "A\n// c\nA\n"),
+              at("Error in line 3: Duplicate tag found: \"A\""));
 }
 
 TEST_F(TraitsTest, TraitLists) {
@@ -61,8 +63,9 @@ TEST_F(MaterialsTest, LoadsEveryColumn) {
     SoundData* step = world.addSound("step");
     SoundData* ping = world.addSound("ping");
     SoundData* clink = world.addSound("clink");
-    ASSERT_TRUE(load(DataLoaders::loadMaterials,
-                     std::string(kStone) + material("WOOD", "FLAMMABLE|ORGANIC(2)", "step - ping - - clink")));
+    ASSERT_TRUE(
+        load(DataLoaders::loadMaterials,
+             std::string(kStone) + material("WOOD", "FLAMMABLE|ORGANIC(2)", "step - ping - - clink")));
     ASSERT_EQ(materialCompendium.size(), 2u);
     const MaterialData& m = *materialCompendium[1];
     EXPECT_EQ(m.id, 1);
@@ -89,11 +92,14 @@ TEST_F(MaterialsTest, BadLines) {
         std::string fatal;
     } rows[] = {
         {"22 fields", "WOOD 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 - - - - - -",
-         "Incorrect data count, expected 23 elements in line: \"WOOD 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 - - - - - -\""},
+         "Incorrect data count, expected 23 elements in line: \"WOOD 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 - - "
+         "- - - -\""},
         {"unknown trait", material("WOOD", "SHINY"), "WOOD specifies unknown trait (SHINY)"},
-        {"trait degree", material("WOOD", "ORGANIC(2"), "WOOD uses incorrect trait degree syntax (ORGANIC(2)"},
+        {"trait degree", material("WOOD", "ORGANIC(2"),
+         "WOOD uses incorrect trait degree syntax (ORGANIC(2)"},
         {"footstep", material("WOOD", "-", "thud - - - - -"), "WOOD specifies unknown footstep: thud"},
-        {"projectile", material("WOOD", "-", "- - zip - - -"), "WOOD specifies unknown projectile impact sound: zip"},
+        {"projectile", material("WOOD", "-", "- - zip - - -"),
+         "WOOD specifies unknown projectile impact sound: zip"},
         {"shell", material("WOOD", "-", "- - - - - tink"), "WOOD specifies unknown shell impact sound: tink"},
         {"duplicate", material("STONE", "-"), "Duplicate tag found: \"STONE\""},
     };
@@ -101,7 +107,8 @@ TEST_F(MaterialsTest, BadLines) {
         DataLoaders::clearDatasets();
         ASSERT_TRUE(load(DataLoaders::loadTraits, kTraits, "traits.xt"));
         std::string text = std::string("// materials\n") + kStone + row.line;
-        EXPECT_EQ(fatalLoading(DataLoaders::loadMaterials, text), at("Error in line 3: " + row.fatal)) << row.name;
+        EXPECT_EQ(fatalLoading(DataLoaders::loadMaterials, text), at("Error in line 3: " + row.fatal))
+            << row.name;
     }
     // A missing sound is first reported by the lookup itself.
     EXPECT_EQ(entriesAt(LOG_ERROR).back(), "Object not found: tink | getCompendiumObject()");
@@ -111,7 +118,8 @@ class SoundClassesTest : public MaterialsTest {
 protected:
     void SetUp() override {
         MaterialsTest::SetUp();
-        ASSERT_TRUE(load(DataLoaders::loadMaterials, std::string(kStone) + material("WOOD", "-") + material("METAL", "-"),
+        ASSERT_TRUE(load(DataLoaders::loadMaterials,
+                         std::string(kStone) + material("WOOD", "-") + material("METAL", "-"),
                          "materials.xt"));
     }
 };
@@ -158,7 +166,8 @@ TEST_F(SoundClassesTest, BadLines) {
          "Error in line 3: Incorrect data count, expected 5 elements in line: \"SMALL FALL - - - -\""},
         {"unknown type", "STONE WOOD\nSMALL FALL - -\n+ SPLASH - -\n",
          "Error in line 3: SMALL specifies unknown soundClassSoundType: SPLASH"},
-        {"unknown sound", "STONE WOOD\nSMALL FALL thud crack\n", "Error in line 2: WOOD specifies unknown sound (crack) for type: FALL"},
+        {"unknown sound", "STONE WOOD\nSMALL FALL thud crack\n",
+         "Error in line 2: WOOD specifies unknown sound (crack) for type: FALL"},
         {"duplicate", "STONE\nA FALL -\nB FALL -\nA DROP -\n", "Error in line 4: Duplicate tag found: \"A\""},
     };
     for (const auto& row : rows) {

@@ -24,10 +24,11 @@ std::vector<Pos2D> points(int profile) {
 class ProfilesTest : public DataTest {};
 
 TEST_F(ProfilesTest, BlocksAndExtremePoints) {
-    std::string text = "/ one\n/ two\nSQ3X3\n" + grid({{3, 3}, {4, 3}, {5, 3}, {3, 4}, {4, 4}, {5, 4}, {3, 5}, {4, 5}, {5, 5}}) +
-                       "SQ5X5 no comment\n" + grid({{6, 2}}) + "/ c\n\n" + grid({{4, 0}, {0, 4}, {8, 4}, {4, 8}}) +
-                       "H\n111111111xx1\n" + grid({}).substr(10) + "H\n" + grid({}) + "H\n" + grid({{0, 0}}) +
-                       "trailing lines are not read\n";
+    std::string text = "/ one\n/ two\nSQ3X3\n" +
+                       grid({{3, 3}, {4, 3}, {5, 3}, {3, 4}, {4, 4}, {5, 4}, {3, 5}, {4, 5}, {5, 5}}) +
+                       "SQ5X5 no comment\n" + grid({{6, 2}}) + "/ c\n\n" +
+                       grid({{4, 0}, {0, 4}, {8, 4}, {4, 8}}) + "H\n111111111xx1\n" + grid({}).substr(10) +
+                       "H\n" + grid({}) + "H\n" + grid({{0, 0}}) + "trailing lines are not read\n";
     ASSERT_TRUE(load(DataLoaders::loadProfiles, text));
     EXPECT_EQ(points(0), (std::vector<Pos2D>{{0, 0}, {8, 0}, {8, 8}, {0, 8}}));
     EXPECT_EQ(objectProfiles[0].grid.getMaxX(), -1);
@@ -39,7 +40,8 @@ TEST_F(ProfilesTest, BlocksAndExtremePoints) {
     EXPECT_EQ(points(5), (std::vector<Pos2D>(4, Pos2D(4, 4))));
     EXPECT_EQ(points(6), (std::vector<Pos2D>(4, Pos2D(0, 0))));
     EXPECT_TRUE(entriesAt(LOG_WARNING).empty());
-    EXPECT_EQ(entriesAt(LOG_INFO), (std::vector<std::string>{"Loading Profiles...", "[File: " + filePath + "] "}));
+    EXPECT_EQ(entriesAt(LOG_INFO),
+              (std::vector<std::string>{"Loading Profiles...", "[File: " + filePath + "] "}));
 }
 
 TEST_F(ProfilesTest, ShortGridLinesLeaveTheRestEmpty) {
@@ -54,8 +56,10 @@ TEST_F(ProfilesTest, ShortGridLinesLeaveTheRestEmpty) {
 // The comment skip had no end-of-file test: a file ending in a comment looped for ever, and a
 // short file filled the missing rows with its last line again.
 TEST_F(ProfilesTest, FileEndingEarlyStopsWithAWarning) {
-    ASSERT_TRUE(load(DataLoaders::loadProfiles, "H\n" + grid({{1, 1}}) + "H\n111111111\n111111111\n/ comment at the end"));
-    EXPECT_EQ(entriesAtFile(LOG_WARNING), std::vector<std::string>{at("Profiles file ends before profile 2")});
+    ASSERT_TRUE(load(DataLoaders::loadProfiles,
+                     "H\n" + grid({{1, 1}}) + "H\n111111111\n111111111\n/ comment at the end"));
+    EXPECT_EQ(entriesAtFile(LOG_WARNING),
+              std::vector<std::string>{at("Profiles file ends before profile 2")});
     EXPECT_EQ(points(1), (std::vector<Pos2D>(4, Pos2D(1, 1))));
     EXPECT_EQ(objectProfiles[2].grid.at(0, 1), 1);
     EXPECT_EQ(objectProfiles[2].grid.at(0, 2), 0);  // not the last line again
@@ -68,5 +72,6 @@ TEST_F(ProfilesTest, FileEndingEarlyStopsWithAWarning) {
 
 TEST_F(ProfilesTest, MissingFileIsFatal) {
     std::string path = (dir_ / "none.xt").string();
-    EXPECT_EQ(fatalOf([&] { DataLoaders::loadProfiles(path); }), "Unable to open " + path + " | GM::loadDataset()");
+    EXPECT_EQ(fatalOf([&] { DataLoaders::loadProfiles(path); }),
+              "Unable to open " + path + " | GM::loadDataset()");
 }

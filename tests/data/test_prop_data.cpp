@@ -11,10 +11,10 @@ namespace {
 
 /// A prop line: a passable, see-through default with the given columns replaced.
 std::string prop(const std::string& tag, const std::map<int, std::string>& columns = {}) {
-    std::vector<std::string> c = {tag, "-",  "NONE", "NONE", ";", ";", ";", ";", "gray5", "-", "-", "0",
-                                  "STONE", "0", "10", "0", "4", "NONE", "0", "0", "0", "-1", "-1", "-",
-                                  "0", "0", "0", "0", "1", "0", "0", "0", "1", "4", "0", "0", "0", "0",
-                                  "-", "-", "0", "-", "-", "-", "-", "-", "-"};
+    std::vector<std::string> c = {
+        tag, "-",    "NONE", "NONE", ";", ";",  ";",  ";", "gray5", "-", "-", "0", "STONE", "0", "10", "0",
+        "4", "NONE", "0",    "0",    "0", "-1", "-1", "-", "0",     "0", "0", "0", "1",     "0", "0",  "0",
+        "1", "4",    "0",    "0",    "0", "0",  "-",  "-", "0",     "-", "-", "-", "-",     "-", "-"};
     for (const auto& [col, text] : columns) c[col] = text;
     std::string line;
     for (const auto& f : c) line += (line.empty() ? "" : " ") + f;
@@ -30,7 +30,8 @@ protected:
         ASSERT_TRUE(load(DataLoaders::loadTraits, "FLAMMABLE\nMETALLIC\n", "traits.xt"));
         std::string materials;
         for (const char* tag : {"STONE", "WOOD"})
-            materials += std::string(tag) + " 0 0 0 100 100 100 100 100 100 100 100 100 100 100 100 - - - - - - -\n";
+            materials +=
+                std::string(tag) + " 0 0 0 100 100 100 100 100 100 100 100 100 100 100 100 - - - - - - -\n";
         ASSERT_TRUE(load(DataLoaders::loadMaterials, materials, "materials.xt"));
         world.particles = {{"glow", PARTICLE_OBJ}, {"bullet", PARTICLE_PRO}};
     }
@@ -51,13 +52,51 @@ TEST_F(PropsTest, LoadsEveryColumn) {
     SoundData* slam = world.addSound("slam");
     SpecialAbilityData* spark = world.addAbility("SPARK", SA_HOLDER_PROP);
     SpecialAbilityData* glow = world.addAbility("GLOW", SA_HOLDER_PROP);
-    std::map<int, std::string> c = {
-        {1, "\"Iron door\""}, {2, "D"}, {3, "d"}, {4, "WALL1"}, {5, "LSNS"}, {6, "'"}, {7, "NONE"}, {8, "red5"},
-        {9, "GROUND"}, {10, "glow"}, {11, "1"}, {12, "WOOD"}, {13, "12"}, {14, "30"}, {15, "7"}, {16, "9"},
-        {17, "RD5X5"}, {18, "2"}, {19, "1"}, {20, "6"}, {21, "80"}, {22, "25"}, {24, "1"}, {25, "1"}, {26, "15"},
-        {27, "3"}, {28, "0"}, {29, "1"}, {30, "1"}, {31, "1"}, {32, "0"}, {33, "2"}, {34, "8"}, {35, "1"},
-        {36, "5"}, {37, "3"}, {38, "FLAMMABLE|METALLIC(4)"}, {39, "SPARK|GLOW"}, {40, "0"}, {41, "step"},
-        {42, "hum"}, {43, "crash"}, {44, "thump"}, {45, "creak"}, {46, "slam"}};
+    std::map<int, std::string> c = {{1, "\"Iron door\""},
+                                    {2, "D"},
+                                    {3, "d"},
+                                    {4, "WALL1"},
+                                    {5, "LSNS"},
+                                    {6, "'"},
+                                    {7, "NONE"},
+                                    {8, "red5"},
+                                    {9, "GROUND"},
+                                    {10, "glow"},
+                                    {11, "1"},
+                                    {12, "WOOD"},
+                                    {13, "12"},
+                                    {14, "30"},
+                                    {15, "7"},
+                                    {16, "9"},
+                                    {17, "RD5X5"},
+                                    {18, "2"},
+                                    {19, "1"},
+                                    {20, "6"},
+                                    {21, "80"},
+                                    {22, "25"},
+                                    {24, "1"},
+                                    {25, "1"},
+                                    {26, "15"},
+                                    {27, "3"},
+                                    {28, "0"},
+                                    {29, "1"},
+                                    {30, "1"},
+                                    {31, "1"},
+                                    {32, "0"},
+                                    {33, "2"},
+                                    {34, "8"},
+                                    {35, "1"},
+                                    {36, "5"},
+                                    {37, "3"},
+                                    {38, "FLAMMABLE|METALLIC(4)"},
+                                    {39, "SPARK|GLOW"},
+                                    {40, "0"},
+                                    {41, "step"},
+                                    {42, "hum"},
+                                    {43, "crash"},
+                                    {44, "thump"},
+                                    {45, "creak"},
+                                    {46, "slam"}};
     ASSERT_TRUE(load(DataLoaders::loadProps, prop("RUBBLE") + prop("DOOR", c)));
     EXPECT_TRUE(entriesAt(LOG_ERROR).empty());
     const PropData& p = named("DOOR");
@@ -112,9 +151,10 @@ TEST_F(PropsTest, LoadsEveryColumn) {
 }
 
 TEST_F(PropsTest, NamesLightsAndUnreadColumns) {
-    ASSERT_TRUE(load(DataLoaders::loadProps, prop("A") + prop("-", {{1, "-"}}) + prop("-", {{1, "Crate"}, {2, "C"}}) +
-                                                 prop("B", {{10, "no-such-particle"}, {36, "0"}, {37, "9"}}) +
-                                                 prop("C", {{36, "-"}, {37, "9"}}) + prop("D", {{36, "4"}, {37, "-"}})));
+    ASSERT_TRUE(load(DataLoaders::loadProps,
+                     prop("A") + prop("-", {{1, "-"}}) + prop("-", {{1, "Crate"}, {2, "C"}}) +
+                         prop("B", {{10, "no-such-particle"}, {36, "0"}, {37, "9"}}) +
+                         prop("C", {{36, "-"}, {37, "9"}}) + prop("D", {{36, "4"}, {37, "-"}})));
     EXPECT_EQ(named("A").name, "A");
     EXPECT_EQ(propCompendium[1]->tag, "-");
     EXPECT_EQ(propCompendium[1]->name, "-");
@@ -142,18 +182,23 @@ TEST_F(PropsTest, BadLines) {
         std::string fatal;
     } rows[] = {
         {"46 fields", fortySix,
-         "Incorrect data count, expected 47 elements in line: \"" + fortySix.substr(0, fortySix.size() - 1) + "\""},
+         "Incorrect data count, expected 47 elements in line: \"" + fortySix.substr(0, fortySix.size() - 1) +
+             "\""},
         {"48 fields", fortyEight,
-         "Incorrect data count, expected 47 elements in line: \"" + fortyEight.substr(0, fortyEight.size() - 1) + "\""},
+         "Incorrect data count, expected 47 elements in line: \"" +
+             fortyEight.substr(0, fortyEight.size() - 1) + "\""},
         {"animation type", prop("X", {{9, "FLOAT"}}), "X specifies unknown objectAnimationType: FLOAT"},
         {"armed animation", prop("X", {{9, "ARMED"}}), "X specifies inapplicable animation type: ARMED"},
-        {"animation particle", prop("X", {{9, "GROUND"}, {10, "smoke"}}), "X specifies unknown animation particle (smoke)"},
+        {"animation particle", prop("X", {{9, "GROUND"}, {10, "smoke"}}),
+         "X specifies unknown animation particle (smoke)"},
         {"non-object particle", prop("X", {{9, "GROUND"}, {10, "bullet"}}),
          "X specifies non-object particle (bullet) for animation"},
-        {"material before invisible", prop("X", {{11, "1"}, {12, "GLASS"}}), "X specifies unknown material type: GLASS"},
+        {"material before invisible", prop("X", {{11, "1"}, {12, "GLASS"}}),
+         "X specifies unknown material type: GLASS"},
         {"profile", prop("X", {{17, "-"}}), "X specifies unknown objectProfileType: -"},
         {"rubble of a later line", prop("X", {{23, "LATER"}}), "X specifies unknown rubble type: LATER"},
-        {"rubble that blocks", prop("X", {{23, "WALL"}}), "X specifies for its rubble a prop that blocks movement: WALL"},
+        {"rubble that blocks", prop("X", {{23, "WALL"}}),
+         "X specifies for its rubble a prop that blocks movement: WALL"},
         {"trait", prop("X", {{38, "SHINY"}}), "X specifies unknown trait (SHINY)"},
         {"ability", prop("X", {{39, "ZAP"}}), "X specifies unknown special ability (ZAP)"},
         {"ability of items", prop("X", {{39, "SPARK|FIRED"}}),
@@ -179,9 +224,10 @@ TEST_F(PropsTest, SoundChecksLogAndKeepTheSound) {
     world.addSound("step");
     world.addSound("creak");
     world.addSound("hum", 2);
-    ASSERT_TRUE(load(DataLoaders::loadProps, "\n" + prop("A", {{40, "1"}, {41, "step"}}) +
-                                                 prop("B", {{42, "hum"}, {45, "creak"}, {46, "creak"}}) +
-                                                 prop("C", {{34, "5"}, {45, "creak"}, {46, "creak"}, {40, "1"}})));
+    ASSERT_TRUE(
+        load(DataLoaders::loadProps, "\n" + prop("A", {{40, "1"}, {41, "step"}}) +
+                                         prop("B", {{42, "hum"}, {45, "creak"}, {46, "creak"}}) +
+                                         prop("C", {{34, "5"}, {45, "creak"}, {46, "creak"}, {40, "1"}})));
     EXPECT_EQ(entriesAtFile(LOG_ERROR),
               (std::vector<std::string>{
                   at("Error in line 2: A specifies footstep but is also silent (sound will never be played)"),
@@ -201,25 +247,27 @@ TEST_F(PropsTest, AmbientRandomCheckCountsDeclaredFiles) {
     world.addSound("two", 2);
     ASSERT_TRUE(load(DataLoaders::loadProps, prop("A", {{42, "one"}}) + prop("B", {{42, "two"}})));
     ASSERT_EQ(entriesAt(LOG_ERROR).size(), 1u);
-    EXPECT_NE(entriesAt(LOG_ERROR)[0].find("B specifies ambient sound that may be random"), std::string::npos);
+    EXPECT_NE(entriesAt(LOG_ERROR)[0].find("B specifies ambient sound that may be random"),
+              std::string::npos);
 }
 
 TEST_F(PropsTest, RubbleDerivation) {
-    ASSERT_TRUE(load(DataLoaders::loadProps,
-                     prop("ASH") +
-                         prop("WALL", {{8, "sepia4"}, {12, "WOOD"}, {13, "10"}, {14, "50"}, {15, "3"}, {16, "9"},
-                                       {17, "SQ9X9"}, {18, "1"}, {19, "1"}, {20, "6"}, {21, "80"}, {22, "20"},
-                                       {23, "+Broken"}, {24, "0"}, {25, "1"}, {26, "40"}, {27, "2"}, {28, "0"},
-                                       {29, "1"}, {30, "1"}, {31, "1"}, {32, "0"}, {33, "9"}, {34, "6"}, {35, "1"},
-                                       {36, "4"}, {37, "2"}, {38, "FLAMMABLE"}, {40, "1"}, {2, "#"}, {3, "/"},
-                                       {9, "GROUND"}, {10, "glow"}, {11, "1"}}) +
-                         prop("POST", {{13, "-7"}, {16, "3"}, {23, "=Splinters"}}) +
-                         prop("FENCE", {{23, "=Splinters"}, {32, "0"}}) + prop("GATE", {{23, "Splinters"}}) +
-                         prop("PLANK", {{23, "=FENCE"}}) + prop("N1", {{23, "--"}}) + prop("N2", {{23, "-x"}})));
+    ASSERT_TRUE(load(
+        DataLoaders::loadProps,
+        prop("ASH") + prop("WALL", {{8, "sepia4"}, {12, "WOOD"},  {13, "10"},        {14, "50"}, {15, "3"},
+                                    {16, "9"},     {17, "SQ9X9"}, {18, "1"},         {19, "1"},  {20, "6"},
+                                    {21, "80"},    {22, "20"},    {23, "+Broken"},   {24, "0"},  {25, "1"},
+                                    {26, "40"},    {27, "2"},     {28, "0"},         {29, "1"},  {30, "1"},
+                                    {31, "1"},     {32, "0"},     {33, "9"},         {34, "6"},  {35, "1"},
+                                    {36, "4"},     {37, "2"},     {38, "FLAMMABLE"}, {40, "1"},  {2, "#"},
+                                    {3, "/"},      {9, "GROUND"}, {10, "glow"},      {11, "1"}}) +
+            prop("POST", {{13, "-7"}, {16, "3"}, {23, "=Splinters"}}) +
+            prop("FENCE", {{23, "=Splinters"}, {32, "0"}}) + prop("GATE", {{23, "Splinters"}}) +
+            prop("PLANK", {{23, "=FENCE"}}) + prop("N1", {{23, "--"}}) + prop("N2", {{23, "-x"}})));
     std::vector<std::string> tags;
     for (const auto& p : propCompendium) tags.push_back(p->tag);
-    EXPECT_EQ(tags, (std::vector<std::string>{"ASH", "WALL", "Broken WALL", "POST", "Splinters", "FENCE", "GATE",
-                                              "PLANK", "N1", "N2"}));
+    EXPECT_EQ(tags, (std::vector<std::string>{"ASH", "WALL", "Broken WALL", "POST", "Splinters", "FENCE",
+                                              "GATE", "PLANK", "N1", "N2"}));
     for (size_t i = 0; i < propCompendium.size(); ++i) EXPECT_EQ(propCompendium[i]->id, static_cast<int>(i));
 
     const PropData& d = named("Broken WALL");
@@ -264,8 +312,9 @@ TEST_F(PropsTest, RubbleDerivation) {
         {"autoClose", d.autoClose, 0},
         {"traits", static_cast<int>(d.traits.size()), 0},
         {"specialAbilities", static_cast<int>(d.specialAbilities.size()), 0},
-        {"sounds", d.footstep || d.ambientSound || d.destructionSound || d.landSound || d.doorOpenSound ||
-                       d.doorCloseSound,
+        {"sounds",
+         d.footstep || d.ambientSound || d.destructionSound || d.landSound || d.doorOpenSound ||
+             d.doorCloseSound,
          0},
         {"light", d.light != nullptr, 0},
     };
@@ -293,8 +342,8 @@ TEST_F(PropsTest, RubbleThatTurnsBackIntoItselfIsRefused) {
 }
 
 TEST_F(PropsTest, ProcessChecksMapKeysAndResolvesEffects) {
-    ASSERT_TRUE(load(DataLoaders::loadProps, prop("A", {{2, "a"}, {3, "o"}}) + prop("B", {{2, "b"}, {3, "o"}}) +
-                                                 prop("C") + prop("D")));
+    ASSERT_TRUE(load(DataLoaders::loadProps, prop("A", {{2, "a"}, {3, "o"}}) +
+                                                 prop("B", {{2, "b"}, {3, "o"}}) + prop("C") + prop("D")));
     SpecialAbilityData* ability = world.addAbility("BUILD", SA_HOLDER_ENTITY);
     SpecialAbilityEffect effect;
     pendingEffectPropNames = {"B"};
@@ -305,11 +354,13 @@ TEST_F(PropsTest, ProcessChecksMapKeysAndResolvesEffects) {
     EXPECT_EQ(lastEntry(), "Finding special ability effect props...");
 
     pendingEffectPropNames = {"Z"};
-    EXPECT_EQ(fatalOf([] { DataLoaders::processProps(); }), "BUILD specifies unknown effect prop (Z) | GM::processProps()");
+    EXPECT_EQ(fatalOf([] { DataLoaders::processProps(); }),
+              "BUILD specifies unknown effect prop (Z) | GM::processProps()");
 
     DataLoaders::clearDatasets();
     ASSERT_TRUE(load(DataLoaders::loadTraits, "T\n", "traits.xt"));
-    ASSERT_TRUE(load(DataLoaders::loadMaterials, "STONE 0 0 0 1 1 1 1 1 1 1 1 1 1 1 1 - - - - - - -\n", "m.xt"));
+    ASSERT_TRUE(
+        load(DataLoaders::loadMaterials, "STONE 0 0 0 1 1 1 1 1 1 1 1 1 1 1 1 - - - - - - -\n", "m.xt"));
     ASSERT_TRUE(load(DataLoaders::loadProps, prop("A", {{2, "k"}}) + prop("B") + prop("C", {{2, "k"}})));
     EXPECT_EQ(fatalOf([] { DataLoaders::processProps(); }),
               "Mapkey for \"C\" same as \"A\" (no duplicates allowed) | GM::processProps()");

@@ -1,0 +1,82 @@
+#pragma once
+// Shared driver of the dataset fuzz targets: the input bytes become a dataset file that one
+// loader reads after the datasets it names (traits, materials, props) were loaded from small
+// valid texts. A FATAL entry is an expected outcome; a crash, a sanitizer report or a hang is
+// not.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "data/data_loaders.h"
+#include "engine/color.h"
+#include "toolkit/log.h"
+
+namespace datafuzz {
+
+inline std::string scratchPath(const char* name) {
+    // Memory-backed when possible: these files are rewritten for every input.
+    static const std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    return dir + "/vanguard-fuzz-" + std::to_string(getpid()) + "-" + name + ".xt";
+}
+
+/// Removes the scratch files when the fuzzer exits.
+struct ScratchCleanup {
+    ~ScratchCleanup() {
+        for (const char* name : {"input", "traits", "materials", "props", "tokens"})
+            std::remove(scratchPath(name).c_str());
+    }
+};
+
+inline std::string writeScratch(const char* name, const uint8_t* data, size_t size) {
+    std::string path = scratchPath(name);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return path;
+}
+
+inline bool loadText(bool (*loader)(const std::string&), const char* name, const std::string& text) {
+    return loader(writeScratch(name, reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+/// A fresh log that keeps nothing on disk and throws on FATAL entries.
+inline void freshLog() {
+    JLog::reset();
+    JLog::setFileName("/dev/null");
+    JLog::setMinLevel(LOG_VERBOSE);
+    JLog::setCallback(throwOnFatal);
+}
+
+/// Valid datasets for the fuzzed one to refer to.
+inline void loadContext() {
+    loadText(DataLoaders::loadTraits, "traits", "FLAMMABLE\nMETALLIC\n");
+    loadText(DataLoaders::loadMaterials, "materials",
+             "STONE -2 0 0 100 100 100 100 100 100 100 100 100 100 100 100 - - - - - - -\n"
+             "WOOD 10 3 2 100 150 120 100 100 100 100 100 100 100 100 100 FLAMMABLE - - - - - -\n");
+    loadText(DataLoaders::loadProps, "props",
+             "DEBRIS - NONE NONE ; ; ; ; gray5 - - 0 STONE 0 10 0 1 NONE 0 0 0 -1 -1 - 1 0 0 0 1 0 0 0 1 4 0 "
+             "0 0 0 - "
+             "- 0 - - - - - -\n");
+}
+
+/// Runs one loader (and what follows it in the driver) over the bytes.
+inline void run(const uint8_t* data, size_t size, bool (*loader)(const std::string&), bool context,
+                void (*after)() = nullptr) {
+    static bool colors = (buildNamedColors(), true);
+    static ScratchCleanup cleanup;
+    (void)colors;
+    (void)cleanup;
+    freshLog();
+    DataLoaders::clearDatasets();
+    try {
+        if (context) loadContext();
+        loader(writeScratch("input", data, size));
+        if (after) after();
+    } catch (const FatalLogError&) {
+    }
+    DataLoaders::clearDatasets();
+}
+
+}  // namespace datafuzz

@@ -1,0 +1,8 @@
+// fuzz-links: data
+// Arbitrary bytes as the traits dataset: loads, or stops at one FATAL entry.
+#include "data_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    datafuzz::run(data, size, DataLoaders::loadTraits, false, nullptr);
+    return 0;
+}

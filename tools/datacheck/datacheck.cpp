@@ -1,0 +1,140 @@
+// Checks the game's datasets without a window or audio: runs the game's own loaders on a
+// folder that holds core/ and the data folder, prints the log block and exits 0, or 1 with the
+// fatal entry on standard error. --strict also fails on ERROR and WARNING entries and on a
+// numeric column that holds no number (the game itself reads those leniently).
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "data/cell_data.h"
+#include "data/data_loaders.h"
+#include "data/dataset.h"
+#include "data/explosion_data.h"
+#include "data/inventory_slots.h"
+#include "data/material_data.h"
+#include "data/prop_data.h"
+#include "data/trait_data.h"
+#include "engine/color.h"
+#include "toolkit/log.h"
+
+namespace {
+
+std::filesystem::path logPath;
+
+void printLog() {
+    std::ifstream in(logPath, std::ios::binary);
+    std::cout << in.rdbuf() << std::endl;
+}
+
+void onLogEntry(int level) {
+    if (level != LOG_FATAL) return;
+    printLog();
+    std::cerr << JLog::get(-1) << std::endl;
+    std::error_code ec;
+    std::filesystem::remove(logPath, ec);
+    std::exit(1);
+}
+
+/// One dataset in the loading driver's order: its count line and processing step.
+struct Dataset {
+    const char* displayName;
+    const char* path;  ///< after the data folder
+    bool (*load)(const std::string& path);
+    size_t (*count)();
+    void (*process)();
+};
+
+const Dataset kDatasets[] = {
+    {"Explosions", "/objects/explosions.xt", DataLoaders::loadExplosions,
+     [] { return explosionCompendium.size(); }, nullptr},
+    {"Traits", "/objects/traits.xt", DataLoaders::loadTraits, [] { return traitCompendium.size(); }, nullptr},
+    {"Materials", "/objects/materials.xt", DataLoaders::loadMaterials,
+     [] { return materialCompendium.size(); }, nullptr},
+    {"Sound Classes", "/objects/sound_classes.xt", DataLoaders::loadSoundClasses,
+     [] { return soundClassCompendium.size(); }, nullptr},
+    {"Props", "/objects/props.xt", DataLoaders::loadProps, [] { return propCompendium.size(); },
+     DataLoaders::processProps},
+    {"Cells", "/objects/cells.xt", DataLoaders::loadCells, [] { return cellCompendium.size(); },
+     DataLoaders::processCells},
+    {"Inventory Slots", "/mechanics/inventory.xt", DataLoaders::loadInventorySlots,
+     [] { return invSlotCompendium.size(); }, DataLoaders::findRequiredSlots},
+    {"Profiles", "/objects/profiles.xt", DataLoaders::loadProfiles, [] { return size_t(7); }, nullptr},
+};
+
+int usage() {
+    std::cerr
+        << "usage: datacheck [--root DIR] [--mod NAME] [--strict]\n"
+           "  --root DIR   folder holding core/ and the data folder (default: the staged content)\n"
+           "  --mod NAME   check the data folder \"data-NAME\" instead of \"data\"\n"
+           "  --strict     also fail on ERROR and WARNING entries and on non-numbers in numeric columns\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string root = VANGUARD_STAGE_DIR;
+    std::string mod;
+    bool strict = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--root" && i + 1 < argc)
+            root = argv[++i];
+        else if (arg == "--mod" && i + 1 < argc)
+            mod = argv[++i];
+        else if (arg == "--strict")
+            strict = true;
+        else
+            return usage();
+    }
+    std::error_code ec;
+    std::filesystem::current_path(root, ec);
+    if (ec) {
+        std::cerr << "datacheck: cannot enter " << root << ": " << ec.message() << "\n";
+        return 2;
+    }
+    dataFolder = mod.empty() ? "data" : "data-" + mod;
+
+    // The log goes to a scratch file, never into the content folder.
+    logPath =
+        std::filesystem::temp_directory_path() / ("vanguard-datacheck-" + std::to_string(getpid()) + ".log");
+    JLog::setFileName(logPath.string());
+    JLog::setFirstLine("VANGUARD data check: " + std::filesystem::current_path().string() + " (" +
+                       dataFolder + ")");
+    JLog::setMinLevel(LOG_INFO);
+    JLog::setCallback(onLogEntry);
+    setStrictNumberCheck(strict);
+    buildNamedColors();
+
+    logOpenBlock("Loading static objects", "GM::loadDataset()");
+    for (const Dataset& d : kDatasets) {
+        d.load(dataFolder + d.path);
+        logInfo("..." + std::to_string(d.count()) + " " + d.displayName + " loaded");
+        if (d.process) d.process();
+    }
+    JLog::closeBlock(2);
+    DataLoaders::clearDatasets();
+
+    int complaints = 0;
+    std::ostringstream list;
+    for (int i = 0; i < JLog::entryCount(); ++i) {
+        const JLogEntry& e = JLog::entry(i);
+        if (e.closeKind < 0 && (e.level == LOG_WARNING || e.level == LOG_ERROR)) {
+            ++complaints;
+            list << JLog::get(i) << "\n";
+        }
+    }
+    JLog::reset();
+    printLog();
+    std::filesystem::remove(logPath, ec);
+    if (strict && complaints > 0) {
+        std::cerr << list.str() << "datacheck --strict: " << complaints << " warning or error entries\n";
+        return 1;
+    }
+    return 0;
+}
