@@ -184,20 +184,22 @@ bool DataLoaders::loadProps(const std::string& path) {
                 }
             }
             p.silent = flag(file.field(40));
+            // Each sound's own check right after its lookup, so a later column's fatal entry
+            // comes after the earlier column's error, as the columns are read.
             p.footstep = readPropSound(file, file.field(41), tag, "footstep");
-            p.ambientSound = readPropSound(file, file.field(42), tag, "ambient sound");
-            p.destructionSound = readPropSound(file, file.field(43), tag, "destruction sound");
-            p.landSound = readPropSound(file, file.field(44), tag, "land sound");
-            p.doorOpenSound = readPropSound(file, file.field(45), tag, "door open sound");
-            p.doorCloseSound = readPropSound(file, file.field(46), tag, "door close sound");
             if (p.footstep && p.silent)
                 file.error(tag + " specifies footstep but is also silent (sound will never be played)");
+            p.ambientSound = readPropSound(file, file.field(42), tag, "ambient sound");
             // Counted from the sound's declared files, so the check does not depend on whether
             // the samples were loaded.
             if (p.ambientSound && soundFileCount(*p.ambientSound) > 1)
                 file.error(tag + " specifies ambient sound that may be random (not allowed)");
+            p.destructionSound = readPropSound(file, file.field(43), tag, "destruction sound");
+            p.landSound = readPropSound(file, file.field(44), tag, "land sound");
+            p.doorOpenSound = readPropSound(file, file.field(45), tag, "door open sound");
             if (p.doorOpenSound && p.doorOpenCost == 0)
                 file.error(tag + " specifies door open sound for a non-door prop");
+            p.doorCloseSound = readPropSound(file, file.field(46), tag, "door close sound");
             if (p.doorCloseSound && p.doorOpenCost == 0)
                 file.error(tag + " specifies door close sound for a non-door prop");
 
