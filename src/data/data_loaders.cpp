@@ -1,6 +1,12 @@
 #include "data/data_loaders.h"
 
+#include "data/armor_data.h"
+#include "data/body_data.h"
 #include "data/cell_data.h"
+#include "data/entity_data.h"
+#include "data/item_data.h"
+#include "data/nameset_data.h"
+#include "data/race_data.h"
 #include "data/explosion_data.h"
 #include "data/inventory_slots.h"
 #include "data/material_data.h"
@@ -23,4 +29,13 @@ void DataLoaders::clearDatasets() {
     groundSlotRecord = chamberSlotRecord = armorSlotRecord = nullptr;
     objectProfiles = {};
     pendingExplosionAbilityNames.clear();
+    itemCompendium.clear();
+    detonatorItemData = nullptr;
+    pendingAmmoRoots.clear();
+    bodyPartCompendium.clear();
+    anatomyCompendium.clear();
+    raceCompendium.clear();
+    armorCompendium.clear();
+    namesetCompendium.clear();
+    entityCompendium.clear();
 }

@@ -22,6 +22,25 @@ public:
     /// The slots the rules need by tag: "Ground", "ITEM_CHAMBER", "ENTITY_ARMOR".
     static void findRequiredSlots();
     static bool loadProfiles(const std::string& path);
+    static bool loadItems(const std::string& path);
+    /// Compatible ammunition, fused explosions, the detonator, the items effects name.
+    static void processItems();
+    static bool loadBodyParts(const std::string& path);
+    static bool loadAnatomies(const std::string& path);
+    static bool loadRaces(const std::string& path);
+    static bool loadArmors(const std::string& path);
+    /// Armour records and AR items must match one to one.
+    static void processArmors();
+    static bool loadNamesets(const std::string& path);
+    static bool loadEntities(const std::string& path);
+    /// The entity kinds that special-ability effects name.
+    static void processEntities();
+
+    /// Loads every dataset of the dataset table in order inside the "Loading static objects"
+    /// log block, each followed by its count line and its processing step.
+    static bool loadDataset();
+    /// Empties every pending list, once all datasets are loaded.
+    static void clearPendingReferences();
 
     /// Deletes every record these loaders made and empties their tables, as at start-up.
     static void clearDatasets();

@@ -33,3 +33,31 @@ int abilityHolderType(const SpecialAbilityData& ability) {
 std::string abilityTag(const SpecialAbilityData* ability) {
     return ability && datasetLinks.abilityTag ? datasetLinks.abilityTag(*ability) : std::string();
 }
+
+bool particle3DUsesItemGlyph(int index) {
+    return datasetLinks.particle3DItemGlyph && datasetLinks.particle3DItemGlyph(index);
+}
+
+std::string abilityTriggerName(const SpecialAbilityData& ability) {
+    return datasetLinks.abilityTriggerName ? datasetLinks.abilityTriggerName(ability) : std::string();
+}
+
+std::string effectTypeName(const SpecialAbilityEffect& effect) {
+    return datasetLinks.effectTypeName ? datasetLinks.effectTypeName(effect) : std::string();
+}
+
+void setEffectItem(SpecialAbilityEffect& effect, const ItemData* item) {
+    if (datasetLinks.setEffectItem) datasetLinks.setEffectItem(effect, item);
+}
+
+void setEffectAmmo(SpecialAbilityEffect& effect, const ItemData* ammo) {
+    if (datasetLinks.setEffectAmmo) datasetLinks.setEffectAmmo(effect, ammo);
+}
+
+void setEffectEntity(SpecialAbilityEffect& effect, const EntityData* entity) {
+    if (datasetLinks.setEffectEntity) datasetLinks.setEffectEntity(effect, entity);
+}
+
+const ItemData* effectItem(const SpecialAbilityEffect& effect) {
+    return datasetLinks.effectItem ? datasetLinks.effectItem(effect) : nullptr;
+}

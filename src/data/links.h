@@ -13,6 +13,8 @@ class SpecialAbilityData;
 class SpecialAbilityEffect;
 struct PropData;
 struct CellData;
+struct ItemData;
+struct EntityData;
 
 struct DatasetLinks {
     /// The first sound of soundCompendium with this tag, or null; logs nothing.
@@ -34,6 +36,18 @@ struct DatasetLinks {
     /// Completes an effect that names a prop kind or a cell type.
     std::function<void(SpecialAbilityEffect& effect, const PropData* prop)> setEffectProp;
     std::function<void(SpecialAbilityEffect& effect, const CellData* cell)> setEffectCell;
+    /// Whether the 3-D particle template at an index draws the item's own glyph.
+    std::function<bool(int index)> particle3DItemGlyph;
+    /// The name of the ability's trigger type ("USE_MEDKIT", ...).
+    std::function<std::string(const SpecialAbilityData& ability)> abilityTriggerName;
+    /// The name of the effect's type ("PROJ_SHOOT", ...).
+    std::function<std::string(const SpecialAbilityEffect& effect)> effectTypeName;
+    /// Completes an effect that names an item, an ammunition item or an entity kind.
+    std::function<void(SpecialAbilityEffect& effect, const ItemData* item)> setEffectItem;
+    std::function<void(SpecialAbilityEffect& effect, const ItemData* ammo)> setEffectAmmo;
+    std::function<void(SpecialAbilityEffect& effect, const EntityData* entity)> setEffectEntity;
+    /// The item an effect names, once set.
+    std::function<const ItemData*(const SpecialAbilityEffect& effect)> effectItem;
 };
 
 extern DatasetLinks datasetLinks;
@@ -50,6 +64,13 @@ int particle3DType(int index);
 SpecialAbilityData* findSpecialAbility(const std::string& tag);
 int abilityHolderType(const SpecialAbilityData& ability);
 std::string abilityTag(const SpecialAbilityData* ability);
+bool particle3DUsesItemGlyph(int index);
+std::string abilityTriggerName(const SpecialAbilityData& ability);
+std::string effectTypeName(const SpecialAbilityEffect& effect);
+void setEffectItem(SpecialAbilityEffect& effect, const ItemData* item);
+void setEffectAmmo(SpecialAbilityEffect& effect, const ItemData* ammo);
+void setEffectEntity(SpecialAbilityEffect& effect, const EntityData* entity);
+const ItemData* effectItem(const SpecialAbilityEffect& effect);
 
 /// Kinds of object whose abilities may use a trigger (the values of saTriggerHolderTypes).
 enum saTriggerHolderType { SA_HOLDER_ENTITY = 0, SA_HOLDER_PROP, SA_HOLDER_ITEM, SA_HOLDER_EXPLOSION };

@@ -17,3 +17,4 @@ std::vector<SpecialAbilityEffect*> pendingEffectAmmoEffects;
 std::vector<std::string> pendingEffectCellNames;
 std::vector<const SpecialAbilityData*> pendingEffectCellAbilities;
 std::vector<SpecialAbilityEffect*> pendingEffectCellEffects;
+std::vector<std::string> pendingAmmoRoots;

@@ -30,3 +30,7 @@ extern std::vector<SpecialAbilityEffect*> pendingEffectAmmoEffects;
 extern std::vector<std::string> pendingEffectCellNames;
 extern std::vector<const SpecialAbilityData*> pendingEffectCellAbilities;
 extern std::vector<SpecialAbilityEffect*> pendingEffectCellEffects;
+
+/// Per item, in file order, the text of its ammunition column: a root that the tags of its
+/// ammunition items contain.
+extern std::vector<std::string> pendingAmmoRoots;

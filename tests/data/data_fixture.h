@@ -24,11 +24,16 @@ class SpecialAbilityData {
 public:
     std::string tag;
     int holder = 1;
+    std::string trigger;
 };
 class SpecialAbilityEffect {
 public:
     const PropData* prop = nullptr;
     const CellData* cell = nullptr;
+    const ItemData* item = nullptr;
+    const ItemData* ammo = nullptr;
+    const EntityData* entity = nullptr;
+    std::string type;
 };
 struct FakeParticle {
     std::string tag;
@@ -45,8 +50,8 @@ struct FakeWorld {
         sounds.push_back(std::make_unique<SoundData>(SoundData{tag, files}));
         return sounds.back().get();
     }
-    SpecialAbilityData* addAbility(const std::string& tag, int holder) {
-        abilities.push_back(std::make_unique<SpecialAbilityData>(SpecialAbilityData{tag, holder}));
+    SpecialAbilityData* addAbility(const std::string& tag, int holder, const std::string& trigger = "") {
+        abilities.push_back(std::make_unique<SpecialAbilityData>(SpecialAbilityData{tag, holder, trigger}));
         return abilities.back().get();
     }
 
@@ -73,6 +78,12 @@ struct FakeWorld {
         datasetLinks.abilityTag = [](const SpecialAbilityData& a) { return a.tag; };
         datasetLinks.setEffectProp = [](SpecialAbilityEffect& e, const PropData* p) { e.prop = p; };
         datasetLinks.setEffectCell = [](SpecialAbilityEffect& e, const CellData* c) { e.cell = c; };
+        datasetLinks.abilityTriggerName = [](const SpecialAbilityData& a) { return a.trigger; };
+        datasetLinks.effectTypeName = [](const SpecialAbilityEffect& e) { return e.type; };
+        datasetLinks.setEffectItem = [](SpecialAbilityEffect& e, const ItemData* i) { e.item = i; };
+        datasetLinks.setEffectAmmo = [](SpecialAbilityEffect& e, const ItemData* i) { e.ammo = i; };
+        datasetLinks.setEffectEntity = [](SpecialAbilityEffect& e, const EntityData* x) { e.entity = x; };
+        datasetLinks.effectItem = [](const SpecialAbilityEffect& e) { return e.item; };
     }
 };
 
@@ -136,6 +147,15 @@ protected:
         pendingEffectCellNames.clear();
         pendingEffectCellAbilities.clear();
         pendingEffectCellEffects.clear();
+        pendingEffectItemNames.clear();
+        pendingEffectItemAbilities.clear();
+        pendingEffectItemEffects.clear();
+        pendingEffectAmmoNames.clear();
+        pendingEffectAmmoAbilities.clear();
+        pendingEffectAmmoEffects.clear();
+        pendingEffectEntityNames.clear();
+        pendingEffectEntityAbilities.clear();
+        pendingEffectEntityEffects.clear();
     }
 
     /// Loads text as a dataset file with a loader; the file's path is kept in path_ for messages.

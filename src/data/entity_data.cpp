@@ -1,0 +1,114 @@
+#include "data/entity_data.h"
+
+#include <algorithm>
+
+#include "data/data_loaders.h"
+#include "data/dataset.h"
+#include "data/dataset_file.h"
+#include "data/item_data.h"
+#include "data/links.h"
+#include "data/name_tables.h"
+#include "data/pending.h"
+#include "data/race_data.h"
+#include "toolkit/compendium.h"
+#include "toolkit/log.h"
+#include "toolkit/text.h"
+
+const char* const aiTypeNames[AI_TYPE_COUNT] = {"STATIC", "NORM", "AGG", "SCOUT", "GUARD", "DGUARD"};
+
+Compendium<EntityData> entityCompendium;
+
+namespace {
+
+void readEntity(const DatasetFile& file) {
+    const auto& f = file.fields();
+    auto entity = std::make_unique<EntityData>();
+    EntityData& e = *entity;
+    e.id = static_cast<int>(entityCompendium.size());
+    e.tag = f[0];
+    e.name = f[1] == "-" ? e.tag : f[1];
+    if (e.tag == "-") e.tag = e.name;
+    const std::string& tag = e.tag;
+    RaceData* race = nullptr;
+    if (!getCompendiumObject(raceCompendium, f[2], race)) file.fail(tag + " has unknown race (" + f[2] + ")");
+    e.race = race;
+    if (f[3] != "-") e.gender = file.readEnum(genderTypeShortNames, GENDER_TYPE_COUNT, "genderType", tag, f[3]);
+    e.rank = file.readEnum(rankTypeShortNames, RANK_TYPE_COUNT, "rankType", tag, f[4]);
+    if (f[5] != "-") e.qualifier = f[5];
+    e.color = XColor(f[6]);
+    if (f[7] != "-") e.ai = file.readEnum(aiTypeNames, AI_TYPE_COUNT, "aiType", tag, f[7]);
+    e.smashing = parseIntOrNone(f[8]) != 0;
+    size_t column = 9;
+    for (int j = 0; j < ATTRIB_TYPE_COUNT; ++j) {
+        if (j == ATTRIB_MO) {
+            e.attributes[j] = IntRange(100, 100);
+            continue;
+        }
+        e.attributes[j].min = parseIntOrNone(f[column]);
+        e.attributes[j].max = parseIntOrNone(f[column + 1]);
+        column += 2;
+    }
+    e.staminaRecovery = parseIntOrNone(f[31]);
+    e.staminaExponent = parseIntOrNone(f[32]);
+    for (int side = 0; side < 5; ++side) e.naturalArmor[side] = parseIntOrNone(f[33 + side]);
+    if (parseIntOrNone(f[38]) != 0)
+        e.light = std::make_unique<LightSource>(LightSource{parseDataInt(f[38]), parseDataInt(f[39]), true});
+    e.lightType = file.readEnum(entityLightTypeNames, ENTITY_LIGHT_TYPE_COUNT, "entityLightType", tag, f[40]);
+    if (f[41] != "-") {
+        ItemData* armor = nullptr;
+        if (!getCompendiumObject(itemCompendium, f[41], armor))
+            file.fail(tag + " has unknown auto-equipped armor (" + f[41] + ")");
+        // A unit is created wearing this item, which only an armour item can be.
+        if (armor->itemType != ITEM_AR || !armor->armor)
+            file.fail(tag + " has auto-equipped armor that is not an armor item (" + f[41] + ")");
+        e.autoArmor = armor;
+    }
+    if (f[42] != "-") {
+        std::vector<std::string> tags;
+        splitString(f[42], '|', tags);
+        for (const std::string& t : tags) {
+            ItemData* weapon = nullptr;
+            if (!getCompendiumObject(itemCompendium, t, weapon))
+                file.fail(tag + " has unknown auto-equipped weapon (" + t + ")");
+            e.autoWeapons.push_back(weapon);
+        }
+        if (e.autoWeapons.size() > kMaxAutoWeapons)
+            file.warn(tag + " has more than " + std::to_string(kMaxAutoWeapons) +
+                      " auto-equipped weapons (only the first " + std::to_string(kMaxAutoWeapons) + " are placed)");
+    }
+    parseTraitList(file.path(), file.lineNumber(), f[43], tag, e.traits);
+    readEntityAbilities(file, tag, f[44], e.specialAbilities);
+    readVoiceSounds(file, tag, 45, e.sounds);
+    entityCompendium.push_back(std::move(entity));
+    checkDuplicateTag(file, entityCompendium, [](const EntityData& x) -> const std::string& { return x.tag; });
+}
+
+}  // namespace
+
+bool DataLoaders::loadEntities(const std::string& path) {
+    DatasetFile file(path, "Entities");
+    return file.run([&] {
+        while (file.nextRecord()) {
+            file.expectCount(51);
+            readEntity(file);
+        }
+    });
+}
+
+void DataLoaders::processEntities() {
+    DatasetFile::runStep([] {
+        logInfo("Finding special ability effect entities...");
+        const size_t count = std::min({pendingEffectEntityNames.size(), pendingEffectEntityAbilities.size(),
+                                       pendingEffectEntityEffects.size()});
+        for (size_t k = 0; k < count; ++k) {
+            const std::string& name = pendingEffectEntityNames[k];
+            int index = getCompendiumIndex(entityCompendium, name);
+            if (index < 0)
+                DatasetFile::failAt(abilityTag(pendingEffectEntityAbilities[k]) + " specifies unknown effect entity (" +
+                                        name + ")",
+                                    "GM::processEntities()");
+            if (pendingEffectEntityEffects[k])
+                setEffectEntity(*pendingEffectEntityEffects[k], entityCompendium[static_cast<size_t>(index)].get());
+        }
+    });
+}

@@ -1,0 +1,125 @@
+#include "data/race_data.h"
+
+#include "data/body_data.h"
+#include "data/data_loaders.h"
+#include "data/dataset.h"
+#include "data/dataset_file.h"
+#include "data/item_data.h"
+#include "data/links.h"
+#include "data/material_data.h"
+#include "data/name_tables.h"
+#include "toolkit/compendium.h"
+#include "toolkit/text.h"
+
+const char* const entitySoundTypeNames[ENTITY_SOUND_TYPE_COUNT] = {
+    "hurt sound",  "hurt sound (female)",  "critical sound", "critical sound (female)",
+    "death sound", "death sound (female)"};
+
+Compendium<RaceData> raceCompendium;
+
+void readEntityAbilities(const DatasetFile& file, const std::string& tag, const std::string& field,
+                         std::vector<SpecialAbilityData*>& out) {
+    if (field == "-") return;
+    std::vector<std::string> names;
+    splitString(field, '|', names);
+    for (const std::string& name : names) {
+        SpecialAbilityData* ability = findSpecialAbility(name);
+        if (!ability) file.fail(tag + " specifies unknown special ability (" + name + ")");
+        if (abilityHolderType(*ability) != SA_HOLDER_ENTITY)
+            file.fail(tag + " specifies special ability with trigger incompatible with entities (" + name + ")");
+        out.push_back(ability);
+    }
+}
+
+void readVoiceSounds(const DatasetFile& file, const std::string& tag, size_t first, std::vector<SoundData*>& out) {
+    for (size_t k = 0; k < ENTITY_SOUND_TYPE_COUNT; ++k) {
+        out.push_back(nullptr);
+        const std::string& field = file.field(first + k);
+        if (field == "-") continue;
+        out.back() = findSound(field);
+        if (!out.back()) file.fail(tag + " specifies unknown " + entitySoundTypeNames[k] + ": " + field);
+    }
+}
+
+SoundData* readFootstep(const DatasetFile& file, const std::string& tag, const std::string& field, bool silent) {
+    SoundData* footstep = nullptr;
+    if (field != "-") {
+        footstep = findSound(field);
+        if (!footstep) file.fail(tag + " specifies unknown footstep: " + field);
+    }
+    if (silent && footstep) file.error(tag + " specifies footstep but is also silent (sound will never be played)");
+    return footstep;
+}
+
+namespace {
+
+bool flag(const std::string& field) { return parseIntOrNone(field) != 0; }
+
+void readRace(const DatasetFile& file) {
+    const auto& f = file.fields();
+    auto race = std::make_unique<RaceData>();
+    RaceData& r = *race;
+    r.id = static_cast<int>(raceCompendium.size());
+    r.tag = f[0];
+    r.name = f[1] == "-" ? r.tag : f[1];
+    if (r.tag == "-") r.tag = r.name;
+    const std::string& tag = r.tag;
+    r.size = parseIntOrNone(f[2]);
+    if (r.size < 1) {
+        r.size = 1;
+        file.warn(tag + " size below minimum (1), set to 1");
+    } else if (r.size > 10) {
+        r.size = 10;
+        file.warn(tag + " size exceeds maximum (10), reduced");
+    }
+    r.weight = parseIntOrNone(f[3]);
+    r.standingHeight = parseIntOrNone(f[4]);
+    r.kneelingHeight = parseIntOrNone(f[5]);
+    r.flies = flag(f[6]);
+    MaterialData* material = nullptr;
+    if (!getCompendiumObject(materialCompendium, f[7], material)) file.fail(tag + " specifies unknown material: " + f[7]);
+    r.material = material;
+    AnatomyData* anatomy = nullptr;
+    if (!getCompendiumObject(anatomyCompendium, f[8], anatomy)) file.fail(tag + " specifies unknown anatomy: " + f[8]);
+    r.anatomy = anatomy;
+    r.profile = file.readEnum(objectProfileTypeNames, OBJECT_PROFILE_TYPE_COUNT, "objectProfileType", tag, f[9]);
+    r.fovShape = file.readEnum(fovShapeTypeNames, FOV_SHAPE_TYPE_COUNT, "fovShapeType", tag, f[10]);
+    r.viewRange = parseIntOrNone(f[11]);
+    r.motionPerStep = parseIntOrNone(f[12]);
+    for (int i = 0; i < kRaceDamageTypes; ++i) r.damagePercent[i] = parseIntOrNone(f[13 + i]);
+    r.immuneToStun = flag(f[25]);
+    r.cannotUseItems = flag(f[26]);
+    r.shootsWithoutTurning = flag(f[27]);
+    r.turnsToAttacker = flag(f[28]);
+    r.prefersBurst = flag(f[29]);
+    r.restrictedReactions = flag(f[30]);
+    r.minLightToSee = parseIntOrNone(f[31]);
+    r.fallTolerance = parseIntOrNone(f[32]);
+    r.color = XColor(f[33]);
+    if (f[34] == "-") {
+        if (!r.immuneToStun) file.fail(tag + " must specify a corpse/body item since not immune to unconsciousness");
+    } else {
+        int index = getCompendiumIndex(itemCompendium, f[34]);
+        if (index < 0) file.fail(tag + " specifies unknown corpse item (" + f[34] + ")");
+        r.corpseItem = itemCompendium[static_cast<size_t>(index)].get();
+    }
+    parseTraitList(file.path(), file.lineNumber(), f[35], tag, r.traits);
+    readEntityAbilities(file, tag, f[36], r.specialAbilities);
+    r.silent = flag(f[37]);
+    r.footstep = readFootstep(file, tag, f[38], r.silent);
+    readVoiceSounds(file, tag, 39, r.sounds);
+    raceCompendium.push_back(std::move(race));
+    checkDuplicateTag(file, raceCompendium, [](const RaceData& x) -> const std::string& { return x.tag; });
+}
+
+}  // namespace
+
+bool DataLoaders::loadRaces(const std::string& path) {
+    DatasetFile file(path, "Races");
+    return file.run([&] {
+        while (file.nextRecord()) {
+            file.expectCount(45);
+            readRace(file);
+        }
+    });
+}
