@@ -1,0 +1,92 @@
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "data/dataset_table.h"
+#include "data/entity_data.h"
+#include "data/item_data.h"
+#include "data/pending.h"
+#include "unit_fixture.h"
+
+namespace {
+
+/// Runs the driver in the full fixture folder (so every path in the log is relative).
+class DatasetDriverTest : public UnitDataTest {
+protected:
+    void SetUp() override {
+        UnitDataTest::SetUp();
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(datasetsDir());
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous);
+        UnitDataTest::TearDown();
+    }
+    static std::string readText(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::filesystem::path previous;
+};
+
+TEST_F(DatasetDriverTest, TableHoldsTheTwentySixDatasetsInOrder) {
+    const auto& table = datasetTable();
+    ASSERT_EQ(table.size(), 26u);
+    for (size_t i = 0; i < table.size(); ++i) EXPECT_EQ(table[i].number, static_cast<int>(i) + 1);
+    EXPECT_EQ(table[0].fullPath(), "core/audio/groups.xt");
+    EXPECT_EQ(table[2].fullPath(), "data/objects/particles3D.xt");
+    EXPECT_EQ(table[17].fullPath(), "data/objects/items.xt");
+    // Loaders of the layers above data arrive by registration.
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15}) EXPECT_FALSE(table[static_cast<size_t>(n - 1)].built()) << n;
+}
+
+// The whole loading block: every dataset's loading, file and count lines in order, the lines the
+// processing steps write, the datasets whose loaders are not registered, and the closing DONE.
+TEST_F(DatasetDriverTest, LoadingBlockMatchesGolden) {
+    ASSERT_TRUE(DataLoaders::loadDataset());
+    const std::string goldenPath = fixturePath("golden/loading_block.txt");
+    // Registering a loader changes this block: rerun with VANGUARD_UPDATE_GOLDEN=1 and review the diff.
+    if (std::getenv("VANGUARD_UPDATE_GOLDEN")) std::ofstream(goldenPath, std::ios::binary) << logText();
+    const std::string golden = readText(goldenPath);
+    EXPECT_EQ(logText(), golden) << logText();
+    EXPECT_EQ(itemCompendium.size(), 7u);
+    EXPECT_EQ(entityCompendium.size(), 2u);
+}
+
+TEST_F(DatasetDriverTest, EveryPendingListIsEmptyAfterwards) {
+    bool cleared = false;
+    auto& entry = datasetTable()[14];
+    auto saved = entry;
+    registerDatasetLoader(
+        15, [](const std::string&) { pendingEffectAmmoNames.push_back("x"); return true; }, [] { return size_t{0}; },
+        {}, [&] { cleared = true; });
+    ASSERT_TRUE(DataLoaders::loadDataset());
+    entry = saved;
+    EXPECT_TRUE(cleared);
+    EXPECT_TRUE(pendingAmmoRoots.empty());
+    EXPECT_TRUE(pendingEffectAmmoNames.empty());
+    EXPECT_TRUE(pendingExplosionAbilityNames.empty());
+}
+
+TEST_F(DatasetDriverTest, RegisteredLoaderRunsWithCountAndProcessingStep) {
+    std::vector<std::string> calls;
+    auto& entry = datasetTable()[0];
+    auto saved = entry;
+    registerDatasetLoader(
+        1, [&](const std::string& path) { calls.push_back("load " + path); return true; },
+        [&] { calls.push_back("count"); return size_t{12}; }, [&] { calls.push_back("process"); });
+    ASSERT_TRUE(DataLoaders::loadDataset());
+    entry = saved;
+    EXPECT_EQ(calls, (std::vector<std::string>{"load core/audio/groups.xt", "count", "process"}));
+    EXPECT_NE(logText().find("...12 Sound Groups loaded\n"), std::string::npos);
+}
+
+TEST_F(DatasetDriverTest, MissingFileStopsWithItsPath) {
+    dataFolder = "data-nomod";
+    EXPECT_EQ(fatalOf([] { DataLoaders::loadDataset(); }),
+              "Unable to open data-nomod/objects/particles3D.xt | GM::loadDataset()");
+}
+
+}  // namespace
