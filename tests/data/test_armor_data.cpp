@@ -49,6 +49,8 @@ TEST_F(ArmorDataTest, ViewRangeModifierSyntax) {
     const std::pair<const char*, std::string> bad[] = {
         {"+", "Vest syntax error in SR mod: +"},
         {"x2", "Vest specifies unknown operatorType: x"},
+        // An empty field used to be read past its end for the operator character.
+        {"", "Vest specifies unknown operatorType: "},
     };
     for (const auto& [text, fatal] : bad) {
         armorCompendium.clear();

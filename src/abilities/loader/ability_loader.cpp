@@ -34,6 +34,16 @@ void linkAbilitiesToDatasets() {
     datasetLinks.abilityTag = [](const SpecialAbilityData& a) { return a.tag; };
     datasetLinks.setEffectProp = [](SpecialAbilityEffect& e, const PropData* prop) { e.prop = prop; };
     datasetLinks.setEffectCell = [](SpecialAbilityEffect& e, const CellData* cell) { e.cell = cell; };
+    datasetLinks.abilityTriggerName = [](const SpecialAbilityData& a) -> std::string {
+        return a.triggerType >= 0 && a.triggerType < SA_TRIGGER_COUNT ? saTriggerTypeNames[a.triggerType] : "";
+    };
+    datasetLinks.effectTypeName = [](const SpecialAbilityEffect& e) -> std::string {
+        return e.effectType >= 0 && e.effectType < SA_EFFECT_COUNT ? saEffectTypeNames[e.effectType] : "";
+    };
+    datasetLinks.setEffectItem = [](SpecialAbilityEffect& e, const ItemData* item) { e.item = item; };
+    datasetLinks.setEffectAmmo = [](SpecialAbilityEffect& e, const ItemData* ammo) { e.ammo = ammo; };
+    datasetLinks.setEffectEntity = [](SpecialAbilityEffect& e, const EntityData* entity) { e.entity = entity; };
+    datasetLinks.effectItem = [](const SpecialAbilityEffect& e) { return e.item; };
 }
 
 namespace ability_loader {
