@@ -3,12 +3,12 @@
 // and entity kinds (the first byte picks the loader, the rest is the file), on top of the small
 // dataset folder of the tests. No input may crash a loader or its processing step; a refused
 // line ends the load cleanly.
+#include <unistd.h>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "data/data_loaders.h"
 #include "data/links.h"
@@ -22,12 +22,16 @@ namespace {
 const std::filesystem::path kDatasets =
     std::filesystem::path(__FILE__).parent_path() / ".." / "tests" / "fixtures" / "datasets" / "data";
 
-std::string fixture(const char* relative) { return (kDatasets / relative).string(); }
+std::string fixture(const char* relative) {
+    return (kDatasets / relative).string();
+}
 
 void install() {
     static SoundData sound;
     datasetLinks = DatasetLinks();
-    datasetLinks.soundByTag = [](const std::string& tag) -> SoundData* { return tag.size() < 4 ? &sound : nullptr; };
+    datasetLinks.soundByTag = [](const std::string& tag) -> SoundData* {
+        return tag.size() < 4 ? &sound : nullptr;
+    };
     datasetLinks.particle3DIndex = [](const std::string& tag) {
         const char* const tags[] = {"SHOT", "THROWN", "SWING", "BLINK"};
         for (int i = 0; i < 4; ++i)
@@ -67,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)ready;
     if (size == 0) return 0;
     static const std::string path =
-        (std::filesystem::temp_directory_path() / ("vanguard_fuzz_units_" + std::to_string(getpid()) + ".xt")).string();
+        (std::filesystem::temp_directory_path() / ("vanguard_fuzz_units_" + std::to_string(getpid()) + ".xt"))
+            .string();
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
@@ -76,22 +81,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DataLoaders::clearDatasets();
     loadBase(stage == 5 ? 4 : stage == 6 ? 5 : stage);
     switch (stage) {
-    case 0:
-        DataLoaders::loadItems(path);
-        DataLoaders::processItems();
-        break;
-    case 1: DataLoaders::loadBodyParts(path); break;
-    case 2: DataLoaders::loadAnatomies(path); break;
-    case 3: DataLoaders::loadRaces(path); break;
-    case 4:
-        DataLoaders::loadArmors(path);
-        DataLoaders::processArmors();
-        break;
-    case 5: DataLoaders::loadNamesets(path); break;
-    default:
-        DataLoaders::loadEntities(path);
-        DataLoaders::processEntities();
-        break;
+        case 0:
+            DataLoaders::loadItems(path);
+            DataLoaders::processItems();
+            break;
+        case 1:
+            DataLoaders::loadBodyParts(path);
+            break;
+        case 2:
+            DataLoaders::loadAnatomies(path);
+            break;
+        case 3:
+            DataLoaders::loadRaces(path);
+            break;
+        case 4:
+            DataLoaders::loadArmors(path);
+            DataLoaders::processArmors();
+            break;
+        case 5:
+            DataLoaders::loadNamesets(path);
+            break;
+        default:
+            DataLoaders::loadEntities(path);
+            DataLoaders::processEntities();
+            break;
     }
     DataLoaders::clearPendingReferences();
     return 0;

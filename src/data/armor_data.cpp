@@ -22,15 +22,19 @@ Compendium<ArmorData> armorCompendium;
 
 namespace {
 
-bool flag(const std::string& field) { return parseIntOrNone(field) != 0; }
+bool flag(const std::string& field) {
+    return parseIntOrNone(field) != 0;
+}
 
-std::string textOrEmpty(const std::string& field) { return field == "-" ? std::string() : field; }
+std::string textOrEmpty(const std::string& field) {
+    return field == "-" ? std::string() : field;
+}
 
-void readViewRangeMod(const DatasetFile& file, ArmorData& a, const std::string& tag, const std::string& field) {
+void readViewRangeMod(const DatasetFile& file, ArmorData& a, const std::string& tag,
+                      const std::string& field) {
     if (field == "-") return;
     const char* at = std::strchr(armorOperatorChars, field[0]);
-    if (!at || field[0] == '\0')
-        file.fail(tag + " specifies unknown operatorType: " + field.substr(0, 1));
+    if (!at || field[0] == '\0') file.fail(tag + " specifies unknown operatorType: " + field.substr(0, 1));
     a.viewRangeModOperator = static_cast<int>(at - armorOperatorChars);
     if (field.size() < 2) file.fail(tag + " syntax error in SR mod: " + field);
     a.viewRangeModValue = static_cast<float>(parseIntOrNone(field.substr(1)));
@@ -53,8 +57,9 @@ void readArmor(const DatasetFile& file) {
     for (int side = 0; side < 5; ++side) a.armor[side] = parseIntOrNone(f[2 + side]);
     a.blocksCriticals = flag(f[7]);
     a.flightMode = parseDataInt(f[8]);
-    a.fovShape = f[9] == "-" ? FOV_SHAPE_TYPE_COUNT
-                             : file.readEnum(fovShapeTypeNames, FOV_SHAPE_TYPE_COUNT, "fovShapeType", tag, f[9]);
+    a.fovShape = f[9] == "-"
+                     ? FOV_SHAPE_TYPE_COUNT
+                     : file.readEnum(fovShapeTypeNames, FOV_SHAPE_TYPE_COUNT, "fovShapeType", tag, f[9]);
     readViewRangeMod(file, a, tag, f[10]);
     a.hidesOwnLight = flag(f[11]);
     if (parseIntOrNone(f[12]) != 0)
@@ -71,12 +76,14 @@ void readArmor(const DatasetFile& file) {
     }
     a.equipCost = parseIntOrNone(f[15]);
     a.oneTurnEquip = flag(f[16]);
-    if (a.oneTurnEquip && a.equipCost > 100) file.fail(tag + " requires one-turn equipping, but cost is > 100%");
+    if (a.oneTurnEquip && a.equipCost > 100)
+        file.fail(tag + " requires one-turn equipping, but cost is > 100%");
     a.removableType =
         file.readEnum(slotRemovableTypeNames, SLOT_REMOVABLE_TYPE_COUNT, "slotRemovableType", tag, f[17]);
     a.removeCost = parseIntOrNone(f[18]);
     a.oneTurnRemove = flag(f[19]);
-    if (a.oneTurnRemove && a.removeCost > 100) file.fail(tag + " requires one-turn removal, but cost is > 100%");
+    if (a.oneTurnRemove && a.removeCost > 100)
+        file.fail(tag + " requires one-turn removal, but cost is > 100%");
     if (f[20] != "-") {
         std::vector<std::string> tags;
         splitString(f[20], '|', tags);
@@ -85,7 +92,8 @@ void readArmor(const DatasetFile& file) {
             if (!getCompendiumObject(invSlotCompendium, t, slot))
                 file.fail(tag + " specifies unknown inventory slot: " + t);
             if (slot->slotType != INV_SLOT_ARMOR)
-                file.fail(tag + " specifies non-" + invSlotTypeNames[INV_SLOT_ARMOR] + " type of inventory slot");
+                file.fail(tag + " specifies non-" + invSlotTypeNames[INV_SLOT_ARMOR] +
+                          " type of inventory slot");
             a.inventorySlots.push_back(slot);
         }
     }
@@ -132,7 +140,8 @@ void DataLoaders::processArmors() {
         }
         for (const auto& item : itemCompendium) {
             if (item->itemType == ITEM_AR && !item->armor)
-                DatasetFile::failAt(item->tag + " is of armor type, but no matching armor data was found", place);
+                DatasetFile::failAt(item->tag + " is of armor type, but no matching armor data was found",
+                                    place);
         }
     });
 }

@@ -50,7 +50,8 @@ void readBodyPart(const DatasetFile& file) {
     checkHands(file, tag, countManipulableSlots(part->slots, SLOT_MANIPULABLE_PRIMARY),
                countManipulableSlots(part->slots, SLOT_MANIPULABLE_SECONDARY));
     bodyPartCompendium.push_back(std::move(part));
-    checkDuplicateTag(file, bodyPartCompendium, [](const BodyPartData& p) -> const std::string& { return p.tag; });
+    checkDuplicateTag(file, bodyPartCompendium,
+                      [](const BodyPartData& p) -> const std::string& { return p.tag; });
 }
 
 void readAnatomy(const DatasetFile& file) {
@@ -63,14 +64,16 @@ void readAnatomy(const DatasetFile& file) {
         const std::string& field = file.field(i);
         if (field == "-") continue;
         BodyPartData* part = nullptr;
-        if (!getCompendiumObject(bodyPartCompendium, field, part)) file.fail(tag + " specifies unknown bodypart: " + field);
+        if (!getCompendiumObject(bodyPartCompendium, field, part))
+            file.fail(tag + " specifies unknown bodypart: " + field);
         anatomy->bodyParts.push_back(part);
         primary += countManipulableSlots(part->slots, SLOT_MANIPULABLE_PRIMARY);
         secondary += countManipulableSlots(part->slots, SLOT_MANIPULABLE_SECONDARY);
     }
     checkHands(file, tag, primary, secondary);
     anatomyCompendium.push_back(std::move(anatomy));
-    checkDuplicateTag(file, anatomyCompendium, [](const AnatomyData& a) -> const std::string& { return a.tag; });
+    checkDuplicateTag(file, anatomyCompendium,
+                      [](const AnatomyData& a) -> const std::string& { return a.tag; });
 }
 
 }  // namespace

@@ -16,8 +16,9 @@ void loadUnbuilt(const DatasetEntry& entry, const std::string& path) {
     if (!file.isOpen()) return;
     int lines = 0;
     while (file.nextRecord()) ++lines;
-    logWarning(std::string(entry.displayName) + " not built: " + std::to_string(lines) + " record lines not read",
-               "GM::loadDataset()");
+    logWarning(
+        std::string(entry.displayName) + " not built: " + std::to_string(lines) + " record lines not read",
+        "GM::loadDataset()");
 }
 
 }  // namespace
@@ -45,7 +46,8 @@ bool DataLoaders::loadDataset() {
 
 void DataLoaders::clearPendingReferences() {
     pendingExplosionAbilityNames.clear();
-    pendingEffectEntityNames.clear(), pendingEffectEntityAbilities.clear(), pendingEffectEntityEffects.clear();
+    pendingEffectEntityNames.clear(), pendingEffectEntityAbilities.clear(),
+        pendingEffectEntityEffects.clear();
     pendingEffectPropNames.clear(), pendingEffectPropAbilities.clear(), pendingEffectPropEffects.clear();
     pendingEffectItemNames.clear(), pendingEffectItemAbilities.clear(), pendingEffectItemEffects.clear();
     pendingEffectAmmoNames.clear(), pendingEffectAmmoAbilities.clear(), pendingEffectAmmoEffects.clear();

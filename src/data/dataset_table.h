@@ -40,5 +40,6 @@ std::vector<DatasetEntry>& datasetTable();
 
 /// Fills in a dataset's loader, record count, processing step and pending-list clearer (each
 /// may be empty but the loader). `number` is the dataset's place in the order, 1 to 26.
-void registerDatasetLoader(int number, std::function<bool(const std::string&)> load, std::function<size_t()> count,
-                           std::function<void()> process = {}, std::function<void()> clearPending = {});
+void registerDatasetLoader(int number, std::function<bool(const std::string&)> load,
+                           std::function<size_t()> count, std::function<void()> process = {},
+                           std::function<void()> clearPending = {});

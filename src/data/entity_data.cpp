@@ -32,7 +32,8 @@ void readEntity(const DatasetFile& file) {
     RaceData* race = nullptr;
     if (!getCompendiumObject(raceCompendium, f[2], race)) file.fail(tag + " has unknown race (" + f[2] + ")");
     e.race = race;
-    if (f[3] != "-") e.gender = file.readEnum(genderTypeShortNames, GENDER_TYPE_COUNT, "genderType", tag, f[3]);
+    if (f[3] != "-")
+        e.gender = file.readEnum(genderTypeShortNames, GENDER_TYPE_COUNT, "genderType", tag, f[3]);
     e.rank = file.readEnum(rankTypeShortNames, RANK_TYPE_COUNT, "rankType", tag, f[4]);
     if (f[5] != "-") e.qualifier = f[5];
     e.color = XColor(f[6]);
@@ -74,13 +75,15 @@ void readEntity(const DatasetFile& file) {
         }
         if (e.autoWeapons.size() > kMaxAutoWeapons)
             file.warn(tag + " has more than " + std::to_string(kMaxAutoWeapons) +
-                      " auto-equipped weapons (only the first " + std::to_string(kMaxAutoWeapons) + " are placed)");
+                      " auto-equipped weapons (only the first " + std::to_string(kMaxAutoWeapons) +
+                      " are placed)");
     }
     parseTraitList(file.path(), file.lineNumber(), f[43], tag, e.traits);
     readEntityAbilities(file, tag, f[44], e.specialAbilities);
     readVoiceSounds(file, tag, 45, e.sounds);
     entityCompendium.push_back(std::move(entity));
-    checkDuplicateTag(file, entityCompendium, [](const EntityData& x) -> const std::string& { return x.tag; });
+    checkDuplicateTag(file, entityCompendium,
+                      [](const EntityData& x) -> const std::string& { return x.tag; });
 }
 
 }  // namespace
@@ -104,11 +107,12 @@ void DataLoaders::processEntities() {
             const std::string& name = pendingEffectEntityNames[k];
             int index = getCompendiumIndex(entityCompendium, name);
             if (index < 0)
-                DatasetFile::failAt(abilityTag(pendingEffectEntityAbilities[k]) + " specifies unknown effect entity (" +
-                                        name + ")",
+                DatasetFile::failAt(abilityTag(pendingEffectEntityAbilities[k]) +
+                                        " specifies unknown effect entity (" + name + ")",
                                     "GM::processEntities()");
             if (pendingEffectEntityEffects[k])
-                setEffectEntity(*pendingEffectEntityEffects[k], entityCompendium[static_cast<size_t>(index)].get());
+                setEffectEntity(*pendingEffectEntityEffects[k],
+                                entityCompendium[static_cast<size_t>(index)].get());
         }
     });
 }

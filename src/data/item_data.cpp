@@ -15,8 +15,10 @@
 #include "toolkit/log.h"
 #include "toolkit/text.h"
 
-const char* const shellImpactSoundTypeNames[SHELL_IMPACT_SOUND_TYPE_COUNT] = {"SINGLE", "MULTI", "MINIGUN", "-"};
-const char* const projectileImpactSoundTypeNames[PROJECTILE_IMPACT_SOUND_TYPE_COUNT] = {"SINGLE", "MULTI", "-"};
+const char* const shellImpactSoundTypeNames[SHELL_IMPACT_SOUND_TYPE_COUNT] = {"SINGLE", "MULTI", "MINIGUN",
+                                                                              "-"};
+const char* const projectileImpactSoundTypeNames[PROJECTILE_IMPACT_SOUND_TYPE_COUNT] = {"SINGLE", "MULTI",
+                                                                                        "-"};
 const int berserkAttackModes[2] = {ATTACK_MODE_BURST, ATTACK_MODE_SNAP};
 
 Compendium<ItemData> itemCompendium;
@@ -24,7 +26,9 @@ const ItemData* detonatorItemData = nullptr;
 
 namespace {
 
-bool flag(const std::string& field) { return parseIntOrNone(field) != 0; }
+bool flag(const std::string& field) {
+    return parseIntOrNone(field) != 0;
+}
 
 /// A 3-D particle template of a kind the column needs; the messages name the column's role.
 int readParticle(const DatasetFile& file, const std::string& tag, const std::string& field, const char* what,
@@ -43,7 +47,9 @@ ExplosionData* readExplosion(const DatasetFile& file, const std::string& tag, co
     return explosionCompendium[static_cast<size_t>(index)].get();
 }
 
-std::string textOrEmpty(const std::string& field) { return field == "-" ? std::string() : field; }
+std::string textOrEmpty(const std::string& field) {
+    return field == "-" ? std::string() : field;
+}
 
 void readItemAbilities(const DatasetFile& file, ItemData& item, const std::string& field) {
     if (field == "-") return;
@@ -54,15 +60,17 @@ void readItemAbilities(const DatasetFile& file, ItemData& item, const std::strin
         SpecialAbilityData* ability = findSpecialAbility(t);
         if (!ability) file.fail(item.tag + " specifies unknown special ability (" + t + ")");
         if (abilityHolderType(*ability) != SA_HOLDER_ITEM)
-            file.fail(item.tag + " specifies special ability with trigger incompatible with items (" + t + ")");
+            file.fail(item.tag + " specifies special ability with trigger incompatible with items (" + t +
+                      ")");
         const std::string trigger = abilityTriggerName(*ability);
         useMedkit |= trigger == "USE_MEDKIT";
         medkitFunction |= trigger == "MEDKIT_FUNCTION";
         item.specialAbilities.push_back(ability);
     }
     if (useMedkit && !medkitFunction)
-        file.fail(item.tag +
-                  " specifies a USE_MEDKIT special ability but does not have at least one MEDKIT_FUNCTION trigger");
+        file.fail(
+            item.tag +
+            " specifies a USE_MEDKIT special ability but does not have at least one MEDKIT_FUNCTION trigger");
 }
 
 void readItem(const DatasetFile& file) {
@@ -78,17 +86,17 @@ void readItem(const DatasetFile& file) {
     it.itemType = file.readEnum(itemTypeNames, ITEM_TYPE_COUNT, "itemType", tag, f[2]);
     it.ascii = f[3] == "-" ? 0 : decodeAsciiType(f[3]);
     it.color = XColor(f[4]);
-    it.animationType =
-        file.readEnum(objectAnimationTypeNames, OBJECT_ANIMATION_TYPE_COUNT, "objectAnimationType", tag, f[5]);
+    it.animationType = file.readEnum(objectAnimationTypeNames, OBJECT_ANIMATION_TYPE_COUNT,
+                                     "objectAnimationType", tag, f[5]);
     if (it.animationType != OBJECT_ANIMATION_NONE)
         it.animationParticle = readParticle(file, tag, f[6], "animation particle", PARTICLE_OBJ,
                                             " specifies non-object particle (" + f[6] + ") for animation");
     it.stackRank = parseIntOrNone(f[7]);
     it.weight = parseIntOrNone(f[8]);
     it.size = parseIntOrNone(f[9]);
-    it.weaponWieldType =
-        f[10] == "-" ? WEAPON_WIELD_TYPE_COUNT
-                     : file.readEnum(weaponWieldTypeNames, WEAPON_WIELD_TYPE_COUNT, "weaponWieldType", tag, f[10]);
+    it.weaponWieldType = f[10] == "-" ? WEAPON_WIELD_TYPE_COUNT
+                                      : file.readEnum(weaponWieldTypeNames, WEAPON_WIELD_TYPE_COUNT,
+                                                      "weaponWieldType", tag, f[10]);
     it.slotUseType = file.readEnum(slotUseTypeNames, SLOT_USE_TYPE_COUNT, "slotUseType", tag, f[11]);
     it.durability = parseIntOrNone(f[12]);
     it.spareValue1 = parseIntOrNone(f[13]);
@@ -99,10 +107,12 @@ void readItem(const DatasetFile& file) {
     if (it.itemType == ITEM_GR) it.count = -1;
     if (it.itemType == ITEM_BO) it.count = 0;
     if (f[18] != "-") {
-        it.projectileParticle = readParticle(file, tag, f[18], "projectile", PARTICLE_PRO,
-                                             " specifies non-projectile particle (" + f[18] + ") for projectile");
+        it.projectileParticle =
+            readParticle(file, tag, f[18], "projectile", PARTICLE_PRO,
+                         " specifies non-projectile particle (" + f[18] + ") for projectile");
         if (particle3DUsesItemGlyph(it.projectileParticle))
-            file.fail(tag + " specifies particle (" + f[18] + ") with ITEM ASCII for projectile (incompatible)");
+            file.fail(tag + " specifies particle (" + f[18] +
+                      ") with ITEM ASCII for projectile (incompatible)");
     }
     it.accuracy[ATTACK_MODE_SNAP] = parseIntOrNone(f[19]);
     it.tuCost[ATTACK_MODE_SNAP] = parseIntOrNone(f[20]);
@@ -114,8 +124,9 @@ void readItem(const DatasetFile& file) {
     if (it.accuracy[ATTACK_MODE_BURST] != 0 && it.burstCount.min < 2)
         file.fail(tag + ": burst count < 2 (" + f[25] + ")");
     it.allShotsAtOnce = flag(f[26]);
-    it.damageType =
-        f[27] == "-" ? DAMAGE_NA : file.readEnum(damageTypeNames, DAMAGE_TYPE_COUNT, "damageType", tag, f[27]);
+    it.damageType = f[27] == "-"
+                        ? DAMAGE_NA
+                        : file.readEnum(damageTypeNames, DAMAGE_TYPE_COUNT, "damageType", tag, f[27]);
     it.damage = parseIntOrNone(f[28]);
     it.targetingValue = parseDataInt(f[29]);
     it.range = parseIntOrNone(f[30]);
@@ -132,11 +143,13 @@ void readItem(const DatasetFile& file) {
     }
     it.shellImpactSoundType = file.readEnum(shellImpactSoundTypeNames, SHELL_IMPACT_SOUND_TYPE_COUNT,
                                             "shellImpactSoundType", tag, f[34]);
-    it.projectileImpactSoundType = file.readEnum(projectileImpactSoundTypeNames, PROJECTILE_IMPACT_SOUND_TYPE_COUNT,
-                                                 "projectileImpactSoundType", tag, f[35]);
+    it.projectileImpactSoundType =
+        file.readEnum(projectileImpactSoundTypeNames, PROJECTILE_IMPACT_SOUND_TYPE_COUNT,
+                      "projectileImpactSoundType", tag, f[35]);
     if (f[36] != "-") {
         it.projectileImpactSound = findSound(f[36]);
-        if (!it.projectileImpactSound) file.fail(tag + " specifies unknown projectile impact sound: " + f[36]);
+        if (!it.projectileImpactSound)
+            file.fail(tag + " specifies unknown projectile impact sound: " + f[36]);
     }
     if (f[37] == "-") {
         if (it.accuracy[ATTACK_MODE_MELEE] != 0) file.fail(tag + " must specify a melee particle");
@@ -144,14 +157,16 @@ void readItem(const DatasetFile& file) {
         it.meleeParticle = readParticle(file, tag, f[37], "melee particle", PARTICLE_PRO,
                                         " specifies non-projectile particle (" + f[37] + ") for melee");
     }
-    it.meleeDamageType =
-        f[40] == "-" ? DAMAGE_NA : file.readEnum(damageTypeNames, DAMAGE_TYPE_COUNT, "damageType", tag, f[40]);
+    it.meleeDamageType = f[40] == "-"
+                             ? DAMAGE_NA
+                             : file.readEnum(damageTypeNames, DAMAGE_TYPE_COUNT, "damageType", tag, f[40]);
     it.meleeDamage = parseIntOrNone(f[41]);
     if (f[42] == "-") file.fail(tag + " must specify a throwing particle");
     it.throwingParticle = readParticle(file, tag, f[42], "throwing particle", PARTICLE_PRO,
                                        " specifies non-projectile particle (" + f[42] + ") for throwing");
     it.thrownExplosion = readExplosion(file, tag, f[43], "explosion, thrown");
-    it.grenadeUseType = file.readEnum(grenadeUseTypeNames, GRENADE_USE_TYPE_COUNT, "grenadeUseType", tag, f[44]);
+    it.grenadeUseType =
+        file.readEnum(grenadeUseTypeNames, GRENADE_USE_TYPE_COUNT, "grenadeUseType", tag, f[44]);
     if (it.thrownExplosion && it.grenadeUseType == GRENADE_USE_NONE)
         file.fail(tag + " has an explosion (thrown) but specifies no grenadeUseType");
     if (!it.thrownExplosion && it.grenadeUseType != GRENADE_USE_NONE)
@@ -170,14 +185,16 @@ void readItem(const DatasetFile& file) {
     it.attackTexts[ATTACK_MODE_MELEE] = textOrEmpty(f[56]);
     for (int mode : {ATTACK_MODE_SNAP, ATTACK_MODE_BURST, ATTACK_MODE_AIMED}) {
         if (!it.attackTexts[mode].empty() && it.accuracy[mode] == 0)
-            file.warn(tag + " has special " + attackModeNames[mode] + " attack text, but cannot be used in that mode");
+            file.warn(tag + " has special " + attackModeNames[mode] +
+                      " attack text, but cannot be used in that mode");
     }
     it.berserkTexts[1] = textOrEmpty(f[52]);
     it.berserkTexts[0] = textOrEmpty(f[53]);
     for (int i = 0; i < 2; ++i) {
         int mode = berserkAttackModes[i];
         if (!it.berserkTexts[i].empty() && it.accuracy[mode] == 0)
-            file.warn(tag + " has special berserk " + attackModeNames[mode] + " text, but cannot be used in that mode");
+            file.warn(tag + " has special berserk " + attackModeNames[mode] +
+                      " text, but cannot be used in that mode");
     }
     it.rangedHitText = textOrEmpty(f[54]);
     it.rangedKillText = textOrEmpty(f[55]);

@@ -20,12 +20,21 @@ struct ExplosionData;
 struct SoundClassData;
 
 /// Which of the floor material's shell-casing sounds follows a shot; "-" none.
-enum shellImpactSoundType { SHELL_IMPACT_SINGLE, SHELL_IMPACT_MULTI, SHELL_IMPACT_MINIGUN, SHELL_IMPACT_NONE,
-                            SHELL_IMPACT_SOUND_TYPE_COUNT };
+enum shellImpactSoundType {
+    SHELL_IMPACT_SINGLE,
+    SHELL_IMPACT_MULTI,
+    SHELL_IMPACT_MINIGUN,
+    SHELL_IMPACT_NONE,
+    SHELL_IMPACT_SOUND_TYPE_COUNT
+};
 extern const char* const shellImpactSoundTypeNames[SHELL_IMPACT_SOUND_TYPE_COUNT];
 /// Which of the hit material's impact sounds plays; "-" the item's own.
-enum projectileImpactSoundType { PROJECTILE_IMPACT_SINGLE, PROJECTILE_IMPACT_MULTI, PROJECTILE_IMPACT_OWN,
-                                 PROJECTILE_IMPACT_SOUND_TYPE_COUNT };
+enum projectileImpactSoundType {
+    PROJECTILE_IMPACT_SINGLE,
+    PROJECTILE_IMPACT_MULTI,
+    PROJECTILE_IMPACT_OWN,
+    PROJECTILE_IMPACT_SOUND_TYPE_COUNT
+};
 extern const char* const projectileImpactSoundTypeNames[PROJECTILE_IMPACT_SOUND_TYPE_COUNT];
 
 /// The attack modes whose accuracy and time columns an item has (MELEE, SNAP, BURST, AIMED).

@@ -47,8 +47,8 @@ void markFusedExplosions() {
 
 void resolveEffectItems() {
     logInfo("Finding special ability effect items...");
-    const size_t count = std::min({pendingEffectItemNames.size(), pendingEffectItemAbilities.size(),
-                                   pendingEffectItemEffects.size()});
+    const size_t count = std::min(
+        {pendingEffectItemNames.size(), pendingEffectItemAbilities.size(), pendingEffectItemEffects.size()});
     for (size_t k = 0; k < count; ++k) {
         const std::string& name = pendingEffectItemNames[k];
         const std::string ability = abilityTag(pendingEffectItemAbilities[k]);
@@ -67,8 +67,8 @@ void resolveEffectItems() {
 
 void resolveEffectAmmo() {
     logInfo("Finding special ability effect ammo...");
-    const size_t count = std::min({pendingEffectAmmoNames.size(), pendingEffectAmmoAbilities.size(),
-                                   pendingEffectAmmoEffects.size()});
+    const size_t count = std::min(
+        {pendingEffectAmmoNames.size(), pendingEffectAmmoAbilities.size(), pendingEffectAmmoEffects.size()});
     for (size_t m = 0; m < count; ++m) {
         const std::string& name = pendingEffectAmmoNames[m];
         const std::string ability = abilityTag(pendingEffectAmmoAbilities[m]);
@@ -79,11 +79,12 @@ void resolveEffectAmmo() {
         setEffectAmmo(*effect, itemCompendium[static_cast<size_t>(index)].get());
         const ItemData* weapon = effectItem(*effect);
         if (!weapon)
-            DatasetFile::failAt(ability + " specifies effect ammo (" + name + ") without an effect item", kPlace);
+            DatasetFile::failAt(ability + " specifies effect ammo (" + name + ") without an effect item",
+                                kPlace);
         if (std::find(weapon->compatibleAmmo.begin(), weapon->compatibleAmmo.end(), index) ==
             weapon->compatibleAmmo.end())
-            DatasetFile::failAt(ability + " specifies ammo incompatible with effect item (" + weapon->tag + ")",
-                                kPlace);
+            DatasetFile::failAt(
+                ability + " specifies ammo incompatible with effect item (" + weapon->tag + ")", kPlace);
     }
 }
 

@@ -35,7 +35,9 @@ bool isAdjacent(int x1, int y1, int z1, int x2, int y2, int z2) {
     return most == 1;
 }
 
-bool isAdjacent(const Pos3D& a, const Pos3D& b) { return isAdjacent(a.x, a.y, a.z, b.x, b.y, b.z); }
+bool isAdjacent(const Pos3D& a, const Pos3D& b) {
+    return isAdjacent(a.x, a.y, a.z, b.x, b.y, b.z);
+}
 
 void getPlanarNeighbours(const Pos3D& pos, const Pos3D& gridSize, std::vector<Pos3D>& out) {
     if (pos.z < 0 || pos.z >= gridSize.z) return;
@@ -64,13 +66,15 @@ int shortestFacingChange(const Pos3D& from, int current, const Pos3D& to, int* o
     for (int f = 0; f < 8; ++f)
         if (kFacingSteps[f][0] == to.x - from.x && kFacingSteps[f][1] == to.y - from.y) target = f;
     if (target < 0) {
-        logFatal("Could not find facing from " + toString(from) + " to " + toString(to), "shortestFacingChange()");
+        logFatal("Could not find facing from " + toString(from) + " to " + toString(to),
+                 "shortestFacingChange()");
         return 0;
     }
     if (current == target) return 0;
     // A facing outside 0..7 would never reach the target by single steps.
     current = ((current % 8) + 8) % 8;
-    bool clockwise = (target > current && target - current <= 4) || (target < current && current - target > 3);
+    bool clockwise =
+        (target > current && target - current <= 4) || (target < current && current - target > 3);
     int steps = 0;
     for (int f = current; f != target && steps < 8; ++steps) f = clockwise ? (f + 1) % 8 : (f + 7) % 8;
     if (out) *out = target;
@@ -84,7 +88,9 @@ int countManipulableSlots(const std::vector<const InvSlotData*>& slots, int mani
     return n;
 }
 
-int centerOffset(int inner, int outer) { return (outer - inner) / 2; }
+int centerOffset(int inner, int outer) {
+    return (outer - inner) / 2;
+}
 
 float pingPong(float a, float b, unsigned period, unsigned phase) {
     if (period == 0) return a;

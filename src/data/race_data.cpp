@@ -12,7 +12,7 @@
 #include "toolkit/text.h"
 
 const char* const entitySoundTypeNames[ENTITY_SOUND_TYPE_COUNT] = {
-    "hurt sound",  "hurt sound (female)",  "critical sound", "critical sound (female)",
+    "hurt sound",  "hurt sound (female)", "critical sound", "critical sound (female)",
     "death sound", "death sound (female)"};
 
 Compendium<RaceData> raceCompendium;
@@ -26,12 +26,14 @@ void readEntityAbilities(const DatasetFile& file, const std::string& tag, const 
         SpecialAbilityData* ability = findSpecialAbility(name);
         if (!ability) file.fail(tag + " specifies unknown special ability (" + name + ")");
         if (abilityHolderType(*ability) != SA_HOLDER_ENTITY)
-            file.fail(tag + " specifies special ability with trigger incompatible with entities (" + name + ")");
+            file.fail(tag + " specifies special ability with trigger incompatible with entities (" + name +
+                      ")");
         out.push_back(ability);
     }
 }
 
-void readVoiceSounds(const DatasetFile& file, const std::string& tag, size_t first, std::vector<SoundData*>& out) {
+void readVoiceSounds(const DatasetFile& file, const std::string& tag, size_t first,
+                     std::vector<SoundData*>& out) {
     for (size_t k = 0; k < ENTITY_SOUND_TYPE_COUNT; ++k) {
         out.push_back(nullptr);
         const std::string& field = file.field(first + k);
@@ -41,19 +43,23 @@ void readVoiceSounds(const DatasetFile& file, const std::string& tag, size_t fir
     }
 }
 
-SoundData* readFootstep(const DatasetFile& file, const std::string& tag, const std::string& field, bool silent) {
+SoundData* readFootstep(const DatasetFile& file, const std::string& tag, const std::string& field,
+                        bool silent) {
     SoundData* footstep = nullptr;
     if (field != "-") {
         footstep = findSound(field);
         if (!footstep) file.fail(tag + " specifies unknown footstep: " + field);
     }
-    if (silent && footstep) file.error(tag + " specifies footstep but is also silent (sound will never be played)");
+    if (silent && footstep)
+        file.error(tag + " specifies footstep but is also silent (sound will never be played)");
     return footstep;
 }
 
 namespace {
 
-bool flag(const std::string& field) { return parseIntOrNone(field) != 0; }
+bool flag(const std::string& field) {
+    return parseIntOrNone(field) != 0;
+}
 
 void readRace(const DatasetFile& file) {
     const auto& f = file.fields();
@@ -77,12 +83,15 @@ void readRace(const DatasetFile& file) {
     r.kneelingHeight = parseIntOrNone(f[5]);
     r.flies = flag(f[6]);
     MaterialData* material = nullptr;
-    if (!getCompendiumObject(materialCompendium, f[7], material)) file.fail(tag + " specifies unknown material: " + f[7]);
+    if (!getCompendiumObject(materialCompendium, f[7], material))
+        file.fail(tag + " specifies unknown material: " + f[7]);
     r.material = material;
     AnatomyData* anatomy = nullptr;
-    if (!getCompendiumObject(anatomyCompendium, f[8], anatomy)) file.fail(tag + " specifies unknown anatomy: " + f[8]);
+    if (!getCompendiumObject(anatomyCompendium, f[8], anatomy))
+        file.fail(tag + " specifies unknown anatomy: " + f[8]);
     r.anatomy = anatomy;
-    r.profile = file.readEnum(objectProfileTypeNames, OBJECT_PROFILE_TYPE_COUNT, "objectProfileType", tag, f[9]);
+    r.profile =
+        file.readEnum(objectProfileTypeNames, OBJECT_PROFILE_TYPE_COUNT, "objectProfileType", tag, f[9]);
     r.fovShape = file.readEnum(fovShapeTypeNames, FOV_SHAPE_TYPE_COUNT, "fovShapeType", tag, f[10]);
     r.viewRange = parseIntOrNone(f[11]);
     r.motionPerStep = parseIntOrNone(f[12]);
@@ -97,7 +106,8 @@ void readRace(const DatasetFile& file) {
     r.fallTolerance = parseIntOrNone(f[32]);
     r.color = XColor(f[33]);
     if (f[34] == "-") {
-        if (!r.immuneToStun) file.fail(tag + " must specify a corpse/body item since not immune to unconsciousness");
+        if (!r.immuneToStun)
+            file.fail(tag + " must specify a corpse/body item since not immune to unconsciousness");
     } else {
         int index = getCompendiumIndex(itemCompendium, f[34]);
         if (index < 0) file.fail(tag + " specifies unknown corpse item (" + f[34] + ")");

@@ -19,8 +19,15 @@ struct ItemData;
 struct MaterialData;
 
 /// The six voice sounds of a unit, female variants right after the plain ones.
-enum entitySoundType { ENTITY_SOUND_HURT, ENTITY_SOUND_HURT_F, ENTITY_SOUND_CRITICAL, ENTITY_SOUND_CRITICAL_F,
-                       ENTITY_SOUND_DEATH, ENTITY_SOUND_DEATH_F, ENTITY_SOUND_TYPE_COUNT };
+enum entitySoundType {
+    ENTITY_SOUND_HURT,
+    ENTITY_SOUND_HURT_F,
+    ENTITY_SOUND_CRITICAL,
+    ENTITY_SOUND_CRITICAL_F,
+    ENTITY_SOUND_DEATH,
+    ENTITY_SOUND_DEATH_F,
+    ENTITY_SOUND_TYPE_COUNT
+};
 extern const char* const entitySoundTypeNames[ENTITY_SOUND_TYPE_COUNT];
 
 /// Damage types that races give a percentage for ("AP" to "SM").
@@ -70,6 +77,8 @@ extern Compendium<RaceData> raceCompendium;
 void readEntityAbilities(const DatasetFile& file, const std::string& tag, const std::string& field,
                          std::vector<SpecialAbilityData*>& out);
 /// The six voice sound columns starting at `first`; "-" is no sound, an unknown tag is fatal.
-void readVoiceSounds(const DatasetFile& file, const std::string& tag, size_t first, std::vector<SoundData*>& out);
+void readVoiceSounds(const DatasetFile& file, const std::string& tag, size_t first,
+                     std::vector<SoundData*>& out);
 /// A footstep column ("-" none), and the ERROR when a silent unit or armour has one.
-SoundData* readFootstep(const DatasetFile& file, const std::string& tag, const std::string& field, bool silent);
+SoundData* readFootstep(const DatasetFile& file, const std::string& tag, const std::string& field,
+                        bool silent);

@@ -36,8 +36,8 @@ TEST_F(ArmorDataTest, FixtureLoadsAndLinksItsItem) {
 
 TEST_F(ArmorDataTest, ViewRangeModifierSyntax) {
     const std::tuple<const char*, int, float> good[] = {
-        {"+3", 0, 3.0f}, {"-2", 1, 2.0f}, {"*2", 2, 2.0f}, {"/4", 3, 4.0f}, {"=10", 4, 10.0f}, {"E5", 5, 5.0f},
-        {"+2.7", 0, 2.0f}, {"-", -1, 0.0f},
+        {"+3", 0, 3.0f},   {"-2", 1, 2.0f}, {"*2", 2, 2.0f},   {"/4", 3, 4.0f},
+        {"=10", 4, 10.0f}, {"E5", 5, 5.0f}, {"+2.7", 0, 2.0f}, {"-", -1, 0.0f},
     };
     for (const auto& [text, op, value] : good) {
         armorCompendium.clear();
@@ -54,7 +54,8 @@ TEST_F(ArmorDataTest, ViewRangeModifierSyntax) {
     };
     for (const auto& [text, fatal] : bad) {
         armorCompendium.clear();
-        EXPECT_EQ(fatalLoading(DataLoaders::loadArmors, vestWith({{10, text}})), at("Error in line 1: " + fatal));
+        EXPECT_EQ(fatalLoading(DataLoaders::loadArmors, vestWith({{10, text}})),
+                  at("Error in line 1: " + fatal));
     }
 }
 
@@ -74,7 +75,8 @@ TEST_F(ArmorDataTest, BadColumnsAreFatal) {
     };
     for (const auto& [changes, fatal] : cases) {
         armorCompendium.clear();
-        EXPECT_EQ(fatalLoading(DataLoaders::loadArmors, vestWith(changes)), at("Error in line 1: " + fatal)) << fatal;
+        EXPECT_EQ(fatalLoading(DataLoaders::loadArmors, vestWith(changes)), at("Error in line 1: " + fatal))
+            << fatal;
     }
 }
 

@@ -16,7 +16,9 @@ protected:
         for (const InvSlotData* s : part.slots) tags.push_back(s->tag);
         return tags;
     }
-    void loadParts(const std::string& text) { ASSERT_TRUE(load(DataLoaders::loadBodyParts, text, "parts.xt")); }
+    void loadParts(const std::string& text) {
+        ASSERT_TRUE(load(DataLoaders::loadBodyParts, text, "parts.xt"));
+    }
 };
 
 TEST_F(BodyDataTest, FixtureLoads) {
@@ -35,7 +37,9 @@ TEST_F(BodyDataTest, FixtureLoads) {
 }
 
 TEST_F(BodyDataTest, SlotsKeepOrderAndSkipDashes) {
-    loadParts("Arm - TOP 0 0 0 0 0 - RightHand - Belt\nBare - TOP 0 0 0 0 0 -\nHands - TOP 0 0 0 0 0 RightHand LeftHand\n");
+    loadParts(
+        "Arm - TOP 0 0 0 0 0 - RightHand - Belt\nBare - TOP 0 0 0 0 0 -\nHands - TOP 0 0 0 0 0 RightHand "
+        "LeftHand\n");
     EXPECT_EQ(bodyPartCompendium[0]->name, "Arm");
     EXPECT_EQ(slotTags(*bodyPartCompendium[0]), (std::vector<std::string>{"RightHand", "Belt"}));
     EXPECT_TRUE(bodyPartCompendium[1]->slots.empty());
@@ -44,23 +48,29 @@ TEST_F(BodyDataTest, SlotsKeepOrderAndSkipDashes) {
 
 TEST_F(BodyDataTest, BadBodyPartLines) {
     const std::pair<std::string, std::string> cases[] = {
-        {"Arm - TOP 0 0 0 0 0", "Incorrect data count, expected at least 9 elements in line: \"Arm - TOP 0 0 0 0 0\""},
+        {"Arm - TOP 0 0 0 0 0",
+         "Incorrect data count, expected at least 9 elements in line: \"Arm - TOP 0 0 0 0 0\""},
         {"Arm - SIDE 0 0 0 0 0 -", "Arm specifies unknown bodypartOrientationType: SIDE"},
         {"Arm - TOP 0 0 0 0 0 Wing", "Arm specifies unknown inventory slot: Wing"},
         {"Arm - TOP 0 0 0 0 0 Pouch", "Arm specifies non-BODY type of inventory slot"},
         {"Arm - TOP 0 0 0 0 0 Ground", "Arm specifies non-BODY type of inventory slot"},
-        {"Arm - TOP 0 0 0 0 0 RightHand RightHand", "Arm has more than one primary manipulable inventory slot"},
-        {"Arm - TOP 0 0 0 0 0 LeftHand Belt LeftHand", "Arm has more than one secondary manipulable inventory slot"},
+        {"Arm - TOP 0 0 0 0 0 RightHand RightHand",
+         "Arm has more than one primary manipulable inventory slot"},
+        {"Arm - TOP 0 0 0 0 0 LeftHand Belt LeftHand",
+         "Arm has more than one secondary manipulable inventory slot"},
     };
     for (const auto& [text, fatal] : cases) {
         bodyPartCompendium.clear();
-        EXPECT_EQ(fatalLoading(DataLoaders::loadBodyParts, text + "\n"), at("Error in line 1: " + fatal)) << text;
+        EXPECT_EQ(fatalLoading(DataLoaders::loadBodyParts, text + "\n"), at("Error in line 1: " + fatal))
+            << text;
     }
 }
 
 TEST_F(BodyDataTest, AnatomiesCountHandsOverTheirParts) {
-    loadParts("Right - U_RIGHT 0 0 0 0 0 RightHand\nLeft - U_LEFT 0 0 0 0 0 LeftHand\nTail - TOP 0 0 0 0 0 -\n");
-    ASSERT_TRUE(load(DataLoaders::loadAnatomies, "Pair -  Right - Left\nEmpty -\nTails - Tail Tail\nShared - Right\n"));
+    loadParts(
+        "Right - U_RIGHT 0 0 0 0 0 RightHand\nLeft - U_LEFT 0 0 0 0 0 LeftHand\nTail - TOP 0 0 0 0 0 -\n");
+    ASSERT_TRUE(load(DataLoaders::loadAnatomies,
+                     "Pair -  Right - Left\nEmpty -\nTails - Tail Tail\nShared - Right\n"));
     EXPECT_EQ(anatomyCompendium[0]->bodyParts.size(), 2u);
     EXPECT_TRUE(anatomyCompendium[1]->bodyParts.empty());
     EXPECT_EQ(anatomyCompendium[2]->bodyParts.size(), 2u);
@@ -74,7 +84,8 @@ TEST_F(BodyDataTest, AnatomiesCountHandsOverTheirParts) {
     };
     for (const auto& [text, fatal] : cases) {
         anatomyCompendium.clear();
-        EXPECT_EQ(fatalLoading(DataLoaders::loadAnatomies, text + "\n"), at("Error in line 1: " + fatal)) << text;
+        EXPECT_EQ(fatalLoading(DataLoaders::loadAnatomies, text + "\n"), at("Error in line 1: " + fatal))
+            << text;
     }
 }
 

@@ -39,7 +39,8 @@ TEST_F(DatasetDriverTest, TableHoldsTheTwentySixDatasetsInOrder) {
     EXPECT_EQ(table[2].fullPath(), "data/objects/particles3D.xt");
     EXPECT_EQ(table[17].fullPath(), "data/objects/items.xt");
     // Loaders of the layers above data arrive by registration.
-    for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15}) EXPECT_FALSE(table[static_cast<size_t>(n - 1)].built()) << n;
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15})
+        EXPECT_FALSE(table[static_cast<size_t>(n - 1)].built()) << n;
 }
 
 // The whole loading block: every dataset's loading, file and count lines in order, the lines the
@@ -60,8 +61,12 @@ TEST_F(DatasetDriverTest, EveryPendingListIsEmptyAfterwards) {
     auto& entry = datasetTable()[14];
     auto saved = entry;
     registerDatasetLoader(
-        15, [](const std::string&) { pendingEffectAmmoNames.push_back("x"); return true; }, [] { return size_t{0}; },
-        {}, [&] { cleared = true; });
+        15,
+        [](const std::string&) {
+            pendingEffectAmmoNames.push_back("x");
+            return true;
+        },
+        [] { return size_t{0}; }, {}, [&] { cleared = true; });
     ASSERT_TRUE(DataLoaders::loadDataset());
     entry = saved;
     EXPECT_TRUE(cleared);
@@ -75,8 +80,16 @@ TEST_F(DatasetDriverTest, RegisteredLoaderRunsWithCountAndProcessingStep) {
     auto& entry = datasetTable()[0];
     auto saved = entry;
     registerDatasetLoader(
-        1, [&](const std::string& path) { calls.push_back("load " + path); return true; },
-        [&] { calls.push_back("count"); return size_t{12}; }, [&] { calls.push_back("process"); });
+        1,
+        [&](const std::string& path) {
+            calls.push_back("load " + path);
+            return true;
+        },
+        [&] {
+            calls.push_back("count");
+            return size_t{12};
+        },
+        [&] { calls.push_back("process"); });
     ASSERT_TRUE(DataLoaders::loadDataset());
     entry = saved;
     EXPECT_EQ(calls, (std::vector<std::string>{"load core/audio/groups.xt", "count", "process"}));

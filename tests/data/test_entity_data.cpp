@@ -77,7 +77,8 @@ TEST_F(EntityDataTest, BadColumnsAreFatal) {
     };
     for (const auto& [changes, fatal] : cases) {
         entityCompendium.clear();
-        EXPECT_EQ(fatalLoading(DataLoaders::loadEntities, soldierWith(changes)), at("Error in line 1: " + fatal))
+        EXPECT_EQ(fatalLoading(DataLoaders::loadEntities, soldierWith(changes)),
+                  at("Error in line 1: " + fatal))
             << fatal;
     }
     EXPECT_EQ(fatalLoading(DataLoaders::loadEntities, soldierWith({}) + soldierWith({})),
@@ -95,9 +96,10 @@ TEST_F(EntityDataTest, AutoArmorMustBeAnArmorItem) {
 TEST_F(EntityDataTest, MoreThanTwoAutoWeaponsWarn) {
     ASSERT_TRUE(load(DataLoaders::loadEntities, soldierWith({{42, "Rifle|Grenade|Detonator"}})));
     EXPECT_EQ(only().autoWeapons.size(), 3u);
-    EXPECT_EQ(entriesAtFile(LOG_WARNING),
-              (std::vector<std::string>{at("Warning in line 1: Soldier has more than 2 auto-equipped weapons (only "
-                                           "the first 2 are placed)")}));
+    EXPECT_EQ(
+        entriesAtFile(LOG_WARNING),
+        (std::vector<std::string>{at("Warning in line 1: Soldier has more than 2 auto-equipped weapons (only "
+                                     "the first 2 are placed)")}));
 }
 
 TEST_F(EntityDataTest, EffectEntitiesAreResolved) {

@@ -65,20 +65,31 @@ TEST_F(ItemDataTest, ColumnValues) {
         {"GR count forced to -1", {{2, "GR"}, {17, "5"}}, [](const ItemData& i) { return i.count; }, -1},
         {"BO count forced to 0", {{2, "BO"}, {17, "3"}}, [](const ItemData& i) { return i.count; }, 0},
         {"WE count kept", {{17, "30"}, {15, "-"}}, [](const ItemData& i) { return i.count; }, 30},
-        {"burst 0 accuracy allows count 1", {{21, "0"}, {25, "1"}},
-         [](const ItemData& i) { return i.burstCount.max; }, 1},
+        {"burst 0 accuracy allows count 1",
+         {{21, "0"}, {25, "1"}},
+         [](const ItemData& i) { return i.burstCount.max; },
+         1},
         {"damage type - is NA", {{27, "-"}}, [](const ItemData& i) { return i.damageType; }, DAMAGE_NA},
         {"glyph - is 0", {{3, "-"}}, [](const ItemData& i) { return i.ascii; }, 0},
-        {"animation - ignores column 6", {{5, "-"}, {6, "NOSUCH"}},
-         [](const ItemData& i) { return i.animationParticle; }, -1},
+        {"animation - ignores column 6",
+         {{5, "-"}, {6, "NOSUCH"}},
+         [](const ItemData& i) { return i.animationParticle; },
+         -1},
         {"light - gives none", {{45, "-"}, {46, "x"}}, [](const ItemData& i) { return i.light ? 1 : 0; }, 0},
         {"light 0 gives none", {{45, "0"}, {46, "7"}}, [](const ItemData& i) { return i.light ? 1 : 0; }, 0},
         {"light 6 radius 4", {{45, "6"}, {46, "4"}}, [](const ItemData& i) { return i.light->radius; }, 4},
-        {"melee 0 without particle", {{37, "-"}, {38, "0"}},
-         [](const ItemData& i) { return i.meleeParticle; }, -1},
-        {"armed prime fuse", {{5, "ARMED"}, {6, "BLINK"}, {43, "FRAG"}, {44, "PRIME"}},
-         [](const ItemData& i) { return i.grenadeUseType; }, GRENADE_USE_PRIME},
-        {"no explosion no fuse", {{43, "-"}, {44, "-"}}, [](const ItemData& i) { return i.grenadeUseType; }, 0},
+        {"melee 0 without particle",
+         {{37, "-"}, {38, "0"}},
+         [](const ItemData& i) { return i.meleeParticle; },
+         -1},
+        {"armed prime fuse",
+         {{5, "ARMED"}, {6, "BLINK"}, {43, "FRAG"}, {44, "PRIME"}},
+         [](const ItemData& i) { return i.grenadeUseType; },
+         GRENADE_USE_PRIME},
+        {"no explosion no fuse",
+         {{43, "-"}, {44, "-"}},
+         [](const ItemData& i) { return i.grenadeUseType; },
+         0},
     };
     for (const ColumnCase& c : cases) {
         DataLoaders::clearDatasets();
@@ -112,12 +123,16 @@ struct BadLine {
 TEST_F(ItemDataTest, BadColumnsAreFatal) {
     const BadLine cases[] = {
         {"item type", {{2, "XX"}}, "Rifle specifies unknown itemType: XX"},
-        {"animation particle missing", {{5, "GROUND"}, {6, "NOSUCH"}},
+        {"animation particle missing",
+         {{5, "GROUND"}, {6, "NOSUCH"}},
          "Rifle specifies unknown animation particle (NOSUCH)"},
-        {"animation particle not OBJ", {{5, "GROUND"}, {6, "SHOT"}},
+        {"animation particle not OBJ",
+         {{5, "GROUND"}, {6, "SHOT"}},
          "Rifle specifies non-object particle (SHOT) for animation"},
         {"projectile missing", {{18, "NOSUCH"}}, "Rifle specifies unknown projectile (NOSUCH)"},
-        {"projectile not PRO", {{18, "BLINK"}}, "Rifle specifies non-projectile particle (BLINK) for projectile"},
+        {"projectile not PRO",
+         {{18, "BLINK"}},
+         "Rifle specifies non-projectile particle (BLINK) for projectile"},
         {"burst syntax", {{25, "3-"}}, "Rifle: data syntax error for burst count: 3-"},
         {"burst below 2", {{25, "1"}}, "Rifle: burst count < 2 (1)"},
         {"explosion", {{32, "NUKE"}}, "Rifle specifies unknown explosion (NUKE)"},
@@ -125,21 +140,35 @@ TEST_F(ItemDataTest, BadColumnsAreFatal) {
         {"shell sound", {{34, "DOUBLE"}}, "Rifle specifies unknown shellImpactSoundType: DOUBLE"},
         {"impact sound", {{36, "bang"}}, "Rifle specifies unknown projectile impact sound: bang"},
         {"melee particle needed", {{37, "-"}}, "Rifle must specify a melee particle"},
-        {"melee particle not PRO", {{37, "SMOKE"}}, "Rifle specifies non-projectile particle (SMOKE) for melee"},
+        {"melee particle not PRO",
+         {{37, "SMOKE"}},
+         "Rifle specifies non-projectile particle (SMOKE) for melee"},
         {"throwing particle needed", {{42, "-"}}, "Rifle must specify a throwing particle"},
         {"throwing particle missing", {{42, "NOSUCH"}}, "Rifle specifies unknown throwing particle (NOSUCH)"},
-        {"thrown explosion", {{43, "NUKE"}, {44, "PRIME"}}, "Rifle specifies unknown explosion, thrown (NUKE)"},
-        {"explosion without fuse", {{43, "FRAG"}}, "Rifle has an explosion (thrown) but specifies no grenadeUseType"},
-        {"fuse without explosion", {{44, "IMPACT"}}, "Rifle has no explosion (thrown) but specifies a grenadeUseType: IMPACT"},
-        {"armed remote", {{5, "ARMED"}, {6, "BLINK"}, {43, "FRAG"}, {44, "REMOTE"}},
+        {"thrown explosion",
+         {{43, "NUKE"}, {44, "PRIME"}},
+         "Rifle specifies unknown explosion, thrown (NUKE)"},
+        {"explosion without fuse",
+         {{43, "FRAG"}},
+         "Rifle has an explosion (thrown) but specifies no grenadeUseType"},
+        {"fuse without explosion",
+         {{44, "IMPACT"}},
+         "Rifle has no explosion (thrown) but specifies a grenadeUseType: IMPACT"},
+        {"armed remote",
+         {{5, "ARMED"}, {6, "BLINK"}, {43, "FRAG"}, {44, "REMOTE"}},
          "Rifle specifies inapplicable animation type for non-armable item: ARMED"},
-        {"armed impact", {{5, "ARMED"}, {6, "BLINK"}, {43, "FRAG"}, {44, "IMPACT"}},
+        {"armed impact",
+         {{5, "ARMED"}, {6, "BLINK"}, {43, "FRAG"}, {44, "IMPACT"}},
          "Rifle specifies inapplicable animation type for non-armable item: ARMED"},
         {"trait", {{47, "SHINY"}}, "Rifle specifies unknown trait (SHINY)"},
         {"ability", {{48, "Zap"}}, "Rifle specifies unknown special ability (Zap)"},
-        {"ability for units", {{48, "Rally"}}, "Rifle specifies special ability with trigger incompatible with items (Rally)"},
-        {"medkit without function", {{48, "OpenKit"}},
-         "Rifle specifies a USE_MEDKIT special ability but does not have at least one MEDKIT_FUNCTION trigger"},
+        {"ability for units",
+         {{48, "Rally"}},
+         "Rifle specifies special ability with trigger incompatible with items (Rally)"},
+        {"medkit without function",
+         {{48, "OpenKit"}},
+         "Rifle specifies a USE_MEDKIT special ability but does not have at least one MEDKIT_FUNCTION "
+         "trigger"},
     };
     world.addAbility("Rally", SA_HOLDER_ENTITY);
     world.addAbility("OpenKit", SA_HOLDER_ITEM, "USE_MEDKIT");
@@ -161,7 +190,8 @@ TEST_F(ItemDataTest, FieldCountMustBeSixtyOne) {
         loadBeforeItems();
         std::string text = line(fields);
         std::string fatal = fatalLoading(DataLoaders::loadItems, text);
-        EXPECT_EQ(fatal.rfind("Error in line 1: Incorrect data count, expected 61 elements in line: ", 0), 0u) << fatal;
+        EXPECT_EQ(fatal.rfind("Error in line 1: Incorrect data count, expected 61 elements in line: ", 0), 0u)
+            << fatal;
     }
 }
 
@@ -173,12 +203,14 @@ TEST_F(ItemDataTest, MedkitAbilitiesNeedAFunction) {
 }
 
 TEST_F(ItemDataTest, AttackTextsForUnusableModesWarn) {
-    ASSERT_TRUE(load(DataLoaders::loadItems,
-                     rifleWith({{19, "0"}, {49, "snaps"}, {38, "0"}, {56, "swings"}, {21, "0"}, {52, "rages"}})));
-    EXPECT_EQ(entriesAtFile(LOG_WARNING),
-              (std::vector<std::string>{
-                  at("Warning in line 1: Rifle has special Snap attack text, but cannot be used in that mode"),
-                  at("Warning in line 1: Rifle has special berserk Snap text, but cannot be used in that mode")}));
+    ASSERT_TRUE(
+        load(DataLoaders::loadItems,
+             rifleWith({{19, "0"}, {49, "snaps"}, {38, "0"}, {56, "swings"}, {21, "0"}, {52, "rages"}})));
+    EXPECT_EQ(
+        entriesAtFile(LOG_WARNING),
+        (std::vector<std::string>{
+            at("Warning in line 1: Rifle has special Snap attack text, but cannot be used in that mode"),
+            at("Warning in line 1: Rifle has special berserk Snap text, but cannot be used in that mode")}));
     EXPECT_EQ(only().attackTexts[ATTACK_MODE_SNAP], "snaps");
     EXPECT_EQ(only().attackTexts[ATTACK_MODE_MELEE], "swings");
     EXPECT_EQ(only().berserkTexts[1], "rages");

@@ -22,7 +22,8 @@ protected:
         return line(base, more);
     }
     std::vector<int> ammoOf(const std::string& tag) {
-        return itemCompendium.at(static_cast<size_t>(getCompendiumIndex(itemCompendium, tag)))->compatibleAmmo;
+        return itemCompendium.at(static_cast<size_t>(getCompendiumIndex(itemCompendium, tag)))
+            ->compatibleAmmo;
     }
     std::string process(const std::string& text) {
         load(DataLoaders::loadItems, text);
@@ -34,9 +35,10 @@ protected:
 };
 
 TEST_F(ItemProcessingTest, AmmoRootsMatchAmmunitionTagsBySubstring) {
-    std::string text = item("Gun", "WE", "clip") + item("clipA", "AM") + item("Xclip", "AM") + item("Aclipz", "AM") +
-                       item("CLIP", "AM") + item("clipGE", "GE") + item("Any", "WE", "") + item("Self_clip", "AM", "clip") +
-                       item("Dash", "WE", "-x") + detonator;
+    std::string text = item("Gun", "WE", "clip") + item("clipA", "AM") + item("Xclip", "AM") +
+                       item("Aclipz", "AM") + item("CLIP", "AM") + item("clipGE", "GE") +
+                       item("Any", "WE", "") + item("Self_clip", "AM", "clip") + item("Dash", "WE", "-x") +
+                       detonator;
     ASSERT_EQ(process(text), "");
     // Start, end and middle match; another case and items that are not AM do not.
     EXPECT_EQ(ammoOf("Gun"), (std::vector<int>{1, 2, 3, 7}));
@@ -49,8 +51,9 @@ TEST_F(ItemProcessingTest, AmmoRootsMatchAmmunitionTagsBySubstring) {
 
 TEST_F(ItemProcessingTest, RootWithoutAmmunitionIsAnError) {
     ASSERT_EQ(process(item("Gun", "WE", "shell") + detonator), "");
-    EXPECT_EQ(entriesAt(LOG_ERROR), (std::vector<std::string>{
-                                        "Gun could not find any ID for ammo with root (shell) | GM::processItems()"}));
+    EXPECT_EQ(entriesAt(LOG_ERROR),
+              (std::vector<std::string>{
+                  "Gun could not find any ID for ammo with root (shell) | GM::processItems()"}));
 }
 
 TEST_F(ItemProcessingTest, ArmableFusesClearTheirExplosionsFlag) {
@@ -65,7 +68,8 @@ TEST_F(ItemProcessingTest, ArmableFusesClearTheirExplosionsFlag) {
 
 TEST_F(ItemProcessingTest, MissingDetonatorIsFatal) {
     EXPECT_EQ(process(item("Gun", "WE")), "Could not find \"Detonator\" item | GM::processItems()");
-    EXPECT_EQ(entriesAt(LOG_ERROR), (std::vector<std::string>{"Object not found: Detonator | getCompendiumObject()"}));
+    EXPECT_EQ(entriesAt(LOG_ERROR),
+              (std::vector<std::string>{"Object not found: Detonator | getCompendiumObject()"}));
 }
 
 struct EffectCase {
@@ -84,7 +88,8 @@ TEST_F(ItemProcessingTest, EffectItemsAndAmmo) {
          "Zap specifies effect item of incompatible type: Gun is WE, should be SA | GM::processItems()"},
         {"raining effect with SA", "Rain", "PROJ_RAIN", "", ""},
         {"unknown ammo", "Gun", "", "Nope", "Zap specifies unknown effect ammo (Nope) | GM::processItems()"},
-        {"incompatible ammo", "Gun", "", "shell", "Zap specifies ammo incompatible with effect item (Gun) | GM::processItems()"},
+        {"incompatible ammo", "Gun", "", "shell",
+         "Zap specifies ammo incompatible with effect item (Gun) | GM::processItems()"},
     };
     for (const EffectCase& c : cases) {
         DataLoaders::clearDatasets();

@@ -23,9 +23,9 @@ TEST_F(NamesetDataTest, SectionsAndIds) {
 
 TEST_F(NamesetDataTest, UnknownIdIsAnErrorAndLoadingGoesOn) {
     ASSERT_TRUE(load(DataLoaders::loadNamesets, "[A]\nmale Bo\n\"\" Cy\nF Di\n"));
-    EXPECT_EQ(entriesAtFile(LOG_ERROR), (std::vector<std::string>{
-                                            at("Error in line 2: Unrecognized nameset gender/name ID: male"),
-                                            at("Error in line 3: Unrecognized nameset gender/name ID: ")}));
+    EXPECT_EQ(entriesAtFile(LOG_ERROR),
+              (std::vector<std::string>{at("Error in line 2: Unrecognized nameset gender/name ID: male"),
+                                        at("Error in line 3: Unrecognized nameset gender/name ID: ")}));
     EXPECT_EQ(namesetCompendium[0]->firstNames[2], std::vector<std::string>{"Di"});
     EXPECT_TRUE(namesetCompendium[0]->firstNames[1].empty());
 }

@@ -50,7 +50,8 @@ TEST_F(PositionsTest, ShortestFacingChangeEveryPair) {
     for (int current = 0; current < 8; ++current) {
         for (int target = 0; target < 8; ++target) {
             int out = -1;
-            int turns = shortestFacingChange(from, current, Pos3D(5 + steps[target][0], 5 + steps[target][1], 0), &out);
+            int turns = shortestFacingChange(from, current,
+                                             Pos3D(5 + steps[target][0], 5 + steps[target][1], 0), &out);
             int clockwise = (target - current + 8) % 8;
             int expected = clockwise <= 4 ? clockwise : 8 - clockwise;
             EXPECT_EQ(turns, expected) << current << "->" << target;

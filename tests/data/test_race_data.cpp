@@ -39,9 +39,12 @@ TEST_F(RaceDataTest, FixtureLoads) {
 
 TEST_F(RaceDataTest, SizeIsClampedWithWarnings) {
     const std::tuple<const char*, int, const char*> cases[] = {
-        {"0", 1, "below minimum (1), set to 1"}, {"-", 1, "below minimum (1), set to 1"},
-        {"-3", 1, "below minimum (1), set to 1"}, {"11", 10, "exceeds maximum (10), reduced"},
-        {"1", 1, nullptr}, {"10", 10, nullptr},
+        {"0", 1, "below minimum (1), set to 1"},
+        {"-", 1, "below minimum (1), set to 1"},
+        {"-3", 1, "below minimum (1), set to 1"},
+        {"11", 10, "exceeds maximum (10), reduced"},
+        {"1", 1, nullptr},
+        {"10", 10, nullptr},
     };
     for (const auto& [size, stored, warning] : cases) {
         DataLoaders::clearDatasets();
@@ -52,7 +55,8 @@ TEST_F(RaceDataTest, SizeIsClampedWithWarnings) {
         std::vector<std::string> expected;
         if (warning) expected.push_back(at(std::string("Warning in line 1: Human size ") + warning));
         std::vector<std::string> warnings = entriesAtFile(LOG_WARNING);
-        EXPECT_EQ(std::vector<std::string>(warnings.begin() + static_cast<long>(before), warnings.end()), expected)
+        EXPECT_EQ(std::vector<std::string>(warnings.begin() + static_cast<long>(before), warnings.end()),
+                  expected)
             << size;
     }
 }
@@ -74,22 +78,25 @@ TEST_F(RaceDataTest, BadColumnsAreFatal) {
     };
     for (const auto& [changes, fatal] : cases) {
         raceCompendium.clear();
-        EXPECT_EQ(fatalLoading(DataLoaders::loadRaces, humanWith(changes)), at("Error in line 1: " + fatal)) << fatal;
+        EXPECT_EQ(fatalLoading(DataLoaders::loadRaces, humanWith(changes)), at("Error in line 1: " + fatal))
+            << fatal;
     }
 }
 
 TEST_F(RaceDataTest, TagNameSoundsAndSilentFootstep) {
     world.addSound("tap");
     world.addSound("ow");
-    ASSERT_TRUE(load(DataLoaders::loadRaces, humanWith({{0, "-"}, {1, "Husker"}, {37, "1"}, {38, "tap"}, {41, "ow"}})));
+    ASSERT_TRUE(load(DataLoaders::loadRaces,
+                     humanWith({{0, "-"}, {1, "Husker"}, {37, "1"}, {38, "tap"}, {41, "ow"}})));
     const RaceData& r = *raceCompendium[0];
     EXPECT_EQ(r.tag, "Husker");
     EXPECT_NE(r.footstep, nullptr);
     EXPECT_NE(r.sounds[2], nullptr);
     EXPECT_EQ(r.sounds[3], nullptr);
-    EXPECT_EQ(entriesAtFile(LOG_ERROR),
-              (std::vector<std::string>{
-                  at("Error in line 1: Husker specifies footstep but is also silent (sound will never be played)")}));
+    EXPECT_EQ(
+        entriesAtFile(LOG_ERROR),
+        (std::vector<std::string>{at(
+            "Error in line 1: Husker specifies footstep but is also silent (sound will never be played)")}));
     EXPECT_EQ(fatalLoading(DataLoaders::loadRaces, humanWith({}) + humanWith({})),
               at("Error in line 2: Duplicate tag found: \"Human\""));
 }

@@ -13,7 +13,9 @@
 #include "data/dataset.h"
 #include "data_fixture.h"
 
-inline std::string datasetsDir() { return fixturePath("datasets"); }
+inline std::string datasetsDir() {
+    return fixturePath("datasets");
+}
 
 class UnitDataTest : public DataTest {
 protected:
@@ -23,7 +25,9 @@ protected:
     }
 
     static std::string objects(const std::string& name) { return datasetsDir() + "/data/objects/" + name; }
-    static std::string mechanics(const std::string& name) { return datasetsDir() + "/data/mechanics/" + name; }
+    static std::string mechanics(const std::string& name) {
+        return datasetsDir() + "/data/mechanics/" + name;
+    }
 
     /// Loads the fixture datasets that items need (explosions to sound classes).
     void loadBeforeItems() {
@@ -71,8 +75,10 @@ protected:
         std::ostringstream out;
         for (const std::string& f : fields) {
             if (out.tellp() > 0) out << ' ';
-            if (f.empty() || f.find(' ') != std::string::npos) out << '"' << f << '"';
-            else out << f;
+            if (f.empty() || f.find(' ') != std::string::npos)
+                out << '"' << f << '"';
+            else
+                out << f;
         }
         out << '\n';
         return out.str();
