@@ -14,11 +14,7 @@ namespace {
 void loadUnbuilt(const DatasetEntry& entry, const std::string& path) {
     DatasetFile file(path, entry.displayName);
     if (!file.isOpen()) return;
-    int lines = 0;
-    while (file.nextRecord()) ++lines;
-    logWarning(
-        std::string(entry.displayName) + " not built: " + std::to_string(lines) + " record lines not read",
-        "GM::loadDataset()");
+    logWarning(std::string(entry.displayName) + ": loader not built, records not read", "GM::loadDataset()");
 }
 
 }  // namespace

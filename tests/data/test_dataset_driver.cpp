@@ -102,4 +102,20 @@ TEST_F(DatasetDriverTest, MissingFileStopsWithItsPath) {
               "Unable to open data-nomod/objects/particles3D.xt | GM::loadDataset()");
 }
 
+TEST_F(DatasetDriverTest, EveryMissingFileStopsWithItsPath) {
+    namespace fs = std::filesystem;
+    const fs::path copy = dir_ / "copy";
+    for (const DatasetEntry& entry : datasetTable()) {
+        fs::remove_all(copy);
+        fs::copy(datasetsDir(), copy, fs::copy_options::recursive);
+        fs::current_path(copy);
+        fs::remove(entry.fullPath());
+        DataLoaders::clearDatasets();
+        EXPECT_EQ(fatalOf([] { DataLoaders::loadDataset(); }),
+                  "Unable to open " + entry.fullPath() + " | GM::loadDataset()")
+            << entry.displayName;
+        fs::current_path(datasetsDir());
+    }
+}
+
 }  // namespace

@@ -11,15 +11,10 @@
 #include <sstream>
 #include <string>
 
-#include "data/cell_data.h"
 #include "data/data_loaders.h"
 #include "data/dataset.h"
-#include "data/explosion_data.h"
-#include "data/inventory_slots.h"
-#include "data/material_data.h"
-#include "data/prop_data.h"
-#include "data/trait_data.h"
 #include "engine/color.h"
+#include "game/dataset_registration.h"
 #include "toolkit/log.h"
 
 namespace {
@@ -39,32 +34,6 @@ void onLogEntry(int level) {
     std::filesystem::remove(logPath, ec);
     std::exit(1);
 }
-
-/// One dataset in the loading driver's order: its count line and processing step.
-struct Dataset {
-    const char* displayName;
-    const char* path;  ///< after the data folder
-    bool (*load)(const std::string& path);
-    size_t (*count)();
-    void (*process)();
-};
-
-const Dataset kDatasets[] = {
-    {"Explosions", "/objects/explosions.xt", DataLoaders::loadExplosions,
-     [] { return explosionCompendium.size(); }, nullptr},
-    {"Traits", "/objects/traits.xt", DataLoaders::loadTraits, [] { return traitCompendium.size(); }, nullptr},
-    {"Materials", "/objects/materials.xt", DataLoaders::loadMaterials,
-     [] { return materialCompendium.size(); }, nullptr},
-    {"Sound Classes", "/objects/sound_classes.xt", DataLoaders::loadSoundClasses,
-     [] { return soundClassCompendium.size(); }, nullptr},
-    {"Props", "/objects/props.xt", DataLoaders::loadProps, [] { return propCompendium.size(); },
-     DataLoaders::processProps},
-    {"Cells", "/objects/cells.xt", DataLoaders::loadCells, [] { return cellCompendium.size(); },
-     DataLoaders::processCells},
-    {"Inventory Slots", "/mechanics/inventory.xt", DataLoaders::loadInventorySlots,
-     [] { return invSlotCompendium.size(); }, DataLoaders::findRequiredSlots},
-    {"Profiles", "/objects/profiles.xt", DataLoaders::loadProfiles, [] { return size_t(7); }, nullptr},
-};
 
 int usage() {
     std::cerr
@@ -111,13 +80,9 @@ int main(int argc, char** argv) {
     setStrictNumberCheck(strict);
     buildNamedColors();
 
-    logOpenBlock("Loading static objects", "GM::loadDataset()");
-    for (const Dataset& d : kDatasets) {
-        d.load(dataFolder + d.path);
-        logInfo("..." + std::to_string(d.count()) + " " + d.displayName + " loaded");
-        if (d.process) d.process();
-    }
-    JLog::closeBlock(2);
+    // The game's own driver over all 26 datasets; the layers above data register their loaders.
+    registerDatasetLoaders();
+    DataLoaders::loadDataset();
     DataLoaders::clearDatasets();
 
     int complaints = 0;
