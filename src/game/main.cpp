@@ -8,6 +8,7 @@
 
 #include "engine/engine.h"
 #include "engine/startup.h"
+#include "game/engine_hooks.h"
 #include "toolkit/log.h"
 
 namespace {
@@ -37,5 +38,8 @@ int main(int argc, char** argv) {
     settings.logStarted = true;
     KILN_Init(settings);
     engine.setCaption(title, "VANGUARD");
+    engine.setActiveHook(onActiveEvent);
+    // The game manager installs this one once it exists; until then the entry point does.
+    engine.setFontSetHook(onFontSetChanged);
     engine.run();
 }
