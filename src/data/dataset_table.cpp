@@ -26,49 +26,68 @@ std::vector<DatasetEntry> buildTable() {
     using L = DataLoaders;
     // clang-format off
     std::vector<DatasetEntry> t = {
-        {1, "Sound Groups", "core/audio/groups.xt", {}, {}, {}, {}, CountLine::Records},
-        {2, "Sounds", "core/audio/sounds.xt", {}, {}, {}, {}, CountLine::Records},
-        {3, "3D Particles", "/objects/particles3D.xt", {}, {}, {}, {}, CountLine::Records},
-        {4, "2D Particles", "core/interface/particles2D.xt", {}, {}, {}, {}, CountLine::Records},
-        {5, "Help Text", "core/interface/help.xt", {}, {}, {}, {}, CountLine::Records},
-        {6, "Interface Message Styles", "core/messages/interface_styles.xt", {}, {}, {}, {}, CountLine::Records},
-        {7, "Interface Messages", "core/messages/interface.xt", {}, {}, {}, {}, CountLine::Records},
-        {8, "Combat Message Styles", "core/messages/combat_styles.xt", {}, {}, {}, {}, CountLine::Records},
-        {9, "Combat Messages", "core/messages/combat.xt", {}, {}, {}, {}, CountLine::Records},
+        {1, "Sound Groups", "core/audio/groups.xt", {}, {}, {}, {}, CountLine::Records, {}},
+        {2, "Sounds", "core/audio/sounds.xt", {}, {}, {}, {}, CountLine::Records, {}},
+        {3, "3D Particles", "/objects/particles3D.xt", {}, {}, {}, {}, CountLine::Records, {}},
+        {4, "2D Particles", "core/interface/particles2D.xt", {}, {}, {}, {}, CountLine::Records, {}},
+        {5, "Help Text", "core/interface/help.xt", {}, {}, {}, {}, CountLine::Records, {}},
+        {6, "Interface Message Styles", "core/messages/interface_styles.xt", {}, {}, {}, {}, CountLine::Records, {}},
+        {7, "Interface Messages", "core/messages/interface.xt", {}, {}, {}, {}, CountLine::Records, {}},
+        {8, "Combat Message Styles", "core/messages/combat_styles.xt", {}, {}, {}, {}, CountLine::Records, {}},
+        {9, "Combat Messages", "core/messages/combat.xt", {}, {}, {}, {}, CountLine::Records, {}},
         {10, "Special Ability Combat Message Styles", "core/messages/specialability_styles.xt", {}, {}, {}, {},
-         CountLine::LoadingComplete},
+         CountLine::LoadingComplete, {}},
         {11, "Explosions", "/objects/explosions.xt", L::loadExplosions, sizeOf(explosionCompendium), {}, {},
-         CountLine::Records},
-        {12, "Traits", "/objects/traits.xt", L::loadTraits, sizeOf(traitCompendium), {}, {}, CountLine::Records},
+         CountLine::Records, {}},
+        {12, "Traits", "/objects/traits.xt", L::loadTraits, sizeOf(traitCompendium), {}, {}, CountLine::Records, {}},
         {13, "Materials", "/objects/materials.xt", L::loadMaterials, sizeOf(materialCompendium), {}, {},
-         CountLine::Records},
+         CountLine::Records, {}},
         {14, "Sound Classes", "/objects/sound_classes.xt", L::loadSoundClasses, sizeOf(soundClassCompendium), {}, {},
-         CountLine::Records},
-        {15, "Special Abilities", "/objects/special_abilities.xt", {}, {}, {}, {}, CountLine::Records},
+         CountLine::Records, {}},
+        {15, "Special Abilities", "/objects/special_abilities.xt", {}, {}, {}, {}, CountLine::Records, {}},
         {16, "Props", "/objects/props.xt", L::loadProps, sizeOf(propCompendium), L::processProps, {},
-         CountLine::Records},
+         CountLine::Records, {}},
         {17, "Cells", "/objects/cells.xt", L::loadCells, sizeOf(cellCompendium), L::processCells, {},
-         CountLine::Records},
+         CountLine::Records, {}},
         {18, "Items", "/objects/items.xt", L::loadItems, sizeOf(itemCompendium), L::processItems, {},
-         CountLine::Records},
+         CountLine::Records, {}},
         {19, "Inventory Slots", "/mechanics/inventory.xt", L::loadInventorySlots, sizeOf(invSlotCompendium),
-         L::findRequiredSlots, {}, CountLine::Records},
+         L::findRequiredSlots, {}, CountLine::Records, {}},
         {20, "Body Parts", "/mechanics/bodyparts.xt", L::loadBodyParts, sizeOf(bodyPartCompendium), {}, {},
-         CountLine::Records},
+         CountLine::Records, {}},
         {21, "Anatomies", "/mechanics/anatomy.xt", L::loadAnatomies, sizeOf(anatomyCompendium), {}, {},
-         CountLine::Records},
-        {22, "Races", "/objects/races.xt", L::loadRaces, sizeOf(raceCompendium), {}, {}, CountLine::Records},
+         CountLine::Records, {}},
+        {22, "Races", "/objects/races.xt", L::loadRaces, sizeOf(raceCompendium), {}, {}, CountLine::Records, {}},
         {23, "Armors", "/objects/armor.xt", L::loadArmors, sizeOf(armorCompendium), L::processArmors, {},
-         CountLine::Records},
+         CountLine::Records, {}},
         {24, "Entity Namesets", "/objects/names.xt", L::loadNamesets, sizeOf(namesetCompendium), {}, {},
-         CountLine::Records},
+         CountLine::Records, {}},
         {25, "Entities", "/objects/entities.xt", L::loadEntities, sizeOf(entityCompendium), L::processEntities, {},
-         CountLine::Records},
+         CountLine::Records, {}},
         // The profiles are a fixed set; the count line names all of them whatever the file holds.
         {26, "Profiles", "/objects/profiles.xt", L::loadProfiles, [] { return objectProfiles.size(); }, {}, {},
-         CountLine::Records},
+         CountLine::Records, {}},
     };
     // clang-format on
+    t[10].hasName = nameLookup(explosionCompendium);
+    t[11].hasName = nameLookup(traitCompendium);
+    t[12].hasName = nameLookup(materialCompendium);
+    t[13].hasName = nameLookup(soundClassCompendium);
+    t[15].hasName = nameLookup(propCompendium);
+    t[16].hasName = nameLookup(cellCompendium);
+    t[17].hasName = nameLookup(itemCompendium);
+    t[18].hasName = nameLookup(invSlotCompendium);
+    t[19].hasName = nameLookup(bodyPartCompendium);
+    t[20].hasName = nameLookup(anatomyCompendium);
+    t[21].hasName = nameLookup(raceCompendium);
+    // An armour is named by its item.
+    t[22].hasName = [](const std::string& text) {
+        for (const auto& a : armorCompendium)
+            if (a && a->item && (a->item->tag == text || a->item->name == text)) return true;
+        return false;
+    };
+    t[23].hasName = nameLookup(namesetCompendium);
+    t[24].hasName = nameLookup(entityCompendium);
     return t;
 }
 
@@ -97,4 +116,13 @@ void registerDatasetLoader(int number, std::function<bool(const std::string&)> l
     e.count = std::move(count);
     e.process = std::move(process);
     e.clearPending = std::move(clearPending);
+}
+
+void registerDatasetNameLookup(int number, std::function<bool(const std::string&)> hasName) {
+    auto& table = datasetTable();
+    if (number < 1 || number > static_cast<int>(table.size())) {
+        logError("No dataset number " + std::to_string(number), "registerDatasetNameLookup()");
+        return;
+    }
+    table[static_cast<size_t>(number - 1)].hasName = std::move(hasName);
 }

@@ -29,6 +29,9 @@ struct DatasetEntry {
     /// Empties the pending lists the dataset's loader fills, once every dataset is loaded.
     std::function<void()> clearPending;
     CountLine countLine = CountLine::Records;
+    /// Whether a loaded record has this tag (or this name, for records that have one); empty
+    /// for datasets whose records have neither. The data checker tests required names with it.
+    std::function<bool(const std::string& name)> hasName;
 
     bool built() const { return static_cast<bool>(load); }
     /// The path the loader receives: a "core" path unchanged, else the data folder + path.
@@ -43,3 +46,21 @@ std::vector<DatasetEntry>& datasetTable();
 void registerDatasetLoader(int number, std::function<bool(const std::string&)> load,
                            std::function<size_t()> count, std::function<void()> process = {},
                            std::function<void()> clearPending = {});
+
+/// Fills in how the data checker finds a record of a dataset by tag or name.
+void registerDatasetNameLookup(int number, std::function<bool(const std::string&)> hasName);
+
+/// A lookup for hasName over a compendium: a record whose tag, or whose name where records
+/// have one, equals the text.
+template <class C>
+std::function<bool(const std::string&)> nameLookup(const C& compendium) {
+    return [&compendium](const std::string& text) {
+        for (const auto& r : compendium) {
+            if (!r) continue;
+            if (r->tag == text) return true;
+            if constexpr (requires { r->name; })
+                if (r->name == text) return true;
+        }
+        return false;
+    };
+}

@@ -1,7 +1,8 @@
 // Checks the game's datasets without a window or audio: runs the game's own loaders on a
 // folder that holds core/ and the data folder, prints the log block and exits 0, or 1 with the
 // fatal entry on standard error. --strict also fails on ERROR and WARNING entries and on a
-// numeric column that holds no number (the game itself reads those leniently).
+// numeric column that holds no number (the game itself reads those leniently), and on a name
+// of required.txt that no dataset holds.
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 
 #include "data/data_loaders.h"
 #include "data/dataset.h"
+#include "data/dataset_table.h"
 #include "engine/color.h"
 #include "game/dataset_registration.h"
 #include "toolkit/log.h"
@@ -33,6 +35,41 @@ void onLogEntry(int level) {
     std::error_code ec;
     std::filesystem::remove(logPath, ec);
     std::exit(1);
+}
+
+// The names the code refers to, listed in required.txt beside core/ as lines of
+// "<dataset display name><tab><tag or name>" ("#" starts a comment). Each complaint is one line.
+int checkRequiredNames(std::ostream& complaints) {
+    std::ifstream in("required.txt");
+    if (!in) return 0;
+    int missing = 0;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        size_t tab = line.find('\t');
+        const std::string where = "required.txt line " + std::to_string(number) + ": ";
+        if (tab == std::string::npos) {
+            complaints << where << "expected <dataset><tab><name>: " << line << "\n";
+            ++missing;
+            continue;
+        }
+        const std::string dataset = line.substr(0, tab), name = line.substr(tab + 1);
+        const DatasetEntry* entry = nullptr;
+        for (const DatasetEntry& e : datasetTable())
+            if (dataset == e.displayName) entry = &e;
+        if (!entry) {
+            complaints << where << "unknown dataset \"" << dataset << "\"\n";
+            ++missing;
+        } else if (!entry->hasName) {
+            complaints << where << "dataset \"" << dataset << "\" cannot be searched by name\n";
+            ++missing;
+        } else if (!entry->hasName(name)) {
+            complaints << where << dataset << " has no \"" << name << "\"\n";
+            ++missing;
+        }
+    }
+    return missing;
 }
 
 int usage() {
@@ -83,10 +120,13 @@ int main(int argc, char** argv) {
     // The game's own driver over all 26 datasets; the layers above data register their loaders.
     registerDatasetLoaders();
     DataLoaders::loadDataset();
+    std::ostringstream required;
+    const int missingNames = checkRequiredNames(required);
     DataLoaders::clearDatasets();
 
-    int complaints = 0;
+    int complaints = missingNames;
     std::ostringstream list;
+    list << required.str();
     for (int i = 0; i < JLog::entryCount(); ++i) {
         const JLogEntry& e = JLog::entry(i);
         if (e.closeKind < 0 && (e.level == LOG_WARNING || e.level == LOG_ERROR)) {
@@ -97,8 +137,10 @@ int main(int argc, char** argv) {
     JLog::reset();
     printLog();
     std::filesystem::remove(logPath, ec);
+    if (!strict && missingNames > 0) std::cerr << required.str();
     if (strict && complaints > 0) {
-        std::cerr << list.str() << "datacheck --strict: " << complaints << " warning or error entries\n";
+        std::cerr << list.str() << "datacheck --strict: " << complaints
+                  << " warning or error entries and missing required names\n";
         return 1;
     }
     return 0;
