@@ -75,7 +75,7 @@ template <typename C, typename R>
 bool getParticle2D(const C& compendium, const SortedTagIndex& index, std::string_view tag, R*& out) {
     out = nullptr;
     auto it = std::lower_bound(index.tags.begin(), index.tags.end(), tag,
-                               [](const std::string& a, std::string_view b) { return a < b; });
+                               [](const std::string& a, std::string_view b) { return std::string_view(a) < b; });
     size_t k = static_cast<size_t>(it - index.tags.begin());
     if (it != index.tags.end() && *it == tag && k < index.indices.size()) {
         int i = index.indices[k];
