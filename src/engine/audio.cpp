@@ -37,6 +37,19 @@ int XAudio::loadSound(const std::string& path) {
     return addSound(path, chunk);
 }
 
+int XAudio::measureSound(const std::string& path) const {
+    if (!deviceOpen_ || !resourceMgr) return -1;
+    Mix_Chunk* chunk = resourceMgr->getSoundFromFile(path);
+    if (!chunk) return -1;
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&freq, &format, &channels);
+    const long long frameBytes = static_cast<long long>(channels) * ((format & 0xff) / 8);
+    const long long frames = frameBytes > 0 ? chunk->alen / frameBytes : 0;
+    Mix_FreeChunk(chunk);
+    return freq > 0 ? static_cast<int>(frames * 1000 / freq) : -1;
+}
+
 int XAudio::addSound(const std::string& name, Mix_Chunk* chunk) {
     auto s = std::make_unique<Sound>();
     s->chunk = chunk;
@@ -110,7 +123,8 @@ int XAudio::reserveChannels(int count) {
     Mix_AllocateChannels(channelCount_);
     reservedCount_ = Mix_ReserveChannels(count);
     if (reservedCount_ != count)
-        logError("Attempted to reserve " + std::to_string(count) + " only reserved " + std::to_string(reservedCount_),
+        logError("Attempted to reserve " + std::to_string(count) + " only reserved " +
+                     std::to_string(reservedCount_),
                  "XAudio()::reserveChannels()");
     return reservedCount_;
 }
@@ -119,8 +133,9 @@ int XAudio::groupChannels(int first, int last, int groupTag) {
     if (!deviceOpen_) return 0;
     int tagged = Mix_GroupChannels(first, last, groupTag);
     if (tagged < last - first + 1)
-        logError("Attempted to assign groupTag " + std::to_string(groupTag) + " to channels " + std::to_string(first) +
-                     "-" + std::to_string(last) + ", but only " + std::to_string(tagged) + " were tagged",
+        logError("Attempted to assign groupTag " + std::to_string(groupTag) + " to channels " +
+                     std::to_string(first) + "-" + std::to_string(last) + ", but only " +
+                     std::to_string(tagged) + " were tagged",
                  "XAudio()::groupChannels()");
     return tagged;
 }
@@ -133,4 +148,6 @@ void XAudio::haltGroup(int groupTag) {
     if (deviceOpen_) Mix_HaltGroup(groupTag);
 }
 
-bool XAudio::isGroupPlaying(int groupTag) { return deviceOpen_ && Mix_GroupOldest(groupTag) != -1; }
+bool XAudio::isGroupPlaying(int groupTag) {
+    return deviceOpen_ && Mix_GroupOldest(groupTag) != -1;
+}

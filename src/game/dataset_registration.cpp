@@ -1,11 +1,20 @@
 #include "game/dataset_registration.h"
 
+#include <algorithm>
+
 #include "abilities/loader/ability_loader.h"
 #include "data/dataset_table.h"
 #include "data/explosion_data.h"
+#include "data/links.h"
 #include "data/name_tables.h"
 #include "data/pending.h"
 #include "data/trait_data.h"
+#include "effects/particle2d_data.h"
+#include "effects/particle3d_data.h"
+#include "effects/sound_data.h"
+#include "effects/sound_loaders.h"
+#include "interface/message_data.h"
+#include "interface/message_loaders.h"
 #include "toolkit/compendium.h"
 #include "world/faction_names.h"
 
@@ -28,7 +37,9 @@ void registerSpecialAbilities() {
         const TraitData* trait = nullptr;
         return getCompendiumObject(traitCompendium, tag, trait) ? trait->id : -1;
     };
-    links.findFaction = [](const std::string& name) { return lookupEnum(factionNames, kFactionKindCount, name); };
+    links.findFaction = [](const std::string& name) {
+        return lookupEnum(factionNames, kFactionKindCount, name);
+    };
     links.findDamageType = [](const std::string& name) {
         return lookupEnum(damageTypeNames, DAMAGE_TYPE_COUNT, name);
     };
@@ -43,10 +54,86 @@ void registerSpecialAbilities() {
     registerDatasetLoader(
         15, loadSpecialAbilities, [] { return specialAbilityCompendium.size(); }, processSpecialAbilities,
         clearPendingAbilityReferences);
+    registerDatasetNameLookup(15, nameLookup(specialAbilityCompendium));
+}
+
+// The sound groups and sounds (datasets 1 and 2) come first; the datasets after them name
+// sounds by tag and ask how many files a sound declares.
+void registerSounds() {
+    datasetLinks.soundByTag = soundByTag;
+    datasetLinks.soundFileCount = declaredSampleCount;
+    registerDatasetLoader(
+        1, loadSoundGroups, [] { return soundGroupCompendium.size(); }, processSoundGroups);
+    registerDatasetLoader(
+        2, loadSounds, [] { return soundCompendium.size(); }, processSounds);
+    registerDatasetNameLookup(1, nameLookup(soundGroupCompendium));
+    registerDatasetNameLookup(2, nameLookup(soundCompendium));
+}
+
+// The help texts and the message datasets (5 to 10) come right after the 2-D particles that
+// their styles name; the special abilities (15) take combat styles and append combat templates.
+void registerMessages() {
+    messageParticleLookup = [](const std::string& name) {
+        const Particle2D::ParticleData* particle = nullptr;
+        getParticle2D(name, particle);
+        return particle;
+    };
+    registerDatasetLoader(
+        5, loadHelpTexts, [] { return helpTexts.size(); }, [] { processHelp(); });
+    registerDatasetLoader(
+        6, loadInterfaceMessageStyles, [] { return interfaceMessageStyles.size(); },
+        [] { processInterfaceMessageStyles(); });
+    registerDatasetLoader(
+        7, loadInterfaceMessages, [] { return interfaceMessages.size(); },
+        [] { processInterfaceMessages(); });
+    registerDatasetLoader(
+        8, loadCombatMessageStyles, [] { return combatMessageStyles.size(); },
+        [] { processCombatMessageStyles(); });
+    registerDatasetLoader(
+        9, loadCombatMessages, [] { return combatMessages.size(); }, [] { processCombatMessages(); });
+    registerDatasetLoader(
+        10, loadSpecialAbilityMessageStyles,
+        [] { return saTriggerMessageStyles.size() + saEffectMessageStyles.size(); },
+        [] { processSpecialAbilityMessageStyles(); });
+    registerDatasetNameLookup(6, nameLookup(interfaceMessageStyles));
+    registerDatasetNameLookup(7, nameLookup(interfaceMessages));
+    registerDatasetNameLookup(8, nameLookup(combatMessageStyles));
+    registerDatasetNameLookup(9, nameLookup(combatMessages));
+    AbilityDatasetLinks& links = abilityDatasetLinks;
+    links.findCombatStyle = findCombatStyle;
+    links.triggerDefaultStyle = triggerDefaultStyle;
+    links.effectDefaultStyle = effectDefaultStyle;
+    links.addCombatMessage = addCombatMessage;
+    links.combatMessage = combatMessage;
+}
+
+// The particle templates (datasets 3 and 4) follow the sounds they name; the object datasets and
+// the special abilities find 3-D templates by tag and the abilities 2-D ones.
+void registerParticles() {
+    datasetLinks.particle3DIndex = particle3DIndexByTag;
+    datasetLinks.particle3DType = particle3DTypeAt;
+    datasetLinks.particle3DItemGlyph = particle3DItemGlyphAt;
+    abilityDatasetLinks.findParticle2D = findParticle2DByTag;
+    registerDatasetLoader(
+        3, Particle3D::loadParticles, [] { return particle3DCompendium.size(); },
+        Particle3D::processParticles);
+    registerDatasetLoader(
+        4, Particle2D::loadParticles, [] { return particle2DCompendium.size(); },
+        Particle2D::processParticles);
+    registerDatasetNameLookup(3, nameLookup(particle3DCompendium));
+    // Code spawns 2-D particles by template tag and by group name.
+    registerDatasetNameLookup(4, [](const std::string& name) {
+        return nameLookup(particle2DCompendium)(name) ||
+               std::find(particleGroupNames.begin(), particleGroupNames.end(), name) !=
+                   particleGroupNames.end();
+    });
 }
 
 }  // namespace
 
 void registerDatasetLoaders() {
+    registerSounds();
+    registerParticles();
+    registerMessages();
     registerSpecialAbilities();
 }

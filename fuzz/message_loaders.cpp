@@ -1,0 +1,101 @@
+// fuzz-links: interface
+// Arbitrary bytes as one of the six message datasets (the first byte picks which; the rest is
+// the file), loaded after the styles it names and followed by its check. A file either loads or
+// stops at exactly one FATAL entry; every record must then be whole and every index lookup safe.
+#include <cstdlib>
+
+#include "data_fuzz.h"
+#include "interface/message_data.h"
+#include "interface/message_loaders.h"
+
+namespace {
+
+int particleRecords[2];
+
+const Particle2D::ParticleData* findParticle(const std::string& name) {
+    if (name == "glow") return reinterpret_cast<const Particle2D::ParticleData*>(&particleRecords[0]);
+    if (name == "fade") return reinterpret_cast<const Particle2D::ParticleData*>(&particleRecords[1]);
+    logError("Compendium does not contain particle: " + name, "getParticle2D()");
+    return nullptr;
+}
+
+struct Dataset {
+    bool (*load)(const std::string&);
+    bool (*check)();
+};
+const Dataset kDatasets[] = {
+    {loadHelpTexts, processHelp},
+    {loadInterfaceMessageStyles, processInterfaceMessageStyles},
+    {loadInterfaceMessages, processInterfaceMessages},
+    {loadCombatMessageStyles, processCombatMessageStyles},
+    {loadCombatMessages, processCombatMessages},
+    {loadSpecialAbilityMessageStyles, processSpecialAbilityMessageStyles},
+};
+
+struct Cleanup {
+    ~Cleanup() {
+        for (const char* name : {"messages", "message-styles"})
+            std::remove(datafuzz::scratchPath(name).c_str());
+    }
+};
+
+int countFatal() {
+    int n = 0;
+    for (int i = 0; i < JLog::entryCount(); ++i) n += JLog::entry(i).level == LOG_FATAL;
+    return n;
+}
+
+template <class C, class S>
+void checkTemplates(const C& templates, const S& styles) {
+    for (size_t i = 0; i < templates.size(); ++i) {
+        const MessageTemplate& t = *templates[i];
+        if (t.id != static_cast<int>(i) || t.knowledge < 0 || t.knowledge >= MSG_KNOWLEDGE_TYPE_COUNT)
+            std::abort();
+        bool known = false;
+        for (const auto& s : styles) known |= s.get() == t.style;
+        if (!known) std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Cleanup cleanup;
+    (void)cleanup;
+    if (size == 0) return 0;
+    const Dataset& dataset = kDatasets[data[0] % std::size(kDatasets)];
+    datafuzz::freshLog();
+    clearMessageDatasets();
+    messageParticleLookup = findParticle;
+
+    bool refused = false;
+    try {
+        // The styles every template and default-style file may name.
+        datafuzz::loadText(loadInterfaceMessageStyles, "message-styles",
+                           "DEBUG glow fade\nNORMAL fade glow\n");
+        datafuzz::loadText(loadCombatMessageStyles, "message-styles", "DEBUG glow\nHIT fade\n");
+        if (dataset.load == loadInterfaceMessageStyles) interfaceMessageStyles.clear();
+        if (dataset.load == loadCombatMessageStyles) combatMessageStyles.clear();
+        if (dataset.load(datafuzz::writeScratch("messages", data + 1, size - 1))) dataset.check();
+    } catch (const FatalLogError&) {
+        refused = true;
+    }
+    if (refused != (countFatal() == 1) || countFatal() > 1) std::abort();
+
+    checkTemplates(interfaceMessages, interfaceMessageStyles);
+    checkTemplates(combatMessages, combatMessageStyles);
+    for (int index : {-1, 0, 134, 135}) {
+        interfaceMessageAt(index);
+        combatMessageAt(index);
+        helpTextAt(index);
+    }
+    int knowledge = 0;
+    const MessageStyle* style = nullptr;
+    for (int type : {-1, 0, 92, 93, 48, 49}) {
+        triggerDefaultStyle(type);
+        effectDefaultStyle(type);
+        combatMessage(type, knowledge, style);
+    }
+    clearMessageDatasets();
+    return 0;
+}

@@ -1,0 +1,469 @@
+#include "effects/particle2d_data.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include "data/dataset_file.h"
+#include "effects/particle_preprocess.h"
+#include "toolkit/log.h"
+
+Compendium<Particle2D::ParticleData> particle2DCompendium;
+std::vector<std::string> particleGroupNames;
+SortedTagIndex particle2DTagIndex;
+
+namespace Particle2D {
+
+const char* const particleTypeNames[PARTICLE_TYPE_COUNT] = {"GEN"};
+const char* const particleLifeTypeNames[LIFE_TYPE_COUNT] = {"INF", "CONST", "F_ORIG", "F_TARG"};
+const char* const moveRateTypeNames[MOVE_RATE_COUNT] = {"STATIC", "CONST", "LINEAR", "L_RAND", "SINE"};
+const char* const particleAsciiTypeNames[ASCII_TYPE_COUNT] = {
+    "NONE",    "CONST",   "DIRECT",  "RANDOM",  "R_ASCII", "R_A#",    "R_SYM",   "L_RAND",
+    "L1_TARG", "L2_TARG", "L3_TARG", "L4_TARG", "LAYER_1", "LAYER_2", "LAYER_3", "LAYER_4",
+    "ANIM",    "A_RAND",  "A_ASCII", "A_A#",    "A_SYM",   "L_ANIM",  "L_ARAND"};
+const char* const colorEffectTypeNames[COLOR_EFFECT_COUNT] = {
+    "NONE",    "SET",     "ADD",     "SUB",     "MULT",    "SCALE",   "LERP",    "+ALPHA",
+    "SCREEN",  "C_DODGE", "C_BURN",  "BURN",    "OVERLAY", "L1_FGD",  "L2_FGD",  "L3_FGD",
+    "L4_FGD",  "L1_BKG",  "L2_BKG",  "L3_BKG",  "L4_BKG",  "L1_TFGD", "L2_TFGD", "L3_TFGD",
+    "L4_TFGD", "L1_TBKG", "L2_TBKG", "L3_TBKG", "L4_TBKG"};
+const char* const colorEffectRateTypeNames[COLOR_RATE_COUNT] = {"CONST", "LINEAR", "OSC",   "OSC/2", "OSC_50",
+                                                                "NOISE", "AGE+",   "AGE-",  "SINE+", "SINE/",
+                                                                "SINE<", "SINE>",  "SINE-", "SINE\\"};
+const char* const spawnEffectRateNames[COLOR_RATE_COUNT] = {"CONST", "LINEAR", "OSC",   "OSC/2", "OSC_50",
+                                                            "NOISE", "AGE+",   "AGE-",  "SINE+", "SINE/",
+                                                            "SINE<", "SINE>",  "SINE-", "SINE\\"};
+const char* const spawnEventTypeNames[SPAWN_EVENT_COUNT] = {"BIRTH", "TIME", "ENTER", "EXIT", "DEATH"};
+const char* const spawnPosTypeNames[SPAWN_POS_COUNT] = {"-", "OFFSET", "OFF_R", "ABS"};
+const char* const spawnDirTypeNames[SPAWN_DIR_COUNT] = {"IMM", "ORIGIN", "TARGET", "T_OFF", "T_OFF_R",
+                                                        "REL", "R_REL",  "R_XY",   "ABS"};
+const char* const soundEventTypeNames[SOUND_EVENT_COUNT] = {"BIRTH", "DELAY", "DEATH"};
+const char* const soundCommandTypeNames[SOUND_COMMAND_COUNT] = {"KILL",   "PLAY",   "G_PLAY", "G_NEW",
+                                                                "G_STOP", "G_HALT", "G_FADE"};
+const char* const triggerEventTypeNames[TRIGGER_EVENT_COUNT] = {"BIRTH", "TIME", "DEATH"};
+const char* const consoleLocTypeNames[kConsoleLocCount] = {
+    "-",       "FILL",    "F_TITLE", "F_CHAR", "F_C_TIT", "F_VIS",   "F_SPACE", "EDGE_T",  "E_T_XT",
+    "EDGE_B",  "EDGE_L",  "EDGE_R",  "HORZ",   "H_L",     "H_R",     "VERT",    "V_U",     "V_D",
+    "S_DOWN",  "S_UP",    "S_RIGHT", "S_LEFT", "S_D_INT", "S_U_INT", "S_R_INT", "S_L_INT", "S_H_LFT",
+    "S_H_RGT", "S_V_LFT", "S_V_RGT", "COR_TL", "COR_TR",  "COR_BL",  "COR_BR",  "TIT_L_X", "TIT_R_X",
+    "TOP_C",   "TOP_C_L", "TOP_C_R", "BOT_C",  "BOT_C_L", "BOT_C_R", "LFT_C",   "LFT_C_U", "LFT_C_D",
+    "RGT_C",   "RGT_C_U", "RGT_C_D", "RANDOM", "R_INT"};
+
+namespace {
+
+using DeferredLines = std::vector<ParticleLineRecord<ParticleData>>;
+
+/// The engines update every 14 ms; lives and move intervals must clear this with room to spare.
+constexpr int kUpdateInterval = 19;
+constexpr size_t kRecordColumns = 61;
+constexpr size_t kChildColumns = 18;
+constexpr size_t kSoundColumns = 6;
+constexpr size_t kTriggerColumns = 3;
+constexpr size_t kChildFirst = 34;    // 0-based index of field 35
+constexpr size_t kSoundFirst = 52;    // field 53
+constexpr size_t kTriggerFirst = 58;  // field 59
+
+const SoundLineRules soundRules{
+    EnumNameTable(soundEventTypeNames),
+    EnumNameTable(soundCommandTypeNames),
+    SOUND_EVENT_DELAY,
+    SOUND_G_NEW,
+    [](int c) { return c == SOUND_KILL || c == SOUND_PLAY || c == SOUND_G_PLAY || c == SOUND_G_NEW; },
+    [](int c) { return c >= SOUND_G_PLAY; },
+    [](int channels) { return channels != 1; },
+};
+
+[[noreturn]] void countFatal(const std::string& path, int lineNumber, size_t expected, const char* what) {
+    particleLineFatal(
+        path, lineNumber,
+        "Incorrect data count, expected " + std::to_string(expected) + " " + what + " elements");
+}
+
+bool moves(const ParticleData& p) {
+    return p.moveRate != MOVE_STATIC;
+}
+
+void parseColorEffect(const ParticleLine& line, const ParticleData& p, ColorEffect& e,
+                      const std::vector<std::string>& t, size_t first) {
+    const std::string* c = &t[first];
+    e.type = lookupEnum(EnumNameTable(colorEffectTypeNames), c[0]);
+    if (e.type < 0) line.fail(" specifies unknown color effect: " + c[0]);
+    if (e.type == COLOR_NONE) return;
+    if (e.type != COLOR_SCALE && e.type <= COLOR_OVERLAY) e.color = XColor(c[1]);
+    if (e.type != COLOR_SCALE && e.type != COLOR_LERP && e.type != COLOR_ADD_ALPHA) return;
+    e.base = line.readFloat(c[2]);
+    e.rate = lookupEnum(EnumNameTable(colorEffectRateTypeNames), c[3]);
+    if (e.rate < 0) line.fail(" specifies unknown color effect rate: " + c[3]);
+    if (e.rate >= RATE_AGE_UP && p.lifeType == LIFE_INF)
+        line.fail(" has INF life and is not compatible with color effect rate: " + c[3]);
+    if (e.rate >= RATE_LINEAR && e.rate <= RATE_NOISE) e.value = line.readFloat(c[4]);
+}
+
+void readGlyphs(const ParticleLine& line, ParticleData& p, const std::vector<std::string>& t) {
+    if (p.asciiType == ASCII_NONE) return;
+    p.glyphs = parseGlyphList(t[11]);
+    switch (p.asciiType) {
+        case ASCII_L_RAND:
+        case ASCII_L1_TARG:
+        case ASCII_L2_TARG:
+        case ASCII_L3_TARG:
+        case ASCII_L4_TARG:
+        case ASCII_LAYER_1:
+        case ASCII_LAYER_2:
+        case ASCII_LAYER_3:
+        case ASCII_LAYER_4:
+            p.glyphs.clear();
+            break;
+        case ASCII_CONST:
+            if (p.glyphs.size() > 1) p.glyphs.resize(1);
+            break;
+        case ASCII_DIRECT:
+            if (p.glyphs.size() != 8)
+                line.fail(" provides incorrect number of directional ASCII vals (" +
+                          std::to_string(p.glyphs.size()) + "), should be " + std::to_string(8));
+            break;
+        case ASCII_RANDOM:
+            if (p.glyphs.empty()) line.fail(" does not provide any ASCII vals for RANDOM");
+            if (p.glyphs.size() == 1)
+                line.warn(
+                    " provides only one possible ASCII val to choose for RANDOM, will not appear random");
+            break;
+        case ASCII_A_ASCII:
+        case ASCII_A_ANUM:
+        case ASCII_A_SYM:
+            p.glyphs.clear();
+            p.animInterval = line.readInt(t[12]);
+            break;
+        case ASCII_ANIM:
+        case ASCII_A_RAND:
+        case ASCII_L_ANIM:
+        case ASCII_L_ARAND:
+            p.animInterval = line.readInt(t[12]);
+            break;
+        default:
+            break;
+    }
+}
+
+/// Kinds that draw from their list or change glyph on a clock: an empty list or a clock that
+/// never advances would have the particle read past its list or spin in one update.
+void checkGlyphUse(const ParticleLine& line, const ParticleData& p, const std::string& kind) {
+    const bool animated = (p.asciiType >= ASCII_ANIM && p.asciiType <= ASCII_L_ARAND);
+    if (animated && p.animInterval <= 0) line.fail(" animation interval must be above 0 for " + kind);
+    const bool drawsFromList =
+        p.asciiType == ASCII_CONST || p.asciiType == ASCII_ANIM || p.asciiType == ASCII_A_RAND;
+    if (drawsFromList && p.glyphs.empty()) line.fail(" does not provide any ASCII vals for " + kind);
+}
+
+void readMove(const ParticleLine& line, ParticleData& p, const std::vector<std::string>& t) {
+    p.moveRate = line.readEnum(EnumNameTable(moveRateTypeNames), "moveRateType", t[6]);
+    if (p.moveRate == MOVE_STATIC) {
+        if (p.particleType != PARTICLE_GENERIC) line.fail(" is not PARTICLE_GENERIC, cannot be STATIC");
+    } else {
+        p.moveBase = line.readInt(t[7]);
+        p.moveFactor = line.readFloat(t[8]);
+        if (p.moveRate != MOVE_SINE) p.moveDelay = line.readInt(t[9]);
+    }
+    if ((p.lifeType == LIFE_F_ORIG || p.lifeType == LIFE_F_TARG) && p.moveRate != MOVE_CONST)
+        line.fail(" non-constant move rate incompatible with life type: " + t[3]);
+    if (p.lifeType == LIFE_INF && p.moveRate == MOVE_SINE)
+        line.fail(" SINE move rate incompatible with life type: " + t[3]);
+    if (p.lifeType == LIFE_INF) return;
+    const std::string interval = "(" + std::to_string(kUpdateInterval) + ")";
+    if (moves(p) && p.moveBase <= kUpdateInterval)
+        line.fail(" move rate base <= update interval " + interval);
+    const float base = static_cast<float>(p.moveBase);
+    if (p.moveRate == MOVE_CONST && (p.moveFactor > base || base - p.moveFactor <= kUpdateInterval))
+        line.fail(" move rate base can be <= update interval " + interval);
+    if (p.moveRate == MOVE_SINE && p.moveFactor <= kUpdateInterval)
+        line.fail(" move rate factor <= update interval " + interval);
+}
+
+void readSound(const std::string& path, int lineNumber, ParticleData& p, const std::vector<std::string>& t,
+               size_t first) {
+    SoundCommand command;
+    if (readSoundColumns(ParticleLine{path, lineNumber, p.tag}, t, first, soundRules, command))
+        p.sounds.push_back(command);
+}
+
+void readTrigger(const std::string& path, int lineNumber, ParticleData& p, const std::vector<std::string>& t,
+                 size_t first) {
+    const std::string* r = &t[first];
+    if (r[0] == "-") return;
+    const ParticleLine line{path, lineNumber, p.tag};
+    TriggerData trigger;
+    trigger.event = line.readEnum(EnumNameTable(triggerEventTypeNames), "triggerEventType", r[0]);
+    trigger.time = line.readInt(r[1]);
+    if (trigger.event == TRIGGER_TIME && p.lifeType == LIFE_CONST) {
+        const int64_t time = std::llabs(static_cast<int64_t>(trigger.time));
+        const int64_t required = time + kUpdateInterval;
+        if (p.lifeBase <= required || p.lifeRandom >= p.lifeBase)
+            line.fail(" life is/could be <= required time (" + std::to_string(required) + ") for trigger (" +
+                      std::to_string(time) + ")");
+    }
+    trigger.name = r[2];
+    p.triggers.push_back(trigger);
+}
+
+ParticleData& continued(const std::string& path, int lineNumber, ParticleData* record,
+                        const std::string& kind) {
+    if (!record) particleLineFatal(path, lineNumber, "\"" + kind + "\" line has no particle record above it");
+    return *record;
+}
+
+int groupIndex(const std::string& name) {
+    if (name == "NONE") return -1;
+    auto it = std::find(particleGroupNames.begin(), particleGroupNames.end(), name);
+    if (it != particleGroupNames.end()) return static_cast<int>(it - particleGroupNames.begin());
+    particleGroupNames.push_back(name);
+    return static_cast<int>(particleGroupNames.size()) - 1;
+}
+
+ParticleData* parseRecordLine(const std::string& path, int lineNumber, const std::vector<std::string>& t,
+                              DeferredLines& deferred) {
+    if (t.size() != kRecordColumns) countFatal(path, lineNumber, kRecordColumns, "particle data");
+    auto record = std::make_unique<ParticleData>();
+    ParticleData& p = *record;
+    p.id = static_cast<int>(particle2DCompendium.size());
+    p.tag = t[0];
+    const ParticleLine line{path, lineNumber, p.tag};
+    p.particleType = line.readEnum(EnumNameTable(particleTypeNames), "particleType", t[1]);
+    p.group = groupIndex(t[2]);
+    p.lifeType = line.readEnum(EnumNameTable(particleLifeTypeNames), "particleLifeType", t[3]);
+    p.lifeBase = line.readInt(t[4]);
+    p.lifeRandom = line.readInt(t[5]);
+    if (p.lifeType == LIFE_CONST && (p.lifeBase <= kUpdateInterval || p.lifeRandom >= p.lifeBase))
+        line.fail(" life is/could be <= update interval (" + std::to_string(kUpdateInterval) + ")");
+    readMove(line, p, t);
+    p.asciiType = line.readEnum(EnumNameTable(particleAsciiTypeNames), "particleAsciiType", t[10]);
+    readGlyphs(line, p, t);
+    checkGlyphUse(line, p, t[10]);
+    p.fullFore = line.readInt(t[13]) != 0;
+    parseColorEffect(line, p, p.foreBlend, t, 14);
+    parseColorEffect(line, p, p.foreShift, t, 19);
+    parseColorEffect(line, p, p.backBlend, t, 24);
+    parseColorEffect(line, p, p.backShift, t, 29);
+
+    particle2DCompendium.push_back(std::move(record));
+    if (t[kChildFirst] != "-")
+        deferred.push_back(
+            {&p, std::vector<std::string>(t.begin() + kChildFirst, t.begin() + kChildFirst + kChildColumns),
+             lineNumber});
+    readSound(path, lineNumber, p, t, kSoundFirst);
+    readTrigger(path, lineNumber, p, t, kTriggerFirst);
+    return &p;
+}
+
+ParticleData* parseParticleLine(const std::string& path, int lineNumber, ParticleData* record,
+                                const std::vector<std::string>& tokens, DeferredLines& deferred) {
+    if (tokens[0] == "+") {
+        if (tokens.size() - 1 != kChildColumns) countFatal(path, lineNumber, kChildColumns, "child data");
+        ParticleData& p = continued(path, lineNumber, record, "+");
+        deferred.push_back({&p, std::vector<std::string>(tokens.begin() + 1, tokens.end()), lineNumber});
+        return &p;
+    }
+    if (tokens[0] == "+S") {
+        if (tokens.size() - 1 != kSoundColumns) countFatal(path, lineNumber, kSoundColumns, "sound data");
+        ParticleData& p = continued(path, lineNumber, record, "+S");
+        readSound(path, lineNumber, p, tokens, 1);
+        return &p;
+    }
+    if (tokens[0] == "+T") {
+        if (tokens.size() - 1 != kTriggerColumns)
+            countFatal(path, lineNumber, kTriggerColumns, "trigger data");
+        ParticleData& p = continued(path, lineNumber, record, "+T");
+        readTrigger(path, lineNumber, p, tokens, 1);
+        return &p;
+    }
+    return parseRecordLine(path, lineNumber, tokens, deferred);
+}
+
+class ParticleTemplateParser2D : public ParticleTemplateParser {
+public:
+    explicit ParticleTemplateParser2D(DeferredLines& deferred) : deferred_(deferred) {}
+
+    void build(const std::string& path, int lineNumber) override {
+        if (!hasTemplate()) DatasetFile::failAt("No stored template data to build from", kPlace);
+        if (rows.empty()) {
+            logWarning(
+                "Template variables defined (beginning with \"" + firstVariable() +
+                    "\"), but no templates were created from them--creating unmodified particles instead",
+                kPlace);
+            rows.push_back(variables);  // each variable replaced by itself: the lines unchanged
+        }
+        const std::vector<ExpandedLine> lines = expandRows(lineNumber);
+        const size_t perRow = storedLines.size();
+        clearTemplate();
+        // Templated records are not checked for duplicate tags; continuation lines continue the
+        // record built before them in the same copy.
+        ParticleData* current = nullptr;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (perRow == 0 || i % perRow == 0) current = nullptr;
+            current = parseParticleLine(path, lines[i].lineNumber, current, lines[i].tokens, deferred_);
+        }
+    }
+
+private:
+    static constexpr const char* kPlace = "ParticleTemplateParser2D::build()";
+    DeferredLines& deferred_;
+};
+
+void parseChildLine(const std::string& path, int lineNumber, ParticleData& p,
+                    const std::vector<std::string>& c) {
+    if (c[0] == "-") return;
+    const ParticleLine line{path, lineNumber, p.tag};
+    ChildSpawn s;
+    const int index = getCompendiumIndex(particle2DCompendium, c[0]);
+    if (index < 0) line.fail(" specifies unknown child (" + c[0] + ")");
+    s.child = particle2DCompendium[static_cast<size_t>(index)].get();
+    if (s.child->particleType != PARTICLE_GENERIC) line.fail(" specifies non-generic child (" + c[0] + ")");
+    s.event = line.readEnum(EnumNameTable(spawnEventTypeNames), "spawnEventType", c[1]);
+    s.base = line.readFloat(c[2]);
+    if (c[3] != "-") {
+        s.rate = lookupEnum(EnumNameTable(spawnEffectRateNames), c[3]);
+        if (s.rate < 0) line.fail(" specifies unknown spawn rate: " + c[3]);
+    }
+    s.value = line.readFloat(c[4]);
+    s.chance = line.readInt(c[5]);
+    s.needsGlyph = line.readInt(c[6]) != 0;
+    s.count = line.readInt(c[7]);
+    s.maximum = line.readInt(c[8]);
+    if (s.child == &p && s.event == SPAWN_BIRTH && s.maximum == 0)
+        line.fail(" will overload stack by endlessly spawning itself on birth");
+    s.location = line.readEnum(EnumNameTable(consoleLocTypeNames), "consoleLocType", c[9]);
+    s.pos1 = line.readInt(c[11]);
+    s.pos2 = line.readInt(c[12]);
+    if (s.location == 0) {
+        s.start = line.readEnum(EnumNameTable(spawnPosTypeNames), "spawnPosType", c[10]);
+        if ((s.start == SPAWN_POS_OFFSET || s.start == SPAWN_POS_OFF_R) && s.pos1 == 0 && s.pos2 == 0)
+            line.fail(" child spawn pos type " + c[10] + " cannot have +0,+0 offset");
+    } else {
+        if (s.pos1 < 0) line.fail(" child spawn pos data1 can only use positive offsets for " + c[9]);
+        if (s.pos2 > 0) line.fail(" child spawn pos data2 can only use negative offsets for " + c[9]);
+    }
+    s.target = line.readEnum(EnumNameTable(consoleLocTypeNames), "consoleLocType", c[13]);
+    if (s.location >= 1 && s.location <= kConsoleLocSetLast) {
+        if (s.target != 0)
+            line.warn(" specifies a console-relative target (" + c[13] +
+                      ") which will be ignored due to spawn loc type");
+        if (lookupEnum(EnumNameTable(spawnDirTypeNames), c[14]) >= 0)
+            line.warn(" specifies a child spawn dir (" + c[14] +
+                      ") which will be ignored due to spawn loc type");
+        if (s.location >= kConsoleLocStreamFirst && !moves(*s.child))
+            line.fail(
+                " specifies a console-relative child spawn loc (requires movement), but child particle is "
+                "static");
+    } else if (s.target == 0) {
+        s.direction = line.readEnum(EnumNameTable(spawnDirTypeNames), "spawnDirType", c[14]);
+        if (s.direction == DIR_IMM && moves(*s.child))
+            line.fail(" specifies STATIC child spawn dir type, but child particle is not static");
+        if (s.direction >= DIR_ORIGIN && s.direction <= DIR_R_REL) {
+            if (!moves(*s.child))
+                line.fail(
+                    " specifies child spawn dir type that requires movement, but child particle is static");
+            if (!moves(p))
+                line.fail(
+                    " specifies child spawn dir type that requires movement, but has no move speed of its "
+                    "own");
+        }
+    } else if (!moves(*s.child)) {
+        line.fail(" specifies child spawn target (requires movement), but child particle is static");
+    }
+    s.dir1 = line.readInt(c[15]);
+    s.dir2 = line.readInt(c[16]);
+    s.passSubcell = line.readInt(c[17]) != 0;
+    if (s.passSubcell && (s.event == SPAWN_TIME || s.event == SPAWN_ENTER))
+        line.notice(" enables passSubcell for a spawn event that is not very compatible");
+    p.children.push_back(s);
+}
+
+void checkDuplicate(const std::string& path, int lineNumber) {
+    const std::string& tag = particle2DCompendium.back()->tag;
+    for (size_t i = particle2DCompendium.size() - 1; i-- > 0;)
+        if (particle2DCompendium[i]->tag == tag)
+            particleLineFatal(path, lineNumber, "Duplicate tag found: \"" + tag + "\"");
+}
+
+}  // namespace
+
+bool loadParticles(const std::string& path) {
+    setParticle2DCompendium(&particle2DCompendium);
+    DatasetFile file(path, "2D Particles");
+    DeferredLines deferred;
+    return file.run([&] {
+        GlobalVariableParse variables(path);
+        ParticleTemplateParser2D templates(deferred);
+        ParticleData* current = nullptr;
+        while (file.nextRecord()) {
+            std::vector<std::string> tokens = file.fields();
+            const int n = file.lineNumber();
+            if (variables.parseDataValues(tokens, n)) continue;
+            if (!templates.parse(n, tokens)) continue;
+            if (templates.hasTemplate()) {
+                templates.build(path, n);
+                continue;
+            }
+            // Only a line that made a record is tested: after a template block the newest record
+            // may be a templated one, which may share its tag.
+            const size_t before = particle2DCompendium.size();
+            current = parseParticleLine(path, n, current, tokens, deferred);
+            if (particle2DCompendium.size() != before) checkDuplicate(path, n);
+        }
+        if (templates.hasTemplate())
+            DatasetFile::failAt("Particle template beginning with variable \"" + templates.firstVariable() +
+                                    "\" not closed properly (expected a \"" + templateEndMarker +
+                                    "\" after templated particles)",
+                                "Particle2D::loadParticles()");
+        for (const auto& d : deferred) parseChildLine(path, d.lineNumber, *d.record, d.tokens);
+    });
+}
+
+void processParticles() {
+    for (auto& p : particle2DCompendium) {
+        for (const SoundCommand& s : p->sounds) {
+            if (s.event == SOUND_EVENT_DEATH && (s.command == SOUND_KILL || s.command == SOUND_G_STOP ||
+                                                 s.command == SOUND_G_HALT || s.command == SOUND_G_FADE))
+                p->hasStoppingDeathSound = true;
+        }
+    }
+    std::vector<std::string> sorted = particleGroupNames;
+    std::sort(sorted.begin(), sorted.end());
+    for (auto& p : particle2DCompendium) {
+        if (p->group < 0 || static_cast<size_t>(p->group) >= particleGroupNames.size()) continue;
+        const std::string& name = particleGroupNames[static_cast<size_t>(p->group)];
+        p->group = static_cast<int>(std::lower_bound(sorted.begin(), sorted.end(), name) - sorted.begin());
+    }
+    particleGroupNames = std::move(sorted);
+
+    std::vector<std::pair<std::string, int>> tags;
+    tags.reserve(particle2DCompendium.size());
+    for (size_t i = 0; i < particle2DCompendium.size(); ++i)
+        tags.emplace_back(particle2DCompendium[i]->tag, static_cast<int>(i));
+    // Equal tags keep file order, so every entry of a tag points at the first record with it.
+    std::sort(tags.begin(), tags.end());
+    particle2DTagIndex = SortedTagIndex();
+    for (size_t k = 0; k < tags.size(); ++k) {
+        const bool repeat = k > 0 && tags[k].first == tags[k - 1].first;
+        particle2DTagIndex.tags.push_back(tags[k].first);
+        particle2DTagIndex.indices.push_back(repeat ? particle2DTagIndex.indices.back() : tags[k].second);
+    }
+}
+
+void clearParticles() {
+    particle2DCompendium.clear();
+    particleGroupNames.clear();
+    particle2DTagIndex = SortedTagIndex();
+}
+
+}  // namespace Particle2D
+
+bool getParticle2D(std::string_view name, const Particle2D::ParticleData*& out) {
+    return getParticle2D(particle2DCompendium, particle2DTagIndex, name, out);
+}
+
+const Particle2D::ParticleData* findParticle2DByTag(const std::string& tag, std::string& typeName) {
+    const int index = getCompendiumIndex(particle2DCompendium, tag);
+    if (index < 0) return nullptr;
+    const Particle2D::ParticleData* p = particle2DCompendium[static_cast<size_t>(index)].get();
+    typeName = EnumNameTable(Particle2D::particleTypeNames).nameOf(p->particleType);
+    return p;
+}

@@ -1,0 +1,404 @@
+#include "effects/particle3d_data.h"
+
+#include "data/dataset_file.h"
+#include "effects/particle_preprocess.h"
+#include "toolkit/log.h"
+
+Compendium<Particle3D::ParticleData> particle3DCompendium;
+Particle3D::ParticleData* meleeMissParticle = nullptr;
+
+namespace Particle3D {
+
+const char* const particleTypeNames[PARTICLE_TYPE_COUNT] = {"GEN", "PRO", "BLA", "OBJ"};
+const char* const particleLifeTypeNames[LIFE_TYPE_COUNT] = {"INF", "CONST", "PARENT", "F_ORIG", "F_TARG"};
+const char* const moveRateTypeNames[MOVE_RATE_COUNT] = {"STATIC", "CONST", "LINEAR", "L_RAND", "SINE"};
+const char* const particleAsciiTypeNames[ASCII_TYPE_COUNT] = {
+    "NONE", "CONST", "DIRECT", "ITEM",   "INHERIT", "RANDOM", "R_ASCII",
+    "R_A#", "R_SYM", "ANIM",   "A_RAND", "A_ASCII", "A_A#",   "A_SYM"};
+const char* const colorEffectTypeNames[COLOR_EFFECT_COUNT] = {
+    "NONE",   "SET",     "ADD",    "SUB",  "MULT",    "SCALE", "LERP",   "+ALPHA",
+    "SCREEN", "C_DODGE", "C_BURN", "BURN", "OVERLAY", "ITEM",  "INHERIT"};
+const char* const colorEffectRateTypeNames[COLOR_RATE_COUNT] = {
+    "CONST", "DAMAGE", "LINEAR", "OSC",   "OSC/2", "OSC_50", "NOISE", "AGE+",
+    "AGE-",  "SINE+",  "SINE/",  "SINE<", "SINE>", "SINE-",  "SINE\\"};
+const char* const spawnEventTypeNames[SPAWN_EVENT_COUNT] = {"BIRTH", "TIME", "ENTER", "EXIT",
+                                                            "WP",    "HIT",  "DEATH"};
+const char* const spawnEffectRateNames[SPAWN_RATE_COUNT] = {"CONST", "LINEAR", "OSC",   "OSC/2", "OSC_50",
+                                                            "NOISE", "AGE+",   "AGE-",  "SINE+", "SINE/",
+                                                            "SINE<", "SINE>",  "SINE-", "SINE\\"};
+const char* const spawnPosTypeNames[SPAWN_POS_COUNT] = {"-", "OFFSET", "OFF_R"};
+const char* const spawnDirTypeNames[SPAWN_DIR_COUNT] = {"IMM", "ORIGIN", "TARGET", "T_OFF", "T_OFF_R",
+                                                        "REL", "R_REL",  "R_XY",   "R_XYZ", "ABS"};
+const char* const soundEventTypeNames[SOUND_EVENT_COUNT] = {"BIRTH", "WP", "DELAY", "DEATH"};
+const char* const soundCommandTypeNames[SOUND_COMMAND_COUNT] = {"KILL",  "PLAY",   "G_PLAY",
+                                                                "G_NEW", "G_HALT", "G_FADE"};
+
+namespace {
+
+using DeferredLines = std::vector<ParticleLineRecord<ParticleData>>;
+
+/// The engines update every 14 ms; lives and move intervals must clear this with room to spare.
+constexpr int kUpdateInterval = 19;
+constexpr size_t kRecordColumns = 55;
+constexpr size_t kChildColumns = 15;
+constexpr size_t kSoundColumns = 6;
+constexpr size_t kChildFirst = 34;  // 0-based index of column 35
+constexpr size_t kSoundFirst = 49;  // column 50
+
+const SoundLineRules soundRules{
+    EnumNameTable(soundEventTypeNames),
+    EnumNameTable(soundCommandTypeNames),
+    SOUND_EVENT_DELAY,
+    SOUND_G_NEW,
+    [](int c) { return c == SOUND_KILL || c == SOUND_PLAY || c == SOUND_G_PLAY || c == SOUND_G_NEW; },
+    [](int c) { return c == SOUND_G_PLAY || c == SOUND_G_NEW || c == SOUND_G_HALT || c == SOUND_G_FADE; },
+    [](int channels) { return channels > 1; },
+};
+
+[[noreturn]] void countFatal(const std::string& path, int lineNumber, size_t expected, const char* what) {
+    particleLineFatal(
+        path, lineNumber,
+        "Incorrect data count, expected " + std::to_string(expected) + " " + what + " elements");
+}
+
+bool colorUsesColor(int type) {
+    return type != COLOR_NONE && type != COLOR_SCALE && type != COLOR_ITEM && type != COLOR_INHERIT;
+}
+
+bool colorUsesFactor(int type) {
+    return type == COLOR_SCALE || type == COLOR_LERP || type == COLOR_ADD_ALPHA;
+}
+
+bool rateUsesValue(int rate) {
+    return rate == RATE_LINEAR || rate == RATE_OSC || rate == RATE_OSC_HALF || rate == RATE_OSC_50 ||
+           rate == RATE_NOISE;
+}
+
+bool moves(const ParticleData& p) {
+    return p.moveRate != MOVE_STATIC;
+}
+
+void parseColorEffect(const ParticleLine& line, const ParticleData& p, ColorEffect& e,
+                      const std::vector<std::string>& t, size_t first, bool inheritAllowed) {
+    const std::string* c = &t[first];
+    e.type = lookupEnum(EnumNameTable(colorEffectTypeNames), c[0]);
+    if (e.type < 0) line.fail(" specifies unknown color effect: " + c[0]);
+    if (e.type == COLOR_ITEM && p.particleType != PARTICLE_PROJECTILE)
+        line.fail(" specifies color effect compatible only with projectile particles: " + c[0]);
+    if (e.type == COLOR_INHERIT && !inheritAllowed)
+        line.fail(" uses INHERIT for bkg/color mods (not implemented)");
+    if (e.type == COLOR_NONE) return;
+    if (colorUsesColor(e.type)) e.color = XColor(c[1]);
+    if (!colorUsesFactor(e.type)) return;
+    e.base = line.readFloat(c[2]);
+    e.rate = lookupEnum(EnumNameTable(colorEffectRateTypeNames), c[3]);
+    if (e.rate < 0) line.fail(" specifies unknown color effect rate: " + c[3]);
+    if (e.rate == RATE_DAMAGE && p.particleType != PARTICLE_BLAST)
+        line.fail(" is not an explosion, cannot use color effect rate: " + c[3]);
+    if (e.rate >= RATE_AGE_UP && p.lifeType == LIFE_INF)
+        line.fail(" has INF life and is not compatible with color effect rate: " + c[3]);
+    if (rateUsesValue(e.rate)) e.value = line.readFloat(c[4]);
+}
+
+void readGlyphs(const ParticleLine& line, ParticleData& p, const std::vector<std::string>& t) {
+    if (p.asciiType == ASCII_NONE) return;
+    p.glyphs = parseGlyphList(t[11]);
+    switch (p.asciiType) {
+        case ASCII_CONST:
+            if (p.glyphs.size() > 1) p.glyphs.resize(1);
+            break;
+        case ASCII_DIRECT:
+            if (p.glyphs.size() != 8)
+                line.fail(" provides incorrect number of directional ASCII vals (" +
+                          std::to_string(p.glyphs.size()) + "), should be " + std::to_string(8));
+            break;
+        case ASCII_ITEM:
+            p.glyphs.clear();
+            if (p.particleType != PARTICLE_PROJECTILE)
+                line.fail(" uses ITEM ASCII for non-projectile particle");
+            break;
+        case ASCII_RANDOM:
+            if (p.glyphs.empty()) line.fail(" does not provide any ASCII vals for RANDOM");
+            if (p.glyphs.size() == 1)
+                line.warn(
+                    " provides only one possible ASCII val to choose for RANDOM, will not appear random");
+            break;
+        case ASCII_ANIM:
+        case ASCII_A_RAND:
+            p.animInterval = line.readInt(t[12]);
+            break;
+        case ASCII_A_ASCII:
+        case ASCII_A_ANUM:
+        case ASCII_A_SYM:
+            p.glyphs.clear();
+            p.animInterval = line.readInt(t[12]);
+            break;
+        default:
+            break;
+    }
+}
+
+/// Kinds that draw from their list or change glyph on a clock: an empty list or a clock that
+/// never advances would have the particle read past its list or spin in one update.
+void checkGlyphUse(const ParticleLine& line, const ParticleData& p, const std::string& kind) {
+    const bool animated = p.asciiType == ASCII_ANIM || p.asciiType == ASCII_A_RAND ||
+                          p.asciiType == ASCII_A_ASCII || p.asciiType == ASCII_A_ANUM ||
+                          p.asciiType == ASCII_A_SYM;
+    if (animated && p.animInterval <= 0) line.fail(" animation interval must be above 0 for " + kind);
+    const bool drawsFromList =
+        p.asciiType == ASCII_CONST || p.asciiType == ASCII_ANIM || p.asciiType == ASCII_A_RAND;
+    if (drawsFromList && p.glyphs.empty()) line.fail(" does not provide any ASCII vals for " + kind);
+}
+
+void readMove(const ParticleLine& line, ParticleData& p, const std::vector<std::string>& t) {
+    p.moveRate = line.readEnum(EnumNameTable(moveRateTypeNames), "moveRateType", t[5]);
+    if (p.moveRate == MOVE_STATIC) {
+        if (p.particleType != PARTICLE_GENERIC && p.particleType != PARTICLE_OBJECT)
+            line.fail(" is not PARTICLE_GENERIC or PARTICLE_OBJECT, cannot be STATIC");
+    } else {
+        p.moveBase = line.readInt(t[6]);
+        p.moveFactor = line.readFloat(t[7]);
+        if (p.moveRate != MOVE_SINE) p.moveDelay = line.readInt(t[8]);
+    }
+    if ((p.lifeType == LIFE_F_ORIG || p.lifeType == LIFE_F_TARG) && p.moveRate != MOVE_CONST)
+        line.fail(" non-constant move rate incompatible with life type: " + t[2]);
+    if (p.lifeType == LIFE_INF && p.moveRate == MOVE_SINE)
+        line.fail(" SINE move rate incompatible with life type: " + t[2]);
+    if (p.lifeType == LIFE_INF) return;
+    const std::string interval = "(" + std::to_string(kUpdateInterval) + ")";
+    if (moves(p) && p.moveBase <= kUpdateInterval)
+        line.fail(" move rate base <= update interval " + interval);
+    if (p.moveRate == MOVE_CONST && static_cast<float>(p.moveBase) - p.moveFactor <= kUpdateInterval)
+        line.fail(" move rate base can be <= update interval " + interval);
+    if (p.moveRate == MOVE_SINE && p.moveFactor <= kUpdateInterval)
+        line.fail(" move rate factor <= update interval " + interval);
+}
+
+void readSound(const std::string& path, int lineNumber, ParticleData& p, const std::vector<std::string>& t,
+               size_t first) {
+    SoundCommand command;
+    if (readSoundColumns(ParticleLine{path, lineNumber, p.tag}, t, first, soundRules, command))
+        p.sounds.push_back(command);
+}
+
+/// A "+", "+S" or "+T"-like line needs the record it continues.
+ParticleData& continued(const std::string& path, int lineNumber, ParticleData* record,
+                        const std::string& kind) {
+    if (!record) particleLineFatal(path, lineNumber, "\"" + kind + "\" line has no particle record above it");
+    return *record;
+}
+
+ParticleData* parseRecordLine(const std::string& path, int lineNumber, const std::vector<std::string>& t,
+                              DeferredLines& deferred) {
+    if (t.size() != kRecordColumns) countFatal(path, lineNumber, kRecordColumns, "particle data");
+    auto record = std::make_unique<ParticleData>();
+    ParticleData& p = *record;
+    p.tag = t[0];
+    const ParticleLine line{path, lineNumber, p.tag};
+    p.particleType = line.readEnum(EnumNameTable(particleTypeNames), "particleType", t[1]);
+    p.lifeType = line.readEnum(EnumNameTable(particleLifeTypeNames), "particleLifeType", t[2]);
+    if (p.lifeType != LIFE_INF) {
+        if (p.particleType == PARTICLE_PROJECTILE || p.particleType == PARTICLE_BLAST)
+            line.fail(" must use INF life type (projectile/explosion)");
+        if (p.particleType == PARTICLE_OBJECT)
+            line.warn(
+                " should generally use INF life type to last as long as its object does (not required, "
+                "however)");
+    }
+    p.lifeBase = line.readInt(t[3]);
+    p.lifeRandom = line.readInt(t[4]);
+    if (p.lifeType == LIFE_CONST && (p.lifeBase <= kUpdateInterval || p.lifeRandom >= p.lifeBase))
+        line.fail(" life is/could be <= update interval (" + std::to_string(kUpdateInterval) + ")");
+    readMove(line, p, t);
+    p.detectCollisions = line.readInt(t[9]) != 0;
+    if (p.particleType == PARTICLE_PROJECTILE && !p.detectCollisions)
+        line.fail(" is a projectile--must detect collisions");
+    if (p.particleType == PARTICLE_BLAST && p.detectCollisions)
+        line.fail(" is an explosion--cannot detect collisions");
+    p.asciiType = line.readEnum(EnumNameTable(particleAsciiTypeNames), "particleAsciiType", t[10]);
+    readGlyphs(line, p, t);
+    checkGlyphUse(line, p, t[10]);
+    p.fullFore = line.readInt(t[13]) != 0;
+    parseColorEffect(line, p, p.foreBlend, t, 14, true);
+    parseColorEffect(line, p, p.foreShift, t, 19, false);
+    parseColorEffect(line, p, p.backBlend, t, 24, false);
+    parseColorEffect(line, p, p.backShift, t, 29, false);
+
+    p.id = static_cast<int>(particle3DCompendium.size());
+    particle3DCompendium.push_back(std::move(record));
+    if (t[kChildFirst] != "-")
+        deferred.push_back(
+            {&p, std::vector<std::string>(t.begin() + kChildFirst, t.begin() + kChildFirst + kChildColumns),
+             lineNumber});
+    readSound(path, lineNumber, p, t, kSoundFirst);
+    logVerbose("..." + p.tag);
+    return &p;
+}
+
+void checkDuplicate(const std::string& path, int lineNumber, const std::string& prefix) {
+    const std::string& tag = particle3DCompendium.back()->tag;
+    for (size_t i = particle3DCompendium.size() - 1; i-- > 0;)
+        if (particle3DCompendium[i]->tag == tag)
+            DatasetFile::failAt(prefix + "Error in line " + std::to_string(lineNumber) +
+                                    ": Duplicate tag found: \"" + tag + "\"",
+                                path);
+}
+
+ParticleData* parseParticleLine(const std::string& path, int lineNumber, ParticleData* record,
+                                const std::vector<std::string>& tokens, DeferredLines& deferred) {
+    if (tokens[0] == "+") {
+        if (tokens.size() - 1 != kChildColumns) countFatal(path, lineNumber, kChildColumns, "child data");
+        ParticleData& p = continued(path, lineNumber, record, "+");
+        deferred.push_back({&p, std::vector<std::string>(tokens.begin() + 1, tokens.end()), lineNumber});
+        return &p;
+    }
+    if (tokens[0] == "+S") {
+        if (tokens.size() - 1 != kSoundColumns) countFatal(path, lineNumber, kSoundColumns, "sound data");
+        ParticleData& p = continued(path, lineNumber, record, "+S");
+        readSound(path, lineNumber, p, tokens, 1);
+        return &p;
+    }
+    return parseRecordLine(path, lineNumber, tokens, deferred);
+}
+
+class ParticleTemplateParser3D : public ParticleTemplateParser {
+public:
+    explicit ParticleTemplateParser3D(DeferredLines& deferred) : deferred_(deferred) {}
+
+    void build(const std::string& path, int lineNumber) override {
+        if (!hasTemplate()) DatasetFile::failAt("No stored template data to build from", kPlace);
+        if (rows.empty()) {
+            logWarning(
+                "Template variables defined (beginning with \"" + firstVariable() +
+                    "\"), but no templates were created from them--creating unmodified particles instead",
+                kPlace);
+            rows.push_back(variables);  // each variable replaced by itself: the lines unchanged
+        }
+        const std::vector<ExpandedLine> lines = expandRows(lineNumber);
+        const size_t perRow = storedLines.size();
+        clearTemplate();
+        ParticleData* current = nullptr;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            // Continuation lines inside a template continue the record built before them in
+            // the same copy, never one of another copy.
+            if (perRow == 0 || i % perRow == 0) current = nullptr;
+            const size_t before = particle3DCompendium.size();
+            current = parseParticleLine(path, lines[i].lineNumber, current, lines[i].tokens, deferred_);
+            if (particle3DCompendium.size() != before) checkDuplicate(path, lines[i].lineNumber, "");
+        }
+    }
+
+private:
+    static constexpr const char* kPlace = "ParticleTemplateParser3D::build()";
+    DeferredLines& deferred_;
+};
+
+void parseChildLine(const std::string& path, int lineNumber, ParticleData& p,
+                    const std::vector<std::string>& c) {
+    if (c[0] == "-") return;
+    const ParticleLine line{path, lineNumber, p.tag};
+    if (p.particleType == PARTICLE_OBJECT) line.fail(" is an OBJ particle, not allowed to spawn children");
+    ChildSpawn s;
+    const int index = getCompendiumIndex(particle3DCompendium, c[0]);
+    if (index < 0) line.fail(" specifies unknown child (" + c[0] + ")");
+    s.child = particle3DCompendium[static_cast<size_t>(index)].get();
+    if (s.child->particleType != PARTICLE_GENERIC) line.fail(" specifies non-generic child (" + c[0] + ")");
+    s.event = line.readEnum(EnumNameTable(spawnEventTypeNames), "spawnEventType", c[1]);
+    if (s.event == SPAWN_HIT && !p.detectCollisions)
+        line.fail(" specifies COLLISION spawn event, but not set to detect collisions");
+    s.base = line.readFloat(c[2]);
+    if (c[3] != "-") {
+        s.rate = lookupEnum(EnumNameTable(spawnEffectRateNames), c[3]);
+        if (s.rate < 0) line.fail(" specifies unknown spawn rate: " + c[3]);
+    }
+    s.value = line.readFloat(c[4]);
+    s.chance = line.readInt(c[5]);
+    s.count = line.readInt(c[6]);
+    s.maximum = line.readInt(c[7]);
+    // Each birth would start another birth before the first returns.
+    if (s.child == &p && s.event == SPAWN_BIRTH && s.maximum == 0)
+        line.fail(" will overload stack by endlessly spawning itself on birth");
+    s.start = line.readEnum(EnumNameTable(spawnPosTypeNames), "spawnPosType", c[8]);
+    s.pos1 = line.readInt(c[9]);
+    s.pos2 = line.readInt(c[10]);
+    if ((s.start == SPAWN_POS_OFFSET || s.start == SPAWN_POS_OFF_R) && s.pos1 == 0 && s.pos2 == 0)
+        line.fail(" child spawn pos type " + c[8] + " cannot have +0,+0 offset");
+    s.direction = line.readEnum(EnumNameTable(spawnDirTypeNames), "spawnDirType", c[11]);
+    if (s.direction == DIR_IMM && moves(*s.child))
+        line.fail(" specifies STATIC child spawn dir type, but child particle is not static");
+    if (s.direction >= DIR_ORIGIN && s.direction <= DIR_R_REL) {
+        if (!moves(*s.child))
+            line.fail(" specifies child spawn dir type that requires movement, but child particle is static");
+        if (!moves(p))
+            line.fail(
+                " specifies child spawn dir type that requires movement, but has no move speed of its own");
+    }
+    s.dir1 = line.readInt(c[12]);
+    s.dir2 = line.readInt(c[13]);
+    s.passSubcell = line.readInt(c[14]) != 0;
+    if (s.passSubcell && (s.event == SPAWN_TIME || s.event == SPAWN_ENTER))
+        line.notice(" enables passSubcell for a spawn event that is not very compatible");
+    p.children.push_back(s);
+}
+
+}  // namespace
+
+bool loadParticles(const std::string& path) {
+    DatasetFile file(path, "3D Particles");
+    DeferredLines deferred;
+    return file.run([&] {
+        GlobalVariableParse variables(path);
+        ParticleTemplateParser3D templates(deferred);
+        ParticleData* current = nullptr;
+        while (file.nextRecord()) {
+            std::vector<std::string> tokens = file.fields();
+            const int n = file.lineNumber();
+            if (variables.parseDataValues(tokens, n)) continue;
+            if (!templates.parse(n, tokens)) continue;
+            if (templates.hasTemplate()) {
+                templates.build(path, n);
+                continue;
+            }
+            const size_t before = particle3DCompendium.size();
+            current = parseParticleLine(path, n, current, tokens, deferred);
+            if (particle3DCompendium.size() != before) checkDuplicate(path, n, "[File: " + path + "] ");
+        }
+        if (templates.hasTemplate())
+            DatasetFile::failAt("Particle template beginning with variable \"" + templates.firstVariable() +
+                                    "\" not closed properly (expected a \"" + templateEndMarker +
+                                    "\" after templated particles)",
+                                "Particle3D::loadParticles()");
+        for (const auto& d : deferred) parseChildLine(path, d.lineNumber, *d.record, d.tokens);
+    });
+}
+
+void processParticles() {
+    DatasetFile::runStep([] {
+        const int index = getCompendiumIndex(particle3DCompendium, "MELEE_MISS");
+        if (index < 0)
+            DatasetFile::failAt("Unable to find required \"MELEE_MISS\" particle",
+                                "Particle3D::processParticles()");
+        meleeMissParticle = particle3DCompendium[static_cast<size_t>(index)].get();
+    });
+}
+
+void clearParticles() {
+    meleeMissParticle = nullptr;
+    particle3DCompendium.clear();
+}
+
+}  // namespace Particle3D
+
+int particle3DIndexByTag(const std::string& tag) {
+    return getCompendiumIndex(particle3DCompendium, tag);
+}
+
+int particle3DTypeAt(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= particle3DCompendium.size()) return -1;
+    return particle3DCompendium[static_cast<size_t>(index)]->particleType;
+}
+
+bool particle3DItemGlyphAt(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= particle3DCompendium.size()) return false;
+    return particle3DCompendium[static_cast<size_t>(index)]->asciiType == Particle3D::ASCII_ITEM;
+}

@@ -1,0 +1,164 @@
+#include "effects/particle_common.h"
+
+#include <charconv>
+
+#include "data/dataset.h"
+#include "data/dataset_file.h"
+#include "data/links.h"
+#include "effects/sound_data.h"
+#include "toolkit/log.h"
+#include "toolkit/text.h"
+
+namespace {
+
+void appendCodes(const std::string& text, std::vector<int>& out) {
+    for (char c : text) out.push_back(static_cast<unsigned char>(c));
+}
+
+int namedGlyph(const std::string& text) {
+    int i = lookupEnum(asciiGlyphNames, kAsciiGlyphCount, text);
+    return i < 0 ? -1 : 128 + i;
+}
+
+bool isWholeNumber(const std::string& text) {
+    size_t i = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
+    if (i >= text.size()) return false;
+    for (; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+}
+
+bool isRealNumber(const std::string& text) {
+    const char* begin = text.data() + ((!text.empty() && text[0] == '+') ? 1 : 0);
+    const char* end = text.data() + text.size();
+    float value;
+    auto result = std::from_chars(begin, end, value);
+    return begin != end && result.ec == std::errc() && result.ptr == end;
+}
+
+std::string lineHead(const char* kind, int lineNumber, const std::string& tag) {
+    return std::string(kind) + " in line " + std::to_string(lineNumber) + ": " + tag;
+}
+
+}  // namespace
+
+std::vector<int> parseGlyphList(const std::string& field) {
+    std::vector<int> out;
+    if (field.size() == 1) {
+        out.push_back(static_cast<unsigned char>(field[0]));
+        return out;
+    }
+    if (field.find('_') == std::string::npos) {
+        if (field == "SPACE")
+            out.push_back(32);
+        else if (int g = namedGlyph(field); g >= 0)
+            out.push_back(g);
+        else
+            appendCodes(field, out);
+        return out;
+    }
+    std::vector<std::string> pieces;
+    splitString(field, '_', pieces);
+    for (const std::string& piece : pieces) {
+        if (piece.size() == 1)
+            out.push_back(static_cast<unsigned char>(piece[0]));
+        else if (piece[0] == '#')
+            out.push_back(stringToInt(piece.substr(1)));
+        else if (int g = namedGlyph(piece); g >= 0)
+            out.push_back(g);
+        else
+            appendCodes(piece, out);
+    }
+    return out;
+}
+
+void ParticleLine::fail(const std::string& text) const {
+    DatasetFile::failAt(lineHead("Error", lineNumber, tag) + text, path);
+}
+
+void ParticleLine::error(const std::string& text) const {
+    logError(lineHead("Error", lineNumber, tag) + text, path);
+}
+
+void ParticleLine::warn(const std::string& text) const {
+    logWarning(lineHead("Warning", lineNumber, tag) + text, path);
+}
+
+void ParticleLine::notice(const std::string& text) const {
+    logNotice(lineHead("Notice", lineNumber, tag) + text, path);
+}
+
+int ParticleLine::readEnum(const EnumNameTable& table, const char* typeName, const std::string& word) const {
+    int value = lookupEnum(table, word);
+    if (value < 0) fail(std::string(" specifies unknown ") + typeName + ": " + word);
+    return value;
+}
+
+int ParticleLine::readInt(const std::string& field) const {
+    if (field == "-") return 0;
+    if (strictNumberCheck() && !isWholeNumber(field)) notANumber(field);
+    return stringToInt(field);
+}
+
+float ParticleLine::readFloat(const std::string& field) const {
+    if (field == "-") return 0.0f;
+    if (strictNumberCheck() && !isRealNumber(field)) notANumber(field);
+    return stringToFloat(field);
+}
+
+void ParticleLine::notANumber(const std::string& field) const {
+    // The line's own number: child lines are read after the file, template lines at their end.
+    logWarning("Warning in line " + std::to_string(lineNumber) + ": not a number in a numeric column (" +
+                   field + ")",
+               path);
+}
+
+bool readSoundColumns(const ParticleLine& line, const std::vector<std::string>& tokens, size_t first,
+                      const SoundLineRules& rules, SoundCommand& out) {
+    const std::string* s = &tokens[first];
+    if (s[0] == "-") return false;
+    SoundCommand c;
+    c.event = line.readEnum(rules.events, "soundEventType", s[0]);
+    if (s[1] == "-" && c.event == rules.delayEvent)
+        line.fail(" specifies event that requires factor: " + s[0]);
+    c.delay = line.readFloat(s[1]);
+    c.command = line.readEnum(rules.commands, "soundCommandType", s[2]);
+    if (s[3] == "-") {
+        if (rules.needsSound(c.command)) {
+            line.error(" must specify a sound for the command " + s[2]);
+            return false;
+        }
+    } else {
+        c.sound = findSound(s[3]);
+        if (!c.sound) {
+            line.error(" specifies unknown sound: " + s[3]);
+            return false;
+        }
+    }
+    if (s[4] == "-") {
+        if (rules.needsGroup(c.command)) {
+            line.error(" must specify a group for the command " + s[2]);
+            return false;
+        }
+    } else {
+        int index = getCompendiumIndex(soundGroupCompendium, s[4]);
+        if (index < 0) {
+            line.error(" specifies unknown group: " + s[4]);
+            return false;
+        }
+        c.group = soundGroupCompendium[static_cast<size_t>(index)].get();
+    }
+    if (c.command == rules.newCommand && c.group) {
+        if (c.group->groupType != SOUND_GROUP_NORMAL) {
+            line.error(" use of G_NEW is only compatible with NORMAL groups");
+            return false;
+        }
+        if (rules.tooManyChannels(c.group->channelCount)) {
+            line.error(" use of G_NEW is only compatible with NORMAL groups that have 1 channel");
+            return false;
+        }
+    }
+    c.value = line.readInt(s[5]);
+    out = c;
+    return true;
+}

@@ -1,0 +1,133 @@
+#pragma once
+// Test support for the message datasets: a fresh log (fatal entries thrown), scratch dataset
+// files, a small stand-in for the 2-D particle dataset, and generators of the counted files.
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "interface/message_data.h"
+#include "interface/message_loaders.h"
+#include "support/log_capture.h"
+
+namespace msgtest {
+
+/// The 2-D particle templates the stand-in knows; the records are never read, only compared.
+inline const char* const kParticles[] = {"glow", "fade", "spark"};
+inline int particleRecords[3];
+
+inline const Particle2D::ParticleData* particle(int i) {
+    return reinterpret_cast<const Particle2D::ParticleData*>(&particleRecords[i]);
+}
+
+/// Finds a stand-in particle, logging a miss as the particle dataset's lookup does.
+inline const Particle2D::ParticleData* findParticle(const std::string& name) {
+    for (int i = 0; i < 3; ++i)
+        if (name == kParticles[i]) return particle(i);
+    logError("Compendium does not contain particle: " + name, "getParticle2D()");
+    return nullptr;
+}
+
+/// `count` lines "<prefix><k> <rest>", k from 0.
+inline std::string lines(int count, const std::string& prefix, const std::string& rest) {
+    std::string text;
+    for (int k = 0; k < count; ++k) text += prefix + std::to_string(k) + " " + rest + "\n";
+    return text;
+}
+
+inline std::string helpFile(int count) {
+    return lines(count, "TOPIC", "0 \"Help\"");
+}
+inline std::string interfaceFile(int count) {
+    return lines(count, "IMSG_", "GLOBAL NORMAL \"Interface %1\"");
+}
+inline std::string combatFile(int count) {
+    return lines(count, "CMSG_", "ACTION HIT \"[na] is hit.\"");
+}
+/// `count` special-ability style lines, all "HIT" but line 1 ("DEBUG") and the last ("KILL").
+inline std::string abilityStyleFile(int count) {
+    std::string text;
+    for (int k = 0; k < count; ++k) text += k == 0 ? "DEBUG\n" : k == count - 1 ? "KILL\n" : "HIT\n";
+    return text;
+}
+
+}  // namespace msgtest
+
+class MessageDataTest : public LogCapture {
+protected:
+    void SetUp() override {
+        LogCapture::SetUp();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = std::filesystem::temp_directory_path() /
+               (std::string("vanguard_messages_") + std::to_string(getpid()) + "_" + info->test_suite_name() +
+                "_" + info->name());
+        std::filesystem::create_directories(dir_);
+        clearMessageDatasets();
+        messageParticleLookup = msgtest::findParticle;
+    }
+
+    void TearDown() override {
+        clearMessageDatasets();
+        messageParticleLookup = nullptr;
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+        LogCapture::TearDown();
+    }
+
+    /// Writes text to a scratch file and returns its path (kept in filePath for messages).
+    std::string writeFile(const std::string& name, const std::string& text) {
+        filePath = (dir_ / name).string();
+        std::ofstream out(filePath, std::ios::binary);
+        out << text;
+        return filePath;
+    }
+
+    bool load(bool (*loader)(const std::string&), const std::string& text) {
+        return loader(writeFile("set.xt", text));
+    }
+
+    /// The FATAL entry that a call gives, "" when none; the scratch file's path as place reads "@".
+    template <class F>
+    std::string fatalOf(F&& call) {
+        std::string fatal;
+        try {
+            call();
+        } catch (const FatalLogError& e) {
+            fatal = e.what();
+        }
+        const std::string place = " | " + filePath;
+        if (!filePath.empty() && fatal.size() >= place.size() &&
+            fatal.compare(fatal.size() - place.size(), place.size(), place) == 0)
+            fatal.replace(fatal.size() - place.size(), place.size(), " | @");
+        return fatal;
+    }
+
+    std::string fatalLoading(bool (*loader)(const std::string&), const std::string& text) {
+        return fatalOf([&] { load(loader, text); });
+    }
+
+    /// Every entry of a level, in order, as "message | place".
+    static std::vector<std::string> entriesAt(int level) {
+        std::vector<std::string> out;
+        for (int i = 0; i < JLog::entryCount(); ++i)
+            if (JLog::entry(i).level == level && JLog::entry(i).closeKind < 0)
+                out.push_back(JLog::entry(i).text);
+        return out;
+    }
+
+    /// The styles both template files refer to, from the small fixtures.
+    void loadStyleFixtures() {
+        ASSERT_TRUE(loadInterfaceMessageStyles(fixture("interface_styles.xt")));
+        ASSERT_TRUE(loadCombatMessageStyles(fixture("combat_styles.xt")));
+    }
+
+    static std::string fixture(const std::string& name) {
+        return std::string(VANGUARD_FIXTURES_DIR) + "/messages/" + name;
+    }
+
+    std::filesystem::path dir_;
+    std::string filePath;
+};
