@@ -1,13 +1,17 @@
 // VANGUARD's entry point. Until the game shell stands, it starts the engine with the settings
-// the shell will use and runs the main loop over the bare root console; closing the window
-// ends the program with code 0.
+// the shell will use, loads every dataset as the game manager will (a bad file ends on the
+// fatal screen) and runs the main loop over the bare root console; closing the window ends the
+// program with code 0.
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "data/data_loaders.h"
+#include "effects/sound_data.h"
 #include "engine/engine.h"
 #include "engine/startup.h"
+#include "game/dataset_registration.h"
 #include "game/engine_hooks.h"
 #include "toolkit/log.h"
 
@@ -25,8 +29,12 @@ void exitVANGUARD() {
 
 int main(int argc, char** argv) {
     bool showFatal = false;
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-showFatal") == 0) showFatal = true;
+        if (std::strcmp(argv[i], "-noAudio") == 0) noAudio = true;
+        if (std::strcmp(argv[i], "-fullSound") == 0)
+            for (bool& enabled : soundTypeEnabled) enabled = true;
+    }
 
     const std::string title = std::string("VANGUARD v") + kVersionString + " (alpha)";
     KILN::startLog(LOG_VERBOSE, &title, nullptr, showFatal);
@@ -41,5 +49,9 @@ int main(int argc, char** argv) {
     engine.setActiveHook(onActiveEvent);
     // The game manager installs this one once it exists; until then the entry point does.
     engine.setFontSetHook(onFontSetChanged);
+
+    // The game manager's data loading, in its one fixed order; a failure is fatal.
+    registerDatasetLoaders();
+    DataLoaders::loadDataset();
     engine.run();
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the staged game under a virtual X server: the window's size, a screenshot from the Print
-# key, a font-set switch from Ctrl+Page Up, and a clean exit (code 0) when the window is closed.
+# Runs the staged game under a virtual X server: the window's size, every dataset loaded with
+# every sound type ("-fullSound") and no ERROR on the way, a screenshot from the Print key, a
+# font-set switch from Ctrl+Page Up, and a clean exit (code 0) when the window is closed.
 # Usage: xvfb_acceptance.sh <stage folder>. Exit 77 (skipped) when no virtual X server exists.
 set -euo pipefail
 stage=$(cd "$1" && pwd)
@@ -28,7 +29,7 @@ waitFor() {  # waitFor <what> <command...>: up to 40 s (sanitizer builds on a bu
 # A virtual server that was just started may not take connections yet: try the start again.
 pid=0
 for attempt in 1 2 3; do
-  ./vanguard &
+  ./vanguard -fullSound &
   pid=$!
   for _ in $(seq 400); do
     xdotool search --name "^VANGUARD v" >/dev/null 2>&1 && break 2
@@ -43,6 +44,9 @@ win=$(xdotool search --name "^VANGUARD v" | head -1)
 geometry=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
 echo "window $win: $geometry"
 [ "$geometry" = "960x720" ] || fail "window is $geometry, not 960x720"
+waitFor "the datasets did not all load" grep -q 'Profiles loaded' run.log
+grep -E '^(E|F)=' run.log && fail "errors while starting"
+echo "datasets: $(grep -c "\.\.\.[0-9]* .* loaded$" run.log) count lines, $(grep -o "[0-9]* Sounds loaded" run.log)"
 xdotool mousemove --window "$win" 100 100
 xdotool windowfocus "$win" 2>/dev/null || true
 
