@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "abilities/loader/ability_loader.h"
+#include "data/data_loaders.h"
 #include "data/dataset_table.h"
 #include "data/explosion_data.h"
 #include "data/links.h"
@@ -136,4 +137,14 @@ void registerDatasetLoaders() {
     registerParticles();
     registerMessages();
     registerSpecialAbilities();
+}
+
+void clearDatasetRecords() {
+    DataLoaders::clearDatasets();
+    specialAbilityCompendium.clear();
+    clearPendingAbilityReferences();
+    clearMessageDatasets();
+    Particle2D::clearParticles();
+    Particle3D::clearParticles();
+    clearSoundData();
 }

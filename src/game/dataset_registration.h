@@ -3,3 +3,7 @@
 // reads every dataset. Run once before the datasets are loaded.
 
 void registerDatasetLoaders();
+
+/// Deletes the records of every dataset, those that point at others first, as the game manager
+/// does at exit; the datasets can then be loaded again.
+void clearDatasetRecords();

@@ -166,8 +166,7 @@ protected:
         DataLoaders::loadDataset();
     }
     void TearDown() override {
-        DataLoaders::clearDatasets();
-        clearMessageDatasets();
+        clearDatasetRecords();
         fs::current_path(previous_);
         LogCapture::TearDown();
     }

@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     DataLoaders::loadDataset();
     std::ostringstream required;
     const int missingNames = checkRequiredNames(required);
-    DataLoaders::clearDatasets();
+    clearDatasetRecords();
 
     int complaints = missingNames;
     std::ostringstream list;
