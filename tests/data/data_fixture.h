@@ -2,17 +2,17 @@
 // Test support for the dataset loaders: a fresh log (fatal entries thrown) and scratch dataset
 // files written from text, removed after the test.
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "data/data_loaders.h"
 #include "data/links.h"
 #include "data/pending.h"
 #include "engine/color.h"
 #include "support/log_capture.h"
+#include "support/scratch_files.h"
 
 // Stand-ins for the records of the layers above data, which this test binary does not link.
 class SoundData {
@@ -91,11 +91,7 @@ class DataTest : public LogCapture {
 protected:
     void SetUp() override {
         LogCapture::SetUp();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::temp_directory_path() /
-               (std::string("vanguard_data_") + std::to_string(getpid()) + "_" + info->test_suite_name() +
-                "_" + info->name());
-        std::filesystem::create_directories(dir_);
+        scratch_.open("data");
         DataLoaders::clearDatasets();
         clearPendingEffects();
         buildNamedColors();
@@ -107,37 +103,13 @@ protected:
         DataLoaders::clearDatasets();
         clearPendingEffects();
         datasetLinks = DatasetLinks();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        scratch_.close();
         LogCapture::TearDown();
     }
 
     /// Writes text (bytes as given) to a scratch file and returns its path.
     std::string writeFile(const std::string& name, const std::string& text) const {
-        std::filesystem::path p = dir_ / name;
-        std::ofstream out(p, std::ios::binary);
-        out << text;
-        return p.string();
-    }
-
-    /// Runs a call that should end in a FATAL entry and returns that entry's text ("" if none).
-    template <class F>
-    static std::string fatalOf(F&& call) {
-        try {
-            call();
-        } catch (const FatalLogError& e) {
-            return e.what();
-        }
-        return std::string();
-    }
-
-    /// Every entry of a level, in order, as "message | place".
-    static std::vector<std::string> entriesAt(int level) {
-        std::vector<std::string> out;
-        for (int i = 0; i < JLog::entryCount(); ++i)
-            if (JLog::entry(i).level == level && JLog::entry(i).closeKind < 0)
-                out.push_back(JLog::entry(i).text);
-        return out;
+        return scratch_.write(name, text);
     }
 
     static void clearPendingEffects() {
@@ -158,7 +130,7 @@ protected:
         pendingEffectEntityEffects.clear();
     }
 
-    /// Loads text as a dataset file with a loader; the file's path is kept in path_ for messages.
+    /// Loads text as a dataset file with a loader; the file's path is kept in filePath for messages.
     bool load(bool (*loader)(const std::string&), const std::string& text,
               const std::string& name = "set.xt") {
         filePath = writeFile(name, text);
@@ -168,28 +140,21 @@ protected:
     /// The FATAL entry that loading text gives, "" when it loads; the file's path as place
     /// reads " | @" (see at()).
     std::string fatalLoading(bool (*loader)(const std::string&), const std::string& text) {
-        std::string fatal = fatalOf([&] { load(loader, text); });
-        const std::string place = " | " + filePath;
-        if (fatal.size() >= place.size() &&
-            fatal.compare(fatal.size() - place.size(), place.size(), place) == 0)
-            fatal.replace(fatal.size() - place.size(), place.size(), " | @");
-        return fatal;
+        const std::string fatal = fatalOf([&] { load(loader, text); });
+        return placedAt(fatal, filePath);
     }
 
     /// entriesAt, with the last loaded file's path as place written " | @".
     std::vector<std::string> entriesAtFile(int level) const {
         std::vector<std::string> out = entriesAt(level);
-        const std::string place = " | " + filePath;
-        for (std::string& e : out)
-            if (e.size() >= place.size() && e.compare(e.size() - place.size(), place.size(), place) == 0)
-                e.replace(e.size() - place.size(), place.size(), " | @");
+        for (std::string& e : out) e = placedAt(std::move(e), filePath);
         return out;
     }
 
     /// A message placed at the loaded file, as fatalLoading writes it.
     static std::string at(const std::string& message) { return message + " | @"; }
 
-    std::filesystem::path dir_;
+    ScratchFolder scratch_;
     std::string filePath;
     FakeWorld world;
 };

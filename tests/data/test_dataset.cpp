@@ -158,7 +158,7 @@ TEST_F(DatasetFileTest, CrlfReadsLikeLf) {
 }
 
 TEST_F(DatasetFileTest, MissingFileIsFatal) {
-    std::string path = (dir_ / "none.xt").string();
+    std::string path = (scratch_.path() / "none.xt").string();
     EXPECT_EQ(fatalOf([&] { DatasetFile file(path, "Things"); }),
               "Unable to open " + path + " | GM::loadDataset()");
 }

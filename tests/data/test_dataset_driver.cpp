@@ -104,7 +104,7 @@ TEST_F(DatasetDriverTest, MissingFileStopsWithItsPath) {
 
 TEST_F(DatasetDriverTest, EveryMissingFileStopsWithItsPath) {
     namespace fs = std::filesystem;
-    const fs::path copy = dir_ / "copy";
+    const fs::path copy = scratch_.path() / "copy";
     for (const DatasetEntry& entry : datasetTable()) {
         fs::remove_all(copy);
         fs::copy(datasetsDir(), copy, fs::copy_options::recursive);

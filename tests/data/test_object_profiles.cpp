@@ -71,7 +71,7 @@ TEST_F(ProfilesTest, FileEndingEarlyStopsWithAWarning) {
 }
 
 TEST_F(ProfilesTest, MissingFileIsFatal) {
-    std::string path = (dir_ / "none.xt").string();
+    std::string path = (scratch_.path() / "none.xt").string();
     EXPECT_EQ(fatalOf([&] { DataLoaders::loadProfiles(path); }),
               "Unable to open " + path + " | GM::loadDataset()");
 }

@@ -3,11 +3,8 @@
 // the default sound types, scratch dataset files, and the fixture pair under
 // tests/fixtures/sounds/core/audio.
 
-#include <unistd.h>
-
 #include <array>
-#include <filesystem>
-#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,16 +12,13 @@
 #include "effects/sound_loaders.h"
 #include "effects/sound_playback.h"
 #include "support/log_capture.h"
+#include "support/scratch_files.h"
 
 class SoundTest : public LogCapture {
 protected:
     void SetUp() override {
         LogCapture::SetUp();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::temp_directory_path() /
-               (std::string("vanguard_sound_") + std::to_string(getpid()) + "_" + info->test_suite_name() +
-                "_" + info->name());
-        std::filesystem::create_directories(dir_);
+        scratch_.open("sound");
         clearSoundData();
         noAudio = true;
         setSoundTypes({true, false, false, false});
@@ -36,8 +30,7 @@ protected:
         noAudio = false;
         setSoundTypes({true, false, false, false});
         setSoundListenerSearch(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        scratch_.close();
         LogCapture::TearDown();
     }
 
@@ -58,36 +51,14 @@ protected:
     }
 
     std::string writeFile(const std::string& name, const std::string& text) const {
-        std::filesystem::path p = dir_ / name;
-        std::ofstream out(p, std::ios::binary);
-        out << text;
-        return p.string();
+        return scratch_.write(name, text);
     }
 
     /// The FATAL entry that loading the text gives ("" when it loads), the file's path as place
     /// written "@".
     std::string fatalLoading(bool (*loader)(const std::string&), const std::string& text) {
         const std::string path = writeFile("set.xt", text);
-        std::string fatal;
-        try {
-            loader(path);
-        } catch (const FatalLogError& e) {
-            fatal = e.what();
-        }
-        const std::string place = " | " + path;
-        if (fatal.size() >= place.size() &&
-            fatal.compare(fatal.size() - place.size(), place.size(), place) == 0)
-            fatal.replace(fatal.size() - place.size(), place.size(), " | @");
-        return fatal;
-    }
-
-    /// Every entry of a level, in order, as "message | place".
-    static std::vector<std::string> entriesAt(int level) {
-        std::vector<std::string> out;
-        for (int i = 0; i < JLog::entryCount(); ++i)
-            if (JLog::entry(i).level == level && JLog::entry(i).closeKind < 0)
-                out.push_back(JLog::entry(i).text);
-        return out;
+        return placedAt(fatalOf([&] { loader(path); }), path);
     }
 
     static SoundData& sound(const std::string& tag) {
@@ -96,5 +67,5 @@ protected:
         return *s;
     }
 
-    std::filesystem::path dir_;
+    ScratchFolder scratch_;
 };

@@ -3,13 +3,10 @@
 // a few sounds and sound groups to name, and record lines built from a valid default with
 // some columns changed.
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/links.h"
@@ -18,16 +15,13 @@
 #include "effects/sound_data.h"
 #include "effects/sound_loaders.h"
 #include "support/log_capture.h"
+#include "support/scratch_files.h"
 
 class ParticleTest : public LogCapture {
 protected:
     void SetUp() override {
         LogCapture::SetUp();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::temp_directory_path() /
-               (std::string("vanguard_particles_") + std::to_string(getpid()) + "_" +
-                info->test_suite_name() + "_" + info->name());
-        std::filesystem::create_directories(dir_);
+        scratch_.open("particles");
         buildNamedColors();
         Particle3D::clearParticles();
         Particle2D::clearParticles();
@@ -46,8 +40,7 @@ protected:
         Particle2D::clearParticles();
         clearSoundData();
         datasetLinks = DatasetLinks();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        scratch_.close();
         LogCapture::TearDown();
     }
 
@@ -67,9 +60,7 @@ protected:
     }
 
     std::string writeFile(const std::string& text, const std::string& name = "particles.xt") {
-        path = (dir_ / name).string();
-        std::ofstream out(path, std::ios::binary);
-        out << text;
+        path = scratch_.write(name, text);
         return path;
     }
 
@@ -78,20 +69,13 @@ protected:
 
     /// The FATAL entry that loading gives ("" when it loads), the file's path written as "@".
     std::string fatalLoading(bool (*loader)(const std::string&), const std::string& text) {
-        try {
-            load(loader, text);
-        } catch (const FatalLogError& e) {
-            return atFile(e.what());
-        }
-        return std::string();
+        return atFile(fatalOf([&] { load(loader, text); }));
     }
 
     /// Every entry of a level as "message | place", the file's path written as "@".
     std::vector<std::string> entriesAt(int level) const {
-        std::vector<std::string> out;
-        for (int i = 0; i < JLog::entryCount(); ++i)
-            if (JLog::entry(i).level == level && JLog::entry(i).closeKind < 0)
-                out.push_back(atFile(JLog::entry(i).text));
+        std::vector<std::string> out = LogCapture::entriesAt(level);
+        for (std::string& e : out) e = atFile(std::move(e));
         return out;
     }
 
@@ -129,7 +113,7 @@ protected:
     static const Particle3D::ParticleData& record3D(size_t i) { return *particle3DCompendium.at(i); }
     static const Particle2D::ParticleData& record2D(size_t i) { return *particle2DCompendium.at(i); }
 
-    std::filesystem::path dir_;
+    ScratchFolder scratch_;
     std::string path;
 };
 

@@ -1,16 +1,10 @@
 // The sounds with the engine's audio switched on: SDL's dummy audio driver, the fixture's one
 // Ogg Vorbis sample read through the virtual file system.
-#include <physfs.h>
-
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/engine.h"
-#include "engine/resource_mgr.h"
-#include "sound_fixture.h"
+#include "sound_device_fixture.h"
 
 namespace {
 
@@ -20,32 +14,17 @@ XAudio* sharedAudio(bool device) {
     static XAudio* withDevice = nullptr;
     static XAudio* silent = nullptr;
     if (!device) return silent ? silent : (silent = new XAudio(false));
-    if (!withDevice) {
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        withDevice = new XAudio(true);
-    }
-    return withDevice;
+    return withDevice ? withDevice : (withDevice = openDummyAudio());
 }
 
-class SoundAudioTest : public SoundTest {
+class SoundAudioTest : public SoundDeviceTest {
 protected:
-    void SetUp() override {
-        SoundTest::SetUp();
-        std::string arg0 = "vanguard", arg1 = "-basedir:" + fixtureRoot();
-        char* argv[] = {arg0.data(), arg1.data()};
-        resourceMgr = new XResourceMgr(2, argv);
-        audio = sharedAudio(true);
-        if (!audio->hasDevice()) GTEST_SKIP() << "no audio device, not even SDL's dummy driver";
-        noAudio = false;
-    }
+    XAudio* mixer() override { return sharedAudio(true); }
+    std::string baseDir() const override { return fixtureRoot(); }
 
-    void TearDown() override {
-        if (audio) audio->haltAll();
-        audio = nullptr;
-        delete resourceMgr;
-        resourceMgr = nullptr;
-        if (PHYSFS_isInit()) PHYSFS_deinit();
-        SoundTest::TearDown();
+    void SetUp() override {
+        SoundDeviceTest::SetUp();
+        if (!IsSkipped()) noAudio = false;
     }
 
     static std::map<std::string, int> declaredCounts() {

@@ -160,7 +160,7 @@ TEST_F(SoundLoaderTest, RecordWithBadNameIsNotKept) {
 }
 
 TEST_F(SoundLoaderTest, UnopenableFileIsFatal) {
-    const std::string path = (dir_ / "missing.xt").string();
+    const std::string path = (scratch_.path() / "missing.xt").string();
     std::string fatal;
     try {
         loadSounds(path);

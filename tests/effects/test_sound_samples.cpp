@@ -1,21 +1,15 @@
 // The game's shipped audio: every sample under content/core/audio is a mono 22,050 Hz Ogg
 // Vorbis stream that the mixer decodes to its full length, and the shipped groups.xt and
 // sounds.xt load with the game's own loaders and name exactly those samples.
-#include <physfs.h>
-
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/engine.h"
-#include "engine/resource_mgr.h"
-#include "sound_fixture.h"
+#include "sound_device_fixture.h"
 
 namespace {
 
@@ -108,33 +102,13 @@ TEST(SoundSampleFiles, EveryFileIsAMono22050HzVorbisStream) {
 // One mixer for the whole binary, on SDL's dummy driver. Constructing it allocates the mixer's
 // channels afresh, so it is made only when these tests first run (they register after the
 // other sound tests of this binary).
-XAudio* samplesAudio() {
-    static XAudio* shared = nullptr;
-    if (!shared) {
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        shared = new XAudio(true);
-    }
-    return shared;
-}
-
-class ShippedSoundsTest : public SoundTest {
+class ShippedSoundsTest : public SoundDeviceTest {
 protected:
-    void SetUp() override {
-        SoundTest::SetUp();
-        std::string arg0 = "vanguard", arg1 = "-basedir:" + kContent.string();
-        char* argv[] = {arg0.data(), arg1.data()};
-        resourceMgr = new XResourceMgr(2, argv);
-        audio = samplesAudio();
-        if (!audio->hasDevice()) GTEST_SKIP() << "no audio device, not even SDL's dummy driver";
+    XAudio* mixer() override {
+        static XAudio* const shared = openDummyAudio();
+        return shared;
     }
-    void TearDown() override {
-        if (audio) audio->haltAll();
-        audio = nullptr;
-        delete resourceMgr;
-        resourceMgr = nullptr;
-        if (PHYSFS_isInit()) PHYSFS_deinit();
-        SoundTest::TearDown();
-    }
+    std::string baseDir() const override { return kContent.string(); }
 };
 
 // Every file goes through the same path as the game's samples (the virtual file system and

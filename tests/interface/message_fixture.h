@@ -2,16 +2,14 @@
 // Test support for the message datasets: a fresh log (fatal entries thrown), scratch dataset
 // files, a small stand-in for the 2-D particle dataset, and generators of the counted files.
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "interface/message_data.h"
 #include "interface/message_loaders.h"
 #include "support/log_capture.h"
+#include "support/scratch_files.h"
 
 namespace msgtest {
 
@@ -60,11 +58,7 @@ class MessageDataTest : public LogCapture {
 protected:
     void SetUp() override {
         LogCapture::SetUp();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::temp_directory_path() /
-               (std::string("vanguard_messages_") + std::to_string(getpid()) + "_" + info->test_suite_name() +
-                "_" + info->name());
-        std::filesystem::create_directories(dir_);
+        scratch_.open("messages");
         clearMessageDatasets();
         messageParticleLookup = msgtest::findParticle;
     }
@@ -72,16 +66,13 @@ protected:
     void TearDown() override {
         clearMessageDatasets();
         messageParticleLookup = nullptr;
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        scratch_.close();
         LogCapture::TearDown();
     }
 
     /// Writes text to a scratch file and returns its path (kept in filePath for messages).
     std::string writeFile(const std::string& name, const std::string& text) {
-        filePath = (dir_ / name).string();
-        std::ofstream out(filePath, std::ios::binary);
-        out << text;
+        filePath = scratch_.write(name, text);
         return filePath;
     }
 
@@ -92,30 +83,12 @@ protected:
     /// The FATAL entry that a call gives, "" when none; the scratch file's path as place reads "@".
     template <class F>
     std::string fatalOf(F&& call) {
-        std::string fatal;
-        try {
-            call();
-        } catch (const FatalLogError& e) {
-            fatal = e.what();
-        }
-        const std::string place = " | " + filePath;
-        if (!filePath.empty() && fatal.size() >= place.size() &&
-            fatal.compare(fatal.size() - place.size(), place.size(), place) == 0)
-            fatal.replace(fatal.size() - place.size(), place.size(), " | @");
-        return fatal;
+        const std::string fatal = LogCapture::fatalOf(std::forward<F>(call));  // may set filePath
+        return placedAt(fatal, filePath);
     }
 
     std::string fatalLoading(bool (*loader)(const std::string&), const std::string& text) {
         return fatalOf([&] { load(loader, text); });
-    }
-
-    /// Every entry of a level, in order, as "message | place".
-    static std::vector<std::string> entriesAt(int level) {
-        std::vector<std::string> out;
-        for (int i = 0; i < JLog::entryCount(); ++i)
-            if (JLog::entry(i).level == level && JLog::entry(i).closeKind < 0)
-                out.push_back(JLog::entry(i).text);
-        return out;
     }
 
     /// The styles both template files refer to, from the small fixtures.
@@ -128,6 +101,6 @@ protected:
         return std::string(VANGUARD_FIXTURES_DIR) + "/messages/" + name;
     }
 
-    std::filesystem::path dir_;
+    ScratchFolder scratch_;
     std::string filePath;
 };

@@ -225,7 +225,7 @@ TEST_F(MessageDataTest, BadLines) {
 }
 
 TEST_F(MessageDataTest, MissingFileIsFatal) {
-    const std::string path = (dir_ / "none.xt").string();
+    const std::string path = (scratch_.path() / "none.xt").string();
     bool (*loaders[])(const std::string&) = {loadHelpTexts,         loadInterfaceMessageStyles,
                                              loadInterfaceMessages, loadCombatMessageStyles,
                                              loadCombatMessages,    loadSpecialAbilityMessageStyles};

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "toolkit/log.h"
 
@@ -47,6 +48,36 @@ protected:
 
     /// Text of the last entry (message | place), or "" when nothing was logged.
     static std::string lastEntry() { return JLog::entryCount() ? JLog::entry(-1).text : std::string(); }
+
+    /// Every entry of a level, in order, as "message | place".
+    static std::vector<std::string> entriesAt(int level) {
+        std::vector<std::string> out;
+        for (int i = 0; i < JLog::entryCount(); ++i)
+            if (JLog::entry(i).level == level && JLog::entry(i).closeKind < 0)
+                out.push_back(JLog::entry(i).text);
+        return out;
+    }
+
+    /// Runs a call that should end in a FATAL entry and returns that entry's text ("" if none).
+    template <class F>
+    static std::string fatalOf(F&& call) {
+        try {
+            call();
+        } catch (const FatalLogError& e) {
+            return e.what();
+        }
+        return std::string();
+    }
+
+    /// An entry placed at a scratch file written " | @", so that expectations need not spell out
+    /// the scratch folder; any other entry as it is.
+    static std::string placedAt(std::string entry, const std::string& file) {
+        const std::string place = " | " + file;
+        if (!file.empty() && entry.size() >= place.size() &&
+            entry.compare(entry.size() - place.size(), place.size(), place) == 0)
+            entry.replace(entry.size() - place.size(), place.size(), " | @");
+        return entry;
+    }
 
     std::filesystem::path path_;
 };
