@@ -22,7 +22,15 @@ namespace {
 
 bool strictNumbers = false;
 
-/// Optional sign and digits, nothing else: what a strict reader accepts as a whole number.
+void reportNotANumber(const std::string& field) {
+    if (const DatasetFile* file = DatasetFile::current())
+        file->warn("not a number in a numeric column (" + field + ")");
+    else
+        logWarning("Not a number in a numeric column (" + field + ")", "parseIntOrNone()");
+}
+
+}  // namespace
+
 bool isWholeNumber(const std::string& text) {
     size_t i = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
     if (i >= text.size()) return false;
@@ -38,15 +46,6 @@ bool isRealNumber(const std::string& text) {
     auto result = std::from_chars(begin, end, value);
     return begin != end && result.ec == std::errc() && result.ptr == end;
 }
-
-void reportNotANumber(const std::string& field) {
-    if (const DatasetFile* file = DatasetFile::current())
-        file->warn("not a number in a numeric column (" + field + ")");
-    else
-        logWarning("Not a number in a numeric column (" + field + ")", "parseIntOrNone()");
-}
-
-}  // namespace
 
 void setStrictNumberCheck(bool on) {
     strictNumbers = on;

@@ -65,3 +65,10 @@ struct GlobalVariable {
 /// every such field becomes a WARNING naming its file and line.
 void setStrictNumberCheck(bool on);
 bool strictNumberCheck();
+
+/// What the strict check accepts as a whole number: an optional sign and digits, nothing else
+/// (no range check: stringToInt reads an out-of-range one as 0).
+bool isWholeNumber(const std::string& text);
+/// What the strict check accepts as a real number: the whole text read as a float, after an
+/// optional "+" (a "+" alone, an empty text or trailing characters are refused).
+bool isRealNumber(const std::string& text);

@@ -4,9 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "data/dataset_file.h"
 #include "effects/particle_preprocess.h"
-#include "toolkit/log.h"
 
 Compendium<Particle2D::ParticleData> particle2DCompendium;
 std::vector<std::string> particleGroupNames;
@@ -50,13 +48,8 @@ const char* const consoleLocTypeNames[kConsoleLocCount] = {
 
 namespace {
 
-using DeferredLines = std::vector<ParticleLineRecord<ParticleData>>;
-
-/// The engines update every 14 ms; lives and move intervals must clear this with room to spare.
-constexpr int kUpdateInterval = 19;
 constexpr size_t kRecordColumns = 61;
 constexpr size_t kChildColumns = 18;
-constexpr size_t kSoundColumns = 6;
 constexpr size_t kTriggerColumns = 3;
 constexpr size_t kChildFirst = 34;    // 0-based index of field 35
 constexpr size_t kSoundFirst = 52;    // field 53
@@ -71,12 +64,6 @@ const SoundLineRules soundRules{
     [](int c) { return c >= SOUND_G_PLAY; },
     [](int channels) { return channels != 1; },
 };
-
-[[noreturn]] void countFatal(const std::string& path, int lineNumber, size_t expected, const char* what) {
-    particleLineFatal(
-        path, lineNumber,
-        "Incorrect data count, expected " + std::to_string(expected) + " " + what + " elements");
-}
 
 bool moves(const ParticleData& p) {
     return p.moveRate != MOVE_STATIC;
@@ -117,15 +104,10 @@ void readGlyphs(const ParticleLine& line, ParticleData& p, const std::vector<std
             if (p.glyphs.size() > 1) p.glyphs.resize(1);
             break;
         case ASCII_DIRECT:
-            if (p.glyphs.size() != 8)
-                line.fail(" provides incorrect number of directional ASCII vals (" +
-                          std::to_string(p.glyphs.size()) + "), should be " + std::to_string(8));
+            checkDirectionalGlyphs(line, p.glyphs);
             break;
         case ASCII_RANDOM:
-            if (p.glyphs.empty()) line.fail(" does not provide any ASCII vals for RANDOM");
-            if (p.glyphs.size() == 1)
-                line.warn(
-                    " provides only one possible ASCII val to choose for RANDOM, will not appear random");
+            checkRandomGlyphs(line, p.glyphs);
             break;
         case ASCII_A_ASCII:
         case ASCII_A_ANUM:
@@ -168,21 +150,14 @@ void readMove(const ParticleLine& line, ParticleData& p, const std::vector<std::
     if (p.lifeType == LIFE_INF && p.moveRate == MOVE_SINE)
         line.fail(" SINE move rate incompatible with life type: " + t[3]);
     if (p.lifeType == LIFE_INF) return;
-    const std::string interval = "(" + std::to_string(kUpdateInterval) + ")";
-    if (moves(p) && p.moveBase <= kUpdateInterval)
+    const std::string interval = "(" + std::to_string(kParticleUpdateInterval) + ")";
+    if (moves(p) && p.moveBase <= kParticleUpdateInterval)
         line.fail(" move rate base <= update interval " + interval);
     const float base = static_cast<float>(p.moveBase);
-    if (p.moveRate == MOVE_CONST && (p.moveFactor > base || base - p.moveFactor <= kUpdateInterval))
+    if (p.moveRate == MOVE_CONST && (p.moveFactor > base || base - p.moveFactor <= kParticleUpdateInterval))
         line.fail(" move rate base can be <= update interval " + interval);
-    if (p.moveRate == MOVE_SINE && p.moveFactor <= kUpdateInterval)
+    if (p.moveRate == MOVE_SINE && p.moveFactor <= kParticleUpdateInterval)
         line.fail(" move rate factor <= update interval " + interval);
-}
-
-void readSound(const std::string& path, int lineNumber, ParticleData& p, const std::vector<std::string>& t,
-               size_t first) {
-    SoundCommand command;
-    if (readSoundColumns(ParticleLine{path, lineNumber, p.tag}, t, first, soundRules, command))
-        p.sounds.push_back(command);
 }
 
 void readTrigger(const std::string& path, int lineNumber, ParticleData& p, const std::vector<std::string>& t,
@@ -195,19 +170,13 @@ void readTrigger(const std::string& path, int lineNumber, ParticleData& p, const
     trigger.time = line.readInt(r[1]);
     if (trigger.event == TRIGGER_TIME && p.lifeType == LIFE_CONST) {
         const int64_t time = std::llabs(static_cast<int64_t>(trigger.time));
-        const int64_t required = time + kUpdateInterval;
+        const int64_t required = time + kParticleUpdateInterval;
         if (p.lifeBase <= required || p.lifeRandom >= p.lifeBase)
             line.fail(" life is/could be <= required time (" + std::to_string(required) + ") for trigger (" +
                       std::to_string(time) + ")");
     }
     trigger.name = r[2];
     p.triggers.push_back(trigger);
-}
-
-ParticleData& continued(const std::string& path, int lineNumber, ParticleData* record,
-                        const std::string& kind) {
-    if (!record) particleLineFatal(path, lineNumber, "\"" + kind + "\" line has no particle record above it");
-    return *record;
 }
 
 int groupIndex(const std::string& name) {
@@ -218,9 +187,7 @@ int groupIndex(const std::string& name) {
     return static_cast<int>(particleGroupNames.size()) - 1;
 }
 
-ParticleData* parseRecordLine(const std::string& path, int lineNumber, const std::vector<std::string>& t,
-                              DeferredLines& deferred) {
-    if (t.size() != kRecordColumns) countFatal(path, lineNumber, kRecordColumns, "particle data");
+ParticleData* readRecord(const std::string& path, int lineNumber, const std::vector<std::string>& t) {
     auto record = std::make_unique<ParticleData>();
     ParticleData& p = *record;
     p.id = static_cast<int>(particle2DCompendium.size());
@@ -231,8 +198,8 @@ ParticleData* parseRecordLine(const std::string& path, int lineNumber, const std
     p.lifeType = line.readEnum(EnumNameTable(particleLifeTypeNames), "particleLifeType", t[3]);
     p.lifeBase = line.readInt(t[4]);
     p.lifeRandom = line.readInt(t[5]);
-    if (p.lifeType == LIFE_CONST && (p.lifeBase <= kUpdateInterval || p.lifeRandom >= p.lifeBase))
-        line.fail(" life is/could be <= update interval (" + std::to_string(kUpdateInterval) + ")");
+    if (p.lifeType == LIFE_CONST && (p.lifeBase <= kParticleUpdateInterval || p.lifeRandom >= p.lifeBase))
+        line.fail(" life is/could be <= update interval (" + std::to_string(kParticleUpdateInterval) + ")");
     readMove(line, p, t);
     p.asciiType = line.readEnum(EnumNameTable(particleAsciiTypeNames), "particleAsciiType", t[10]);
     readGlyphs(line, p, t);
@@ -244,68 +211,10 @@ ParticleData* parseRecordLine(const std::string& path, int lineNumber, const std
     parseColorEffect(line, p, p.backShift, t, 29);
 
     particle2DCompendium.push_back(std::move(record));
-    if (t[kChildFirst] != "-")
-        deferred.push_back(
-            {&p, std::vector<std::string>(t.begin() + kChildFirst, t.begin() + kChildFirst + kChildColumns),
-             lineNumber});
-    readSound(path, lineNumber, p, t, kSoundFirst);
+    readSoundLine(path, lineNumber, p, t, kSoundFirst, soundRules);
     readTrigger(path, lineNumber, p, t, kTriggerFirst);
     return &p;
 }
-
-ParticleData* parseParticleLine(const std::string& path, int lineNumber, ParticleData* record,
-                                const std::vector<std::string>& tokens, DeferredLines& deferred) {
-    if (tokens[0] == "+") {
-        if (tokens.size() - 1 != kChildColumns) countFatal(path, lineNumber, kChildColumns, "child data");
-        ParticleData& p = continued(path, lineNumber, record, "+");
-        deferred.push_back({&p, std::vector<std::string>(tokens.begin() + 1, tokens.end()), lineNumber});
-        return &p;
-    }
-    if (tokens[0] == "+S") {
-        if (tokens.size() - 1 != kSoundColumns) countFatal(path, lineNumber, kSoundColumns, "sound data");
-        ParticleData& p = continued(path, lineNumber, record, "+S");
-        readSound(path, lineNumber, p, tokens, 1);
-        return &p;
-    }
-    if (tokens[0] == "+T") {
-        if (tokens.size() - 1 != kTriggerColumns)
-            countFatal(path, lineNumber, kTriggerColumns, "trigger data");
-        ParticleData& p = continued(path, lineNumber, record, "+T");
-        readTrigger(path, lineNumber, p, tokens, 1);
-        return &p;
-    }
-    return parseRecordLine(path, lineNumber, tokens, deferred);
-}
-
-class ParticleTemplateParser2D : public ParticleTemplateParser {
-public:
-    explicit ParticleTemplateParser2D(DeferredLines& deferred) : deferred_(deferred) {}
-
-    void build(const std::string& path, int lineNumber) override {
-        if (!hasTemplate()) DatasetFile::failAt("No stored template data to build from", kPlace);
-        if (rows.empty()) {
-            logWarning(
-                "Template variables defined (beginning with \"" + firstVariable() +
-                    "\"), but no templates were created from them--creating unmodified particles instead",
-                kPlace);
-            rows.push_back(variables);  // each variable replaced by itself: the lines unchanged
-        }
-        const std::vector<ExpandedLine> lines = expandRows(lineNumber);
-        const size_t perRow = storedLines.size();
-        clearTemplate();
-        // Templated records are not checked for duplicate tags; continuation lines continue the
-        // record built before them in the same copy.
-        ParticleData* current = nullptr;
-        for (size_t i = 0; i < lines.size(); ++i) {
-            if (perRow == 0 || i % perRow == 0) current = nullptr;
-            current = parseParticleLine(path, lines[i].lineNumber, current, lines[i].tokens, deferred_);
-        }
-    }
-
-private:
-    static constexpr const char* kPlace = "ParticleTemplateParser2D::build()";
-    DeferredLines& deferred_;
-};
 
 void parseChildLine(const std::string& path, int lineNumber, ParticleData& p,
                     const std::vector<std::string>& c) {
@@ -387,34 +296,23 @@ void checkDuplicate(const std::string& path, int lineNumber) {
 
 bool loadParticles(const std::string& path) {
     setParticle2DCompendium(&particle2DCompendium);
-    DatasetFile file(path, "2D Particles");
-    DeferredLines deferred;
-    return file.run([&] {
-        GlobalVariableParse variables(path);
-        ParticleTemplateParser2D templates(deferred);
-        ParticleData* current = nullptr;
-        while (file.nextRecord()) {
-            std::vector<std::string> tokens = file.fields();
-            const int n = file.lineNumber();
-            if (variables.parseDataValues(tokens, n)) continue;
-            if (!templates.parse(n, tokens)) continue;
-            if (templates.hasTemplate()) {
-                templates.build(path, n);
-                continue;
-            }
-            // Only a line that made a record is tested: after a template block the newest record
-            // may be a templated one, which may share its tag.
-            const size_t before = particle2DCompendium.size();
-            current = parseParticleLine(path, n, current, tokens, deferred);
-            if (particle2DCompendium.size() != before) checkDuplicate(path, n);
-        }
-        if (templates.hasTemplate())
-            DatasetFile::failAt("Particle template beginning with variable \"" + templates.firstVariable() +
-                                    "\" not closed properly (expected a \"" + templateEndMarker +
-                                    "\" after templated particles)",
-                                "Particle2D::loadParticles()");
-        for (const auto& d : deferred) parseChildLine(path, d.lineNumber, *d.record, d.tokens);
-    });
+    const ParticleFamily<ParticleData> family{
+        .fileTitle = "2D Particles",
+        .buildPlace = "ParticleTemplateParser2D::build()",
+        .loadPlace = "Particle2D::loadParticles()",
+        .records = &particle2DCompendium,
+        .recordColumns = kRecordColumns,
+        .childFirst = kChildFirst,
+        .childColumns = kChildColumns,
+        .soundRules = &soundRules,
+        .continuations = {{"+T", kTriggerColumns, "trigger data", readTrigger}},
+        .readRecord = readRecord,
+        .checkRecord = checkDuplicate,
+        // Templated records are not checked for duplicate tags.
+        .checkTemplatedRecord = nullptr,
+        .readChildLine = parseChildLine,
+    };
+    return ParticleFileReader<ParticleData>(family, path).load();
 }
 
 void processParticles() {

@@ -101,32 +101,15 @@ struct TriggerData {
 };
 
 /// One 2-D particle template; owned by particle2DCompendium.
-struct ParticleData {
-    int id = 0;
-    std::string tag;
-    int particleType = PARTICLE_GENERIC;
+struct ParticleData : ParticleRecordBase {
     int group = -1;  ///< index in particleGroupNames, -1 for "NONE"
-    int lifeType = LIFE_INF;
-    int lifeBase = 0;
-    int lifeRandom = 0;
-    int moveRate = MOVE_STATIC;
-    int moveBase = 0;
-    float moveFactor = 0.0f;
-    int moveDelay = 0;
-    int asciiType = ASCII_NONE;
-    std::vector<int> glyphs;
-    int animInterval = 0;
-    ColorEffect foreBlend;
-    ColorEffect backBlend;
-    ColorEffect foreShift;
-    ColorEffect backShift;
-    bool fullFore = false;
     std::vector<ChildSpawn> children;
-    std::vector<SoundCommand> sounds;
     /// A "DEATH" sound command that stops sound: a killed particle still runs it.
     bool hasStoppingDeathSound = false;
     std::vector<TriggerData> triggers;
 };
+static_assert(PARTICLE_GENERIC == 0 && LIFE_INF == 0 && MOVE_STATIC == 0 && ASCII_NONE == 0,
+              "ParticleRecordBase starts every record at these");
 
 /// Reads the file into particle2DCompendium. False when it cannot be opened or a line is
 /// refused (after its FATAL entry).

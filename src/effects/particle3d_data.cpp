@@ -35,13 +35,8 @@ const char* const soundCommandTypeNames[SOUND_COMMAND_COUNT] = {"KILL",  "PLAY",
 
 namespace {
 
-using DeferredLines = std::vector<ParticleLineRecord<ParticleData>>;
-
-/// The engines update every 14 ms; lives and move intervals must clear this with room to spare.
-constexpr int kUpdateInterval = 19;
 constexpr size_t kRecordColumns = 55;
 constexpr size_t kChildColumns = 15;
-constexpr size_t kSoundColumns = 6;
 constexpr size_t kChildFirst = 34;  // 0-based index of column 35
 constexpr size_t kSoundFirst = 49;  // column 50
 
@@ -54,12 +49,6 @@ const SoundLineRules soundRules{
     [](int c) { return c == SOUND_G_PLAY || c == SOUND_G_NEW || c == SOUND_G_HALT || c == SOUND_G_FADE; },
     [](int channels) { return channels > 1; },
 };
-
-[[noreturn]] void countFatal(const std::string& path, int lineNumber, size_t expected, const char* what) {
-    particleLineFatal(
-        path, lineNumber,
-        "Incorrect data count, expected " + std::to_string(expected) + " " + what + " elements");
-}
 
 bool colorUsesColor(int type) {
     return type != COLOR_NONE && type != COLOR_SCALE && type != COLOR_ITEM && type != COLOR_INHERIT;
@@ -108,9 +97,7 @@ void readGlyphs(const ParticleLine& line, ParticleData& p, const std::vector<std
             if (p.glyphs.size() > 1) p.glyphs.resize(1);
             break;
         case ASCII_DIRECT:
-            if (p.glyphs.size() != 8)
-                line.fail(" provides incorrect number of directional ASCII vals (" +
-                          std::to_string(p.glyphs.size()) + "), should be " + std::to_string(8));
+            checkDirectionalGlyphs(line, p.glyphs);
             break;
         case ASCII_ITEM:
             p.glyphs.clear();
@@ -118,10 +105,7 @@ void readGlyphs(const ParticleLine& line, ParticleData& p, const std::vector<std
                 line.fail(" uses ITEM ASCII for non-projectile particle");
             break;
         case ASCII_RANDOM:
-            if (p.glyphs.empty()) line.fail(" does not provide any ASCII vals for RANDOM");
-            if (p.glyphs.size() == 1)
-                line.warn(
-                    " provides only one possible ASCII val to choose for RANDOM, will not appear random");
+            checkRandomGlyphs(line, p.glyphs);
             break;
         case ASCII_ANIM:
         case ASCII_A_RAND:
@@ -165,32 +149,16 @@ void readMove(const ParticleLine& line, ParticleData& p, const std::vector<std::
     if (p.lifeType == LIFE_INF && p.moveRate == MOVE_SINE)
         line.fail(" SINE move rate incompatible with life type: " + t[2]);
     if (p.lifeType == LIFE_INF) return;
-    const std::string interval = "(" + std::to_string(kUpdateInterval) + ")";
-    if (moves(p) && p.moveBase <= kUpdateInterval)
+    const std::string interval = "(" + std::to_string(kParticleUpdateInterval) + ")";
+    if (moves(p) && p.moveBase <= kParticleUpdateInterval)
         line.fail(" move rate base <= update interval " + interval);
-    if (p.moveRate == MOVE_CONST && static_cast<float>(p.moveBase) - p.moveFactor <= kUpdateInterval)
+    if (p.moveRate == MOVE_CONST && static_cast<float>(p.moveBase) - p.moveFactor <= kParticleUpdateInterval)
         line.fail(" move rate base can be <= update interval " + interval);
-    if (p.moveRate == MOVE_SINE && p.moveFactor <= kUpdateInterval)
+    if (p.moveRate == MOVE_SINE && p.moveFactor <= kParticleUpdateInterval)
         line.fail(" move rate factor <= update interval " + interval);
 }
 
-void readSound(const std::string& path, int lineNumber, ParticleData& p, const std::vector<std::string>& t,
-               size_t first) {
-    SoundCommand command;
-    if (readSoundColumns(ParticleLine{path, lineNumber, p.tag}, t, first, soundRules, command))
-        p.sounds.push_back(command);
-}
-
-/// A "+", "+S" or "+T"-like line needs the record it continues.
-ParticleData& continued(const std::string& path, int lineNumber, ParticleData* record,
-                        const std::string& kind) {
-    if (!record) particleLineFatal(path, lineNumber, "\"" + kind + "\" line has no particle record above it");
-    return *record;
-}
-
-ParticleData* parseRecordLine(const std::string& path, int lineNumber, const std::vector<std::string>& t,
-                              DeferredLines& deferred) {
-    if (t.size() != kRecordColumns) countFatal(path, lineNumber, kRecordColumns, "particle data");
+ParticleData* readRecord(const std::string& path, int lineNumber, const std::vector<std::string>& t) {
     auto record = std::make_unique<ParticleData>();
     ParticleData& p = *record;
     p.tag = t[0];
@@ -207,8 +175,8 @@ ParticleData* parseRecordLine(const std::string& path, int lineNumber, const std
     }
     p.lifeBase = line.readInt(t[3]);
     p.lifeRandom = line.readInt(t[4]);
-    if (p.lifeType == LIFE_CONST && (p.lifeBase <= kUpdateInterval || p.lifeRandom >= p.lifeBase))
-        line.fail(" life is/could be <= update interval (" + std::to_string(kUpdateInterval) + ")");
+    if (p.lifeType == LIFE_CONST && (p.lifeBase <= kParticleUpdateInterval || p.lifeRandom >= p.lifeBase))
+        line.fail(" life is/could be <= update interval (" + std::to_string(kParticleUpdateInterval) + ")");
     readMove(line, p, t);
     p.detectCollisions = line.readInt(t[9]) != 0;
     if (p.particleType == PARTICLE_PROJECTILE && !p.detectCollisions)
@@ -226,11 +194,7 @@ ParticleData* parseRecordLine(const std::string& path, int lineNumber, const std
 
     p.id = static_cast<int>(particle3DCompendium.size());
     particle3DCompendium.push_back(std::move(record));
-    if (t[kChildFirst] != "-")
-        deferred.push_back(
-            {&p, std::vector<std::string>(t.begin() + kChildFirst, t.begin() + kChildFirst + kChildColumns),
-             lineNumber});
-    readSound(path, lineNumber, p, t, kSoundFirst);
+    readSoundLine(path, lineNumber, p, t, kSoundFirst, soundRules);
     logVerbose("..." + p.tag);
     return &p;
 }
@@ -244,54 +208,14 @@ void checkDuplicate(const std::string& path, int lineNumber, const std::string& 
                                 path);
 }
 
-ParticleData* parseParticleLine(const std::string& path, int lineNumber, ParticleData* record,
-                                const std::vector<std::string>& tokens, DeferredLines& deferred) {
-    if (tokens[0] == "+") {
-        if (tokens.size() - 1 != kChildColumns) countFatal(path, lineNumber, kChildColumns, "child data");
-        ParticleData& p = continued(path, lineNumber, record, "+");
-        deferred.push_back({&p, std::vector<std::string>(tokens.begin() + 1, tokens.end()), lineNumber});
-        return &p;
-    }
-    if (tokens[0] == "+S") {
-        if (tokens.size() - 1 != kSoundColumns) countFatal(path, lineNumber, kSoundColumns, "sound data");
-        ParticleData& p = continued(path, lineNumber, record, "+S");
-        readSound(path, lineNumber, p, tokens, 1);
-        return &p;
-    }
-    return parseRecordLine(path, lineNumber, tokens, deferred);
+/// A duplicate found outside a template names the file before its line; a templated one does not.
+void checkFileDuplicate(const std::string& path, int lineNumber) {
+    checkDuplicate(path, lineNumber, "[File: " + path + "] ");
 }
 
-class ParticleTemplateParser3D : public ParticleTemplateParser {
-public:
-    explicit ParticleTemplateParser3D(DeferredLines& deferred) : deferred_(deferred) {}
-
-    void build(const std::string& path, int lineNumber) override {
-        if (!hasTemplate()) DatasetFile::failAt("No stored template data to build from", kPlace);
-        if (rows.empty()) {
-            logWarning(
-                "Template variables defined (beginning with \"" + firstVariable() +
-                    "\"), but no templates were created from them--creating unmodified particles instead",
-                kPlace);
-            rows.push_back(variables);  // each variable replaced by itself: the lines unchanged
-        }
-        const std::vector<ExpandedLine> lines = expandRows(lineNumber);
-        const size_t perRow = storedLines.size();
-        clearTemplate();
-        ParticleData* current = nullptr;
-        for (size_t i = 0; i < lines.size(); ++i) {
-            // Continuation lines inside a template continue the record built before them in
-            // the same copy, never one of another copy.
-            if (perRow == 0 || i % perRow == 0) current = nullptr;
-            const size_t before = particle3DCompendium.size();
-            current = parseParticleLine(path, lines[i].lineNumber, current, lines[i].tokens, deferred_);
-            if (particle3DCompendium.size() != before) checkDuplicate(path, lines[i].lineNumber, "");
-        }
-    }
-
-private:
-    static constexpr const char* kPlace = "ParticleTemplateParser3D::build()";
-    DeferredLines& deferred_;
-};
+void checkTemplatedDuplicate(const std::string& path, int lineNumber) {
+    checkDuplicate(path, lineNumber, "");
+}
 
 void parseChildLine(const std::string& path, int lineNumber, ParticleData& p,
                     const std::vector<std::string>& c) {
@@ -344,32 +268,22 @@ void parseChildLine(const std::string& path, int lineNumber, ParticleData& p,
 }  // namespace
 
 bool loadParticles(const std::string& path) {
-    DatasetFile file(path, "3D Particles");
-    DeferredLines deferred;
-    return file.run([&] {
-        GlobalVariableParse variables(path);
-        ParticleTemplateParser3D templates(deferred);
-        ParticleData* current = nullptr;
-        while (file.nextRecord()) {
-            std::vector<std::string> tokens = file.fields();
-            const int n = file.lineNumber();
-            if (variables.parseDataValues(tokens, n)) continue;
-            if (!templates.parse(n, tokens)) continue;
-            if (templates.hasTemplate()) {
-                templates.build(path, n);
-                continue;
-            }
-            const size_t before = particle3DCompendium.size();
-            current = parseParticleLine(path, n, current, tokens, deferred);
-            if (particle3DCompendium.size() != before) checkDuplicate(path, n, "[File: " + path + "] ");
-        }
-        if (templates.hasTemplate())
-            DatasetFile::failAt("Particle template beginning with variable \"" + templates.firstVariable() +
-                                    "\" not closed properly (expected a \"" + templateEndMarker +
-                                    "\" after templated particles)",
-                                "Particle3D::loadParticles()");
-        for (const auto& d : deferred) parseChildLine(path, d.lineNumber, *d.record, d.tokens);
-    });
+    const ParticleFamily<ParticleData> family{
+        .fileTitle = "3D Particles",
+        .buildPlace = "ParticleTemplateParser3D::build()",
+        .loadPlace = "Particle3D::loadParticles()",
+        .records = &particle3DCompendium,
+        .recordColumns = kRecordColumns,
+        .childFirst = kChildFirst,
+        .childColumns = kChildColumns,
+        .soundRules = &soundRules,
+        .continuations = {},
+        .readRecord = readRecord,
+        .checkRecord = checkFileDuplicate,
+        .checkTemplatedRecord = checkTemplatedDuplicate,
+        .readChildLine = parseChildLine,
+    };
+    return ParticleFileReader<ParticleData>(family, path).load();
 }
 
 void processParticles() {

@@ -86,29 +86,12 @@ struct ChildSpawn {
 };
 
 /// One 3-D particle template; owned by particle3DCompendium.
-struct ParticleData {
-    int id = 0;
-    std::string tag;
-    int particleType = PARTICLE_GENERIC;
-    int lifeType = LIFE_INF;
-    int lifeBase = 0;
-    int lifeRandom = 0;
-    int moveRate = MOVE_STATIC;
-    int moveBase = 0;
-    float moveFactor = 0.0f;
-    int moveDelay = 0;
+struct ParticleData : ParticleRecordBase {
     bool detectCollisions = false;
-    int asciiType = ASCII_NONE;
-    std::vector<int> glyphs;
-    int animInterval = 0;
-    ColorEffect foreBlend;
-    ColorEffect backBlend;
-    ColorEffect foreShift;
-    ColorEffect backShift;
-    bool fullFore = false;
     std::vector<ChildSpawn> children;
-    std::vector<SoundCommand> sounds;
 };
+static_assert(PARTICLE_GENERIC == 0 && LIFE_INF == 0 && MOVE_STATIC == 0 && ASCII_NONE == 0,
+              "ParticleRecordBase starts every record at these");
 
 /// Reads the file into particle3DCompendium. False when it cannot be opened or a line is
 /// refused (after its FATAL entry).

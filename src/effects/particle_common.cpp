@@ -1,7 +1,5 @@
 #include "effects/particle_common.h"
 
-#include <charconv>
-
 #include "data/dataset.h"
 #include "data/dataset_file.h"
 #include "data/links.h"
@@ -18,22 +16,6 @@ void appendCodes(const std::string& text, std::vector<int>& out) {
 int namedGlyph(const std::string& text) {
     int i = lookupEnum(asciiGlyphNames, kAsciiGlyphCount, text);
     return i < 0 ? -1 : 128 + i;
-}
-
-bool isWholeNumber(const std::string& text) {
-    size_t i = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
-    if (i >= text.size()) return false;
-    for (; i < text.size(); ++i)
-        if (text[i] < '0' || text[i] > '9') return false;
-    return true;
-}
-
-bool isRealNumber(const std::string& text) {
-    const char* begin = text.data() + ((!text.empty() && text[0] == '+') ? 1 : 0);
-    const char* end = text.data() + text.size();
-    float value;
-    auto result = std::from_chars(begin, end, value);
-    return begin != end && result.ec == std::errc() && result.ptr == end;
 }
 
 std::string lineHead(const char* kind, int lineNumber, const std::string& tag) {
@@ -70,6 +52,18 @@ std::vector<int> parseGlyphList(const std::string& field) {
             appendCodes(piece, out);
     }
     return out;
+}
+
+void checkDirectionalGlyphs(const ParticleLine& line, const std::vector<int>& glyphs) {
+    if (glyphs.size() != 8)
+        line.fail(" provides incorrect number of directional ASCII vals (" + std::to_string(glyphs.size()) +
+                  "), should be " + std::to_string(8));
+}
+
+void checkRandomGlyphs(const ParticleLine& line, const std::vector<int>& glyphs) {
+    if (glyphs.empty()) line.fail(" does not provide any ASCII vals for RANDOM");
+    if (glyphs.size() == 1)
+        line.warn(" provides only one possible ASCII val to choose for RANDOM, will not appear random");
 }
 
 void ParticleLine::fail(const std::string& text) const {
@@ -161,4 +155,11 @@ bool readSoundColumns(const ParticleLine& line, const std::vector<std::string>& 
     c.value = line.readInt(s[5]);
     out = c;
     return true;
+}
+
+void readSoundLine(const std::string& path, int lineNumber, ParticleRecordBase& record,
+                   const std::vector<std::string>& tokens, size_t first, const SoundLineRules& rules) {
+    SoundCommand command;
+    if (readSoundColumns(ParticleLine{path, lineNumber, record.tag}, tokens, first, rules, command))
+        record.sounds.push_back(command);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Parts both particle families share: a colour effect, a sound command, the glyph list syntax,
-// the sound-line reader and the line messages of the particle files.
+// Parts both particle families share: the engines' update interval, a colour effect, a sound
+// command, the fields every record has, the glyph list syntax and its shared rules, the
+// sound-line reader and the line messages of the particle files.
 
 #include <string>
 #include <vector>
@@ -10,6 +11,10 @@
 
 class SoundData;
 struct SoundGroupData;
+
+/// The engines update every 14 ms; lives, move intervals and trigger times must clear this with
+/// room to spare.
+inline constexpr int kParticleUpdateInterval = 19;
 
 /// How one of a particle's colours is laid on or changes: five columns of a particle line.
 struct ColorEffect {
@@ -28,6 +33,31 @@ struct SoundCommand {
     SoundData* sound = nullptr;
     SoundGroupData* group = nullptr;
     int value = 0;  ///< loop count of the play commands; fade time of "G_FADE"
+};
+
+/// What every particle record holds, whichever the family: the record-line columns both files
+/// give and the sound commands. The enumerations are the family's; each starts at the default
+/// here (GENERIC, INF, STATIC, NONE).
+struct ParticleRecordBase {
+    int id = 0;
+    std::string tag;
+    int particleType = 0;  ///< particleType of the family
+    int lifeType = 0;      ///< particleLifeType of the family
+    int lifeBase = 0;
+    int lifeRandom = 0;
+    int moveRate = 0;  ///< moveRateType of the family
+    int moveBase = 0;
+    float moveFactor = 0.0f;
+    int moveDelay = 0;
+    int asciiType = 0;  ///< particleAsciiType of the family
+    std::vector<int> glyphs;
+    int animInterval = 0;
+    ColorEffect foreBlend;
+    ColorEffect backBlend;
+    ColorEffect foreShift;
+    ColorEffect backShift;
+    bool fullFore = false;
+    std::vector<SoundCommand> sounds;
 };
 
 /// The glyph column: one character is its code; "SPACE" 32; a named glyph 128 + its index;
@@ -57,6 +87,11 @@ private:
     void notANumber(const std::string& field) const;
 };
 
+/// The glyph-list rules both families share: "DIRECT" needs one glyph per direction (eight);
+/// "RANDOM" needs at least one and warns when there is only one to choose from.
+void checkDirectionalGlyphs(const ParticleLine& line, const std::vector<int>& glyphs);
+void checkRandomGlyphs(const ParticleLine& line, const std::vector<int>& glyphs);
+
 /// The keywords a family's sound lines use.
 struct SoundLineRules {
     EnumNameTable events;
@@ -70,8 +105,15 @@ struct SoundLineRules {
     bool (*tooManyChannels)(int channelCount);
 };
 
+/// The columns of a sound line.
+inline constexpr size_t kSoundColumnCount = 6;
+
 /// Reads the six sound columns into `out`. False (after an ERROR entry; keyword and delay
 /// faults are FATAL) when the line gives no command: "-" as event, or a missing or unknown
 /// sound or group.
 bool readSoundColumns(const ParticleLine& line, const std::vector<std::string>& tokens, size_t first,
                       const SoundLineRules& rules, SoundCommand& out);
+/// The sound columns of a "+S" line or a record line: readSoundColumns into the record's list,
+/// under its tag; a line that gives no command adds none.
+void readSoundLine(const std::string& path, int lineNumber, ParticleRecordBase& record,
+                   const std::vector<std::string>& tokens, size_t first, const SoundLineRules& rules);

@@ -38,6 +38,12 @@ void particleLineFatal(const std::string& path, int lineNumber, const std::strin
     DatasetFile::failAt("Error in line " + std::to_string(lineNumber) + ": " + text, path);
 }
 
+void particleCountFatal(const std::string& path, int lineNumber, size_t expected, const char* what) {
+    particleLineFatal(
+        path, lineNumber,
+        "Incorrect data count, expected " + std::to_string(expected) + " " + what + " elements");
+}
+
 bool GlobalVariableParse::substitute(std::string& token) const {
     if (token.size() <= 4 || countSubstring(token, "__", 2) < 2) return false;
     for (const GlobalVariable& v : variables_) {
@@ -137,6 +143,30 @@ bool ParticleTemplateParser::parse(int lineNumber, std::vector<std::string>& tok
                             kTemplatePlace);
     rows.push_back(tokens);
     return false;
+}
+
+std::vector<ParticleTemplateParser::ExpandedLine> ParticleTemplateParser::takeCopies(const char* place,
+                                                                                     int markerLine,
+                                                                                     size_t& perRow) {
+    if (!hasTemplate()) DatasetFile::failAt("No stored template data to build from", place);
+    if (rows.empty()) {
+        logWarning("Template variables defined (beginning with \"" + firstVariable() +
+                       "\"), but no templates were created from them--creating unmodified particles instead",
+                   place);
+        rows.push_back(variables);  // each variable replaced by itself: the lines unchanged
+    }
+    std::vector<ExpandedLine> lines = expandRows(markerLine);
+    perRow = storedLines.size();
+    clearTemplate();
+    return lines;
+}
+
+void ParticleTemplateParser::checkClosed(const char* place) const {
+    if (hasTemplate())
+        DatasetFile::failAt("Particle template beginning with variable \"" + firstVariable() +
+                                "\" not closed properly (expected a \"" + templateEndMarker +
+                                "\" after templated particles)",
+                            place);
 }
 
 std::vector<ParticleTemplateParser::ExpandedLine> ParticleTemplateParser::expandRows(int markerLine) const {
