@@ -12,16 +12,14 @@ Cartographer3D cartographer3D;
 
 namespace {
 
-// Same level straight, same level diagonal, up, down, level above, level below.
-constexpr int8_t kOffsets[26][3] = {
-    {-1, 0, 0},  {+1, 0, 0},  {0, -1, 0},  {0, +1, 0},  {-1, -1, 0},  {+1, -1, 0},  {-1, +1, 0},
-    {+1, +1, 0}, {0, 0, +1},  {0, 0, -1},  {-1, 0, +1}, {+1, 0, +1},  {0, -1, +1},  {0, +1, +1},
-    {-1, -1, +1}, {+1, -1, +1}, {-1, +1, +1}, {+1, +1, +1}, {-1, 0, -1}, {+1, 0, -1}, {0, -1, -1},
-    {0, +1, -1}, {-1, -1, -1}, {+1, -1, -1}, {-1, +1, -1}, {+1, +1, -1}};
+using path3d_detail::kOffsets;
+using path3d_detail::reciprocal;
 
 // Past this the stamps restart from 10 after a wipe of every mark: once per 499,996 searches.
 constexpr int32_t kWipeAbove = 1000000;
 constexpr int64_t kMaxCells = int64_t{1} << 28;
+// The grid with its border must still be indexable by an int32_t.
+constexpr int64_t kMaxPaddedCells = int64_t{1} << 30;
 
 // For each axis, which of the 26 candidates stay on the grid, by where the cell lies on that
 // axis: bit 0 of the class is "at the low edge", bit 1 "at the high edge".
@@ -51,19 +49,15 @@ __attribute__((always_inline)) inline void forEachCandidate(uint32_t mask, F&& f
     forEachCandidate(mask, f, std::make_index_sequence<26>{});
 }
 
-// a / d for any a below 2^32 as one multiplication by this reciprocal (d >= 2; 0 stands for 1).
-uint64_t reciprocal(int d) { return d >= 2 ? UINT64_MAX / static_cast<uint64_t>(d) + 1 : 0; }
-
-inline uint32_t divide(uint32_t a, uint64_t reciprocal) {
-    return reciprocal ? static_cast<uint32_t>((static_cast<unsigned __int128>(reciprocal) * a) >> 64) : a;
-}
-
 }  // namespace
 
-Cartographer3D::Cartographer3D(int width, int height, int depth) { resize(width, height, depth); }
+Cartographer3D::Cartographer3D(int width, int height, int depth) {
+    resize(width, height, depth);
+}
 
 void Cartographer3D::resize(int width, int height, int depth) {
-    if (width < 0 || height < 0 || depth < 0 || int64_t{width} * height * depth > kMaxCells) {
+    if (width < 0 || height < 0 || depth < 0 || int64_t{width} * height * depth > kMaxCells ||
+        (int64_t{width} + 2) * (int64_t{height} + 2) * (int64_t{depth} + 2) > kMaxPaddedCells) {
         logError("Invalid path grid size " + std::to_string(width) + "x" + std::to_string(height) + "x" +
                      std::to_string(depth) + ", using an empty grid",
                  "Cartographer3D::resize()");
@@ -72,14 +66,24 @@ void Cartographer3D::resize(int width, int height, int depth) {
     width_ = width;
     height_ = height;
     depth_ = depth;
-    const int cells = width * height * depth;
+    paddedHeight_ = height + 2;
+    paddedDepth_ = depth + 2;
+    depthReciprocal_ = reciprocal(paddedDepth_);
+    heightReciprocal_ = reciprocal(paddedHeight_);
+    const int cells = (width + 2) * paddedHeight_ * paddedDepth_;
     nodes_.assign(static_cast<size_t>(cells), Node{0, 0});
+    for (int cell = 0; cell < cells; ++cell)
+        if (isBorder(cell)) nodes_[cell].mark = kBorderMark;
     parents_.assign(static_cast<size_t>(cells), 0);
     heap_.resize(cells);
-    depthReciprocal_ = reciprocal(depth);
-    heightReciprocal_ = reciprocal(height);
     for (int i = 0; i < 26; ++i)
-        neighbourDelta_[i] = (kOffsets[i][0] * height_ + kOffsets[i][1]) * depth_ + kOffsets[i][2];
+        neighbourDelta_[i] =
+            (kOffsets[i][0] * paddedHeight_ + kOffsets[i][1]) * paddedDepth_ + kOffsets[i][2];
+}
+
+bool Cartographer3D::isBorder(int cell) const {
+    const Pos3D p = coordinates(cell);
+    return !inBounds(p.x, p.y, p.z);
 }
 
 void Cartographer3D::release() {
@@ -89,22 +93,16 @@ void Cartographer3D::release() {
     heap_.resize(0);
 }
 
-
-inline Pos3D Cartographer3D::coordinates(int cell) const {
-    const uint32_t column = divide(static_cast<uint32_t>(cell), depthReciprocal_);
-    const uint32_t x = divide(column, heightReciprocal_);
-    return Pos3D(static_cast<int>(x), static_cast<int>(column - x * static_cast<uint32_t>(height_)),
-                 static_cast<int>(static_cast<uint32_t>(cell) - column * static_cast<uint32_t>(depth_)));
-}
-
 __attribute__((always_inline)) inline uint32_t Cartographer3D::candidates(const Pos3D& p) const {
-    return kMasks[0][(p.x == 0) | (p.x == width_ - 1) << 1] & kMasks[1][(p.y == 0) | (p.y == height_ - 1) << 1] &
+    return kMasks[0][(p.x == 0) | (p.x == width_ - 1) << 1] &
+           kMasks[1][(p.y == 0) | (p.y == height_ - 1) << 1] &
            kMasks[2][(p.z == 0) | (p.z == depth_ - 1) << 1];
 }
 
 void Cartographer3D::startSearch(int startCell) {
     if (closedStamp_ > kWipeAbove) {
-        for (Node& node : nodes_) node.mark = 0;
+        for (Node& node : nodes_)
+            if (node.mark != kBorderMark) node.mark = 0;
         closedStamp_ = 10;
     }
     nodes_[startCell].g = 0;
@@ -169,9 +167,10 @@ bool Cartographer3D::findPath(int x1, int y1, int z1, int x2, int y2, int z2, Ca
         int ex = 0, ey = 0, ez = 0;
         if (cost.getExtraNeighbour(p.x, p.y, p.z, ex, ey, ez, user) && inBounds(ex, ey, ez))
             tryCandidate(ex, ey, ez, index(ex, ey, ez));
-        forEachCandidate(candidates(p), [&](int i, int dx, int dy, int dz) __attribute__((always_inline)) {
-            tryCandidate(p.x + dx, p.y + dy, p.z + dz, c + delta[i]);
-        });
+        forEachCandidate(
+            candidates(p), [&](int i, int dx, int dy, int dz) __attribute__((always_inline)) {
+                tryCandidate(p.x + dx, p.y + dy, p.z + dz, c + delta[i]);
+            });
     }
     if (!found) return false;
 
@@ -182,46 +181,5 @@ bool Cartographer3D::findPath(int x1, int y1, int z1, int x2, int y2, int z2, Ca
 }
 
 void Cartographer3D::dijkstra(int x, int y, int z, int limit, Cartographer3DDijkstraCost& cost, void* user) {
-    if (!inBounds(x, y, z)) return;
-    startSearch(index(x, y, z));
-    // Held in locals: the cost object's calls could otherwise make the compiler reload them.
-    Node* const nodes = nodes_.data();
-    const int32_t closed = closedStamp_, open = openStamp_;
-    int32_t delta[26];
-    std::copy(std::begin(neighbourDelta_), std::end(neighbourDelta_), delta);
-
-    while (!heap_.empty()) {
-        const int c = heap_.topCell();
-        const int gc = heap_.topPriority();
-        nodes[c].mark = closed;
-        const Pos3D p = coordinates(c);
-        if (cost.visit(p.x, p.y, p.z, user, gc)) return;
-        heap_.pop();
-
-        // A cell is queued only within the limit, but stays reachable by a cheaper route later.
-        auto tryCandidate = [&](int nx, int ny, int nz, int n) __attribute__((always_inline)) {
-            Node& node = nodes[n];
-            if (node.mark == closed) return;
-            int step = 0;
-            if (!cost.getStepCost(p.x, p.y, p.z, nx, ny, nz, user, step)) return;
-            const int g = gc + step;
-            if (node.mark == open) {
-                if (g < node.g) {
-                    node.g = g;
-                    heap_.improve(n, g);
-                }
-            } else if (g <= limit) {
-                node.g = g;
-                node.mark = open;
-                heap_.push(n, g);
-            }
-        };
-
-        int ex = 0, ey = 0, ez = 0;
-        if (cost.getExtraNeighbour(p.x, p.y, p.z, ex, ey, ez, user) && inBounds(ex, ey, ez))
-            tryCandidate(ex, ey, ez, index(ex, ey, ez));
-        forEachCandidate(candidates(p), [&](int i, int dx, int dy, int dz) __attribute__((always_inline)) {
-            tryCandidate(p.x + dx, p.y + dy, p.z + dz, c + delta[i]);
-        });
-    }
+    flood(x, y, z, limit, cost, user);
 }

@@ -7,7 +7,10 @@
 // The grid persists between searches: stamps tell this search's marks from stale ones, so a
 // search costs nothing in proportion to the map and allocates nothing.
 
+#include <concepts>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "toolkit/path_cost.h"
@@ -49,23 +52,50 @@ public:
     /// Visits every cell whose cheapest cost from the start is at most `limit`, in order of
     /// cost (the start first, with 0); nothing when the start lies outside the grid.
     void dijkstra(int x, int y, int z, int limit, Cartographer3DDijkstraCost& cost, void* user);
-    void dijkstra(const Pos3D& start, int limit, Cartographer3DDijkstraCost& cost, void* user) {
+    /// The same for a cost class of its own type: when that class is final its answers are
+    /// called directly and can be inlined into the search, which on a full-map flood costs
+    /// more than the search itself; any other class goes through the interface.
+    template <class Cost>
+    requires std::derived_from<Cost, Cartographer3DDijkstraCost>
+    void dijkstra(int x, int y, int z, int limit, Cost& cost, void* user) {
+        if constexpr (std::is_final_v<Cost>)
+            flood(x, y, z, limit, cost, user);
+        else
+            dijkstra(x, y, z, limit, static_cast<Cartographer3DDijkstraCost&>(cost), user);
+    }
+    template <class Cost>
+    requires std::derived_from<Cost, Cartographer3DDijkstraCost>
+    void dijkstra(const Pos3D& start, int limit, Cost& cost, void* user) {
         dijkstra(start.x, start.y, start.z, limit, cost, user);
     }
 
 private:
+    /// The mark of the border cells: above every stamp, so "mark >= closedStamp_" means settled.
+    static constexpr int32_t kBorderMark = INT32_MAX;
     struct Node {
-        int32_t mark;  ///< closedStamp_: settled; closedStamp_ - 1: queued; else untouched
+        int32_t mark;  ///< closedStamp_ or kBorderMark: settled; closedStamp_ - 1: queued; else untouched
         int32_t g;     ///< cost from the start
     };
 
-    int index(int x, int y, int z) const { return (x * height_ + y) * depth_ + z; }
-    Pos3D coordinates(int cell) const;
+    static_assert(sizeof(Node) == 8,
+                  "unsettledAround reads the marks of a column as 32-bit lanes 8 bytes apart");
+
+    // Cells are stored with a border one cell wide all round, marked as settled for good: the
+    // flood needs no bounds test to skip a neighbour off the grid. Coordinates are those of the
+    // grid proper.
+    int index(int x, int y, int z) const { return ((x + 1) * paddedHeight_ + y + 1) * paddedDepth_ + z + 1; }
+    inline Pos3D coordinates(int cell) const;
+    bool isBorder(int cell) const;
+    /// Bit i set when candidate i of cell c is not settled (border cells count as settled).
+    inline uint32_t unsettledAround(int c, int32_t closed) const;
     /// Bit i set when neighbour i of the cell at p lies on the grid.
     uint32_t candidates(const Pos3D& p) const;
     void startSearch(int startCell);
+    template <class Cost>
+    void flood(int x, int y, int z, int limit, Cost& cost, void* user);
 
     int width_ = 0, height_ = 0, depth_ = 0;
+    int paddedHeight_ = 2, paddedDepth_ = 2;  ///< height and depth with the border
     int32_t closedStamp_ = 10;
     int32_t openStamp_ = 9;
     std::vector<Node> nodes_;
@@ -78,3 +108,6 @@ private:
 };
 
 extern Cartographer3D cartographer3D;
+
+// The flood itself and the helpers it inlines.
+#include "toolkit/path3d_flood.h"

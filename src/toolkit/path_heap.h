@@ -26,19 +26,10 @@ public:
     int topPriority() const { return entries_[1].priority; }
 
     /// Queues a cell that is not in the heap.
-    void push(int cell, int priority) {
-        ++size_;
-        entries_[size_] = Entry{priority, cell};
-        position_[cell] = size_;
-        siftUp(size_);
-    }
+    void push(int cell, int priority) { siftUp(++size_, Entry{priority, cell}); }
 
     /// Lowers the priority of a queued cell.
-    void improve(int cell, int priority) {
-        int at = position_[cell];
-        entries_[at].priority = priority;
-        siftUp(at);
-    }
+    void improve(int cell, int priority) { siftUp(position_[cell], Entry{priority, cell}); }
 
     /// Removes the root.
     void pop() {
@@ -54,15 +45,19 @@ private:
         int32_t cell;
     };
 
-    void siftUp(int at) {
-        const Entry moving = entries_[at];
-        while (at != 1 && moving.priority < entries_[at >> 1].priority) {
-            entries_[at] = entries_[at >> 1];
-            position_[entries_[at].cell] = at;
+    // The sizes and arrays are read into locals once: every position written is an int32_t,
+    // which as far as the compiler knows could be size_, forcing a reload at each level.
+    // The entry is placed once, where it stops; on the way the parents it passes move down.
+    void siftUp(int at, const Entry moving) {
+        Entry* const e = entries_.data();
+        int32_t* const position = position_.data();
+        while (at != 1 && moving.priority < e[at >> 1].priority) {
+            e[at] = e[at >> 1];
+            position[e[at].cell] = at;
             at >>= 1;
         }
-        entries_[at] = moving;
-        position_[moving.cell] = at;
+        e[at] = moving;
+        position[moving.cell] = at;
     }
 
     // The moving entry goes down past every child that is not greater than it, always towards
@@ -70,25 +65,47 @@ private:
     // down that path to the bottom, comparing only the two children, and the entry then rises
     // back only while its parent is strictly greater; the place it ends in is the same.
     void siftDown() {
-        if (size_ <= 1) return;
-        const Entry moving = entries_[1];
+        const int size = size_;
+        if (size <= 1) return;
         Entry* const e = entries_.data();
+        int32_t* const position = position_.data();
+        const Entry moving = e[1];
         int at = 1;
-        for (;;) {
-            const int child = at << 1;
-            if (child > size_) break;
-            const int to = child + 1 <= size_ && e[child + 1].priority <= e[child].priority ? child + 1 : child;
+        // While both children exist the choice is a 0 or 1 added to the index, not a jump: which
+        // child is smaller is a coin toss the branch predictor would lose half the time.
+        // Where all four grandchildren exist two levels go at once: the choices between the
+        // grandchildren are made alongside the choice of child, not after it, which halves the
+        // chain of loads and comparisons each level would otherwise wait on.
+        while (4 * at + 3 <= size) {
+            const int first = 4 * at;
+            const int child = 2 * at + (e[2 * at + 1].priority <= e[2 * at].priority);
+            const int left = first + (e[first + 1].priority <= e[first].priority);
+            const int right = first + 2 + (e[first + 3].priority <= e[first + 2].priority);
+            const int grandchild = left + ((right - left) & -(child & 1));
+            e[at] = e[child];
+            position[e[at].cell] = at;
+            e[child] = e[grandchild];
+            position[e[child].cell] = child;
+            at = grandchild;
+        }
+        for (int child = at << 1; child < size; child = at << 1) {
+            const int to = child + (e[child + 1].priority <= e[child].priority);
             e[at] = e[to];
-            position_[e[at].cell] = at;
+            position[e[at].cell] = at;
             at = to;
+        }
+        if (at << 1 == size) {  // a last parent with only a left child
+            e[at] = e[size];
+            position[e[at].cell] = at;
+            at = size;
         }
         while (at > 1 && e[at >> 1].priority > moving.priority) {
             e[at] = e[at >> 1];
-            position_[e[at].cell] = at;
+            position[e[at].cell] = at;
             at >>= 1;
         }
         e[at] = moving;
-        position_[moving.cell] = at;
+        position[moving.cell] = at;
     }
 
     std::vector<Entry> entries_;     ///< by heap index; [0] unused

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <functional>
 #include <queue>
@@ -227,6 +228,57 @@ TEST(Cartographer3DFlood, LiteralBaselineVisitsTheSameCellsInTheSameOrder) {
     }
 }
 
+// Every question a flood asks, in order. A final class takes the flood that calls it directly;
+// that flood must ask exactly what the one through the interface and the first version ask.
+class FloodCallLog final : public Cartographer3DDijkstraCost {
+public:
+    FloodCallLog(const TestMap& m, const Pos3D& from, const Pos3D& to, int stop)
+        : map(m), liftFrom(from), liftTo(to), stopAtVisit(stop) {}
+
+    bool getExtraNeighbour(int x, int y, int z, int& ex, int& ey, int& ez, void*) override {
+        calls.push_back({0, x, y, z, 0, 0, 0});
+        if (!Pos3D(x, y, z).isAt(liftFrom.x, liftFrom.y, liftFrom.z)) return false;
+        ex = liftTo.x, ey = liftTo.y, ez = liftTo.z;
+        return true;
+    }
+    bool getStepCost(int x1, int y1, int z1, int x2, int y2, int z2, void*, int& cost) override {
+        calls.push_back({1, x1, y1, z1, x2, y2, z2});
+        return map.step(x1, y1, z1, x2, y2, z2, cost);
+    }
+    bool visit(int x, int y, int z, void*, int cost) override {
+        calls.push_back({2, x, y, z, cost, 0, 0});
+        return ++visits == stopAtVisit;
+    }
+
+    const TestMap& map;
+    Pos3D liftFrom, liftTo;  ///< an extra neighbour of one cell, at times off the grid
+    int stopAtVisit;         ///< 0: never
+    int visits = 0;
+    std::vector<std::array<int, 7>> calls;
+};
+
+TEST(Cartographer3DFlood, FinalCostClassesAreAskedTheSameQuestionsInTheSameOrder) {
+    std::mt19937 rng(9);
+    for (const auto [w, h, d, rounds] : {std::array{20, 20, 4, 40}, std::array{60, 60, 6, 2}}) {
+        Cartographer3D grid(w, h, d);
+        LiteralFlood3D literal(w, h, d);
+        for (int round = 0; round < rounds; ++round) {
+            const TestMap map(w, h, d, rng, round % 2 ? 30 : 0);
+            const Pos3D start = map.randomCell(rng);
+            const Pos3D liftTo = round % 3 == 2 ? Pos3D(w, 0, d - 1) : map.randomCell(rng);
+            const int limit = round % 4 == 1 ? 25 : INT_MAX;
+            const int stop = round % 5 == 3 ? 100 : 0;
+            FloodCallLog direct(map, start, liftTo, stop), viaInterface(map, start, liftTo, stop),
+                first(map, start, liftTo, stop);
+            grid.dijkstra(start, limit, direct, nullptr);
+            grid.dijkstra(start, limit, static_cast<Cartographer3DDijkstraCost&>(viaInterface), nullptr);
+            literal.dijkstra(start.x, start.y, start.z, limit, first, nullptr);
+            ASSERT_GT(first.visits, 0);
+            ASSERT_EQ(direct.calls, first.calls) << w << "x" << h << "x" << d << " round " << round;
+            ASSERT_EQ(viaInterface.calls, first.calls) << w << "x" << h << "x" << d << " round " << round;
+        }
+    }
+}
 TEST(Cartographer3DPath, IsValidAndAsCheapAsReferenceOnRandomMaps) {
     std::mt19937 rng(5);
     Cartographer3D grid(20, 20, 4);
