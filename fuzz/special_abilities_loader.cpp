@@ -10,8 +10,10 @@
 #include <string>
 
 #include "abilities/loader/ability_loader.h"
+#include "data/explosion_data.h"
 #include "data/links.h"
 #include "data/pending.h"
+#include "data/trait_data.h"
 #include "toolkit/log.h"
 
 namespace {
@@ -25,8 +27,6 @@ void throwOnFatalEntry(int level) {
 int objects[8];
 const char* const kTags3D[] = {"spark", "bullet"};
 const char* const kTags2D[] = {"glow", "b0", "b1"};
-const char* const kFactions[] = {"VANGUARD", "Alien", "Civilian"};
-const char* const kDamageTypes[] = {"AP", "HE", "NA"};
 
 template <size_t N>
 int indexOf(const char* const (&names)[N], const std::string& name) {
@@ -48,12 +48,6 @@ void linkStandIns() {
         type = "GEN";
         return indexOf(kTags2D, tag) < 0 ? nullptr : reinterpret_cast<const Particle2D::ParticleData*>(&objects[1]);
     };
-    links.findExplosion = [](const std::string& tag) -> const ExplosionData* {
-        return tag == "Frag" ? reinterpret_cast<const ExplosionData*>(&objects[2]) : nullptr;
-    };
-    links.findTrait = [](const std::string& tag) { return tag == "Brave" ? 3 : -1; };
-    links.findFaction = [](const std::string& name) { return indexOf(kFactions, name); };
-    links.findDamageType = [](const std::string& name) { return indexOf(kDamageTypes, name); };
     links.findCombatStyle = [](const std::string& tag) -> const MessageStyle* {
         return tag == "DEBUG" ? reinterpret_cast<const MessageStyle*>(&objects[3]) : nullptr;
     };
@@ -64,8 +58,17 @@ void linkStandIns() {
         knowledge = 0, style = nullptr;
         return id >= 0 && id < messageCount;
     };
-    links.explosionTag = [](size_t) { return std::string("Frag"); };
-    links.attachExplosionAbility = [](size_t, const SpecialAbilityData*) {};
+    // A real trait and two real explosions: the loader reads those datasets directly.
+    traitCompendium.clear();
+    explosionCompendium.clear();
+    auto trait = std::make_unique<TraitData>();
+    trait->tag = "Brave";
+    traitCompendium.push_back(std::move(trait));
+    for (const char* tag : {"Frag", "Plasma"}) {
+        auto explosion = std::make_unique<ExplosionData>();
+        explosion->tag = tag;
+        explosionCompendium.push_back(std::move(explosion));
+    }
 }
 
 int countFatal() {

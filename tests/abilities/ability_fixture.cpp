@@ -6,11 +6,6 @@
 
 namespace {
 
-const char* const kFactions[] = {"VANGUARD", "Alien", "Reinforcements", "Area 51", "Onigumo", "National Guard",
-                                 "Civilian", "Criminals", "Gang", "Terrorist", "Police"};
-const char* const kDamageTypes[] = {"AP", "IN", "HE", "LA", "PL", "ST", "MB",
-                                    "MS", "MP", "AC", "IM", "SM", "SP", "NA"};
-
 struct Particle {
     const char* tag;
     int type;
@@ -20,18 +15,27 @@ const Particle kParticles3D[] = {{"spark", 0}, {"bullet", 1}, {"smoke", 0}};
 // 2-D templates: a blip series and one that is not generic.
 const Particle kParticles2D[] = {{"glow", 0}, {"b0", 0}, {"b1", 0}, {"b2", 0}, {"blip", 0}, {"bli1", 0}, {"arc", 1}};
 
-int indexOf(const char* const* names, int count, const std::string& name) {
-    for (int i = 0; i < count; ++i)
-        if (name == names[i]) return i;
-    return -1;
-}
-
 }  // namespace
 
 void AbilityLoaderTest::SetUp() {
     LogCapture::SetUp();
     specialAbilityCompendium.clear();
     clearPendingAbilityReferences();
+    // Traits with ids 0 to 7 ("Brave" 4, "Camo" 7) and two explosions: the loader reads those
+    // datasets directly.
+    traitCompendium.clear();
+    for (const char* tag : {"t0", "t1", "t2", "t3", "Brave", "t5", "t6", "Camo"}) {
+        auto trait = std::make_unique<TraitData>();
+        trait->id = static_cast<int>(traitCompendium.size());
+        trait->tag = tag;
+        traitCompendium.push_back(std::move(trait));
+    }
+    explosionCompendium.clear();
+    for (const char* tag : {"Frag", "Plasma"}) {
+        auto explosion = std::make_unique<ExplosionData>();
+        explosion->tag = tag;
+        explosionCompendium.push_back(std::move(explosion));
+    }
     pendingExplosionAbilityNames = {"-", "-"};
     for (auto* names : {&pendingEffectEntityNames, &pendingEffectPropNames, &pendingEffectItemNames,
                         &pendingEffectAmmoNames, &pendingEffectCellNames})
@@ -64,17 +68,6 @@ void AbilityLoaderTest::SetUp() {
             }
         return nullptr;
     };
-    links.findExplosion = [](const std::string& tag) -> const ExplosionData* {
-        return tag == "Frag" ? dummyRecord<ExplosionData>(&objects_[9]) : nullptr;
-    };
-    links.findTrait = [](const std::string& tag) {
-        if (tag == "Brave") return 4;
-        if (tag == "Camo") return 7;
-        logError("Object not found: " + tag, "getCompendiumObject()");
-        return -1;
-    };
-    links.findFaction = [](const std::string& name) { return indexOf(kFactions, 11, name); };
-    links.findDamageType = [](const std::string& name) { return indexOf(kDamageTypes, 14, name); };
     links.findCombatStyle = [](const std::string& tag) -> const MessageStyle* {
         if (tag == "DEBUG") return style(0);
         if (tag == "ALERT") return style(1);
@@ -94,10 +87,6 @@ void AbilityLoaderTest::SetUp() {
         s = messages[static_cast<size_t>(id)].style;
         return true;
     };
-    links.explosionTag = [this](size_t i) { return explosionTags[i]; };
-    links.attachExplosionAbility = [this](size_t i, const SpecialAbilityData* a) {
-        explosionAbilities[i].push_back(a);
-    };
 
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dataPath_ = std::filesystem::temp_directory_path() /
@@ -107,6 +96,8 @@ void AbilityLoaderTest::SetUp() {
 void AbilityLoaderTest::TearDown() {
     specialAbilityCompendium.clear();
     clearPendingAbilityReferences();
+    traitCompendium.clear();
+    explosionCompendium.clear();
     abilityDatasetLinks = AbilityDatasetLinks{};
     datasetLinks = DatasetLinks{};
     std::error_code ec;

@@ -1,6 +1,6 @@
 #pragma once
 // A fresh special-abilities dataset per test, with small stand-ins for the datasets the loader
-// names: particles, sounds, traits, explosions, factions, damage types and combat messages.
+// names: particles, sounds and combat messages, and a few real traits and explosions.
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,10 @@
 
 #include "abilities/ability_tables.h"
 #include "abilities/loader/ability_loader.h"
+#include "data/explosion_data.h"
 #include "data/links.h"
 #include "data/pending.h"
+#include "data/trait_data.h"
 #include "support/log_capture.h"
 
 class AbilityLoaderTest : public LogCapture {
@@ -46,8 +48,6 @@ protected:
     static const MessageStyle* effectStyle(int e) { return reinterpret_cast<const MessageStyle*>(&effectStyles_[e]); }
 
     std::vector<Template> messages;
-    std::vector<std::string> explosionTags{"Frag", "Plasma"};
-    std::vector<std::vector<const SpecialAbilityData*>> explosionAbilities{{}, {}};
     std::filesystem::path dataPath_;
 
     static inline int styles_[2];

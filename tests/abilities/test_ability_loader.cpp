@@ -104,8 +104,8 @@ TEST_F(AbilityLoader, TriggerConditions) {
 
 TEST_F(AbilityLoader, ConditionPartsAndParameters) {
     ASSERT_EQ(load("A - MOVE - - - - -" + kFluff + "\n" +
-                   "T - MOVE E_HP<=50|E_TRAIT(Brave)==1|E_FACTION_RANGE(Alien)<5|E_SA_COUNT(A)!%3 - - - -" + kFluff +
-                   "\n"),
+                   "T - MOVE E_HP<=50|E_TRAIT(Brave)==1|E_FACTION_RANGE(Civilian)<5|E_SA_COUNT(A)!%3 - - - -" +
+                   kFluff + "\n"),
               "");
     const auto& c = ability("T").triggerConditions;
     ASSERT_EQ(c.size(), 4u);
@@ -113,7 +113,7 @@ TEST_F(AbilityLoader, ConditionPartsAndParameters) {
     EXPECT_EQ(c[0].compareOperator, COMPARISON_LESS_EQUAL);
     EXPECT_EQ(c[0].value, "50");
     EXPECT_EQ(c[1].parameter, "4");  // the trait's id
-    EXPECT_EQ(c[2].parameter, "1");  // "Alien" in the faction names
+    EXPECT_EQ(c[2].parameter, "2");  // "Civilian" is faction kind 2
     EXPECT_EQ(c[3].parameter, "0");  // the ability's id
     EXPECT_EQ(c[3].compareOperator, COMPARISON_NOT_MULTIPLE);
 }

@@ -129,8 +129,11 @@ TEST_F(AbilityProcessing, ExplosionReferences) {
     ASSERT_EQ(load(text), "");
     pendingExplosionAbilityNames = {"-", "Burn|Shock"};
     ASSERT_EQ(process(), "");
-    EXPECT_TRUE(explosionAbilities[0].empty());
-    EXPECT_EQ(explosionAbilities[1], (std::vector<const SpecialAbilityData*>{&ability("Burn"), &ability("Shock")}));
+    EXPECT_TRUE(explosionCompendium[0]->specialAbilities.empty());
+    const std::vector<SpecialAbilityData*>& attached = explosionCompendium[1]->specialAbilities;
+    ASSERT_EQ(attached.size(), 2u);
+    EXPECT_EQ(attached[0], &ability("Burn"));
+    EXPECT_EQ(attached[1], &ability("Shock"));
     EXPECT_EQ(entries(LOG_INFO).back(), "Finding explosion-referenced special abilities");
 
     SetUp();

@@ -7,9 +7,11 @@
 #include "abilities/loader/loader_internal.h"
 #include "data/dataset.h"
 #include "data/links.h"
+#include "data/trait_data.h"
 #include "toolkit/compendium.h"
 #include "toolkit/log.h"
 #include "toolkit/text.h"
+#include "world/faction_names.h"
 
 AbilityDatasetLinks abilityDatasetLinks;
 
@@ -73,6 +75,11 @@ bool scanNumber(const std::string& text, size_t& i, bool fractions, bool negativ
 }
 
 }  // namespace
+
+int traitIdOf(const std::string& tag) {
+    const TraitData* trait = nullptr;
+    return getCompendiumObject(traitCompendium, tag, trait) ? trait->id : -1;
+}
 
 std::string particle3DTypeName(int type) {
     static const char* const names[] = {"GEN", "PRO", "BLA", "OBJ"};
@@ -232,7 +239,7 @@ void Reader::readConditions(const std::string& field, bool forEffect, std::vecto
             case SA_CONDITION_P_TRAIT:
             case SA_CONDITION_I_TRAIT:
             case SA_CONDITION_C_TRAIT: {
-                int id = abilityDatasetLinks.findTrait ? abilityDatasetLinks.findTrait(condition.parameter) : -1;
+                int id = traitIdOf(condition.parameter);
                 if (id < 0) refuse(kind + " " + name + " specifies unknown trait: " + condition.parameter);
                 condition.parameter = intToString(id);
                 break;
@@ -251,7 +258,7 @@ void Reader::readConditions(const std::string& field, bool forEffect, std::vecto
             case SA_CONDITION_E_FACTION_SPOT:
             case SA_CONDITION_P_FACTION_RANGE:
             case SA_CONDITION_P_FACTION_RANGE_Z: {
-                int index = abilityDatasetLinks.findFaction ? abilityDatasetLinks.findFaction(condition.parameter) : -1;
+                int index = lookupEnum(factionNames, kFactionKindCount, condition.parameter);
                 if (index < 0) refuse(kind + " " + name + " specifies unknown faction: " + condition.parameter);
                 condition.parameter = intToString(index);
                 break;

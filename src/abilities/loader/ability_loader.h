@@ -13,20 +13,13 @@
 class MessageStyle;
 
 /// What the loader needs of datasets that live in layers above this one (2-D particles,
-/// combat messages) or that the data layer does not offer yet (traits, explosions, factions,
-/// damage types). The game fills it in before the datasets are loaded; tests and tools fill it
-/// with their own. A lookup left empty finds nothing. Sounds and 3-D particle templates are
-/// found through the data layer's links.
+/// combat messages). The game fills it in before the datasets are loaded; tests and tools fill
+/// it with their own. A lookup left empty finds nothing. Sounds and 3-D particle templates are
+/// found through the data layer's links; traits, explosions, faction and damage type names are
+/// read from the layers below directly.
 struct AbilityDatasetLinks {
     /// The 2-D particle template with the tag, or null; `typeName` gets its particleType name.
     std::function<const Particle2D::ParticleData*(const std::string& tag, std::string& typeName)> findParticle2D;
-    std::function<const ExplosionData*(const std::string& tag)> findExplosion;
-    /// The id of the trait with the tag, or -1 after an ERROR "Object not found: " entry.
-    std::function<int(const std::string& tag)> findTrait;
-    /// Index of the faction name, or -1.
-    std::function<int(const std::string& name)> findFaction;
-    /// Index of the damage type name, or -1.
-    std::function<int(const std::string& name)> findDamageType;
     /// The combat message style with the tag, or null after an ERROR "Object not found: " entry.
     std::function<const MessageStyle*(const std::string& tag)> findCombatStyle;
     /// The default combat message styles of trigger and effect types.
@@ -37,10 +30,6 @@ struct AbilityDatasetLinks {
         addCombatMessage;
     /// The knowledge and style of the combat message template with the id; false when none.
     std::function<bool(int id, int& knowledge, const MessageStyle*& style)> combatMessage;
-    /// The tag of the explosion at an index of the explosion compendium (whose ability names
-    /// wait in pendingExplosionAbilityNames), and the attachment of an ability to it.
-    std::function<std::string(size_t index)> explosionTag;
-    std::function<void(size_t index, const SpecialAbilityData* ability)> attachExplosionAbility;
 };
 
 extern AbilityDatasetLinks abilityDatasetLinks;

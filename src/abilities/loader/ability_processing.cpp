@@ -4,6 +4,8 @@
 #include "abilities/loader/ability_loader.h"
 #include "abilities/loader/loader_internal.h"
 #include "abilities/trigger_context.h"
+#include "data/explosion_data.h"
+#include "data/pending.h"
 #include "toolkit/compendium.h"
 #include "toolkit/log.h"
 #include "toolkit/text.h"
@@ -109,7 +111,6 @@ bool resolveAbilityReferences() {
 }
 
 bool attachExplosionAbilities() {
-    const AbilityDatasetLinks& links = abilityDatasetLinks;
     logInfo("Finding explosion-referenced special abilities");
     for (size_t i = 0; i < pendingExplosionAbilityNames.size(); ++i) {
         const std::string& names = pendingExplosionAbilityNames[i];
@@ -118,13 +119,13 @@ bool attachExplosionAbilities() {
         splitString(names, '|', tags);
         for (const std::string& tag : tags) {
             int index = getCompendiumIndex(specialAbilityCompendium, tag);
-            const std::string explosion = links.explosionTag ? links.explosionTag(i) : std::string();
+            const std::string explosion = i < explosionCompendium.size() ? explosionCompendium[i]->tag : "";
             if (index < 0) return refuse(explosion + " specifies unknown special ability (" + tag + ")");
-            const SpecialAbilityData* ability = specialAbilityCompendium[static_cast<size_t>(index)].get();
+            SpecialAbilityData* ability = specialAbilityCompendium[static_cast<size_t>(index)].get();
             if (saTriggerHolderKind[ability->triggerType] != SA_HOLDER_EXPLOSION)
                 return refuse(explosion +
                               " specifies special ability with trigger incompatible with explosions (" + tag + ")");
-            if (links.attachExplosionAbility) links.attachExplosionAbility(i, ability);
+            if (i < explosionCompendium.size()) explosionCompendium[i]->specialAbilities.push_back(ability);
         }
     }
     return true;

@@ -5,7 +5,9 @@
 #include "abilities/ability_tables.h"
 #include "abilities/loader/loader_internal.h"
 #include "data/dataset.h"
+#include "data/explosion_data.h"
 #include "data/links.h"
+#include "data/name_tables.h"
 #include "toolkit/compendium.h"
 #include "toolkit/log.h"
 #include "toolkit/text.h"
@@ -122,7 +124,7 @@ void Reader::readEffectValue(SpecialAbilityEffect& e, int key, const std::string
         return index;
     };
     auto traitOf = [&]() {
-        int id = abilityDatasetLinks.findTrait ? abilityDatasetLinks.findTrait(parameter) : -1;
+        int id = traitIdOf(parameter);
         if (id < 0) refuse(" effect data specifies unknown trait: " + parameter);
         return id;
     };
@@ -149,10 +151,12 @@ void Reader::readEffectValue(SpecialAbilityEffect& e, int key, const std::string
             break;
         case SA_EFFECT_DATA_AIR_SPAWN: e.airSpawn = flag(); break;
         case SA_EFFECT_DATA_MULTI_TEXT: e.multiText = flag(); break;
-        case SA_EFFECT_DATA_EXPLOSION:
-            e.explosion = abilityDatasetLinks.findExplosion ? abilityDatasetLinks.findExplosion(value) : nullptr;
+        case SA_EFFECT_DATA_EXPLOSION: {
+            const int index = getCompendiumIndex(explosionCompendium, value);
+            e.explosion = index < 0 ? nullptr : explosionCompendium[static_cast<size_t>(index)].get();
             if (!e.explosion) refuse(" effect specifies unknown data for " + keyName + ": " + value);
             break;
+        }
         case SA_EFFECT_DATA_STAT: {
             e.stat = readEnum(saStatModTypeNames, SA_STAT_COUNT, "saStatModType", value);
             const char* holder = nullptr;
@@ -183,7 +187,7 @@ void Reader::readEffectValue(SpecialAbilityEffect& e, int key, const std::string
         case SA_EFFECT_DATA_IGNORE_ARMOR: e.ignoreArmor = flag(); break;
         case SA_EFFECT_DATA_DMG: e.damage = readInt(keyName, value); break;
         case SA_EFFECT_DATA_DMG_TYPE:
-            e.damageType = abilityDatasetLinks.findDamageType ? abilityDatasetLinks.findDamageType(value) : -1;
+            e.damageType = lookupEnum(damageTypeNames, DAMAGE_TYPE_COUNT, value);
             if (e.damageType < 0) refuse(" specifies unknown damageType: " + value);
             break;
         case SA_EFFECT_DATA_ENTITY:

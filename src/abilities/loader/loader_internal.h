@@ -47,6 +47,9 @@ private:
     std::unique_ptr<SpecialAbilityData> building_;  ///< the ability line's record until registered
 };
 
+/// The id of the trait with the tag, or -1 after an ERROR "Object not found: " entry.
+int traitIdOf(const std::string& tag);
+
 /// The name of a 3-D particle template's particleType.
 std::string particle3DTypeName(int type);
 
