@@ -27,9 +27,11 @@ int limitOf(const benchmark::State& state) {
     return state.range(1) < 0 ? INT_MAX : static_cast<int>(state.range(1));
 }
 
-void BM_Flood3D(benchmark::State& state) {
+// One flood of a kind over and over on the same map.
+template <class Flood>
+void runFlood(benchmark::State& state, const char* label) {
     const BenchMap map(kW, kH, kD, static_cast<int>(state.range(0)));
-    Cartographer3D grid(kW, kH, kD);
+    Flood grid(kW, kH, kD);
     BenchCost cost(map);
     for (auto _ : state) {
         cost.visits = 0;
@@ -37,21 +39,14 @@ void BM_Flood3D(benchmark::State& state) {
         benchmark::DoNotOptimize(cost.visits);
     }
     state.counters["cells"] = cost.visits;
-    state.SetLabel("60x60x6");
+    state.SetLabel(label);
 }
+
+void BM_Flood3D(benchmark::State& state) { runFlood<Cartographer3D>(state, "60x60x6"); }
 BENCHMARK(BM_Flood3D)->Apply(floodArgs)->Unit(benchmark::kMicrosecond);
 
 void BM_Flood3DLiteral(benchmark::State& state) {
-    const BenchMap map(kW, kH, kD, static_cast<int>(state.range(0)));
-    LiteralFlood3D grid(kW, kH, kD);
-    BenchCost cost(map);
-    for (auto _ : state) {
-        cost.visits = 0;
-        grid.dijkstra(kW / 2, kH / 2, 0, limitOf(state), cost, nullptr);
-        benchmark::DoNotOptimize(cost.visits);
-    }
-    state.counters["cells"] = cost.visits;
-    state.SetLabel("60x60x6, heap scanned to improve");
+    runFlood<LiteralFlood3D>(state, "60x60x6, heap scanned to improve");
 }
 BENCHMARK(BM_Flood3DLiteral)->Apply(floodArgs)->Unit(benchmark::kMicrosecond);
 

@@ -1,5 +1,7 @@
 #include "effects/sound_playback.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "effects/sound_data.h"
@@ -10,12 +12,10 @@ namespace {
 SoundListenerSearch listenerSearch;
 
 /// Each level between the sound and its listener halves the volume. Past ~150 halvings a float
-/// is 0 anyway, so a far-fetched level difference cannot make this loop long.
+/// is 0 anyway, so a far-fetched level difference is capped there.
 float levelFactor(int levelDifference) {
-    long long levels = std::llabs(static_cast<long long>(levelDifference));
-    float factor = 1.0f;
-    for (long long i = 0; i < levels && i < 160; ++i) factor /= 2;
-    return factor;
+    const long long levels = std::min(std::llabs(static_cast<long long>(levelDifference)), 160LL);
+    return std::ldexp(1.0f, -static_cast<int>(levels));
 }
 
 }  // namespace

@@ -33,9 +33,14 @@ struct Posting {
     std::set<int> variables;  ///< which of %1-%3 the call passes
 };
 
-bool isEmptyText(std::string arg) {
-    arg.erase(0, arg.find_first_not_of(" \t\n"));
-    arg.erase(arg.find_last_not_of(" \t\n") + 1);
+std::string trimmed(std::string text) {
+    text.erase(0, text.find_first_not_of(" \t\n"));
+    text.erase(text.find_last_not_of(" \t\n") + 1);
+    return text;
+}
+
+bool isEmptyText(const std::string& text) {
+    const std::string arg = trimmed(text);
     return arg.empty() || arg == "\"\"" || arg == "{}" || arg == "std::string()" || arg == "nullptr";
 }
 
@@ -89,9 +94,7 @@ std::vector<Posting> findPostings(const std::string& text, const std::string& fi
             if (open >= text.size() || text[open] != '(') continue;
             std::vector<std::string> args = callArguments(text, open);
             if (args.empty()) continue;
-            std::string first = args[0];
-            first.erase(0, first.find_first_not_of(" \t\n"));
-            first.erase(first.find_last_not_of(" \t\n") + 1);
+            const std::string first = trimmed(args[0]);
             // "void SHOW_MSG(int index, ...)": a declaration, not a call.
             if (first.find(' ') != std::string::npos) continue;
             Posting p;
