@@ -16,11 +16,17 @@ namespace {
 
 constexpr int kW = 60, kH = 60, kD = 6;
 
-// Arguments: percent of walls, cost limit (-1: none).
+// Arguments: percent of walls, cost limit (-1: none), prices (0: terrain mix, 1: 1 to 12).
 void floodArgs(benchmark::internal::Benchmark* b) {
-    for (int walls : {0, 30})
-        for (int limit : {-1, 60}) b->Args({walls, limit});
-    b->ArgNames({"walls%", "limit"});
+    for (int prices : {0, 1})
+        for (int walls : {0, 30})
+            for (int limit : {-1, 60}) b->Args({walls, limit, prices});
+    b->ArgNames({"walls%", "limit", "prices"});
+}
+
+BenchMap floodMap(const benchmark::State& state) {
+    return BenchMap(kW, kH, kD, static_cast<int>(state.range(0)), 1,
+                    state.range(2) == 0 ? Prices::TerrainMix : Prices::OneToTwelve);
 }
 
 int limitOf(const benchmark::State& state) {
@@ -30,7 +36,7 @@ int limitOf(const benchmark::State& state) {
 // One flood of a kind over and over on the same map.
 template <class Flood>
 void runFlood(benchmark::State& state, const char* label) {
-    const BenchMap map(kW, kH, kD, static_cast<int>(state.range(0)));
+    const BenchMap map = floodMap(state);
     Flood grid(kW, kH, kD);
     BenchCost cost(map);
     for (auto _ : state) {
@@ -54,7 +60,7 @@ BENCHMARK(BM_Flood3DLiteral)->Apply(floodArgs)->Unit(benchmark::kMicrosecond);
 // "same" is 1 when both visited the same cells at the same costs.
 void BM_Flood3DLiteralRatio(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
-    const BenchMap map(kW, kH, kD, static_cast<int>(state.range(0)));
+    const BenchMap map = floodMap(state);
     Cartographer3D grid(kW, kH, kD);
     LiteralFlood3D literal(kW, kH, kD);
     BenchCost ours(map), theirs(map);

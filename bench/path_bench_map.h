@@ -2,10 +2,12 @@
 // The map the path benchmarks search: a battle-sized grid of cells, each a wall or the price of
 // entering it, and a cost object that charges a step as the game does in spirit: the price of
 // the cell entered, half as much again for a diagonal on one level, twice for a step that
-// changes all three coordinates. Prices follow a terrain mix: mostly floor (4), some rough
-// ground (6) and rubble (8), and now and then a prop that a unit smashes through (19). On a
-// map of one price a flood never finds a cheaper route to a queued cell, which hides the cost
-// of improving heap entries.
+// changes all three coordinates. Prices follow one of two models:
+// - a terrain mix: mostly floor (4), some rough ground (6) and rubble (8), and now and then a
+//   prop that a unit smashes through (19);
+// - any price from 1 to 12 with equal odds, the step costs of the path tests.
+// On a map of one price a flood never finds a cheaper route to a queued cell, which hides the
+// cost of improving heap entries; the more the prices vary, the more often it does.
 
 #include <cstdint>
 #include <random>
@@ -13,20 +15,24 @@
 
 #include "toolkit/path_cost.h"
 
+enum class Prices { TerrainMix, OneToTwelve };
+
 struct BenchMap {
     int w, h, d;
     std::vector<uint8_t> price;  ///< 0: wall
 
-    /// wallPercent of the cells walled at random, the others priced by the terrain mix (seeded,
-    /// so every run gets the same map).
-    BenchMap(int w_, int h_, int d_, int wallPercent, unsigned seed = 1)
+    /// wallPercent of the cells walled at random, the others priced by the model (seeded, so
+    /// every run gets the same map).
+    BenchMap(int w_, int h_, int d_, int wallPercent, unsigned seed = 1, Prices prices = Prices::TerrainMix)
         : w(w_), h(h_), d(d_), price(static_cast<size_t>(w_) * h_ * d_, 0) {
         static constexpr uint8_t kTerrain[20] = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 6, 6, 6, 8, 8, 19};
         std::mt19937 rng(seed);
         for (auto& p : price) {
             const bool wall = static_cast<int>(rng() % 100) < wallPercent;
-            const uint8_t terrain = kTerrain[rng() % 20];
-            p = wall ? 0 : terrain;
+            const unsigned roll = rng();
+            const uint8_t open =
+                prices == Prices::TerrainMix ? kTerrain[roll % 20] : static_cast<uint8_t>(1 + roll % 12);
+            p = wall ? 0 : open;
         }
     }
     int index(int x, int y, int z) const { return (x * h + y) * d + z; }
