@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <climits>
+#include <string>
 #include <vector>
 
 #include "literal_flood.h"
@@ -29,6 +30,11 @@ BenchMap floodMap(const benchmark::State& state) {
                     state.range(2) == 0 ? Prices::TerrainMix : Prices::OneToTwelve);
 }
 
+/// Names the price model in the label, so that a result line says which map it ran on.
+std::string floodLabel(const benchmark::State& state, const char* what) {
+    return std::string(what) + (state.range(2) == 0 ? ", terrain mix" : ", prices 1-12");
+}
+
 int limitOf(const benchmark::State& state) {
     return state.range(1) < 0 ? INT_MAX : static_cast<int>(state.range(1));
 }
@@ -45,7 +51,7 @@ void runFlood(benchmark::State& state, const char* label) {
         benchmark::DoNotOptimize(cost.visits);
     }
     state.counters["cells"] = cost.visits;
-    state.SetLabel(label);
+    state.SetLabel(floodLabel(state, label));
 }
 
 void BM_Flood3D(benchmark::State& state) { runFlood<Cartographer3D>(state, "60x60x6"); }
@@ -80,6 +86,7 @@ void BM_Flood3DLiteralRatio(benchmark::State& state) {
     state.counters["literal_us"] = literalSeconds / rounds * 1e6;
     state.counters["ratio"] = literalSeconds / oursSeconds;
     state.counters["same"] = ours.distance == theirs.distance ? 1 : 0;
+    state.SetLabel(floodLabel(state, "60x60x6"));
 }
 BENCHMARK(BM_Flood3DLiteralRatio)->Apply(floodArgs)->Iterations(5)->Unit(benchmark::kMillisecond);
 
