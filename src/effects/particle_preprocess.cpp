@@ -18,18 +18,16 @@ bool startsWith(const std::string& text, const std::string& prefix) {
     return text.rfind(prefix, 0) == 0;
 }
 
-/// The first "__NAME__" in the token whose NAME is letters, digits or underscores inside, or
-/// "" when there is none. Glyph lists such as "A__#196__B" are not names.
-std::string variableLookalike(const std::string& token) {
-    for (size_t open = token.find("__"); open != std::string::npos; open = token.find("__", open + 1)) {
-        size_t i = open + 2;
-        if (i >= token.size() || !std::isalnum(static_cast<unsigned char>(token[i]))) continue;
-        while (i < token.size() && (std::isalnum(static_cast<unsigned char>(token[i])) || token[i] == '_')) {
-            if (token.compare(i, 2, "__") == 0) return token.substr(open, i + 2 - open);
-            ++i;
-        }
-    }
-    return std::string();
+/// Whether a whole field has the form of a variable name, "__NAME__" with NAME made of letters,
+/// digits and underscores, starting with a letter or digit. Only a whole field counts: inside a
+/// field, double underscores also join glyph lists ("A__B__C", "LSNS__LSEW__X").
+bool looksLikeVariable(const std::string& token) {
+    if (token.size() <= 4 || token.compare(0, 2, "__") != 0 || token.compare(token.size() - 2, 2, "__") != 0)
+        return false;
+    if (!std::isalnum(static_cast<unsigned char>(token[2]))) return false;
+    for (size_t i = 3; i + 2 < token.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(token[i])) && token[i] != '_') return false;
+    return true;
 }
 
 }  // namespace
@@ -80,11 +78,8 @@ bool GlobalVariableParse::parseDataValues(std::vector<std::string>& tokens, int 
         if (substitute(token)) continue;
         // A field that names no defined variable would be read as a tag or a number with the
         // name still in it.
-        if (token.size() > 4) {
-            std::string name = variableLookalike(token);
-            if (!name.empty())
-                particleLineFatal(path_, lineNumber, "Undefined global variable \"" + name + "\"");
-        }
+        if (looksLikeVariable(token))
+            particleLineFatal(path_, lineNumber, "Undefined global variable \"" + token + "\"");
     }
     return false;
 }

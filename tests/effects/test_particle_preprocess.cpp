@@ -27,8 +27,10 @@ TEST_F(ParticlePreprocess, VariablesSubstituteOncePerFieldInDefinitionOrder) {
     EXPECT_EQ(substituted(vars, {"__BB____A__"}), std::vector<std::string>{"__BB__5"});
     EXPECT_EQ(substituted(vars, {"p__A__", "__BB__q", "GEN"}),
               (std::vector<std::string>{"p5", "x5q", "GEN"}));
-    // Glyph lists joined by double underscores are not variable names.
-    EXPECT_EQ(substituted(vars, {"A__#196__RADIOF"}), std::vector<std::string>{"A__#196__RADIOF"});
+    // Glyph lists and tags joined by double underscores are not variable names, even where a
+    // piece has the form of one.
+    for (const char* kept : {"A__#196__RADIOF", "A__B__C", "LSNS__LSEW__X", "MY__BIG__SPARK", "P__Q__"})
+        EXPECT_EQ(substituted(vars, {kept}), std::vector<std::string>{kept});
 }
 
 TEST_F(ParticlePreprocess, BadVariablesAreRefusedWithTheirLine) {
@@ -49,7 +51,7 @@ TEST_F(ParticlePreprocess, BadVariablesAreRefusedWithTheirLine) {
          "Error in line 2: Global variable \"__A__\" refers to itself | @"},
         {"cycle", "__A__ __B__\n__B__ __A__\n",
          "Error in line 2: Global variable \"__B__\" refers to itself | @"},
-        {"undefined", "__A__ 1\n\n" + line2D("P__Q__"),
+        {"undefined", "__A__ 1\n\n" + line2D("__Q__"),
          "Error in line 3: Undefined global variable \"__Q__\" | @"},
     };
     for (const Case& c : cases) {
