@@ -8,10 +8,12 @@
 #include "data/dataset_file.h"
 #include "data/inventory_slots.h"
 #include "data/item_data.h"
+#include "data/links.h"
 #include "data/material_data.h"
 #include "data/name_tables.h"
 #include "data/positions.h"
 #include "data/race_data.h"
+#include "data/record_fields.h"
 #include "toolkit/compendium.h"
 #include "toolkit/log.h"
 #include "toolkit/text.h"
@@ -21,14 +23,6 @@ const char* const armorOperatorChars = "+-*/=EE";
 Compendium<ArmorData> armorCompendium;
 
 namespace {
-
-bool flag(const std::string& field) {
-    return parseIntOrNone(field) != 0;
-}
-
-std::string textOrEmpty(const std::string& field) {
-    return field == "-" ? std::string() : field;
-}
 
 void readViewRangeMod(const DatasetFile& file, ArmorData& a, const std::string& tag,
                       const std::string& field) {
@@ -55,15 +49,14 @@ void readArmor(const DatasetFile& file) {
     if (material < 0) file.fail(tag + " specifies unknown material type: " + f[1]);
     a.material = materialCompendium[static_cast<size_t>(material)].get();
     for (int side = 0; side < 5; ++side) a.armor[side] = parseIntOrNone(f[2 + side]);
-    a.blocksCriticals = flag(f[7]);
+    a.blocksCriticals = readFlag(f[7]);
     a.flightMode = parseDataInt(f[8]);
     a.fovShape = f[9] == "-"
                      ? FOV_SHAPE_TYPE_COUNT
                      : file.readEnum(fovShapeTypeNames, FOV_SHAPE_TYPE_COUNT, "fovShapeType", tag, f[9]);
     readViewRangeMod(file, a, tag, f[10]);
-    a.hidesOwnLight = flag(f[11]);
-    if (parseIntOrNone(f[12]) != 0)
-        a.light = std::make_unique<LightSource>(LightSource{parseDataInt(f[12]), parseDataInt(f[13]), true});
+    a.hidesOwnLight = readFlag(f[11]);
+    a.light = readLight(f[12], f[13]);
     if (f[14] != "-") {
         std::vector<std::string> tags;
         splitString(f[14], '|', tags);
@@ -75,13 +68,13 @@ void readArmor(const DatasetFile& file) {
         }
     }
     a.equipCost = parseIntOrNone(f[15]);
-    a.oneTurnEquip = flag(f[16]);
+    a.oneTurnEquip = readFlag(f[16]);
     if (a.oneTurnEquip && a.equipCost > 100)
         file.fail(tag + " requires one-turn equipping, but cost is > 100%");
     a.removableType =
         file.readEnum(slotRemovableTypeNames, SLOT_REMOVABLE_TYPE_COUNT, "slotRemovableType", tag, f[17]);
     a.removeCost = parseIntOrNone(f[18]);
-    a.oneTurnRemove = flag(f[19]);
+    a.oneTurnRemove = readFlag(f[19]);
     if (a.oneTurnRemove && a.removeCost > 100)
         file.fail(tag + " requires one-turn removal, but cost is > 100%");
     if (f[20] != "-") {
@@ -102,8 +95,8 @@ void readArmor(const DatasetFile& file) {
     if (countManipulableSlots(a.inventorySlots, SLOT_MANIPULABLE_SECONDARY) > 1)
         file.fail(tag + " has more than one secondary manipulable inventory slot");
     parseTraitList(file.path(), file.lineNumber(), f[21], tag, a.traits);
-    readEntityAbilities(file, tag, f[22], a.specialAbilities);
-    a.silent = flag(f[23]);
+    readSpecialAbilities(file, tag, f[22], SA_HOLDER_ENTITY, "entities", a.specialAbilities);
+    a.silent = readFlag(f[23]);
     a.footstep = readFootstep(file, tag, f[24], a.silent);
     a.putOnText = textOrEmpty(f[25]);
     a.putOnStartText = textOrEmpty(f[26]);

@@ -6,19 +6,13 @@
 #include "data/inventory_slots.h"
 #include "data/name_tables.h"
 #include "data/positions.h"
+#include "data/record_fields.h"
 #include "toolkit/compendium.h"
 
 Compendium<BodyPartData> bodyPartCompendium;
 Compendium<AnatomyData> anatomyCompendium;
 
 namespace {
-
-template <class Record>
-void readTagAndName(const DatasetFile& file, Record& r) {
-    r.tag = file.field(0);
-    r.name = file.field(1) == "-" ? r.tag : file.field(1);
-    if (r.tag == "-") r.tag = r.name;
-}
 
 void checkHands(const DatasetFile& file, const std::string& tag, int primary, int secondary) {
     if (primary > 1) file.fail(tag + " has more than one primary manipulable inventory slot");
@@ -34,7 +28,7 @@ void readBodyPart(const DatasetFile& file) {
                                       "bodypartOrientationType", tag, file.field(2));
     part->bleeding = parseIntOrNone(file.field(3));
     part->accuracyPenalty = parseIntOrNone(file.field(4));
-    part->handSpecific = parseIntOrNone(file.field(5)) != 0;
+    part->handSpecific = readFlag(file.field(5));
     part->tuPenalty = parseIntOrNone(file.field(6));
     part->staminaPenalty = parseIntOrNone(file.field(7));
     for (size_t i = 8; i < file.fieldCount(); ++i) {

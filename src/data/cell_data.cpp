@@ -9,6 +9,7 @@
 #include "data/material_data.h"
 #include "data/pending.h"
 #include "data/prop_data.h"
+#include "data/record_fields.h"
 #include "toolkit/compendium.h"
 #include "toolkit/log.h"
 
@@ -18,25 +19,6 @@ Compendium<CellData> cellCompendium;
 const CellData* emptyCellRecord = nullptr;
 
 namespace {
-
-bool flag(const std::string& field) {
-    return parseIntOrNone(field) != 0;
-}
-
-SoundData* readCellSound(const DatasetFile& file, const std::string& field, const std::string& tag,
-                         const std::string& what) {
-    if (field == "-") return nullptr;
-    SoundData* sound = findSound(field);
-    if (!sound) file.fail(tag + " specifies unknown " + what + ": " + field);
-    return sound;
-}
-
-template <class Compendium>
-int firstTagged(const Compendium& compendium, const std::string& tag) {
-    for (size_t i = 0; i < compendium.size(); ++i)
-        if (compendium[i]->tag == tag) return static_cast<int>(i);
-    return -1;
-}
 
 void resolveCells() {
     const std::string place = "GM::processCells()";
@@ -50,7 +32,7 @@ void resolveCells() {
                                     place);
         }
     }
-    int empty = firstTagged(cellCompendium, "Empty");
+    int empty = getCompendiumIndex(cellCompendium, "Empty");
     if (empty < 0) DatasetFile::failAt("Empty cell record not found among objects", place);
     emptyCellRecord = cellCompendium[empty].get();
     logInfo("Finding special ability effect cells...");
@@ -81,9 +63,7 @@ bool DataLoaders::loadCells(const std::string& path) {
             file.expectCount(33);
             auto owned = std::make_unique<CellData>();
             CellData& c = *owned;
-            c.tag = file.field(0);
-            c.name = file.field(1) == "-" ? c.tag : file.field(1);
-            if (c.tag == "-") c.tag = c.name;
+            readTagAndName(file, c);
             const std::string& tag = c.tag;
 
             c.mapKey = decodeMapKey(file.field(2));
@@ -101,43 +81,41 @@ bool DataLoaders::loadCells(const std::string& path) {
 
             const std::string& destroyed = file.field(12);
             if (!destroyed.empty() && destroyed[0] != '-') {
-                c.destroyedCell = firstTagged(cellCompendium, destroyed);
+                c.destroyedCell = getCompendiumIndex(cellCompendium, destroyed);
                 if (c.destroyedCell < 0)
                     file.fail(tag + " specifies unknown destroyedCell type: " + destroyed);
             }
             const std::string& rubble = file.field(13);
             if (!rubble.empty() && rubble[0] != '-') {
-                c.rubble = firstTagged(propCompendium, rubble);
+                c.rubble = getCompendiumIndex(propCompendium, rubble);
                 if (c.rubble < 0) file.fail(tag + " specifies unknown rubble type: " + rubble);
                 if (!propCompendium[c.rubble]->passable)
                     file.fail(tag + " specifies for its rubble a prop that blocks movement: " + rubble);
             }
 
-            c.announceDestruction = flag(file.field(14));
+            c.announceDestruction = readFlag(file.field(14));
             c.blastResistance = parseIntOrNone(file.field(15));
-            c.transparent = flag(file.field(16));
-            c.floorTransparent = flag(file.field(17));
-            c.blocksProjectiles = flag(file.field(18));
-            c.floorBlocksProjectiles = flag(file.field(19));
-            c.blocksExplosions = flag(file.field(20));
-            c.floorBlocksExplosions = flag(file.field(21));
-            c.blocksSmoke = flag(file.field(22));
-            c.floorBlocksSmoke = flag(file.field(23));
-            c.passable = flag(file.field(24));
+            c.transparent = readFlag(file.field(16));
+            c.floorTransparent = readFlag(file.field(17));
+            c.blocksProjectiles = readFlag(file.field(18));
+            c.floorBlocksProjectiles = readFlag(file.field(19));
+            c.blocksExplosions = readFlag(file.field(20));
+            c.floorBlocksExplosions = readFlag(file.field(21));
+            c.blocksSmoke = readFlag(file.field(22));
+            c.floorBlocksSmoke = readFlag(file.field(23));
+            c.passable = readFlag(file.field(24));
             c.moveCost = parseIntOrNone(file.field(25));
-            c.blocksUpperBody = flag(file.field(26));
+            c.blocksUpperBody = readFlag(file.field(26));
             c.zMove = file.readEnum(zMoveTypeNames, ZMOVE_TYPE_COUNT, "zMoveType", tag, file.field(27));
             if ((c.zMove == ZMOVE_SLOPE || c.zMove == ZMOVE_SLOPE_LEVEL) && c.ascii != '.')
                 DatasetFile::failAt(
                     "Cell \"" + tag + "\" is slope-enabled but uses ASCII char other than '.'",
                     "GM::loadDataset()");
-            c.shaded = flag(file.field(28));
+            c.shaded = readFlag(file.field(28));
             parseTraitList(path, file.lineNumber(), file.field(29), tag, c.traits);
-            c.silent = flag(file.field(30));
-            c.footstep = readCellSound(file, file.field(31), tag, "footstep");
-            if (c.silent && c.footstep)
-                file.error(tag + " specifies footstep but is also silent (sound will never be played)");
-            c.destructionSound = readCellSound(file, file.field(32), tag, "destruction sound");
+            c.silent = readFlag(file.field(30));
+            c.footstep = readFootstep(file, tag, file.field(31), c.silent);
+            c.destructionSound = readSound(file, file.field(32), tag, "destruction sound");
 
             cellCompendium.push_back(std::move(owned));
             checkDuplicateTag(file, cellCompendium,

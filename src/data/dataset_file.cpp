@@ -32,13 +32,7 @@ const DatasetFile* DatasetFile::current() {
 }
 
 bool DatasetFile::run(const std::function<void()>& body) {
-    if (!open_) return false;
-    try {
-        body();
-    } catch (const DatasetAborted&) {
-        return false;
-    }
-    return true;
+    return open_ && runStep(body);
 }
 
 bool DatasetFile::runStep(const std::function<void()>& step) {

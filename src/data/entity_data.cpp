@@ -10,6 +10,7 @@
 #include "data/name_tables.h"
 #include "data/pending.h"
 #include "data/race_data.h"
+#include "data/record_fields.h"
 #include "toolkit/compendium.h"
 #include "toolkit/log.h"
 #include "toolkit/text.h"
@@ -25,9 +26,7 @@ void readEntity(const DatasetFile& file) {
     auto entity = std::make_unique<EntityData>();
     EntityData& e = *entity;
     e.id = static_cast<int>(entityCompendium.size());
-    e.tag = f[0];
-    e.name = f[1] == "-" ? e.tag : f[1];
-    if (e.tag == "-") e.tag = e.name;
+    readTagAndName(file, e);
     const std::string& tag = e.tag;
     RaceData* race = nullptr;
     if (!getCompendiumObject(raceCompendium, f[2], race)) file.fail(tag + " has unknown race (" + f[2] + ")");
@@ -35,10 +34,10 @@ void readEntity(const DatasetFile& file) {
     if (f[3] != "-")
         e.gender = file.readEnum(genderTypeShortNames, GENDER_TYPE_COUNT, "genderType", tag, f[3]);
     e.rank = file.readEnum(rankTypeShortNames, RANK_TYPE_COUNT, "rankType", tag, f[4]);
-    if (f[5] != "-") e.qualifier = f[5];
+    e.qualifier = textOrEmpty(f[5]);
     e.color = XColor(f[6]);
     if (f[7] != "-") e.ai = file.readEnum(aiTypeNames, AI_TYPE_COUNT, "aiType", tag, f[7]);
-    e.smashing = parseIntOrNone(f[8]) != 0;
+    e.smashing = readFlag(f[8]);
     size_t column = 9;
     for (int j = 0; j < ATTRIB_TYPE_COUNT; ++j) {
         if (j == ATTRIB_MO) {
@@ -52,8 +51,7 @@ void readEntity(const DatasetFile& file) {
     e.staminaRecovery = parseIntOrNone(f[31]);
     e.staminaExponent = parseIntOrNone(f[32]);
     for (int side = 0; side < 5; ++side) e.naturalArmor[side] = parseIntOrNone(f[33 + side]);
-    if (parseIntOrNone(f[38]) != 0)
-        e.light = std::make_unique<LightSource>(LightSource{parseDataInt(f[38]), parseDataInt(f[39]), true});
+    e.light = readLight(f[38], f[39]);
     e.lightType = file.readEnum(entityLightTypeNames, ENTITY_LIGHT_TYPE_COUNT, "entityLightType", tag, f[40]);
     if (f[41] != "-") {
         ItemData* armor = nullptr;
@@ -79,7 +77,7 @@ void readEntity(const DatasetFile& file) {
                       " are placed)");
     }
     parseTraitList(file.path(), file.lineNumber(), f[43], tag, e.traits);
-    readEntityAbilities(file, tag, f[44], e.specialAbilities);
+    readSpecialAbilities(file, tag, f[44], SA_HOLDER_ENTITY, "entities", e.specialAbilities);
     readVoiceSounds(file, tag, 45, e.sounds);
     entityCompendium.push_back(std::move(entity));
     checkDuplicateTag(file, entityCompendium,

@@ -6,6 +6,7 @@
 #include "data/links.h"
 #include "data/name_tables.h"
 #include "data/pending.h"
+#include "data/record_fields.h"
 
 Compendium<ExplosionData> explosionCompendium;
 
@@ -22,7 +23,7 @@ bool DataLoaders::loadExplosions(const std::string& path) {
             e->power = parseIntOrNone(file.field(2));
             e->powerSpread = parseIntOrNone(file.field(3));
             e->radius = parseIntOrNone(file.field(4));
-            e->ignoresTerrain = parseIntOrNone(file.field(5)) != 0;
+            e->ignoresTerrain = readFlag(file.field(5));
             e->noFusedItem = true;
             if (const std::string& f = file.field(6); f != "-") {
                 e->particle = findParticle3D(f);
@@ -36,15 +37,12 @@ bool DataLoaders::loadExplosions(const std::string& path) {
                 if (particle3DType(e->fluffParticle) != PARTICLE_GEN)
                     file.fail(tag + " specifies non-generic fluff particle (" + f + ")");
             }
-            if (const std::string& f = file.field(8); f != "-") {
-                e->sound = findSound(f);
-                if (!e->sound) file.fail(tag + " specifies unknown sound: " + f);
-            }
-            e->noViewFocus = parseIntOrNone(file.field(9)) != 0;
+            e->sound = readSound(file, file.field(8), tag, "sound");
+            e->noViewFocus = readFlag(file.field(9));
             pendingExplosionAbilityNames.push_back(file.field(10));
-            if (file.field(11) != "-") e->combatText1 = file.field(11);
-            if (file.field(12) != "-") e->combatText2 = file.field(12);
-            if (file.field(13) != "-") e->combatText3 = file.field(13);
+            e->combatText1 = textOrEmpty(file.field(11));
+            e->combatText2 = textOrEmpty(file.field(12));
+            e->combatText3 = textOrEmpty(file.field(13));
             explosionCompendium.push_back(std::move(e));
             checkDuplicateTag(file, explosionCompendium,
                               [](const ExplosionData& r) -> const std::string& { return r.tag; });

@@ -4,6 +4,7 @@
 #include "data/dataset.h"
 #include "data/dataset_file.h"
 #include "data/name_tables.h"
+#include "data/record_fields.h"
 #include "toolkit/compendium.h"
 #include "toolkit/log.h"
 
@@ -15,18 +16,12 @@ const InvSlotData* armorSlotRecord = nullptr;
 
 namespace {
 
-bool flag(const std::string& field) {
-    return parseIntOrNone(field) != 0;
-}
-
 /// One slot line; true when it ends the slot list.
 bool readSlot(const DatasetFile& file) {
     file.expectCount(14);
     auto s = std::make_unique<InvSlotData>();
     s->id = static_cast<int>(invSlotCompendium.size());
-    s->tag = file.field(0);
-    s->name = file.field(1) == "-" ? s->tag : file.field(1);
-    if (s->tag == "-") s->tag = s->name;
+    readTagAndName(file, *s);
     const std::string& tag = s->tag;
     s->slotType = file.readEnum(invSlotTypeNames, INV_SLOT_TYPE_COUNT, "invSlotType", tag, file.field(2));
     s->capacity = parseIntOrNone(file.field(3));
@@ -35,13 +30,13 @@ bool readSlot(const DatasetFile& file) {
     s->manipulable = file.readEnum(slotManipulableTypeNames, SLOT_MANIPULABLE_TYPE_COUNT,
                                    "slotManipulableType", tag, file.field(6));
     s->useType = file.readEnum(slotUseTypeNames, SLOT_USE_TYPE_COUNT, "slotUseType", tag, file.field(7));
-    s->canAttack = flag(file.field(8));
-    s->canThrow = flag(file.field(9));
-    s->pickUpFromGround = flag(file.field(10));
-    s->unloadTarget = flag(file.field(11));
+    s->canAttack = readFlag(file.field(8));
+    s->canThrow = readFlag(file.field(9));
+    s->pickUpFromGround = readFlag(file.field(10));
+    s->unloadTarget = readFlag(file.field(11));
     s->removable = file.readEnum(slotRemovableTypeNames, SLOT_REMOVABLE_TYPE_COUNT, "slotRemovableType", tag,
                                  file.field(12));
-    s->weightless = flag(file.field(13));
+    s->weightless = readFlag(file.field(13));
     bool last = s->tag == "ENTITY_ARMOR";
     invSlotCompendium.push_back(std::move(s));
     checkDuplicateTag(file, invSlotCompendium,

@@ -11,6 +11,7 @@
 #include "data/name_tables.h"
 #include "data/pending.h"
 #include "data/prop_data.h"
+#include "data/record_fields.h"
 #include "toolkit/compendium.h"
 #include "toolkit/log.h"
 #include "toolkit/text.h"
@@ -25,10 +26,6 @@ Compendium<ItemData> itemCompendium;
 const ItemData* detonatorItemData = nullptr;
 
 namespace {
-
-bool flag(const std::string& field) {
-    return parseIntOrNone(field) != 0;
-}
 
 /// A 3-D particle template of a kind the column needs; the messages name the column's role.
 int readParticle(const DatasetFile& file, const std::string& tag, const std::string& field, const char* what,
@@ -47,25 +44,13 @@ ExplosionData* readExplosion(const DatasetFile& file, const std::string& tag, co
     return explosionCompendium[static_cast<size_t>(index)].get();
 }
 
-std::string textOrEmpty(const std::string& field) {
-    return field == "-" ? std::string() : field;
-}
-
 void readItemAbilities(const DatasetFile& file, ItemData& item, const std::string& field) {
-    if (field == "-") return;
-    std::vector<std::string> tags;
-    splitString(field, '|', tags);
+    readSpecialAbilities(file, item.tag, field, SA_HOLDER_ITEM, "items", item.specialAbilities);
     bool useMedkit = false, medkitFunction = false;
-    for (const std::string& t : tags) {
-        SpecialAbilityData* ability = findSpecialAbility(t);
-        if (!ability) file.fail(item.tag + " specifies unknown special ability (" + t + ")");
-        if (abilityHolderType(*ability) != SA_HOLDER_ITEM)
-            file.fail(item.tag + " specifies special ability with trigger incompatible with items (" + t +
-                      ")");
+    for (const SpecialAbilityData* ability : item.specialAbilities) {
         const std::string trigger = abilityTriggerName(*ability);
         useMedkit |= trigger == "USE_MEDKIT";
         medkitFunction |= trigger == "MEDKIT_FUNCTION";
-        item.specialAbilities.push_back(ability);
     }
     if (useMedkit && !medkitFunction)
         file.fail(
@@ -78,9 +63,7 @@ void readItem(const DatasetFile& file) {
     auto item = std::make_unique<ItemData>();
     ItemData& it = *item;
     it.id = static_cast<int>(itemCompendium.size());
-    it.tag = f[0];
-    it.name = f[1] == "-" ? it.tag : f[1];
-    if (it.tag == "-") it.tag = it.name;
+    readTagAndName(file, it);
     const std::string& tag = it.tag;
 
     it.itemType = file.readEnum(itemTypeNames, ITEM_TYPE_COUNT, "itemType", tag, f[2]);
@@ -102,7 +85,7 @@ void readItem(const DatasetFile& file) {
     it.spareValue1 = parseIntOrNone(f[13]);
     it.spareValue2 = parseIntOrNone(f[14]);
     pendingAmmoRoots.push_back(f[15]);
-    it.ammoRemovable = flag(f[16]);
+    it.ammoRemovable = readFlag(f[16]);
     it.count = parseIntOrNone(f[17]);
     if (it.itemType == ITEM_GR) it.count = -1;
     if (it.itemType == ITEM_BO) it.count = 0;
@@ -123,7 +106,7 @@ void readItem(const DatasetFile& file) {
     if (!it.burstCount.parse(f[25])) file.fail(tag + ": data syntax error for burst count: " + f[25]);
     if (it.accuracy[ATTACK_MODE_BURST] != 0 && it.burstCount.min < 2)
         file.fail(tag + ": burst count < 2 (" + f[25] + ")");
-    it.allShotsAtOnce = flag(f[26]);
+    it.allShotsAtOnce = readFlag(f[26]);
     it.damageType = f[27] == "-"
                         ? DAMAGE_NA
                         : file.readEnum(damageTypeNames, DAMAGE_TYPE_COUNT, "damageType", tag, f[27]);
@@ -146,11 +129,7 @@ void readItem(const DatasetFile& file) {
     it.projectileImpactSoundType =
         file.readEnum(projectileImpactSoundTypeNames, PROJECTILE_IMPACT_SOUND_TYPE_COUNT,
                       "projectileImpactSoundType", tag, f[35]);
-    if (f[36] != "-") {
-        it.projectileImpactSound = findSound(f[36]);
-        if (!it.projectileImpactSound)
-            file.fail(tag + " specifies unknown projectile impact sound: " + f[36]);
-    }
+    it.projectileImpactSound = readSound(file, f[36], tag, "projectile impact sound");
     if (f[37] == "-") {
         if (it.accuracy[ATTACK_MODE_MELEE] != 0) file.fail(tag + " must specify a melee particle");
     } else {
@@ -174,8 +153,7 @@ void readItem(const DatasetFile& file) {
     if (it.animationType == OBJECT_ANIMATION_ARMED &&
         (it.grenadeUseType < GRENADE_USE_PROXY_A || it.grenadeUseType > GRENADE_USE_PRIME))
         file.fail(tag + " specifies inapplicable animation type for non-armable item: " + f[5]);
-    if (parseIntOrNone(f[45]) != 0)
-        it.light = std::make_unique<LightSource>(LightSource{parseDataInt(f[45]), parseDataInt(f[46]), true});
+    it.light = readLight(f[45], f[46]);
     parseTraitList(file.path(), file.lineNumber(), f[47], tag, it.traits);
     readItemAbilities(file, it, f[48]);
 

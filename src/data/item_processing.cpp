@@ -34,15 +34,9 @@ void findCompatibleAmmo() {
 }
 
 void markFusedExplosions() {
-    for (const auto& item : itemCompendium) {
-        if (item->grenadeUseType < GRENADE_USE_PROXY_A || !item->thrownExplosion) continue;
-        for (const auto& explosion : explosionCompendium) {
-            if (explosion.get() == item->thrownExplosion) {
-                explosion->noFusedItem = false;
-                break;
-            }
-        }
-    }
+    for (const auto& item : itemCompendium)
+        if (item->grenadeUseType >= GRENADE_USE_PROXY_A && item->thrownExplosion)
+            item->thrownExplosion->noFusedItem = false;
 }
 
 void resolveEffectItems() {

@@ -4,6 +4,7 @@
 #include "data/dataset.h"
 #include "data/dataset_file.h"
 #include "data/links.h"
+#include "data/record_fields.h"
 #include "toolkit/compendium.h"
 
 const char* const soundClassSoundTypeNames[SOUND_CLASS_SOUND_TYPE_COUNT] = {"FALL", "DROP", "PICK_UP",
@@ -11,19 +12,6 @@ const char* const soundClassSoundTypeNames[SOUND_CLASS_SOUND_TYPE_COUNT] = {"FAL
 
 Compendium<MaterialData> materialCompendium;
 Compendium<SoundClassData> soundClassCompendium;
-
-namespace {
-
-/// A sound column: "-" is none; a tag that names no sound is fatal with the column's wording.
-SoundData* readSound(const DatasetFile& file, const std::string& field, const std::string& tag,
-                     const std::string& what) {
-    if (field == "-") return nullptr;
-    SoundData* sound = findSound(field);
-    if (!sound) file.fail(tag + " specifies unknown " + what + ": " + field);
-    return sound;
-}
-
-}  // namespace
 
 bool DataLoaders::loadMaterials(const std::string& path) {
     DatasetFile file(path, "Materials");

@@ -48,26 +48,22 @@ bool DataLoaders::loadProfiles(const std::string& path) {
     if (!file.isOpen()) return false;
     ObjectProfile& none = objectProfiles[PROFILE_NONE];
     none.extremePoints = {Pos2D(0, 0), Pos2D(8, 0), Pos2D(8, 8), Pos2D(0, 8)};
-    // The file may end early: what is missing reads as empty lines, with one warning naming the
-    // first profile that is not complete.
+    // The file may end early: what is missing reads as empty lines (empty sub-cells), and the
+    // comment skip stops at the end instead of waiting for a line that never comes.
     bool ended = false;
-    auto readLine = [&](std::string& line, int profile) {
+    auto readLine = [&](std::string& line) {
         line.clear();
-        if (ended) return;
-        if (!file.nextRawLine(line)) {
-            ended = true;
-            logWarning("Profiles file ends before profile " + std::to_string(profile), path);
-        }
+        if (!ended && !file.nextRawLine(line)) ended = true;
     };
     std::string line;
     for (int p = PROFILE_SQ3X3; p < OBJECT_PROFILE_TYPE_COUNT; ++p) {
         do {
-            readLine(line, p);
+            readLine(line);
         } while (!ended && !line.empty() && line[0] == '/');
         ObjectProfile& profile = objectProfiles[p];
         profile.grid.resize(kSide, kSide);
         for (int y = 0; y < kSide; ++y) {
-            readLine(line, p);
+            readLine(line);
             for (int x = 0; x < kSide; ++x)
                 profile.grid.at(x, y) = x < static_cast<int>(line.size()) && line[x] == '1';
         }

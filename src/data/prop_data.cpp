@@ -9,6 +9,7 @@
 #include "data/material_data.h"
 #include "data/name_tables.h"
 #include "data/pending.h"
+#include "data/record_fields.h"
 #include "toolkit/compendium.h"
 #include "toolkit/log.h"
 #include "toolkit/text.h"
@@ -21,36 +22,6 @@ namespace {
 
 const std::string& propTag(const PropData& p) {
     return p.tag;
-}
-
-bool flag(const std::string& field) {
-    return parseIntOrNone(field) != 0;
-}
-
-SoundData* readPropSound(const DatasetFile& file, const std::string& field, const std::string& tag,
-                         const std::string& what) {
-    if (field == "-") return nullptr;
-    SoundData* sound = findSound(field);
-    if (!sound) file.fail(tag + " specifies unknown " + what + ": " + field);
-    return sound;
-}
-
-int firstPropTagged(const std::string& tag) {
-    for (size_t i = 0; i < propCompendium.size(); ++i)
-        if (propCompendium[i]->tag == tag) return static_cast<int>(i);
-    return -1;
-}
-
-/// Following rubble from a prop must end: a kind that turns back into itself when destroyed
-/// would rebuild itself for ever.
-bool rubbleLeadsBack(int index) {
-    int at = propCompendium[index]->rubble;
-    for (size_t steps = 0; at >= 0 && steps <= propCompendium.size(); ++steps) {
-        if (at == index) return true;
-        if (at >= static_cast<int>(propCompendium.size())) return false;
-        at = propCompendium[at]->rubble;
-    }
-    return false;
 }
 
 }  // namespace
@@ -97,9 +68,7 @@ bool DataLoaders::loadProps(const std::string& path) {
             auto owned = std::make_unique<PropData>();
             PropData& p = *owned;
             p.id = static_cast<int>(propCompendium.size());
-            p.tag = file.field(0);
-            p.name = file.field(1) == "-" ? p.tag : file.field(1);
-            if (p.tag == "-") p.tag = p.name;
+            readTagAndName(file, p);
             const std::string& tag = p.tag;
 
             p.mapKey = decodeMapKey(file.field(2));
@@ -123,7 +92,7 @@ bool DataLoaders::loadProps(const std::string& path) {
             }
             int material = getCompendiumIndex(materialCompendium, file.field(12));
             if (material < 0) file.fail(tag + " specifies unknown material type: " + file.field(12));
-            p.invisible = flag(file.field(11));
+            p.invisible = readFlag(file.field(11));
             p.material = materialCompendium[material].get();
 
             p.viewAttenuation = parseIntOrNone(file.field(13));
@@ -146,60 +115,42 @@ bool DataLoaders::loadProps(const std::string& path) {
             } else if (rubbleKind == '=') {
                 rubbleName = rubbleField.substr(1);
             } else if (rubbleKind != '-') {
-                p.rubble = firstPropTagged(rubbleField);
+                p.rubble = getCompendiumIndex(propCompendium, rubbleField);
                 if (p.rubble < 0) file.fail(tag + " specifies unknown rubble type: " + rubbleField);
                 if (!propCompendium[p.rubble]->passable)
                     file.fail(tag + " specifies for its rubble a prop that blocks movement: " + rubbleField);
             }
 
-            p.noFallDamage = flag(file.field(24));
-            p.announceDestruction = flag(file.field(25));
+            p.noFallDamage = readFlag(file.field(24));
+            p.announceDestruction = readFlag(file.field(25));
             p.blastAttenuation = parseIntOrNone(file.field(26));
             p.fallCushion = parseIntOrNone(file.field(27));
-            p.transparent = flag(file.field(28));
-            p.blocksProjectiles = flag(file.field(29));
-            p.blocksExplosions = flag(file.field(30));
-            p.blocksSmoke = flag(file.field(31));
-            p.passable = flag(file.field(32));
+            p.transparent = readFlag(file.field(28));
+            p.blocksProjectiles = readFlag(file.field(29));
+            p.blocksExplosions = readFlag(file.field(30));
+            p.blocksSmoke = readFlag(file.field(31));
+            p.passable = readFlag(file.field(32));
             p.moveCost = parseIntOrNone(file.field(33));
             p.doorOpenCost = parseIntOrNone(file.field(34));
-            p.autoClose = flag(file.field(35));
-            if (parseIntOrNone(file.field(36)) != 0) {
-                p.light = std::make_unique<LightSource>();
-                p.light->intensity = parseDataInt(file.field(36));
-                p.light->radius = parseDataInt(file.field(37));
-                p.light->on = true;
-            }
+            p.autoClose = readFlag(file.field(35));
+            p.light = readLight(file.field(36), file.field(37));
             parseTraitList(path, file.lineNumber(), file.field(38), tag, p.traits);
-            if (file.field(39) != "-") {
-                std::vector<std::string> names;
-                splitString(file.field(39), '|', names);
-                for (const std::string& name : names) {
-                    SpecialAbilityData* ability = findSpecialAbility(name);
-                    if (!ability) file.fail(tag + " specifies unknown special ability (" + name + ")");
-                    if (abilityHolderType(*ability) != SA_HOLDER_PROP)
-                        file.fail(tag + " specifies special ability with trigger incompatible with props (" +
-                                  name + ")");
-                    p.specialAbilities.push_back(ability);
-                }
-            }
-            p.silent = flag(file.field(40));
+            readSpecialAbilities(file, tag, file.field(39), SA_HOLDER_PROP, "props", p.specialAbilities);
+            p.silent = readFlag(file.field(40));
             // Each sound's own check right after its lookup, so a later column's fatal entry
             // comes after the earlier column's error, as the columns are read.
-            p.footstep = readPropSound(file, file.field(41), tag, "footstep");
-            if (p.footstep && p.silent)
-                file.error(tag + " specifies footstep but is also silent (sound will never be played)");
-            p.ambientSound = readPropSound(file, file.field(42), tag, "ambient sound");
+            p.footstep = readFootstep(file, tag, file.field(41), p.silent);
+            p.ambientSound = readSound(file, file.field(42), tag, "ambient sound");
             // Counted from the sound's declared files, so the check does not depend on whether
             // the samples were loaded.
             if (p.ambientSound && soundFileCount(*p.ambientSound) > 1)
                 file.error(tag + " specifies ambient sound that may be random (not allowed)");
-            p.destructionSound = readPropSound(file, file.field(43), tag, "destruction sound");
-            p.landSound = readPropSound(file, file.field(44), tag, "land sound");
-            p.doorOpenSound = readPropSound(file, file.field(45), tag, "door open sound");
+            p.destructionSound = readSound(file, file.field(43), tag, "destruction sound");
+            p.landSound = readSound(file, file.field(44), tag, "land sound");
+            p.doorOpenSound = readSound(file, file.field(45), tag, "door open sound");
             if (p.doorOpenSound && p.doorOpenCost == 0)
                 file.error(tag + " specifies door open sound for a non-door prop");
-            p.doorCloseSound = readPropSound(file, file.field(46), tag, "door close sound");
+            p.doorCloseSound = readSound(file, file.field(46), tag, "door close sound");
             if (p.doorCloseSound && p.doorOpenCost == 0)
                 file.error(tag + " specifies door close sound for a non-door prop");
 
@@ -217,7 +168,10 @@ bool DataLoaders::loadProps(const std::string& path) {
                         PropData::derive(static_cast<int>(propCompendium.size()), rubbleName, self));
                     self.rubble = static_cast<int>(propCompendium.size()) - 1;
                 }
-                if (rubbleLeadsBack(self.id))
+                // A prop's rubble is a prop that existed when it was read, or one derived for it
+                // that has no rubble, so no chain of earlier props reaches the new one: it turns
+                // back into itself only by naming itself.
+                if (self.rubble == self.id)
                     file.fail(self.tag + " specifies a rubble that turns back into itself: " + rubbleField);
                 logVerbose("..." + propCompendium.back()->tag);
             }

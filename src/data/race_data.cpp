@@ -8,6 +8,7 @@
 #include "data/links.h"
 #include "data/material_data.h"
 #include "data/name_tables.h"
+#include "data/record_fields.h"
 #include "toolkit/compendium.h"
 #include "toolkit/text.h"
 
@@ -17,58 +18,20 @@ const char* const entitySoundTypeNames[ENTITY_SOUND_TYPE_COUNT] = {
 
 Compendium<RaceData> raceCompendium;
 
-void readEntityAbilities(const DatasetFile& file, const std::string& tag, const std::string& field,
-                         std::vector<SpecialAbilityData*>& out) {
-    if (field == "-") return;
-    std::vector<std::string> names;
-    splitString(field, '|', names);
-    for (const std::string& name : names) {
-        SpecialAbilityData* ability = findSpecialAbility(name);
-        if (!ability) file.fail(tag + " specifies unknown special ability (" + name + ")");
-        if (abilityHolderType(*ability) != SA_HOLDER_ENTITY)
-            file.fail(tag + " specifies special ability with trigger incompatible with entities (" + name +
-                      ")");
-        out.push_back(ability);
-    }
-}
-
 void readVoiceSounds(const DatasetFile& file, const std::string& tag, size_t first,
                      std::vector<SoundData*>& out) {
-    for (size_t k = 0; k < ENTITY_SOUND_TYPE_COUNT; ++k) {
-        out.push_back(nullptr);
-        const std::string& field = file.field(first + k);
-        if (field == "-") continue;
-        out.back() = findSound(field);
-        if (!out.back()) file.fail(tag + " specifies unknown " + entitySoundTypeNames[k] + ": " + field);
-    }
-}
-
-SoundData* readFootstep(const DatasetFile& file, const std::string& tag, const std::string& field,
-                        bool silent) {
-    SoundData* footstep = nullptr;
-    if (field != "-") {
-        footstep = findSound(field);
-        if (!footstep) file.fail(tag + " specifies unknown footstep: " + field);
-    }
-    if (silent && footstep)
-        file.error(tag + " specifies footstep but is also silent (sound will never be played)");
-    return footstep;
+    for (size_t k = 0; k < ENTITY_SOUND_TYPE_COUNT; ++k)
+        out.push_back(readSound(file, file.field(first + k), tag, entitySoundTypeNames[k]));
 }
 
 namespace {
-
-bool flag(const std::string& field) {
-    return parseIntOrNone(field) != 0;
-}
 
 void readRace(const DatasetFile& file) {
     const auto& f = file.fields();
     auto race = std::make_unique<RaceData>();
     RaceData& r = *race;
     r.id = static_cast<int>(raceCompendium.size());
-    r.tag = f[0];
-    r.name = f[1] == "-" ? r.tag : f[1];
-    if (r.tag == "-") r.tag = r.name;
+    readTagAndName(file, r);
     const std::string& tag = r.tag;
     r.size = parseIntOrNone(f[2]);
     if (r.size < 1) {
@@ -81,7 +44,7 @@ void readRace(const DatasetFile& file) {
     r.weight = parseIntOrNone(f[3]);
     r.standingHeight = parseIntOrNone(f[4]);
     r.kneelingHeight = parseIntOrNone(f[5]);
-    r.flies = flag(f[6]);
+    r.flies = readFlag(f[6]);
     MaterialData* material = nullptr;
     if (!getCompendiumObject(materialCompendium, f[7], material))
         file.fail(tag + " specifies unknown material: " + f[7]);
@@ -96,12 +59,12 @@ void readRace(const DatasetFile& file) {
     r.viewRange = parseIntOrNone(f[11]);
     r.motionPerStep = parseIntOrNone(f[12]);
     for (int i = 0; i < kRaceDamageTypes; ++i) r.damagePercent[i] = parseIntOrNone(f[13 + i]);
-    r.immuneToStun = flag(f[25]);
-    r.cannotUseItems = flag(f[26]);
-    r.shootsWithoutTurning = flag(f[27]);
-    r.turnsToAttacker = flag(f[28]);
-    r.prefersBurst = flag(f[29]);
-    r.restrictedReactions = flag(f[30]);
+    r.immuneToStun = readFlag(f[25]);
+    r.cannotUseItems = readFlag(f[26]);
+    r.shootsWithoutTurning = readFlag(f[27]);
+    r.turnsToAttacker = readFlag(f[28]);
+    r.prefersBurst = readFlag(f[29]);
+    r.restrictedReactions = readFlag(f[30]);
     r.minLightToSee = parseIntOrNone(f[31]);
     r.fallTolerance = parseIntOrNone(f[32]);
     r.color = XColor(f[33]);
@@ -114,8 +77,8 @@ void readRace(const DatasetFile& file) {
         r.corpseItem = itemCompendium[static_cast<size_t>(index)].get();
     }
     parseTraitList(file.path(), file.lineNumber(), f[35], tag, r.traits);
-    readEntityAbilities(file, tag, f[36], r.specialAbilities);
-    r.silent = flag(f[37]);
+    readSpecialAbilities(file, tag, f[36], SA_HOLDER_ENTITY, "entities", r.specialAbilities);
+    r.silent = readFlag(f[37]);
     r.footstep = readFootstep(file, tag, f[38], r.silent);
     readVoiceSounds(file, tag, 39, r.sounds);
     raceCompendium.push_back(std::move(race));

@@ -72,13 +72,6 @@ struct RaceData {
 
 extern Compendium<RaceData> raceCompendium;
 
-/// A "|" list of special abilities that units hold ("-" none): an unknown tag or a trigger
-/// for another kind of holder is fatal.
-void readEntityAbilities(const DatasetFile& file, const std::string& tag, const std::string& field,
-                         std::vector<SpecialAbilityData*>& out);
 /// The six voice sound columns starting at `first`; "-" is no sound, an unknown tag is fatal.
 void readVoiceSounds(const DatasetFile& file, const std::string& tag, size_t first,
                      std::vector<SoundData*>& out);
-/// A footstep column ("-" none), and the ERROR when a silent unit or armour has one.
-SoundData* readFootstep(const DatasetFile& file, const std::string& tag, const std::string& field,
-                        bool silent);

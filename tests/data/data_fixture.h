@@ -112,23 +112,7 @@ protected:
         return scratch_.write(name, text);
     }
 
-    static void clearPendingEffects() {
-        pendingEffectPropNames.clear();
-        pendingEffectPropAbilities.clear();
-        pendingEffectPropEffects.clear();
-        pendingEffectCellNames.clear();
-        pendingEffectCellAbilities.clear();
-        pendingEffectCellEffects.clear();
-        pendingEffectItemNames.clear();
-        pendingEffectItemAbilities.clear();
-        pendingEffectItemEffects.clear();
-        pendingEffectAmmoNames.clear();
-        pendingEffectAmmoAbilities.clear();
-        pendingEffectAmmoEffects.clear();
-        pendingEffectEntityNames.clear();
-        pendingEffectEntityAbilities.clear();
-        pendingEffectEntityEffects.clear();
-    }
+    static void clearPendingEffects() { DataLoaders::clearPendingReferences(); }
 
     /// Loads text as a dataset file with a loader; the file's path is kept in filePath for messages.
     bool load(bool (*loader)(const std::string&), const std::string& text,

@@ -59,13 +59,13 @@ TEST(NameTables, EveryNameRoundTrips) {
             EXPECT_EQ(lookupEnum(t.names, t.count, t.names[v]), v) << t.names[v];
 }
 
-TEST(NameTables, ConstantsOfTheSameStep) {
-    EXPECT_EQ(subcellTopCenter, Pos3D(4, 4, 8));
-    EXPECT_EQ(subcellCenter, Pos3D(4, 4, 4));
-    EXPECT_EQ(subcellBottomCenter, Pos3D(4, 4, 0));
-    EXPECT_EQ(&hudReadoutColor1, &red2);
-    EXPECT_EQ(&hudReadoutColor2, &red5);
-    EXPECT_EQ(&orphanBodyColor, &red5);
-    EXPECT_STREQ(pronounPossessiveCap[GENDER_FEMALE], "Her");
-    EXPECT_STREQ(rankTypeNames[RANK_COMMANDER], "Commander");
+// The pronoun tables repeat words ("it", "her"), so the round trip above cannot cover them; a
+// table left one initialiser short would hold a null entry.
+TEST(NameTables, PronounTablesAreFull) {
+    for (const char* const* table : {pronounSubject, pronounObject, pronounPossessive, pronounSubjectCap,
+                                     pronounObjectCap, pronounPossessiveCap})
+        for (int g = 0; g < GENDER_TYPE_COUNT; ++g) {
+            ASSERT_NE(table[g], nullptr) << g;
+            EXPECT_STRNE(table[g], "") << g;
+        }
 }

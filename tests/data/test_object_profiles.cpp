@@ -54,12 +54,12 @@ TEST_F(ProfilesTest, ShortGridLinesLeaveTheRestEmpty) {
 }
 
 // The comment skip had no end-of-file test: a file ending in a comment looped for ever, and a
-// short file filled the missing rows with its last line again.
-TEST_F(ProfilesTest, FileEndingEarlyStopsWithAWarning) {
+// short file filled the missing rows with its last line again. What is missing reads as empty,
+// without a message: the loader checks nothing in the file.
+TEST_F(ProfilesTest, FileEndingEarlyReadsTheRestAsEmpty) {
     ASSERT_TRUE(load(DataLoaders::loadProfiles,
                      "H\n" + grid({{1, 1}}) + "H\n111111111\n111111111\n/ comment at the end"));
-    EXPECT_EQ(entriesAtFile(LOG_WARNING),
-              std::vector<std::string>{at("Profiles file ends before profile 2")});
+    EXPECT_TRUE(entriesAt(LOG_WARNING).empty());
     EXPECT_EQ(points(1), (std::vector<Pos2D>(4, Pos2D(1, 1))));
     EXPECT_EQ(objectProfiles[2].grid.at(0, 1), 1);
     EXPECT_EQ(objectProfiles[2].grid.at(0, 2), 0);  // not the last line again
@@ -67,7 +67,8 @@ TEST_F(ProfilesTest, FileEndingEarlyStopsWithAWarning) {
 
     DataLoaders::clearDatasets();
     ASSERT_TRUE(load(DataLoaders::loadProfiles, "/ only a comment\n/ and another"));
-    EXPECT_EQ(entriesAtFile(LOG_WARNING).back(), at("Profiles file ends before profile 1"));
+    for (int p = 1; p <= 6; ++p) EXPECT_EQ(points(p), (std::vector<Pos2D>(4, Pos2D(4, 4)))) << p;
+    EXPECT_TRUE(entriesAt(LOG_WARNING).empty());
 }
 
 TEST_F(ProfilesTest, MissingFileIsFatal) {

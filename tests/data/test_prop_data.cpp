@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "data/dataset.h"
 #include "data/material_data.h"
 #include "data/name_tables.h"
 #include "data/prop_data.h"
@@ -164,6 +165,20 @@ TEST_F(PropsTest, NamesLightsAndUnreadColumns) {
     EXPECT_FALSE(named("C").light);
     ASSERT_TRUE(named("D").light);
     EXPECT_EQ(named("D").light->radius, 0);
+}
+
+// The light intensity was read twice (once to see whether there is a light, once to store it),
+// so a bad value gave the strict number warning twice.
+TEST_F(PropsTest, BadLightValueWarnsOnce) {
+    struct StrictNumbers {
+        StrictNumbers() { setStrictNumberCheck(true); }
+        ~StrictNumbers() { setStrictNumberCheck(false); }
+    } strict;
+    ASSERT_TRUE(load(DataLoaders::loadProps, prop("LAMP", {{36, "5x"}, {37, "2"}})));
+    EXPECT_EQ(entriesAtFile(LOG_WARNING),
+              std::vector<std::string>{at("Warning in line 1: not a number in a numeric column (5x)")});
+    ASSERT_TRUE(named("LAMP").light);
+    EXPECT_EQ(named("LAMP").light->intensity, 5);
 }
 
 TEST_F(PropsTest, BadLines) {

@@ -1,0 +1,50 @@
+#include "data/record_fields.h"
+
+#include "data/dataset.h"
+#include "data/links.h"
+#include "toolkit/text.h"
+
+bool readFlag(const std::string& field) {
+    return parseIntOrNone(field) != 0;
+}
+
+std::string textOrEmpty(const std::string& field) {
+    return field == "-" ? std::string() : field;
+}
+
+SoundData* readSound(const DatasetFile& file, const std::string& field, const std::string& tag,
+                     const std::string& what) {
+    if (field == "-") return nullptr;
+    SoundData* sound = findSound(field);
+    if (!sound) file.fail(tag + " specifies unknown " + what + ": " + field);
+    return sound;
+}
+
+SoundData* readFootstep(const DatasetFile& file, const std::string& tag, const std::string& field,
+                        bool silent) {
+    SoundData* footstep = readSound(file, field, tag, "footstep");
+    if (silent && footstep)
+        file.error(tag + " specifies footstep but is also silent (sound will never be played)");
+    return footstep;
+}
+
+std::unique_ptr<LightSource> readLight(const std::string& intensity, const std::string& radius) {
+    const int value = parseIntOrNone(intensity);
+    if (value == 0) return nullptr;
+    return std::make_unique<LightSource>(LightSource{value, parseDataInt(radius), true});
+}
+
+void readSpecialAbilities(const DatasetFile& file, const std::string& tag, const std::string& field,
+                          int holder, const char* holders, std::vector<SpecialAbilityData*>& out) {
+    if (field == "-") return;
+    std::vector<std::string> names;
+    splitString(field, '|', names);
+    for (const std::string& name : names) {
+        SpecialAbilityData* ability = findSpecialAbility(name);
+        if (!ability) file.fail(tag + " specifies unknown special ability (" + name + ")");
+        if (abilityHolderType(*ability) != holder)
+            file.fail(tag + " specifies special ability with trigger incompatible with " + holders + " (" +
+                      name + ")");
+        out.push_back(ability);
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Readers of the columns that several object datasets share: the tag and name pair, yes/no
+// flags, optional texts, sound columns, the light columns and the special-ability list. Each
+// names the record's tag and the column's role in its messages, so every dataset words the
+// same fault the same way.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/dataset_file.h"
+#include "data/light_source.h"
+
+class SoundData;
+class SpecialAbilityData;
+
+/// Fields 0 and 1: a "-" name is the tag; a "-" tag then takes the name.
+template <class Record>
+void readTagAndName(const DatasetFile& file, Record& record) {
+    record.tag = file.field(0);
+    record.name = file.field(1) == "-" ? record.tag : file.field(1);
+    if (record.tag == "-") record.tag = record.name;
+}
+
+/// A yes/no column: "-" and 0 are no, any other number yes.
+bool readFlag(const std::string& field);
+
+/// A text column whose "-" means no text.
+std::string textOrEmpty(const std::string& field);
+
+/// A sound column: "-" is none; a tag that names no sound is fatal, worded
+/// tag + " specifies unknown " + what + ": " + field.
+SoundData* readSound(const DatasetFile& file, const std::string& field, const std::string& tag,
+                     const std::string& what);
+
+/// A footstep column ("-" none), and the ERROR when a silent record has one.
+SoundData* readFootstep(const DatasetFile& file, const std::string& tag, const std::string& field,
+                        bool silent);
+
+/// The light columns: an intensity that reads as 0 (or "-") gives no light, and the radius is
+/// then not read; otherwise a light that is on. Each column is read once, so a bad value
+/// warns once under the strict number check.
+std::unique_ptr<LightSource> readLight(const std::string& intensity, const std::string& radius);
+
+/// A "|" list of special abilities ("-" none) for a holder of kind `holder` (saTriggerHolderType);
+/// an unknown tag, or a trigger meant for another kind of holder, is fatal. `holders` is the
+/// plural the message names ("props", "items", "entities").
+void readSpecialAbilities(const DatasetFile& file, const std::string& tag, const std::string& field,
+                          int holder, const char* holders, std::vector<SpecialAbilityData*>& out);
