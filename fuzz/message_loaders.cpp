@@ -3,20 +3,25 @@
 // the file), loaded after the styles it names and followed by its check. A file either loads or
 // stops at exactly one FATAL entry; every record must then be whole and every index lookup safe.
 #include <cstdlib>
+#include <memory>
 
 #include "data_fuzz.h"
+#include "effects/particle2d_data.h"
 #include "interface/message_data.h"
 #include "interface/message_loaders.h"
 
 namespace {
 
-int particleRecords[2];
-
-const Particle2D::ParticleData* findParticle(const std::string& name) {
-    if (name == "glow") return reinterpret_cast<const Particle2D::ParticleData*>(&particleRecords[0]);
-    if (name == "fade") return reinterpret_cast<const Particle2D::ParticleData*>(&particleRecords[1]);
-    logError("Compendium does not contain particle: " + name, "getParticle2D()");
-    return nullptr;
+/// The 2-D particle templates the styles may name, indexed as the particle dataset does it.
+void addParticles() {
+    Particle2D::clearParticles();
+    for (const char* tag : {"glow", "fade"}) {
+        auto p = std::make_unique<Particle2D::ParticleData>();
+        p->id = static_cast<int>(particle2DCompendium.size());
+        p->tag = tag;
+        particle2DCompendium.push_back(std::move(p));
+    }
+    Particle2D::processParticles();
 }
 
 struct Dataset {
@@ -65,8 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const Dataset& dataset = kDatasets[data[0] % std::size(kDatasets)];
     datafuzz::freshLog();
+    static const bool particles = (addParticles(), true);
+    (void)particles;
     clearMessageDatasets();
-    messageParticleLookup = findParticle;
 
     bool refused = false;
     try {

@@ -286,10 +286,7 @@ void parseChildLine(const std::string& path, int lineNumber, ParticleData& p,
 }
 
 void checkDuplicate(const std::string& path, int lineNumber) {
-    const std::string& tag = particle2DCompendium.back()->tag;
-    for (size_t i = particle2DCompendium.size() - 1; i-- > 0;)
-        if (particle2DCompendium[i]->tag == tag)
-            particleLineFatal(path, lineNumber, "Duplicate tag found: \"" + tag + "\"");
+    checkDuplicateParticle(particle2DCompendium, path, lineNumber);
 }
 
 }  // namespace

@@ -199,22 +199,13 @@ ParticleData* readRecord(const std::string& path, int lineNumber, const std::vec
     return &p;
 }
 
-void checkDuplicate(const std::string& path, int lineNumber, const std::string& prefix) {
-    const std::string& tag = particle3DCompendium.back()->tag;
-    for (size_t i = particle3DCompendium.size() - 1; i-- > 0;)
-        if (particle3DCompendium[i]->tag == tag)
-            DatasetFile::failAt(prefix + "Error in line " + std::to_string(lineNumber) +
-                                    ": Duplicate tag found: \"" + tag + "\"",
-                                path);
-}
-
 /// A duplicate found outside a template names the file before its line; a templated one does not.
 void checkFileDuplicate(const std::string& path, int lineNumber) {
-    checkDuplicate(path, lineNumber, "[File: " + path + "] ");
+    checkDuplicateParticle(particle3DCompendium, path, lineNumber, "[File: " + path + "] ");
 }
 
 void checkTemplatedDuplicate(const std::string& path, int lineNumber) {
-    checkDuplicate(path, lineNumber, "");
+    checkDuplicateParticle(particle3DCompendium, path, lineNumber);
 }
 
 void parseChildLine(const std::string& path, int lineNumber, ParticleData& p,

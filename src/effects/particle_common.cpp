@@ -2,7 +2,6 @@
 
 #include "data/dataset.h"
 #include "data/dataset_file.h"
-#include "data/links.h"
 #include "effects/sound_data.h"
 #include "toolkit/log.h"
 #include "toolkit/text.h"
@@ -123,8 +122,7 @@ bool readSoundColumns(const ParticleLine& line, const std::vector<std::string>& 
             return false;
         }
     } else {
-        c.sound = findSound(s[3]);
-        if (!c.sound) {
+        if (!getCompendiumObject(soundCompendium, s[3], c.sound)) {
             line.error(" specifies unknown sound: " + s[3]);
             return false;
         }

@@ -88,6 +88,21 @@ private:
 [[noreturn]] void particleCountFatal(const std::string& path, int lineNumber, size_t expected,
                                      const char* what);
 
+/// The duplicate check of a family's newest record: its tag against every record before it,
+/// from the one just before it down to the first. An equal tag is refused (FATAL) as
+/// `prefix` + "Error in line n: Duplicate tag found: ..." with the file's path as place.
+template <class Record>
+void checkDuplicateParticle(const Compendium<Record>& records, const std::string& path, int lineNumber,
+                            const std::string& prefix = "") {
+    if (records.empty()) return;
+    const std::string& tag = records.back()->tag;
+    for (size_t i = records.size() - 1; i-- > 0;)
+        if (records[i]->tag == tag)
+            DatasetFile::failAt(prefix + "Error in line " + std::to_string(lineNumber) +
+                                    ": Duplicate tag found: \"" + tag + "\"",
+                                path);
+}
+
 /// A family's own continuation line, read where it stands ("+T"): its keyword, the number of columns
 /// after the keyword, the name its count message gives them, and the reader of those columns
 /// (the first at `first`).

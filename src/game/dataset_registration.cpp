@@ -46,11 +46,6 @@ void registerSounds() {
 // The help texts and the message datasets (5 to 10) come right after the 2-D particles that
 // their styles name; the special abilities (15) take combat styles and append combat templates.
 void registerMessages() {
-    messageParticleLookup = [](const std::string& name) {
-        const Particle2D::ParticleData* particle = nullptr;
-        getParticle2D(name, particle);
-        return particle;
-    };
     registerDatasetLoader(
         5, loadHelpTexts, [] { return helpTexts.size(); }, [] { processHelp(); });
     registerDatasetLoader(

@@ -15,18 +15,9 @@ const MessageStyle* defaultCombatStyle = nullptr;
 std::vector<const MessageStyle*> saTriggerMessageStyles;
 std::vector<const MessageStyle*> saEffectMessageStyles;
 
-std::function<const Particle2D::ParticleData*(const std::string& name)> messageParticleLookup;
-
 MessageTemplate::MessageTemplate(int id_, std::string tag_, int knowledge_, const MessageStyle* style_,
                                  std::string text_)
     : id(id_), tag(std::move(tag_)), knowledge(knowledge_), style(style_), text(std::move(text_)) {}
-
-const Particle2D::ParticleData* findMessageParticle(const std::string& name) {
-    if (messageParticleLookup) return messageParticleLookup(name);
-    // Nothing installed reads as an empty particle dataset, with the lookup's own entry.
-    logError("Compendium does not contain particle: " + name, "getParticle2D()");
-    return nullptr;
-}
 
 namespace {
 

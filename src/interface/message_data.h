@@ -4,7 +4,6 @@
 // message calls and the special-abilities loader use. Code names templates by index (their
 // line order), so every index lookup here is checked against what was loaded.
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,12 +66,6 @@ extern const MessageStyle* defaultCombatStyle;
 /// The default combat style of each special-ability trigger type and effect type, in type order.
 extern std::vector<const MessageStyle*> saTriggerMessageStyles;
 extern std::vector<const MessageStyle*> saEffectMessageStyles;
-
-/// How the style loaders find a 2-D particle template by name. The particle layer installs it;
-/// like getParticle2D it logs its own miss. Left empty, every name is a miss (logged here).
-extern std::function<const Particle2D::ParticleData*(const std::string& name)> messageParticleLookup;
-/// The template through messageParticleLookup, or null.
-const Particle2D::ParticleData* findMessageParticle(const std::string& name);
 
 /// The interface template of an index, or null after an ERROR entry at `place` when no such
 /// template was loaded (the message is then not shown).

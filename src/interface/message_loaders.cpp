@@ -2,6 +2,7 @@
 
 #include "data/dataset.h"
 #include "data/dataset_file.h"
+#include "effects/particle2d_data.h"
 #include "interface/message_data.h"
 
 namespace {
@@ -16,8 +17,8 @@ const std::string& tagOfTemplate(const MessageTemplate& t) {
 /// The particle of a style's column; a miss stops loading at the line.
 const Particle2D::ParticleData* readParticle(const DatasetFile& file, const std::string& tag,
                                              const std::string& name, const char* which) {
-    const Particle2D::ParticleData* p = findMessageParticle(name);
-    if (!p) file.fail(tag + " specifies unknown " + which + " particle: " + name);
+    const Particle2D::ParticleData* p = nullptr;
+    if (!getParticle2D(name, p)) file.fail(tag + " specifies unknown " + which + " particle: " + name);
     return p;
 }
 

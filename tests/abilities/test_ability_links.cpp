@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <type_traits>
-
 #include "abilities/ability_enums.h"
 #include "abilities/loader/ability_loader.h"
 #include "data/entity_data.h"
@@ -28,17 +26,6 @@ TEST(AbilityLinks, LaterDatasetsCompleteEffectsThroughTheLinks) {
     ability.triggerType = SA_TRIGGER_USE_MEDKIT;
     EXPECT_EQ(abilityTriggerName(ability), "USE_MEDKIT");
     datasetLinks = DatasetLinks();
-}
-
-// The pending references of abilities named by effects used to keep the effect and the naming
-// ability as 32-bit numbers, which cut 64-bit pointers; they are typed pointers and texts now.
-TEST(AbilityLinks, TaggedPairKeepsFullPointers) {
-    static_assert(std::is_same_v<decltype(PendingAbilityReference::effect), SpecialAbilityEffect*>);
-    static_assert(std::is_same_v<decltype(PendingAbilityReference::referrer), std::string>);
-    SpecialAbilityEffect effect;
-    PendingAbilityReference ref{"Zap", &effect, "Holder"};
-    std::vector<PendingAbilityReference> list{ref};
-    EXPECT_EQ(list[0].effect, &effect);
 }
 
 }  // namespace

@@ -314,6 +314,7 @@ TEST_F(AbilityLoader, RefusedLineLeavesNoQueuedReference) {
 }
 
 TEST_F(AbilityLoader, DataLinksFindAbilitiesAndCompleteEffects) {
+    linkAbilitiesToDatasets();  // as the game's dataset registration does
     ASSERT_EQ(load("T - PROP_NEW_ROUND - - - - - CONVERT_PROP - PROP=crate - - -\n"), "");
     SpecialAbilityData* found = datasetLinks.abilityByTag("T");
     ASSERT_EQ(found, &ability("T"));

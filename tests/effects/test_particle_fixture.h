@@ -1,21 +1,20 @@
 #pragma once
 // Test support for the particle datasets: a fresh log (FATAL thrown), scratch particle files,
-// a few sounds and sound groups to name, and record lines built from a valid default with
-// some columns changed.
+// a few sounds and sound groups to name, and the record-line builders of particle_lines.h.
 
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "data/links.h"
 #include "effects/particle2d_data.h"
 #include "effects/particle3d_data.h"
 #include "effects/sound_data.h"
 #include "effects/sound_loaders.h"
 #include "support/log_capture.h"
 #include "support/scratch_files.h"
+
+#include "particle_lines.h"
 
 class ParticleTest : public LogCapture {
 protected:
@@ -26,8 +25,6 @@ protected:
         Particle3D::clearParticles();
         Particle2D::clearParticles();
         clearSoundData();
-        datasetLinks = DatasetLinks();
-        datasetLinks.soundByTag = soundByTag;
         addSound("boom");
         addSound("hum");
         addGroup("SHOTS", SOUND_GROUP_NORMAL, 1);
@@ -39,7 +36,6 @@ protected:
         Particle3D::clearParticles();
         Particle2D::clearParticles();
         clearSoundData();
-        datasetLinks = DatasetLinks();
         scratch_.close();
         LogCapture::TearDown();
     }
@@ -84,30 +80,6 @@ protected:
              at = text.find(path, at + 1))
             text.replace(at, path.size(), "@");
         return text;
-    }
-
-    /// A record line: the default's columns (1-based) with some replaced.
-    static std::string line(std::vector<std::string> columns, const std::map<int, std::string>& changes) {
-        for (const auto& [column, value] : changes) columns.at(static_cast<size_t>(column - 1)) = value;
-        std::string out;
-        for (const std::string& c : columns) out += (out.empty() ? "" : " ") + c;
-        return out + "\n";
-    }
-
-    /// A static generic 3-D particle with an endless life and nothing else: 55 columns.
-    static std::string line3D(const std::string& tag, const std::map<int, std::string>& changes = {}) {
-        std::vector<std::string> c(55, "-");
-        c[0] = tag, c[1] = "GEN", c[2] = "INF", c[5] = "STATIC", c[9] = "0", c[10] = "NONE", c[13] = "0";
-        c[14] = c[19] = c[24] = c[29] = "NONE";
-        return line(c, changes);
-    }
-
-    /// A static generic 2-D particle with an endless life and nothing else: 61 columns.
-    static std::string line2D(const std::string& tag, const std::map<int, std::string>& changes = {}) {
-        std::vector<std::string> c(61, "-");
-        c[0] = tag, c[1] = "GEN", c[2] = "NONE", c[3] = "INF", c[6] = "STATIC", c[10] = "NONE", c[13] = "0";
-        c[14] = c[19] = c[24] = c[29] = "NONE";
-        return line(c, changes);
     }
 
     static const Particle3D::ParticleData& record3D(size_t i) { return *particle3DCompendium.at(i); }

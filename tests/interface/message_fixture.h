@@ -1,11 +1,13 @@
 #pragma once
 // Test support for the message datasets: a fresh log (fatal entries thrown), scratch dataset
-// files, a small stand-in for the 2-D particle dataset, and generators of the counted files.
+// files, the three 2-D particle templates the styles name, and generators of the counted files.
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "effects/particle2d_data.h"
+#include "effects/particle_lines.h"
 #include "interface/message_data.h"
 #include "interface/message_loaders.h"
 #include "support/log_capture.h"
@@ -13,20 +15,16 @@
 
 namespace msgtest {
 
-/// The 2-D particle templates the stand-in knows; the records are never read, only compared.
-inline const char* const kParticles[] = {"glow", "fade", "spark"};
-inline int particleRecords[3];
-
-inline const Particle2D::ParticleData* particle(int i) {
-    return reinterpret_cast<const Particle2D::ParticleData*>(&particleRecords[i]);
+/// The 2-D particle templates "glow" (0), "fade" (1) and "spark" (2), loaded from a scratch file
+/// and indexed as the particle dataset does it, so that styles find them by name.
+inline void loadParticles(ScratchFolder& scratch) {
+    ASSERT_TRUE(Particle2D::loadParticles(
+        scratch.write("particles2D.xt", line2D("glow") + line2D("fade") + line2D("spark"))));
+    Particle2D::processParticles();
 }
 
-/// Finds a stand-in particle, logging a miss as the particle dataset's lookup does.
-inline const Particle2D::ParticleData* findParticle(const std::string& name) {
-    for (int i = 0; i < 3; ++i)
-        if (name == kParticles[i]) return particle(i);
-    logError("Compendium does not contain particle: " + name, "getParticle2D()");
-    return nullptr;
+inline const Particle2D::ParticleData* particle(size_t i) {
+    return particle2DCompendium.at(i).get();
 }
 
 /// `count` lines "<prefix><k> <rest>", k from 0.
@@ -60,12 +58,15 @@ protected:
         LogCapture::SetUp();
         scratch_.open("messages");
         clearMessageDatasets();
-        messageParticleLookup = msgtest::findParticle;
+        Particle2D::clearParticles();
+        msgtest::loadParticles(scratch_);
+        // The tests read only the entries of the message datasets.
+        LogCapture::SetUp();
     }
 
     void TearDown() override {
         clearMessageDatasets();
-        messageParticleLookup = nullptr;
+        Particle2D::clearParticles();
         scratch_.close();
         LogCapture::TearDown();
     }

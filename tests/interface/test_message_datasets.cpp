@@ -233,16 +233,6 @@ TEST_F(MessageDataTest, MissingFileIsFatal) {
         EXPECT_EQ(fatalOf([&] { loader(path); }), "Unable to open " + path + " | GM::loadDataset()");
 }
 
-// Until the particle dataset installs its lookup, every particle name is unknown, with the
-// lookup's own entry before the line's.
-TEST_F(MessageDataTest, StylesWithoutParticleLookupAreRefused) {
-    messageParticleLookup = nullptr;
-    EXPECT_EQ(fatalLoading(loadCombatMessageStyles, "DEBUG glow\n"),
-              "Error in line 1: DEBUG specifies unknown open particle: glow | @");
-    EXPECT_EQ(JLog::entry(JLog::entryCount() - 2).text,
-              "Compendium does not contain particle: glow | getParticle2D()");
-}
-
 // Code posts interface templates by index up to 134 whatever the file holds; an index past the
 // loaded templates used to read beyond the list. Now it logs and shows nothing.
 TEST_F(MessageDataTest, TemplateIndexLookupsAreBoundsChecked) {

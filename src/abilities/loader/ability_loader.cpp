@@ -453,7 +453,6 @@ void dropQueuedSince(const QueueSizes& s) {
 
 bool loadSpecialAbilities(const std::string& path) {
     using namespace ability_loader;
-    linkAbilitiesToDatasets();
     DatasetFile file(path, "Special Abilities");
     if (!file.isOpen()) return false;
     if (!abilityDatasetLinks.addCombatMessage) {

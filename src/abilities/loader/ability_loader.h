@@ -43,7 +43,8 @@ bool loadSpecialAbilities(const std::string& path);
 void processSpecialAbilities();
 
 /// Installs the data layer's lookups of abilities and the setters of the effect records that
-/// the processors of later datasets complete (see data/pending.h).
+/// the processors of later datasets complete (see data/pending.h). The game's dataset
+/// registration calls it once; the loader does not.
 void linkAbilitiesToDatasets();
 
 /// The ALT_TEXT effect data, resolved after loading: parallel lists, one entry per effect.
