@@ -3,6 +3,6 @@
 #include "data_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    datafuzz::run(data, size, DataLoaders::loadCells, true, DataLoaders::processCells);
+    datafuzz::run(data, size, DataLoaders::loadCells, datafuzz::Context::Props, DataLoaders::processCells);
     return 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Shared driver of the dataset fuzz targets: the input bytes become a dataset file that one
-// loader reads after the datasets it names (traits, materials, props) were loaded from small
+// loader reads after the datasets below it (traits, materials, props) were loaded from small
 // valid texts. A FATAL entry is an expected outcome; a crash, a sanitizer report or a hang is
 // not.
 #include <unistd.h>
@@ -49,20 +49,29 @@ inline void freshLog() {
     JLog::setCallback(throwOnFatal);
 }
 
-/// Valid datasets for the fuzzed one to refer to.
-inline void loadContext() {
-    loadText(DataLoaders::loadTraits, "traits", "FLAMMABLE\nMETALLIC\n");
-    loadText(DataLoaders::loadMaterials, "materials",
-             "STONE -2 0 0 100 100 100 100 100 100 100 100 100 100 100 100 - - - - - - -\n"
-             "WOOD 10 3 2 100 150 120 100 100 100 100 100 100 100 100 100 FLAMMABLE - - - - - -\n");
-    loadText(DataLoaders::loadProps, "props",
-             "DEBRIS - NONE NONE ; ; ; ; gray5 - - 0 STONE 0 10 0 1 NONE 0 0 0 -1 -1 - 1 0 0 0 1 0 0 0 1 4 0 "
-             "0 0 0 - "
-             "- 0 - - - - - -\n");
+/// The datasets loaded before the fuzzed one, in loading order: each level includes the ones
+/// before it. A target stops below its own dataset, so a seed that repeats a context tag is
+/// not refused as a duplicate.
+enum class Context { None, Traits, Materials, Props };
+
+/// Valid datasets for the fuzzed one to refer to; they cover every tag the seeds name.
+inline void loadContext(Context context) {
+    if (context >= Context::Traits)
+        loadText(DataLoaders::loadTraits, "traits", "FLAMMABLE\nMETALLIC\nORGANIC\n");
+    if (context >= Context::Materials)
+        loadText(DataLoaders::loadMaterials, "materials",
+                 "STONE -2 0 0 100 100 100 100 100 100 100 100 100 100 100 100 - - - - - - -\n"
+                 "WOOD 10 3 2 100 150 120 100 100 100 100 100 100 100 100 100 FLAMMABLE - - - - - -\n"
+                 "METAL -1 0 0 80 50 100 100 100 100 100 100 100 100 100 100 METALLIC - - - - - -\n");
+    if (context >= Context::Props)
+        loadText(
+            DataLoaders::loadProps, "props",
+            "DEBRIS - NONE NONE ; ; ; ; gray5 - - 0 STONE 0 10 0 1 NONE 0 0 0 -1 -1 - 1 0 0 0 1 0 0 0 1 4 "
+            "0 0 0 0 - - 0 - - - - - -\n");
 }
 
 /// Runs one loader (and what follows it in the driver) over the bytes.
-inline void run(const uint8_t* data, size_t size, bool (*loader)(const std::string&), bool context,
+inline void run(const uint8_t* data, size_t size, bool (*loader)(const std::string&), Context context,
                 void (*after)() = nullptr) {
     static bool colors = (buildNamedColors(), true);
     static ScratchCleanup cleanup;
@@ -71,7 +80,7 @@ inline void run(const uint8_t* data, size_t size, bool (*loader)(const std::stri
     freshLog();
     DataLoaders::clearDatasets();
     try {
-        if (context) loadContext();
+        loadContext(context);
         loader(writeScratch("input", data, size));
         if (after) after();
     } catch (const FatalLogError&) {

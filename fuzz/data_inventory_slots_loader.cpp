@@ -3,6 +3,7 @@
 #include "data_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    datafuzz::run(data, size, DataLoaders::loadInventorySlots, false, DataLoaders::findRequiredSlots);
+    datafuzz::run(data, size, DataLoaders::loadInventorySlots, datafuzz::Context::None,
+                  DataLoaders::findRequiredSlots);
     return 0;
 }

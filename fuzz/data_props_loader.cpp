@@ -3,6 +3,7 @@
 #include "data_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    datafuzz::run(data, size, DataLoaders::loadProps, true, DataLoaders::processProps);
+    datafuzz::run(data, size, DataLoaders::loadProps, datafuzz::Context::Materials,
+                  DataLoaders::processProps);
     return 0;
 }

@@ -3,6 +3,6 @@
 #include "data_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    datafuzz::run(data, size, DataLoaders::loadSoundClasses, true, nullptr);
+    datafuzz::run(data, size, DataLoaders::loadSoundClasses, datafuzz::Context::Materials, nullptr);
     return 0;
 }

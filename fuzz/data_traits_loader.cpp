@@ -3,6 +3,6 @@
 #include "data_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    datafuzz::run(data, size, DataLoaders::loadTraits, false, nullptr);
+    datafuzz::run(data, size, DataLoaders::loadTraits, datafuzz::Context::None, nullptr);
     return 0;
 }

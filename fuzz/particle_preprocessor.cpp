@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 
-#include "data/links.h"
 #include "effects/particle2d_data.h"
 #include "effects/particle3d_data.h"
 #include "effects/sound_data.h"
@@ -51,7 +50,6 @@ void addSounds() {
         g->channelCount = 1;
         soundGroupCompendium.push_back(std::move(g));
     }
-    datasetLinks.soundByTag = soundByTag;
 }
 
 /// One loader and its post-load step; true when a FATAL entry refused the file.

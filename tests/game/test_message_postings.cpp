@@ -82,8 +82,43 @@ bool isWordChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
 }
 
-/// Every SHOW_MSG / COMBAT_MSG call of a source text (declarations and definitions excluded).
-std::vector<Posting> findPostings(const std::string& text, const std::string& file) {
+/// The source with every // and /* */ comment and the inside of every string and character
+/// literal blanked out (line breaks and the quotes kept, so line numbers still hold and an
+/// argument stays empty or not): a call that was commented out posts nothing, and a name inside
+/// a text, as in "SHOW_MSG()" naming a place in a log entry, is no call either.
+std::string codeOnly(const std::string& source) {
+    std::string text = source;
+    char quote = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote) {
+            if (c == quote || c == '\n') {
+                quote = 0;
+                continue;
+            }
+            text[i] = ' ';
+            if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n') text[++i] = ' ';
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+            for (; i < text.size() && text[i] != '\n'; ++i) text[i] = ' ';
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            const size_t end = text.find("*/", i + 2);
+            const size_t stop = end == std::string::npos ? text.size() : end + 2;
+            for (; i < stop; ++i)
+                if (text[i] != '\n') text[i] = ' ';
+            --i;
+        }
+    }
+    return text;
+}
+
+/// Every SHOW_MSG / COMBAT_MSG call of a source text (declarations, definitions, and names inside
+/// comments or texts excluded).
+std::vector<Posting> findPostings(const std::string& source, const std::string& file) {
+    const std::string text = codeOnly(source);
     std::vector<Posting> found;
     for (const char* name : {"SHOW_MSG", "COMBAT_MSG"}) {
         const std::string word = name;
@@ -142,7 +177,10 @@ TEST(MessagePostingScanner, FindsCallsIndicesAndVariables) {
         "SHOW_MSG(109, item->getName(), slotName(a, b), \"\", actor);\n"
         "COMBAT_MSG(105, f(\"x,y\"), ammo, {}, actor, Handle());\n"
         "SHOW_MSG(code, \"\", \"\", \"\");\n"
-        "COMBAT_MSG(7);\n";
+        "// SHOW_MSG(3, who);\n"
+        "/* COMBAT_MSG(4, a, b);\n"
+        "   SHOW_MSG(5); */ COMBAT_MSG(7, \"http://x\", '\"'); // SHOW_MSG(6);\n"
+        "logError(\"no template | SHOW_MSG()\", \"\\\" COMBAT_MSG(8)\");\n";
     const std::vector<Posting> p = findPostings(source, "x.cpp");
     ASSERT_EQ(p.size(), 4u);
     EXPECT_EQ(p[0].place, "x.cpp:2");
@@ -154,6 +192,8 @@ TEST(MessagePostingScanner, FindsCallsIndicesAndVariables) {
     EXPECT_EQ(p[2].index, -1);
     EXPECT_TRUE(p[2].variables.empty());
     EXPECT_EQ(p[3].index, 7);
+    EXPECT_EQ(p[3].place, "x.cpp:7");
+    EXPECT_EQ(p[3].variables, (std::set<int>{1, 2}));
     EXPECT_EQ(usedVariables("%1 hands %3 to @2"), (std::set<int>{1, 3}));
 }
 
@@ -187,6 +227,7 @@ TEST_F(ShippedMessages, EveryPostedTemplateExistsAndAgreesOnItsVariables) {
         const std::string rel = fs::relative(entry.path(), VANGUARD_SOURCE_DIR).string();
         for (Posting& p : findPostings(readFile(entry.path()), rel)) postings.push_back(p);
     }
+    if (postings.empty()) GTEST_SKIP() << "no SHOW_MSG or COMBAT_MSG call in src/ yet: nothing to check";
     for (const Posting& p : postings) {
         if (p.index < 0) continue;  // a computed index: checked at run time (ERROR, nothing shown)
         const auto& templates = p.combat ? combatMessages : interfaceMessages;

@@ -28,18 +28,27 @@ waitFor() {  # waitFor <what> <command...>: up to 40 s (sanitizer builds on a bu
 
 # A virtual server that was just started may not take connections yet: try the start again.
 pid=0
+shown=0
 for attempt in 1 2 3; do
   ./vanguard -fullSound &
   pid=$!
   for _ in $(seq 400); do
-    xdotool search --name "^VANGUARD v" >/dev/null 2>&1 && break 2
+    xdotool search --name "^VANGUARD v" >/dev/null 2>&1 && { shown=1; break 2; }
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
+  if kill -0 "$pid" 2>/dev/null; then
+    # Still running but without its window after the wait: waiting for it would only end at
+    # the test's timeout, with no word of what went wrong.
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    fail "the game still runs but showed no window titled \"VANGUARD v...\" in the time allowed"
+  fi
   wait "$pid" 2>/dev/null || true
   echo "start $attempt failed: $(grep -o 'F=.*' run.log | head -1)"
   sleep 1
 done
+[ "$shown" -eq 1 ] || fail "the game did not start in 3 attempts"
 win=$(xdotool search --name "^VANGUARD v" | head -1)
 geometry=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
 echo "window $win: $geometry"
@@ -60,8 +69,14 @@ echo "screenshot000.png: $size"
 xdotool key ctrl+Prior
 waitFor "no font-set switch in run.log" grep -q 'Font set "8x13" selected' run.log
 grep 'Font set' run.log
-geometry=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
+# The larger glyphs make a larger window; the resize may follow the log line by a moment.
+for _ in $(seq 50); do
+  geometry=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
+  [ "$geometry" = "1280x780" ] && break
+  sleep 0.1
+done
 echo "window after the switch: $geometry"
+[ "$geometry" = "1280x780" ] || fail "window after the font-set switch is $geometry, not 1280x780"
 
 if command -v python3 >/dev/null; then
   python3 "$here/close_window.py" "$win"

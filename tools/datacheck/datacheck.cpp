@@ -1,8 +1,8 @@
 // Checks the game's datasets without a window or audio: runs the game's own loaders on a
 // folder that holds core/ and the data folder, prints the log block and exits 0, or 1 with the
 // fatal entry on standard error. --strict also fails on ERROR and WARNING entries and on a
-// numeric column that holds no number (the game itself reads those leniently), and on a name
-// of required.txt that no dataset holds.
+// numeric column that holds no number (the game itself reads those leniently), on a name of
+// required.txt that no dataset holds, and on a missing required.txt.
 #include <unistd.h>
 
 #include <cstdio>
@@ -39,9 +39,18 @@ void onLogEntry(int level) {
 
 // The names the code refers to, listed in required.txt beside core/ as lines of
 // "<dataset display name><tab><tag or name>" ("#" starts a comment). Each complaint is one line.
-int checkRequiredNames(std::ostream& complaints) {
+// Without the file nothing is checked: a complaint under --strict, where a lost file must not
+// pass for a complete one, and a note otherwise.
+int checkRequiredNames(std::ostream& complaints, bool strict) {
     std::ifstream in("required.txt");
-    if (!in) return 0;
+    if (!in) {
+        if (strict) {
+            complaints << "required.txt: missing, so no required name was checked\n";
+            return 1;
+        }
+        std::cout << "datacheck: no required.txt, required names not checked\n";
+        return 0;
+    }
     int missing = 0;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
@@ -121,7 +130,7 @@ int main(int argc, char** argv) {
     registerDatasetLoaders();
     DataLoaders::loadDataset();
     std::ostringstream required;
-    const int missingNames = checkRequiredNames(required);
+    const int missingNames = checkRequiredNames(required, strict);
     clearDatasetRecords();
 
     int complaints = missingNames;

@@ -7,8 +7,9 @@
 // Every recipe becomes <output folder>/<name>.ogg (a name may hold one sub-folder): Ogg Vorbis of 16-bit mono
 // PCM at 22,050 Hz. With names, only those recipes are rendered. The recipe format is described in synth.h.
 // --check renders every recipe and compares the bytes with the committed samples (the encoding
-// is deterministic), and checks that each loop runs from its last sample into its first no more
-// steeply than anywhere inside it; exit 1 when a sample differs, is missing or has a seam.
+// is deterministic), checks that each loop runs from its last sample into its first no more
+// steeply than anywhere inside it, and looks for .ogg files anywhere under the folder that no
+// recipe renders; exit 1 when a sample differs, is missing, has a seam or has no recipe.
 //   build-dir/tools/soundsynth tools/soundsynth/recipes.txt content/core/audio
 
 #include <unistd.h>
@@ -60,6 +61,29 @@ std::string readFile(const std::string& path) {
     return in ? s.str() : std::string();
 }
 
+/// A sample nobody can regenerate is one nobody can fix: every .ogg under the folder (at any
+/// depth) must come from a recipe. Reports each stray file and returns how many there are.
+int countSamplesWithoutRecipe(const std::vector<synth::Recipe>& recipes, const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::set<std::string> rendered;
+    for (const synth::Recipe& r : recipes) rendered.insert(r.name + ".ogg");
+    std::set<std::string> strays;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file() || it->path().extension() != ".ogg") continue;
+        const std::string name = it->path().lexically_relative(folder).generic_string();
+        if (!rendered.count(name)) strays.insert(name);
+    }
+    if (ec) {
+        std::fprintf(stderr, "soundsynth: cannot list %s: %s\n", folder.c_str(), ec.message().c_str());
+        return 1;
+    }
+    for (const std::string& name : strays)
+        std::fprintf(stderr, "soundsynth: %s/%s has no recipe: nothing renders it\n", folder.c_str(),
+                     name.c_str());
+    return static_cast<int>(strays.size());
+}
+
 int checkSamples(const std::vector<synth::Recipe>& recipes, const std::string& folder) {
     namespace fs = std::filesystem;
     const fs::path scratch = fs::temp_directory_path() / ("soundsynth_check_" + std::to_string(::getpid()));
@@ -88,6 +112,7 @@ int checkSamples(const std::vector<synth::Recipe>& recipes, const std::string& f
     }
     std::error_code ec;
     fs::remove_all(scratch, ec);
+    bad += countSamplesWithoutRecipe(recipes, folder);
     std::printf("soundsynth: %zu recipe(s) checked, %d problem(s)\n", recipes.size(), bad);
     return bad ? 1 : 0;
 }
