@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstdlib>
 #include <string>
-#include <utility>
 
 #include "toolkit/log.h"
 
@@ -20,34 +19,6 @@ constexpr int32_t kWipeAbove = 1000000;
 constexpr int64_t kMaxCells = int64_t{1} << 28;
 // The grid with its border must still be indexable by an int32_t.
 constexpr int64_t kMaxPaddedCells = int64_t{1} << 30;
-
-// For each axis, which of the 26 candidates stay on the grid, by where the cell lies on that
-// axis: bit 0 of the class is "at the low edge", bit 1 "at the high edge".
-constexpr uint32_t candidateMask(int axis, int edgeClass) {
-    uint32_t mask = 0;
-    for (int i = 0; i < 26; ++i) {
-        const int d = kOffsets[i][axis];
-        if ((d < 0 && (edgeClass & 1)) || (d > 0 && (edgeClass & 2))) continue;
-        mask |= uint32_t{1} << i;
-    }
-    return mask;
-}
-constexpr uint32_t kMasks[3][4] = {
-    {candidateMask(0, 0), candidateMask(0, 1), candidateMask(0, 2), candidateMask(0, 3)},
-    {candidateMask(1, 0), candidateMask(1, 1), candidateMask(1, 2), candidateMask(1, 3)},
-    {candidateMask(2, 0), candidateMask(2, 1), candidateMask(2, 2), candidateMask(2, 3)}};
-
-// Calls f(i, dx, dy, dz) for every candidate i whose bit is set, in order, with the offsets as
-// constants: an unrolled walk, which beats looking the offsets up in a loop.
-template <typename F, size_t... I>
-__attribute__((always_inline)) inline void forEachCandidate(uint32_t mask, F&& f, std::index_sequence<I...>) {
-    ((mask >> I & 1 ? f(static_cast<int>(I), kOffsets[I][0], kOffsets[I][1], kOffsets[I][2]) : void()), ...);
-}
-
-template <typename F>
-__attribute__((always_inline)) inline void forEachCandidate(uint32_t mask, F&& f) {
-    forEachCandidate(mask, f, std::make_index_sequence<26>{});
-}
 
 }  // namespace
 
@@ -91,12 +62,6 @@ void Cartographer3D::release() {
     std::vector<Node>().swap(nodes_);
     std::vector<int32_t>().swap(parents_);
     heap_.resize(0);
-}
-
-__attribute__((always_inline)) inline uint32_t Cartographer3D::candidates(const Pos3D& p) const {
-    return kMasks[0][(p.x == 0) | (p.x == width_ - 1) << 1] &
-           kMasks[1][(p.y == 0) | (p.y == height_ - 1) << 1] &
-           kMasks[2][(p.z == 0) | (p.z == depth_ - 1) << 1];
 }
 
 void Cartographer3D::startSearch(int startCell) {
@@ -144,7 +109,6 @@ bool Cartographer3D::findPath(int x1, int y1, int z1, int x2, int y2, int z2, Ca
 
         auto tryCandidate = [&](int nx, int ny, int nz, int n) __attribute__((always_inline)) {
             Node& node = nodes[n];
-            if (node.mark == closed) return;
             int step = 0;
             if (!cost.getMoveCost(p.x, p.y, p.z, nx, ny, nz, user, step)) return;
             const int g = gc + step;
@@ -165,12 +129,19 @@ bool Cartographer3D::findPath(int x1, int y1, int z1, int x2, int y2, int z2, Ca
         };
 
         int ex = 0, ey = 0, ez = 0;
-        if (cost.getExtraNeighbour(p.x, p.y, p.z, ex, ey, ez, user) && inBounds(ex, ey, ez))
-            tryCandidate(ex, ey, ez, index(ex, ey, ez));
-        forEachCandidate(
-            candidates(p), [&](int i, int dx, int dy, int dz) __attribute__((always_inline)) {
-                tryCandidate(p.x + dx, p.y + dy, p.z + dz, c + delta[i]);
-            });
+        if (cost.getExtraNeighbour(p.x, p.y, p.z, ex, ey, ez, user) && inBounds(ex, ey, ez)) {
+            const int n = index(ex, ey, ez);
+            if (nodes[n].mark != closed) tryCandidate(ex, ey, ez, n);
+        }
+        // As in the flood: the neighbours still open to improvement (off-grid ones count as
+        // settled) found at once, then walked in candidate order. Nothing is settled while a
+        // cell's neighbours are tried, so the set stays right throughout.
+        uint32_t pending = unsettledAround(c, closed);
+        while (pending) {
+            const int i = std::countr_zero(pending);
+            pending &= pending - 1;
+            tryCandidate(p.x + kOffsets[i][0], p.y + kOffsets[i][1], p.z + kOffsets[i][2], c + delta[i]);
+        }
     }
     if (!found) return false;
 

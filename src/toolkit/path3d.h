@@ -88,8 +88,6 @@ private:
     bool isBorder(int cell) const;
     /// Bit i set when candidate i of cell c is not settled (border cells count as settled).
     inline uint32_t unsettledAround(int c, int32_t closed) const;
-    /// Bit i set when neighbour i of the cell at p lies on the grid.
-    uint32_t candidates(const Pos3D& p) const;
     void startSearch(int startCell);
     template <class Cost>
     void flood(int x, int y, int z, int limit, Cost& cost, void* user);
