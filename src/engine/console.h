@@ -38,6 +38,18 @@ struct XCell {
     }
 };
 
+/// While one is alive, consoles removed from the tree are only detached (unreachable, hidden,
+/// forgotten by hover and text entry) and are deleted when the outermost one ends. Code that
+/// calls into consoles that may close others (the walks, hover changes) holds one, so that no
+/// console it still points at is deleted under it.
+class XTreeHold {
+public:
+    XTreeHold();
+    ~XTreeHold();
+    XTreeHold(const XTreeHold&) = delete;
+    XTreeHold& operator=(const XTreeHold&) = delete;
+};
+
 class XConsole {
 public:
     /// Appends itself to parent's children (the parent owns it) and fills its cells with blank

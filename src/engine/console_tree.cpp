@@ -10,24 +10,12 @@
 
 namespace {
 
-// Consoles close themselves (or their siblings) from inside input and update. While any walk
-// is under way a removed console is only detached: it is kept alive here, its slot in the
-// parent's list left empty, until the outermost walk has ended.
-void sweepRemovedConsoles();
-
+// Consoles close themselves (or their siblings) from inside input, update and hover. While any
+// walk (any XTreeHold) is under way a removed console is only detached: it is kept alive here,
+// its slot in the parent's list left empty, until the outermost hold has ended.
 int walkDepth = 0;
 std::vector<std::unique_ptr<XConsole>> graveyard;
 std::vector<XConsole*> parentsToCompact;
-
-class WalkGuard {
-public:
-    WalkGuard() { ++walkDepth; }
-    ~WalkGuard() {
-        if (--walkDepth == 0) sweepRemovedConsoles();
-    }
-    WalkGuard(const WalkGuard&) = delete;
-    WalkGuard& operator=(const WalkGuard&) = delete;
-};
 
 void sweepRemovedConsoles() {
     if (walkDepth != 0) return;
@@ -44,6 +32,12 @@ void sweepRemovedConsoles() {
 }
 
 }  // namespace
+
+XTreeHold::XTreeHold() { ++walkDepth; }
+
+XTreeHold::~XTreeHold() {
+    if (--walkDepth == 0) sweepRemovedConsoles();
+}
 
 bool XConsole::input(const Command&) { return false; }
 
@@ -83,6 +77,11 @@ void XConsole::releaseSubtree() {
 XConsole::~XConsole() {
     clearChildren();
     releaseFromTree();
+    // Deleted during a walk (a console outside the tree, or one whose parent is going), its
+    // children were only detached and it was put down for compaction: the sweep must not
+    // reach it once it is gone.
+    parentsToCompact.erase(std::remove(parentsToCompact.begin(), parentsToCompact.end(), this),
+                           parentsToCompact.end());
 }
 
 void XConsole::resize(int width, int height) {
@@ -137,13 +136,11 @@ void XConsole::clearChildren() {
 }
 
 void XConsole::removeChildrenExcept(XConsole* console) {
-    if (walkDepth > 0) {
-        for (size_t i = 0; i < children_.size(); ++i)
-            if (children_[i] && children_[i].get() != console) detachChild(i);
-        return;
-    }
-    for (size_t i = children_.size(); i-- > 0;)
-        if (children_[i].get() != console) detachChild(i);
+    // Always held: a child's destructor may remove siblings, which must not shift the list
+    // this loop is going through (nor take the kept console with it).
+    XTreeHold hold;
+    for (size_t i = 0; i < children_.size(); ++i)
+        if (children_[i] && children_[i].get() != console) detachChild(i);
 }
 
 XConsole* XConsole::findConsoleAt(const Pos2D& screenCell) {
@@ -163,7 +160,7 @@ bool XConsole::isOnScreen() const {
 
 bool XConsole::inputChildren(const Command& command) {
     if (children_.empty()) return false;
-    WalkGuard guard;
+    XTreeHold hold;
     const bool key = command.isKey();
     for (size_t i = children_.size(); i-- > 0;) {
         if (i >= children_.size()) continue;
@@ -176,13 +173,13 @@ bool XConsole::inputChildren(const Command& command) {
 }
 
 void XConsole::updateChildren() {
-    WalkGuard guard;
+    XTreeHold hold;
     for (size_t i = 0; i < children_.size(); ++i)
         if (XConsole* c = children_[i].get()) c->update();
 }
 
 void XConsole::renderChildren() {
-    WalkGuard guard;
+    XTreeHold hold;
     for (size_t i = 0; i < children_.size(); ++i)
         if (XConsole* c = children_[i].get()) c->render();
 }

@@ -74,7 +74,8 @@ void KILN::applyCaption() { SDL_WM_SetCaption(title_.c_str(), iconTitle_.c_str()
 
 void KILN::showTimedText(const std::string& text) {
     statusText_ = text;
-    statusExpiry_ = SDL_GetTicks() + 5000;
+    // The frame reads the expiry against the loop's clock: start it on the same clock.
+    statusExpiry_ = loopNow() + 5000;
 }
 
 std::string KILN::timedText(uint32_t now) const {

@@ -74,6 +74,8 @@ public:
     void handleEvents();
     /// Where the loop reads the time; SDL's ticks unless replaced (tests).
     static void setLoopTickSource(TickSource source);
+    /// The time as the loop reads it.
+    static uint32_t loopNow();
     /// Draws the cells of console that differ from previous (all of them without previous).
     void drawCells(XConsole* console, SDL_Surface* surface, const std::vector<XCell>* previous);
 

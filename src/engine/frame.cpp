@@ -22,6 +22,8 @@ KILN::TickSource loopTicks = sdlTicks;
 
 void KILN::setLoopTickSource(TickSource source) { loopTicks = source ? source : sdlTicks; }
 
+uint32_t KILN::loopNow() { return loopTicks(); }
+
 void KILN::run() {
     logInfo("Starting KILN loop");
     for (;;) runFrame();

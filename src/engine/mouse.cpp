@@ -24,12 +24,20 @@ void XMouse::updateHover() {
     XConsole* root = engine.getRootConsole();
     XConsole* c = root ? root->findConsoleAt(getCell()) : nullptr;
     if (c == hover_) return;
+    // A hoverEnd may close other consoles, even the one the pointer has just moved onto (a
+    // button closing its own tooltip): held, nothing is deleted before both calls are done,
+    // and the console under the pointer is looked for again once the old hover has ended.
+    XTreeHold hold;
     if (hover_) {
         XConsole* old = hover_;
         hover_ = nullptr;
         old->hoverEnd();
+        c = root ? root->findConsoleAt(getCell()) : nullptr;
     }
-    if (c && c->hoverBegin()) hover_ = c;
+    if (!c) return;
+    // Set first, so that a console closing itself in hoverBegin is forgotten like any other.
+    hover_ = c;
+    if (!c->hoverBegin() && hover_ == c) hover_ = nullptr;
 }
 
 void XMouse::forgetConsole(const XConsole* console) {

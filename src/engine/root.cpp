@@ -73,6 +73,12 @@ XRoot::~XRoot() {
     clearChildren();
 }
 
+void XRoot::resize(int width, int height) {
+    XConsole::resize(width, height);
+    // compose() indexes the records by the new size; no old stamp may claim a cell.
+    records_.assign(static_cast<size_t>(width_) * height_, CellOwnerRecord());
+}
+
 void XRoot::update() {
     if (!hidden_) updateChildren();
 }

@@ -30,6 +30,8 @@ public:
     XRoot(int width, int height);
     ~XRoot() override;
 
+    /// Also makes a fresh record of owners for every cell of the new size.
+    void resize(int width, int height) override;
     bool input(const Command& command) override;
     void update() override;
     void render() override;

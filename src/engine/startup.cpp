@@ -53,6 +53,8 @@ void importIcon(const EngineSettings& s) {
         SDL_SetColorKey(icon, SDL_SRCCOLORKEY,
                         SDL_MapRGB(icon->format, s.iconColorKey.r, s.iconColorKey.g, s.iconColorKey.b));
     SDL_WM_SetIcon(icon, nullptr);
+    // The window keeps its own copy of the icon.
+    SDL_FreeSurface(icon);
 }
 
 }  // namespace

@@ -27,10 +27,7 @@ class StartedEngine : public LogCapture {
 protected:
     void SetUp() override {
         LogCapture::SetUp();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::temp_directory_path() /
-               (std::string("vanguard_started_") + info->test_suite_name() + "_" + info->name() + "_" +
-                std::to_string(::getpid()));
+        dir_ = scratchFolder(::getpid());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         // The font list is read as a plain file from the working folder, as the game reads it
@@ -38,8 +35,20 @@ protected:
         std::filesystem::create_directory_symlink(std::string(VANGUARD_SOURCE_DIR) + "/content/core", dir_ / "core");
         old_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_);
+        prepareFolder();
         start({"-noAudio"});
     }
+
+    /// The scratch folder of the current test in the process pid.
+    static std::filesystem::path scratchFolder(pid_t pid) {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        return std::filesystem::temp_directory_path() /
+               (std::string("vanguard_started_") + info->test_suite_name() + "_" + info->name() + "_" +
+                std::to_string(pid));
+    }
+
+    /// Files the engine must find in the working folder as it starts.
+    virtual void prepareFolder() {}
 
     void start(const std::vector<std::string>& extra) {
         args_ = {"vanguard", "-basedir:" + std::string(VANGUARD_SOURCE_DIR) + "/content"};

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,16 @@ public:
 
 private:
     std::string name_;
+};
+
+// A console that runs something as it is deleted (a window closing what it opened).
+class Owner : public XConsole {
+public:
+    explicit Owner(XConsole* parent) : XConsole(parent, 4, 2, 0, 0) {}
+    ~Owner() override {
+        if (onDelete) onDelete();
+    }
+    std::function<void()> onDelete;
 };
 
 class ConsoleTreeTest : public LogCapture {
@@ -118,6 +129,38 @@ TEST_F(ConsoleTreeTest, ConsolesRemovedDuringAWalkAreDeletedAfterIt) {
     root.input(Command(3));
     EXPECT_FALSE(root.hasChildren());
     EXPECT_EQ(calls, std::vector<std::string>{"b:in3"});
+}
+
+// A child's destructor that removed a sibling shifted the list under the loop: it ran past the
+// end and deleted the console it was to keep.
+TEST_F(ConsoleTreeTest, RemovingAllButOneSurvivesADestructorThatRemovesASibling) {
+    XRoot root(20, 10);
+    auto* kept = new Probe(&root, "kept");
+    auto* tooltip = new Owner(&root);
+    auto* window = new Owner(&root);
+    bool keptGone = false;
+    auto* keptChild = new Owner(kept);
+    keptChild->onDelete = [&] { keptGone = true; };
+    window->onDelete = [&] { root.removeChild(tooltip); };
+    root.removeChildrenExcept(kept);
+    EXPECT_FALSE(keptGone);
+    ASSERT_EQ(root.getLayers().size(), 2u);
+    EXPECT_EQ(root.getLayers()[0], std::vector<XConsole*>{kept});
+    EXPECT_EQ(root.findConsoleAt(Pos2D(0, 0)), keptChild);
+}
+
+// A console deleted during a walk (one of its own, outside the tree) was left among the
+// parents to compact once the walk ended, and compacted after it was freed.
+TEST_F(ConsoleTreeTest, AConsoleDeletedDuringAWalkIsNotTouchedAfterIt) {
+    XRoot root(20, 10);
+    auto* p = new Probe(&root, "p");
+    p->onUpdate = [] {
+        auto scratch = std::make_unique<XConsole>(nullptr, 4, 2, 0, 0);
+        new XConsole(scratch.get(), 2, 1, 0, 0);
+    };
+    root.update();
+    root.update();
+    EXPECT_EQ(calls, (std::vector<std::string>{"p:up", "p:up"}));
 }
 
 TEST_F(ConsoleTreeTest, BlitClipsSkipsKeyedCellsAndBlendsWhenTranslucent) {

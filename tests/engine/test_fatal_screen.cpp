@@ -6,7 +6,27 @@
 
 namespace {
 
-class FatalScreen : public StartedEngine {};
+class FatalScreen : public StartedEngine {
+protected:
+    // The child of a death test runs SetUp again, in a folder named with its own pid, and
+    // ends without TearDown. In the death statement it moves into the parent's folder (which
+    // the parent removes) and drops its own, leaving its pid for the parent to check.
+    void moveIntoParentsFolder() {
+        const std::filesystem::path own = dir_;
+        dir_ = scratchFolder(::getppid());
+        std::filesystem::current_path(dir_);
+        std::filesystem::remove_all(own);
+        std::ofstream(dir_ / "child.pid") << ::getpid();
+    }
+
+    void expectNoFolderOfTheChild() {
+        int child = 0;
+        std::ifstream(dir_ / "child.pid") >> child;
+        ASSERT_NE(child, 0);
+        EXPECT_FALSE(std::filesystem::exists(scratchFolder(child)))
+            << "the child's scratch folder was left behind";
+    }
+};
 
 std::string rowText(const XConsole& c, int y) {
     std::string s;
@@ -56,6 +76,7 @@ TEST_F(FatalScreen, WaitsAsleepIgnoresMotionAndEndsOnAKey) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     ASSERT_EXIT(
         {
+            moveIntoParentsFolder();
             JLog::setCallback(showFatalScreen);
             SDL_Event motion{};
             motion.type = SDL_MOUSEMOTION;
@@ -66,21 +87,13 @@ TEST_F(FatalScreen, WaitsAsleepIgnoresMotionAndEndsOnAKey) {
             logFatal("Something broke", "here()");
         },
         ::testing::ExitedWithCode(1), "");
+    expectNoFolderOfTheChild();
     double start = 0, cpu = 0;
-    // The child ran in a folder of its own: find it by its files.
-    std::filesystem::path childDir;
-    for (const auto& e : std::filesystem::directory_iterator(dir_.parent_path()))
-        if (e.path() != dir_ && e.path().filename().string().rfind("vanguard_started_FatalScreen_WaitsAsleep", 0) == 0 &&
-            std::filesystem::exists(e.path() / "start.txt") &&
-            (childDir.empty() || std::filesystem::exists(e.path() / "cpu.txt")))
-            childDir = e.path();
-    ASSERT_FALSE(childDir.empty());
-    std::ifstream(childDir / "start.txt") >> start;
-    std::ifstream in(childDir / "cpu.txt");
+    std::ifstream(dir_ / "start.txt") >> start;
+    std::ifstream in(dir_ / "cpu.txt");
     ASSERT_TRUE(in.good()) << "the screen ended before the key came";
     in >> cpu;
     EXPECT_LT(cpu - start, 0.2) << "processor seconds used while waiting 0.4 s";
-    std::filesystem::remove_all(childDir);
 }
 
 TEST_F(FatalScreen, FatalBeforeTheRootExistsEndsAtOnce) {
@@ -88,10 +101,12 @@ TEST_F(FatalScreen, FatalBeforeTheRootExistsEndsAtOnce) {
     engine.destroyRoot();
     ASSERT_EXIT(
         {
+            moveIntoParentsFolder();
             JLog::setCallback(showFatalScreen);
             logFatal("Too early", "KILN_Init()");
         },
         ::testing::ExitedWithCode(1), "");
+    expectNoFolderOfTheChild();
 }
 
 }  // namespace

@@ -50,7 +50,8 @@ TEST_F(MainLoop, FirstFrameRunsElevenStepsAndAStallCreditsAtMost140Ms) {
 TEST_F(MainLoop, StatusTextShowsAboveTheBottomRowWithItsSecondsLeft) {
     fakeNow = 100;
     engine.showTimedText("ERROR: oops");
-    fakeNow = engine.getStatusExpiry() - 4500;
+    EXPECT_EQ(engine.getStatusExpiry(), 5100u) << "the expiry runs on the loop's clock";
+    fakeNow = 600;
     engine.render();
     XRoot& root = *engine.getRootConsole();
     std::string row;

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "started_engine.h"
 
 namespace {
@@ -12,7 +14,11 @@ public:
         hoverCalls.push_back(name_ + ":begin");
         return accepts_;
     }
-    void hoverEnd() override { hoverCalls.push_back(name_ + ":end"); }
+    void hoverEnd() override {
+        hoverCalls.push_back(name_ + ":end");
+        if (onEnd) onEnd();
+    }
+    std::function<void()> onEnd;
 
 private:
     std::string name_;
@@ -40,6 +46,20 @@ TEST_F(MouseTest, HoverFollowsTheConsoleUnderThePointer) {
     EXPECT_TRUE(mouse->isHovering(a));
     root.removeChild(a);
     EXPECT_EQ(mouse->getHover(), nullptr) << "a deleted console is forgotten";
+}
+
+// A button closing its tooltip as the pointer leaves it, onto that very tooltip: the tooltip
+// was deleted and then told that the pointer had entered it.
+TEST_F(MouseTest, AHoverEndThatClosesTheConsoleUnderThePointerLeavesWhatIsBelow) {
+    hoverCalls.clear();
+    XRoot& root = *engine.getRootConsole();
+    auto* button = new Hoverable(&root, "button", 0, true);
+    auto* tooltip = new Hoverable(&root, "tooltip", 10, true);
+    button->onEnd = [&] { root.removeChild(tooltip); };
+    mouse->onMotion(6 * 2, 12 * 2);
+    mouse->onMotion(6 * 12, 12 * 2);
+    EXPECT_EQ(hoverCalls, (std::vector<std::string>{"button:begin", "button:end"}));
+    EXPECT_TRUE(mouse->isHovering(&root));
 }
 
 }  // namespace

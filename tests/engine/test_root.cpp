@@ -213,4 +213,20 @@ TEST_F(RootTest, KeyColouredCellsShowWhatLiesBehind) {
     EXPECT_EQ(consoleText(root), "01X34\n");
 }
 
+// A resized root kept the owner records of its old size, and the next composition wrote past them.
+TEST_F(RootTest, AResizedRootComposesOverItsNewSize) {
+    XRoot root(20, 10);
+    root.compose();
+    root.resize(30, 12);
+    auto* screen = new XConsole(&root, 30, 12, 0, 0);
+    fillPattern(*screen, 3);
+    root.compose();
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 30; ++x) {
+            ASSERT_FALSE(root.getCell(x, y).differs(screen->getCell(x, y))) << x << "," << y;
+            ASSERT_EQ(root.getRecord(x, y).owner, screen) << x << "," << y;
+            ASSERT_EQ(root.getRecord(x, y).stamp, root.getFrameStamp()) << x << "," << y;
+        }
+}
+
 }  // namespace

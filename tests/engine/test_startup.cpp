@@ -1,5 +1,6 @@
 #include <SDL/SDL_mixer.h>
 
+#include "engine/screenshot.h"
 #include "started_engine.h"
 
 namespace {
@@ -57,6 +58,22 @@ TEST_F(StartUp, ErrorsShowAsTimedTextAndInfoDoesNot) {
     logError("went wrong", "there()");
     EXPECT_EQ(engine.getStatusText(), "ERROR: went wrong | there()");
     JLog::setCallback(throwOnFatal);
+}
+
+// The window icon's surface was never freed (the leak checker of the sanitizer build sees it).
+class StartUpWithIcon : public StartedEngine {
+protected:
+    void prepareFolder() override {
+        std::filesystem::create_directory("kiln");
+        SDL_Surface* icon = createSurface(32, 32, false);
+        ASSERT_EQ(savePNG(icon, "kiln/icon.png", 1), 0);
+        SDL_FreeSurface(icon);
+    }
+};
+
+TEST_F(StartUpWithIcon, TheIconIsLoadedAndReleased) {
+    EXPECT_NE(engine.getRootConsole(), nullptr);
+    EXPECT_TRUE(entriesAt(LOG_ERROR).empty());
 }
 
 }  // namespace
