@@ -9,10 +9,6 @@
 #include "toolkit/log.h"
 #include "toolkit/text.h"
 
-namespace {
-const int kFacingSteps[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
-}
-
 Pos3D findClosestPos(const Pos3D& pos, const std::vector<Pos3D>& list) {
     if (list.empty()) {
         logError("Pos vector empty", "findClosestPos()");
@@ -64,7 +60,7 @@ int shortestFacingChange(const Pos3D& from, int current, const Pos3D& to, int* o
     if (from.x == to.x && from.y == to.y) return 0;
     int target = -1;
     for (int f = 0; f < 8; ++f)
-        if (kFacingSteps[f][0] == to.x - from.x && kFacingSteps[f][1] == to.y - from.y) target = f;
+        if (facingVectors[f].x == to.x - from.x && facingVectors[f].y == to.y - from.y) target = f;
     if (target < 0) {
         logFatal("Could not find facing from " + toString(from) + " to " + toString(to),
                  "shortestFacingChange()");

@@ -20,8 +20,10 @@ bool Pos2D::read(std::istream& in) {
 
 void Pos3D::clamp(int minX, int maxX, int minY, int maxY, int minZ, int maxZ) {
     auto one = [](int& v, int lo, int hi) {
-        if (v < lo) v = lo;
-        else if (v > hi) v = hi;
+        if (v < lo)
+            v = lo;
+        else if (v > hi)
+            v = hi;
     };
     one(x, minX, maxX);
     one(y, minY, maxY);
@@ -41,13 +43,21 @@ bool Pos3D::read(std::istream& in) {
     return true;
 }
 
-Pos3D rotateCoord90(const Pos3D& p, int n) { return Pos3D(n - 1 - p.y, p.x, p.z); }
+Pos3D rotateCoord90(const Pos3D& p, int n) {
+    return Pos3D(n - 1 - p.y, p.x, p.z);
+}
 
-std::string toString(const Pos3D& p) { return coordText(p.x, p.y, p.z); }
+std::string toString(const Pos3D& p) {
+    return coordText(p.x, p.y, p.z);
+}
 
-int distance(const Pos3D& a, const Pos3D& b) { return distance3D(a.x, a.y, a.z, b.x, b.y, b.z); }
+int distance(const Pos3D& a, const Pos3D& b) {
+    return distance3D(a.x, a.y, a.z, b.x, b.y, b.z);
+}
 
-int distance(const Pos2D& a, const Pos2D& b) { return distance2D(a.x, a.y, b.x, b.y); }
+int distance(const Pos2D& a, const Pos2D& b) {
+    return distance2D(a.x, a.y, b.x, b.y);
+}
 
 float distanceExact(const Pos3D& a, const Pos3D& b) {
     int dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -70,8 +80,10 @@ Pos3D Cube::center() const {
 
 void Cube::include(int x, int y, int z) {
     auto one = [](int v, int& lo, int& hi) {
-        if (v < lo) lo = v;
-        else if (v > hi) hi = v;
+        if (v < lo)
+            lo = v;
+        else if (v > hi)
+            hi = v;
     };
     one(x, min.x, max.x);
     one(y, min.y, max.y);
@@ -113,10 +125,21 @@ bool parseRange(const std::string& text, T& min, T& max) {
 
 }  // namespace
 
-bool IntRange::parse(const std::string& text) { return parseRange(text, min, max); }
+bool IntRange::parse(const std::string& text) {
+    return parseRange(text, min, max);
+}
 
-int IntRange::random() const { return randomGen.randInt(static_cast<float>(min), static_cast<float>(max)); }
+int IntRange::random() const {
+    return randomGen.randInt(static_cast<float>(min), static_cast<float>(max));
+}
 
-bool FloatRange::parse(const std::string& text) { return parseRange(text, min, max); }
+bool FloatRange::parse(const std::string& text) {
+    return parseRange(text, min, max);
+}
 
-int FloatRange::random() const { return static_cast<int>(randomGen.randFloat(min, max)); }
+int FloatRange::random() const {
+    return static_cast<int>(randomGen.randFloat(min, max));
+}
+
+const Pos3D facingVectors[kFacingCount] = {{0, -1, 0}, {1, -1, 0}, {1, 0, 0},   {1, 1, 0}, {0, 1, 0},
+                                           {-1, 1, 0}, {-1, 0, 0}, {-1, -1, 0}, {0, 0, 1}, {0, 0, -1}};

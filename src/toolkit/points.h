@@ -20,10 +20,19 @@ struct Pos2D {
     void set(const Pos2D& base, int dx, int dy) { x = base.x + dx, y = base.y + dy; }
     void set(const Pos2D& a, const Pos2D& b) { x = a.x + b.x, y = a.y + b.y; }
     void offset(int dx, int dy) { x += dx, y += dy; }
-    Pos2D& operator+=(const Pos2D& o) { x += o.x, y += o.y; return *this; }
-    Pos2D& operator-=(const Pos2D& o) { x -= o.x, y -= o.y; return *this; }
+    Pos2D& operator+=(const Pos2D& o) {
+        x += o.x, y += o.y;
+        return *this;
+    }
+    Pos2D& operator-=(const Pos2D& o) {
+        x -= o.x, y -= o.y;
+        return *this;
+    }
     Pos2D operator+(const Pos2D& o) const { return Pos2D(x + o.x, y + o.y); }
-    Pos2D& operator*=(int k) { x *= k, y *= k; return *this; }
+    Pos2D& operator*=(int k) {
+        x *= k, y *= k;
+        return *this;
+    }
     bool operator==(const Pos2D& o) const { return x == o.x && y == o.y; }
     bool operator!=(const Pos2D& o) const { return !(*this == o); }
     bool isAt(int x_, int y_) const { return x == x_ && y == y_; }
@@ -50,11 +59,20 @@ struct Pos3D {
     void set(const Pos3D& base, int dx, int dy, int dz) { *this = Pos3D(base, dx, dy, dz); }
     void set(const Pos3D& a, const Pos3D& b) { *this = Pos3D(a, b); }
     void offset(int dx, int dy, int dz) { x += dx, y += dy, z += dz; }
-    Pos3D& operator+=(const Pos3D& o) { x += o.x, y += o.y, z += o.z; return *this; }
-    Pos3D& operator-=(const Pos3D& o) { x -= o.x, y -= o.y, z -= o.z; return *this; }
+    Pos3D& operator+=(const Pos3D& o) {
+        x += o.x, y += o.y, z += o.z;
+        return *this;
+    }
+    Pos3D& operator-=(const Pos3D& o) {
+        x -= o.x, y -= o.y, z -= o.z;
+        return *this;
+    }
     Pos3D operator+(const Pos3D& o) const { return Pos3D(x + o.x, y + o.y, z + o.z); }
     Pos3D operator-(const Pos3D& o) const { return Pos3D(x - o.x, y - o.y, z - o.z); }
-    Pos3D& operator*=(int k) { x *= k, y *= k, z *= k; return *this; }
+    Pos3D& operator*=(int k) {
+        x *= k, y *= k, z *= k;
+        return *this;
+    }
     bool operator==(const Pos3D& o) const { return x == o.x && y == o.y && z == o.z; }
     bool operator!=(const Pos3D& o) const { return !(*this == o); }
     bool isAt(int x_, int y_, int z_) const { return x == x_ && y == y_ && z == z_; }
@@ -65,6 +83,11 @@ struct Pos3D {
     void write(std::ostream& out) const;
     bool read(std::istream& in);
 };
+
+/// The step of each facing: 0 north (0,-1,0), clockwise in 45-degree steps to 7 north-west,
+/// then 8 up and 9 down.
+inline constexpr int kFacingCount = 10;
+extern const Pos3D facingVectors[kFacingCount];
 
 /// A quarter turn of x and y inside a square of side n; z is unchanged.
 Pos3D rotateCoord90(const Pos3D& p, int n);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "abilities/special_ability.h"
-#include "abilities/trigger_context.h"
+#include "world/trigger_context.h"
 #include "support/log_capture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "abilities/ability_tables.h"
 #include "abilities/loader/ability_loader.h"
 #include "abilities/loader/loader_internal.h"
-#include "abilities/trigger_context.h"
+#include "world/trigger_context.h"
 #include "data/explosion_data.h"
 #include "data/pending.h"
 #include "toolkit/compendium.h"

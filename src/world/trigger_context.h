@@ -25,6 +25,13 @@ struct TriggeredAbility {
 /// Collected abilities in collection order; the list owns them.
 using TriggeredAbilityList = std::vector<std::unique_ptr<TriggeredAbility>>;
 
+/// Delayed mutations waiting for their unit's death, owned; saved with the battle, emptied at
+/// the end of every faction's turn and when the battle ends.
+extern TriggeredAbilityList saPendingMutations;
+
+/// The saEffectTypes the last ability run applied, one entry per applied effect.
+extern std::vector<int> appliedEffectTypes;
+
 /// Event values read by the special conditions. Each field keeps the last value written to
 /// it until the next event writes it again.
 struct SaTriggerContext {
@@ -38,7 +45,7 @@ extern SaTriggerContext saTriggerContext;
 
 /// What the player chose for a manual use.
 struct SaTarget {
-    Pos3D position;                         ///< destination of a controlled teleport
+    Pos3D position;                          ///< destination of a controlled teleport
     const BodyPartData* bodyPart = nullptr;  ///< the patient's body part chosen in the medi-kit window
     Handle<Item> mediKit;                    ///< the medi-kit in use
 };

@@ -1,0 +1,155 @@
+#pragma once
+// The battle's calls up the layers. The world and the battle sit below the special abilities,
+// the mission generation, the particles and sounds, the messages and the map view, yet events
+// on the battlefield must reach all of them. Each layer above installs its entries here at
+// start-up (the game, the tools and the test mains call the layers' install functions); an
+// entry nobody installed does nothing and answers false, null or empty, so the world's own
+// tests run with recording fakes or with nothing at all.
+//
+// The free functions below are what world and battle code call; they forward to the entries.
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "engine/color.h"
+#include "toolkit/grid.h"
+#include "toolkit/handles.h"
+#include "toolkit/points.h"
+
+class Entity;
+class Item;
+class Prop;
+class Faction;
+class SoundData;
+class SpecialAbilityData;
+class SpecialAbilities;
+struct TriggeredAbility;
+
+struct BattleHooks {
+    // ---- Special abilities: facts about a definition (the world knows them by pointer).
+    std::function<int(const SpecialAbilityData&)> abilityId;
+    std::function<std::string(const SpecialAbilityData&)> abilityTag;
+    /// saTriggerType of the definition.
+    std::function<int(const SpecialAbilityData&)> abilityTriggerType;
+    /// The DESTROY_COUNT and REMOVE_COUNT trigger data (0: no limit).
+    std::function<int(const SpecialAbilityData&)> abilityDestroyCount;
+    std::function<int(const SpecialAbilityData&)> abilityRemoveCount;
+    /// The definition a saved reference names: by id and tag, else by tag; a tag the
+    /// compendium lacks goes to missingDataObjects and gives the first definition (null when
+    /// there is none), as readCompendiumRef does.
+    std::function<const SpecialAbilityData*(uint32_t id, const std::string& tag)> abilityByRef;
+
+    // ---- Special abilities: events.
+    /// Collects the holder's abilities of the trigger type whose trigger conditions pass and
+    /// runs them on the effect targets; true when any acted.
+    std::function<bool(int triggerType, Entity* actor, Entity* eventEntity, Prop* eventProp, Item* eventItem,
+                       const Pos3D* eventPos, const std::string* extra, SpecialAbilities& holder,
+                       Entity* effectEntity, Prop* effectProp, Item* effectItem, const Pos3D* effectPos)>
+        triggerAbilities;
+    /// Runs the effects of collected abilities (an attack's carried list) on the targets.
+    std::function<bool(std::vector<std::unique_ptr<TriggeredAbility>>& list, int triggerType, Entity* entity,
+                       Prop* prop, Item* item, const Pos3D* pos)>
+        checkTriggers;
+
+    // ---- Mission generation.
+    /// Fills the two grids of character codes (terrain, prop) of the current mode's map.
+    std::function<bool(Matrix3D<int>& cellChars, Matrix3D<int>& propChars)> loadMapChars;
+    /// Places the mode's starting forces into the factions the set-up made.
+    std::function<void()> loadFactions;
+    std::function<void(Handle<Entity>& out)> spawnAlienARRP;
+    std::function<void(Handle<Entity>& out, int unitClass, Handle<Entity> leader)> spawnAlienArea51;
+    std::function<void(Handle<Entity>& out, int unitClass)> spawnAlienExodus;
+    std::function<void(const Pos2D& area)> spawnCivilianExodus;
+
+    // ---- Particles.
+    /// Advances the object engine, then the battle engine, by one step.
+    std::function<void()> updateParticleEngines;
+    /// The battle engine has live particles.
+    std::function<bool()> battleParticlesAlive;
+    std::function<bool(Handle<Item> item)> killItemParticle;
+    std::function<bool(Handle<Prop> prop)> killPropParticle;
+    /// A 2-D particle of the named template on the map view's engine at a map column.
+    std::function<bool(const std::string& templateName, const Pos2D& column, const XColor& color)>
+        spawnMapParticle2D;
+    /// Ends the map view's live 2-D particles of a named group.
+    std::function<void(const std::string& group)> killMapParticleGroup;
+
+    // ---- Sounds.
+    /// Plays the sound at a map position in an internal sound group (14 voices, 15 destruction
+    /// and landing, 16 hits and items, 17 doors); false when nothing played.
+    std::function<bool(const Pos3D& pos, const SoundData* sound, int group)> playPositionalSound;
+    /// Plays the sound with distance falloff on a channel group (-1 any).
+    std::function<bool(const Pos3D& pos, const SoundData* sound, int channelGroup)> playSoundAtPos;
+    std::function<void()> ambientReset;
+    std::function<void()> ambientUpdate;
+    std::function<void()> ambientStopAll;
+    std::function<void(Entity* listener)> ambientSetFocusEntity;
+    std::function<void(Prop* prop)> ambientAddSound;
+    std::function<void(Prop* prop)> ambientRemoveSound;
+
+    // ---- Messages.
+    /// Interface message by template index on the message strip; empty texts are none.
+    std::function<void(int index, const std::string& t1, const std::string& t2, const std::string& t3,
+                       Entity* actor1, Entity* actor2, const Pos3D& pos)>
+        showMsg;
+    /// Combat message by template index into the combat log.
+    std::function<void(int index, const std::string& t1, const std::string& t2, const std::string& t3,
+                       Entity* actor1, Entity* actor2, const Pos3D& pos)>
+        combatMsg;
+    /// Clears the combat log and the short log and posts the battle's first combat message.
+    std::function<void()> resetMessageLogs;
+    /// The combat log, then the short log trimmed to its capacity; uninstalled, two empty logs.
+    std::function<void(std::ostream& out)> serializeMessageLogs;
+    std::function<bool(std::istream& in)> unserializeMessageLogs;
+    /// Deletes the messages of both logs (the battle's end).
+    std::function<void()> deleteMessageLogs;
+
+    // ---- The map view and the game.
+    std::function<Faction*()> getFocusFaction;
+    std::function<void(Faction* faction)> setFocusFaction;
+    std::function<bool(const Entity& entity)> isEntityVisible;
+    std::function<bool(const Pos3D& pos)> isPosVisible;
+    std::function<void(int level)> setZView;
+    std::function<void(int labelType, bool flag, const std::vector<Handle<Entity>>& units)> showMapLabels;
+    std::function<void(int labelType)> hideMapLabels;
+    /// Closes the map view: 1 victory, 0 defeat.
+    std::function<void(int request)> closeWithRequest;
+    std::function<bool()> isShowingBlast;
+    std::function<void(const Pos3D& pos)> noteExplosion;
+    std::function<void()> resetPathPreview;
+    /// The map view's flicker noise at a map column, 0 to 1.
+    std::function<float(const Pos2D& column)> flickerNoise;
+    /// The program's version text.
+    std::function<std::string()> versionText;
+};
+
+extern BattleHooks battleHooks;
+
+/// Uninstalls every entry (tests, and the game's shut-down).
+void resetBattleHooks();
+
+// ---- What world and battle code call.
+
+/// False, doing nothing, when the holder is null or nothing is installed.
+bool triggerAbilities(int triggerType, Entity* actor, Entity* eventEntity, Prop* eventProp, Item* eventItem,
+                      const Pos3D* eventPos, const std::string* extra, SpecialAbilities* holder,
+                      Entity* effectEntity, Prop* effectProp, Item* effectItem, const Pos3D* effectPos);
+
+void SHOW_MSG(int index, const std::string& t1 = "", const std::string& t2 = "", const std::string& t3 = "",
+              Entity* actor1 = nullptr, Entity* actor2 = nullptr, const Pos3D& pos = Pos3D());
+void COMBAT_MSG(int index, const std::string& t1 = "", const std::string& t2 = "", const std::string& t3 = "",
+                Entity* actor1 = nullptr, Entity* actor2 = nullptr, const Pos3D& pos = Pos3D());
+
+/// The positional sound in an internal sound group; false when nothing played.
+bool playBattleSound(const Pos3D& pos, const SoundData* sound, int group);
+/// A sound with distance falloff on a channel group (-1 any).
+bool playBattleSoundAtPos(const Pos3D& pos, const SoundData* sound, int channelGroup);
+
+/// The map view's focus faction; null when there is none (everything counts as seen).
+Faction* getFocusFaction();
+/// True when nothing is installed: with no map view everything is visible.
+bool isEntityVisibleInView(const Entity& entity);
+bool isPosVisibleInView(const Pos3D& pos);
+float flickerNoise(const Pos2D& column);

@@ -1,0 +1,39 @@
+#pragma once
+// A battle action that takes visible time: a walk, a fall, an attack, a panic, a falling prop,
+// a spreading explosion. Whoever starts one creates it and hands it to BattleScape::addState;
+// from then on the battle owns it, calls update once per update step (newest state first) and
+// deletes it once update reports it finished. While any state is queued the turn-phase machine
+// stands still and orders are refused. States are never saved: a game is saved only while the
+// queue is empty.
+
+#include <cstdint>
+
+/// The kind numbers getType returns.
+enum BattleStateKind {
+    STATE_BASE = 0,
+    STATE_ENTITY_MOVE = 1,
+    STATE_ENTITY_FALL = 2,
+    STATE_ENTITY_SHOOT = 3,
+    STATE_ENTITY_PANIC = 4,
+    STATE_PROP_FALL = 5,
+    STATE_EXPLOSION_EXPAND = 6,
+};
+
+class BattleState {
+public:
+    BattleState() = default;
+    virtual ~BattleState() = default;
+    BattleState(const BattleState&) = delete;
+    BattleState& operator=(const BattleState&) = delete;
+
+    virtual int getType() const { return STATE_BASE; }
+    /// One update step; true once the action has finished and the state may be deleted. A
+    /// state paces itself: it adds frameStep to `elapsed` and performs one step of its action
+    /// for every full delay collected.
+    virtual bool update() { return true; }
+    /// The handle of the falling unit (kind 2) or prop (kind 5); 0 for the other kinds.
+    virtual uint32_t fallingObject() const { return 0; }
+
+    int32_t state = 0;    ///< the step the action has reached; its values are the kind's own
+    int32_t elapsed = 0;  ///< game time collected towards the next step, in ms
+};

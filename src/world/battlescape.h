@@ -1,0 +1,282 @@
+#pragma once
+// The one battle in progress, reached through `battleScape`: the light layers, the lists of
+// items, props and doors that need attention at turn boundaries, the factions in turn order
+// with their alliances, the turn-phase machine's state, the state queue, the reaction-fire
+// lists, the rule and cheat toggles and the fields of the game modes' round events.
+//
+// The record and its small operations live here, in the world, because units, items, props
+// and cells consult it everywhere. The rules that need the whole battle (vision, paths, lines
+// of fire, explosions, the phase machine) are implemented by the battle layer's `Battle`,
+// which derives from this class; the world reaches those through the virtual operations
+// declared below.
+
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "toolkit/grid.h"
+#include "toolkit/handles.h"
+#include "toolkit/points.h"
+#include "world/battle_state.h"
+
+class Cell;
+class Entity;
+class EntityAI;
+class Faction;
+class Item;
+class Prop;
+struct CellData;
+
+/// The turn-phase machine's states.
+enum TurnPhase {
+    PHASE_SETUP = 0,
+    PHASE_NEW_ROUND = 1,
+    PHASE_ROUND_START = 2,
+    PHASE_FACTION_START = 3,
+    PHASE_FACTION_BEGIN = 4,
+    PHASE_MAP_LABELS = 5,
+    PHASE_FACTION_ACTS = 6,
+    PHASE_END_TURN = 7,
+    PHASE_FACTION_END = 8,
+    PHASE_NEXT_FACTION = 9,
+    PHASE_VICTORY = 10,
+    PHASE_DEFEAT = 11,
+};
+
+/// A unit's temporary change of side: when `endRound` comes it goes back to its former faction
+/// and gets its suspended AI back.
+struct TimedFactionChange {
+    TimedFactionChange();
+    TimedFactionChange(Handle<Entity> entity, Handle<Faction> former, std::unique_ptr<EntityAI> ai,
+                       int32_t endRound);
+    ~TimedFactionChange();
+    TimedFactionChange(TimedFactionChange&&) noexcept;
+    TimedFactionChange& operator=(TimedFactionChange&&) noexcept;
+
+    Handle<Entity> entity;
+    Handle<Faction> formerFaction;
+    std::unique_ptr<EntityAI> suspendedAI;
+    int32_t endRound = 0;
+};
+extern std::vector<TimedFactionChange> timedFactionChanges;
+
+/// One of the five most recent shots, for the head-up display ("Hit" when the first two
+/// positions agree).
+struct ShotRecord {
+    std::string shooterName;
+    Pos3D positions[4];
+};
+/// Newest first, at most 5.
+extern std::vector<ShotRecord> recentShots;
+void addRecentShot(ShotRecord shot);
+
+void writeTimedFactionChanges(std::ostream& out);
+/// False (stream failed, list unchanged) on a damaged form.
+bool readTimedFactionChanges(std::istream& in);
+void clearTimedFactionChanges();
+/// Deletes the first change of the unit.
+void removeTimedFactionChange(Handle<Entity> entity);
+/// The former faction of the unit's first change; null when it has none.
+Handle<Faction> findTimedFactionChange(Handle<Entity> entity);
+
+/// The battle's map of cells; each cell owned here.
+extern Matrix3D<std::unique_ptr<Cell>> cellMap;
+/// The terrain types the map builder uses for ground and earth.
+extern const CellData* groundCellRecord;
+extern const CellData* earthCellRecord;
+
+class BattleScape {
+public:
+    /// An empty battle; the battle layer's set-up sizes and fills it.
+    BattleScape();
+    virtual ~BattleScape();
+    BattleScape(const BattleScape&) = delete;
+    BattleScape& operator=(const BattleScape&) = delete;
+
+    // ---- Accessors and toggles.
+    bool isSeedManual() const { return seedManual; }
+    int32_t getMapSeed() const { return mapSeed; }
+    const Matrix3D<int32_t>& getLightMap() const { return lightMap; }
+    int getLightAt(const Pos3D& p) const { return lightMap.at(p); }
+    Matrix3D<int32_t>& getAreaMarks() { return areaMarks; }
+    /// The next area stamp; past 10000 the grid is cleared and the stamps restart at 1.
+    int newAreaMark();
+    void setBlastDebugMap(const WindowMatrix3D<int32_t>& grid) { blastDebugMap = grid; }
+    const WindowMatrix3D<int32_t>& getBlastDebugMap() const { return blastDebugMap; }
+
+    const std::vector<Handle<Faction>>& getFactions() const { return factions; }
+    Handle<Faction> getFaction(int index) const;
+    Handle<Faction> getCurrentFaction() const { return currentFaction; }
+    int getCurrentFactionIndex() const { return currentFactionIndex; }
+    /// The first faction in turn order of this kind; null when none.
+    Handle<Faction> findFaction(int kind) const;
+    /// 0 hostile, 2 not hostile; by faction id (index in turn order).
+    int getAlliance(int idA, int idB) const;
+
+    int getPhase() const { return phase; }
+    int getRound() const { return round; }
+    int getHourOfDay() const { return hourOfDay; }
+
+    bool isGravityOn() const { return gravityOn; }
+    bool isExplosion3D() const { return explosions3D; }
+    bool isLenientLOF() const { return lenientLOF; }
+    bool isPanicOn() const { return panicOn; }
+    bool isKnockbackOn() const { return knockbackOn; }
+    bool isSmashingAllowed() const { return smashingAllowed; }
+    bool isUnlimitedTU() const { return unlimitedTU; }
+    bool isUnlimitedAmmo() const { return unlimitedAmmo; }
+    bool isPerfectAccuracy() const { return perfectAccuracy; }
+    void toggleLenientLOF() { lenientLOF = !lenientLOF; }
+    bool isNukeLaunched() const { return nukeLaunched; }
+
+    /// The hour one up (23 wraps to 0) or down, then the static light layer again.
+    void nextHour();
+    void previousHour();
+
+    void flagStaticLightChanged() { staticLightDirty = true; }
+    void flagEntityLightChanged() { entityLightDirty = true; }
+    void flagFireLightChanged() { fireLightDirty = true; }
+    void flagSightChanged() { sightDirty = true; }
+
+    // ---- Lists of things that need attention at turn boundaries.
+    void addLightItem(Handle<Item> item);
+    /// Takes the item off the list when it is there (a lit item leaving a unit or a chamber was
+    /// never listed).
+    void removeLightItem(Handle<Item> item);
+    const std::vector<Handle<Item>>& getLightItems() const { return lightItems; }
+    void addPrimedItem(Handle<Item> item) { primedItems.push_back(item); }
+    void addProximityItem(Handle<Item> item) { proximityItems.push_back(item); }
+    void addPendingProximityItem(Handle<Item> item) { pendingProximityItems.push_back(item); }
+    bool isPendingProximityItem(Handle<Item> item) const;
+    void addOpenDoor(const Pos3D& p) { openDoors.push_back(p); }
+    /// Registers a prop whose abilities hold a round trigger (once).
+    void addSAProp(Prop* prop);
+    void checkRemoveSAProp(Prop* prop);
+    void addSAItem(Item* item);
+    void checkRemoveSAItem(Item* item);
+    const std::vector<Handle<Prop>>& getSAProps() const { return saProps; }
+    const std::vector<Handle<Item>>& getSAItems() const { return saItems; }
+
+    bool isInExodusEvacZone(const Pos3D& p) const;
+    bool isInCataclysmEvacZone(const Pos3D& p) const;
+    /// The current Cataclysm evacuation area, 11 cells a side (its far edges included).
+    bool isInCataclysmEvacArea(const Pos3D& p) const;
+    Pos3D getCataclysmEvacTarget() const;
+
+    // ---- The state queue.
+    /// The battle owns the state from here on.
+    void addState(BattleState* state);
+    void addState(std::unique_ptr<BattleState> state);
+    int getStateCount() const { return static_cast<int>(states.size()); }
+    bool hasStateOfKind(int kind) const;
+    bool isEntityFalling(Handle<Entity> entity) const;
+    bool isPropFalling(Handle<Prop> prop) const;
+    /// Runs every queued state once, newest first, deleting the finished ones; a state queued
+    /// during the walk runs from the next step.
+    void runStates();
+    /// States queued, or the battle particle engine has live particles.
+    bool isBusy() const;
+    bool isBusyOrReacting() const { return isBusy() || hasPendingReactions(); }
+    /// Orders are taken only in phase 6 of a faction the player controls, with nothing busy.
+    bool isInputBlocked() const;
+    void endTurn() { phase = PHASE_END_TURN; }
+    /// When the view has nothing else to show: the level of the unit (only a unit of the focus
+    /// faction, or any with no focus faction).
+    void requestViewLevel(const Entity& entity);
+
+    // ---- Reaction fire bookkeeping.
+    void addPendingTriggerer(Handle<Entity> entity);
+    bool hasPendingReactions() const { return !pendingTriggerers.empty() || !triggerers.empty(); }
+    void clearReactionLists();
+
+    // ---- The battle's fields. Public: the battle layer, the missions and the tests fill them.
+    int32_t mapSeed = 0;
+    bool seedManual = false;
+    Matrix3D<int32_t> staticLight, entityLight, fireLight, lightMap;
+    std::vector<Handle<Item>> lightItems;
+    Matrix3D<int32_t> areaMarks;
+    int32_t areaMarkStamp = 0;
+    std::vector<Handle<Item>> primedItems;
+    std::vector<Handle<Item>> proximityItems;
+    std::vector<Handle<Item>> pendingProximityItems;
+    std::vector<Handle<Entity>> panicCandidates;
+    std::vector<Pos3D> openDoors;
+    std::vector<Handle<Faction>> factions;
+    Handle<Faction> currentFaction;
+    int32_t currentFactionIndex = 0;
+    Matrix2D<int32_t> alliances;
+    int32_t hourOfDay = 12;
+    Matrix3D<int32_t> fireSpreadGrid;
+    Matrix3D<int32_t> propFireSpreadGrid;
+    int32_t phase = PHASE_SETUP;
+    int32_t roundStartStep = 0;
+    int32_t factionBeginStep = 0;
+    int32_t mapLabelsStep = 0;
+    int32_t factionEndStep = 0;
+    int32_t primedStep = 0;
+    std::vector<int32_t> triggerList;
+    std::vector<Handle<Entity>> entityWorkList;
+    std::vector<Handle<Prop>> saProps;
+    std::vector<Handle<Prop>> propWorkList;
+    std::vector<Handle<Item>> saItems;
+    std::vector<Handle<Item>> itemWorkList;
+    int32_t round = 0;
+    std::vector<std::unique_ptr<BattleState>> states;
+    int32_t viewLevel = -1;
+    std::vector<Handle<Entity>> pendingTriggerers;
+    std::vector<Handle<Entity>> triggerers;
+    std::vector<Handle<Entity>> reactors;
+    bool reactionShotFailed = false;
+    bool staticLightDirty = false;
+    bool entityLightDirty = false;
+    bool fireLightDirty = false;
+    bool sightDirty = false;
+    bool gravityOn = true;
+    bool explosions3D = true;
+    bool lenientLOF = true;
+    bool panicOn = true;
+    bool knockbackOn = true;
+    bool smashingAllowed = true;
+    bool primedTimersRun = true;
+    int32_t renderMode = 1;
+    int32_t secondaryViewMode = 0;
+    bool unlimitedTU = false;
+    bool unlimitedAmmo = false;
+    bool perfectAccuracy = false;
+    WindowMatrix3D<int32_t> blastDebugMap;
+    Matrix2D<int32_t> spawnTerrain;
+    int32_t teleportBannerTime = -4500;
+    int32_t tankBannerTime = -4500;
+    Handle<Entity> arrpTank;
+    int32_t linkBannerTime = -4500;
+    Handle<Entity> area51Machine;
+    int32_t breachBannerTime = -4500;
+    Handle<Entity> breachTurncoatA, breachTurncoatB;
+    int32_t breachRound = -1;
+    int32_t clanBannerTime = -4500;
+    Matrix2D<int32_t> exodusAreaTypes;
+    Pos2D exodusEvacArea;
+    std::vector<Pos3D> exodusEvacCells;
+    int32_t distressCallsSent = 0;
+    int32_t distressBannerTime = -4500;
+    int32_t retreatBannerTime = -4500;
+    Matrix2D<int32_t> cataclysmAreaTypes;
+    Matrix2D<int32_t> cataclysmAreaRotations;
+    Pos2D cataclysmEvacArea;
+    std::vector<Pos3D> cataclysmEvacCells;
+    bool nukeLaunched = false;
+    int32_t messageBannerTime = -4500;
+    bool evacAnnounced = false;
+    /// Kept for the Cataclysm spawning script during the set-up.
+    std::vector<std::string> spawnScriptLists[2];
+
+protected:
+    /// Recomputes the static light layer (the battle layer's light map).
+    virtual void recalculateStaticLight() {}
+};
+
+/// The battle in progress; null between games.
+extern BattleScape* battleScape;

@@ -1,0 +1,5 @@
+#include "world/entity_ai.h"
+
+EntityAI::EntityAI(std::istream&) {}
+
+void EntityAI::serialize(std::ostream&) const {}

@@ -1,0 +1,256 @@
+#include "world/special_abilities.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "toolkit/log.h"
+#include "toolkit/savestream.h"
+#include "world/ability_types.h"
+#include "world/battle_hooks.h"
+#include "world/battlescape.h"
+
+namespace {
+
+/// Most instances one saved list may hold; far more than any holder gathers in play.
+constexpr uint32_t kMaxSavedInstances = 4096;
+
+int triggerTypeOf(const SpecialAbilityData* data) {
+    if (!data || !battleHooks.abilityTriggerType) return SA_TRIGGER_COUNT;
+    return battleHooks.abilityTriggerType(*data);
+}
+
+bool isPropRoundTrigger(int t) {
+    return t == SA_TRIGGER_PROP_NEW_ROUND || t == SA_TRIGGER_PROP_NEW_RND_E ||
+           t == SA_TRIGGER_PROP_NEW_RND_P || t == SA_TRIGGER_PROP_NEW_RND_I || t == SA_TRIGGER_PROP_NEW_RND_C;
+}
+
+bool isItemRoundTrigger(int t) {
+    return t == SA_TRIGGER_ITEM_NEW_ROUND || t == SA_TRIGGER_ITEM_NEW_RND_E ||
+           t == SA_TRIGGER_ITEM_NEW_RND_P || t == SA_TRIGGER_ITEM_NEW_RND_I || t == SA_TRIGGER_ITEM_NEW_RND_C;
+}
+
+}  // namespace
+
+int currentBattleRound() {
+    return battleScape ? battleScape->getRound() : 0;
+}
+
+SpecialAbility::SpecialAbility(const SpecialAbilityData* d) : data(d), createdRound(currentBattleRound()) {}
+
+SpecialAbility::SpecialAbility(std::istream& in) {
+    bool present;
+    if (!readBinary(in, present) || !present) {
+        failRead(in);
+        return;
+    }
+    uint32_t id;
+    std::string tag;
+    if (!readLE32(in, id) || !readString(in, tag) || !readLE32(in, createdRound) || !readLE32(in, useCount) ||
+        !readLE32(in, lastUsedRound)) {
+        failRead(in);
+        return;
+    }
+    // The lookup records a tag the definitions lack; with no definitions at all the save
+    // cannot be played here either.
+    if (battleHooks.abilityByRef)
+        data = battleHooks.abilityByRef(id, tag);
+    else
+        missingDataObjects.push_back(tag);
+}
+
+void SpecialAbility::serialize(std::ostream& out) const {
+    writeBinary(out, data != nullptr);
+    if (!data) return;
+    writeLE32(out, static_cast<int32_t>(battleHooks.abilityId ? battleHooks.abilityId(*data) : 0));
+    writeString(out, battleHooks.abilityTag ? battleHooks.abilityTag(*data) : std::string());
+    writeLE32(out, createdRound);
+    writeLE32(out, useCount);
+    writeLE32(out, lastUsedRound);
+}
+
+void SpecialAbility::stampCreated() {
+    createdRound = currentBattleRound();
+}
+
+void SpecialAbility::markUsed() {
+    ++useCount;
+    lastUsedRound = currentBattleRound();
+}
+
+bool SpecialAbility::isDestroyCountReached() const {
+    const int limit = data && battleHooks.abilityDestroyCount ? battleHooks.abilityDestroyCount(*data) : 0;
+    return limit != 0 && useCount >= limit;
+}
+
+bool SpecialAbility::isRemoveCountReached() const {
+    const int limit = data && battleHooks.abilityRemoveCount ? battleHooks.abilityRemoveCount(*data) : 0;
+    return limit != 0 && useCount >= limit;
+}
+
+SpecialAbilities::SpecialAbilities() : roundStamp(currentBattleRound()) {}
+
+SpecialAbilities::SpecialAbilities(const std::vector<SpecialAbilityData*>& definitions)
+    : roundStamp(currentBattleRound()) {
+    addAbilities(definitions);
+}
+
+SpecialAbilities::SpecialAbilities(std::istream& in) {
+    uint32_t count;
+    if (!readLE32(in, count) || count > kMaxSavedInstances) {
+        failRead(in);
+        return;
+    }
+    std::vector<std::unique_ptr<SpecialAbility>> read;
+    for (uint32_t i = 0; i < count; ++i) {
+        auto instance = std::make_unique<SpecialAbility>(in);
+        if (!in.good()) return;
+        read.push_back(std::move(instance));
+    }
+    if (!readLE32(in, roundStamp)) {
+        failRead(in);
+        return;
+    }
+    abilities = std::move(read);
+    updateMask();
+}
+
+SpecialAbilities::~SpecialAbilities() = default;
+
+void SpecialAbilities::serialize(std::ostream& out) const {
+    writeLE32(out, static_cast<uint32_t>(abilities.size()));
+    for (const auto& a : abilities) a->serialize(out);
+    writeLE32(out, roundStamp);
+}
+
+void SpecialAbilities::stampRound() {
+    roundStamp = currentBattleRound();
+}
+
+bool SpecialAbilities::hasAbility(const SpecialAbilityData* data) const {
+    return std::any_of(abilities.begin(), abilities.end(), [&](const auto& a) { return a->data == data; });
+}
+
+int SpecialAbilities::countAbility(int id) const {
+    if (!battleHooks.abilityId) return 0;
+    return static_cast<int>(std::count_if(abilities.begin(), abilities.end(), [&](const auto& a) {
+        return a->data && battleHooks.abilityId(*a->data) == id;
+    }));
+}
+
+bool SpecialAbilities::hasTriggerType(int triggerType) const {
+    if (triggerType < 0 || triggerType >= 128) return false;
+    return (triggerMask[triggerType / 64] >> (triggerType % 64)) & 1u;
+}
+
+bool SpecialAbilities::hasPropRoundTrigger() const {
+    return std::any_of(abilities.begin(), abilities.end(),
+                       [](const auto& a) { return isPropRoundTrigger(triggerTypeOf(a->data)); });
+}
+
+bool SpecialAbilities::hasItemRoundTrigger() const {
+    return std::any_of(abilities.begin(), abilities.end(),
+                       [](const auto& a) { return isItemRoundTrigger(triggerTypeOf(a->data)); });
+}
+
+void SpecialAbilities::addAbility(const SpecialAbilityData* data) {
+    abilities.push_back(std::make_unique<SpecialAbility>(data));
+    updateMask();
+}
+
+void SpecialAbilities::addAbilities(const std::vector<SpecialAbilityData*>& definitions) {
+    for (const SpecialAbilityData* d : definitions) abilities.push_back(std::make_unique<SpecialAbility>(d));
+    updateMask();
+}
+
+void SpecialAbilities::takeAbilities(SpecialAbilities& other, bool atFront) {
+    if (&other == this) return;
+    auto at = atFront ? abilities.begin() : abilities.end();
+    abilities.insert(at, std::make_move_iterator(other.abilities.begin()),
+                     std::make_move_iterator(other.abilities.end()));
+    other.abilities.clear();
+    other.updateMask();
+    updateMask();
+}
+
+void SpecialAbilities::removeAbilities(const SpecialAbilityData* data, bool firstOnly) {
+    for (auto it = abilities.begin(); it != abilities.end();) {
+        if ((*it)->data == data) {
+            it = abilities.erase(it);
+            if (firstOnly) break;
+        } else {
+            ++it;
+        }
+    }
+    updateMask();
+}
+
+bool SpecialAbilities::removeAbility(const SpecialAbility* instance) {
+    auto it =
+        std::find_if(abilities.begin(), abilities.end(), [&](const auto& a) { return a.get() == instance; });
+    if (it == abilities.end()) {
+        logError("Ability not found", "SpecialAbilities::removeAbility()");
+        return false;
+    }
+    abilities.erase(it);
+    updateMask();
+    return abilities.empty();
+}
+
+bool SpecialAbilities::transferAbilities(const std::vector<SpecialAbilityData*>& definitions,
+                                         std::unique_ptr<SpecialAbilities>& slot) {
+    if (slot) {
+        logError("returning SA to a armor that already has some (expected NULL)",
+                 "SpecialAbilities::transferAbilities()");
+        return false;
+    }
+    for (const SpecialAbilityData* d : definitions) {
+        for (auto it = abilities.begin(); it != abilities.end();) {
+            if ((*it)->data != d) {
+                ++it;
+                continue;
+            }
+            if (!slot) slot = std::make_unique<SpecialAbilities>();
+            slot->abilities.push_back(std::move(*it));
+            it = abilities.erase(it);
+        }
+    }
+    if (slot) slot->updateMask();
+    updateMask();
+    return abilities.empty();
+}
+
+bool SpecialAbilities::transferAbilitiesLimited(const std::vector<SpecialAbilityData*>& definitions,
+                                                std::unique_ptr<SpecialAbilities>& slot) {
+    if (slot) {
+        logError("returning SA to a armor that already has some (expected NULL)",
+                 "SpecialAbilities::transferAbilities()");
+        return false;
+    }
+    // How many instances of each definition the armour brought: no more go back to it.
+    std::map<const SpecialAbilityData*, int> remaining;
+    for (const SpecialAbilityData* d : definitions) ++remaining[d];
+    for (const SpecialAbilityData* d : definitions) {
+        for (auto it = abilities.begin(); it != abilities.end() && remaining[d] > 0;) {
+            if ((*it)->data != d) {
+                ++it;
+                continue;
+            }
+            if (!slot) slot = std::make_unique<SpecialAbilities>();
+            slot->abilities.push_back(std::move(*it));
+            it = abilities.erase(it);
+            --remaining[d];
+        }
+    }
+    if (slot) slot->updateMask();
+    updateMask();
+    return abilities.empty();
+}
+
+void SpecialAbilities::updateMask() {
+    triggerMask[0] = triggerMask[1] = 0;
+    for (const auto& a : abilities) {
+        const int t = triggerTypeOf(a->data);
+        if (t >= 0 && t < 128) triggerMask[t / 64] |= uint64_t{1} << (t % 64);
+    }
+}
