@@ -8,8 +8,10 @@
 //
 // The free functions below are what world and battle code call; they forward to the entries.
 
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,9 @@ struct BattleHooks {
     std::function<void(int index, const std::string& t1, const std::string& t2, const std::string& t3,
                        Entity* actor1, Entity* actor2, const Pos3D& pos)>
         showMsg;
+    /// Interface message by template index, put on the message strip as it is: the template's
+    /// knowledge rule is not asked.
+    std::function<void(int index)> showMsgDirect;
     /// Combat message by template index into the combat log.
     std::function<void(int index, const std::string& t1, const std::string& t2, const std::string& t3,
                        Entity* actor1, Entity* actor2, const Pos3D& pos)>
@@ -139,6 +144,8 @@ bool triggerAbilities(int triggerType, Entity* actor, Entity* eventEntity, Prop*
 
 void SHOW_MSG(int index, const std::string& t1 = "", const std::string& t2 = "", const std::string& t3 = "",
               Entity* actor1 = nullptr, Entity* actor2 = nullptr, const Pos3D& pos = Pos3D());
+/// An interface message straight onto the message strip, whoever sees what.
+void showMsgDirect(int index);
 void COMBAT_MSG(int index, const std::string& t1 = "", const std::string& t2 = "", const std::string& t3 = "",
                 Entity* actor1 = nullptr, Entity* actor2 = nullptr, const Pos3D& pos = Pos3D());
 
