@@ -1,6 +1,8 @@
 // The interface's particle engine on a bare grid: the pool, named triggers, movement and
 // leaving the console, child lines, glyphs and colours, and the faults of short lives, endless
 // births, targetless pooled particles and shrunk consoles.
+#include <cstdlib>
+
 #include "particle_engine_fixture.h"
 #include "support/console_text.h"
 
@@ -325,6 +327,8 @@ TEST_F(Particle2DEngine, ChildrenStartAndAimByTheirLines) {
     ChildSpawn toCorner = line(spark, SPAWN_POS_NONE, 0, 0, DIR_IMM, 0, 0);
     toCorner.target = 30;  // COR_TL, moved by the direction values
     toCorner.dir1 = 2, toCorner.dir2 = 1;
+    ChildSpawn blankOnly = line(dot, SPAWN_POS_NONE, 0, 0, DIR_IMM, 0, 0);
+    blankOnly.needsGlyph = true;
     const Case cases[] = {
         {"in place", line(dot, SPAWN_POS_NONE, 0, 0, DIR_IMM, 0, 0), true, {10, 10}, {10, 10}},
         {"offset", line(dot, SPAWN_POS_OFFSET, 3, -2, DIR_IMM, 0, 0), true, {13, 8}, {13, 8}},
@@ -349,6 +353,7 @@ TEST_F(Particle2DEngine, ChildrenStartAndAimByTheirLines) {
          {10, 10},
          {-170, 460}},
         {"console target", toCorner, true, {10, 10}, {2, 1}},
+        {"on a blank cell when it needs a glyph", blankOnly, false, {}, {}},
     };
     for (const Case& c : cases) {
         ParticleData& parent = glyphTemplate(std::string("P ") + c.name, 'p');
@@ -365,6 +370,70 @@ TEST_F(Particle2DEngine, ChildrenStartAndAimByTheirLines) {
         EXPECT_EQ(child.getTarget(), c.target)
             << c.name << ": " << child.getTarget().x << "," << child.getTarget().y;
     }
+}
+
+TEST_F(Particle2DEngine, RandomPlacesStayInTheirRanges) {
+    ParticleData& spark = moverTemplate("Spark", 30);
+    GridOwner owner(30, 30);
+    Engine engine(owner);
+    ParticleData& parent = glyphTemplate("Scatter", 'p');
+    ChildSpawn& around = addChild(parent, spark, SPAWN_BIRTH);
+    around.start = SPAWN_POS_OFF_R, around.pos1 = 2, around.pos2 = 1;
+    around.direction = DIR_R_XY;
+    ChildSpawn& near = addChild(parent, spark, SPAWN_BIRTH);
+    near.direction = DIR_T_OFF_R, near.dir1 = 1, near.dir2 = 3;
+    const Pos2D target(20, 14);
+    for (int i = 0; i < 200; ++i) {
+        engine.killAll();
+        spawn(engine, parent, Pos2D(10, 10), &target);
+        ASSERT_EQ(engine.activeCount(), 3u);
+        const Particle& a = *engine.activeAt(1);
+        EXPECT_LE(std::abs(a.getPosition().x - 10), 2);
+        EXPECT_LE(std::abs(a.getPosition().y - 10), 1);
+        // A point on the circle of radius 100 around the start, rounded towards it.
+        const int dx = a.getTarget().x - a.getPosition().x, dy = a.getTarget().y - a.getPosition().y;
+        EXPECT_TRUE(dx * dx + dy * dy <= 10000 && dx * dx + dy * dy > 99 * 99) << dx << "," << dy;
+        const Particle& b = *engine.activeAt(2);
+        EXPECT_LE(std::abs(b.getTarget().x - 20), 1);
+        EXPECT_LE(std::abs(b.getTarget().y - 14), 3);
+        EXPECT_NE(b.getTarget(), Pos2D(10, 10));
+    }
+}
+
+// No console of the game has art layers: a template that asks for them loses that part, once.
+TEST_F(Particle2DEngine, ArtLayersOnAPlainConsoleAreRemovedForGood) {
+    ParticleData& layered = addTemplate("Layered");
+    layered.asciiType = ASCII_LAYER_2;
+    layered.foreBlend = {COLOR_L1_FGD + 5, XColor(), 0, RATE_CONST, 0};  // "L2_BKG"
+    GridOwner owner(5, 5);
+    Engine engine(owner);
+    spawn(engine, layered, Pos2D(1, 1));
+    spawn(engine, layered, Pos2D(2, 2));
+    EXPECT_EQ(layered.asciiType, ASCII_NONE);
+    EXPECT_EQ(layered.foreBlend.type, COLOR_NONE);
+    EXPECT_EQ(
+        entriesAt(LOG_ERROR),
+        (std::vector<std::string>{"Particle \"Layered\" parent is not ConsoleArt type, permanently removing "
+                                  "ASCII | Particle::initialize()",
+                                  "Particle \"Layered\" parent is not ConsoleArt type, permanently removing "
+                                  "art-based color | Particle::initialize()"}));
+}
+
+TEST_F(Particle2DEngine, TemplatesThatCannotLiveAreFatal) {
+    ParticleData& mover = moverTemplate("Mover", 30);
+    ParticleData& distance = moverTemplate("Distance", 30);
+    distance.lifeType = LIFE_F_TARG;
+    GridOwner owner(5, 5);
+    Engine engine(owner);
+    const Pos2D target(4, 4);
+    EXPECT_EQ(fatalOf([&] {
+                  engine.getParticle()->initialize(&engine, &mover, Pos2D(0, 0), cellCentreSubPos, &target,
+                                                   nullptr, 9);
+              }),
+              "Particle \"Mover\" is mobile but has no target data | Particle::initialize()");
+    EXPECT_EQ(fatalOf([&] { spawn(engine, distance, Pos2D(0, 0)); }),
+              "Particle \"Distance\" has life based on target distance but has no target data | "
+              "Particle::initialize()");
 }
 
 }  // namespace
