@@ -53,9 +53,11 @@ bool isPersonalNameRank(const std::string& name) {
                        [&](const char* rank) { return name == rank; });
 }
 
-/// The unplaced placeholders, or a whole footprint of size × size cells per level laid out
-/// level by level, then by x, then by y, from its origin.
-bool isFootprintLayout(const std::vector<Pos3D>& cells, int size, int maxLevels) {
+/// The unplaced placeholders, or a whole footprint of size × size cells on each of its levels,
+/// laid out level by level, then by x, then by y, from its origin. A footprint is as tall as
+/// the unit stood or knelt when it was last placed.
+bool isFootprintLayout(const std::vector<Pos3D>& cells, const RaceData& race) {
+    const int size = race.size;
     if (size < 1) return false;
     const size_t perLevel = static_cast<size_t>(size) * static_cast<size_t>(size);
     if (cells.size() == static_cast<size_t>(size) &&
@@ -63,7 +65,9 @@ bool isFootprintLayout(const std::vector<Pos3D>& cells, int size, int maxLevels)
         return true;
     if (cells.empty() || cells.size() % perLevel != 0) return false;
     const int levels = static_cast<int>(cells.size() / perLevel);
-    if (levels > maxLevels) return false;
+    if (levels != levelsOf(race.standingHeight) &&
+        (race.kneelingHeight == 0 || levels != levelsOf(race.kneelingHeight)))
+        return false;
     const Pos3D origin = cells.front();
     size_t k = 0;
     for (int z = 0; z < levels; ++z)
@@ -289,11 +293,9 @@ bool Entity::unserialize(std::istream& in) {
         !readBinary(in, smashing) || !readOptional(in, ai))
         return false;
     // What the rest of the game indexes with these values must be able to exist.
-    const RaceData& race = *data->race;
-    const int maxLevels = std::max({levelsOf(race.standingHeight), levelsOf(race.kneelingHeight), 1});
     if (gender < 0 || gender >= GENDER_TYPE_COUNT || rank < 0 || rank >= RANK_TYPE_COUNT || facing < 0 ||
         facing > 7 || reservationMode < 0 || reservationMode >= ATTACK_MODE_COUNT ||
-        wounds.size() != bodyParts.size() || !isFootprintLayout(occupied, race.size, maxLevels))
+        wounds.size() != bodyParts.size() || !isFootprintLayout(occupied, *data->race))
         return false;
     if (std::any_of(bodyParts.begin(), bodyParts.end(), [](const BodyPartData* p) { return !p; }) ||
         std::any_of(inventorySlots.begin(), inventorySlots.end(), [](const InvSlotData* s) { return !s; }))
