@@ -111,6 +111,12 @@ TEST_F(ItemTest, BodyTakesItsUnitsNameAndColourUntilTheUnitIsGone) {
     WorldTestAccess::attach(body, unit.getHandle());
     EXPECT_EQ(body.getName(), "Grey (Unc)");
     EXPECT_EQ(body.getColor(), XColor(1, 2, 3));
+    EXPECT_FALSE(body.isLargeBody());
+    Item& bigBody = newItem(item("Carcass", ITEM_BO));
+    WorldTestAccess::attach(bigBody, newUnit(entity("Ox", "Ox", race("Ox", 2, 9, 0, {}))).getHandle());
+    EXPECT_TRUE(bigBody.isLargeBody());
+    bigBody.detachEntity();
+    EXPECT_FALSE(bigBody.isLargeBody());
     entityManager.remove(unit.getHandle(), true);
     EXPECT_EQ(body.getName(), "Corpse");
     EXPECT_EQ(body.getColor(), colorPalette[5]);
