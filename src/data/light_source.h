@@ -1,8 +1,37 @@
 #pragma once
 // A light carried by props, items, armours and units.
 
+#include <istream>
+#include <memory>
+#include <ostream>
+
+#include "toolkit/savestream.h"
+
 struct LightSource {
     int intensity = 0;
     int radius = 0;
     bool on = false;
+};
+
+/// Saved inside items, units and props behind a presence byte: intensity and radius (4 bytes
+/// each), then the on flag (1 byte).
+template <>
+struct SavedForm<LightSource> {
+    static void write(std::ostream& out, const LightSource& light) {
+        writeBinary(out, static_cast<int32_t>(light.intensity));
+        writeBinary(out, static_cast<int32_t>(light.radius));
+        writeBinary(out, light.on);
+    }
+    /// On a short read the stream fails (and the caller drops the light).
+    static std::unique_ptr<LightSource> read(std::istream& in) {
+        auto light = std::make_unique<LightSource>();
+        int32_t intensity, radius;
+        if (!readBinary(in, intensity) || !readBinary(in, radius) || !readBinary(in, light->on)) {
+            failRead(in);
+            return light;
+        }
+        light->intensity = intensity;
+        light->radius = radius;
+        return light;
+    }
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "toolkit/compendium.h"
+#include "toolkit/savestream.h"
 
 struct TraitData {
     int id = 0;
@@ -19,6 +20,26 @@ struct Trait {
 };
 
 extern Compendium<TraitData> traitCompendium;
+
+/// A carried trait's saved form: its TraitData as a compendium reference, then the degree (4
+/// bytes). A trait always names its type, so a stored absent reference is a damaged save.
+template <>
+struct SavedForm<Trait> {
+    static void write(std::ostream& out, const Trait& trait) {
+        writeCompendiumRef(out, trait.data);
+        writeBinary(out, static_cast<int32_t>(trait.degree));
+    }
+    static std::unique_ptr<Trait> read(std::istream& in) {
+        auto trait = std::make_unique<Trait>();
+        int32_t degree;
+        if (!readCompendiumRef(in, trait->data, traitCompendium) || !trait->data || !readBinary(in, degree)) {
+            failRead(in);
+            return trait;
+        }
+        trait->degree = degree;
+        return trait;
+    }
+};
 
 /// Reads a trait list field ("-", or tags joined by "|", each with an optional degree in
 /// parentheses) into traits. Bad syntax and unknown traits are fatal; a trait already in the

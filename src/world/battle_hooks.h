@@ -24,6 +24,7 @@ class Entity;
 class Item;
 class Prop;
 class Faction;
+class MessageTemplate;
 class SoundData;
 class SpecialAbilityData;
 class SpecialAbilities;
@@ -42,6 +43,9 @@ struct BattleHooks {
     /// compendium lacks goes to missingDataObjects and gives the first definition (null when
     /// there is none), as readCompendiumRef does.
     std::function<const SpecialAbilityData*(uint32_t id, const std::string& tag)> abilityByRef;
+    /// saModStat: the value changed by an operatorType and an amount, then clamped to
+    /// lower .. upper (-1 no bound). Worn armour changes the view range with it.
+    std::function<int(int value, int op, float amount, int lower, int upper)> modStat;
 
     // ---- Special abilities: events.
     /// Collects the holder's abilities of the trigger type whose trigger conditions pass and
@@ -70,6 +74,8 @@ struct BattleHooks {
     std::function<void()> updateParticleEngines;
     /// The battle engine has live particles.
     std::function<bool()> battleParticlesAlive;
+    /// Starts an item's animation particle (a 3-D template index) at a map position, bound to it.
+    std::function<bool(Handle<Item> item, int particleTemplate, const Pos3D& pos)> startItemParticle;
     std::function<bool(Handle<Item> item)> killItemParticle;
     std::function<bool(Handle<Prop> prop)> killPropParticle;
     /// A 2-D particle of the named template on the map view's engine at a map column.
@@ -110,6 +116,11 @@ struct BattleHooks {
     std::function<bool(std::istream& in)> unserializeMessageLogs;
     /// Deletes the messages of both logs (the battle's end).
     std::function<void()> deleteMessageLogs;
+    /// A combat message template's id and tag, and the template a saved reference names (by
+    /// id and tag, else by tag; a missing tag goes to missingDataObjects), as for abilities.
+    std::function<int(const MessageTemplate&)> combatMessageId;
+    std::function<std::string(const MessageTemplate&)> combatMessageTag;
+    std::function<const MessageTemplate*(uint32_t id, const std::string& tag)> combatMessageByRef;
 
     // ---- The map view and the game.
     std::function<Faction*()> getFocusFaction;
