@@ -117,6 +117,8 @@ void Console::startParticle(Particle2D::Engine& engine, const Particle2D::Partic
 void Console::spawnParticle(const Particle2D::ParticleData* particle, int location, int target, int fillStart,
                             int fillExtend) {
     if (!particle) return;
+    // Birth triggers run inside the spawn and may remove this console: it stays until the end.
+    XTreeHold hold;
     if (target != CONSOLE_LOC_NONE && target <= CONSOLE_LOC_STREAM_VERT_D) {
         logFatal("Target cannot use a fill type", "Console::spawnParticle()");
         return;
@@ -281,5 +283,7 @@ void Console::spawnNamedParticle(const std::string& name, int location, int targ
 }
 
 void Console::spawnParticleAt(const Particle2D::ParticleData* particle, const Pos2D& cell) {
-    if (particle) startParticle(*engine_, particle, cell, nullptr);
+    if (!particle) return;
+    XTreeHold hold;
+    startParticle(*engine_, particle, cell, nullptr);
 }

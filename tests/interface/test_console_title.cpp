@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "effects/particle2d.h"
 #include "interface/layout.h"
+#include "interface/message.h"
+#include "interface/message_data.h"
 #include "interface/widgets.h"
 #include "support/screen_harness.h"
 
@@ -124,6 +127,32 @@ TEST_F(TitleTest, TextsAndButtonsPrintTheirTextWhereTheirWidthAndAlignmentSay) {
     EXPECT_EQ(consoleText(*new CTextButton(&window, Pos2D(1, 2), 7, "OK", 0, ALIGN_LEFT)), "OK     \n");
     EXPECT_EQ(consoleText(*new CTextButton(&window, Pos2D(1, 2), 7, "OK", 0, ALIGN_CENTER)), "  OK   \n");
     EXPECT_EQ(consoleText(*new CTextButton(&window, Pos2D(1, 2), 7, "OK", 0, ALIGN_RIGHT)), "     OK\n");
+}
+
+TEST_F(TitleTest, LogLineShowsItsMessageAndOpensInItsStyle) {
+    const Particle2D::ParticleData* glow = nullptr;
+    const Particle2D::ParticleData* fade = nullptr;
+    ASSERT_TRUE(getParticle2D("CCom_Command", glow));
+    ASSERT_TRUE(getParticle2D("CCom_Header", fade));
+    MessageStyle hit, fallback;
+    hit.openParticle = glow;
+    fallback.openParticle = fade;
+    defaultCombatStyle = &fallback;
+    MessageTemplate hitTemplate(0, "HIT", 0, &hit, "[na] is hit.");
+    const Message styled{&hitTemplate, "Rook is hit.", 0};
+    const Message raw{nullptr, "Turn 2", 1};
+    Console list(nullptr, 70, 3, 1, 2);
+    for (const auto& [message, particle] : {std::pair{&styled, glow}, std::pair{&raw, fade}}) {
+        auto* line = new CLogMsg(&list, 1, message);
+        EXPECT_EQ(line->getWidth(), 70);
+        EXPECT_EQ(line->getPos(), Pos2D(0, 1));
+        EXPECT_EQ(consoleText(*line).substr(0, message->text.size()), message->text);
+        line->spawnOpenParticle();
+        ASSERT_EQ(line->particles().activeCount(), 1u);
+        EXPECT_EQ(line->particles().activeAt(0)->getTemplate(), particle);
+        EXPECT_EQ(line->particles().activeAt(0)->getPosition(), Pos2D(0, 0));
+    }
+    defaultCombatStyle = nullptr;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "effects/particle2d.h"
 #include "window_fixture.h"
+#include "world/battlescape.h"
 
 namespace {
 
@@ -254,7 +255,7 @@ TEST_F(WindowTest, CommandsButtonOpensItsGroupAndTheTargetingGroupWhileTheMapAim
     }
 }
 
-TEST_F(WindowTest, CommandsButtonIsInertUnderAPanelAndWhileHidden) {
+TEST_F(WindowTest, CommandsButtonIsInertWhileHiddenUnderAPanelOrWhileTheBattleBlocksInput) {
     TestWindow* w = makeWindow();
     const Pos2D cell = TestWindow::cellOf(w->commandsButton);
     w->commandsButton->setHidden(true);
@@ -267,6 +268,12 @@ TEST_F(WindowTest, CommandsButtonIsInertUnderAPanelAndWhileHidden) {
         *global = &panel;
         EXPECT_FALSE(w->commandsButton->input(Command(CMD_BUTTON_M, cell)));
         *global = nullptr;
+    }
+    {
+        BattleScape battle;  // still setting up: no orders taken
+        battleScape = &battle;
+        EXPECT_FALSE(w->commandsButton->input(Command(CMD_BUTTON_M, cell)));
+        battleScape = nullptr;
     }
     EXPECT_TRUE(w->commandsButton->input(Command(CMD_BUTTON_M, cell)));
     EXPECT_EQ(services.commands.size(), 1u);
@@ -306,6 +313,14 @@ TEST_F(WindowTest, OpenedWindowShowsItsFrameTitleAndButtons) {
               "│                  │\n"
               "│                  │\n"
               "└────────────? ──X ┘\n");
+    // The frame in white, the title printed in black, the buttons in their own green.
+    EXPECT_EQ(screenForeColors(w->getRect(), {gray9, black, closeButtonColor}),
+              "00000000111100000000\n"
+              "0..................0\n"
+              "0..................0\n"
+              "0..................0\n"
+              "0..................0\n"
+              "00000000000002.002.0\n");
 }
 
 TEST_F(WindowTest, CloseButtonGlowsWhileThePointerRestsOnIt) {
@@ -389,13 +404,21 @@ TEST_F(WindowTest, TriggersThatOpenCloseOrRemoveWindowsInsideAParticleUpdate) {
     EXPECT_EQ(root().getLayers()[0].size(), 1u);  // only the first window is left
 }
 
-TEST_F(WindowTest, ConsoleRemovingItselfFromItsOwnUpdateCalledOutsideAnyWalk) {
+// Outside any walk of the tree: the window's own update, and a spawn whose birth trigger removes
+// the window, each hold the tree until they are done.
+TEST_F(WindowTest, ConsoleRemovingItselfFromItsOwnUpdateOrSpawnCalledOutsideAnyWalk) {
     TestWindow* w = makeWindow();
     w->onLate = [](TestWindow& self) { self.getParent()->removeChild(&self); };
     w->show();
     w->spawnNamedParticle("Fx_LateTrigger");
     gameTime += 28;
-    w->update();  // not through the root: the window's own update holds the tree
+    w->update();
+    EXPECT_FALSE(root().hasChildren());
+
+    TestWindow* v = makeWindow();
+    open(*v);
+    v->onLate = [](TestWindow& self) { self.getParent()->removeChild(&self); };
+    v->spawnNamedParticle("Fx_BirthTrigger");
     EXPECT_FALSE(root().hasChildren());
 }
 

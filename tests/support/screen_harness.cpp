@@ -198,6 +198,23 @@ std::string ScreenTest::screenText(const Rect& area) {
     return out;
 }
 
+std::string ScreenTest::screenForeColors(const Rect& area, const std::vector<XColor>& legend) {
+    XRoot& r = root();
+    r.clear();
+    r.compose();
+    XConsole cut(nullptr, area.w, area.h, 0, 0);
+    for (int y = 0; y < area.h; ++y) {
+        for (int x = 0; x < area.w; ++x) {
+            const int sx = area.x + x, sy = area.y + y;
+            if (!r.isInside(sx, sy)) continue;
+            const CellOwnerRecord& rec = r.getRecord(sx, sy);
+            if (rec.stamp == r.getFrameStamp() && rec.rightHalf) continue;
+            cut.setCell(x, y, r.getCell(sx, sy));
+        }
+    }
+    return consoleForeColors(cut, legend);
+}
+
 void ScreenTest::loadParticles(const std::string& path) {
     Particle2D::clearParticles();
     ASSERT_TRUE(Particle2D::loadParticles(path));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/color.h"
 #include "support/console_text.h"
 #include "support/log_capture.h"
 #include "toolkit/points.h"
@@ -48,6 +49,9 @@ protected:
     /// The composed screen (every visible console, front-most on top) within a rectangle, one
     /// row a line; the right half of a wide glyph shows as a blank.
     static std::string screenText(const Rect& area);
+    /// The fore colours of the composed screen within a rectangle, as consoleForeColors writes
+    /// them ("." for a blank cell and for the right half of a wide glyph).
+    static std::string screenForeColors(const Rect& area, const std::vector<XColor>& legend);
 
     /// The fixture's particles, loaded and indexed (SetUp loads them).
     static void loadParticles(const std::string& path);
