@@ -6,6 +6,7 @@
 
 #include "effects/particle2d.h"
 #include "window_fixture.h"
+#include "world/battle_hooks.h"
 #include "world/battlescape.h"
 
 namespace {
@@ -13,8 +14,11 @@ namespace {
 // Opened at 1000: the fixture's particles (20 ms) die in the step at 1028, the step at 1042
 // finds the engine empty.
 TEST_F(WindowTest, OpeningEndsOneStepAfterTheLastParticleDied) {
+    std::vector<int> hiddenLabels;
+    battleHooks.hideMapLabels = [&](int type) { hiddenLabels.push_back(type); };
     TestWindow* w = makeWindow();
     w->show();
+    EXPECT_EQ(hiddenLabels, std::vector<int>{5});  // every map label goes
     EXPECT_EQ(w->getState(), CONSOLE_OPENING);
     EXPECT_EQ(w->particles().activeAt(0)->getTemplate()->tag, "CTestWindow_Border");
     const int32_t states[][2] = {{1014, CONSOLE_OPENING}, {1028, CONSOLE_OPENING}, {1042, CONSOLE_SHOWN}};
@@ -341,6 +345,18 @@ TEST_F(WindowTest, UnknownTriggerIsReportedWithTheWindowsClass) {
     Console plain(nullptr, 2, 2, 0, 0);
     plain.trigger("anything");
     EXPECT_EQ(lastEntry(), "Subclass method not implemented | Console::trigger()");
+}
+
+TEST_F(WindowTest, GlobalIsClearedOnlyWhileItStillNamesTheWindow) {
+    Console* global = nullptr;
+    TestWindow* older = makeWindow();
+    older->bindGlobal(global);
+    TestWindow* newer = makeWindow();
+    newer->bindGlobal(global);
+    root().removeChild(older);
+    EXPECT_EQ(global, newer);
+    root().removeChild(newer);
+    EXPECT_EQ(global, nullptr);
 }
 
 // ---- Consoles deleted while their own code runs (run under ASan).
