@@ -1,11 +1,14 @@
 #pragma once
 // Traits: named properties that items, units, props and cells carry with a degree.
 
+#include <istream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "toolkit/compendium.h"
+#include "toolkit/savestream.h"
 
 struct TraitData {
     int id = 0;
@@ -25,3 +28,11 @@ extern Compendium<TraitData> traitCompendium;
 /// list warns and keeps the first degree.
 void parseTraitList(const std::string& place, int lineNumber, const std::string& field,
                     const std::string& tag, std::vector<Trait>& traits);
+
+/// A held trait: its TraitData as a compendium reference, then the degree as 4 bytes. A trait
+/// without a TraitData is a damaged save.
+template <>
+struct SavedForm<Trait> {
+    static void write(std::ostream& out, const Trait& trait);
+    static std::unique_ptr<Trait> read(std::istream& in);
+};
