@@ -13,8 +13,9 @@ void Battle::update() {
     if (phase == PHASE_SETUP) return;
     if (battleHooks.updateParticleEngines) battleHooks.updateParticleEngines();
     runStates();
+    refreshLightAndVision();
     if (battleHooks.ambientUpdate) battleHooks.ambientUpdate();
-    if (isBusy()) return;
+    if (isBusy() || reactionQueueProcess()) return;
     if (viewLevel != -1) {
         if (battleHooks.setZView) battleHooks.setZView(viewLevel);
         viewLevel = -1;

@@ -14,6 +14,14 @@ public:
     /// reaction fire and, when nothing is busy, the turn-phase machine.
     void update();
 
+    void refreshLightAndVision() override;
+    /// Lets the next reactor fire at the units that drew reaction fire; true when a reaction
+    /// shot was queued (the phase machine then waits for it).
+    bool reactionQueueProcess();
+
+protected:
+    void recalculateStaticLight() override;
+
 private:
     /// One pass of the turn-phase machine.
     void runPhaseMachine();

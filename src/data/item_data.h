@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/light_source.h"
+#include "data/name_tables.h"
 #include "data/trait_data.h"
 #include "engine/color.h"
 #include "toolkit/compendium.h"
@@ -108,6 +109,9 @@ struct ItemData {
     std::string spareText;
     std::string ammoTransferText;
     std::unique_ptr<LightSource> light;
+
+    /// Rounds one attack of this mode needs: the fewest shots of a burst, else 1.
+    int getShotsPerAttack(int mode) const { return mode == ATTACK_MODE_BURST ? burstCount.min : 1; }
 };
 
 extern Compendium<ItemData> itemCompendium;

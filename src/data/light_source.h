@@ -15,7 +15,8 @@ struct LightSource {
     bool operator==(const LightSource&) const = default;
 };
 
-/// Intensity and radius as 4 bytes each, then the on flag as 1 byte.
+/// Saved inside items, units and props behind a presence byte: intensity and radius (4 bytes
+/// each), then the on flag (1 byte).
 template <>
 struct SavedForm<LightSource> {
     static void write(std::ostream& out, const LightSource& light) {
@@ -23,15 +24,16 @@ struct SavedForm<LightSource> {
         writeBinary(out, static_cast<int32_t>(light.radius));
         writeBinary(out, light.on);
     }
+    /// On a short read the stream fails (and the caller drops the light).
     static std::unique_ptr<LightSource> read(std::istream& in) {
         auto light = std::make_unique<LightSource>();
         int32_t intensity, radius;
-        bool on;
-        if (!readBinary(in, intensity) || !readBinary(in, radius) || !readBinary(in, on)) {
+        if (!readBinary(in, intensity) || !readBinary(in, radius) || !readBinary(in, light->on)) {
             failRead(in);
-            return nullptr;
+            return light;
         }
-        *light = LightSource{intensity, radius, on};
+        light->intensity = intensity;
+        light->radius = radius;
         return light;
     }
 };

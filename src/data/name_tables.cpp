@@ -17,6 +17,9 @@ const char* const entityLightTypeNames[ENTITY_LIGHT_TYPE_COUNT] = {"NONE", "NOAL
 
 const char* const attribTypeShortNames[ATTRIB_TYPE_COUNT] = {"TU", "EN", "HP", "ST", "MO", "BR",
                                                              "RE", "FA", "TA", "PS", "PK", "ME"};
+const char* const attribTypeNames[ATTRIB_TYPE_COUNT] = {
+    "Time Units",      "Stamina",           "Health",       "Strenth",   "Morale", "Bravery", "Reactions",
+    "Firing Accuracy", "Throwing Accuracy", "Psi Strength", "Psi Skill", "Melee"};
 
 const char* const bodypartOrientationTypeNames[BODYPART_ORIENTATION_TYPE_COUNT] = {
     "TOP", "MIDDLE", "U_RIGHT", "U_LEFT", "L_RIGHT", "L_LEFT"};

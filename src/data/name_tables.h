@@ -54,6 +54,8 @@ enum attribType {
     ATTRIB_TYPE_COUNT
 };
 extern const char* const attribTypeShortNames[ATTRIB_TYPE_COUNT];
+/// "Time Units" to "Melee"; strength keeps its old spelling "Strenth", which texts print.
+extern const char* const attribTypeNames[ATTRIB_TYPE_COUNT];
 
 enum bodypartOrientationType {
     BODYPART_TOP,

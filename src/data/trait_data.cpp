@@ -11,28 +11,6 @@
 
 Compendium<TraitData> traitCompendium;
 
-void SavedForm<Trait>::write(std::ostream& out, const Trait& trait) {
-    writeCompendiumRef(out, trait.data);
-    writeBinary(out, static_cast<int32_t>(trait.degree));
-}
-
-std::unique_ptr<Trait> SavedForm<Trait>::read(std::istream& in) {
-    const TraitData* data = nullptr;
-    int32_t degree;
-    const size_t missingBefore = missingDataObjects.size();
-    if (!readCompendiumRef(in, data, traitCompendium) || !readBinary(in, degree)) {
-        failRead(in);
-        return nullptr;
-    }
-    // No trait exists without its kind, so an absent reference is damage; a tag the compendium
-    // lacks was noted as missing and fails the load at its end.
-    if (!data && missingDataObjects.size() == missingBefore) {
-        failRead(in);
-        return nullptr;
-    }
-    return std::make_unique<Trait>(Trait{data, degree});
-}
-
 void parseTraitList(const std::string& place, int lineNumber, const std::string& field,
                     const std::string& tag, std::vector<Trait>& traits) {
     if (field == "-") return;

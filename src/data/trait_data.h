@@ -1,9 +1,7 @@
 #pragma once
 // Traits: named properties that items, units, props and cells carry with a degree.
 
-#include <istream>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,16 +21,28 @@ struct Trait {
 
 extern Compendium<TraitData> traitCompendium;
 
+/// A carried trait's saved form: its TraitData as a compendium reference, then the degree (4
+/// bytes). A trait always names its type, so a stored absent reference is a damaged save.
+template <>
+struct SavedForm<Trait> {
+    static void write(std::ostream& out, const Trait& trait) {
+        writeCompendiumRef(out, trait.data);
+        writeBinary(out, static_cast<int32_t>(trait.degree));
+    }
+    static std::unique_ptr<Trait> read(std::istream& in) {
+        auto trait = std::make_unique<Trait>();
+        int32_t degree;
+        if (!readCompendiumRef(in, trait->data, traitCompendium) || !trait->data || !readBinary(in, degree)) {
+            failRead(in);
+            return trait;
+        }
+        trait->degree = degree;
+        return trait;
+    }
+};
+
 /// Reads a trait list field ("-", or tags joined by "|", each with an optional degree in
 /// parentheses) into traits. Bad syntax and unknown traits are fatal; a trait already in the
 /// list warns and keeps the first degree.
 void parseTraitList(const std::string& place, int lineNumber, const std::string& field,
                     const std::string& tag, std::vector<Trait>& traits);
-
-/// A held trait: its TraitData as a compendium reference, then the degree as 4 bytes. A trait
-/// without a TraitData is a damaged save.
-template <>
-struct SavedForm<Trait> {
-    static void write(std::ostream& out, const Trait& trait);
-    static std::unique_ptr<Trait> read(std::istream& in);
-};

@@ -19,24 +19,24 @@ const char* const particleAsciiTypeNames[ASCII_TYPE_COUNT] = {
     "NONE",    "CONST",   "DIRECT",  "RANDOM",  "R_ASCII", "R_A#",    "R_SYM",   "L_RAND",
     "L1_TARG", "L2_TARG", "L3_TARG", "L4_TARG", "LAYER_1", "LAYER_2", "LAYER_3", "LAYER_4",
     "ANIM",    "A_RAND",  "A_ASCII", "A_A#",    "A_SYM",   "L_ANIM",  "L_ARAND"};
-const char* const colorEffectTypeNames[COLOR_EFFECT_COUNT] = {
+const char* const colorEffectTypeNames[kColorEffectNameCount] = {
     "NONE",    "SET",     "ADD",     "SUB",     "MULT",    "SCALE",   "LERP",    "+ALPHA",
     "SCREEN",  "C_DODGE", "C_BURN",  "BURN",    "OVERLAY", "L1_FGD",  "L2_FGD",  "L3_FGD",
     "L4_FGD",  "L1_BKG",  "L2_BKG",  "L3_BKG",  "L4_BKG",  "L1_TFGD", "L2_TFGD", "L3_TFGD",
     "L4_TFGD", "L1_TBKG", "L2_TBKG", "L3_TBKG", "L4_TBKG"};
-const char* const colorEffectRateTypeNames[COLOR_RATE_COUNT] = {"CONST", "LINEAR", "OSC",   "OSC/2", "OSC_50",
-                                                                "NOISE", "AGE+",   "AGE-",  "SINE+", "SINE/",
-                                                                "SINE<", "SINE>",  "SINE-", "SINE\\"};
-const char* const spawnEffectRateNames[COLOR_RATE_COUNT] = {"CONST", "LINEAR", "OSC",   "OSC/2", "OSC_50",
-                                                            "NOISE", "AGE+",   "AGE-",  "SINE+", "SINE/",
-                                                            "SINE<", "SINE>",  "SINE-", "SINE\\"};
-const char* const spawnEventTypeNames[SPAWN_EVENT_COUNT] = {"BIRTH", "TIME", "ENTER", "EXIT", "DEATH"};
-const char* const spawnPosTypeNames[SPAWN_POS_COUNT] = {"-", "OFFSET", "OFF_R", "ABS"};
-const char* const spawnDirTypeNames[SPAWN_DIR_COUNT] = {"IMM", "ORIGIN", "TARGET", "T_OFF", "T_OFF_R",
-                                                        "REL", "R_REL",  "R_XY",   "ABS"};
-const char* const soundEventTypeNames[SOUND_EVENT_COUNT] = {"BIRTH", "DELAY", "DEATH"};
-const char* const soundCommandTypeNames[SOUND_COMMAND_COUNT] = {"KILL",   "PLAY",   "G_PLAY", "G_NEW",
-                                                                "G_STOP", "G_HALT", "G_FADE"};
+const char* const colorEffectRateTypeNames[kColorRateNameCount] = {
+    "CONST", "LINEAR", "OSC",   "OSC/2", "OSC_50", "NOISE", "AGE+",
+    "AGE-",  "SINE+",  "SINE/", "SINE<", "SINE>",  "SINE-", "SINE\\"};
+const char* const spawnEffectRateNames[kColorRateNameCount] = {"CONST", "LINEAR", "OSC",   "OSC/2", "OSC_50",
+                                                               "NOISE", "AGE+",   "AGE-",  "SINE+", "SINE/",
+                                                               "SINE<", "SINE>",  "SINE-", "SINE\\"};
+const char* const spawnEventTypeNames[kSpawnEventNameCount] = {"BIRTH", "TIME", "ENTER", "EXIT", "DEATH"};
+const char* const spawnPosTypeNames[kSpawnPosNameCount] = {"-", "OFFSET", "OFF_R", "ABS"};
+const char* const spawnDirTypeNames[kSpawnDirNameCount] = {"IMM", "ORIGIN", "TARGET", "T_OFF", "T_OFF_R",
+                                                           "REL", "R_REL",  "R_XY",   "ABS"};
+const char* const soundEventTypeNames[kSoundEventNameCount] = {"BIRTH", "DELAY", "DEATH"};
+const char* const soundCommandTypeNames[kSoundCommandNameCount] = {"KILL",   "PLAY",   "G_PLAY", "G_NEW",
+                                                                   "G_STOP", "G_HALT", "G_FADE"};
 const char* const triggerEventTypeNames[TRIGGER_EVENT_COUNT] = {"BIRTH", "TIME", "DEATH"};
 const char* const consoleLocTypeNames[kConsoleLocCount] = {
     "-",       "FILL",    "F_TITLE", "F_CHAR", "F_C_TIT", "F_VIS",   "F_SPACE", "EDGE_T",  "E_T_XT",
@@ -56,12 +56,8 @@ constexpr size_t kSoundFirst = 52;    // field 53
 constexpr size_t kTriggerFirst = 58;  // field 59
 
 const SoundLineRules soundRules{
-    EnumNameTable(soundEventTypeNames),
-    EnumNameTable(soundCommandTypeNames),
-    SOUND_EVENT_DELAY,
-    SOUND_G_NEW,
-    [](int c) { return c == SOUND_KILL || c == SOUND_PLAY || c == SOUND_G_PLAY || c == SOUND_G_NEW; },
-    [](int c) { return c >= SOUND_G_PLAY; },
+    {EnumNameTable(soundEventTypeNames)},
+    {EnumNameTable(soundCommandTypeNames)},
     [](int channels) { return channels != 1; },
 };
 
@@ -80,9 +76,9 @@ void parseColorEffect(const ParticleLine& line, const ParticleData& p, ColorEffe
     e.base = line.readFloat(c[2]);
     e.rate = lookupEnum(EnumNameTable(colorEffectRateTypeNames), c[3]);
     if (e.rate < 0) line.fail(" specifies unknown color effect rate: " + c[3]);
-    if (e.rate >= RATE_AGE_UP && p.lifeType == LIFE_INF)
+    if (rateNeedsLife(e.rate) && p.lifeType == LIFE_INF)
         line.fail(" has INF life and is not compatible with color effect rate: " + c[3]);
-    if (e.rate >= RATE_LINEAR && e.rate <= RATE_NOISE) e.value = line.readFloat(c[4]);
+    if (rateUsesValue(e.rate)) e.value = line.readFloat(c[4]);
 }
 
 void readGlyphs(const ParticleLine& line, ParticleData& p, const std::vector<std::string>& t) {
@@ -169,9 +165,11 @@ void readTrigger(const std::string& path, int lineNumber, ParticleData& p, const
     trigger.event = line.readEnum(EnumNameTable(triggerEventTypeNames), "triggerEventType", r[0]);
     trigger.time = line.readInt(r[1]);
     if (trigger.event == TRIGGER_TIME && p.lifeType == LIFE_CONST) {
+        // The shortest life the draw can give must outlast the trigger, or the name never comes.
         const int64_t time = std::llabs(static_cast<int64_t>(trigger.time));
         const int64_t required = time + kParticleUpdateInterval;
-        if (p.lifeBase <= required || p.lifeRandom >= p.lifeBase)
+        const int64_t shortest = p.lifeBase - std::llabs(static_cast<int64_t>(p.lifeRandom));
+        if (shortest <= required)
             line.fail(" life is/could be <= required time (" + std::to_string(required) + ") for trigger (" +
                       std::to_string(time) + ")");
     }
@@ -238,6 +236,7 @@ void parseChildLine(const std::string& path, int lineNumber, ParticleData& p,
     s.maximum = line.readInt(c[8]);
     if (s.child == &p && s.event == SPAWN_BIRTH && s.maximum == 0)
         line.fail(" will overload stack by endlessly spawning itself on birth");
+    checkBirthCycle(line, p, s);
     s.location = line.readEnum(EnumNameTable(consoleLocTypeNames), "consoleLocType", c[9]);
     s.pos1 = line.readInt(c[11]);
     s.pos2 = line.readInt(c[12]);

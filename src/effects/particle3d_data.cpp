@@ -15,23 +15,40 @@ const char* const moveRateTypeNames[MOVE_RATE_COUNT] = {"STATIC", "CONST", "LINE
 const char* const particleAsciiTypeNames[ASCII_TYPE_COUNT] = {
     "NONE", "CONST", "DIRECT", "ITEM",   "INHERIT", "RANDOM", "R_ASCII",
     "R_A#", "R_SYM", "ANIM",   "A_RAND", "A_ASCII", "A_A#",   "A_SYM"};
-const char* const colorEffectTypeNames[COLOR_EFFECT_COUNT] = {
+const char* const colorEffectTypeNames[kColorEffectNameCount] = {
     "NONE",   "SET",     "ADD",    "SUB",  "MULT",    "SCALE", "LERP",   "+ALPHA",
     "SCREEN", "C_DODGE", "C_BURN", "BURN", "OVERLAY", "ITEM",  "INHERIT"};
-const char* const colorEffectRateTypeNames[COLOR_RATE_COUNT] = {
+const char* const colorEffectRateTypeNames[kColorRateNameCount] = {
     "CONST", "DAMAGE", "LINEAR", "OSC",   "OSC/2", "OSC_50", "NOISE", "AGE+",
     "AGE-",  "SINE+",  "SINE/",  "SINE<", "SINE>", "SINE-",  "SINE\\"};
-const char* const spawnEventTypeNames[SPAWN_EVENT_COUNT] = {"BIRTH", "TIME", "ENTER", "EXIT",
-                                                            "WP",    "HIT",  "DEATH"};
-const char* const spawnEffectRateNames[SPAWN_RATE_COUNT] = {"CONST", "LINEAR", "OSC",   "OSC/2", "OSC_50",
-                                                            "NOISE", "AGE+",   "AGE-",  "SINE+", "SINE/",
-                                                            "SINE<", "SINE>",  "SINE-", "SINE\\"};
-const char* const spawnPosTypeNames[SPAWN_POS_COUNT] = {"-", "OFFSET", "OFF_R"};
-const char* const spawnDirTypeNames[SPAWN_DIR_COUNT] = {"IMM", "ORIGIN", "TARGET", "T_OFF", "T_OFF_R",
-                                                        "REL", "R_REL",  "R_XY",   "R_XYZ", "ABS"};
-const char* const soundEventTypeNames[SOUND_EVENT_COUNT] = {"BIRTH", "WP", "DELAY", "DEATH"};
-const char* const soundCommandTypeNames[SOUND_COMMAND_COUNT] = {"KILL",  "PLAY",   "G_PLAY",
-                                                                "G_NEW", "G_HALT", "G_FADE"};
+const char* const spawnEventTypeNames[kSpawnEventNameCount] = {"BIRTH", "TIME", "ENTER", "EXIT",
+                                                               "WP",    "HIT",  "DEATH"};
+const char* const spawnEffectRateNames[kSpawnRateNameCount] = {"CONST", "LINEAR", "OSC",   "OSC/2", "OSC_50",
+                                                               "NOISE", "AGE+",   "AGE-",  "SINE+", "SINE/",
+                                                               "SINE<", "SINE>",  "SINE-", "SINE\\"};
+const char* const spawnPosTypeNames[kSpawnPosNameCount] = {"-", "OFFSET", "OFF_R"};
+const char* const spawnDirTypeNames[kSpawnDirNameCount] = {"IMM", "ORIGIN", "TARGET", "T_OFF", "T_OFF_R",
+                                                           "REL", "R_REL",  "R_XY",   "R_XYZ", "ABS"};
+const char* const soundEventTypeNames[kSoundEventNameCount] = {"BIRTH", "WP", "DELAY", "DEATH"};
+const char* const soundCommandTypeNames[kSoundCommandNameCount] = {"KILL",  "PLAY",   "G_PLAY",
+                                                                   "G_NEW", "G_HALT", "G_FADE"};
+
+const int colorEffectTypeValues[kColorEffectNameCount] = {
+    COLOR_NONE,   COLOR_SET,  COLOR_ADD,       COLOR_SUB,    COLOR_MULT,
+    COLOR_SCALE,  COLOR_LERP, COLOR_ADD_ALPHA, COLOR_SCREEN, COLOR_C_DODGE,
+    COLOR_C_BURN, COLOR_BURN, COLOR_OVERLAY,   COLOR_ITEM,   COLOR_INHERIT};
+const int colorEffectRateTypeValues[kColorRateNameCount] = {
+    RATE_CONST,      RATE_DAMAGE,  RATE_LINEAR,  RATE_OSC,       RATE_OSC_HALF,
+    RATE_OSC_50,     RATE_NOISE,   RATE_AGE_UP,  RATE_AGE_DOWN,  RATE_SINE_UP,
+    RATE_SINE_SLASH, RATE_SINE_LT, RATE_SINE_GT, RATE_SINE_DOWN, RATE_SINE_BACKSLASH};
+const int spawnEventTypeValues[kSpawnEventNameCount] = {SPAWN_BIRTH, SPAWN_TIME, SPAWN_ENTER, SPAWN_EXIT,
+                                                        SPAWN_WP,    SPAWN_HIT,  SPAWN_DEATH};
+const int spawnDirTypeValues[kSpawnDirNameCount] = {DIR_IMM, DIR_ORIGIN, DIR_TARGET, DIR_T_OFF, DIR_T_OFF_R,
+                                                    DIR_REL, DIR_R_REL,  DIR_R_XY,   DIR_R_XYZ, DIR_ABS};
+const int soundEventTypeValues[kSoundEventNameCount] = {SOUND_EVENT_BIRTH, SOUND_EVENT_WP, SOUND_EVENT_DELAY,
+                                                        SOUND_EVENT_DEATH};
+const int soundCommandTypeValues[kSoundCommandNameCount] = {SOUND_KILL,  SOUND_PLAY,   SOUND_G_PLAY,
+                                                            SOUND_G_NEW, SOUND_G_HALT, SOUND_G_FADE};
 
 namespace {
 
@@ -41,12 +58,8 @@ constexpr size_t kChildFirst = 34;  // 0-based index of column 35
 constexpr size_t kSoundFirst = 49;  // column 50
 
 const SoundLineRules soundRules{
-    EnumNameTable(soundEventTypeNames),
-    EnumNameTable(soundCommandTypeNames),
-    SOUND_EVENT_DELAY,
-    SOUND_G_NEW,
-    [](int c) { return c == SOUND_KILL || c == SOUND_PLAY || c == SOUND_G_PLAY || c == SOUND_G_NEW; },
-    [](int c) { return c == SOUND_G_PLAY || c == SOUND_G_NEW || c == SOUND_G_HALT || c == SOUND_G_FADE; },
+    {EnumNameTable(soundEventTypeNames), soundEventTypeValues},
+    {EnumNameTable(soundCommandTypeNames), soundCommandTypeValues},
     [](int channels) { return channels > 1; },
 };
 
@@ -58,11 +71,6 @@ bool colorUsesFactor(int type) {
     return type == COLOR_SCALE || type == COLOR_LERP || type == COLOR_ADD_ALPHA;
 }
 
-bool rateUsesValue(int rate) {
-    return rate == RATE_LINEAR || rate == RATE_OSC || rate == RATE_OSC_HALF || rate == RATE_OSC_50 ||
-           rate == RATE_NOISE;
-}
-
 bool moves(const ParticleData& p) {
     return p.moveRate != MOVE_STATIC;
 }
@@ -72,6 +80,7 @@ void parseColorEffect(const ParticleLine& line, const ParticleData& p, ColorEffe
     const std::string* c = &t[first];
     e.type = lookupEnum(EnumNameTable(colorEffectTypeNames), c[0]);
     if (e.type < 0) line.fail(" specifies unknown color effect: " + c[0]);
+    e.type = colorEffectTypeValues[e.type];
     if (e.type == COLOR_ITEM && p.particleType != PARTICLE_PROJECTILE)
         line.fail(" specifies color effect compatible only with projectile particles: " + c[0]);
     if (e.type == COLOR_INHERIT && !inheritAllowed)
@@ -82,9 +91,10 @@ void parseColorEffect(const ParticleLine& line, const ParticleData& p, ColorEffe
     e.base = line.readFloat(c[2]);
     e.rate = lookupEnum(EnumNameTable(colorEffectRateTypeNames), c[3]);
     if (e.rate < 0) line.fail(" specifies unknown color effect rate: " + c[3]);
+    e.rate = colorEffectRateTypeValues[e.rate];
     if (e.rate == RATE_DAMAGE && p.particleType != PARTICLE_BLAST)
         line.fail(" is not an explosion, cannot use color effect rate: " + c[3]);
-    if (e.rate >= RATE_AGE_UP && p.lifeType == LIFE_INF)
+    if (rateNeedsLife(e.rate) && p.lifeType == LIFE_INF)
         line.fail(" has INF life and is not compatible with color effect rate: " + c[3]);
     if (rateUsesValue(e.rate)) e.value = line.readFloat(c[4]);
 }
@@ -218,7 +228,7 @@ void parseChildLine(const std::string& path, int lineNumber, ParticleData& p,
     if (index < 0) line.fail(" specifies unknown child (" + c[0] + ")");
     s.child = particle3DCompendium[static_cast<size_t>(index)].get();
     if (s.child->particleType != PARTICLE_GENERIC) line.fail(" specifies non-generic child (" + c[0] + ")");
-    s.event = line.readEnum(EnumNameTable(spawnEventTypeNames), "spawnEventType", c[1]);
+    s.event = spawnEventTypeValues[line.readEnum(EnumNameTable(spawnEventTypeNames), "spawnEventType", c[1])];
     if (s.event == SPAWN_HIT && !p.detectCollisions)
         line.fail(" specifies COLLISION spawn event, but not set to detect collisions");
     s.base = line.readFloat(c[2]);
@@ -233,12 +243,13 @@ void parseChildLine(const std::string& path, int lineNumber, ParticleData& p,
     // Each birth would start another birth before the first returns.
     if (s.child == &p && s.event == SPAWN_BIRTH && s.maximum == 0)
         line.fail(" will overload stack by endlessly spawning itself on birth");
+    checkBirthCycle(line, p, s);
     s.start = line.readEnum(EnumNameTable(spawnPosTypeNames), "spawnPosType", c[8]);
     s.pos1 = line.readInt(c[9]);
     s.pos2 = line.readInt(c[10]);
     if ((s.start == SPAWN_POS_OFFSET || s.start == SPAWN_POS_OFF_R) && s.pos1 == 0 && s.pos2 == 0)
         line.fail(" child spawn pos type " + c[8] + " cannot have +0,+0 offset");
-    s.direction = line.readEnum(EnumNameTable(spawnDirTypeNames), "spawnDirType", c[11]);
+    s.direction = spawnDirTypeValues[line.readEnum(EnumNameTable(spawnDirTypeNames), "spawnDirType", c[11])];
     if (s.direction == DIR_IMM && moves(*s.child))
         line.fail(" specifies STATIC child spawn dir type, but child particle is not static");
     if (s.direction >= DIR_ORIGIN && s.direction <= DIR_R_REL) {

@@ -17,72 +17,49 @@ enum particleType {
     PARTICLE_GENERIC = 0, PARTICLE_PROJECTILE, PARTICLE_BLAST, PARTICLE_OBJECT, PARTICLE_TYPE_COUNT
 };
 enum particleLifeType { LIFE_INF = 0, LIFE_CONST, LIFE_PARENT, LIFE_F_ORIG, LIFE_F_TARG, LIFE_TYPE_COUNT };
-enum moveRateType { MOVE_STATIC = 0, MOVE_CONST, MOVE_LINEAR, MOVE_L_RAND, MOVE_SINE, MOVE_RATE_COUNT };
 enum particleAsciiType {
     ASCII_NONE = 0, ASCII_CONST, ASCII_DIRECT, ASCII_ITEM, ASCII_INHERIT, ASCII_RANDOM, ASCII_R_ASCII,
     ASCII_R_ANUM, ASCII_R_SYM, ASCII_ANIM, ASCII_A_RAND, ASCII_A_ASCII, ASCII_A_ANUM, ASCII_A_SYM,
     ASCII_TYPE_COUNT
 };
-enum colorEffectType {
-    COLOR_NONE = 0, COLOR_SET, COLOR_ADD, COLOR_SUB, COLOR_MULT, COLOR_SCALE, COLOR_LERP, COLOR_ADD_ALPHA,
-    COLOR_SCREEN, COLOR_C_DODGE, COLOR_C_BURN, COLOR_BURN, COLOR_OVERLAY, COLOR_ITEM, COLOR_INHERIT,
-    COLOR_EFFECT_COUNT
-};
-enum colorEffectRateType {
-    RATE_CONST = 0, RATE_DAMAGE, RATE_LINEAR, RATE_OSC, RATE_OSC_HALF, RATE_OSC_50, RATE_NOISE, RATE_AGE_UP,
-    RATE_AGE_DOWN, RATE_SINE_UP, RATE_SINE_SLASH, RATE_SINE_LT, RATE_SINE_GT, RATE_SINE_DOWN,
-    RATE_SINE_BACKSLASH, COLOR_RATE_COUNT
-};
-enum spawnEventType {
-    SPAWN_BIRTH = 0, SPAWN_TIME, SPAWN_ENTER, SPAWN_EXIT, SPAWN_WP, SPAWN_HIT, SPAWN_DEATH, SPAWN_EVENT_COUNT
-};
-/// The same curves as the colour rates, without "DAMAGE".
-enum spawnEffectRate { SPAWN_RATE_CONST = 0, SPAWN_RATE_COUNT = 14 };
-enum spawnPosType { SPAWN_POS_NONE = 0, SPAWN_POS_OFFSET, SPAWN_POS_OFF_R, SPAWN_POS_COUNT };
-enum spawnDirType {
-    DIR_IMM = 0, DIR_ORIGIN, DIR_TARGET, DIR_T_OFF, DIR_T_OFF_R, DIR_REL, DIR_R_REL, DIR_R_XY, DIR_R_XYZ,
-    DIR_ABS, SPAWN_DIR_COUNT
-};
-enum soundEventType {
-    SOUND_EVENT_BIRTH = 0, SOUND_EVENT_WP, SOUND_EVENT_DELAY, SOUND_EVENT_DEATH, SOUND_EVENT_COUNT
-};
-enum soundCommandType {
-    SOUND_KILL = 0, SOUND_PLAY, SOUND_G_PLAY, SOUND_G_NEW, SOUND_G_HALT, SOUND_G_FADE, SOUND_COMMAND_COUNT
-};
+/// Keyword counts of the shared mechanics in this family's file; each keyword is stored as its
+/// shared value (particle_common.h) through the value tables below.
+inline constexpr int kColorEffectNameCount = 15;
+inline constexpr int kColorRateNameCount = 15;
+inline constexpr int kSpawnEventNameCount = 7;
+inline constexpr int kSpawnRateNameCount = 14;
+inline constexpr int kSpawnPosNameCount = 3;
+inline constexpr int kSpawnDirNameCount = 10;
+inline constexpr int kSoundEventNameCount = 4;
+inline constexpr int kSoundCommandNameCount = 6;
 // clang-format on
 
 extern const char* const particleTypeNames[PARTICLE_TYPE_COUNT];
 extern const char* const particleLifeTypeNames[LIFE_TYPE_COUNT];
 extern const char* const moveRateTypeNames[MOVE_RATE_COUNT];
 extern const char* const particleAsciiTypeNames[ASCII_TYPE_COUNT];
-extern const char* const colorEffectTypeNames[COLOR_EFFECT_COUNT];
-extern const char* const colorEffectRateTypeNames[COLOR_RATE_COUNT];
-extern const char* const spawnEventTypeNames[SPAWN_EVENT_COUNT];
-extern const char* const spawnEffectRateNames[SPAWN_RATE_COUNT];
-extern const char* const spawnPosTypeNames[SPAWN_POS_COUNT];
-extern const char* const spawnDirTypeNames[SPAWN_DIR_COUNT];
-extern const char* const soundEventTypeNames[SOUND_EVENT_COUNT];
-extern const char* const soundCommandTypeNames[SOUND_COMMAND_COUNT];
+extern const char* const colorEffectTypeNames[kColorEffectNameCount];
+extern const char* const colorEffectRateTypeNames[kColorRateNameCount];
+extern const char* const spawnEventTypeNames[kSpawnEventNameCount];
+/// The same curves as the colour rates, without "DAMAGE".
+extern const char* const spawnEffectRateNames[kSpawnRateNameCount];
+extern const char* const spawnPosTypeNames[kSpawnPosNameCount];
+extern const char* const spawnDirTypeNames[kSpawnDirNameCount];
+extern const char* const soundEventTypeNames[kSoundEventNameCount];
+extern const char* const soundCommandTypeNames[kSoundCommandNameCount];
+/// The shared value of each keyword of the tables above, by keyword index.
+extern const int colorEffectTypeValues[kColorEffectNameCount];
+extern const int colorEffectRateTypeValues[kColorRateNameCount];
+extern const int spawnEventTypeValues[kSpawnEventNameCount];
+extern const int spawnDirTypeValues[kSpawnDirNameCount];
+extern const int soundEventTypeValues[kSoundEventNameCount];
+extern const int soundCommandTypeValues[kSoundCommandNameCount];
 
 struct ParticleData;
 
 /// One child line ("+" line or the record's columns 35-49).
-struct ChildSpawn {
+struct ChildSpawn : ChildSpawnBase {
     ParticleData* child = nullptr;
-    int event = SPAWN_BIRTH;
-    float base = 0.0f;
-    int rate = SPAWN_RATE_CONST;
-    float value = 0.0f;
-    int chance = 0;   ///< percent; 0 = always
-    int count = 0;    ///< negative -m: 1 to m at random per batch
-    int maximum = 0;  ///< 0 = no limit
-    int start = SPAWN_POS_NONE;
-    int pos1 = 0;
-    int pos2 = 0;
-    int direction = DIR_IMM;
-    int dir1 = 0;
-    int dir2 = 0;
-    bool passSubcell = false;
 };
 
 /// One 3-D particle template; owned by particle3DCompendium.

@@ -106,18 +106,31 @@ void ParticleLine::notANumber(const std::string& field) const {
                path);
 }
 
+namespace {
+
+bool commandNeedsSound(int c) {
+    return c == SOUND_KILL || c == SOUND_PLAY || c == SOUND_G_PLAY || c == SOUND_G_NEW;
+}
+
+bool commandNeedsGroup(int c) {
+    return c == SOUND_G_PLAY || c == SOUND_G_NEW || c == SOUND_G_STOP || c == SOUND_G_HALT ||
+           c == SOUND_G_FADE;
+}
+
+}  // namespace
+
 bool readSoundColumns(const ParticleLine& line, const std::vector<std::string>& tokens, size_t first,
                       const SoundLineRules& rules, SoundCommand& out) {
     const std::string* s = &tokens[first];
     if (s[0] == "-") return false;
     SoundCommand c;
-    c.event = line.readEnum(rules.events, "soundEventType", s[0]);
-    if (s[1] == "-" && c.event == rules.delayEvent)
+    c.event = rules.events.valueOf(line.readEnum(rules.events.names, "soundEventType", s[0]));
+    if (s[1] == "-" && c.event == SOUND_EVENT_DELAY)
         line.fail(" specifies event that requires factor: " + s[0]);
     c.delay = line.readFloat(s[1]);
-    c.command = line.readEnum(rules.commands, "soundCommandType", s[2]);
+    c.command = rules.commands.valueOf(line.readEnum(rules.commands.names, "soundCommandType", s[2]));
     if (s[3] == "-") {
-        if (rules.needsSound(c.command)) {
+        if (commandNeedsSound(c.command)) {
             line.error(" must specify a sound for the command " + s[2]);
             return false;
         }
@@ -128,7 +141,7 @@ bool readSoundColumns(const ParticleLine& line, const std::vector<std::string>& 
         }
     }
     if (s[4] == "-") {
-        if (rules.needsGroup(c.command)) {
+        if (commandNeedsGroup(c.command)) {
             line.error(" must specify a group for the command " + s[2]);
             return false;
         }
@@ -140,7 +153,7 @@ bool readSoundColumns(const ParticleLine& line, const std::vector<std::string>& 
         }
         c.group = soundGroupCompendium[static_cast<size_t>(index)].get();
     }
-    if (c.command == rules.newCommand && c.group) {
+    if (c.command == SOUND_G_NEW && c.group) {
         if (c.group->groupType != SOUND_GROUP_NORMAL) {
             line.error(" use of G_NEW is only compatible with NORMAL groups");
             return false;

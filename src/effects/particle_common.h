@@ -4,8 +4,10 @@
 // sound-line reader and the line messages of the particle files.
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "effects/particle_keywords.h"
 #include "engine/color.h"
 #include "toolkit/compendium.h"
 
@@ -18,26 +20,26 @@ inline constexpr int kParticleUpdateInterval = 19;
 
 /// How one of a particle's colours is laid on or changes: five columns of a particle line.
 struct ColorEffect {
-    int type = 0;  ///< colorEffectType of the particle's family
-    XColor color;  ///< black until read
+    int type = COLOR_NONE;  ///< colorEffectType
+    XColor color;           ///< black until read
     float base = 0.0f;
-    int rate = 0;  ///< colorEffectRateType of the particle's family
+    int rate = RATE_CONST;  ///< colorEffectRateType
     float value = 0.0f;
 };
 
 /// One "+S" line: what a particle does with a sound at an event.
 struct SoundCommand {
-    int event = 0;       ///< soundEventType of the particle's family
-    float delay = 0.0f;  ///< milliseconds, for the delayed event
-    int command = 0;     ///< soundCommandType of the particle's family
+    int event = SOUND_EVENT_BIRTH;  ///< soundEventType
+    float delay = 0.0f;             ///< milliseconds, for the delayed event
+    int command = SOUND_KILL;       ///< soundCommandType
     SoundData* sound = nullptr;
     SoundGroupData* group = nullptr;
     int value = 0;  ///< loop count of the play commands; fade time of "G_FADE"
 };
 
 /// What every particle record holds, whichever the family: the record-line columns both files
-/// give and the sound commands. The enumerations are the family's; each starts at the default
-/// here (GENERIC, INF, STATIC, NONE).
+/// give and the sound commands. Type, life, move and glyph kinds are the family's own
+/// enumerations; each starts at the default here (GENERIC, INF, STATIC, NONE).
 struct ParticleRecordBase {
     int id = 0;
     std::string tag;
@@ -58,6 +60,27 @@ struct ParticleRecordBase {
     ColorEffect backShift;
     bool fullFore = false;
     std::vector<SoundCommand> sounds;
+    /// Set at run time once a particle's drawn life was too short and has been raised, so the
+    /// warning comes once per template.
+    bool shortLifeWarned = false;
+};
+
+/// The columns of a child line both families give; the families add the child and their own.
+struct ChildSpawnBase {
+    int event = SPAWN_BIRTH;
+    float base = 0.0f;
+    int rate = RATE_CONST;
+    float value = 0.0f;
+    int chance = 0;   ///< percent; 0 = always
+    int count = 0;    ///< negative -m: 1 to m at random per batch
+    int maximum = 0;  ///< 0 = no limit
+    int start = SPAWN_POS_NONE;
+    int pos1 = 0;
+    int pos2 = 0;
+    int direction = DIR_IMM;
+    int dir1 = 0;
+    int dir2 = 0;
+    bool passSubcell = false;
 };
 
 /// The glyph column: one character is its code; "SPACE" 32; a named glyph 128 + its index;
@@ -94,13 +117,8 @@ void checkRandomGlyphs(const ParticleLine& line, const std::vector<int>& glyphs)
 
 /// The keywords a family's sound lines use.
 struct SoundLineRules {
-    EnumNameTable events;
-    EnumNameTable commands;
-    int delayEvent;  ///< the event that needs a delay
-    int newCommand;  ///< "G_NEW"
-    /// Whether a command needs a sound and a group, by command value.
-    bool (*needsSound)(int command);
-    bool (*needsGroup)(int command);
+    KeywordTable events;
+    KeywordTable commands;
     /// "G_NEW" refuses a NORMAL group of this many channels.
     bool (*tooManyChannels)(int channelCount);
 };
@@ -117,3 +135,32 @@ bool readSoundColumns(const ParticleLine& line, const std::vector<std::string>& 
 /// under its tag; a line that gives no command adds none.
 void readSoundLine(const std::string& path, int lineNumber, ParticleRecordBase& record,
                    const std::vector<std::string>& tokens, size_t first, const SoundLineRules& rules);
+
+/// A chance-0 BIRTH child line that closes a cycle of such lines (a template that is its own
+/// child, or A -> B -> A) is refused on its line: each birth would start the next before it
+/// returned, every child with a count of its own, and a set location multiplies them. Lines are
+/// checked as they are added, so the line that closes the cycle is the one named.
+template <class Record, class Line>
+void checkBirthCycle(const ParticleLine& line, const Record& parent, const Line& s) {
+    if (s.event != SPAWN_BIRTH || s.chance != 0 || !s.child) return;
+    // Search the births that follow from the child for the parent, remembering how each was
+    // reached so the message can name the way round.
+    std::unordered_map<const Record*, const Record*> cameFrom{{s.child, nullptr}};
+    std::vector<const Record*> open{s.child};
+    while (!open.empty()) {
+        const Record* r = open.back();
+        open.pop_back();
+        if (r == &parent) {
+            std::string way;
+            for (const Record* at = cameFrom[r]; at; at = cameFrom[at])
+                way = at->tag + (way.empty() ? "" : " > " + way);
+            line.fail(" will overload stack by endlessly spawning itself on birth" +
+                      (way.empty() ? std::string() : " through " + way));
+        }
+        for (const auto& c : r->children) {
+            if (c.event != SPAWN_BIRTH || c.chance != 0 || !c.child || cameFrom.count(c.child)) continue;
+            cameFrom[c.child] = r;
+            open.push_back(c.child);
+        }
+    }
+}

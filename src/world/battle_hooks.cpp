@@ -19,6 +19,10 @@ void SHOW_MSG(int index, const std::string& t1, const std::string& t2, const std
     if (battleHooks.showMsg) battleHooks.showMsg(index, t1, t2, t3, actor1, actor2, pos);
 }
 
+void showMsgDirect(int index) {
+    if (battleHooks.showMsgDirect) battleHooks.showMsgDirect(index);
+}
+
 void COMBAT_MSG(int index, const std::string& t1, const std::string& t2, const std::string& t3,
                 Entity* actor1, Entity* actor2, const Pos3D& pos) {
     if (battleHooks.combatMsg) battleHooks.combatMsg(index, t1, t2, t3, actor1, actor2, pos);

@@ -8,8 +8,10 @@
 //
 // The free functions below are what world and battle code call; they forward to the entries.
 
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@ class Entity;
 class Item;
 class Prop;
 class Faction;
+class MessageTemplate;
 class SoundData;
 class SpecialAbilityData;
 class SpecialAbilities;
@@ -40,6 +43,9 @@ struct BattleHooks {
     /// compendium lacks goes to missingDataObjects and gives the first definition (null when
     /// there is none), as readCompendiumRef does.
     std::function<const SpecialAbilityData*(uint32_t id, const std::string& tag)> abilityByRef;
+    /// saModStat: the value changed by an operatorType and an amount, then clamped to
+    /// lower .. upper (-1 no bound). Worn armour changes the view range with it.
+    std::function<int(int value, int op, float amount, int lower, int upper)> modStat;
 
     // ---- Special abilities: events.
     /// Collects the holder's abilities of the trigger type whose trigger conditions pass and
@@ -68,6 +74,8 @@ struct BattleHooks {
     std::function<void()> updateParticleEngines;
     /// The battle engine has live particles.
     std::function<bool()> battleParticlesAlive;
+    /// Starts an item's animation particle (a 3-D template index) at a map position, bound to it.
+    std::function<bool(Handle<Item> item, int particleTemplate, const Pos3D& pos)> startItemParticle;
     std::function<bool(Handle<Item> item)> killItemParticle;
     std::function<bool(Handle<Prop> prop)> killPropParticle;
     /// Starts a particle of the object engine from the 3-D template at that index, in a map
@@ -101,6 +109,9 @@ struct BattleHooks {
     std::function<void(int index, const std::string& t1, const std::string& t2, const std::string& t3,
                        Entity* actor1, Entity* actor2, const Pos3D& pos)>
         showMsg;
+    /// Interface message by template index, put on the message strip as it is: the template's
+    /// knowledge rule is not asked.
+    std::function<void(int index)> showMsgDirect;
     /// Combat message by template index into the combat log.
     std::function<void(int index, const std::string& t1, const std::string& t2, const std::string& t3,
                        Entity* actor1, Entity* actor2, const Pos3D& pos)>
@@ -112,6 +123,11 @@ struct BattleHooks {
     std::function<bool(std::istream& in)> unserializeMessageLogs;
     /// Deletes the messages of both logs (the battle's end).
     std::function<void()> deleteMessageLogs;
+    /// A combat message template's id and tag, and the template a saved reference names (by
+    /// id and tag, else by tag; a missing tag goes to missingDataObjects), as for abilities.
+    std::function<int(const MessageTemplate&)> combatMessageId;
+    std::function<std::string(const MessageTemplate&)> combatMessageTag;
+    std::function<const MessageTemplate*(uint32_t id, const std::string& tag)> combatMessageByRef;
 
     // ---- The map view and the game.
     std::function<Faction*()> getFocusFaction;
@@ -146,6 +162,8 @@ bool triggerAbilities(int triggerType, Entity* actor, Entity* eventEntity, Prop*
 
 void SHOW_MSG(int index, const std::string& t1 = "", const std::string& t2 = "", const std::string& t3 = "",
               Entity* actor1 = nullptr, Entity* actor2 = nullptr, const Pos3D& pos = Pos3D());
+/// An interface message straight onto the message strip, whoever sees what.
+void showMsgDirect(int index);
 void COMBAT_MSG(int index, const std::string& t1 = "", const std::string& t2 = "", const std::string& t3 = "",
                 Entity* actor1 = nullptr, Entity* actor2 = nullptr, const Pos3D& pos = Pos3D());
 

@@ -127,6 +127,13 @@ int BattleScape::getAlliance(int idA, int idB) const {
     return alliances.at(idA, idB);
 }
 
+int BattleScape::getAlliance(Handle<Faction> a, Handle<Faction> b) const {
+    const auto ia = std::find(factions.begin(), factions.end(), a);
+    const auto ib = std::find(factions.begin(), factions.end(), b);
+    if (ia == factions.end() || ib == factions.end()) return 0;
+    return getAlliance(static_cast<int>(ia - factions.begin()), static_cast<int>(ib - factions.begin()));
+}
+
 void BattleScape::nextHour() {
     hourOfDay = hourOfDay >= 23 ? 0 : hourOfDay + 1;
     recalculateStaticLight();
@@ -257,6 +264,17 @@ bool BattleScape::isInputBlocked() const {
     if (isBusyOrReacting() || phase != PHASE_FACTION_ACTS) return true;
     const Faction* faction = currentFaction.get();
     return faction && faction->isAIControlled();
+}
+
+bool BattleScape::interruptMove() {
+    const Faction* faction = currentFaction.get();
+    if (faction && faction->isAIControlled()) return false;
+    auto walk = std::find_if(states.begin(), states.end(),
+                             [](const auto& s) { return s->getType() == STATE_ENTITY_MOVE; });
+    if (walk == states.end()) return false;
+    states.erase(walk);
+    showMsgDirect(27);
+    return true;
 }
 
 void BattleScape::requestViewLevel(const Entity& entity) {

@@ -115,6 +115,8 @@ public:
     Handle<Faction> findFaction(int kind) const;
     /// 0 hostile, 2 not hostile; by faction id (index in turn order).
     int getAlliance(int idA, int idB) const;
+    /// The same for two factions of the turn order; one that is not in it counts as hostile.
+    int getAlliance(Handle<Faction> a, Handle<Faction> b) const;
 
     int getPhase() const { return phase; }
     int getRound() const { return round; }
@@ -183,6 +185,10 @@ public:
     /// Orders are taken only in phase 6 of a faction the player controls, with nothing busy.
     bool isInputBlocked() const;
     void endTurn() { phase = PHASE_END_TURN; }
+    /// Stops the player's walk in progress: the first queued walk is deleted and interface
+    /// message 27 shown. False, changing nothing, with no walk queued or for a faction the
+    /// computer plays.
+    bool interruptMove();
     /// When the view has nothing else to show: the level of the unit (only a unit of the focus
     /// faction, or any with no focus faction).
     void requestViewLevel(const Entity& entity);
@@ -278,6 +284,10 @@ public:
     virtual void setOrientedAsciiCell(int x, int y, int z) { (void)x, (void)y, (void)z; }
     /// The map glyph of the prop standing at the position, joined with its neighbours.
     virtual void setOrientedAsciiProp(const Pos3D& pos) { (void)pos; }
+
+    /// Recomputes the dirty light layers, then the vision of the units and factions they touch
+    /// (the battle layer's light map and vision).
+    virtual void refreshLightAndVision() {}
 
 protected:
     /// Recomputes the static light layer (the battle layer's light map).

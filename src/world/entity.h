@@ -1,26 +1,292 @@
 #pragma once
-// A unit on the battlefield.
+// A unit on the battlefield: a soldier, an alien, a civilian or a creature, made from one
+// EntityData whose race gives its body. The entity manager owns it; everything else names it
+// by handle. The unit owns its traits, abilities, multi-turn action, own light and AI; the
+// items it carries, wears or leaves as bodies belong to the item manager.
 
+#include <array>
+#include <cstdint>
 #include <istream>
+#include <memory>
 #include <ostream>
+#include <string>
+#include <vector>
 
+#include "engine/color.h"
+#include "toolkit/grid.h"
 #include "toolkit/handles.h"
+#include "toolkit/points.h"
+#include "world/attribute.h"
 
+class EntityAI;
 class Faction;
+class Item;
+class MultiturnAction;
+class Prop;
+class SoundData;
+class SpecialAbilities;
+class SpecialAbilityData;
+struct BodyPartData;
+struct EntityData;
+struct InvSlotData;
+struct LightSource;
+struct RaceData;
+struct Trait;
+
+/// Every personal name given in this run: a name is drawn again (up to ten times) while it is
+/// listed. Never cleared, so names stay taken across new games.
+extern std::vector<std::string> usedEntityNames;
 
 class Entity {
 public:
-    Entity() = default;
+    /// Not yet registered, placed or on a side; the data and its race must be set.
+    /// WorldFactories::createEntity makes units.
+    explicit Entity(const EntityData* data);
+    /// The saved form; a damaged one (counts, sizes and footprint that cannot be) fails the stream.
     explicit Entity(std::istream& in);
+    ~Entity();
+    Entity(const Entity&) = delete;
+    Entity& operator=(const Entity&) = delete;
     void serialize(std::ostream& out) const;
 
+    /// Stores the handle the manager gave, then makes and equips the starting armour and weapons.
+    void setHandle(Handle<Entity> h);
     Handle<Entity> getHandle() const { return handle; }
-    void setHandle(Handle<Entity> h) { handle = h; }
+    /// The twelve attributes and the stamina regeneration from the definition's ranges; exact
+    /// takes every range's upper bound.
+    void rollAttributes(bool exact);
+    /// A personal name and gender from a random nameset; true when the nameset gave a gender.
+    /// Without namesets or first names the name is "Noname" and the gender stays as it is.
+    bool generateName();
+    /// Stores the action; while one is in progress the new one is refused with an ERROR.
+    void setMultiturnAction(std::unique_ptr<MultiturnAction> action);
+    MultiturnAction* getMultiturnAction() const { return multiturnAction.get(); }
+
+    // ---- The record.
+    const EntityData* getData() const { return data; }
+    const RaceData* getRace() const;
+    const std::string& getName() const { return name; }
+    int getGender() const { return gender; }
+    int getRank() const { return rank; }
+    XColor getDataColor() const;
+    int getFacing() const { return facing; }
+    void setFacing(int f) { facing = f; }
+    Pos3D getOrigin() const;
+    const std::vector<Pos3D>& getOccupied() const { return occupied; }
+    const Matrix3D<int32_t>& getFOVGrid() const { return fovGrid; }
+    int getFOVStamp() const { return fovStamp; }
+    bool isInFOV(int x, int y, int z) const;
+    bool isPosInFOV(const Pos3D& p) const { return isInFOV(p.x, p.y, p.z); }
     Handle<Faction> getFaction() const { return faction; }
-    /// The highest level the unit occupies.
+    /// Joins the side; the turns counted in a faction start again.
+    void setFaction(Handle<Faction> f);
+    int getFactionCount() const { return turnsInFaction; }
+    bool canKneel() const;
+    bool isKneeling() const { return kneeling; }
+    bool isFlying() const { return flying; }
+    void setFlying(bool b) { flying = b; }
+    bool cannotUseItems() const;
+    bool firesWithoutTurning() const;
+    int getStun() const { return stun; }
+    void setStun(int n) { stun = n; }
+    const std::vector<const BodyPartData*>& getBodyParts() const { return bodyParts; }
+    const std::vector<int32_t>& getWounds() const { return wounds; }
+    int getWoundCount() const;
+    Handle<Item> getArmor() const { return armor; }
+    /// The worn armour's name, or "NONE".
+    std::string getArmorName() const;
+    /// The five current side values, writable: the worn armour's, else the natural ones.
+    std::array<int32_t, 5>& getArmorValues();
+    const std::array<int32_t, 5>& getArmorValues() const;
+    /// The worn armour's record values, else the definition's natural armour.
+    const std::array<int, 5>& getBaseArmorValues() const;
+    int getBaseArmorValue(int side) const { return getBaseArmorValues()[static_cast<size_t>(side)]; }
+    int getPainkillers() const { return painkillers; }
+    void addPainkillers(int n) { painkillers += n; }
+    int getPanicType() const { return panicType; }
+    void setPanic(int type, bool losesTurn) { panicType = type, losesNextTurn = losesTurn; }
+    bool getLosesNextTurn() const { return losesNextTurn; }
+    int getMotion() const { return motion; }
+    int getFireLevel() const { return fireLevel; }
+    void setFireLevel(int n) { fireLevel = n; }
+    LightSource* getLight() const { return light.get(); }
+    bool isSmashing() const { return smashing; }
+    int getAttribCurrent(int a) const { return attributes[static_cast<size_t>(a)].current; }
+    int getAttribMax(int a) const { return attributes[static_cast<size_t>(a)].max; }
+    const Attribute& getAttribute(int a) const { return attributes[static_cast<size_t>(a)]; }
+    void setAttribCurrent(int a, int v) { attributes[static_cast<size_t>(a)].current = v; }
+    void setAttribMax(int a, int v) { attributes[static_cast<size_t>(a)].max = v; }
+    int getStaminaRegen() const { return staminaRegen; }
+    /// The time units of an action priced at p percent of the maximum.
+    int getPercentOfMaxTU(int p) const;
+    /// Current HP, EN or MO raised by n, never past the maximum.
+    void modHealth(int n);
+    void modStamina(int n);
+    void modMorale(int n);
+    /// Current MO lowered by n, never below 0.
+    void reduceMorale(int n);
+    bool isDead() const;
+    bool isUnconscious() const;
+    /// 2 dead, 1 unconscious, 0 conscious.
+    int getLifeState() const;
+    const Trait* getTrait(int traitId) const;
+    int getTraitDegree(int traitId) const;
+    int getTraitDegreeByTag(const std::string& tag) const;
+    const std::vector<std::unique_ptr<Trait>>& getTraits() const { return traits; }
+    void addTrait(std::unique_ptr<Trait> trait);
+    /// Deletes that very trait; nothing when it is not held.
+    void removeTrait(const Trait* trait);
+    void clearTraits();
+    SpecialAbilities* getSpecialAbilities() const { return specialAbilities.get(); }
+    int countSpecialAbility(int abilityId) const;
+    void removeSpecialAbilities(const SpecialAbilityData* ability, bool firstOnly);
+    /// The caller owns the list from now on; the unit has none.
+    std::unique_ptr<SpecialAbilities> takeSpecialAbilities();
+    const std::vector<const InvSlotData*>& getInventory() const { return inventorySlots; }
+    const std::vector<Handle<Item>>& getItems() const { return items; }
+    const std::vector<Handle<Item>>& getBodyItems() const { return bodyItems; }
+    int getReservedTU() const { return reservedTU; }
+    int getReservationMode() const { return reservationMode; }
+    Handle<Item> getReservationWeapon() const { return reservationWeapon; }
+    Handle<Item> getLastWeapon() const { return lastWeapon; }
+    void setLastWeapon(Handle<Item> h) { lastWeapon = h; }
+    /// Gives the unit computer control; a control it had is deleted (take it first to keep it).
+    void setAI(std::unique_ptr<EntityAI> newAI);
+    void replaceAI(std::unique_ptr<EntityAI> newAI);
+    /// The caller owns the AI from now on (a suspended control); the unit has none.
+    std::unique_ptr<EntityAI> takeAI();
+    bool hasAI() const { return ai != nullptr; }
+    EntityAI* getAI() const { return ai.get(); }
+    /// Sound by entitySoundType: the definition's entry, else the race's; a female unit tries
+    /// the entry after it first.
+    SoundData* getVoiceSound(int index) const;
+
+    // ---- Shape and position.
+    int getRaceSize() const;
+    /// In sub-units (nine per level): kneeling or standing.
+    int getHeight() const;
+    int getHeightCells() const;
+    int getHeightRemainder() const { return getHeight() % 9; }
+    /// The remainder on the top level, 9 on the others.
+    int getHeightOnLevel(int z) const;
+    bool isSingleLevel() const;
     int getTopLevel() const;
+    int getProfile() const;
+    /// (base or the origin) + ((size - 1) / 2, (size - 1) / 2, (levels - 1) / 2).
+    void getCenter(Pos3D& out, const Pos3D* base = nullptr) const;
+    Pos3D getBaseCenter() const;
+    Pos3D getEyeOffset() const;
+    bool occupies(const Pos3D& p) const;
+    /// Appends the occupied cells of the lowest level.
+    void getOccupiedOnLevel(std::vector<Pos3D>& list) const;
+    /// The footprint cell nearest to a point.
+    Pos3D getClosestCellTo(const Pos3D& t) const;
+    /// Within melee reach: a 26-neighbour of the nearest footprint cell.
+    bool isAdjacentToPoint(const Pos3D& p) const;
+    /// Within the unit's levels and within one cell of its footprint across.
+    bool isAdjacentTo(const Pos3D& p) const;
+    /// Appends the cells in front by facing, on every level, leaving out what lies off the map.
+    void getCellsInFront(std::vector<Pos3D>& list) const;
+    bool sharesLevelWith(Handle<Entity> other) const;
+    bool sharesLevelWithProp(Handle<Prop> prop) const;
+
+    // ---- Fit at a position (the origin the unit would have).
+    bool fitsInMap(const Pos3D& p) const;
+    bool isOccupiedAt(const Pos3D& p) const;
+    bool isFootprintEmpty(const Pos3D& p) const;
+    bool isBlockedAt(const Pos3D& p) const;
+    bool shouldFall(bool ignoreFlying, bool ignoreQueuedFall) const;
+
+    // ---- Look, sight and relations.
+    int getGlyphAt(const Pos2D& p) const;
+    /// The data colour, tinted towards fire red while the unit burns.
+    XColor getColor() const;
+    int getViewRange() const;
+    int getFOVShape() const;
+    bool canSeeInLight(int light) const;
+    bool canSee(Handle<Entity> other) const;
+    bool factionCanSeeAt(int x, int y, int z) const;
+    bool factionCanSee(const Pos3D& p) const { return factionCanSeeAt(p.x, p.y, p.z); }
+    bool factionSpotted(Handle<Entity> other) const;
+    bool isAlliedWith(Handle<Entity> other) const;
+    bool isHostileTo(Handle<Faction> other) const;
+    /// Its own light, the worn armour's or the primary-hand item's, when on.
+    bool hasLight() const;
+    /// Current armour as a percentage of the base armour; 0 when the base is 0 all round.
+    int getArmorPercent() const;
+    const SoundData* getStepSound() const;
+
+    // ---- Costs and percentages.
+    /// TU, EN and HP only (other attributes are FATAL); 0 when the maximum is 0.
+    int getAttribPercent(int a) const;
+    int getStaminaCost(int tuCost) const;
+    /// The time units of opening the door from a neighbouring cell (three times the door's
+    /// cost diagonally); 0 with an ERROR when there is no door or `from` is not next to it.
+    int getOpenDoorCost(const Pos3D& from, const Pos3D& door) const;
+    int getCarriedWeight() const;
+
+    // ---- Inventory lookups: the first match in slot or item order.
+    const InvSlotData* findSlotByName(const std::string& tag) const;
+    /// 1 primary hand, 2 secondary hand.
+    const InvSlotData* getManipulableSlot(int type) const;
+    const InvSlotData* getFreeSlotOfType(int useType) const;
+    int countFreeSlotsOfType(int useType) const;
+    Handle<Item> getItemInSlot(const InvSlotData* slot) const;
+    Handle<Item> getHeldItem(int manipulableType) const;
+    int countItemsInSlot(const InvSlotData* slot) const;
+    int getSlotLoad(const InvSlotData* slot) const;
+
+    /// Makes the item the worn armour (its slots, traits, abilities, light, flight and view).
+    void equipArmor(Handle<Item> item);
 
 private:
+    friend struct WorldTestAccess;
+
+    bool unserialize(std::istream& in);
+    /// The definition's gender, drawing Male or Female at even odds for 3.
+    int drawDefinitionGender() const;
+    const Item* wornArmor() const;
+    /// The step sound where the unit stands when neither its armour nor its race names one.
+    const SoundData* getGroundStepSound() const;
+
     Handle<Entity> handle;
+    const EntityData* data = nullptr;
+    std::string name;
+    int32_t gender = 0;
+    std::vector<Handle<Item>> bodyItems;
+    int32_t rank = 0;
     Handle<Faction> faction;
+    int32_t turnsInFaction = 0;
+    Matrix3D<int32_t> fovGrid;
+    int32_t fovStamp = 1;
+    Pos3D eyeCell;
+    int32_t viewRange = 0;
+    std::vector<Pos3D> occupied;
+    int32_t facing = 0;
+    bool kneeling = false;
+    bool flying = false;
+    int32_t stun = 0;
+    std::vector<const BodyPartData*> bodyParts;
+    std::vector<int32_t> wounds;
+    Handle<Item> armor;
+    std::array<int32_t, 5> naturalArmor{};
+    int32_t painkillers = 0;
+    int32_t panicType = 0;
+    bool losesNextTurn = false;
+    int32_t motion = 0;
+    int32_t fireLevel = 0;
+    std::array<Attribute, 12> attributes{};
+    int32_t staminaRegen = 0;
+    std::vector<std::unique_ptr<Trait>> traits;
+    std::unique_ptr<SpecialAbilities> specialAbilities;
+    std::vector<const InvSlotData*> inventorySlots;
+    std::vector<Handle<Item>> items;
+    int32_t reservedTU = 0;
+    int32_t reservationMode = 4;  // NA until a reservation is made
+    Handle<Item> reservationWeapon;
+    std::unique_ptr<MultiturnAction> multiturnAction;
+    Handle<Item> lastWeapon;
+    std::unique_ptr<LightSource> light;
+    bool smashing = false;
+    std::unique_ptr<EntityAI> ai;
 };

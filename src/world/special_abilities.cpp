@@ -38,32 +38,50 @@ int currentBattleRound() {
 
 SpecialAbility::SpecialAbility(const SpecialAbilityData* d) : data(d), createdRound(currentBattleRound()) {}
 
-SpecialAbility::SpecialAbility(std::istream& in) {
-    bool present;
-    if (!readBinary(in, present) || !present) {
-        failRead(in);
-        return;
-    }
-    uint32_t id;
-    std::string tag;
-    if (!readLE32(in, id) || !readString(in, tag) || !readLE32(in, createdRound) || !readLE32(in, useCount) ||
-        !readLE32(in, lastUsedRound)) {
-        failRead(in);
-        return;
-    }
-    // The lookup records a tag the definitions lack; with no definitions at all the save
-    // cannot be played here either.
-    if (battleHooks.abilityByRef)
-        data = battleHooks.abilityByRef(id, tag);
-    else
-        missingDataObjects.push_back(tag);
-}
-
-void SpecialAbility::serialize(std::ostream& out) const {
+void writeAbilityRef(std::ostream& out, const SpecialAbilityData* data) {
     writeBinary(out, data != nullptr);
     if (!data) return;
     writeLE32(out, static_cast<int32_t>(battleHooks.abilityId ? battleHooks.abilityId(*data) : 0));
     writeString(out, battleHooks.abilityTag ? battleHooks.abilityTag(*data) : std::string());
+}
+
+bool readAbilityRef(std::istream& in, const SpecialAbilityData*& data) {
+    bool present;
+    uint32_t id;
+    std::string tag;
+    if (!readBinary(in, present)) return failRead(in);
+    if (!present) {
+        data = nullptr;
+        return true;
+    }
+    if (!readLE32(in, id) || !readString(in, tag)) return failRead(in);
+    // The lookup records a tag the definitions lack; with no definitions at all the save
+    // cannot be played here either.
+    if (battleHooks.abilityByRef) {
+        data = battleHooks.abilityByRef(id, tag);
+    } else {
+        missingDataObjects.push_back(tag);
+        data = nullptr;
+    }
+    return true;
+}
+
+SpecialAbility::SpecialAbility(std::istream& in) {
+    const SpecialAbilityData* definition;
+    int32_t created, uses, lastUsed;
+    if (!readAbilityRef(in, definition) || !readLE32(in, created) || !readLE32(in, uses) ||
+        !readLE32(in, lastUsed)) {
+        failRead(in);
+        return;
+    }
+    data = definition;
+    createdRound = created;
+    useCount = uses;
+    lastUsedRound = lastUsed;
+}
+
+void SpecialAbility::serialize(std::ostream& out) const {
+    writeAbilityRef(out, data);
     writeLE32(out, createdRound);
     writeLE32(out, useCount);
     writeLE32(out, lastUsedRound);
@@ -107,11 +125,13 @@ SpecialAbilities::SpecialAbilities(std::istream& in) {
         if (!in.good()) return;
         read.push_back(std::move(instance));
     }
-    if (!readLE32(in, roundStamp)) {
+    int32_t stamp;
+    if (!readLE32(in, stamp)) {
         failRead(in);
         return;
     }
     abilities = std::move(read);
+    roundStamp = stamp;
     updateMask();
 }
 

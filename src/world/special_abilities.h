@@ -76,8 +76,8 @@ public:
     /// slot that already holds a list: ERROR, nothing moves, false.
     bool transferAbilities(const std::vector<SpecialAbilityData*>& definitions,
                            std::unique_ptr<SpecialAbilities>& slot);
-    /// At most `limit` instances of each listed definition, the first ones held, counting a
-    /// definition listed twice twice.
+    /// transferAbilities moving no more instances of a definition than the list names it (the
+    /// first ones held), so that the wearer keeps the ones it had of its own.
     bool transferAbilitiesLimited(const std::vector<SpecialAbilityData*>& definitions,
                                   std::unique_ptr<SpecialAbilities>& slot);
 
@@ -94,6 +94,12 @@ private:
     /// Bit t set when some instance has trigger type t (t below 128).
     uint64_t triggerMask[2] = {0, 0};
 };
+
+/// A definition in a saved form: a presence byte, then its id and its tag.
+void writeAbilityRef(std::ostream& out, const SpecialAbilityData* data);
+/// The definition a saved reference names, null when none was stored; a tag the definitions
+/// lack is noted in missingDataObjects. False (stream failed) on a short read.
+bool readAbilityRef(std::istream& in, const SpecialAbilityData*& data);
 
 /// The current battle round, 0 without a battle.
 int currentBattleRound();

@@ -2,7 +2,9 @@
 // The values that events and the interface pass to ability conditions and effects besides
 // the event's own objects.
 
+#include <istream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,12 @@ using TriggeredAbilityList = std::vector<std::unique_ptr<TriggeredAbility>>;
 /// Delayed mutations waiting for their unit's death, owned; saved with the battle, emptied at
 /// the end of every faction's turn and when the battle ends.
 extern TriggeredAbilityList saPendingMutations;
+/// Count, then per record the definition, the actor and the unit to mutate; the event's text is
+/// not kept.
+void writePendingMutations(std::ostream& out);
+/// Replaces saPendingMutations with the saved list; false (list unchanged, stream failed) on a
+/// damaged form.
+bool readPendingMutations(std::istream& in);
 
 /// The saEffectTypes the last ability run applied, one entry per applied effect.
 extern std::vector<int> appliedEffectTypes;

@@ -1,17 +1,25 @@
 #pragma once
-// The only way new units, items, props and factions enter the battle: each factory creates the
-// object, registers it with its manager and hands the new handle to the object and to the
-// caller. The game manager inherits them (class GM : public DataLoaders, public WorldFactories),
-// so they are called as GM members. Objects read from a save are rebuilt by the managers.
+// The only way new units, items, props and factions enter the battle: each factory builds the
+// object, registers it with its manager and hands the new handle to the object and the
+// caller. Objects read from a save are rebuilt by the managers instead. Each factory is
+// defined beside its class; the game manager inherits them.
 
 #include "toolkit/handles.h"
 
+class Entity;
+class Item;
 class Prop;
+struct EntityData;
+struct ItemData;
 struct PropData;
 
-class WorldFactories {
-public:
-    /// A new prop of the type, registered and holding its handle; on no cell until the caller
-    /// places it.
+struct WorldFactories {
+    /// The unit, registered, then equipped (its items are registered after it). Null data:
+    /// ERROR and the null handle.
+    static Handle<Entity> createEntity(const EntityData* data);
+    /// The item, registered, with its abilities; in no place. Null data: ERROR, null handle.
+    static Handle<Item> createItem(const ItemData* data);
+    /// The prop, registered, with its abilities; on no cell until the caller places it. Null
+    /// data: ERROR and the null handle.
     static Handle<Prop> createProp(const PropData* data);
 };

@@ -22,6 +22,9 @@ TEST(NameTables, Lookups) {
     EXPECT_EQ(lookupEnum(objectAnimationTypeNames, OBJECT_ANIMATION_TYPE_COUNT, "-"), OBJECT_ANIMATION_NONE);
     EXPECT_EQ(lookupEnum(soundClassSoundTypeNames, SOUND_CLASS_SOUND_TYPE_COUNT, "MELEE_HIT"),
               SOUND_CLASS_MELEE_HIT);
+    EXPECT_EQ(lookupEnum(attribTypeNames, ATTRIB_TYPE_COUNT, "Time Units"), ATTRIB_TU);
+    EXPECT_EQ(lookupEnum(attribTypeNames, ATTRIB_TYPE_COUNT, "Strenth"), ATTRIB_ST);
+    EXPECT_EQ(lookupEnum(attribTypeNames, ATTRIB_TYPE_COUNT, "Melee"), ATTRIB_ME);
 }
 
 TEST(NameTables, EveryNameRoundTrips) {
@@ -35,6 +38,7 @@ TEST(NameTables, EveryNameRoundTrips) {
         {rankTypeNames, RANK_TYPE_COUNT},
         {entityLightTypeNames, ENTITY_LIGHT_TYPE_COUNT},
         {attribTypeShortNames, ATTRIB_TYPE_COUNT},
+        {attribTypeNames, ATTRIB_TYPE_COUNT},
         {bodypartOrientationTypeNames, BODYPART_ORIENTATION_TYPE_COUNT},
         {invSlotTypeNames, INV_SLOT_TYPE_COUNT},
         {slotManipulableTypeNames, SLOT_MANIPULABLE_TYPE_COUNT},

@@ -120,7 +120,12 @@ TEST_F(Particle2DData, BorderlineValuesPass) {
     } cases[] = {
         {"life 520 for a trigger at 500", timed},
         {"repeating trigger", line2D("A", {{4, "CONST"}, {5, "520"}, {6, "0"}}) + "+T TIME -500 Tick\n"},
-        {"self child with a maximum", line2D("A") + "+ A BIRTH 0 - 0 0 0 1 1 - - 0 0 - IMM 0 0 0\n"},
+        {"self child with a maximum and a chance",
+         line2D("A") + "+ A BIRTH 0 - 0 50 0 1 1 - - 0 0 - IMM 0 0 0\n"},
+        {"two-way births by chance", line2D("A") + "+ B BIRTH 0 - 0 0 0 1 1 - - 0 0 - IMM 0 0 0\n" +
+                                         line2D("B") + "+ A BIRTH 0 - 0 10 0 1 1 - - 0 0 - IMM 0 0 0\n"},
+        {"trigger 500 on life 540 +- 20",
+         line2D("A", {{4, "CONST"}, {5, "540"}, {6, "20"}, {59, "TIME"}, {60, "-500"}, {61, "Go"}})},
         {"child defined later", line2D("A") + "+ B BIRTH 0 - 0 0 0 1 1 - - 0 0 - IMM 0 0 0\n" + line2D("B")},
     };
     for (const Case& c : cases) {
@@ -172,6 +177,22 @@ TEST_F(Particle2DData, RefusedLinesNameTheirLine) {
          "Error in line 2: A specifies unknown triggerEventType: SOON | @"},
         {"self child on birth", line2D("A") + "+ A BIRTH 0 - 0 0 0 1 0 - - 0 0 - IMM 0 0 0\n",
          "Error in line 2: A will overload stack by endlessly spawning itself on birth | @"},
+        // A window waited for ever for a trigger that the shortest drawn life never reached.
+        {"trigger 500 on life 540 +- 21",
+         line2D("A", {{4, "CONST"}, {5, "540"}, {6, "21"}, {59, "TIME"}, {60, "-500"}, {61, "Go"}}),
+         "Error in line 1: A life is/could be <= required time (519) for trigger (500) | @"},
+        {"trigger 500 on life 540 with a negative variance of 21",
+         line2D("A", {{4, "CONST"}, {5, "540"}, {6, "-21"}, {59, "TIME"}, {60, "500"}, {61, "Go"}}),
+         "Error in line 1: A life is/could be <= required time (519) for trigger (500) | @"},
+        // Each child had a count of its own: a self child with a maximum still spawned for ever.
+        {"self child with a maximum on birth", line2D("A") + "+ A BIRTH 0 - 0 0 0 1 1 - - 0 0 - IMM 0 0 0\n",
+         "Error in line 2: A will overload stack by endlessly spawning itself on birth | @"},
+        {"births round a cycle",
+         line2D("A") + "+ B BIRTH 0 - 0 0 0 1 1 FILL - 0 0 - - 0 0 0\n" + line2D("B") +
+             "+ C DEATH 0 - 0 0 0 1 1 - - 0 0 - IMM 0 0 0\n" +
+             "+ C BIRTH 0 - 0 0 0 1 1 - - 0 0 - IMM 0 0 0\n" + line2D("C") +
+             "+ A BIRTH 0 - 0 0 0 2 5 COR_TL - 0 0 - IMM 0 0 0\n",
+         "Error in line 7: C will overload stack by endlessly spawning itself on birth through A > B | @"},
         {"unknown location", line2D("A") + "+ A DEATH 0 - 0 0 0 1 1 MIDDLE - 0 0 - IMM 0 0 0\n",
          "Error in line 2: A specifies unknown consoleLocType: MIDDLE | @"},
         {"fill start below zero", line2D("A") + "+ A DEATH 0 - 0 0 0 1 1 FILL - -1 0 - - 0 0 0\n",

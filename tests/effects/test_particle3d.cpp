@@ -122,7 +122,9 @@ TEST_F(Particle3DData, BorderlineValuesPass) {
         {"child defined later", line3D("A", {{6, "CONST"}, {7, "30"}}) +
                                     "+ B BIRTH 0 - 0 0 1 1 - 0 0 ORIGIN 0 0 0\n" +
                                     line3D("B", {{6, "CONST"}, {7, "30"}})},
-        {"self child with a maximum", line3D("A") + "+ A BIRTH 0 - 0 0 1 1 - 0 0 IMM 0 0 0\n"},
+        {"self child with a maximum and a chance", line3D("A") + "+ A BIRTH 0 - 0 50 1 1 - 0 0 IMM 0 0 0\n"},
+        {"two-way births by chance", line3D("A") + "+ B BIRTH 0 - 0 0 1 1 - 0 0 IMM 0 0 0\n" + line3D("B") +
+                                         "+ A BIRTH 0 - 0 10 1 1 - 0 0 IMM 0 0 0\n"},
     };
     for (const Case& c : cases) {
         clearParticles();
@@ -218,6 +220,10 @@ TEST_F(Particle3DData, RefusedLinesNameTheirLine) {
         // Each birth would start the next before it returns, until the stack runs out.
         {"self child on birth", line3D("A") + "+ A BIRTH 0 - 0 0 1 0 - 0 0 IMM 0 0 0\n",
          "Error in line 2: A will overload stack by endlessly spawning itself on birth | @"},
+        {"births round a cycle",
+         line3D("A") + "+ B BIRTH 0 - 0 0 1 1 - 0 0 IMM 0 0 0\n" + line3D("B") +
+             "+ A BIRTH 0 - 0 0 3 9 - 0 0 IMM 0 0 0\n",
+         "Error in line 4: B will overload stack by endlessly spawning itself on birth through A | @"},
         {"unknown sound event", line3D("A") + "+S LOUD 0 PLAY boom - 0\n",
          "Error in line 2: A specifies unknown soundEventType: LOUD | @"},
         {"delay without time", line3D("A") + "+S DELAY - PLAY boom - 0\n",

@@ -1,352 +1,361 @@
-// The saved forms of props and cells: written as laid down field by field, read back to the same
-// bytes, and refused whole when damaged.
-
-#include <gtest/gtest.h>
-
+#include <cstring>
 #include <functional>
-#include <optional>
-#include <sstream>
 
-#include "data/light_source.h"
-#include "data/race_data.h"
-#include "toolkit/savestream.h"
+#include "unit_records.h"
+#include "world/entity_ai.h"
+#include "world/multiturn_action.h"
 #include "world/special_abilities.h"
-#include "world_map_fixture.h"
 
 namespace {
 
-struct TraitForm {
-    int32_t id;
-    std::string tag;
-    int32_t degree;
-};
-
-void writeRef(std::ostream& out, bool present, int32_t id, const std::string& tag) {
-    writeBinary(out, present);
-    if (!present) return;
-    writeBinary(out, id);
-    writeString(out, tag);
+const MessageTemplate* fakeMessage() {
+    alignas(8) static char storage[8];
+    return reinterpret_cast<const MessageTemplate*>(storage);
 }
 
-void writeLinks(std::ostream& out, const std::vector<int32_t>& links, std::optional<uint32_t> count) {
-    writeLE32(out, count.value_or(static_cast<uint32_t>(links.size())));
-    for (int32_t d : links) writeBinary(out, d);
+// Distinct values placed in fields that sit next to the ones a damaged form changes, so a
+// test can find those in the bytes.
+constexpr int32_t kTurnsMarker = 0x11223344;       // followed by the view grid's sizes
+constexpr int32_t kPainkillerMarker = 0x22334455;  // preceded by the natural armour's count and values
+constexpr int32_t kFireMarker = 0x33445566;        // followed by the attribute count
+constexpr int32_t kCountMarker = 0x44556677;       // an item's count: 12 bytes before its armour flag
+
+size_t offsetOf(const std::string& bytes, int32_t marker) {
+    char image[4];
+    std::memcpy(image, &marker, 4);
+    const size_t at = bytes.find(std::string(image, 4));
+    EXPECT_NE(at, std::string::npos);
+    EXPECT_EQ(bytes.find(std::string(image, 4), at + 1), std::string::npos) << "marker not unique";
+    return at;
 }
 
-void writeTraitForms(std::ostream& out, const std::vector<TraitForm>& traits, std::optional<uint32_t> count) {
-    writeLE32(out, count.value_or(static_cast<uint32_t>(traits.size())));
-    for (const TraitForm& t : traits) {
-        writeRef(out, true, t.id, t.tag);
-        writeBinary(out, t.degree);
-    }
-}
-
-/// A prop as its saved form lays it down; the counts may be given apart from the lists.
-struct PropForm {
-    uint32_t handle = 0x00050002;
-    bool typePresent = true;
-    int32_t typeId = 0;
-    std::string typeTag;
-    Pos3D pos{2, 1, 0};
-    bool open = true, transparent = true;
-    int32_t ascii = '/', viewAscii = '|', linkedCount = 2;
-    bool linkedFromBelow = true;
-    std::vector<int32_t> links{1, 4};
-    std::optional<uint32_t> linkCount;
-    int32_t fireLevel = 3;
-    std::vector<TraitForm> traits;
-    std::optional<uint32_t> traitCount;
-    bool withAbility = true;
-    bool withLight = true;
-
-    std::string bytes() const {
-        std::ostringstream out;
-        writeLE32(out, handle);
-        writeRef(out, typePresent, typeId, typeTag);
-        writeBinary(out, pos);
-        writeBinary(out, open);
-        writeBinary(out, transparent);
-        writeBinary(out, ascii);
-        writeBinary(out, viewAscii);
-        writeBinary(out, linkedCount);
-        writeBinary(out, linkedFromBelow);
-        writeLinks(out, links, linkCount);
-        writeBinary(out, fireLevel);
-        writeTraitForms(out, traits, traitCount);
-        writeBinary(out, withAbility);
-        if (withAbility) {  // one held ability: its reference, created round, uses, last use; the stamp
-            writeLE32(out, 1u);
-            writeRef(out, true, 1, "ABILITY_1");
-            for (int32_t v : {0, 2, 0}) writeBinary(out, v);
-            writeBinary(out, int32_t{0});
-        }
-        writeBinary(out, withLight);
-        if (withLight) {
-            writeBinary(out, int32_t{150});
-            writeBinary(out, int32_t{4});
-            writeBinary(out, true);
-        }
-        return out.str();
-    }
-};
-
-struct AmbientForm {
-    uint32_t source;
-    int32_t soundId;
-    int32_t volume;
-};
-
-/// A cell as its saved form lays it down.
-struct CellForm {
-    bool typePresent = true;
-    int32_t typeId = 0;
-    std::string typeTag;
-    int32_t ascii = '.', sideAscii = '_';
-    std::string name = "Ramp";
-    Pos3D pos{1, 2, 1};
-    bool passable = true, transparent = false;
-    int32_t linkedCount = 3;
-    bool linkedFromBelow = true;
-    std::vector<int32_t> links{0, 4, 8};
-    std::optional<uint32_t> linkCount;
-    uint32_t prop = 0x00070001;
-    int32_t blood = 0;
-    int32_t fireLevel = 2, smokeLevel = 4;
-    uint32_t entity = 0x00090003;
-    std::vector<uint32_t> items{0x000a0000, 0x000b0004};
-    std::optional<uint32_t> itemCount;
-    std::vector<TraitForm> traits;
-    std::optional<uint32_t> traitCount;
-    std::vector<AmbientForm> ambient{{0x00070001, 2, 40}};
-    std::optional<uint32_t> ambientCount;
-
-    std::string bytes() const {
-        std::ostringstream out;
-        writeRef(out, typePresent, typeId, typeTag);
-        writeBinary(out, ascii);
-        writeBinary(out, sideAscii);
-        writeString(out, name);
-        writeBinary(out, pos);
-        writeBinary(out, passable);
-        writeBinary(out, transparent);
-        writeBinary(out, linkedCount);
-        writeBinary(out, linkedFromBelow);
-        writeLinks(out, links, linkCount);
-        writeLE32(out, prop);
-        writeBinary(out, blood);
-        writeBinary(out, fireLevel);
-        writeBinary(out, smokeLevel);
-        writeLE32(out, entity);
-        writeLE32(out, itemCount.value_or(static_cast<uint32_t>(items.size())));
-        for (uint32_t h : items) writeLE32(out, h);
-        writeTraitForms(out, traits, traitCount);
-        writeLE32(out, ambientCount.value_or(static_cast<uint32_t>(ambient.size())));
-        for (const AmbientForm& a : ambient) {
-            writeLE32(out, a.source);
-            writeBinary(out, a.soundId);
-            writeBinary(out, a.volume);
-        }
-        return out.str();
-    }
-};
-
-template <typename T>
-std::string reloaded(const std::string& bytes, bool* failed = nullptr) {
-    std::istringstream in(bytes);
-    T object(in);
-    if (failed) *failed = in.fail();
-    std::ostringstream out;
-    object.serialize(out);
-    return out.str();
-}
-
-/// Whether loading the bytes is refused whole: the stream failed and no type survived.
-template <typename T>
-bool refused(const std::string& bytes) {
-    std::istringstream in(bytes);
-    T object(in);
-    return in.fail() && object.getData() == nullptr;
+std::string patched(std::string bytes, size_t at, int32_t value) {
+    std::memcpy(&bytes[at], &value, 4);
+    return bytes;
 }
 
 }  // namespace
 
-class SavedFormTest : public WorldMapTest {
+class SavedFormTest : public UnitRecordTest {
 protected:
     void SetUp() override {
-        WorldMapTest::SetUp();
-        traitCompendium.push_back(std::make_unique<TraitData>(TraitData{0, "Hard"}));
-        auto race = std::make_unique<RaceData>();
-        race->tag = "Human";
-        raceCompendium.push_back(std::move(race));
+        UnitRecordTest::SetUp();
+        battleHooks.combatMessageId = [](const MessageTemplate&) { return 89; };
+        battleHooks.combatMessageTag = [](const MessageTemplate&) { return std::string("ARMOR_ON"); };
+        battleHooks.combatMessageByRef = [](uint32_t id, const std::string& tag) -> const MessageTemplate* {
+            if (id == 89 && tag == "ARMOR_ON") return fakeMessage();
+            missingDataObjects.push_back(tag);
+            return nullptr;
+        };
+        b = biped();
+        tough = trait("Tough");
     }
 
-    PropForm propForm() const {
-        PropForm form;
-        form.typeId = map->door->id;
-        form.typeTag = map->door->tag;
-        form.traits = {{0, "Hard", 5}};
-        return form;
+    /// A soldier with something in every part of its form; the map is `mapSize` large.
+    Entity& fullUnit(const Pos3D& mapSize = Pos3D(5, 4, 3)) {
+        cellMap.resize(mapSize.x, mapSize.y, mapSize.z);
+        nameset("Set", {"Al", "Bo"}, {"Cy"}, {"Dee", "Eve"});
+        b.race->traits = {Trait{tough, 2}};
+        b.race->specialAbilities = {fakeAbilityMutable(0)};
+        EntityData* kind = entity("Soldier", "Soldier", b.race);
+        kind->attributes[ATTRIB_TU] = IntRange(40, 70);
+        kind->specialAbilities = {fakeAbilityMutable(1)};
+        kind->light = std::make_unique<LightSource>(LightSource{30, 5, true});
+        kind->gender = GENDER_TYPE_COUNT;
+        randomGen.seed(4242);
+        Entity& unit = newUnit(kind);
+        WorldTestAccess::place(unit, Pos3D(2, 1, 1));
+        unit.setFacing(3);
+        WorldTestAccess::fov(unit).at(1, 1, 1) = 1;
+        WorldTestAccess::wounds(unit)[1] = 2;
+        WorldTestAccess::setTurnsInFaction(unit, kTurnsMarker);
+        WorldTestAccess::setPainkillers(unit, kPainkillerMarker);
+        WorldTestAccess::setFireLevel(unit, kFireMarker);
+        unit.setStun(4);
+        Item& rifle = newItem(item("Rifle", ITEM_WE, -1));
+        WorldTestAccess::carry(unit, rifle, b.rightHand);
+        unit.setLastWeapon(rifle.getHandle());
+        ItemData* vest = item("Vest", ITEM_AR);
+        armour(vest, {3, 2, 2, 1, 0});
+        WorldTestAccess::wear(unit, newItem(vest));
+        unit.setMultiturnAction(std::make_unique<MultiturnAction>(25, fakeMessage(), "Vest", nullptr));
+        auto ai = std::make_unique<EntityAI>(unit.getHandle(), AI_SCOUT, true);
+        ai->reset(Pos3D(4, 3, 0));
+        ai->setGoal(Cube(0, 0, 0, 4, 3, 2));
+        unit.setAI(std::move(ai));
+        return unit;
     }
 
-    CellForm cellForm() const {
-        CellForm form;
-        form.typeId = map->floor->id;
-        form.typeTag = map->floor->tag;
-        form.traits = {{0, "Hard", 2}};
-        return form;
+    /// The unit's form, or the bytes a change to it gives.
+    std::string unitBytes(const std::function<void(Entity&)>& change = nullptr,
+                          const Pos3D& mapSize = Pos3D(5, 4, 3)) {
+        Entity& unit = fullUnit(mapSize);
+        if (change) change(unit);
+        return savedBytes(unit);
     }
+
+    Biped b{};
+    TraitData* tough = nullptr;
 };
 
-TEST_F(SavedFormTest, PropIsWrittenAsLaidDownAndReadBackIdentically) {
-    map->door->traits = {Trait{traitCompendium[0].get(), 5}};
-    map->door->specialAbilities = {ability(1)};
-    map->door->light = std::make_unique<LightSource>(LightSource{150, 4, true});
-    map->door->sideAscii = '=';
-    map->door->openSideAscii = '|';
-    map->build({{"...", "...", "..+"}, {"...", "...", "..."}});
-    battle->round = 0;
-    Prop* prop = TestBattleMap::propAt(2, 2, 0);
-    prop->setOpenLook();
-    prop->setPos(2, 1, 0);
-    prop->modFireLevel(3);
-    prop->findLinks();  // nothing around it holds a prop: no links
-    prop->getSpecialAbilities()->getAbilities()[0]->markUsed();
-    prop->getSpecialAbilities()->getAbilities()[0]->markUsed();
-
-    PropForm form = propForm();
-    form.handle = prop->getHandle().getRaw();
-    form.links.clear();
-    form.linkedCount = 0;
-    form.linkedFromBelow = false;
-    const std::string bytes = saved(*prop);
-    EXPECT_EQ(bytes, form.bytes());
-    bool failed = true;
-    EXPECT_EQ(reloaded<Prop>(bytes, &failed), bytes);
-    EXPECT_FALSE(failed);
-
-    // Every field, links included, comes back from the form itself.
-    const std::string full = propForm().bytes();
-    EXPECT_EQ(reloaded<Prop>(full, &failed), full);
-    EXPECT_FALSE(failed);
-    // Loading registers nothing and starts no sound.
-    int ambientCalls = 0;
-    battleHooks.ambientAddSound = [&](Prop*) { ++ambientCalls; };
-    std::istringstream in(full);
-    Prop loaded(in);
-    EXPECT_EQ(ambientCalls, 0);
-    EXPECT_EQ(loaded.getLinks(), (std::vector<int32_t>{1, 4}));
-    EXPECT_TRUE(battle->getSAProps().empty());
+TEST_F(SavedFormTest, UnitRoundTripIsByteIdentical) {
+    const std::string bytes = unitBytes();
+    const std::unique_ptr<Entity> loaded = loadedFrom<Entity>(bytes);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(savedBytes(*loaded), bytes);
+    EXPECT_TRUE(missingDataObjects.empty());
+    // The load restored what construction and play made.
+    Entity& original = *entityManager.get(loaded->getHandle());
+    EXPECT_EQ(loaded->getName(), original.getName());
+    EXPECT_EQ(loaded->getOrigin(), Pos3D(2, 1, 1));
+    EXPECT_EQ(loaded->getAttribute(ATTRIB_TU).initial, original.getAttribute(ATTRIB_TU).initial);
+    EXPECT_EQ(loaded->getTraitDegree(tough->id), 2);
+    ASSERT_NE(loaded->getSpecialAbilities(), nullptr);
+    EXPECT_EQ(loaded->getSpecialAbilities()->size(), 2u);
+    ASSERT_NE(loaded->getMultiturnAction(), nullptr);
+    EXPECT_EQ(loaded->getMultiturnAction()->completionMessage, fakeMessage());
+    ASSERT_NE(loaded->getAI(), nullptr);
+    EXPECT_EQ(loaded->getAI()->getType(), AI_SCOUT);
+    EXPECT_EQ(loaded->getInventory(), original.getInventory());
+    EXPECT_TRUE(loaded->isPosInFOV(Pos3D(1, 1, 1)));
 }
 
-TEST_F(SavedFormTest, CellIsWrittenAsLaidDownAndReadBackIdentically) {
-    const std::string full = cellForm().bytes();
-    bool failed = true;
-    EXPECT_EQ(reloaded<Cell>(full, &failed), full);
-    EXPECT_FALSE(failed);
-
-    std::istringstream in(full);
-    Cell cell(in);
-    EXPECT_EQ(cell.getBlood(), raceCompendium[0].get());
-    EXPECT_EQ(cell.getItems().size(), 2u);
-    ASSERT_EQ(cell.getAmbientSounds().size(), 1u);
-    EXPECT_EQ(cell.getAmbientSounds()[0]->sound, sound(2));
-
-    // A live cell: blood -1 gives no blood, and the mark of a walk is never saved.
-    map->floor->traits = {Trait{traitCompendium[0].get(), 2}};
-    Cell live(map->floor);
-    live.setPos(1, 2, 1);
-    live.setPathBlocked();
-    live.modSmokeLevel(7);
-    const std::string bytes = saved(live);
-    std::istringstream again(bytes);
-    Cell loaded(again);
-    EXPECT_FALSE(again.fail());
-    EXPECT_EQ(loaded.getBlood(), nullptr);
-    EXPECT_FALSE(loaded.isPathBlocked());
-    EXPECT_EQ(loaded.getSmokeLevel(), 7);
-    EXPECT_EQ(saved(loaded), bytes);
+TEST_F(SavedFormTest, UnitsOfTheEntityManagerRoundTrip) {
+    fullUnit();
+    newUnit(entity("Drone", "Drone", race("Drone", 2, 9, 0, {})));  // unplaced: two placeholders
+    std::ostringstream first;
+    entityManager.serialize(first);
+    entityManager.clear(true);
+    std::istringstream in(first.str());
+    ASSERT_TRUE(entityManager.unserialize(in));
+    std::ostringstream second;
+    entityManager.serialize(second);
+    EXPECT_EQ(second.str(), first.str());
+    EXPECT_EQ(entityManager.getSlotCount(), 2u);
 }
 
-// Regression: the saved forms trusted their indices: link directions indexed the table of nine
-// steps, a blood race id and an ambient sound id indexed their compendiums, and a huge count was
-// taken as a list size.
-TEST_F(SavedFormTest, DamagedFormsAreRefusedWhole) {
-    struct Case {
-        const char* name;
-        std::function<void(PropForm&)> prop;
-        std::function<void(CellForm&)> cell;
-    };
-    const Case cases[] = {
-        {"link direction 9",
-         [](PropForm& f) {
-             f.links = {1, 9};
-         },
-         [](CellForm& f) { f.links = {9}; }},
-        {"link direction -1", [](PropForm& f) { f.links = {-1}; },
-         [](CellForm& f) {
-             f.links = {0, -1};
-         }},
-        {"more links than directions", [](PropForm& f) { f.links = {0, 1, 2, 3, 4, 5, 6, 7, 8, 0}; },
-         [](CellForm& f) { f.links = std::vector<int32_t>(10, 4); }},
-        {"huge link count", [](PropForm& f) { f.linkCount = 0xFFFFFFF0u; },
-         [](CellForm& f) { f.linkCount = 0x7FFFFFFFu; }},
-        {"huge trait count", [](PropForm& f) { f.traitCount = 0xFFFFFFFFu; },
-         [](CellForm& f) { f.traitCount = 5000; }},
-        {"no type", [](PropForm& f) { f.typePresent = false; }, [](CellForm& f) { f.typePresent = false; }},
-        {"blood race 1 of 1", nullptr, [](CellForm& f) { f.blood = 1; }},
-        {"blood race -2", nullptr, [](CellForm& f) { f.blood = -2; }},
-        {"ambient sound 4 of 4", nullptr, [](CellForm& f) { f.ambient[0].soundId = 4; }},
-        {"ambient sound -1", nullptr, [](CellForm& f) { f.ambient[0].soundId = -1; }},
-        {"huge item count", nullptr, [](CellForm& f) { f.itemCount = 0xFFFFFFFFu; }},
-        {"item count beyond the stream", nullptr, [](CellForm& f) { f.itemCount = 60000; }},
-        {"huge ambient count", nullptr, [](CellForm& f) { f.ambientCount = 0x80000000u; }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.prop) {
-            PropForm form = propForm();
-            c.prop(form);
-            EXPECT_TRUE(refused<Prop>(form.bytes()));
-        }
-        if (c.cell) {
-            CellForm form = cellForm();
-            c.cell(form);
-            EXPECT_TRUE(refused<Cell>(form.bytes()));
-        }
+TEST_F(SavedFormTest, ItemsOfEveryTypeRoundTrip) {
+    Entity& holder = newUnit(entity("K", "Trooper", b.race));
+    ItemData* vestData = item("Vest", ITEM_AR);
+    ArmorData* vest = armour(vestData, {5, 4, 3, 2, 1});
+    vest->specialAbilities = {fakeAbilityMutable(1)};
+    vest->light = std::make_unique<LightSource>(LightSource{12, 2, false});
+    ItemData* lampData = item("Lamp", ITEM_GE);
+    lampData->light = std::make_unique<LightSource>(LightSource{80, 6, true});
+    ItemData* charmData = item("Charm", ITEM_SA);
+    charmData->specialAbilities = {fakeAbilityMutable(0), fakeAbilityMutable(1)};
+    charmData->traits = {Trait{tough, 7}};
+    ItemData* clipData = item("Clip", ITEM_AM, 30);
+    ItemData* rifleData = item("Rifle", ITEM_WE);
+    rifleData->compatibleAmmo = {clipData->id};
+
+    std::vector<Item*> items;
+    for (int type = 0; type < ITEM_TYPE_COUNT; ++type)
+        items.push_back(&newItem(item("Plain", type, type - 1)));
+    Item& worn = newItem(vestData);
+    WorldTestAccess::wear(holder, worn);
+    worn.getArmorValueRef(2) = 0;
+    Item& lamp = newItem(lampData);
+    WorldTestAccess::lay(lamp, Pos3D(3, 2, 1));
+    Item& charm = newItem(charmData);
+    WorldTestAccess::carry(holder, charm, b.belt);
+    Item& rifle = newItem(rifleData);
+    Item& clip = newItem(clipData);
+    WorldTestAccess::load(rifle, clip);
+    items.insert(items.end(), {&worn, &lamp, &charm, &rifle, &clip});
+
+    for (const Item* original : items) {
+        const std::string bytes = savedBytes(*original);
+        const std::unique_ptr<Item> loaded = loadedFrom<Item>(bytes);
+        ASSERT_NE(loaded, nullptr) << original->getName();
+        EXPECT_EQ(savedBytes(*loaded), bytes) << original->getName();
+        EXPECT_EQ(loaded->getPos(), original->getPos());
     }
-    // Without a sound lookup no ambient entry can be restored.
-    battleHooks.soundById = nullptr;
-    EXPECT_TRUE(refused<Cell>(cellForm().bytes()));
+    EXPECT_TRUE(missingDataObjects.empty());
+    const std::unique_ptr<Item> vestCopy = loadedFrom<Item>(savedBytes(worn));
+    EXPECT_EQ(vestCopy->getArmorState()->armorValues, (std::array<int32_t, 5>{5, 4, 0, 2, 1}));
+    EXPECT_EQ(vestCopy->getArmorState()->specialAbilities->size(), 1u);
+    EXPECT_FALSE(vestCopy->getArmorState()->light->on);
 }
 
-TEST_F(SavedFormTest, EveryCutFormIsRefused) {
-    const std::string prop = propForm().bytes(), cell = cellForm().bytes();
-    for (size_t n = 0; n < prop.size(); ++n)
-        EXPECT_TRUE(refused<Prop>(prop.substr(0, n))) << "prop cut at " << n;
-    for (size_t n = 0; n < cell.size(); ++n)
-        EXPECT_TRUE(refused<Cell>(cell.substr(0, n))) << "cell cut at " << n;
+TEST_F(SavedFormTest, AIRoundTrips) {
+    Entity& unit = fullUnit();
+    const std::string bytes = savedBytes(*unit.getAI());
+    ASSERT_EQ(bytes.size(), 4u + 16 + 12 + 4 + 4 + 1 + 1 + 12 + 4 + 24 + 12 + 4 + 12);
+    const std::unique_ptr<EntityAI> loaded = loadedFrom<EntityAI>(bytes);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(savedBytes(*loaded), bytes);
 }
 
-TEST_F(SavedFormTest, GroundAndEarthGoByTheirIndices) {
-    groundCellRecord = map->floor;
-    earthCellRecord = nullptr;
+// Every cut of a saved unit, item and AI is refused: nothing is read past the end and no
+// object comes back.
+TEST_F(SavedFormTest, CutFormsAreRefused) {
+    Entity& holder = fullUnit(Pos3D(2, 2, 2));
+    const std::string unit = savedBytes(holder);
+    ItemData* vestData = item("Vest", ITEM_AR);
+    armour(vestData, {1, 1, 1, 1, 1})->light = std::make_unique<LightSource>(LightSource{1, 1, true});
+    vestData->specialAbilities = {fakeAbilityMutable(0)};
+    vestData->traits = {Trait{tough, 1}};
+    const std::string vest = savedBytes(newItem(vestData));
+    const std::string ai = savedBytes(*holder.getAI());
+    for (size_t n = 0; n < unit.size(); ++n) ASSERT_EQ(loadedFrom<Entity>(unit.substr(0, n)), nullptr) << n;
+    for (size_t n = 0; n < vest.size(); ++n) ASSERT_EQ(loadedFrom<Item>(vest.substr(0, n)), nullptr) << n;
+    for (size_t n = 0; n < ai.size(); ++n) ASSERT_EQ(loadedFrom<EntityAI>(ai.substr(0, n)), nullptr) << n;
+}
+
+TEST_F(SavedFormTest, DamagedUnitFormsAreRefused) {
+    const std::string base = unitBytes();
+    const size_t sizes = offsetOf(base, kTurnsMarker) + 4;
+    const size_t armourCount = offsetOf(base, kPainkillerMarker) - 24;
+    const size_t attributeCount = offsetOf(base, kFireMarker) + 4;
+    ASSERT_NE(loadedFrom<Entity>(base), nullptr);
+    const struct {
+        std::string bytes;
+        const char* what;
+    } cases[] = {
+        {patched(base, attributeCount, 11), "11 attributes"},
+        {patched(base, attributeCount, 13), "13 attributes"},
+        {patched(base, armourCount, 4), "4 natural armour values"},
+        {patched(base, armourCount, 6), "6 natural armour values"},
+        {patched(base, sizes, 61), "a view grid wider than any map"},
+        {patched(base, sizes + 8, 7), "a view grid deeper than any map"},
+        {patched(base, sizes, -5), "a negative view grid size"},
+        {patched(patched(base, sizes, 60), sizes + 4, 60), "a view grid larger than the bytes"},
+        {unitBytes([](Entity& u) { WorldTestAccess::wounds(u).push_back(0); }),
+         "a wound without its body part"},
+        {unitBytes([](Entity& u) { WorldTestAccess::wounds(u).pop_back(); }),
+         "a body part without its wounds"},
+        {unitBytes([](Entity& u) { WorldTestAccess::occupied(u).pop_back(); }),
+         "a footprint missing its top"},
+        {unitBytes(
+             [](Entity& u) { std::swap(WorldTestAccess::occupied(u)[0], WorldTestAccess::occupied(u)[1]); }),
+         "a footprint out of order"},
+        {unitBytes([](Entity& u) { WorldTestAccess::occupied(u)[1].x += 1; }), "a footprint with a gap"},
+        {unitBytes([](Entity& u) { WorldTestAccess::occupied(u).push_back(Pos3D(2, 1, 3)); }),
+         "a footprint taller than the race"},
+        {unitBytes([](Entity& u) { WorldTestAccess::occupied(u).assign(2, Pos3D(-100, -100, -100)); }),
+         "two placeholders for a one-cell race"},
+        {unitBytes([](Entity& u) { WorldTestAccess::occupied(u).clear(); }), "no footprint at all"},
+        {unitBytes([](Entity& u) { WorldTestAccess::setGender(u, 3); }), "gender 3"},
+        {unitBytes([](Entity& u) { u.setFacing(8); }), "facing 8"},
+        {unitBytes([](Entity& u) { u.setFacing(-1); }), "facing -1"},
+        {unitBytes([](Entity& u) { u.replaceAI(std::make_unique<EntityAI>(u.getHandle(), 9, true)); }),
+         "an AI of type 9"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(loadedFrom<Entity>(c.bytes), nullptr) << c.what;
+        // Through the manager: nothing is kept of a damaged unit.
+        ObjectManager<Entity>& manager = entityManager;
+        std::ostringstream form;
+        writeLE32(form, int32_t{1});
+        form << '\1' << c.bytes;
+        writeVector(form, std::vector<uint32_t>{1});
+        writeVector(form, std::vector<uint32_t>{});
+        writeLE32(form, uint32_t{7});
+        manager.clear(true);
+        std::istringstream in(form.str());
+        EXPECT_FALSE(manager.unserialize(in)) << c.what;
+        EXPECT_EQ(manager.getSlotCount(), 0u) << c.what;
+    }
+}
+
+TEST_F(SavedFormTest, FootprintsThatCanExistLoad) {
+    for (int size = 1; size <= 3; ++size) {
+        const Entity& unit = newUnit(entity("K", "Blob", race("Blob", size, 9, 0, {})));
+        EXPECT_EQ(unit.getOccupied().size(), static_cast<size_t>(size));
+        EXPECT_NE(loadedFrom<Entity>(savedBytes(unit)), nullptr) << "unplaced, size " << size;
+    }
+    // Placed standing (two levels) or kneeling (one level).
+    Entity& kneeler = newUnit(entity("K", "Ape", race("Ape", 2, 17, 8, {})));
+    WorldTestAccess::place(kneeler, Pos3D(1, 1, 0));
+    EXPECT_NE(loadedFrom<Entity>(savedBytes(kneeler)), nullptr);
+    WorldTestAccess::setKneeling(kneeler, true);
+    WorldTestAccess::place(kneeler, Pos3D(1, 1, 0));
+    EXPECT_EQ(kneeler.getOccupied().size(), 4u);
+    EXPECT_NE(loadedFrom<Entity>(savedBytes(kneeler)), nullptr);
+}
+
+TEST_F(SavedFormTest, MissingRecordsFailTheLoad) {
+    const std::string bytes = unitBytes();
+    // A renamed definition is noted, and the game's load fails on the note.
+    entityCompendium[0]->tag = "Renamed";
+    EXPECT_NE(loadedFrom<Entity>(bytes), nullptr);
+    EXPECT_EQ(missingDataObjects, std::vector<std::string>{"Soldier"});
+    // With no definitions at all there is nothing to build the unit on.
+    missingDataObjects.clear();
+    clearWorldObjects();
+    entityCompendium.clear();
+    EXPECT_EQ(loadedFrom<Entity>(bytes), nullptr);
+}
+
+TEST_F(SavedFormTest, DamagedItemFormsAreRefused) {
+    ItemData* vestData = item("Vest", ITEM_AR);
+    armour(vestData, {1, 2, 3, 4, 5});
+    Item& vest = newItem(vestData);
+    WorldTestAccess::setCount(vest, kCountMarker);
+    const std::string armourBytes = savedBytes(vest);
+    const size_t flag = offsetOf(armourBytes, kCountMarker) + 12;
+    Item& rock = newItem(item("Rock", ITEM_GE));
+    WorldTestAccess::setCount(rock, kCountMarker);
+    const std::string rockBytes = savedBytes(rock);
+    const size_t rockFlag = offsetOf(rockBytes, kCountMarker) + 12;
+    std::string noData = rockBytes;
+    noData[4] = 0;  // the data reference's presence byte
+    std::string manyTraits = rockBytes;
+    const size_t traits = 4 + 1 + 4 + 4 + 4 + 1 + 4 + 12 + 4;  // handle, data, slot, holder, pos, weapon
+    ASSERT_EQ(manyTraits.substr(traits, 4), std::string(4, '\0'));
+    const struct {
+        std::string bytes;
+        const char* what;
+    } cases[] = {
+        {patched(armourBytes, flag, 2), "armour flag 2"},
+        {patched(armourBytes, flag, 0), "an armour without its state"},
+        {patched(rockBytes, rockFlag, 1), "a state on an item that is no armour"},
+        {patched(armourBytes, flag + 4, 4), "4 armour values"},
+        {patched(armourBytes, flag + 4, 6), "6 armour values"},
+        {patched(armourBytes, flag + 4, -1), "-1 armour values"},
+        {noData, "no item data"},
+        {patched(manyTraits, traits, 2000000000), "two billion traits"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(loadedFrom<Item>(c.bytes), nullptr) << c.what;
+    EXPECT_NE(loadedFrom<Item>(armourBytes), nullptr);
+    EXPECT_NE(loadedFrom<Item>(rockBytes), nullptr);
+}
+
+TEST_F(SavedFormTest, DamagedAIFormsAreRefused) {
+    Entity& unit = newUnit(entity("K", "Alien", race("Grey", 1, 9, 0, {})));
+    const std::string base = savedBytes(EntityAI(unit.getHandle(), AI_GUARD, true));
+    // The unit's handle (4 bytes), then step, type and state; the home facing is 16 bytes from the end.
+    const size_t step = 4, type = 8, state = 12, facing = base.size() - 16;
+    const struct {
+        size_t at;
+        int32_t value;
+        const char* what;
+    } cases[] = {{type, 6, "type 6"},    {type, -1, "type -1"}, {step, 6, "step 6"},
+                 {step, -1, "step -1"},  {state, 6, "state 6"}, {state, -2, "state -2"},
+                 {facing, 8, "facing 8"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(loadedFrom<EntityAI>(patched(base, c.at, c.value)), nullptr) << c.what;
+    for (int32_t ok = 0; ok <= 5; ++ok) {
+        EXPECT_NE(loadedFrom<EntityAI>(patched(base, step, ok)), nullptr) << ok;
+        EXPECT_NE(loadedFrom<EntityAI>(patched(base, state, ok)), nullptr) << ok;
+        EXPECT_NE(loadedFrom<EntityAI>(patched(base, type, ok)), nullptr) << ok;
+    }
+}
+
+TEST_F(SavedFormTest, ActionAndTraitReferences) {
+    const MultiturnAction action(12, fakeMessage(), "Vest", "Fast");
+    const std::unique_ptr<MultiturnAction> loaded = loadedFrom<MultiturnAction>(savedBytes(action));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->completionMessage, fakeMessage());
+    EXPECT_EQ(loaded->text2, "Fast");
+    const MultiturnAction silent(3, nullptr, nullptr, nullptr);
+    const std::string silentBytes = savedBytes(silent);
+    EXPECT_EQ(savedBytes(*loadedFrom<MultiturnAction>(silentBytes)), silentBytes);
+
+    // A trait always names its type.
     std::ostringstream out;
-    writeTerrainCellRecords(out);
-    groundCellRecord = map->wall;
-    earthCellRecord = map->wall;
+    SavedForm<Trait>::write(out, Trait{nullptr, 3});
     std::istringstream in(out.str());
-    ASSERT_TRUE(readTerrainCellRecords(in));
-    EXPECT_EQ(groundCellRecord, map->floor);
-    EXPECT_EQ(earthCellRecord, nullptr);
-
-    // Regression: an index was taken as it came; one past the compendium is refused.
-    for (int32_t bad : {static_cast<int32_t>(cellCompendium.size()), -2}) {
-        std::ostringstream damaged;
-        writeBinary(damaged, int32_t{0});
-        writeBinary(damaged, bad);
-        std::istringstream back(damaged.str());
-        EXPECT_FALSE(readTerrainCellRecords(back));
-        EXPECT_TRUE(back.fail());
-        EXPECT_EQ(groundCellRecord, map->floor);
-    }
+    EXPECT_EQ(savestream_detail::readObject<Trait>(in), nullptr);
 }

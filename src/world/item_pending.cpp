@@ -1,0 +1,12 @@
+#include "world/item.h"
+
+// The moves between places come with the item places and ammunition; until then an item
+// stays where it is.
+
+bool Item::moveToSlot(Handle<Entity>, const InvSlotData*, bool, int) {
+    return true;
+}
+
+void Item::moveToArmorSlot(Handle<Entity>) {}
+
+void Item::moveToChamber(Handle<Item>) {}

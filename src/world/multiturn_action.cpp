@@ -1,0 +1,43 @@
+#include "world/multiturn_action.h"
+
+#include "toolkit/savestream.h"
+#include "world/battle_hooks.h"
+
+MultiturnAction::MultiturnAction(int32_t remaining, const MessageTemplate* message, const char* t1,
+                                 const char* t2)
+    : remainingTU(remaining), completionMessage(message), text1(t1 ? t1 : ""), text2(t2 ? t2 : "") {}
+
+MultiturnAction::MultiturnAction(std::istream& in) {
+    bool present;
+    if (!readLE32(in, remainingTU) || !readBinary(in, present)) {
+        failRead(in);
+        return;
+    }
+    if (present) {
+        uint32_t id;
+        std::string tag;
+        if (!readLE32(in, id) || !readString(in, tag)) {
+            failRead(in);
+            return;
+        }
+        // Without the message datasets the save cannot be played here either.
+        if (battleHooks.combatMessageByRef)
+            completionMessage = battleHooks.combatMessageByRef(id, tag);
+        else
+            missingDataObjects.push_back(tag);
+    }
+    if (!readString(in, text1) || !readString(in, text2)) failRead(in);
+}
+
+void MultiturnAction::serialize(std::ostream& out) const {
+    writeLE32(out, remainingTU);
+    writeBinary(out, completionMessage != nullptr);
+    if (completionMessage) {
+        const int id = battleHooks.combatMessageId ? battleHooks.combatMessageId(*completionMessage) : 0;
+        writeLE32(out, static_cast<int32_t>(id));
+        writeString(out, battleHooks.combatMessageTag ? battleHooks.combatMessageTag(*completionMessage)
+                                                      : std::string());
+    }
+    writeString(out, text1);
+    writeString(out, text2);
+}

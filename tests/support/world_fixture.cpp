@@ -1,0 +1,241 @@
+#include "support/world_fixture.h"
+
+#include <algorithm>
+
+#include "data/data_loaders.h"
+#include "toolkit/game_time.h"
+#include "toolkit/random.h"
+#include "toolkit/savestream.h"
+#include "toolkit/text.h"
+#include "world/battle_hooks.h"
+#include "world/cell.h"
+#include "world/faction.h"
+#include "world/item.h"
+#include "world/prop.h"
+#include "world/scorekeeper.h"
+#include "world/settings.h"
+#include "world/special_abilities.h"
+#include "world/trigger_context.h"
+#include "world/world_objects.h"
+
+namespace {
+
+template <typename T>
+bool contains(const std::vector<T>& list, const T& value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+}  // namespace
+
+SpecialAbilityData* FakeHooks::addAbility(const std::string& tag, int triggerType, int destroyCount,
+                                          int removeCount) {
+    abilities.push_back(
+        FakeAbility{static_cast<int>(abilities.size()), tag, triggerType, destroyCount, removeCount});
+    // Never read through: the world only passes the pointer back to the hooks below.
+    return reinterpret_cast<SpecialAbilityData*>(&abilities.back());
+}
+
+const FakeAbility* FakeHooks::fact(const SpecialAbilityData* data) const {
+    for (const FakeAbility& a : abilities)
+        if (reinterpret_cast<const SpecialAbilityData*>(&a) == data) return &a;
+    return nullptr;
+}
+
+void FakeHooks::install() {
+    BattleHooks& h = battleHooks;
+    h = BattleHooks();
+    auto call = [this](std::string text) { calls.push_back(std::move(text)); };
+    auto factOf = [this](const SpecialAbilityData& a) {
+        const FakeAbility* f = fact(&a);
+        return f ? *f : FakeAbility{-1, "", -1, 0, 0};
+    };
+
+    h.abilityId = [=](const SpecialAbilityData& a) { return factOf(a).id; };
+    h.abilityTag = [=](const SpecialAbilityData& a) { return factOf(a).tag; };
+    h.abilityTriggerType = [=](const SpecialAbilityData& a) { return factOf(a).triggerType; };
+    h.abilityDestroyCount = [=](const SpecialAbilityData& a) { return factOf(a).destroyCount; };
+    h.abilityRemoveCount = [=](const SpecialAbilityData& a) { return factOf(a).removeCount; };
+    h.abilityByRef = [this](uint32_t id, const std::string& tag) -> const SpecialAbilityData* {
+        auto pointer = [](const FakeAbility& a) { return reinterpret_cast<const SpecialAbilityData*>(&a); };
+        if (id < abilities.size() && abilities[id].tag == tag) return pointer(abilities[id]);
+        for (const FakeAbility& a : abilities)
+            if (a.tag == tag) return pointer(a);
+        missingDataObjects.push_back(tag);
+        return abilities.empty() ? nullptr : pointer(abilities.front());
+    };
+    h.triggerAbilities = [this](int type, Entity*, Entity*, Prop*, Item*, const Pos3D*, const std::string*,
+                                SpecialAbilities& holder, Entity*, Prop*, Item*, const Pos3D*) {
+        triggers.push_back({type, &holder});
+        return triggerResult;
+    };
+    h.checkTriggers = [=](TriggeredAbilityList&, int type, Entity*, Prop*, Item*, const Pos3D*) {
+        call("checkTriggers " + intToString(type));
+        return false;
+    };
+
+    h.loadMapChars = [=](Matrix3D<int>&, Matrix3D<int>&) {
+        call("loadMapChars");
+        return false;
+    };
+    h.loadFactions = [=] { call("loadFactions"); };
+    h.spawnAlienARRP = [=](Handle<Entity>&) { call("spawnAlienARRP"); };
+    h.spawnAlienArea51 = [=](Handle<Entity>&, int unitClass, Handle<Entity>) {
+        call("spawnAlienArea51 " + intToString(unitClass));
+    };
+    h.spawnAlienExodus = [=](Handle<Entity>&, int unitClass) {
+        call("spawnAlienExodus " + intToString(unitClass));
+    };
+    h.spawnCivilianExodus = [=](const Pos2D& area) {
+        call("spawnCivilianExodus " + coordText(area.x, area.y));
+    };
+
+    h.updateParticleEngines = [=] { call("updateParticleEngines"); };
+    h.battleParticlesAlive = [this] { return liveParticles > 0; };
+    h.killItemParticle = [=](Handle<Item> item) {
+        call("killItemParticle " + std::to_string(item.getRaw()));
+        return true;
+    };
+    h.killPropParticle = [=](Handle<Prop> prop) {
+        call("killPropParticle " + std::to_string(prop.getRaw()));
+        return true;
+    };
+    h.spawnMapParticle2D = [=](const std::string& name, const Pos2D& column, const XColor&) {
+        call("spawnMapParticle2D " + name + " " + coordText(column.x, column.y));
+        return true;
+    };
+    h.killMapParticleGroup = [=](const std::string& group) { call("killMapParticleGroup " + group); };
+
+    h.playPositionalSound = [this](const Pos3D& pos, const SoundData* sound, int group) {
+        sounds.push_back({pos, sound, group});
+        return true;
+    };
+    h.playSoundAtPos = h.playPositionalSound;
+    h.ambientReset = [=] { call("ambientReset"); };
+    h.ambientUpdate = [=] { call("ambientUpdate"); };
+    h.ambientStopAll = [=] { call("ambientStopAll"); };
+    h.ambientSetFocusEntity = [=](Entity*) { call("ambientSetFocusEntity"); };
+    h.ambientAddSound = [=](Prop*) { call("ambientAddSound"); };
+    h.ambientRemoveSound = [=](Prop*) { call("ambientRemoveSound"); };
+
+    h.showMsg = [this](int index, const std::string& t1, const std::string& t2, const std::string& t3,
+                       Entity* a1, Entity* a2, const Pos3D& pos) {
+        shown.push_back({index, t1, t2, t3, a1, a2, pos});
+    };
+    h.showMsgDirect = [this](int index) { direct.push_back({index, "", "", "", nullptr, nullptr, Pos3D()}); };
+    h.combatMsg = [this](int index, const std::string& t1, const std::string& t2, const std::string& t3,
+                         Entity* a1, Entity* a2, const Pos3D& pos) {
+        combat.push_back({index, t1, t2, t3, a1, a2, pos});
+    };
+    h.resetMessageLogs = [=] { call("resetMessageLogs"); };
+    // Two empty logs, as with nothing installed.
+    h.serializeMessageLogs = [=](std::ostream& out) {
+        call("serializeMessageLogs");
+        writeLE32(out, uint32_t{0});
+        writeLE32(out, uint32_t{0});
+    };
+    h.unserializeMessageLogs = [=](std::istream& in) {
+        call("unserializeMessageLogs");
+        uint32_t combatCount, shortCount;
+        return readLE32(in, combatCount) && readLE32(in, shortCount) && combatCount == 0 && shortCount == 0;
+    };
+    h.deleteMessageLogs = [=] { call("deleteMessageLogs"); };
+
+    h.getFocusFaction = [this] { return focus; };
+    h.setFocusFaction = [this](Faction* faction) {
+        focus = faction;
+        calls.push_back("setFocusFaction");
+    };
+    h.isEntityVisible = [this](const Entity& e) { return seesAll || contains(visibleEntities, &e); };
+    h.isPosVisible = [this](const Pos3D& p) { return seesAll || contains(visiblePositions, p); };
+    h.setZView = [=](int level) { call("setZView " + intToString(level)); };
+    h.showMapLabels = [=](int type, bool flag, const std::vector<Handle<Entity>>& units) {
+        call("showMapLabels " + intToString(type) + (flag ? " on " : " off ") + std::to_string(units.size()));
+    };
+    h.hideMapLabels = [=](int type) { call("hideMapLabels " + intToString(type)); };
+    h.closeWithRequest = [=](int request) { call("closeWithRequest " + intToString(request)); };
+    h.isShowingBlast = [this] { return showingBlast; };
+    h.noteExplosion = [=](const Pos3D& pos) { call("noteExplosion " + toString(pos)); };
+    h.resetPathPreview = [=] { call("resetPathPreview"); };
+    h.flickerNoise = [this](const Pos2D&) { return noise; };
+    h.versionText = [] { return std::string("test"); };
+}
+
+void resetWorldGlobals() {
+    delete battleScape;
+    battleScape = nullptr;
+    cellMap.deleteAll();
+    groundCellRecord = earthCellRecord = nullptr;
+    clearTimedFactionChanges();
+    recentShots.clear();
+    saPendingMutations.clear();
+    appliedEffectTypes.clear();
+    saTriggerContext = SaTriggerContext();
+    saTarget = SaTarget();
+    clearWorldObjects();
+    handleGenerationCounter = 0;
+    scorekeeper.reset();
+    resetScoreTables();
+    resetSettings();
+    resetBattleHooks();
+    DataLoaders::clearDatasets();
+    missingDataObjects.clear();
+    gameTime = 1;
+    frameStep = 14;
+    randomGen.seed(kWorldTestSeed);
+    resetCrtRand();
+}
+
+void WorldTest::SetUp() {
+    LogCapture::SetUp();
+    resetWorldGlobals();
+    hooks.install();
+}
+
+void WorldTest::TearDown() {
+    // The battle goes first, while its hooks still record.
+    if (battle_ && battleScape == battle_.get()) battleScape = nullptr;
+    battle_.reset();
+    resetWorldGlobals();
+    LogCapture::TearDown();
+}
+
+void WorldTest::step(int steps) {
+    for (int i = 0; i < steps; ++i) gameTime += frameStep;
+}
+
+std::unique_ptr<BattleScape> WorldTest::makeBattle() {
+    return std::make_unique<RecordingBattleScape>();
+}
+
+BattleScape& WorldTest::newBattle() {
+    if (battle_ && battleScape == battle_.get()) battleScape = nullptr;
+    battle_ = makeBattle();
+    battleScape = battle_.get();
+    return *battle_;
+}
+
+Handle<Faction> WorldTest::addFaction(int kind, bool aiControlled) {
+    auto faction = std::make_unique<Faction>(kind);
+    faction->setAIControlled(aiControlled);
+    Faction* raw = faction.get();
+    Handle<Faction> h = factionManager.add(std::move(faction));
+    raw->setHandle(h);
+    if (battle_) battle_->factions.push_back(h);
+    return h;
+}
+
+Handle<Prop> WorldTest::addProp(const PropData* data) {
+    auto prop = std::make_unique<Prop>(data);
+    Prop* raw = prop.get();
+    Handle<Prop> h = propManager.add(std::move(prop));
+    raw->setHandle(h);
+    return h;
+}
+
+Handle<Item> WorldTest::addItem(const ItemData* data) {
+    auto item = std::make_unique<Item>(data);
+    Item* raw = item.get();
+    Handle<Item> h = itemManager.add(std::move(item));
+    raw->setHandle(h);
+    return h;
+}
