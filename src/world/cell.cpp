@@ -12,7 +12,7 @@
 #include "world/battlescape.h"
 #include "world/entity.h"
 #include "world/item.h"
-#include "world/score_count.h"
+#include "world/scorekeeper.h"
 #include "world/special_abilities.h"
 #include "world/support_links.h"
 #include "world/world_objects.h"
@@ -153,7 +153,7 @@ void Cell::changeType(int typeId) {
     if (isEmpty()) extinguish();
     initTraits();
     if (battleScape) battleScape->setOrientedAsciiCell(pos.x, pos.y, pos.z);
-    countScore(kScoreTerrainChanged, 1, "");
+    scorekeeper.addScore(kScoreTerrainChanged, 1, "");
 }
 
 bool Cell::isEmpty() const {

@@ -166,7 +166,26 @@ public:
     /// The first item that is not a body; else the first, unless it is the body of a unit
     /// larger than one cell.
     Handle<Item> getTopNonBodyItem() const;
+    /// 0 without items.
     int getLargestItemSize() const;
+
+    // ---- Units and items on the cell.
+    /// The unit now occupies the cell: a closed door opens; a prop it forced its way through
+    /// is crushed; a cell it smashed into, or an obstacle it came up into, breaks.
+    void entityEnters(Handle<Entity> unit, bool enteredFromBelow);
+    /// No unit here any more; an auto-closing door is listed to close at the end of the turn.
+    void entityLeaves();
+    /// Opens the door group this cell belongs to.
+    void openDoor();
+    /// Puts an item on the ground, in the order the items sort in.
+    void addItem(Handle<Item> item);
+    void removeItem(Handle<Item> item);
+
+    // ---- Damage.
+    /// True when the cell was destroyed (it stays, as another type).
+    bool takeDamage(int amount, int damageType, bool destroy, bool noRubble, int cause);
+    /// A unit moved down out of the cell: an obstacle breaks.
+    void smashObstacle();
 
     // ---- Ambient sounds.
     void addAmbientSound(std::unique_ptr<AmbientSoundEntry> entry) {

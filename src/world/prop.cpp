@@ -11,7 +11,8 @@
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
 #include "world/cell.h"
-#include "world/score_count.h"
+#include "world/entity.h"
+#include "world/scorekeeper.h"
 #include "world/special_abilities.h"
 #include "world/support_links.h"
 #include "world/world_factories.h"
@@ -35,6 +36,11 @@ Prop* propAt(const Pos3D& p) {
 }
 
 }  // namespace
+
+PassingUnit passingUnitOf(Handle<Entity> unit) {
+    const Entity* e = unit.get();
+    return e ? PassingUnit{e->isSmashing(), e->getAttribCurrent(ATTRIB_ST)} : PassingUnit();
+}
 
 Handle<Prop> WorldFactories::createProp(const PropData* data) {
     if (!data) {
@@ -107,7 +113,7 @@ void Prop::initSpecialAbilities() {
     }
     abilities = std::make_unique<SpecialAbilities>(data->specialAbilities);
     if (battleScape) battleScape->addSAProp(this);
-    if (data->tag == kNecrosporeMass) countScore(kScoreNecrosporesGrown, 1, "");
+    if (data->tag == kNecrosporeMass) scorekeeper.addScore(kScoreNecrosporesGrown, 1, "");
 }
 
 void Prop::startEffects() {

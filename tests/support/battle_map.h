@@ -21,6 +21,7 @@
 #include "data/cell_data.h"
 #include "data/material_data.h"
 #include "data/prop_data.h"
+#include "support/world_fixture.h"
 #include "world/battlescape.h"
 #include "world/cell.h"
 #include "world/prop.h"
@@ -28,42 +29,32 @@
 
 /// A material of the materials compendium; no traits, no fire.
 inline MaterialData& addTestMaterial(const std::string& tag) {
-    auto m = std::make_unique<MaterialData>();
-    m->id = static_cast<int>(materialCompendium.size());
-    m->tag = tag;
-    materialCompendium.push_back(std::move(m));
-    return *materialCompendium.back();
+    return addRecord(materialCompendium, tag);
 }
 
 /// A cell type of the cell compendium, drawn and keyed by `key`; "Empty" becomes
 /// emptyCellRecord. Further fields are the caller's to set.
 inline CellData& addTestCellType(const std::string& tag, char key, bool passable,
                                  const MaterialData* material) {
-    auto c = std::make_unique<CellData>();
-    c->id = static_cast<int>(cellCompendium.size());
-    c->tag = c->name = tag;
-    c->mapKey = c->ascii = c->sideAscii = key;
-    c->passable = c->transparent = passable;
-    c->material = material;
-    c->moveCost = 4;
-    cellCompendium.push_back(std::move(c));
-    if (tag == "Empty") emptyCellRecord = cellCompendium.back().get();
-    return *cellCompendium.back();
+    CellData& c = addRecord(cellCompendium, tag);
+    c.mapKey = c.ascii = c.sideAscii = key;
+    c.passable = c.transparent = passable;
+    c.material = material;
+    c.moveCost = 4;
+    if (tag == "Empty") emptyCellRecord = &c;
+    return c;
 }
 
 /// A prop type of the props compendium, drawn and keyed by `key`, open and see-through unless
 /// the caller says otherwise.
 inline PropData& addTestPropType(const std::string& tag, char key, const MaterialData* material) {
-    auto p = std::make_unique<PropData>();
-    p->id = static_cast<int>(propCompendium.size());
-    p->tag = p->name = tag;
-    p->mapKey = p->openMapKey = key;
-    p->ascii = p->sideAscii = p->openAscii = p->openSideAscii = key;
-    p->material = material;
-    p->passable = p->transparent = true;
-    p->moveCost = 2;
-    propCompendium.push_back(std::move(p));
-    return *propCompendium.back();
+    PropData& p = addRecord(propCompendium, tag);
+    p.mapKey = p.openMapKey = key;
+    p.ascii = p.sideAscii = p.openAscii = p.openSideAscii = key;
+    p.material = material;
+    p.passable = p.transparent = true;
+    p.moveCost = 2;
+    return p;
 }
 
 class TestBattleMap {

@@ -28,19 +28,19 @@ TEST_F(CellTest, ChangeTypeKeepsSmokeAndPutsFireOutOnlyForOpenAir) {
     EXPECT_FALSE(cell.isPassable());
     EXPECT_FALSE(cell.isTransparent());
     EXPECT_EQ(cell.getAscii(), '#');
-    EXPECT_EQ(scoreCounted(69), 1);
-    EXPECT_EQ(battle->orientedCells, std::vector<Pos3D>{Pos3D(2, 0, 0)});
+    EXPECT_EQ(score(69), 1);
+    EXPECT_EQ(mapBattle().orientedCells, std::vector<Pos3D>{Pos3D(2, 0, 0)});
 
-    battle->fireLightDirty = false;
+    battle().fireLightDirty = false;
     cell.changeType(map->empty->id);
     EXPECT_EQ(cell.getFireLevel(), 0);
-    EXPECT_TRUE(battle->fireLightDirty);
+    EXPECT_TRUE(battle().fireLightDirty);
     EXPECT_EQ(cell.getSmokeLevel(), 5);
-    EXPECT_EQ(scoreCounted(69), 2);
+    EXPECT_EQ(score(69), 2);
 
     cell.changeType(-1);
     EXPECT_TRUE(cell.isEmpty());
-    EXPECT_EQ(scoreCounted(69), 2);
+    EXPECT_EQ(score(69), 2);
     EXPECT_EQ(lastEntry(), "No cell type -1 for the cell at (2,0,0) | Cell::changeType()");
 }
 
@@ -63,18 +63,19 @@ TEST_F(CellTest, SetPropOnACellThatHoldsOneIsFatal) {
 
 TEST_F(CellTest, FireAndSmokeTintFollowTheFlicker) {
     Cell cell(map->floor);
-    float noise = 0.0f;
-    battleHooks.flickerNoise = [&](const Pos2D&) { return noise; };
+    hooks.noise = 0.0f;
     EXPECT_EQ(cell.getColor(), XColor(0, 0, 0));
     cell.modSmokeLevel(4);
-    noise = 1.0f;
+    hooks.noise = 1.0f;
     EXPECT_EQ(cell.getColor(), colorPalette[215] * 0.17f);
     cell.modFireLevel(1);  // fire wins over smoke (and clears it)
-    noise = 0.0f;
+    hooks.noise = 0.0f;
     EXPECT_EQ(cell.getColor(), colorPalette[5] * 0.15f);
     cell.modFireLevel(9);
-    noise = -1.0f;
+    hooks.noise = 1.0f;
     EXPECT_EQ(cell.getColor(), colorPalette[5]);  // 0.15 + 0.9 = 1.05, cut to 1
+    hooks.noise = -1.0f;                          // the noise's size counts, not its sign
+    EXPECT_EQ(cell.getColor(), colorPalette[5]);
 }
 
 TEST_F(CellTest, SideViewShowsAVisiblePropElseBloodElseTheType) {
@@ -126,9 +127,10 @@ TEST_F(CellTest, WhereAPropMayBePlaced) {
 
 TEST_F(CellTest, AmbientSoundsLeaveByTheirSource) {
     Cell cell(map->floor);
+    const SoundData* hum = hooks.addSound("hum");
     Handle<Prop> a = WorldFactories::createProp(map->door), b = WorldFactories::createProp(map->door);
     for (Handle<Prop> source : {a, b, a})
-        cell.addAmbientSound(std::make_unique<AmbientSoundEntry>(AmbientSoundEntry{source, sound(1), 30}));
+        cell.addAmbientSound(std::make_unique<AmbientSoundEntry>(AmbientSoundEntry{source, hum, 30}));
     cell.removeAmbientSound(a);
     ASSERT_EQ(cell.getAmbientSounds().size(), 2u);
     EXPECT_EQ(cell.getAmbientSounds()[0]->source, b);

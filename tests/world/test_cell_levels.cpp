@@ -18,44 +18,44 @@ TEST_F(LevelsTest, DenseSmokeComingOrGoingChangesSight) {
         SCOPED_TRACE(testing::Message() << c.from << " + " << c.delta);
         Cell cell(map->floor);
         cell.modSmokeLevel(c.from);
-        battle->sightDirty = false;
+        battle().sightDirty = false;
         cell.modSmokeLevel(c.delta);
         EXPECT_EQ(cell.getSmokeLevel(), c.to);
-        EXPECT_EQ(battle->sightDirty, c.sight);
+        EXPECT_EQ(battle().sightDirty, c.sight);
     }
     Cell cell(map->floor);
     cell.modSmokeLevel(3);
-    battle->sightDirty = false;
+    battle().sightDirty = false;
     cell.clearSmoke();
     EXPECT_EQ(cell.getSmokeLevel(), 0);
-    EXPECT_TRUE(battle->sightDirty);
+    EXPECT_TRUE(battle().sightDirty);
 }
 
 TEST_F(LevelsTest, FireNeverGoesBelowZeroAndStartingClearsSmoke) {
     Cell cell(map->floor);
     cell.modFireLevel(3);
     cell.modSmokeLevel(6);
-    battle->fireLightDirty = false;
+    battle().fireLightDirty = false;
     cell.modFireLevel(-10);
     EXPECT_EQ(cell.getFireLevel(), 0);
-    EXPECT_TRUE(battle->fireLightDirty);
+    EXPECT_TRUE(battle().fireLightDirty);
     EXPECT_EQ(cell.getSmokeLevel(), 6);
 
-    battle->fireLightDirty = battle->sightDirty = false;
+    battle().fireLightDirty = battle().sightDirty = false;
     cell.modFireLevel(2);
-    EXPECT_TRUE(battle->fireLightDirty);
+    EXPECT_TRUE(battle().fireLightDirty);
     EXPECT_EQ(cell.getSmokeLevel(), 0);
-    EXPECT_TRUE(battle->sightDirty);  // the dense smoke went with it
+    EXPECT_TRUE(battle().sightDirty);  // the dense smoke went with it
 
-    battle->fireLightDirty = false;
+    battle().fireLightDirty = false;
     cell.modFireLevel(1);  // still burning: the fire light stays as it is
-    EXPECT_FALSE(battle->fireLightDirty);
+    EXPECT_FALSE(battle().fireLightDirty);
     cell.extinguish();
     EXPECT_EQ(cell.getFireLevel(), 0);
-    EXPECT_TRUE(battle->fireLightDirty);
-    battle->fireLightDirty = false;
+    EXPECT_TRUE(battle().fireLightDirty);
+    battle().fireLightDirty = false;
     cell.extinguish();
-    EXPECT_FALSE(battle->fireLightDirty);
+    EXPECT_FALSE(battle().fireLightDirty);
 }
 
 TEST_F(LevelsTest, BurningAndTheFireLoopCountTheCellAndItsProp) {

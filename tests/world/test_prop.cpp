@@ -26,7 +26,7 @@ TEST_F(PropTest, OpenDoorHasNoProfileAndBlocksNothing) {
     EXPECT_TRUE(cell.blocksProjectiles() && cell.blocksExplosions() && cell.blocksGas());
     EXPECT_FALSE(cell.isTransparent());
 
-    battle->staticLightDirty = false;
+    battle().staticLightDirty = false;
     door->setOpenLook();
     EXPECT_EQ(door->getProfile(), 0);
     EXPECT_FALSE(door->blocksProjectiles() || door->blocksExplosions() || door->blocksThird());
@@ -35,7 +35,7 @@ TEST_F(PropTest, OpenDoorHasNoProfileAndBlocksNothing) {
     EXPECT_EQ(door->getViewAscii(), '/');
     EXPECT_TRUE(door->isOpenDoor());
     EXPECT_TRUE(cell.isTransparent());
-    EXPECT_TRUE(battle->staticLightDirty);
+    EXPECT_TRUE(battle().staticLightDirty);
 
     door->setClosedLook();
     EXPECT_EQ(door->getAscii(), '+');
@@ -67,21 +67,24 @@ TEST_F(PropTest, MaterialAndTypeTraitsOfOneKindSum) {
 }
 
 TEST_F(PropTest, NecrosporeMassCountsAgainWhenChangedIntoItself) {
+    gameMode = GAME_CATACLYSM;  // where the growths count
     PropData& spore = addTestPropType("Necrospore Mass", 'n', map->stone);
-    spore.specialAbilities = {ability(0)};
+    spore.specialAbilities = {hooks.addAbility("SPORE_GROWTH", SA_TRIGGER_PROP_NEW_ROUND)};
     map->define('n', map->floor, &spore);
     map->build({{".n."}});
     Prop* prop = TestBattleMap::propAt(1, 0, 0);
-    EXPECT_EQ(scoreCounted(70), 1);
+    EXPECT_EQ(score(70), 1);
     ASSERT_NE(prop->getSpecialAbilities(), nullptr);
     EXPECT_EQ(prop->countSpecialAbility(0), 1);
+    EXPECT_EQ(battle().getSAProps(), std::vector<Handle<Prop>>{prop->getHandle()});
 
     prop->changeType(spore.id);
-    EXPECT_EQ(scoreCounted(70), 2);
-    EXPECT_EQ(battle->orientedProps, std::vector<Pos3D>{Pos3D(1, 0, 0)});
+    EXPECT_EQ(score(70), 2);
+    EXPECT_EQ(mapBattle().orientedProps, std::vector<Pos3D>{Pos3D(1, 0, 0)});
     prop->changeType(map->door->id);
-    EXPECT_EQ(scoreCounted(70), 2);
+    EXPECT_EQ(score(70), 2);
     EXPECT_EQ(prop->getSpecialAbilities(), nullptr);
+    EXPECT_TRUE(battle().getSAProps().empty());
 }
 
 TEST_F(PropTest, ChangeTypeTakesTheNewTypesLooksAndLight) {
@@ -94,7 +97,7 @@ TEST_F(PropTest, ChangeTypeTakesTheNewTypesLooksAndLight) {
     std::vector<Prop*> ambientAdded, ambientRemoved;
     battleHooks.ambientAddSound = [&](Prop* p) { ambientAdded.push_back(p); };
     battleHooks.ambientRemoveSound = [&](Prop* p) { ambientRemoved.push_back(p); };
-    battle->staticLightDirty = battle->entityLightDirty = false;
+    battle().staticLightDirty = battle().entityLightDirty = false;
 
     prop->changeType(lamp.id);
     EXPECT_EQ(prop->getAscii(), 'l');
@@ -103,7 +106,7 @@ TEST_F(PropTest, ChangeTypeTakesTheNewTypesLooksAndLight) {
     ASSERT_NE(prop->getLight(), nullptr);
     EXPECT_EQ(*prop->getLight(), *lamp.light);
     EXPECT_NE(prop->getLight(), lamp.light.get());
-    EXPECT_TRUE(battle->staticLightDirty && battle->entityLightDirty);
+    EXPECT_TRUE(battle().staticLightDirty && battle().entityLightDirty);
     EXPECT_EQ(prop->getFireLevel(), 4);  // the fire is the prop's, not the type's
     EXPECT_EQ(ambientRemoved, std::vector<Prop*>{prop});
     EXPECT_EQ(ambientAdded, std::vector<Prop*>{prop});
@@ -118,14 +121,13 @@ TEST_F(PropTest, ColourBurnsTowardsFireRedWithTheFlicker) {
     map->door->color = XColor(0, 0, 200);
     map->build({{"+"}});
     Prop* prop = TestBattleMap::propAt(0, 0, 0);
-    float noise = 1.0f;
-    battleHooks.flickerNoise = [&](const Pos2D&) { return noise; };
+    hooks.noise = 1.0f;
     EXPECT_EQ(prop->getColor(), XColor(0, 0, 200));
     prop->modFireLevel(10);
     EXPECT_EQ(prop->getColor(), colorPalette[5]);  // min(1, 1.15) of the way at full noise
-    noise = -0.5f;                                 // the noise's size counts, not its sign
+    hooks.noise = -0.5f;                           // the noise's size counts, not its sign
     EXPECT_EQ(prop->getColor(), colorLerp(XColor(0, 0, 200), colorPalette[5], 0.5f));
-    noise = 0.0f;
+    hooks.noise = 0.0f;
     EXPECT_EQ(prop->getColor(), XColor(0, 0, 200));
 }
 
@@ -161,4 +163,34 @@ TEST_F(PropTest, SupportLinksFollowTheKindsAndTheSideFlag) {
         EXPECT_EQ(TestBattleMap::propAt(0, 0, 1)->getLinkedCount(), 0);
         clearWorldObjects();
     }
+}
+
+TEST_F(PropTest, AnimationAndViewUpdatesFollowTheType) {
+    PropData& torch = addTestPropType("Torch", 't', map->stone);
+    torch.animationType = OBJECT_ANIMATION_GROUND;
+    torch.animationParticle = 3;
+    torch.viewAttenuation = 2;
+    map->define('t', map->floor, &torch);
+    map->build({{".t"}});
+    Prop* prop = TestBattleMap::propAt(1, 0, 0);
+    const std::string raw = std::to_string(prop->getHandle().getRaw());
+    EXPECT_EQ(hooks.calls,
+              (std::vector<std::string>{"ambientAddSound", "startPropParticle 3 (1,0,0) " + raw}));
+
+    battle().staticLightDirty = battle().fireLightDirty = false;
+    prop->requestViewUpdates();
+    EXPECT_TRUE(battle().staticLightDirty);
+    EXPECT_FALSE(battle().fireLightDirty);
+    prop->modFireLevel(1);
+    prop->requestViewUpdates();
+    EXPECT_TRUE(battle().fireLightDirty);
+
+    hooks.calls.clear();
+    prop->changeType(map->door->id);  // a door has no animation to start
+    EXPECT_EQ(hooks.calls,
+              (std::vector<std::string>{"ambientRemoveSound", "killPropParticle " + raw, "ambientAddSound"}));
+    prop->changeType(torch.id);
+    hooks.calls.clear();
+    clearWorldObjects();
+    EXPECT_EQ(hooks.calls, std::vector<std::string>{"killPropParticle " + raw});
 }

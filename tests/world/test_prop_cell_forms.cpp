@@ -174,6 +174,9 @@ class PropCellFormTest : public WorldMapTest {
 protected:
     void SetUp() override {
         WorldMapTest::SetUp();
+        for (const char* tag : {"ABILITY_0", "ABILITY_1"})
+            abilities.push_back(hooks.addAbility(tag, SA_TRIGGER_MOVE));
+        for (const char* tag : {"hum", "crackle", "drip", "wind"}) sounds.push_back(hooks.addSound(tag));
         traitCompendium.push_back(std::make_unique<TraitData>(TraitData{0, "Hard"}));
         auto race = std::make_unique<RaceData>();
         race->tag = "Human";
@@ -188,6 +191,9 @@ protected:
         return form;
     }
 
+    std::vector<SpecialAbilityData*> abilities;
+    std::vector<const SoundData*> sounds;
+
     CellForm cellForm() const {
         CellForm form;
         form.typeId = map->floor->id;
@@ -199,12 +205,12 @@ protected:
 
 TEST_F(PropCellFormTest, PropIsWrittenAsLaidDownAndReadBackIdentically) {
     map->door->traits = {Trait{traitCompendium[0].get(), 5}};
-    map->door->specialAbilities = {ability(1)};
+    map->door->specialAbilities = {abilities[1]};
     map->door->light = std::make_unique<LightSource>(LightSource{150, 4, true});
     map->door->sideAscii = '=';
     map->door->openSideAscii = '|';
     map->build({{"...", "...", "..+"}, {"...", "...", "..."}});
-    battle->round = 0;
+    battle().round = 0;
     Prop* prop = TestBattleMap::propAt(2, 2, 0);
     prop->setOpenLook();
     prop->setPos(2, 1, 0);
@@ -235,7 +241,7 @@ TEST_F(PropCellFormTest, PropIsWrittenAsLaidDownAndReadBackIdentically) {
     Prop loaded(in);
     EXPECT_EQ(ambientCalls, 0);
     EXPECT_EQ(loaded.getLinks(), (std::vector<int32_t>{1, 4}));
-    EXPECT_TRUE(battle->getSAProps().empty());
+    EXPECT_TRUE(battle().getSAProps().empty());
 }
 
 TEST_F(PropCellFormTest, CellIsWrittenAsLaidDownAndReadBackIdentically) {
@@ -249,7 +255,7 @@ TEST_F(PropCellFormTest, CellIsWrittenAsLaidDownAndReadBackIdentically) {
     EXPECT_EQ(cell.getBlood(), raceCompendium[0].get());
     EXPECT_EQ(cell.getItems().size(), 2u);
     ASSERT_EQ(cell.getAmbientSounds().size(), 1u);
-    EXPECT_EQ(cell.getAmbientSounds()[0]->sound, sound(2));
+    EXPECT_EQ(cell.getAmbientSounds()[0]->sound, sounds[2]);
 
     // A live cell: blood -1 gives no blood, and the mark of a walk is never saved.
     map->floor->traits = {Trait{traitCompendium[0].get(), 2}};
