@@ -9,6 +9,7 @@
 #include "toolkit/text.h"
 #include "world/battle_hooks.h"
 #include "world/cell.h"
+#include "world/entity.h"
 #include "world/faction.h"
 #include "world/item.h"
 #include "world/prop.h"
@@ -192,6 +193,7 @@ void resetWorldGlobals() {
     saTriggerContext = SaTriggerContext();
     saTarget = SaTarget();
     clearWorldObjects();
+    usedEntityNames.clear();
     handleGenerationCounter = 0;
     scorekeeper.reset();
     resetScoreTables();
@@ -212,7 +214,10 @@ void WorldTest::SetUp() {
 }
 
 void WorldTest::TearDown() {
-    // The battle goes first, while its hooks still record.
+    // A test may have put its own lambdas over locals it no longer has into the hooks: the
+    // fixture's fakes go back in before anything is destroyed, and the battle goes first, while
+    // they still record.
+    hooks.install();
     if (battle_ && battleScape == battle_.get()) battleScape = nullptr;
     battle_.reset();
     resetWorldGlobals();
@@ -258,4 +263,13 @@ Handle<Item> WorldTest::addItem(const ItemData* data) {
     Handle<Item> h = itemManager.add(std::move(item));
     raw->setHandle(h);
     return h;
+}
+
+Handle<Entity> WorldTest::addUnit() {
+    static const char* const kTag = "BareUnit";
+    EntityData* kind = nullptr;
+    for (auto& e : entityCompendium)
+        if (e->tag == kTag) kind = e.get();
+    if (!kind) kind = entity(kTag, kTag, race("BareRace", 1, 17, 12, {}));
+    return WorldFactories::createEntity(kind);
 }

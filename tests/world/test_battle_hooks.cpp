@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "support/world_fixture.h"
+#include "unit_records.h"
 #include "world/battle_hooks.h"
 #include "world/entity.h"
 #include "world/special_abilities.h"
@@ -30,7 +31,8 @@ TEST_F(BattleHooksTest, UninstalledCallsDoNothing) {
     EXPECT_FALSE(playBattleSound(Pos3D(1, 1, 1), nullptr, 14));
     EXPECT_FALSE(playBattleSoundAtPos(Pos3D(1, 1, 1), nullptr, -1));
     EXPECT_EQ(getFocusFaction(), nullptr);
-    Entity unit(nullptr);
+    Entity& unit = *addUnit().get();
+    WorldTestAccess::place(unit, Pos3D(0, 0, 0));
     EXPECT_TRUE(isEntityVisibleInView(unit));
     EXPECT_TRUE(isPosVisibleInView(Pos3D(0, 0, 0)));
     EXPECT_EQ(flickerNoise(Pos2D(3, 4)), 0.0f);
@@ -53,7 +55,7 @@ TEST_F(BattleHooksTest, UninstalledCallsDoNothing) {
     record.addState(std::make_unique<Walk>());
     EXPECT_TRUE(record.interruptMove());
     record.requestViewLevel(unit);
-    EXPECT_EQ(record.viewLevel, 0);
+    EXPECT_EQ(record.viewLevel, unit.getTopLevel());
     battle_.reset();
     battleScape = nullptr;
 

@@ -96,8 +96,8 @@ TEST_F(BattleRecordTest, StateQueuedDuringTheWalkRunsFromTheNextStep) {
 }
 
 TEST_F(BattleRecordTest, FallingQueriesAnswerOnlyForTheFallingObject) {
-    const Handle<Entity> faller = entityManager.add(std::make_unique<Entity>(nullptr));
-    const Handle<Entity> walker = entityManager.add(std::make_unique<Entity>(nullptr));
+    const Handle<Entity> faller = addUnit();
+    const Handle<Entity> walker = addUnit();
     const Handle<Prop> crate = addProp();
     queue("walk", 1, STATE_ENTITY_MOVE);
     queue("shoot", 1, STATE_ENTITY_SHOOT);
@@ -160,7 +160,7 @@ TEST_F(BattleRecordTest, InputIsTakenOnlyInThePlayersIdleActingPhase) {
     hooks.releaseParticles();
     EXPECT_FALSE(battle().isBusy());
 
-    battle().addPendingTriggerer(entityManager.add(std::make_unique<Entity>(nullptr)));
+    battle().addPendingTriggerer(addUnit());
     EXPECT_FALSE(battle().isBusy());
     EXPECT_TRUE(battle().isInputBlocked());
     battle().pendingTriggerers.clear();

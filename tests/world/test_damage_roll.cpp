@@ -1,7 +1,7 @@
 #include "unit_records.h"
 #include "world/damage_roll.h"
 
-class DamageRollTest : public UnitRecordTest {};
+class DamageRollTest : public UnitTest {};
 
 // The base is scaled and truncated before the caller's percent: 9 × 150 / 100 = 13, then
 // 13 × 90 / 100 = 11, where 9 × 150 × 90 / 10000 in one step would give 12.

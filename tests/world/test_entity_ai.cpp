@@ -1,7 +1,7 @@
 #include "unit_records.h"
 #include "world/entity_ai.h"
 
-class EntityAITest : public UnitRecordTest {
+class EntityAITest : public UnitTest {
 protected:
     Entity& unitOfType(int dataType) {
         EntityData* kind = entity("K", "Alien", race("Grey", 1, 9, 0, {}));

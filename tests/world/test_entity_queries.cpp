@@ -1,6 +1,6 @@
 #include "unit_records.h"
 
-class EntityQueryTest : public UnitRecordTest {
+class EntityQueryTest : public UnitTest {
 protected:
     Entity& placed(const RaceData* r, const Pos3D& origin, int facing = 0) {
         Entity& unit = newUnit(entity("K", "Unit", r));

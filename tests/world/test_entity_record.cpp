@@ -2,7 +2,7 @@
 #include "world/multiturn_action.h"
 #include "world/special_abilities.h"
 
-class EntityRecordTest : public UnitRecordTest {};
+class EntityRecordTest : public UnitTest {};
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "world/special_abilities.h"
 #include "world/trigger_context.h"
 
-class ItemTest : public UnitRecordTest {};
+class ItemTest : public UnitTest {};
 
 TEST_F(ItemTest, NewItemLiesAtTheOriginInNoPlace) {
     Item& rock = newItem(item("Rock", ITEM_GE));

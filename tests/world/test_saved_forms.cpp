@@ -36,10 +36,10 @@ std::string patched(std::string bytes, size_t at, int32_t value) {
 
 }  // namespace
 
-class SavedFormTest : public UnitRecordTest {
+class SavedFormTest : public UnitTest {
 protected:
     void SetUp() override {
-        UnitRecordTest::SetUp();
+        UnitTest::SetUp();
         battleHooks.combatMessageId = [](const MessageTemplate&) { return 89; };
         battleHooks.combatMessageTag = [](const MessageTemplate&) { return std::string("ARMOR_ON"); };
         battleHooks.combatMessageByRef = [](uint32_t id, const std::string& tag) -> const MessageTemplate* {

@@ -166,8 +166,8 @@ TEST_F(HeldAbilitiesTest, InstanceWithoutDefinitionKeepsItsSavedForm) {
 }
 
 TEST_F(HeldAbilitiesTest, PendingMutationsSaveLoadSaveIsIdentical) {
-    const Handle<Entity> actor = entityManager.add(std::make_unique<Entity>(nullptr));
-    const Handle<Entity> target = entityManager.add(std::make_unique<Entity>(nullptr));
+    const Handle<Entity> actor = addUnit();
+    const Handle<Entity> target = addUnit();
     const std::string text = "not kept";
     for (SpecialAbilityData* data : {X, B}) {
         auto m = std::make_unique<TriggeredAbility>();

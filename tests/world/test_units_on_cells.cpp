@@ -17,31 +17,23 @@
 class UnitsOnCellsTest : public WorldMapTest {
 protected:
     /// A unit of a new race `size` cells wide and `height` sub-units tall, every attribute 50.
-    Entity& newUnit(int size, int height = 9) {
+    Entity& unitOfSize(int size, int height = 9) {
         const std::string n = std::to_string(raceCompendium.size());
-        RaceData& race = addRecord(raceCompendium, "Race" + n);
-        race.size = size;
-        race.standingHeight = height;
-        race.sounds.assign(ENTITY_SOUND_TYPE_COUNT, nullptr);
-        EntityData& kind = addRecord(entityCompendium, "Kind" + n);
-        kind.race = &race;
-        kind.attributes.fill(IntRange(50, 50));
-        return *WorldFactories::createEntity(&kind).get();
+        return newUnit(entity("Kind" + n, "Kind" + n, race("Race" + n, size, height, 0, {})));
     }
 
     /// A unit in smashing mode with that strength.
     Entity& smasher(int strength) {
-        Entity& unit = newUnit(1);
+        Entity& unit = unitOfSize(1);
         WorldTestAccess::setSmashing(unit, true);
         unit.setAttribCurrent(ATTRIB_ST, strength);
         return unit;
     }
 
-    Item& newItem(const std::string& tag, int type, int size = 1) {
-        ItemData& data = addRecord(itemCompendium, tag);
-        data.itemType = type;
-        data.size = size;
-        return *WorldFactories::createItem(&data).get();
+    Item& itemOfSize(const std::string& tag, int type, int size = 1) {
+        ItemData* data = item(tag, type);
+        data->size = size;
+        return newItem(data);
     }
 };
 
@@ -81,7 +73,7 @@ TEST_F(UnitsOnCellsTest, SmashingUnitsAsOneTable) {
         EXPECT_EQ(crateCell.getMoveCostFor(unit), c.crateCost);
     }
     // Out of smashing mode the strongest unit is refused; a unit that is gone passes as one.
-    Entity& strong = newUnit(1);
+    Entity& strong = unitOfSize(1);
     strong.setAttribCurrent(ATTRIB_ST, 1000);
     EXPECT_FALSE(rockCell.isPassableFor(strong.getHandle()));
     EXPECT_FALSE(crateCell.isPassableFor(Handle<Entity>()));
@@ -89,8 +81,8 @@ TEST_F(UnitsOnCellsTest, SmashingUnitsAsOneTable) {
 
 TEST_F(UnitsOnCellsTest, AUnitIsFreeToStayInItsOwnCell) {
     map->build({{"..."}});
-    Entity& unit = newUnit(1);
-    Entity& other = newUnit(1);
+    Entity& unit = unitOfSize(1);
+    Entity& other = unitOfSize(1);
     unit.changePos(Pos3D(1, 0, 0), false);
     Cell& cell = TestBattleMap::cellAt(1, 0, 0);
     EXPECT_EQ(cell.getEntity(), unit.getHandle());
@@ -104,7 +96,7 @@ TEST_F(UnitsOnCellsTest, AUnitIsFreeToStayInItsOwnCell) {
 TEST_F(UnitsOnCellsTest, DoorCostsAndOccupancyAtTheOrigin) {
     map->door->doorOpenCost = 4;
     map->build({{".....", ".....", "..+..", ".....", "....."}});
-    Entity& unit = newUnit(1);
+    Entity& unit = unitOfSize(1);
     EXPECT_EQ(unit.getOpenDoorCost(Pos3D(1, 1, 0), Pos3D(2, 2, 0)), 12);
     EXPECT_EQ(unit.getOpenDoorCost(Pos3D(2, 1, 0), Pos3D(2, 2, 0)), 4);
     EXPECT_EQ(unit.getOpenDoorCost(Pos3D(0, 2, 0), Pos3D(2, 2, 0)), 0);
@@ -114,7 +106,7 @@ TEST_F(UnitsOnCellsTest, DoorCostsAndOccupancyAtTheOrigin) {
 
     unit.changePos(Pos3D(0, 0, 0), false);
     EXPECT_TRUE(unit.isOccupiedAt(Pos3D(0, 0, 0)));  // a one-cell unit counts itself
-    Entity& big = newUnit(2);
+    Entity& big = unitOfSize(2);
     big.changePos(Pos3D(3, 3, 0), false);
     EXPECT_FALSE(big.isOccupiedAt(Pos3D(3, 3, 0)));  // a larger one does not
     EXPECT_TRUE(big.isOccupiedAt(Pos3D(0, 0, 0)));
@@ -125,7 +117,7 @@ TEST_F(UnitsOnCellsTest, DoorCostsAndOccupancyAtTheOrigin) {
 
 TEST_F(UnitsOnCellsTest, PlacingAFootprintLevelByLevel) {
     map->build({{"....", "....", "...."}, {"....", "....", "...."}});
-    Entity& tall = newUnit(2, 12);  // two levels
+    Entity& tall = unitOfSize(2, 12);  // two levels
     tall.changePos(Pos3D(1, 1, 0), false);
     const std::vector<Pos3D> footprint = {Pos3D(1, 1, 0), Pos3D(1, 2, 0), Pos3D(2, 1, 0), Pos3D(2, 2, 0),
                                           Pos3D(1, 1, 1), Pos3D(1, 2, 1), Pos3D(2, 1, 1), Pos3D(2, 2, 1)};
@@ -133,7 +125,7 @@ TEST_F(UnitsOnCellsTest, PlacingAFootprintLevelByLevel) {
     for (const Pos3D& p : footprint) EXPECT_EQ(cellMap.at(p)->getEntity(), tall.getHandle()) << toString(p);
 
     // Moving onto another unit logs the clash and moves all the same.
-    Entity& small = newUnit(1);
+    Entity& small = unitOfSize(1);
     small.changePos(Pos3D(0, 0, 0), false);
     tall.changePos(Pos3D(0, 0, 0), true);
     EXPECT_EQ(lastEntry(), "Kind0 (" + std::to_string(tall.getHandle().getRaw()) +
@@ -186,7 +178,7 @@ TEST_F(UnitsOnCellsTest, EnteringOpensDoorsAndBreaksWhatItForces) {
 TEST_F(UnitsOnCellsTest, LeavingAnAutoClosingDoorListsItToClose) {
     map->door->autoClose = true;
     map->build({{".+."}});
-    Entity& unit = newUnit(1);
+    Entity& unit = unitOfSize(1);
     unit.changePos(Pos3D(1, 0, 0), false);
     EXPECT_TRUE(TestBattleMap::propAt(1, 0, 0)->isOpenDoor());
     unit.changePos(Pos3D(2, 0, 0), true);
@@ -198,11 +190,11 @@ TEST_F(UnitsOnCellsTest, LeavingAnAutoClosingDoorListsItToClose) {
 
 TEST_F(UnitsOnCellsTest, TopItemThatIsNoBody) {
     map->build({{"..."}});
-    Entity& big = newUnit(2);
-    Entity& small = newUnit(1);
-    Item& bigBody = newItem("Big body", ITEM_BO);
-    Item& smallBody = newItem("Small body", ITEM_BO);
-    Item& rifle = newItem("Rifle", ITEM_WE, 3);
+    Entity& big = unitOfSize(2);
+    Entity& small = unitOfSize(1);
+    Item& bigBody = itemOfSize("Big body", ITEM_BO);
+    Item& smallBody = itemOfSize("Small body", ITEM_BO);
+    Item& rifle = itemOfSize("Rifle", ITEM_WE, 3);
     WorldTestAccess::attach(bigBody, big.getHandle());
     WorldTestAccess::attach(smallBody, small.getHandle());
     Cell& a = TestBattleMap::cellAt(0, 0, 0);
@@ -224,21 +216,21 @@ TEST_F(UnitsOnCellsTest, TopItemThatIsNoBody) {
 // A 2 x 2 unit lies as four body items on level 1 over a floor of level 0.
 TEST_F(UnitsOnCellsTest, ReviveNeedsFreeCellsUnderTheBodyAndNotOnlyOpenAir) {
     map->build({{"....", "...."}, {"    ", "    "}});
-    Entity& big = newUnit(2);
+    Entity& big = unitOfSize(2);
     for (const Pos3D& p : {Pos3D(1, 0, 1), Pos3D(1, 1, 1), Pos3D(2, 0, 1), Pos3D(2, 1, 1)}) {
-        Item& body = newItem("Body part", ITEM_BO);
+        Item& body = itemOfSize("Body part", ITEM_BO);
         WorldTestAccess::lay(body, p);
         WorldTestAccess::bodyItems(big).push_back(body.getHandle());
     }
     EXPECT_FALSE(TestBattleMap::cellAt(0, 0, 0).canRevive(big.getHandle())) << "over open air only";
     TestBattleMap::cellAt(2, 1, 1).changeType(map->floor->id);
     EXPECT_TRUE(TestBattleMap::cellAt(0, 0, 0).canRevive(big.getHandle())) << "over one floor";
-    Entity& bystander = newUnit(1);
+    Entity& bystander = unitOfSize(1);
     bystander.changePos(Pos3D(1, 1, 1), false);
     EXPECT_FALSE(TestBattleMap::cellAt(0, 0, 0).canRevive(big.getHandle())) << "one cell taken";
 
     // A one-cell unit rises where it is asked, on anything but open air.
-    Entity& small = newUnit(1);
+    Entity& small = unitOfSize(1);
     EXPECT_TRUE(TestBattleMap::cellAt(0, 0, 0).canRevive(small.getHandle()));
     EXPECT_FALSE(TestBattleMap::cellAt(0, 0, 1).canRevive(small.getHandle()));
     EXPECT_FALSE(TestBattleMap::cellAt(1, 1, 1).canRevive(small.getHandle()));
@@ -249,9 +241,9 @@ TEST_F(UnitsOnCellsTest, FootprintQuestionsAtAPosition) {
     ledge.blocksUpperBody = true;
     map->define('L', &ledge);
     map->build({{"....", "...."}, {"  L ", "    "}});
-    Entity& tall = newUnit(2, 12);
+    Entity& tall = unitOfSize(2, 12);
     EXPECT_FALSE(tall.isFootprintEmpty(Pos3D(0, 0, 1)));  // the footprint leaves the map
-    Entity& flat = newUnit(2, 9);
+    Entity& flat = unitOfSize(2, 9);
     EXPECT_TRUE(flat.isFootprintEmpty(Pos3D(0, 0, 1)));
     EXPECT_FALSE(flat.isFootprintEmpty(Pos3D(1, 0, 1)));
     EXPECT_FALSE(tall.isBlockedAt(Pos3D(0, 0, 0)));
@@ -284,7 +276,7 @@ TEST_F(UnitsOnCellsTest, OwnLightFollowsTheSide) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "light type " << c.lightType << ", kind " << c.kind);
-        Entity& unit = newUnit(1);
+        Entity& unit = unitOfSize(1);
         const_cast<EntityData*>(unit.getData())->lightType = c.lightType;
         EXPECT_FALSE(unit.updateLightState());  // no light of its own
         WorldTestAccess::light(unit) = std::make_unique<LightSource>(LightSource{100, 5, !c.on});
@@ -312,7 +304,7 @@ TEST_F(UnitsOnCellsTest, StepsSoundOnWhatTheUnitStandsIn) {
     map->define('/', map->floor, map->door, true);
     map->build({{".rcm/"}});
     const SoundData* expected[] = {concrete, carpet, wood, nullptr, concrete};
-    Entity& unit = newUnit(1);
+    Entity& unit = unitOfSize(1);
     for (int x = 0; x < 5; ++x) {
         unit.changePos(Pos3D(x, 0, 0), x > 0);
         EXPECT_EQ(unit.getStepSound(), expected[x]) << x;
@@ -331,11 +323,11 @@ TEST_F(UnitsOnCellsTest, OnlyAStraightClimbOrAnUpperLevelBreaksAnObstacle) {
         unit.changePos(to, leaveOld);
         return hooks.combat.size() == 1 && hooks.combat[0].index == 112 && hooks.combat[0].actor1 == &unit;
     };
-    Entity& climber = newUnit(1);
+    Entity& climber = unitOfSize(1);
     climber.changePos(Pos3D(0, 1, 0), false);
     EXPECT_FALSE(brokenBy(climber, Pos3D(0, 0, 1), true)) << "diagonally up";
     climber.changePos(Pos3D(1, 0, 0), true);
     EXPECT_TRUE(brokenBy(climber, Pos3D(1, 0, 1), true)) << "straight up";
-    Entity& tall = newUnit(1, 12);
+    Entity& tall = unitOfSize(1, 12);
     EXPECT_TRUE(brokenBy(tall, Pos3D(2, 0, 0), false)) << "with its upper level";
 }

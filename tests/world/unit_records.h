@@ -24,6 +24,7 @@
 #include "data/race_data.h"
 #include "data/trait_data.h"
 #include "support/log_capture.h"
+#include "support/world_fixture.h"
 #include "toolkit/random.h"
 #include "toolkit/savestream.h"
 #include "world/ability_types.h"
@@ -90,33 +91,19 @@ inline SpecialAbilityData* fakeAbilityMutable(int i) {
     return const_cast<SpecialAbilityData*>(fakeAbility(i));
 }
 
-class UnitRecordTest : public LogCapture {
+/// World tests of units and items: the shared world fixture, plus the stand-in abilities above
+/// known to the hooks by address, the three slots every item place is compared with, a small map
+/// of cells and the seed these tests pin their draws to.
+class UnitTest : public WorldTest {
 protected:
     void SetUp() override {
-        LogCapture::SetUp();
-        resetWorld();
+        WorldTest::SetUp();
         installAbilityFacts();
-        // The three slots every item place is compared with.
         groundSlotRecord = slot("Ground");
         chamberSlotRecord = slot("ITEM_CHAMBER");
         armorSlotRecord = slot("ENTITY_ARMOR");
         cellMap.deleteAll();
         cellMap.resize(10, 10, 3);
-    }
-    void TearDown() override {
-        resetWorld();
-        LogCapture::TearDown();
-    }
-
-    /// The hooks go first: a test's recording hooks must not outlive it into the clean-up.
-    static void resetWorld() {
-        resetBattleHooks();
-        clearWorldObjects();
-        DataLoaders::clearDatasets();
-        cellMap.deleteAll();
-        usedEntityNames.clear();
-        missingDataObjects.clear();
-        battleScape = nullptr;
         randomGen.seed(1);
     }
 
@@ -139,107 +126,6 @@ protected:
             return nullptr;
         };
     }
-
-    template <typename T>
-    static T* add(Compendium<T>& compendium, std::unique_ptr<T> record) {
-        record->id = static_cast<int>(compendium.size());
-        compendium.push_back(std::move(record));
-        return compendium.back().get();
-    }
-
-    static TraitData* trait(const std::string& tag) {
-        auto t = std::make_unique<TraitData>();
-        t->tag = tag;
-        return add(traitCompendium, std::move(t));
-    }
-    static InvSlotData* slot(const std::string& tag, int manipulable = 0, int useType = 0,
-                             bool weightless = false) {
-        auto s = std::make_unique<InvSlotData>();
-        s->tag = s->name = tag;
-        s->manipulable = manipulable;
-        s->useType = useType;
-        s->weightless = weightless;
-        return add(invSlotCompendium, std::move(s));
-    }
-    static BodyPartData* bodyPart(const std::string& tag, std::vector<const InvSlotData*> slots) {
-        auto p = std::make_unique<BodyPartData>();
-        p->tag = p->name = tag;
-        p->slots = std::move(slots);
-        return add(bodyPartCompendium, std::move(p));
-    }
-    static RaceData* race(const std::string& tag, int size, int standing, int kneeling,
-                          std::vector<const BodyPartData*> parts) {
-        auto a = std::make_unique<AnatomyData>();
-        a->tag = a->name = tag + "Anatomy";
-        a->bodyParts = std::move(parts);
-        auto r = std::make_unique<RaceData>();
-        r->tag = r->name = tag;
-        r->size = size;
-        r->standingHeight = standing;
-        r->kneelingHeight = kneeling;
-        r->anatomy = add(anatomyCompendium, std::move(a));
-        r->sounds.assign(ENTITY_SOUND_TYPE_COUNT, nullptr);
-        return add(raceCompendium, std::move(r));
-    }
-    static ItemData* item(const std::string& tag, int type, int count = 0, int weight = 0) {
-        auto it = std::make_unique<ItemData>();
-        it->tag = it->name = tag;
-        it->itemType = type;
-        it->count = count;
-        it->weight = weight;
-        return add(itemCompendium, std::move(it));
-    }
-    static ArmorData* armour(ItemData* armourItem, std::array<int, 5> values) {
-        auto a = std::make_unique<ArmorData>();
-        a->item = armourItem;
-        a->armor = values;
-        ArmorData* record = add(armorCompendium, std::move(a));
-        armourItem->armor = record;
-        return record;
-    }
-    /// A unit kind whose twelve ranges are all `value` (TU 1 to 99 keeps every unit alive).
-    static EntityData* entity(const std::string& tag, const std::string& name, const RaceData* r,
-                              int value = 50) {
-        auto e = std::make_unique<EntityData>();
-        e->tag = tag;
-        e->name = name;
-        e->race = r;
-        e->attributes.fill(IntRange(value, value));
-        return add(entityCompendium, std::move(e));
-    }
-    static NamesetData* nameset(const std::string& tag, std::vector<std::string> male,
-                                std::vector<std::string> female, std::vector<std::string> last) {
-        auto n = std::make_unique<NamesetData>();
-        n->tag = tag;
-        n->firstNames[GENDER_MALE] = std::move(male);
-        n->firstNames[GENDER_FEMALE] = std::move(female);
-        n->lastNames = std::move(last);
-        namesetCompendium.push_back(std::move(n));
-        return namesetCompendium.back().get();
-    }
-
-    /// A two-armed body: head, torso (belt, pack), right arm (primary hand), left arm
-    /// (secondary hand).
-    struct Biped {
-        InvSlotData *rightHand, *leftHand, *belt, *pack;
-        RaceData* race;
-    };
-    static Biped biped(const std::string& raceTag = "Human", int standing = 17, int kneeling = 12) {
-        Biped b;
-        b.rightHand = slot("RightHand", SLOT_MANIPULABLE_PRIMARY, SLOT_USE_H);
-        b.leftHand = slot("LeftHand", SLOT_MANIPULABLE_SECONDARY, SLOT_USE_H);
-        b.belt = slot("Belt", 0, SLOT_USE_N);
-        b.pack = slot("Pack", 0, SLOT_USE_N, true);
-        b.race = race(raceTag, 1, standing, kneeling,
-                      {bodyPart("Head", {}), bodyPart("Torso", {b.belt, b.pack}),
-                       bodyPart("ArmR", {b.rightHand}), bodyPart("ArmL", {b.leftHand})});
-        return b;
-    }
-
-    static Entity* unitOf(Handle<Entity> h) { return h.get(); }
-    static Item* itemOf(Handle<Item> h) { return h.get(); }
-    static Item& newItem(const ItemData* data) { return *WorldFactories::createItem(data).get(); }
-    static Entity& newUnit(const EntityData* data) { return *WorldFactories::createEntity(data).get(); }
 };
 
 /// A seed after which the first randInt(lo, hi) of randomGen gives `want`; randomGen is left
