@@ -161,6 +161,15 @@ public:
     /// the entry after it first.
     SoundData* getVoiceSound(int index) const;
 
+    // ---- Place on the map.
+    /// Puts the footprint with its origin at the position, cell by cell (the cells open doors,
+    /// crush props and break what the unit forced its way into); leaveOld when the unit stands
+    /// on the map already. Light, view, falls, sounds and abilities are the caller's.
+    void changePos(const Pos3D& origin, bool leaveOld);
+    /// Switches the unit's own light by its light type and side; whether it was on before
+    /// (false without a light of its own).
+    bool updateLightState();
+
     // ---- Shape and position.
     int getRaceSize() const;
     /// In sub-units (nine per level): kneeling or standing.
@@ -248,6 +257,8 @@ private:
     const Item* wornArmor() const;
     /// The step sound where the unit stands when neither its armour nor its race names one.
     const SoundData* getGroundStepSound() const;
+    /// Appends the footprint the unit would have with its origin at the position.
+    void footprintAt(const Pos3D& origin, std::vector<Pos3D>& cells) const;
 
     Handle<Entity> handle;
     const EntityData* data = nullptr;

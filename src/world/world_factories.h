@@ -8,8 +8,10 @@
 
 class Entity;
 class Item;
+class Prop;
 struct EntityData;
 struct ItemData;
+struct PropData;
 
 struct WorldFactories {
     /// The unit, registered, then equipped (its items are registered after it). Null data:
@@ -17,4 +19,7 @@ struct WorldFactories {
     static Handle<Entity> createEntity(const EntityData* data);
     /// The item, registered, with its abilities; in no place. Null data: ERROR, null handle.
     static Handle<Item> createItem(const ItemData* data);
+    /// The prop, registered, with its abilities; on no cell until the caller places it. Null
+    /// data: ERROR and the null handle.
+    static Handle<Prop> createProp(const PropData* data);
 };
