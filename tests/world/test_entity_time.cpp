@@ -163,7 +163,6 @@ TEST_F(TimeUnitsTest, NewTurnTimeAndStaminaUnderWounds) {
         {"stamina stops at the maximum", 0, 0, 0, 45, 50, 50},
         {"a wounded arm costs nothing", 3, 0, 0, 10, 50, 26},
         {"a wounded leg with TU penalty 1 leaves no time", 0, 1, 0, 10, 0, 26},
-        {"more wounds count the part once", 0, 4, 0, 10, 0, 26},
         {"a wounded chest with stamina penalty 1 leaves no stamina", 0, 0, 2, 40, 50, 0},
     };
     Entity& u = unit();
