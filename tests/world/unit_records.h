@@ -78,6 +78,12 @@ struct WorldTestAccess {
     static void setPainkillers(Entity& unit, int n) { unit.painkillers = n; }
     static void setGender(Entity& unit, int g) { unit.gender = g; }
     static void setSmashing(Entity& unit, bool on) { unit.smashing = on; }
+    static void reserve(Entity& unit, int tu, int mode, Handle<Item> weapon = Handle<Item>()) {
+        unit.reservedTU = tu;
+        unit.reservationMode = mode;
+        unit.reservationWeapon = weapon;
+    }
+    static void setMotion(Entity& unit, int motion) { unit.motion = motion; }
     static std::vector<Handle<Item>>& bodyItems(Entity& unit) { return unit.bodyItems; }
     static std::unique_ptr<LightSource>& light(Entity& unit) { return unit.light; }
 };
