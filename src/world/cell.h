@@ -3,7 +3,12 @@
 
 #include <istream>
 #include <ostream>
+#include <vector>
 
+#include "toolkit/handles.h"
+
+class Entity;
+class Item;
 struct CellData;
 
 class Cell {
@@ -13,6 +18,9 @@ public:
     void serialize(std::ostream& out) const;
 
     const CellData* getData() const { return data; }
+    Handle<Entity> getEntity() const;
+    /// Index 0 is the top item.
+    const std::vector<Handle<Item>>& getItems() const;
 
 private:
     const CellData* data = nullptr;

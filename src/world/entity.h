@@ -161,6 +161,15 @@ public:
     /// the entry after it first.
     SoundData* getVoiceSound(int index) const;
 
+    // ---- Place on the map.
+    /// Puts the footprint with its origin at the position, cell by cell (the cells open doors,
+    /// crush props and break what the unit forced its way into); leaveOld when the unit stands
+    /// on the map already. Light, view, falls, sounds and abilities are the caller's.
+    void changePos(const Pos3D& origin, bool leaveOld);
+    /// Switches the unit's own light by its light type and side; whether it was on before
+    /// (false without a light of its own).
+    bool updateLightState();
+
     // ---- Shape and position.
     int getRaceSize() const;
     /// In sub-units (nine per level): kneeling or standing.
@@ -196,6 +205,22 @@ public:
     bool isFootprintEmpty(const Pos3D& p) const;
     bool isBlockedAt(const Pos3D& p) const;
     bool shouldFall(bool ignoreFlying, bool ignoreQueuedFall) const;
+
+    // ---- Turns, view and side.
+    /// The start of the unit's turn: 0 it acts, 1 it is unconscious, 2 it died.
+    int newTurn();
+    /// The end of its faction's turn.
+    void endTurn();
+    /// One step of the computer's play of the unit; true when its turn is over.
+    bool runAI();
+    /// Recomputes what the unit sees; clearOld takes its previous view off its faction's counts
+    /// first. With updateSpotted, the faction's spotted lists follow and their result is returned.
+    bool updateFOV(bool clearOld, bool updateSpotted);
+    /// Moves the unit to the faction; aiType starts a new AI for a computer faction (6 keeps one
+    /// it has).
+    void changeFaction(Handle<Faction> faction, int aiType);
+    /// Switching on is refused (false) while the battle forbids smashing; returns the new value.
+    bool setSmashing(bool on);
 
     // ---- Look, sight and relations.
     int getGlyphAt(const Pos2D& p) const;

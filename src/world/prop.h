@@ -23,6 +23,7 @@ public:
     const PropData* getData() const { return data; }
     /// The type's display name.
     std::string getName() const;
+    int getTraitDegreeByTag(const std::string& tag) const;
     SpecialAbilities* getSpecialAbilities() const { return abilities.get(); }
     void setSpecialAbilities(std::unique_ptr<SpecialAbilities> list);
 

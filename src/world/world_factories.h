@@ -4,9 +4,12 @@
 // caller. Objects read from a save are rebuilt by the managers instead. Each factory is
 // defined beside its class; the game manager inherits them.
 
+#include <memory>
+
 #include "toolkit/handles.h"
 
 class Entity;
+class Faction;
 class Item;
 struct EntityData;
 struct ItemData;
@@ -17,4 +20,6 @@ struct WorldFactories {
     static Handle<Entity> createEntity(const EntityData* data);
     /// The item, registered, with its abilities; in no place. Null data: ERROR, null handle.
     static Handle<Item> createItem(const ItemData* data);
+    /// The constructed faction, registered; it keeps the new handle.
+    static Handle<Faction> registerFaction(std::unique_ptr<Faction> faction);
 };
