@@ -11,6 +11,8 @@ struct LightSource {
     int intensity = 0;
     int radius = 0;
     bool on = false;
+
+    bool operator==(const LightSource&) const = default;
 };
 
 /// Saved inside items, units and props behind a presence byte: intensity and radius (4 bytes

@@ -78,6 +78,9 @@ struct BattleHooks {
     std::function<bool(Handle<Item> item, int particleTemplate, const Pos3D& pos)> startItemParticle;
     std::function<bool(Handle<Item> item)> killItemParticle;
     std::function<bool(Handle<Prop> prop)> killPropParticle;
+    /// Starts a particle of the object engine from the 3-D template at that index, in a map
+    /// cell, bound to the prop, in the engine's default colour (a prop's animation).
+    std::function<bool(int templateIndex, const Pos3D& cell, Handle<Prop> prop)> startPropParticle;
     /// A 2-D particle of the named template on the map view's engine at a map column.
     std::function<bool(const std::string& templateName, const Pos2D& column, const XColor& color)>
         spawnMapParticle2D;
@@ -96,6 +99,10 @@ struct BattleHooks {
     std::function<void(Entity* listener)> ambientSetFocusEntity;
     std::function<void(Prop* prop)> ambientAddSound;
     std::function<void(Prop* prop)> ambientRemoveSound;
+    /// A sound's id (its index in the sound compendium); saved forms name sounds by it.
+    std::function<int(const SoundData& sound)> soundId;
+    /// The sound with that id; null for an id that names none.
+    std::function<const SoundData*(int id)> soundById;
 
     // ---- Messages.
     /// Interface message by template index on the message strip; empty texts are none.

@@ -283,6 +283,12 @@ public:
     /// Kept for the Cataclysm spawning script during the set-up.
     std::vector<std::string> spawnScriptLists[2];
 
+    // ---- Rules of the whole map, implemented by the battle layer.
+    /// The map glyph of the cell, joined with its neighbours (walls, windows, slopes).
+    virtual void setOrientedAsciiCell(int x, int y, int z) { (void)x, (void)y, (void)z; }
+    /// The map glyph of the prop standing at the position, joined with its neighbours.
+    virtual void setOrientedAsciiProp(const Pos3D& pos) { (void)pos; }
+
     /// Recomputes the dirty light layers, then the vision of the units and factions they touch
     /// (the battle layer's light map and vision).
     virtual void refreshLightAndVision() {}

@@ -273,6 +273,8 @@ private:
     const Item* wornArmor() const;
     /// The step sound where the unit stands when neither its armour nor its race names one.
     const SoundData* getGroundStepSound() const;
+    /// Appends the footprint the unit would have with its origin at the position.
+    void footprintAt(const Pos3D& origin, std::vector<Pos3D>& cells) const;
 
     Handle<Entity> handle;
     const EntityData* data = nullptr;

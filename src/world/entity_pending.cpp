@@ -1,35 +1,5 @@
 #include "world/entity.h"
 
-// Unit queries that need the map's cells and props; they come with the terrain cells.
-
-bool Entity::sharesLevelWithProp(Handle<Prop>) const {
-    return false;
-}
-
-bool Entity::isOccupiedAt(const Pos3D&) const {
-    return false;
-}
-
-bool Entity::isFootprintEmpty(const Pos3D&) const {
-    return false;
-}
-
-bool Entity::isBlockedAt(const Pos3D&) const {
-    return false;
-}
-
-bool Entity::shouldFall(bool, bool) const {
-    return false;
-}
-
-int Entity::getOpenDoorCost(const Pos3D&, const Pos3D&) const {
-    return 0;
-}
-
-const SoundData* Entity::getGroundStepSound() const {
-    return nullptr;
-}
-
 // The unit's turn comes with time units and stamina: until then a conscious unit acts and an
 // unconscious one sits its turn out.
 

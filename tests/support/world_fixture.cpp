@@ -43,6 +43,12 @@ const FakeAbility* FakeHooks::fact(const SpecialAbilityData* data) const {
     return nullptr;
 }
 
+SoundData* FakeHooks::addSound(const std::string& tag) {
+    soundTags.push_back(tag);
+    // Never read through, as the ability stand-ins.
+    return reinterpret_cast<SoundData*>(&soundTags.back());
+}
+
 void FakeHooks::install() {
     BattleHooks& h = battleHooks;
     h = BattleHooks();
@@ -101,6 +107,11 @@ void FakeHooks::install() {
         call("killPropParticle " + std::to_string(prop.getRaw()));
         return true;
     };
+    h.startPropParticle = [=](int templateIndex, const Pos3D& cell, Handle<Prop> prop) {
+        call("startPropParticle " + intToString(templateIndex) + " " + toString(cell) + " " +
+             std::to_string(prop.getRaw()));
+        return true;
+    };
     h.spawnMapParticle2D = [=](const std::string& name, const Pos2D& column, const XColor&) {
         call("spawnMapParticle2D " + name + " " + coordText(column.x, column.y));
         return true;
@@ -118,6 +129,15 @@ void FakeHooks::install() {
     h.ambientSetFocusEntity = [=](Entity*) { call("ambientSetFocusEntity"); };
     h.ambientAddSound = [=](Prop*) { call("ambientAddSound"); };
     h.ambientRemoveSound = [=](Prop*) { call("ambientRemoveSound"); };
+    h.soundId = [this](const SoundData& sound) {
+        for (size_t i = 0; i < soundTags.size(); ++i)
+            if (reinterpret_cast<const SoundData*>(&soundTags[i]) == &sound) return static_cast<int>(i);
+        return -1;
+    };
+    h.soundById = [this](int id) -> const SoundData* {
+        if (id < 0 || static_cast<size_t>(id) >= soundTags.size()) return nullptr;
+        return reinterpret_cast<const SoundData*>(&soundTags[static_cast<size_t>(id)]);
+    };
 
     h.showMsg = [this](int index, const std::string& t1, const std::string& t2, const std::string& t3,
                        Entity* a1, Entity* a2, const Pos3D& pos) {

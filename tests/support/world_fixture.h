@@ -79,6 +79,10 @@ struct FakeHooks {
     const FakeAbility* fact(const SpecialAbilityData* data) const;
     std::deque<FakeAbility> abilities;
 
+    // ---- Sounds: stand-ins known by address; a sound's id is its index here.
+    SoundData* addSound(const std::string& tag);
+    std::deque<std::string> soundTags;
+
     /// What triggerAbilities answers, and what it was asked.
     bool triggerResult = false;
     std::vector<RecordedTrigger> triggers;

@@ -77,6 +77,9 @@ struct WorldTestAccess {
     static void setTurnsInFaction(Entity& unit, int n) { unit.turnsInFaction = n; }
     static void setPainkillers(Entity& unit, int n) { unit.painkillers = n; }
     static void setGender(Entity& unit, int g) { unit.gender = g; }
+    static void setSmashing(Entity& unit, bool on) { unit.smashing = on; }
+    static std::vector<Handle<Item>>& bodyItems(Entity& unit) { return unit.bodyItems; }
+    static std::unique_ptr<LightSource>& light(Entity& unit) { return unit.light; }
 };
 
 /// Stand-in ability definitions: the world only compares their addresses and asks the hooks.
