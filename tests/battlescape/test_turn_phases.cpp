@@ -1,7 +1,11 @@
 #include <gmock/gmock.h>
 
 #include "battle_fixture.h"
+#include "support/battle_map.h"
+#include "world/cell.h"
 #include "world/faction_names.h"
+#include "world/item.h"
+#include "world/prop.h"
 #include "world/scorekeeper.h"
 
 using ::testing::ElementsAre;
@@ -148,20 +152,30 @@ TEST_F(TurnPhaseTest, NobodyAbleToActDecidesByKind) {
         int mode;
         bool aliensDeadTrigger;
         bool noSoldiers;
+        int blockingDegree;  // a prop with a round trigger and the trait BLOCK_SUCCESS, -1 none
         int factionIndex, phase;
     } cases[] = {
-        {"the player's organisation is beaten", GAME_SANDBOX, false, true, 0, PHASE_DEFEAT},
-        {"the aliens are beaten", GAME_SANDBOX, false, false, 1, PHASE_VICTORY},
-        {"a Cataclysm without ALIENS_DEAD goes on", GAME_CATACLYSM, false, false, 1, PHASE_END_TURN},
-        {"a Cataclysm with ALIENS_DEAD is won", GAME_CATACLYSM, true, false, 1, PHASE_VICTORY},
+        {"the player's organisation is beaten", GAME_SANDBOX, false, true, -1, 0, PHASE_DEFEAT},
+        {"the aliens are beaten", GAME_SANDBOX, false, false, -1, 1, PHASE_VICTORY},
+        {"a Cataclysm without ALIENS_DEAD goes on", GAME_CATACLYSM, false, false, -1, 1, PHASE_END_TURN},
+        {"a Cataclysm with ALIENS_DEAD is won", GAME_CATACLYSM, true, false, -1, 1, PHASE_VICTORY},
+        {"a prop that blocks success holds a Cataclysm", GAME_CATACLYSM, true, false, 1, 1, PHASE_END_TURN},
+        {"a prop whose blocking trait is spent does not", GAME_CATACLYSM, true, false, 0, 1, PHASE_VICTORY},
+        {"blocking props mean nothing outside the Cataclysm", GAME_SANDBOX, false, false, 1, 1,
+         PHASE_VICTORY},
     };
+    PropData& beacon = addTestPropType("Beacon", 'B', &addTestMaterial("Metal"));
+    const TraitData* blocking = trait("BLOCK_SUCCESS");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         gameMode = c.mode;
         successTriggers[OBJECTIVE_ALIENS_DEAD] = c.aliensDeadTrigger;
-        const bool noSoldiers = c.noSoldiers;
-        roster = [this, noSoldiers] {
-            if (!noSoldiers) join(0, Pos3D(1, 1, 0));
+        roster = [this, &c, &beacon, blocking] {
+            if (!c.noSoldiers) join(0, Pos3D(1, 1, 0));
+            if (c.blockingDegree < 0) return;
+            const Handle<Prop> prop = WorldFactories::createProp(&beacon);
+            prop->addTrait(std::make_unique<Trait>(Trait{blocking, c.blockingDegree}));
+            battle().saProps.push_back(prop);
         };
         ASSERT_TRUE(setUpBattle());
         // Up to the step in which that faction's turn starts; the player ends every turn at once.
@@ -176,6 +190,40 @@ TEST_F(TurnPhaseTest, NobodyAbleToActDecidesByKind) {
         EXPECT_EQ(battle().currentFactionIndex, c.factionIndex);
         EXPECT_EQ(battle().phase, c.phase);
     }
+}
+
+TEST_F(TurnPhaseTest, AVictoryCountsSpecimensAndArtefactsLyingOnTheMap) {
+    gameMode = GAME_ARRP;
+    roster = [this] { join(0, Pos3D(1, 1, 0)); };
+    ASSERT_TRUE(setUpBattle());
+    CellData& floor = addTestCellType("Floor", '.', true, &addTestMaterial("Stone"));
+    const auto lay = [&](const Pos3D& at, const std::string& name, int type, int count) {
+        std::unique_ptr<Cell>& cell = cellMap.at(at);
+        if (!cell) {
+            cell = std::make_unique<Cell>(&floor);
+            cell->setPos(at.x, at.y, at.z);
+        }
+        Item& item = newItem(this->item(name, type));
+        WorldTestAccess::setCount(item, count);
+        WorldTestAccess::lay(item, at);
+        cell->addItem(item.getHandle());
+    };
+    lay(Pos3D(0, 0, 0), "Grey Corpse", ITEM_BO, 1);
+    lay(Pos3D(0, 0, 0), "Grey Corpse", ITEM_BO, 0);  // no specimen left to recover
+    lay(Pos3D(11, 9, 1), "Grey Corpse", ITEM_BO, 1);
+    lay(Pos3D(5, 5, 1), "Human Corpse", ITEM_BO, 1);
+    lay(Pos3D(5, 5, 1), "Tank Wreck", ITEM_BO, 1);
+    lay(Pos3D(3, 2, 0), "Plasma Rifle", ITEM_WE, 1);
+    lay(Pos3D(3, 2, 0), "Blaster Bomb", ITEM_GR, 1);
+    lay(Pos3D(3, 3, 0), "Stun Bomb", ITEM_GR, 1);
+    lay(Pos3D(3, 4, 1), "Small Launcher", ITEM_WE, 1);
+    lay(Pos3D(3, 4, 1), "Rifle", ITEM_WE, 1);
+    ASSERT_TRUE(runTo(PHASE_FACTION_ACTS));
+    EXPECT_EQ(scorekeeper.getScore(SCORE_SPECIMENS_RECOVERED), 0) << "counted only on victory";
+    battle().endTurn();
+    ASSERT_TRUE(runTo(PHASE_VICTORY));
+    EXPECT_EQ(scorekeeper.getScore(SCORE_SPECIMENS_RECOVERED), 2);
+    EXPECT_EQ(scorekeeper.getScore(SCORE_ARTIFACTS_RECOVERED), 4);
 }
 
 TEST_F(TurnPhaseTest, ExodusVictoryCountsTheCiviliansSaved) {

@@ -2,7 +2,9 @@
 
 #include <functional>
 
+#include "support/battle_map.h"
 #include "unit_records.h"
+#include "world/cell.h"
 #include "world/faction_ai_driver.h"
 #include "world/scorekeeper.h"
 
@@ -219,6 +221,31 @@ TEST_F(FactionTest, JoiningSetsTheSideViewAndSmashing) {
     EXPECT_FALSE(loud.isSmashing());
 }
 
+TEST_F(FactionTest, AUnitWhoseLightChangesOnJoiningMarksTheCarriedLights) {
+    const Handle<Faction> player = addFaction(0);
+    const Handle<Faction> aliens = addFaction(1);
+    EntityData* lampKind = entity("Lamp", "Lamp", race("Bot", 1, 9, 0, {}));
+    lampKind->lightType = ENTITY_LIGHT_NOALIEN;
+    lampKind->light = std::make_unique<LightSource>(LightSource{40, 4, true});
+    const struct {
+        const char* name;
+        Handle<Faction> side;
+        bool quiet, marked;
+    } cases[] = {
+        {"its light stays on with the player", player, false, false},
+        {"its light goes out with the aliens", aliens, false, true},
+        {"a quiet join marks nothing", aliens, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        battle().entityLightDirty = false;
+        Entity& lamp = newUnit(lampKind);
+        c.side->addMember(lamp.getHandle(), c.quiet);
+        EXPECT_EQ(lamp.getLight()->on, c.side == player);
+        EXPECT_EQ(battle().entityLightDirty, c.marked);
+    }
+}
+
 TEST_F(FactionTest, LeadershipScalesMorale) {
     const Handle<Faction> side = addFaction(0);
     EntityData* commanderKind = entity("Commander", "Commander", b.race, 40);
@@ -255,6 +282,50 @@ TEST_F(FactionTest, LeadershipScalesMorale) {
     side->raiseMorale(5);
     EXPECT_EQ(rookie->getAttribCurrent(ATTRIB_MO), 21);
     EXPECT_EQ(commander->getAttribCurrent(ATTRIB_MO), 30);
+}
+
+TEST_F(FactionTest, CorpsesUnderfootAndUnitsInCells) {
+    TestBattleMap map;
+    map.build({{"...", "...", "..."}});
+    const Handle<Faction> player = addFaction(0);
+    const Handle<Faction> aliens = addFaction(1);
+    makeAlliances();
+    EntityData* greyKind = entity("Grey", "Sectoid", race("Grey", 1, 9, 0, {}));
+    Entity& soldier = newUnit(greyKind);
+    soldier.changePos(Pos3D(1, 1, 0), false);
+    player->addMember(soldier.getHandle(), true);
+    const auto lay = [&](const char* name) {
+        Item& body = newItem(item(name, ITEM_BO, 1));
+        WorldTestAccess::lay(body, Pos3D(1, 1, 0));
+        map.cellAt(1, 1, 0).addItem(body.getHandle());
+    };
+
+    // The player's organisation counts jigs on alien corpses under its members once per game.
+    lay("Human Corpse");
+    player->endTurn();
+    EXPECT_EQ(scorekeeper.getScore(SCORE_CORPSE_JIGS), 0);
+    lay("Grey Corpse");
+    lay("Grey Corpse");
+    player->endTurn();
+    player->endTurn();
+    EXPECT_EQ(scorekeeper.getScore(SCORE_CORPSE_JIGS), 1);
+    aliens->endTurn();
+    EXPECT_EQ(scorekeeper.getScore(SCORE_CORPSE_JIGS), 1);
+
+    // Revealing a cell spots its unit now, in sight only from the next vision update.
+    Entity& alien = newUnit(greyKind);
+    alien.changePos(Pos3D(2, 2, 0), false);
+    aliens->addMember(alien.getHandle(), true);
+    player->spotEntityInCell(map.cellAt(0, 0, 0));
+    EXPECT_THAT(player->getSpotted(), IsEmpty());
+    player->spotEntityInCell(map.cellAt(2, 2, 0));
+    EXPECT_TRUE(player->isSpottedNew(alien.getHandle()));
+    EXPECT_FALSE(player->isSpottedFlagged(alien.getHandle()));
+    player->newTurn();
+    EXPECT_FALSE(player->isSpottedNew(alien.getHandle()));
+    player->spotEntityInCell(map.cellAt(2, 2, 0));
+    EXPECT_TRUE(player->isSpottedNew(alien.getHandle()));
+    EXPECT_EQ(player->getSpotted().size(), 2u) << "the soldier sees itself, the alien is listed once";
 }
 
 class SpottingTest : public FactionTest {
