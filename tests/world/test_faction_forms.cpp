@@ -107,6 +107,8 @@ TEST_F(FactionFormTest, SavedFormsRoundTrip) {
     EXPECT_EQ(loaded->getAIDriver()->getFaction(), side);
 }
 
+// A saved faction used to be trusted: done flags, spotted lists or grids of other counts than
+// their companions, an actor outside the members or a driver saved mid-turn indexed past lists.
 TEST_F(FactionFormTest, DamagedFormsAreRefused) {
     const std::vector<std::tuple<const char*, bool, std::function<void(FactionForm&)>>> cases = {
         {"as written", true, [](FactionForm&) {}},
@@ -145,6 +147,7 @@ TEST_F(FactionFormTest, CutFormsAreRefused) {
     EXPECT_NE(loadedFrom<Faction>(form), nullptr);
 }
 
+// A driver read back at a later step would index its order, which is never saved.
 TEST_F(FactionFormTest, DriverFormRoundTripsOnlyBetweenTurns) {
     FactionAIDriver driver(Handle<Faction>{});
     const std::string form = savedBytes(driver);
