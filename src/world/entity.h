@@ -260,6 +260,18 @@ public:
     bool isBlockedAt(const Pos3D& p) const;
     bool shouldFall(bool ignoreFlying, bool ignoreQueuedFall) const;
 
+    // ---- View and side.
+    /// One step of the computer's play of the unit; true when its turn is over.
+    bool runAI();
+    /// Recomputes what the unit sees; clearOld takes its previous view off its faction's counts
+    /// first. With updateSpotted, the faction's spotted lists follow and their result is returned.
+    bool updateFOV(bool clearOld, bool updateSpotted);
+    /// Moves the unit to the faction; aiType starts a new AI for a computer faction (6 keeps one
+    /// it has).
+    void changeFaction(Handle<Faction> faction, int aiType);
+    /// Switching on is refused (false) while the battle forbids smashing; returns the new value.
+    bool setSmashing(bool on);
+
     // ---- Look, sight and relations.
     int getGlyphAt(const Pos2D& p) const;
     /// The data colour, tinted towards fire red while the unit burns.

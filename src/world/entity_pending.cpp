@@ -2,23 +2,19 @@
 
 #include "data/name_tables.h"
 
-// Sight and relations through the unit's faction come with the factions.
+// The computer's play of a unit comes with the unit AI: until then its turn ends at once.
 
-bool Entity::factionCanSeeAt(int, int, int) const {
+bool Entity::runAI() {
+    return true;
+}
+
+// The field of view and the change of side come with the unit's sight and side.
+
+bool Entity::updateFOV(bool, bool) {
     return false;
 }
 
-bool Entity::factionSpotted(Handle<Entity>) const {
-    return false;
-}
-
-bool Entity::isAlliedWith(Handle<Entity>) const {
-    return false;
-}
-
-bool Entity::isHostileTo(Handle<Faction>) const {
-    return false;
-}
+void Entity::changeFaction(Handle<Faction>, int) {}
 
 // Putting on armour comes with the inventory.
 
