@@ -2,6 +2,7 @@
 
 #include <SDL/SDL.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "engine/resource_mgr.h"
@@ -54,10 +55,26 @@ void KILN::startSDL() {
         logFatal(std::string("SDL_Init() failed: ") + SDL_GetError(), "KILN_Init()");
         return;
     }
+    char driver[32] = "";
+    SDL_VideoDriverName(driver, sizeof driver);
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    if (refusesVideoDriver(driver, requested ? requested : "")) {
+        // SDL found no display and fell back to drawing in the terminal, where the game would
+        // run unseen. Giving the terminal back first lets the message be read there.
+        SDL_Quit();
+        logFatal(std::string("No display to open the window on: SDL chose its text-mode video driver \"") +
+                     driver + "\" (set SDL_VIDEODRIVER=" + driver + " to play in the terminal all the same)",
+                 "KILN_Init()");
+        return;
+    }
     JLog::setTickSource(sdlTicks);
     const SDL_VideoInfo* info = SDL_GetVideoInfo();
     desktopWidth_ = info ? info->current_w : 0;
     desktopHeight_ = info ? info->current_h : 0;
+}
+
+bool KILN::refusesVideoDriver(const std::string& driver, const std::string& requested) {
+    return (driver == "caca" || driver == "aalib") && requested != driver;
 }
 
 int KILN::getGlyphWidth() const { return currentFontSet_ ? currentFontSet_->glyphWidth : defaultGlyphWidth_; }

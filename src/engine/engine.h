@@ -33,7 +33,11 @@ public:
     void configure(int screenWidth, int screenHeight, int defaultGlyphWidth, int defaultGlyphHeight,
                    const std::string& fontFolder);
     /// Starts SDL's timer and video, reads the desktop size and moves the log's clock to SDL's ticks.
+    /// A text-mode video driver that the user did not ask for is FATAL: there is no display.
     void startSDL();
+    /// Whether SDL's video driver is one that draws in the terminal (SDL's fallback when there
+    /// is no display) and the user did not request it through SDL_VIDEODRIVER.
+    static bool refusesVideoDriver(const std::string& driver, const std::string& requested);
     /// Builds the font types, loads every font set of "_config.xt" that fits, and makes the first current.
     void loadFonts(int fontsPerSet, const std::vector<XFontTypeDesc>& descriptions);
     /// (Re)creates screenSurface for the current font set and the fullscreen flag.
