@@ -2,6 +2,7 @@
 // Text and number utilities: conversions, small integer and angle arithmetic, in-place text
 // editing, the splitting and comment rules of the data files, and binary strings.
 
+#include <cstdint>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -61,6 +62,11 @@ void writeString(std::ostream& out, const std::string& text);
 /// Appends a stored string to text. False (and the stream failed) when the stream ends early,
 /// or the stored length is beyond kMaxStoredStringLength; nothing large is allocated up front.
 bool readString(std::istream& in, std::string& text);
+/// Most strings a stored list may hold; more is a damaged file.
+constexpr uint32_t kMaxStoredStringCount = 1u << 20;
+
 void writeStringVector(std::ostream& out, const std::vector<std::string>& list);
-/// Appends the stored strings to list; false on a short read or a damaged length.
-bool readStringVector(std::istream& in, std::vector<std::string>& list);
+/// Appends the stored strings to list; false (and the stream failed) on a short read, a damaged
+/// length, or a count beyond limit, which is refused before anything is read.
+bool readStringVector(std::istream& in, std::vector<std::string>& list,
+                      uint32_t limit = kMaxStoredStringCount);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 
 #include "toolkit/random.h"
@@ -207,6 +208,34 @@ TEST(BinaryStrings, DamagedOrShortInputIsRefused) {
     std::istringstream vec(std::string("\xFF\xFF\xFF\x7F" "\x01\0\0\0" "a", 9));
     std::vector<std::string> list;
     EXPECT_FALSE(readStringVector(vec, list));
+    EXPECT_TRUE(list.empty());
+}
+
+// The count of a stored list was unbounded: empty strings take 4 bytes each and zeros compress
+// to almost nothing, so a 65 KB gzip file made the reader allocate 805 MB.
+TEST(BinaryStrings, StringListCountBeyondTheLimitIsRefusedBeforeReading) {
+    std::ostringstream out;
+    writeStringVector(out, std::vector<std::string>(4));
+    const std::string four = out.str();
+    std::vector<std::string> list;
+    std::istringstream fits(four);
+    EXPECT_TRUE(readStringVector(fits, list, 4));
+    EXPECT_EQ(list.size(), 4u);
+
+    list.clear();
+    std::istringstream over(four);
+    EXPECT_FALSE(readStringVector(over, list, 3));
+    EXPECT_TRUE(over.fail());
+    EXPECT_TRUE(list.empty());
+
+    // The default limit: one more empty string than it allows, all of them present.
+    std::string many(4 + 4 * (size_t{kMaxStoredStringCount} + 1), '\0');
+    const uint32_t count = kMaxStoredStringCount + 1;
+    std::memcpy(many.data(), &count, 4);  // little-endian, as the stored form
+    std::istringstream big(many);
+    EXPECT_FALSE(readStringVector(big, list));
+    big.clear();
+    EXPECT_EQ(big.tellg(), 4) << "nothing past the count was read";
     EXPECT_TRUE(list.empty());
 }
 
