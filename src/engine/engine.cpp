@@ -139,26 +139,16 @@ void KILN::loadFonts(int fontsPerSet, const std::vector<XFontTypeDesc>& descript
     std::ifstream config(configPath);
     if (!config) logFatal("Unable to open config file (" + configPath + ")", "KILN::loadFonts()");
 
-    std::string line;
-    while (config && std::getline(config, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '/') continue;
-        std::vector<std::string> values;
-        splitConfigValues(line, values);
-        if (static_cast<int>(values.size()) != fontsPerSet + 2) {
-            logFatal("Incorrect font config data count in line: " + std::string(1, Q) + line + Q, "KILN::loadFonts()");
-            continue;
-        }
-        const std::string& name = values.front();
-        if (!fontSets_.empty() && stringToInt(values.back()) == 0) {
+    for (FontConfigLine& entry : readFontConfig(config, fontsPerSet)) {
+        const std::string& name = entry.name;
+        if (!fontSets_.empty() && !entry.offered) {
             logInfo("[font set skipped: " + name + "] (unavailable)");
             continue;
         }
         fontSets_.push_back(std::make_unique<XFontSet>());
         const int index = static_cast<int>(fontSets_.size()) - 1;
         XFontSet& set = *fontSets_.back();
-        std::vector<std::string> sheets(values.begin() + 1, values.end() - 1);
-        if (!set.init(name, sheets, available)) {
+        if (!set.init(name, entry.sheets, available)) {
             if (fontSets_.size() == 1) {
                 logFatal("Unable to load default font set (" + name + ")", "KILN::loadFonts()");
                 removeFontSet(index);
