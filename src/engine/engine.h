@@ -76,10 +76,15 @@ public:
     /// Only puts the root's cells on the screen and flips it.
     void present();
     void handleEvents();
-    /// Where the loop reads the time; SDL's ticks unless replaced (tests).
+    /// Where the loop, the game clock and the frame counter read the time; SDL's ticks unless
+    /// replaced (tests).
     static void setLoopTickSource(TickSource source);
     /// The time as the loop reads it.
     static uint32_t loopNow();
+    using SleepFunction = void (*)(uint32_t ms);
+    /// How the frame cap sleeps; SDL_Delay unless replaced (tests, with their own clock).
+    static void setLoopSleep(SleepFunction sleep);
+    static void loopSleep(uint32_t ms);
     /// Draws the cells of console that differ from previous (all of them without previous).
     void drawCells(XConsole* console, SDL_Surface* surface, const std::vector<XCell>* previous);
 

@@ -20,7 +20,11 @@ constexpr uint32_t kMaxCreditMs = 140;
 uint32_t sdlTicks() {
     return SDL_GetTicks();
 }
+void sdlDelay(uint32_t ms) {
+    SDL_Delay(ms);
+}
 KILN::TickSource loopTicks = sdlTicks;
+KILN::SleepFunction loopSleeper = sdlDelay;
 }  // namespace
 
 void KILN::setLoopTickSource(TickSource source) {
@@ -29,6 +33,14 @@ void KILN::setLoopTickSource(TickSource source) {
 
 uint32_t KILN::loopNow() {
     return loopTicks();
+}
+
+void KILN::setLoopSleep(SleepFunction sleep) {
+    loopSleeper = sleep ? sleep : sdlDelay;
+}
+
+void KILN::loopSleep(uint32_t ms) {
+    loopSleeper(ms);
 }
 
 void KILN::run() {

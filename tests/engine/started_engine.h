@@ -89,6 +89,7 @@ protected:
         glyphMaps.clear();
         screenSurface = nullptr;
         KILN::setLoopTickSource(nullptr);
+        KILN::setLoopSleep(nullptr);
         SDL_Quit();
         std::filesystem::current_path(old_);
         std::filesystem::remove_all(dir_);
