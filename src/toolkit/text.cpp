@@ -45,6 +45,13 @@ int stringToInt(const std::string& text) {
     return magnitude <= 0x7FFFFFFFull ? static_cast<int>(magnitude) : 0;
 }
 
+bool intOutOfRange(const std::string& text) {
+    bool negative, overflow;
+    uint64_t magnitude;
+    if (!scanInteger(text, negative, magnitude, overflow)) return false;
+    return overflow || magnitude > (negative ? 0x80000000ull : 0x7FFFFFFFull);
+}
+
 unsigned int stringToUnsigned(const std::string& text) {
     bool negative, overflow;
     uint64_t magnitude;

@@ -14,6 +14,9 @@ std::string intToSignedString(int v);
 /// Reads a leading decimal int as a text stream would (blanks, sign, digits up to the first
 /// other character). A text with no number at its start, or one out of range, gives 0.
 int stringToInt(const std::string& text);
+/// True when the number at the start of text (as stringToInt reads it) lies outside the 32-bit
+/// range, so that stringToInt gives 0 for it.
+bool intOutOfRange(const std::string& text);
 unsigned int stringToUnsigned(const std::string& text);
 float stringToFloat(const std::string& text);
 int charToInt(char c);

@@ -15,7 +15,15 @@ TEST(TextConversion, IntegersReadLikeAStream) {
         {"0x1F", 0},       {"abc", 0},      {"", 0},         {"-", 0},         {"2147483647", 2147483647},
         {"-2147483648", -2147483647 - 1}, {"2147483648", 0}, {"99999999999999999999", 0}, {"\t3", 3},
     };
-    for (const auto& row : rows) EXPECT_EQ(stringToInt(row.text), row.value) << '"' << row.text << '"';
+    for (const auto& row : rows) {
+        EXPECT_EQ(stringToInt(row.text), row.value) << '"' << row.text << '"';
+        // Out of range exactly where the number is dropped for being too large.
+        const bool tooLarge = row.value == 0 && std::string(row.text).find_first_of("123456789") == 0;
+        EXPECT_EQ(intOutOfRange(row.text), tooLarge) << '"' << row.text << '"';
+    }
+    EXPECT_TRUE(intOutOfRange("-2147483649"));
+    EXPECT_TRUE(intOutOfRange(" +4294967296x"));
+    EXPECT_FALSE(intOutOfRange("-0"));
     EXPECT_EQ(stringToUnsigned("4294967295"), 4294967295u);
     EXPECT_EQ(stringToUnsigned("4294967296"), 0u);
     EXPECT_EQ(charToInt('7'), 7);
