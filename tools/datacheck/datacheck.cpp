@@ -38,9 +38,11 @@ void onLogEntry(int level) {
 }
 
 // The names the code refers to, listed in required.txt beside core/ as lines of
-// "<dataset display name><tab><tag or name>" ("#" starts a comment). Each complaint is one line.
-// Without the file nothing is checked: a complaint under --strict, where a lost file must not
-// pass for a complete one, and a note otherwise.
+// "<dataset display name><tab><field><tab><text>" ("#" starts a comment), the field being the
+// one the code looks the record up by: "tag", "name" (the display name) or, for the 2-D
+// particles, "group". Each complaint is one line. Without the file nothing is checked: a
+// complaint under --strict, where a lost file must not pass for a complete one, and a note
+// otherwise.
 int checkRequiredNames(std::ostream& complaints, bool strict) {
     std::ifstream in("required.txt");
     if (!in) {
@@ -56,25 +58,29 @@ int checkRequiredNames(std::ostream& complaints, bool strict) {
     for (int number = 1; std::getline(in, line); ++number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
-        size_t tab = line.find('\t');
         const std::string where = "required.txt line " + std::to_string(number) + ": ";
-        if (tab == std::string::npos) {
-            complaints << where << "expected <dataset><tab><name>: " << line << "\n";
+        const size_t tab = line.find('\t'), tab2 = tab == std::string::npos ? tab : line.find('\t', tab + 1);
+        if (tab2 == std::string::npos) {
+            complaints << where << "expected <dataset><tab><field><tab><text>: " << line << "\n";
             ++missing;
             continue;
         }
-        const std::string dataset = line.substr(0, tab), name = line.substr(tab + 1);
+        const std::string dataset = line.substr(0, tab), field = line.substr(tab + 1, tab2 - tab - 1),
+                          text = line.substr(tab2 + 1);
         const DatasetEntry* entry = nullptr;
         for (const DatasetEntry& e : datasetTable())
             if (dataset == e.displayName) entry = &e;
         if (!entry) {
             complaints << where << "unknown dataset \"" << dataset << "\"\n";
             ++missing;
-        } else if (!entry->hasName) {
-            complaints << where << "dataset \"" << dataset << "\" cannot be searched by name\n";
+            continue;
+        }
+        const auto lookup = entry->lookups.find(field);
+        if (lookup == entry->lookups.end()) {
+            complaints << where << "dataset \"" << dataset << "\" cannot be searched by " << field << "\n";
             ++missing;
-        } else if (!entry->hasName(name)) {
-            complaints << where << dataset << " has no \"" << name << "\"\n";
+        } else if (!lookup->second(text)) {
+            complaints << where << dataset << " has no " << field << " \"" << text << "\"\n";
             ++missing;
         }
     }
