@@ -1,10 +1,12 @@
 // Checks the game's datasets without a window or audio: runs the game's own loaders on a
 // folder that holds core/ and the data folder, prints the log block and exits 0, or 1 with the
 // fatal entry on standard error. --strict also fails on ERROR and WARNING entries and on a
-// numeric column that holds no number (the game itself reads those leniently), on a name of
-// required.txt that no dataset holds, and on a missing required.txt.
+// numeric column that holds no number or one out of range (the game itself reads those
+// leniently), on a name of required.txt that no dataset holds, on a missing required.txt, and
+// on a material without the sounds of a sound class.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include "data/data_loaders.h"
 #include "data/dataset.h"
 #include "data/dataset_table.h"
+#include "data/material_data.h"
 #include "engine/color.h"
 #include "game/dataset_registration.h"
 #include "toolkit/log.h"
@@ -87,12 +90,40 @@ int checkRequiredNames(std::ostream& complaints, bool strict) {
     return missing;
 }
 
+// Every material has the sounds of every sound class: a FALL, DROP and PICK_UP sound, and a
+// MELEE_HIT sound wherever the class has one on some material (a class of items that never
+// strike has none). A hole is silence where an item lands or hits. Each hole is one line.
+int checkClassSounds(std::ostream& complaints) {
+    int holes = 0;
+    for (const auto& soundClass : soundClassCompendium) {
+        for (int type = 0; type < SOUND_CLASS_SOUND_TYPE_COUNT; ++type) {
+            auto soundOf = [&](const MaterialData& m) -> const SoundData* {
+                const size_t t = static_cast<size_t>(type), id = static_cast<size_t>(soundClass->id);
+                return t < m.classSounds.size() && id < m.classSounds[t].size() ? m.classSounds[t][id]
+                                                                                : nullptr;
+            };
+            const bool optional = type == SOUND_CLASS_MELEE_HIT &&
+                                  std::none_of(materialCompendium.begin(), materialCompendium.end(),
+                                               [&](const auto& m) { return soundOf(*m) != nullptr; });
+            if (optional) continue;
+            for (const auto& material : materialCompendium) {
+                if (soundOf(*material)) continue;
+                complaints << "Sound Classes: " << soundClass->tag << " has no "
+                           << soundClassSoundTypeNames[type] << " sound on " << material->tag << "\n";
+                ++holes;
+            }
+        }
+    }
+    return holes;
+}
+
 int usage() {
     std::cerr
         << "usage: datacheck [--root DIR] [--mod NAME] [--strict]\n"
            "  --root DIR   folder holding core/ and the data folder (default: the staged content)\n"
            "  --mod NAME   check the data folder \"data-NAME\" instead of \"data\"\n"
-           "  --strict     also fail on ERROR and WARNING entries and on non-numbers in numeric columns\n";
+           "  --strict     also fail on ERROR and WARNING entries, non-numbers and numbers out of range in\n"
+           "               numeric columns, missing required names and materials without class sounds\n";
     return 2;
 }
 
@@ -136,7 +167,8 @@ int main(int argc, char** argv) {
     registerDatasetLoaders();
     DataLoaders::loadDataset();
     std::ostringstream required;
-    const int missingNames = checkRequiredNames(required, strict);
+    int missingNames = checkRequiredNames(required, strict);
+    if (strict) missingNames += checkClassSounds(required);
     clearDatasetRecords();
 
     int complaints = missingNames;
@@ -155,7 +187,7 @@ int main(int argc, char** argv) {
     if (!strict && missingNames > 0) std::cerr << required.str();
     if (strict && complaints > 0) {
         std::cerr << list.str() << "datacheck --strict: " << complaints
-                  << " warning or error entries and missing required names\n";
+                  << " warning or error entries, missing required names and missing class sounds\n";
         return 1;
     }
     return 0;
