@@ -11,7 +11,10 @@ command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || exit 77
 
 if [ -z "${VANGUARD_INSIDE_XVFB:-}" ]; then
   export VANGUARD_INSIDE_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
+  # Servers of other checkouts testing at once: xvfb-run's search for a free display from 99 can
+  # race with theirs and leave the game with a display whose cookie is not its own. Starting the
+  # search at a number of our own makes that unlikely.
+  exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1920x1080x24" "$0" "$@"
 fi
 
 work=$(mktemp -d)
