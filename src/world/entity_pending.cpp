@@ -18,6 +18,13 @@ bool Entity::isHostileTo(Handle<Faction>) const {
     return false;
 }
 
-// Putting on armour comes with the inventory.
+// The field of view comes with the unit's sight and side: until then a unit's view stays as
+// it is.
 
-void Entity::equipArmor(Handle<Item>) {}
+bool Entity::updateFOV(bool, bool) {
+    return false;
+}
+
+// Death comes with the unit's death and unconsciousness: until then a unit asked to die lives on.
+
+void Entity::die(int, Handle<Entity>) {}

@@ -67,6 +67,11 @@ struct WorldTestAccess {
         item.pos = pos;
     }
     static void setCount(Item& item, int count) { item.count = count; }
+    /// A time reservation for an attack with the weapon.
+    static void reserve(Entity& unit, int tu, Handle<Item> weapon) {
+        unit.reservedTU = tu;
+        unit.reservationWeapon = weapon;
+    }
     static void attach(Item& body, Handle<Entity> unit) { body.attachedEntity = unit; }
     static void setKneeling(Entity& unit, bool kneeling) { unit.kneeling = kneeling; }
     static Matrix3D<int32_t>& fov(Entity& unit) { return unit.fovGrid; }
