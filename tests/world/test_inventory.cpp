@@ -180,7 +180,7 @@ TEST_F(InventoryTest, MoveValidityCodesAndTheirMessages) {
         {"a SPECIAL slot ignores capacity and count",
          60,
          [&](Entity& u) {
-             WorldTestAccess::carry(u, rockOfSize(1), special);
+             WorldTestAccess::carryDirectly(u, rockOfSize(1), special);
              return Setup{rockOfSize(5).getHandle(), special};
          },
          false,
@@ -421,7 +421,7 @@ TEST_F(InventoryTest, BrokenCarriedItemBookkeepingIsFatal) {
     Item& stone = newItem(item("Stone", ITEM_GE));
     EXPECT_EQ(fatalOf([&] { unit.removeItem(stone.getHandle()); }),
               "Cannot find item (Stone) | Entity::removeItem()");
-    WorldTestAccess::carry(unit, stone, chamberSlotRecord);
+    WorldTestAccess::carryDirectly(unit, stone, chamberSlotRecord);
     EXPECT_EQ(fatalOf([&] { unit.removeItem(stone.getHandle()); }),
               "Not an Entity invSlot (ITEM_CHAMBER) | Entity::removeItem()");
 }
