@@ -1,13 +1,58 @@
 #include "battlescape/battle.h"
 
-// The turn-phase machine comes with the factions.
-void Battle::runPhaseMachine() {}
+// The seed file comes with the seed settings: until then the map is built on the generator as
+// it stands.
+bool Battle::loadSeedSettings() {
+    return true;
+}
+
+// The Cataclysm scenario file comes with the scenario settings.
+bool Battle::loadScenarioSettings() {
+    return true;
+}
+
+// Cells and props from the mode's character grids come with the map builder: until then the
+// map's cells stay empty.
+bool Battle::buildMapFromChars(const Matrix3D<int>&, const Matrix3D<int>&) {
+    return true;
+}
 
 // Light and vision come with the light map.
 void Battle::refreshLightAndVision() {}
 void Battle::recalculateStaticLight() {}
+void Battle::calculateLightMap(bool, bool, bool) {}
+bool Battle::updateVision() {
+    return false;
+}
 
 // Reaction fire comes with the attacks.
 bool Battle::reactionQueueProcess() {
     return false;
 }
+
+// The turn-phase work comes with the turns' triggers, timers and doors: until then there is
+// nothing to do and nothing pauses.
+void Battle::runPhaseNewRound() {}
+bool Battle::runPhaseRoundStart() {
+    return false;
+}
+bool Battle::runPhaseFactionBegin() {
+    return false;
+}
+bool Battle::runPhaseMapLabels() {
+    return false;
+}
+bool Battle::runPhaseFactionEnd() {
+    return false;
+}
+
+// The game modes' round events and end checks come with the modes: until then no mode has any.
+bool Battle::runRoundEvents() {
+    return false;
+}
+bool Battle::runEndChecks() {
+    return false;
+}
+
+// The scenario's scores come with the score keeping of the modes.
+void Battle::scoreScenario() {}

@@ -37,6 +37,8 @@ public:
     const ParticleData* getTemplate() const { return template_; }
     const Pos2D& getPosition() const { return position_; }
     const Pos2D& getTarget() const { return target_; }
+    /// Spawned with a target (a particle without one aims at its own cell).
+    bool hasTarget() const { return hasTarget_; }
 
 private:
     void spawnCheck(int event, const Pos2D& cell);

@@ -56,6 +56,10 @@ struct TimedFactionChange {
     TimedFactionChange(TimedFactionChange&&) noexcept;
     TimedFactionChange& operator=(TimedFactionChange&&) noexcept;
 
+    /// The unit gets its suspended AI back and returns to its former faction; with announce,
+    /// combat message 77 names the faction.
+    void end(bool announce);
+
     Handle<Entity> entity;
     Handle<Faction> formerFaction;
     std::unique_ptr<EntityAI> suspendedAI;
@@ -292,6 +296,9 @@ public:
     /// Recomputes the dirty light layers, then the vision of the units and factions they touch
     /// (the battle layer's light map and vision).
     virtual void refreshLightAndVision() {}
+    /// Brings every faction's spotted lists up to date with its members' views (the battle
+    /// layer's vision); true when a faction newly saw an enemy.
+    virtual bool updateVision() { return false; }
 
 protected:
     /// Recomputes the static light layer (the battle layer's light map).

@@ -331,6 +331,12 @@ void Entity::setFaction(Handle<Faction> f) {
     turnsInFaction = 0;
 }
 
+bool Entity::setSmashing(bool on) {
+    if (on && !(battleScape && battleScape->isSmashingAllowed())) return false;
+    smashing = on;
+    return smashing;
+}
+
 bool Entity::canKneel() const {
     return getRace() && getRace()->kneelingHeight != 0;
 }

@@ -17,6 +17,7 @@
 #include "toolkit/handles.h"
 #include "toolkit/points.h"
 #include "world/attribute.h"
+#include "world/trigger_context.h"
 
 class EntityAI;
 class Faction;
@@ -28,7 +29,9 @@ class SpecialAbilities;
 class SpecialAbilityData;
 struct BodyPartData;
 struct EntityData;
+struct ExplosionData;
 struct InvSlotData;
+struct ItemData;
 struct LightSource;
 struct RaceData;
 struct Trait;
@@ -146,7 +149,8 @@ public:
     const std::vector<Handle<Item>>& getItems() const { return items; }
     const std::vector<Handle<Item>>& getBodyItems() const { return bodyItems; }
     int getReservedTU() const { return reservedTU; }
-    int getReservationMode() const { return reservationMode; }
+    /// The reserved attackMode; NA (4) while nothing is reserved.
+    int getReservationMode() const { return reservedTU > 0 ? reservationMode : 4; }
     Handle<Item> getReservationWeapon() const { return reservationWeapon; }
     Handle<Item> getLastWeapon() const { return lastWeapon; }
     void setLastWeapon(Handle<Item> h) { lastWeapon = h; }
@@ -160,6 +164,56 @@ public:
     /// Sound by entitySoundType: the definition's entry, else the race's; a female unit tries
     /// the entry after it first.
     SoundData* getVoiceSound(int index) const;
+
+    // ---- Time units and stamina.
+    /// Current TU cover the cost and the reserved TU on top of it.
+    bool hasEnoughTime(int cost) const;
+    /// Spends TU (nothing under the unlimited-TU cheat); more than the current TU is an ERROR
+    /// and spends nothing. Falling below the reserved TU drops the reservation.
+    void deductTime(int cost);
+    /// Spends stamina as deductTime spends TU; there is no reservation of stamina.
+    void deductStamina(int cost);
+    /// No TU left and no reservation.
+    void zeroTime();
+    /// False while nothing is reserved.
+    bool getTimeReservation(int& tu, int& mode, Handle<Item>& weapon) const;
+    void clearTimeReservation() { reservedTU = 0; }
+    /// Holds TU back for an attack of the mode with a weapon in a hand (handFilter: 1 primary,
+    /// 2 secondary, 0 either). 0 reserved; 1 THROW by a unit that cannot use items; 2 no
+    /// suitable weapon; 3 not enough TU. Anything but 0 leaves nothing reserved.
+    int updateTimeReservation(int handFilter, int mode);
+    /// The start of the unit's turn: fire, bleeding, smoke, stun, unconsciousness, time and
+    /// stamina. 0 the unit acts; 1 it is (or stays) unconscious; 2 it died and is gone.
+    int newTurn();
+    /// The end of its faction's turn: one more turn in the faction, no panic, no reservation.
+    void endTurn();
+    /// The new turn's TU: the maximum, cut by the carried weight and the wounds, less what an
+    /// action in progress takes.
+    void restoreTime();
+    /// Pays the action in progress from the current TU; completes it when they suffice.
+    void continueMultiturnAction();
+    /// The new turn's stamina: the regeneration, less the penalties of wounded parts.
+    void recoverStamina();
+    /// Takes up to n wounds off the first of the unit's body parts that is that record.
+    void healCritical(const BodyPartData& part, int n);
+    /// Whether the unit panics now (morale below 50, conscious, panic allowed in the battle).
+    bool rollPanic();
+    /// The TU of a throw: a quarter of the maximum.
+    int getThrowCost() const;
+    /// The damage percentage for a damageType (AP to SM) of the worn armour's material, else
+    /// the race's; 100 for the other types and without either.
+    int getDamagePercent(int damageType) const;
+
+    // ---- Death and unconsciousness.
+    /// Kills the unit (weapon for a melee blow or a projectile, explosion for a blast, the
+    /// weapon's triggered abilities); the unit no longer exists afterwards.
+    void die(int damageType, Handle<Entity> attacker = Handle<Entity>(), int cause = 0,
+             const ItemData* weapon = nullptr, const ExplosionData* explosion = nullptr,
+             TriggeredAbilityList* weaponAbilities = nullptr);
+    /// Lays the unit down as body items.
+    void fallUnconscious();
+    /// Stands the unit up at its body; false when it has no body or no room.
+    bool revive();
 
     // ---- Place on the map.
     /// Puts the footprint with its origin at the position, cell by cell (the cells open doors,
@@ -206,6 +260,18 @@ public:
     bool isBlockedAt(const Pos3D& p) const;
     bool shouldFall(bool ignoreFlying, bool ignoreQueuedFall) const;
 
+    // ---- View and side.
+    /// One step of the computer's play of the unit; true when its turn is over.
+    bool runAI();
+    /// Recomputes what the unit sees; clearOld takes its previous view off its faction's counts
+    /// first. With updateSpotted, the faction's spotted lists follow and their result is returned.
+    bool updateFOV(bool clearOld, bool updateSpotted);
+    /// Moves the unit to the faction; aiType starts a new AI for a computer faction (6 keeps one
+    /// it has).
+    void changeFaction(Handle<Faction> faction, int aiType);
+    /// Switching on is refused (false) while the battle forbids smashing; returns the new value.
+    bool setSmashing(bool on);
+
     // ---- Look, sight and relations.
     int getGlyphAt(const Pos2D& p) const;
     /// The data colour, tinted towards fire red while the unit burns.
@@ -245,11 +311,6 @@ public:
     int countItemsInSlot(const InvSlotData* slot) const;
     int getSlotLoad(const InvSlotData* slot) const;
 
-    // ---- Time units (the turn's clock).
-    /// Current TU >= cost + the reserved TU.
-    bool hasEnoughTime(int cost) const;
-    void clearTimeReservation();
-
     // ---- Inventory and armour. Each validity check answers a code (0 allowed) and changes
     // nothing; its show operation turns a code into the interface message that explains it.
     /// 0 to 8: same slot, not removable (2 "No", 3 "Integ"/"Assist"), not from the ground,
@@ -282,13 +343,6 @@ public:
     /// Undoes equipArmor; the items in the armour's slots are destroyed or dropped
     /// (armorRemoveType). The armour item itself stays for Item::removeFromSlot's caller.
     void removeArmor(int armorRemoveType);
-
-    // ---- Sight and death.
-    /// Recomputes the view; with updateSpotted the faction's spotted list too, whose answer it
-    /// returns.
-    bool updateFOV(bool clearOld, bool updateSpotted);
-    /// Kills the unit; the unit object is gone afterwards.
-    void die(int damageType, Handle<Entity> attacker);
 
 private:
     friend struct WorldTestAccess;

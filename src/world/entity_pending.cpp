@@ -1,30 +1,31 @@
 #include "world/entity.h"
 
-// Sight and relations through the unit's faction come with the factions.
+#include "data/name_tables.h"
 
-bool Entity::factionCanSeeAt(int, int, int) const {
-    return false;
+// The computer's play of a unit comes with the unit AI: until then its turn ends at once.
+
+bool Entity::runAI() {
+    return true;
 }
 
-bool Entity::factionSpotted(Handle<Entity>) const {
-    return false;
-}
-
-bool Entity::isAlliedWith(Handle<Entity>) const {
-    return false;
-}
-
-bool Entity::isHostileTo(Handle<Faction>) const {
-    return false;
-}
-
-// The field of view comes with the unit's sight and side: until then a unit's view stays as
-// it is.
+// The field of view and the change of side come with the unit's sight and side.
 
 bool Entity::updateFOV(bool, bool) {
     return false;
 }
 
-// Death comes with the unit's death and unconsciousness: until then a unit asked to die lives on.
+void Entity::changeFaction(Handle<Faction>, int) {}
 
-void Entity::die(int, Handle<Entity>) {}
+// Death, unconsciousness and revival come with the units' deaths: until then a dying unit is
+// only left at 0 HP (it stays in its faction and on the map), a unit falling unconscious
+// leaves no body, and none rises again.
+
+void Entity::die(int, Handle<Entity>, int, const ItemData*, const ExplosionData*, TriggeredAbilityList*) {
+    attributes[ATTRIB_HP].current = 0;
+}
+
+void Entity::fallUnconscious() {}
+
+bool Entity::revive() {
+    return false;
+}

@@ -15,6 +15,7 @@
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
 #include "world/entity.h"
+#include "world/faction.h"
 #include "world/item.h"
 
 int Entity::getRaceSize() const {
@@ -233,6 +234,25 @@ bool Entity::canSee(Handle<Entity> otherHandle) const {
         if (level == 255 || canSeeInLight(level)) return true;
     }
     return false;
+}
+
+bool Entity::factionCanSeeAt(int x, int y, int z) const {
+    const Faction* side = faction.get();
+    return side && side->canSee(x, y, z);
+}
+
+bool Entity::factionSpotted(Handle<Entity> other) const {
+    const Faction* side = faction.get();
+    return side && side->isSpottedNew(other);
+}
+
+bool Entity::isAlliedWith(Handle<Entity> otherHandle) const {
+    const Entity* other = otherHandle.get();
+    return other && battleScape && battleScape->getAlliance(faction, other->faction) != 0;
+}
+
+bool Entity::isHostileTo(Handle<Faction> other) const {
+    return battleScape && battleScape->getAlliance(faction, other) == 0;
 }
 
 bool Entity::hasLight() const {

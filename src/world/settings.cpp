@@ -16,6 +16,8 @@ bool missionFailureRequest = false;
 
 const char* const missionObjectiveNames[kMissionObjectiveCount] = {"ALIENS_DEAD", "EVACUATE", "USE_ITEM",
                                                                    "MANIPULATE_PROP"};
+bool ignoreMoralePlayer = false;
+bool ignoreMoraleAliens = false;
 std::array<bool, kMissionObjectiveCount> successTriggers{};
 
 void clearMissionRequests() {
@@ -26,6 +28,7 @@ void resetSettings() {
     gameMode = GAME_ARRP;
     debugMode = cheatMode = noAI = autoRun = fullSandbox = noPanic = false;
     clearMissionRequests();
+    ignoreMoralePlayer = ignoreMoraleAliens = false;
     successTriggers.fill(false);
     clockSeedSource = nullptr;
 }

@@ -33,6 +33,10 @@ enum MissionObjective {
 };
 inline constexpr int kMissionObjectiveCount = 4;
 extern const char* const missionObjectiveNames[kMissionObjectiveCount];
+/// The Cataclysm scenario's "[IGNORE_MORALE_VANGUARD]" and "[IGNORE_MORALE_ALIENS]": the
+/// set-up's factions 0 and 1 ignore morale.
+extern bool ignoreMoralePlayer;
+extern bool ignoreMoraleAliens;
 /// The scenario's "[SUCCESS_TRIGGER]" entries, by MissionObjective.
 extern std::array<bool, kMissionObjectiveCount> successTriggers;
 

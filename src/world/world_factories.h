@@ -4,9 +4,12 @@
 // caller. Objects read from a save are rebuilt by the managers instead. Each factory is
 // defined beside its class; the game manager inherits them.
 
+#include <memory>
+
 #include "toolkit/handles.h"
 
 class Entity;
+class Faction;
 class Item;
 class Prop;
 struct EntityData;
@@ -22,4 +25,6 @@ struct WorldFactories {
     /// The prop, registered, with its abilities; on no cell until the caller places it. Null
     /// data: ERROR and the null handle.
     static Handle<Prop> createProp(const PropData* data);
+    /// The constructed faction, registered; it keeps the new handle.
+    static Handle<Faction> registerFaction(std::unique_ptr<Faction> faction);
 };

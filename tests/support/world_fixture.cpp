@@ -11,6 +11,7 @@
 #include "world/cell.h"
 #include "world/entity.h"
 #include "world/faction.h"
+#include "world/faction_ai_driver.h"
 #include "world/item.h"
 #include "world/prop.h"
 #include "world/scorekeeper.h"
@@ -240,13 +241,16 @@ BattleScape& WorldTest::newBattle() {
 }
 
 Handle<Faction> WorldTest::addFaction(int kind, bool aiControlled) {
-    auto faction = std::make_unique<Faction>(kind);
-    faction->setAIControlled(aiControlled);
-    Faction* raw = faction.get();
-    Handle<Faction> h = factionManager.add(std::move(faction));
-    raw->setHandle(h);
+    const int id = battle_ ? static_cast<int>(battle_->factions.size()) : 0;
+    Handle<Faction> h =
+        WorldFactories::registerFaction(std::make_unique<Faction>(id, kind, XColor(), false, 0, false));
+    if (aiControlled) setAIControlled(h, true);
     if (battle_) battle_->factions.push_back(h);
     return h;
+}
+
+void WorldTest::setAIControlled(Handle<Faction> faction, bool on) {
+    faction->setAIDriver(on ? std::make_unique<FactionAIDriver>(faction) : nullptr);
 }
 
 Handle<Prop> WorldTest::addProp(const PropData* data) {

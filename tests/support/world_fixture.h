@@ -123,8 +123,11 @@ protected:
     BattleScape& newBattle();
     BattleScape& battle() { return *battle_; }
 
-    /// A faction of the kind, next in the battle's turn order.
+    /// A faction of the kind, next in the battle's turn order (its id), without explored cells;
+    /// the computer plays it when aiControlled (it has a driver).
     Handle<Faction> addFaction(int kind, bool aiControlled = false);
+    /// Gives the faction a driver of its own, or takes it away.
+    static void setAIControlled(Handle<Faction> faction, bool on);
     Handle<Prop> addProp(const PropData* data = nullptr);
     Handle<Item> addItem(const ItemData* data = nullptr);
     /// A unit of a bare one-cell kind, placed nowhere and in no faction.
@@ -244,7 +247,12 @@ protected:
 class RecordingBattleScape : public BattleScape {
 public:
     void refreshLightAndVision() override { ++refreshes; }
+    bool updateVision() override {
+        ++visionUpdates;
+        return false;
+    }
     int refreshes = 0;
+    int visionUpdates = 0;
     int staticLightRecalcs = 0;
 
 protected:

@@ -134,10 +134,10 @@ TEST_F(BattleRecordTest, InterruptMoveDropsThePlayersFirstWalk) {
     EXPECT_EQ(battle().getStateCount(), 2);
 
     // The computer's walks are not the player's to stop.
-    battle().currentFaction->setAIControlled(true);
+    setAIControlled(battle().currentFaction, true);
     EXPECT_FALSE(battle().interruptMove());
     EXPECT_EQ(battle().getStateCount(), 2);
-    battle().currentFaction->setAIControlled(false);
+    setAIControlled(battle().currentFaction, false);
     EXPECT_TRUE(battle().interruptMove());
     EXPECT_FALSE(battle().interruptMove());
     EXPECT_EQ(hooks.direct.size(), 2u);
@@ -168,7 +168,7 @@ TEST_F(BattleRecordTest, InputIsTakenOnlyInThePlayersIdleActingPhase) {
     battle().phase = PHASE_MAP_LABELS;
     EXPECT_TRUE(battle().isInputBlocked());
     battle().phase = PHASE_FACTION_ACTS;
-    battle().currentFaction->setAIControlled(true);
+    setAIControlled(battle().currentFaction, true);
     EXPECT_TRUE(battle().isInputBlocked());
 }
 

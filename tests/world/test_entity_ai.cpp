@@ -59,8 +59,8 @@ TEST_F(EntityAITest, SettersFromScriptsAndEffects) {
     ai.setAttackedFrom(Pos3D(2, 2, 0));
     EXPECT_EQ(ai.getAttackedFrom(), Pos3D(2, 2, 0));
 
-    Handle<Faction> player = factionManager.add(std::make_unique<Faction>(0));
-    Handle<Faction> aliens = factionManager.add(std::make_unique<Faction>(1));
+    Handle<Faction> player = addFaction(0);
+    Handle<Faction> aliens = addFaction(1);
     Entity& soldier = unitOfType(AI_NORM);
     EXPECT_FALSE(ai.isFollowingPlayerUnit());
     ai.setFollowTarget(soldier.getHandle());

@@ -217,7 +217,7 @@ TEST_F(InventoryTest, MoveValidityCodesAndTheirMessages) {
         {"reserved time is not there to spend",
          20,
          [&](Entity& u) {
-             WorldTestAccess::reserve(u, 10, Handle<Item>());
+             WorldTestAccess::reserve(u, 10, ATTACK_MODE_SNAP);
              Item& r = rockOfSize(1);
              r.moveToCell(ground, ITEM_MOVE_PLACED, -1);
              return Setup{r.getHandle(), body.belt};
@@ -432,7 +432,7 @@ TEST_F(InventoryTest, RemovingTheReservedWeaponClearsTheReservation) {
     Item& pistol = newItem(item("Pistol", ITEM_WE, -1));
     rifle.moveToSlot(unit.getHandle(), body.rightHand, false);
     pistol.moveToSlot(unit.getHandle(), body.leftHand, false);
-    WorldTestAccess::reserve(unit, 20, rifle.getHandle());
+    WorldTestAccess::reserve(unit, 20, ATTACK_MODE_AIMED, rifle.getHandle());
     pistol.moveToCell(unit.getOrigin(), ITEM_MOVE_DROPPED, -1);
     EXPECT_EQ(unit.getReservedTU(), 20) << "another item leaves";
     rifle.moveToSlot(unit.getHandle(), body.belt, false);

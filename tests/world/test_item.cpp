@@ -242,8 +242,7 @@ TEST_F(ItemTest, AnimationStartsByTypeAndArming) {
     };
     Biped b = biped();
     Entity& thrower = newUnit(entity("Trooper", "Trooper", b.race));
-    Handle<Faction> computer = factionManager.add(std::make_unique<Faction>(1));
-    computer->setAIControlled(true);
+    Handle<Faction> computer = addFaction(1, true);
     Entity& alien = newUnit(entity("Alien", "Alien", b.race));
     alien.setFaction(computer);
 

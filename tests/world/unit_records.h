@@ -74,11 +74,6 @@ struct WorldTestAccess {
         item.pos = pos;
     }
     static void setCount(Item& item, int count) { item.count = count; }
-    /// A time reservation for an attack with the weapon.
-    static void reserve(Entity& unit, int tu, Handle<Item> weapon) {
-        unit.reservedTU = tu;
-        unit.reservationWeapon = weapon;
-    }
     static void attach(Item& body, Handle<Entity> unit) { body.attachedEntity = unit; }
     static void setKneeling(Entity& unit, bool kneeling) { unit.kneeling = kneeling; }
     static Matrix3D<int32_t>& fov(Entity& unit) { return unit.fovGrid; }
@@ -90,6 +85,12 @@ struct WorldTestAccess {
     static void setPainkillers(Entity& unit, int n) { unit.painkillers = n; }
     static void setGender(Entity& unit, int g) { unit.gender = g; }
     static void setSmashing(Entity& unit, bool on) { unit.smashing = on; }
+    static void reserve(Entity& unit, int tu, int mode, Handle<Item> weapon = Handle<Item>()) {
+        unit.reservedTU = tu;
+        unit.reservationMode = mode;
+        unit.reservationWeapon = weapon;
+    }
+    static void setMotion(Entity& unit, int motion) { unit.motion = motion; }
     static std::vector<Handle<Item>>& bodyItems(Entity& unit) { return unit.bodyItems; }
     static std::unique_ptr<LightSource>& light(Entity& unit) { return unit.light; }
 };

@@ -1,0 +1,102 @@
+#pragma once
+// The game's input domains and command ids in one table: every key and mouse binding of the game
+// sends one of these ids, and each id belongs to exactly one domain. Ids 0 to 4 are the engine's
+// own (root console), 5 to 166 the game's; handlers decide by id, never by binding name.
+
+#include "engine/root.h"
+
+enum inputDomain {
+    CMD_DOMAIN_GLOBAL = 0,    ///< always live, also while paused
+    CMD_DOMAIN_GAME,          ///< from the start
+    CMD_DOMAIN_DEBUG,         ///< while the map view is shown
+    CMD_DOMAIN_CHEAT,         ///< ... and debug mode is on
+    CMD_DOMAIN_BS,            ///< while the map view takes orders
+    CMD_DOMAIN_BS_TARGETING,  ///< instead of CMD_DOMAIN_BS while aiming
+    CMD_DOMAIN_INVENTORY,     // the windows' own domains, each live while its window is open
+    CMD_DOMAIN_PROFILE,
+    CMD_DOMAIN_COMBAT_LOG,
+    CMD_DOMAIN_SCANNER,
+    CMD_DOMAIN_MEDKIT,
+    CMD_DOMAIN_ABILITIES,
+    CMD_DOMAIN_PRIME,
+    CMD_DOMAIN_HELP,
+    CMD_DOMAIN_COMMANDS,
+    kInputDomainCount
+};
+
+// clang-format off
+enum gameCommandId {
+    // CMD_DOMAIN_GLOBAL (the engine's ids 0-4 come first, see engineCommand)
+    CMD_BUTTON_M = kFirstGameCommand, CMD_CMD_OPEN,
+    // CMD_DOMAIN_GAME
+    CMD_GAME_QUIT, CMD_GAME_NEW, CMD_GAME_SAVE, CMD_GAME_LOAD, CMD_TOG_FPS, CMD_TOG_FPS_CAP, CMD_TOG_SOUND,
+    CMD_VOLUME_DOWN, CMD_VOLUME_UP, CMD_INTERFACEMSG, CMD_CONTINUE,
+    // CMD_DOMAIN_DEBUG
+    CMD_DEBUG_TOGGLE, CMD_Z_UP, CMD_Z_DOWN,
+    // CMD_DOMAIN_CHEAT
+    CMD_BREAK, CMD_CLEAR_KMAP, CMD_FILL_KMAP, CMD_TOG_GRAVITY, CMD_INCR_HOUR, CMD_DECR_HOUR, CMD_TOG_LENIENT,
+    CMD_MAX_ATTRIB, CMD_RAND_ATTRIB, CMD_SHOW_EXPLOSN, CMD_SHOW_LIGHT, CMD_SHOW_AMBIENCE, CMD_TOG_FLYING,
+    CMD_UNLIM_TU, CMD_UNLIM_AMMO, CMD_PERFECT_ACC, CMD_SHOW_RELATION, CMD_TELEPORT,
+    // CMD_DOMAIN_BS
+    CMD_SELECT_MOVE, CMD_FACE_CURSOR, CMD_STOP_MOVE, CMD_TURN_RIGHT, CMD_TURN_LEFT, CMD_MOVE_FORWARD, CMD_MOVE_UP,
+    CMD_MOVE_DOWN, CMD_MOVE_N, CMD_MOVE_NE, CMD_MOVE_E, CMD_MOVE_SE, CMD_MOVE_S, CMD_MOVE_SW, CMD_MOVE_W,
+    CMD_MOVE_NW, CMD_TOG_KNEEL, CMD_NEXT_MEMBER, CMD_NEXT_MEMBER_D, CMD_PREV_MEMBER, CMD_PREV_MEMBER_D,
+    CMD_DEPLETE_TU, CMD_RESERVE_AIM_R, CMD_RESERVE_AIM_L, CMD_RESERVE_BUR_R, CMD_RESERVE_BUR_L, CMD_RESERVE_SNA_R,
+    CMD_RESERVE_SNA_L, CMD_RESERVE_MEL_R, CMD_RESERVE_MEL_L, CMD_RESERVE_THR_R, CMD_RESERVE_THR_L,
+    CMD_ATTACK_AIM_R, CMD_ATTACK_AIM_L, CMD_ATTACK_BUR_R, CMD_ATTACK_BUR_L, CMD_ATTACK_SNA_R, CMD_ATTACK_SNA_L,
+    CMD_ATTACK_MEL_R, CMD_ATTACK_MEL_L, CMD_THROW_R, CMD_THROW_L, CMD_PRIME_R, CMD_PRIME_L, CMD_PRIME_MAN_R,
+    CMD_PRIME_MAN_L, CMD_USE_R, CMD_USE_L, CMD_USE_INTRINSIC, CMD_MANIPULATE, CMD_GET_R, CMD_GET_L, CMD_DROP_R,
+    CMD_DROP_L, CMD_ARMOR, CMD_SWAP, CMD_TOG_LOF, CMD_TOG_POF, CMD_NEXT_PATH_VIS, CMD_TOG_SMASH, CMD_TOG_ROOF,
+    CMD_LAB_HOSTILES, CMD_UNLAB_HOSTILE, CMD_LAB_NEUT, CMD_UNLAB_NEUT, CMD_LAB_SOLDIERS, CMD_UNLAB_SOLDIER,
+    CMD_LAB_ARMS, CMD_UNLAB_ARMS, CMD_LAB_ITEMS, CMD_UNLAB_ITEMS, CMD_HL_FOLLOWERS, CMD_NEXT_FOV_HL,
+    CMD_NEXT_FOV_MODE, CMD_PREV_FOV_MODE, CMD_END_TURN, CMD_INVENTORY, CMD_PROFILE, CMD_COMBAT_LOG,
+    // CMD_DOMAIN_BS_TARGETING ("targ_conf" names both the click and the Space key)
+    CMD_TARG_CONF, CMD_TARG_CANCEL, CMD_NEXT_ENEMY, CMD_ADD_WAYPOINT, CMD_TARG_CONF_KEY, CMD_SHIFT_UP,
+    CMD_SHIFT_DOWN, CMD_SHIFT_N, CMD_SHIFT_NE, CMD_SHIFT_E, CMD_SHIFT_SE, CMD_SHIFT_S, CMD_SHIFT_SW, CMD_SHIFT_W,
+    CMD_SHIFT_NW, CMD_TOG_SIDEVIEW,
+    // CMD_DOMAIN_INVENTORY
+    CMD_INV_CANCEL, CMD_INV_PGDN, CMD_INV_PGUP, CMD_INV_NEXT_MEM, CMD_INV_NEXT_MEM_D, CMD_INV_PREV_MEM,
+    CMD_INV_PREV_MEM_D, CMD_INV_SELECT_M,
+    // CMD_DOMAIN_PROFILE (the Ctrl forms share their binding names with the plain ones)
+    CMD_PROF_CLOSE, CMD_PROF_NEXT_MEM, CMD_PROF_NEXT_MEM_D, CMD_PROF_PREV_MEM, CMD_PROF_PREV_MEM_D,
+    CMD_PROF_SELECT_M,
+    // CMD_DOMAIN_COMBAT_LOG
+    CMD_LOG_CLOSE, CMD_LOG_UP, CMD_LOG_DOWN, CMD_LOG_SCROLLUP, CMD_LOG_SCROLLDN, CMD_LOG_PGUP, CMD_LOG_PGDN,
+    // CMD_DOMAIN_SCANNER
+    CMD_SCAN_CLOSE,
+    // CMD_DOMAIN_MEDKIT
+    CMD_MED_CLOSE, CMD_MED_SELECT_M,
+    // CMD_DOMAIN_ABILITIES
+    CMD_ABIL_CLOSE, CMD_ABIL_DOWN, CMD_ABIL_UP, CMD_ABIL_USE, CMD_ABIL_SELECT_M,
+    // CMD_DOMAIN_PRIME
+    CMD_PRIM_CLOSE, CMD_PRIM_SELECT_M,
+    // CMD_DOMAIN_HELP
+    CMD_HELP_CLOSE,
+    // CMD_DOMAIN_COMMANDS
+    CMD_CMD_CLOSE,
+    kCommandIdCount
+};
+// clang-format on
+
+/// The first id of each domain; a domain's ids run up to the next domain's first.
+inline constexpr int domainFirstCommand[kInputDomainCount + 1] = {
+    CMD_NEXT_FONTSET, CMD_GAME_QUIT,  CMD_DEBUG_TOGGLE, CMD_BREAK,      CMD_SELECT_MOVE, CMD_TARG_CONF,
+    CMD_INV_CANCEL,   CMD_PROF_CLOSE, CMD_LOG_CLOSE,    CMD_SCAN_CLOSE, CMD_MED_CLOSE,   CMD_ABIL_CLOSE,
+    CMD_PRIM_CLOSE,   CMD_HELP_CLOSE, CMD_CMD_CLOSE,    kCommandIdCount};
+
+/// The domain an id belongs to; -1 outside the table.
+constexpr int commandDomain(int id) {
+    for (int d = 0; d < kInputDomainCount; ++d)
+        if (id >= domainFirstCommand[d] && id < domainFirstCommand[d + 1]) return d;
+    return -1;
+}
+
+static_assert(CMD_BUTTON_M == 5 && CMD_CMD_OPEN == 6 && CMD_GAME_QUIT == 7 && CMD_CONTINUE == 17);
+static_assert(CMD_DEBUG_TOGGLE == 18 && CMD_BREAK == 21 && CMD_TELEPORT == 38 && CMD_SELECT_MOVE == 39);
+static_assert(CMD_INVENTORY == 115 && CMD_COMBAT_LOG == 117 && CMD_TARG_CONF == 118 &&
+              CMD_TOG_SIDEVIEW == 133);
+static_assert(CMD_INV_CANCEL == 134 && CMD_PROF_CLOSE == 142 && CMD_LOG_CLOSE == 148 &&
+              CMD_SCAN_CLOSE == 155);
+static_assert(CMD_MED_CLOSE == 156 && CMD_ABIL_CLOSE == 158 && CMD_PRIM_CLOSE == 163 &&
+              CMD_HELP_CLOSE == 165);
+static_assert(CMD_CMD_CLOSE == 166 && kCommandIdCount == 167 && kInputDomainCount == 15);

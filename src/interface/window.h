@@ -1,0 +1,85 @@
+#pragma once
+// The lifecycle every window follows. Opening saves the live input domains once, leaves only
+// domain 0 and the window's own live, and plays its frame animation (the class name + "_Border"
+// the first time, + "_Content" later); the window counts as shown once its particle engine is
+// empty, offers its first-use help after 250 ms, and on closing fades as one image over 500 ms
+// of game time before it restores the saved domains. While it animates it takes no input.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "interface/console.h"
+
+/// A modal console's input: saves the live domains, counting activations still queued as live
+/// and dropping them from the queue (a window may open before the next input event has made the
+/// window beneath live: that domain must come back with the restore, not go live beneath this
+/// one), then leaves only domain 0 and `domain` live (from the next input event on).
+void enterInputDomain(int domain);
+/// Restores the domains the matching enterInputDomain saved.
+void leaveInputDomain();
+
+class CWindow : public Console {
+public:
+    /// className names its particles and its log place; domain is live while it is open;
+    /// helpTopic is its first-use help (-1 for none).
+    CWindow(XConsole* parent, const Rect& rect, int font, int layer, std::string className, int domain,
+            int helpTopic = -1);
+    /// A window deleted before its closing ended restores the domains it saved.
+    ~CWindow() override;
+
+    /// The opening.
+    void show() override;
+    /// The closing: the children are composed into the window's cells and it starts to fade.
+    void close() override;
+    void update() override;
+    /// Refused until the window and its children are settled; the children first, then the
+    /// window's own commands.
+    bool input(const Command& command) override;
+    /// Typed characters reach a window only while its own domain is live: not under a help
+    /// panel or the commands window.
+    void inputAscii(int code, int kind) final;
+
+    const std::string& getClassName() const { return className_; }
+    int getDomain() const { return domain_; }
+    int32_t getShownAt() const { return shownAt_; }
+    int32_t getClosingStart() const { return closingStart_; }
+    bool hasOpened() const { return opened_; }
+
+    /// How long the closing fade lasts, in ms of game time.
+    static constexpr uint32_t kFadeTime = 500;
+
+protected:
+    /// The window's own commands, after the children had theirs.
+    virtual bool windowCommand(const Command&) { return false; }
+    /// A typed character while the window's domain is live.
+    virtual void typed(int, int) {}
+    /// The opening animation has ended; true starts a second stage (the content builds and the
+    /// window is shown once its engine is empty again).
+    virtual bool openingEnded() { return false; }
+    /// The fade has started; the children were composed into the window's cells (a window may
+    /// now delete all of them but its title).
+    virtual void closingStarted() {}
+    /// The closing has ended: drop what belongs to this opening. A window made on demand
+    /// leaves its parent here (removeFromParent).
+    virtual void closingEnded() {}
+
+    /// Leaves the parent; the window is deleted once the walk under way has ended.
+    void removeFromParent();
+    /// ERROR "Unrecognized triggerName: " + name at className + "::trigger()".
+    void unrecognizedTrigger(const std::string& name) const;
+    /// ERROR name + " already triggered (console active)" or "(console exists)".
+    void alreadyTriggered(const std::string& name, bool exists) const;
+
+private:
+    void finishClosing();
+    void restoreDomains();
+
+    std::string className_;
+    int domain_;
+    int helpTopic_;
+    bool opened_ = false;
+    bool domainsSaved_ = false;
+    int32_t shownAt_ = 0;
+    int32_t closingStart_ = 0;
+};

@@ -1,0 +1,226 @@
+#include "support/screen_harness.h"
+
+#include <SDL/SDL.h>
+#include <physfs.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+
+#include "effects/particle2d_data.h"
+#include "engine/audio.h"
+#include "engine/clock.h"
+#include "engine/command.h"
+#include "engine/engine.h"
+#include "engine/font.h"
+#include "engine/mouse.h"
+#include "engine/resource_mgr.h"
+#include "engine/root.h"
+#include "engine/startup.h"
+#include "interface/command_ids.h"
+#include "interface/window_services.h"
+#include "toolkit/game_time.h"
+#include "world/battle_hooks.h"
+
+namespace {
+
+/// A key event as the window delivers it, with the modifiers held in SDL's key table.
+SDL_Event keyEvent(int type, int sym) {
+    const Uint8* keys = SDL_GetKeyState(nullptr);
+    int mod = 0;
+    if (keys[SDLK_LSHIFT]) mod |= KMOD_LSHIFT;
+    SDL_Event e{};
+    e.type = static_cast<Uint8>(type);
+    e.key.type = static_cast<Uint8>(type);
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = static_cast<SDLKey>(sym);
+    e.key.keysym.mod = static_cast<SDLMod>(mod);
+    return e;
+}
+
+void key(int type, int sym) {
+    if (sym == SDLK_LSHIFT) SDL_GetKeyState(nullptr)[sym] = type == SDL_KEYDOWN;
+    commandMgr->handleEvent(type, keyEvent(type, sym));
+}
+
+void resetInterfaceGlobals() {
+    helpConsole = nullptr;
+    commandsConsole = nullptr;
+    noHelp = false;
+    helpHistory.assign(kHelpTopicCount, 0);
+    setWindowServices(nullptr);
+    setMapViewService(nullptr);
+    resetBattleHooks();
+}
+
+}  // namespace
+
+void ScreenTest::SetUp() {
+    LogCapture::SetUp();
+    // Headless: SDL's dummy drivers, unless the environment chose others.
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / (std::string("vanguard_screen_") + info->test_suite_name() +
+                                                  "_" + info->name() + "_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    // The font list is read from the working folder, as the game reads it next to its binary.
+    std::filesystem::create_directory_symlink(std::string(VANGUARD_SOURCE_DIR) + "/content/core",
+                                              dir / "core");
+    dir_ = dir.string();
+    old_ = std::filesystem::current_path().string();
+    std::filesystem::current_path(dir);
+
+    args_ = {"vanguard", "-basedir:" + std::string(VANGUARD_SOURCE_DIR) + "/content", "-noAudio"};
+    argv_.clear();
+    for (auto& a : args_) argv_.push_back(a.data());
+    EngineSettings s;
+    s.argc = static_cast<int>(argv_.size());
+    s.argv = argv_.data();
+    s.logStarted = true;
+    KILN_Init(s);
+    JLog::setTickSource(fixedTicks);
+    // The game's domains 1 to 14 after the root's domain 0, none of them live yet.
+    while (commandMgr->getDomainCount() < kInputDomainCount) commandMgr->addDomain();
+    applyPendingDomains();
+
+    savedTime_ = gameTime, savedStep_ = frameStep;
+    gameTime = 1000, frameStep = 14;
+    resetInterfaceGlobals();
+    loadParticles(windowParticlesPath());
+}
+
+void ScreenTest::TearDown() {
+    engine.destroyRoot();
+    delete commandMgr;
+    delete audio;
+    delete mouse;
+    delete fpsCounter;
+    delete gameClock;
+    delete resourceMgr;
+    commandMgr = nullptr;
+    audio = nullptr;
+    mouse = nullptr;
+    fpsCounter = nullptr;
+    gameClock = nullptr;
+    resourceMgr = nullptr;
+    keyState = nullptr;
+    modifierFlags = ModifierFlags{};
+    if (PHYSFS_isInit()) PHYSFS_deinit();
+    engine.configure(160, 60, 6, 12, "core/fonts");
+    engine.getFontTypes().clear();
+    glyphMaps.clear();
+    screenSurface = nullptr;
+    SDL_Quit();
+    Particle2D::clearParticles();
+    resetInterfaceGlobals();
+    gameTime = savedTime_, frameStep = savedStep_;
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+    LogCapture::TearDown();
+}
+
+XRoot& ScreenTest::root() {
+    return *engine.getRootConsole();
+}
+
+void ScreenTest::step(int n) {
+    for (int i = 0; i < n; ++i) stepBy(14);
+}
+
+void ScreenTest::stepBy(int ms) {
+    gameTime += ms;
+    frameStep = 14;
+    engine.updateRoot();
+    root().render();
+}
+
+bool ScreenTest::command(int id) {
+    return root().input(Command(id));
+}
+
+bool ScreenTest::click(const Pos2D& cell, int id) {
+    return root().input(Command(id, cell));
+}
+
+void ScreenTest::pointAt(const Pos2D& cell) {
+    mouse->onMotion(engine.getOffsetX() + cell.x * engine.getGlyphWidth(),
+                    engine.getOffsetY() + cell.y * engine.getGlyphHeight());
+}
+
+void ScreenTest::type(char c) {
+    const bool upper = std::isupper(static_cast<unsigned char>(c)) != 0;
+    const int sym = std::tolower(static_cast<unsigned char>(c));
+    if (upper) key(SDL_KEYDOWN, SDLK_LSHIFT);
+    key(SDL_KEYDOWN, sym);
+    key(SDL_KEYUP, sym);
+    if (upper) key(SDL_KEYUP, SDLK_LSHIFT);
+}
+
+void ScreenTest::applyPendingDomains() {
+    // The release of a key nothing is bound to: an input event that sends nothing.
+    commandMgr->handleEvent(SDL_KEYUP, keyEvent(SDL_KEYUP, SDLK_F15));
+}
+
+void ScreenTest::setLiveDomains(std::initializer_list<int> domains) {
+    commandMgr->clearPendingDomains();
+    commandMgr->deactivateAll(false);
+    for (int d : domains) commandMgr->setDomainActive(d, true);
+    applyPendingDomains();
+}
+
+std::string ScreenTest::liveDomains() {
+    std::string out;
+    for (int d = 0; d < commandMgr->getDomainCount(); ++d)
+        if (commandMgr->isDomainActive(d)) out += (out.empty() ? "" : " ") + std::to_string(d);
+    return out;
+}
+
+std::string ScreenTest::screenText(const Rect& area) {
+    XRoot& r = root();
+    r.clear();
+    r.compose();
+    std::string out;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        for (int x = area.x; x < area.x + area.w; ++x) {
+            if (!r.isInside(x, y)) {
+                out += ' ';
+                continue;
+            }
+            const CellOwnerRecord& rec = r.getRecord(x, y);
+            out += rec.stamp == r.getFrameStamp() && rec.rightHalf ? " " : glyphText(r.getGlyph(x, y));
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+std::string ScreenTest::screenForeColors(const Rect& area, const std::vector<XColor>& legend) {
+    XRoot& r = root();
+    r.clear();
+    r.compose();
+    XConsole cut(nullptr, area.w, area.h, 0, 0);
+    for (int y = 0; y < area.h; ++y) {
+        for (int x = 0; x < area.w; ++x) {
+            const int sx = area.x + x, sy = area.y + y;
+            if (!r.isInside(sx, sy)) continue;
+            const CellOwnerRecord& rec = r.getRecord(sx, sy);
+            if (rec.stamp == r.getFrameStamp() && rec.rightHalf) continue;
+            cut.setCell(x, y, r.getCell(sx, sy));
+        }
+    }
+    return consoleForeColors(cut, legend);
+}
+
+void ScreenTest::loadParticles(const std::string& path) {
+    Particle2D::clearParticles();
+    ASSERT_TRUE(Particle2D::loadParticles(path));
+    Particle2D::processParticles();
+}
+
+std::string ScreenTest::windowParticlesPath() {
+    return std::string(VANGUARD_FIXTURES_DIR) + "/interface/particles2D.xt";
+}
