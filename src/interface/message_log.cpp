@@ -39,77 +39,16 @@ MinilogObserver* getMinilogObserver() {
 
 MessageLog::MessageLog(int width) : width_(width) {}
 
-int MessageLog::add(std::unique_ptr<Message> message, bool isCopy) {
-    if (!message) return 0;
-    if (!isCopy && this != &minilogLog) {
-        auto copy = std::make_unique<Message>(*message);
-        minilogLog.add(std::move(copy), true);
-    }
-    // The earlier message's lines have no room for the marker: the repeat joins that message as
-    // lines of its own, marked as the second occurrence.
-    bool joinsLast = false;
-    if (!lines_.empty() && message->text != " " && message->text != "\n") {
-        const size_t last = lines_.size() - 1;
-        size_t first = last;
-        const int sequence = lines_[last]->sequence;
-        while (first > 0 && lines_[first - 1]->sequence == sequence) --first;
-        const std::string& text = message->text;
-        std::string& lastText = lines_[last]->text;
-        const size_t marker = markerAt(lastText);
-        // The new text against the earlier lines, less their two-blank indents and up to the
-        // marker; the line breaks of the new text were dropped from the lines.
-        bool same = true;
-        size_t i = 0;
-        for (size_t l = first; same && l <= last; ++l) {
-            const std::string& line = lines_[l]->text;
-            const size_t end = l == last && marker != std::string::npos ? marker : line.size();
-            for (size_t col = l == first ? 0 : 2; col < end; ++col, ++i) {
-                while (i < text.size() && text[i] == '\n') ++i;
-                if (i >= text.size() || text[i] != line[col]) {
-                    same = false;
-                    break;
-                }
-            }
-        }
-        while (same && i < text.size() && text[i] == '\n') ++i;
-        if (same && i == text.size()) {
-            if (marker != std::string::npos) {
-                char& count = lastText[marker + 3];
-                if (count == '9')
-                    count = '*';
-                else if (count != '*')
-                    ++count;
-            } else {
-                const int room = first == last ? width_ : width_ - 2;
-                if (static_cast<int>(lastText.size() + kMarkerLength) <= room) {
-                    lastText += " <x2>";
-                } else {
-                    joinsLast = true;
-                    message->text += " <x2>";
-                    message->sequence = sequence;
-                }
-            }
-            if (!joinsLast) {
-                if (minilogObserver) minilogObserver->newestChanged();
-                return 0;
-            }
-        }
-    }
-    if (!joinsLast) message->sequence = lines_.empty() ? 0 : lines_.back()->sequence + 1;
-    return wrap(std::move(message));
-}
-
-int MessageLog::wrap(std::unique_ptr<Message> message) {
-    const std::string& text = message->text;
+std::vector<MessageLog::Span> MessageLog::split(const std::string& text) const {
+    std::vector<Span> spans;
     const size_t n = text.size();
     if (static_cast<int>(n) <= width_ && text.find('\n') == std::string::npos) {
-        lines_.push_back(std::move(message));
-        return 1;
+        spans.push_back({0, n});
+        return spans;
     }
-    int added = 0;
     size_t start = 0;
     for (bool firstLine = true;; firstLine = false) {
-        // Every line takes at least one character, whatever the width, so wrapping ends.
+        // Every line takes at least one character, whatever the width, so splitting ends.
         const size_t room = static_cast<size_t>(std::max(1, firstLine ? width_ : width_ - 2));
         size_t j = start;
         for (size_t k = 0; j < n && k < room && text[j] != '\n'; ++j, ++k) {
@@ -131,16 +70,81 @@ int MessageLog::wrap(std::unique_ptr<Message> message) {
                 next = j;  // a word longer than the room is cut
             }
         }
-        auto line = std::make_unique<Message>();
-        line->messageTemplate = message->messageTemplate;
-        line->sequence = message->sequence;
-        line->text = (firstLine ? "" : "  ") + text.substr(start, end - start);
-        lines_.push_back(std::move(line));
-        ++added;
+        spans.push_back({start, end});
         if (next == std::string::npos) break;
         start = next;
     }
-    return added;
+    return spans;
+}
+
+int MessageLog::add(std::unique_ptr<Message> message, bool isCopy) {
+    if (!message) return 0;
+    if (!isCopy && this != &minilogLog) minilogLog.add(std::make_unique<Message>(*message), true);
+    const std::string& text = message->text;
+    const std::vector<Span> spans = split(text);
+    // The earlier message's lines have no room for the marker: the repeat joins that message as
+    // lines of its own, marked as the second occurrence.
+    bool joinsLast = false;
+    if (!lines_.empty() && text != " " && text != "\n") {
+        const size_t last = lines_.size() - 1;
+        size_t first = last;
+        const int sequence = lines_[last]->sequence;
+        while (first > 0 && lines_[first - 1]->sequence == sequence) --first;
+        std::string& lastText = lines_[last]->text;
+        const size_t marker = markerAt(lastText);
+        // A repeat shows as the earlier message does: the same lines, up to the marker.
+        bool same = spans.size() == last - first + 1;
+        for (size_t l = 0; same && l < spans.size(); ++l) {
+            const std::string& line = lines_[first + l]->text;
+            const size_t indent = l == 0 ? 0 : 2;
+            const size_t end = first + l == last && marker != std::string::npos ? marker : line.size();
+            const size_t length = spans[l].end - spans[l].start;
+            same = end == indent + length && line.compare(0, indent, "  ", indent) == 0 &&
+                   line.compare(indent, length, text, spans[l].start, length) == 0;
+        }
+        if (same) {
+            if (marker != std::string::npos) {
+                char& count = lastText[marker + 3];
+                if (count == '9')
+                    count = '*';
+                else if (count != '*')
+                    ++count;
+            } else if (static_cast<int>(lastText.size() + kMarkerLength) <=
+                       (first == last ? width_ : width_ - 2)) {
+                lastText += " <x2>";
+            } else {
+                joinsLast = true;
+            }
+            if (!joinsLast) {
+                if (minilogObserver) minilogObserver->newestChanged();
+                return 0;
+            }
+        }
+    }
+    if (joinsLast) {
+        message->sequence = lines_.back()->sequence;
+        message->text += " <x2>";
+        const std::vector<Span> marked = split(message->text);
+        return appendLines(std::move(message), marked);
+    }
+    message->sequence = lines_.empty() ? 0 : lines_.back()->sequence + 1;
+    return appendLines(std::move(message), spans);
+}
+
+int MessageLog::appendLines(std::unique_ptr<Message> message, const std::vector<Span>& spans) {
+    if (spans.size() == 1 && spans[0].start == 0 && spans[0].end == message->text.size()) {
+        lines_.push_back(std::move(message));
+        return 1;
+    }
+    for (size_t l = 0; l < spans.size(); ++l) {
+        auto line = std::make_unique<Message>();
+        line->messageTemplate = message->messageTemplate;
+        line->sequence = message->sequence;
+        line->text =
+            (l == 0 ? "" : "  ") + message->text.substr(spans[l].start, spans[l].end - spans[l].start);
+        lines_.push_back(std::move(line));
+    }
+    return static_cast<int>(spans.size());
 }
 
 void MessageLog::initialize(int width, bool widthOnly) {

@@ -52,10 +52,13 @@ public:
     int getWidth() const { return width_; }
 
 private:
-    /// True (and the marker counted up) when the message repeats the last one.
-    bool countRepeat(const Message& message);
-    /// Appends the message as lines of at most the width.
-    int wrap(std::unique_ptr<Message> message);
+    /// Where a text's display lines begin and end (continuation lines without their indent).
+    struct Span {
+        size_t start, end;
+    };
+    std::vector<Span> split(const std::string& text) const;
+    /// Appends the message as the lines of its spans.
+    int appendLines(std::unique_ptr<Message> message, const std::vector<Span>& spans);
 
     std::vector<std::unique_ptr<Message>> lines_;
     int width_;
