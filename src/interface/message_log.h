@@ -1,9 +1,9 @@
 #pragma once
 // A message log: display lines, oldest first. A message longer than the log's width is wrapped
-// into lines (continuation lines indented by two blanks) that share its sequence number, and an
-// immediate repeat of the last message only counts up a marker (" <x2>" to " <x9>", then
-// " <x*>"). Every combat message added to the combat log is copied into the minilog's log, and
-// both are part of the battle's saved form.
+// into lines (continuation lines indented by two blanks) that share its sequence number, and a
+// message that would show just as the last one does only counts up that one's marker (" <x2>"
+// to " <x9>", then " <x*>"). Every combat message added to the combat log is copied into the
+// minilog's log, and both are part of the battle's saved form.
 
 #include <iosfwd>
 #include <memory>
@@ -24,8 +24,9 @@ public:
     MessageLog& operator=(const MessageLog&) = delete;
 
     /// Takes the message and adds it as one or more lines, or as a repeat of the last message;
-    /// returns the number of lines added (0 for a repeat). A message that is no copy is copied
-    /// into the minilog's log first.
+    /// returns the number of lines added (0 for a repeat). A repeat whose marker has no room on
+    /// the last line joins that message as lines of its own ending " <x2>". A message that is
+    /// no copy is copied into the minilog's log first.
     int add(std::unique_ptr<Message> message, bool isCopy = false);
     /// Sets the width; without widthOnly also fills the minilog's log with blank lines up to its
     /// height and adds combat message 0 (the battle's start).

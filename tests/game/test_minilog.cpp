@@ -228,7 +228,6 @@ TEST_F(MinilogTest, CloseOpenAndAnIndexOutOfBounds) {
     EXPECT_EQ(rows(), bottomRows({"The mission begins.", "Smith is hit."}));
     // Lines up to an index only.
     minilog->open(13);
-    step(0);
     EXPECT_EQ(minilog->getLines().back()->getText(), "The mission begins.");
     EXPECT_EQ(fatalOf([&] { minilog->open(15); }), "lastMessage index (15) out of bounds | CMinilog::open()");
 }
