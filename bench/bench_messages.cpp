@@ -23,7 +23,7 @@ namespace {
 // 120 characters before the pipeline.
 const char* const kTemplate =
     "[na] fires @ %1 at {na} from the roof; [p] shot strikes @ %2 near {p} feet and the %3 echoes far across "
-    "the dark yard.";
+    "the dark yard...";
 
 struct BenchUnits {
     RaceData race;
