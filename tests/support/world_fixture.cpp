@@ -203,6 +203,7 @@ void resetWorldGlobals() {
     resetBattleHooks();
     DataLoaders::clearDatasets();
     missingDataObjects.clear();
+    lastStepSoundTime = kNoStepSoundYet;
     dijkstraEntityMovementData::reset();
     gameTime = 1;
     frameStep = 14;
