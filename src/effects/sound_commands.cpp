@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "effects/ambient_sound.h"
 #include "effects/particle_common.h"
 #include "effects/sound_data.h"
 #include "effects/sound_playback.h"
@@ -100,4 +101,5 @@ void runSoundCommand(const SoundCommand& c, int loops) {
 void stopAllSounds() {
     soundOutput().haltAll();
     for (auto& g : soundGroupCompendium) g->users = 0;
+    ambientSoundSystem.channelsHalted();
 }

@@ -36,5 +36,6 @@ void setSoundOutput(SoundOutput* output);
 void runSoundCommand(const SoundCommand& command, int loops);
 
 /// Halts every channel and sets every group's user count to 0, so a later "G_PLAY" starts its
-/// loop again. Whatever halts all channels goes through here.
+/// loop again, and lets the ambient sound system start its loops again at its next update.
+/// Whatever halts all channels goes through here.
 void stopAllSounds();
