@@ -37,5 +37,6 @@ void runSoundCommand(const SoundCommand& command, int loops);
 
 /// Halts every channel and sets every group's user count to 0, so a later "G_PLAY" starts its
 /// loop again, and lets the ambient sound system start its loops again at its next update.
-/// Whatever halts all channels goes through here.
+/// Whatever halts all channels goes through here: "KILL", the end of a game and the mute of
+/// "tog_sound" alike, never XAudio::haltAll directly.
 void stopAllSounds();
