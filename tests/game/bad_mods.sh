@@ -9,7 +9,7 @@ set -euo pipefail
 stage=$(cd "$1" && pwd)
 work=$(mktemp -d)
 pid=0
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap '[ "$pid" -ne 0 ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 cp -r "$stage"/. "$work"
 cd "$work"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
