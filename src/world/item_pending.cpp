@@ -1,12 +1,12 @@
 #include "world/item.h"
 
-// The moves between places come with the item places and ammunition; until then an item
-// stays where it is.
+// The fuses come with grenades and fuses: until then no landing item explodes, and an item
+// asked to explode only leaves play and is deleted.
 
-bool Item::moveToSlot(Handle<Entity>, const InvSlotData*, bool, int) {
-    return true;
+bool Item::landingFuseExplodes(int, int) {
+    return false;
 }
 
-void Item::moveToArmorSlot(Handle<Entity>) {}
-
-void Item::moveToChamber(Handle<Item>) {}
+void Item::explodeThrown() {
+    destroy();
+}
