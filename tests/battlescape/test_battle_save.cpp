@@ -6,10 +6,13 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "battle_fixture.h"
 #include "battlescape/saved_game.h"
+#include "data/armor_data.h"
+#include "data/inventory_slots.h"
 #include "toolkit/game_time.h"
 #include "world/cell.h"
 #include "world/entity_ai.h"
@@ -35,33 +38,56 @@ protected:
         propKeys = {{"#####", "##+##", "#####", "#####"}};
     }
 
-    /// A battle in the middle of its first round, with something of every kind saved: units
-    /// carrying, wearing and loading items, items on the ground, props, an open door, fire, smoke,
-    /// blood, a timed change of side with its suspended AI, a pending mutation, listed items and
-    /// the modes' fields. Items are placed directly: the moves between places are not built yet.
+    /// A battle in the middle of its first round, with something of every kind saved: a unit
+    /// carrying a loaded rifle and wearing armour, items on the ground, props, an open door, fire,
+    /// smoke, blood, a timed change of side with its suspended AI, a pending mutation, listed
+    /// items and the modes' fields. Items get to their places by their own moves.
     void buildBattle() {
-        roster = [this] {
-            soldier = join(0, Pos3D(1, 1, 0));
-            alien = join(1, Pos3D(3, 2, 0));
+        // The fixed slots as the game's data has them, a two-armed body, every move free.
+        for (const auto& [record, type, removable, weightless] :
+             {std::tuple{groundSlotRecord, INV_SLOT_SPECIAL, SLOT_REMOVABLE_YES, true},
+              std::tuple{chamberSlotRecord, INV_SLOT_SPECIAL, SLOT_REMOVABLE_INTEG, false},
+              std::tuple{armorSlotRecord, INV_SLOT_ARMOR, SLOT_REMOVABLE_NO, false}}) {
+            InvSlotData& fixed = *invSlotCompendium[static_cast<size_t>(record->id)];
+            fixed.slotType = type;
+            fixed.removable = removable;
+            fixed.weightless = weightless;
+        }
+        const Biped body = biped("Saver");
+        for (InvSlotData* s : {body.rightHand, body.leftHand, body.belt, body.pack})
+            s->removable = SLOT_REMOVABLE_YES;
+        slotTUMatrix = Matrix2D<int>(64, 64, 0);
+        EntityData* trooper = entity("Trooper", "Trooper", body.race);
+        roster = [this, trooper] {
+            for (auto [unit, kind, side, at] : {std::tuple{&soldier, trooper, 0, Pos3D(1, 1, 0)},
+                                                std::tuple{&alien, greyKind, 1, Pos3D(3, 2, 0)}}) {
+                Entity& u = newUnit(kind);
+                u.changePos(at, false);
+                battle().getFaction(side)->addMember(u.getHandle(), true);
+                *unit = u.getHandle();
+            }
         };
         ASSERT_TRUE(setUpBattle(Pos3D(5, 4, 2)));
         for (int i = 0; i < 4; ++i) game().update();
         ASSERT_EQ(battle().phase, PHASE_FACTION_ACTS);
 
-        const Biped body = biped("Saver");
-        Entity& unit = *soldier.get();
-        Item& rifle = newItem(item("Rifle", 1, 0, 5));
-        Item& clip = newItem(item("Clip", 2, 20, 1));
-        Item& vest = newItem(item("Vest", 3));
-        Item& grenade = newItem(item("Grenade", 4, -1));
-        Item& flare = newItem(item("Flare", 5));
-        WorldTestAccess::carry(unit, rifle, body.rightHand);
-        WorldTestAccess::load(rifle, clip);
-        WorldTestAccess::wear(unit, vest);
-        WorldTestAccess::lay(flare, Pos3D(2, 2, 0));
-        TestBattleMap::cellAt(2, 2, 0).addItem(flare.getHandle());
-        WorldTestAccess::lay(grenade, Pos3D(3, 1, 0));
-        TestBattleMap::cellAt(3, 1, 0).addItem(grenade.getHandle());
+        ItemData* clipData = item("Clip", ITEM_AM, 20, 1);
+        ItemData* rifleData = item("Rifle", ITEM_WE, 0, 5);
+        rifleData->compatibleAmmo = {clipData->id};
+        ItemData* vestData = item("Vest", ITEM_AR, 0, 5);
+        ArmorData* vestArmour = armour(vestData, {10, 8, 8, 6, 4});
+        vestArmour->compatibleAnatomies = {body.race->anatomy};
+        vestArmour->removableType = SLOT_REMOVABLE_YES;
+        Item& rifle = newItem(rifleData);
+        Item& clip = newItem(clipData);
+        Item& vest = newItem(vestData);
+        Item& grenade = newItem(item("Grenade", ITEM_GE));
+        Item& flare = newItem(item("Flare", ITEM_GE));
+        ASSERT_TRUE(rifle.moveToSlot(soldier, body.rightHand, false));
+        ASSERT_TRUE(clip.moveToChamber(rifle.getHandle()));
+        ASSERT_TRUE(vest.moveToArmorSlot(soldier));
+        ASSERT_TRUE(flare.moveToCell(Pos3D(2, 2, 0), ITEM_MOVE_PLACED, -1));
+        ASSERT_TRUE(grenade.moveToCell(Pos3D(3, 1, 0), ITEM_MOVE_DROPPED, -1));
 
         BattleScape& b = battle();
         b.addLightItem(flare.getHandle());
