@@ -90,7 +90,8 @@ bool Entity::equipArmor(Handle<Item> itemHandle) {
     // One primary and one secondary hand at most: the datasets of armours and body parts decide.
     const std::pair<int, const char*> hands[] = {{SLOT_MANIPULABLE_PRIMARY, "primary"},
                                                  {SLOT_MANIPULABLE_SECONDARY, "secondary"}};
-    for (const auto& [type, word] : hands)
+    for (const auto& [handType, word] : hands) {
+        const int type = handType;
         if (std::count_if(inventorySlots.begin(), inventorySlots.end(),
                           [type](const InvSlotData* s) { return s->manipulable == type; }) > 1) {
             logFatal(name + " has more than one " + word + " manipulable inventory slot after equipping " +
@@ -98,6 +99,7 @@ bool Entity::equipArmor(Handle<Item> itemHandle) {
                      place);
             return false;
         }
+    }
     return true;
 }
 
