@@ -301,6 +301,8 @@ bool Battle::unserialize(std::istream& in) {
     viewLevel = -1;
     secondaryViewMode = 0;
     reactionShotFailed = staticLightDirty = entityLightDirty = fireLightDirty = sightDirty = false;
+    // The scenario's nuke round comes with the scenario settings; until then no loaded battle
+    // has launched one.
     nukeLaunched = evacAnnounced = false;
     for (int32_t* banner : {&teleportBannerTime, &tankBannerTime, &linkBannerTime, &breachBannerTime,
                             &clanBannerTime, &distressBannerTime, &retreatBannerTime, &messageBannerTime})

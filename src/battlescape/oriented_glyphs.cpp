@@ -90,14 +90,6 @@ int joinedSides(int x, int y, int z, Joins&& joins, Fallback&& fallback) {
     return sides;
 }
 
-/// May a mover with no body pass from a sloped cell to the cell one level away: a "SLOPE" only
-/// into another "SLOPE", a "SLOPE=" only into a cell of its own type.
-bool slopeLeadsTo(const Cell& from, const Cell& to) {
-    if (from.getZMoveType() == ZMOVE_NONE || to.getZMoveType() == ZMOVE_NONE) return false;
-    if (from.getZMoveType() == ZMOVE_SLOPE) return to.getZMoveType() == ZMOVE_SLOPE;
-    return from.getData() == to.getData();
-}
-
 }  // namespace
 
 void Battle::setOrientedAsciiCell(int x, int y, int z) {
@@ -174,7 +166,7 @@ void Battle::adjustSlopes(const Pos3D& min, const Pos3D& end) {
                     leads[d] = false;
                     for (int dz : {-1, 1}) {
                         const Cell* n = neighbour(x + kDx[d], y + kDy[d], z + dz);
-                        if (n && slopeLeadsTo(*cell, *n)) leads[d] = true;
+                        if (n && BattleScape::zMoveOK(cell, n, Handle<Entity>())) leads[d] = true;
                     }
                 }
                 int glyph = 0;

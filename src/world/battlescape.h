@@ -287,6 +287,11 @@ public:
     /// Kept for the Cataclysm spawning script during the set-up.
     std::vector<std::string> spawnScriptLists[2];
 
+    // ---- Movement rules of the map. Queries: none changes the map, a unit or the queue.
+    /// May a mover pass between two cells on different levels; the cell left decides by its
+    /// zMoveType. A null entity (the slope builder) passes every "VERT" cell.
+    static bool zMoveOK(const Cell* from, const Cell* to, Handle<Entity> entity);
+
     // ---- Rules of the whole map, implemented by the battle layer.
     /// The map glyph of the cell, joined with its neighbours (walls, windows, slopes).
     virtual void setOrientedAsciiCell(int x, int y, int z) { (void)x, (void)y, (void)z; }

@@ -148,7 +148,12 @@ TEST_F(SeedTest, OneSeedBuildsOneMapInEveryGameAndEveryRun) {
         return true;
     };
     roster = [this] {
-        for (int i = 0; i < 6; ++i) join(i % 2, Pos3D(randomGen.randInt(0, 15), randomGen.randInt(0, 11), 0));
+        for (int i = 0; i < 6; ++i) {
+            // Two draws in one argument list come in an order each compiler picks: sequence them.
+            const int y = randomGen.randInt(0, 11);
+            const int x = randomGen.randInt(0, 15);
+            join(i % 2, Pos3D(x, y, 0));
+        }
     };
     writeSeedFile("[MAP_SEED]20260101\n");
 
