@@ -1,6 +1,4 @@
 #include "world/battlescape.h"
-#include "data/cell_data.h"
-#include "world/cell.h"
 
 // Where items come to rest comes with the hit and throw chances: until then an item rests
 // where it is put.
@@ -9,13 +7,13 @@ Pos3D BattleScape::findItemLandingPos(const Pos3D& pos) const {
     return pos;
 }
 
-// The level test comes with the movement rules: until then only what a mover without a body
-// needs, the slopes.
-bool BattleScape::zMoveOK(const Cell* from, const Cell* to, Handle<Entity> entity) {
-    if (!from || !to || !entity.isNull()) return false;
-    const int leaving = from->getZMoveType(), entering = to->getZMoveType();
-    if (leaving == ZMOVE_NONE || entering == ZMOVE_NONE) return false;
-    if (leaving == ZMOVE_VERT) return true;
-    if (leaving == ZMOVE_SLOPE) return entering == ZMOVE_SLOPE;
-    return from->getDataId() == to->getDataId();
+// The proximity fuses near a moving unit come with the vision refresh and proximity checks:
+// until then no fuse goes off and the list stays as it is.
+bool BattleScape::checkProximityItems(Handle<Entity>) {
+    return false;
+}
+
+// Reaction fire comes with the reaction rules: until then no enemy reacts to a unit's action.
+bool BattleScape::addReactionTriggerer(Handle<Entity>) {
+    return false;
 }
