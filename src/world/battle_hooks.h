@@ -68,6 +68,8 @@ struct BattleHooks {
     std::function<void(Handle<Entity>& out, int unitClass, Handle<Entity> leader)> spawnAlienArea51;
     std::function<void(Handle<Entity>& out, int unitClass)> spawnAlienExodus;
     std::function<void(const Pos2D& area)> spawnCivilianExodus;
+    /// The name of the Cataclysm area record at that index of the area list; empty for none.
+    std::function<std::string(int index)> cataclysmAreaName;
 
     // ---- Particles.
     /// Advances the object engine, then the battle engine, by one step.
