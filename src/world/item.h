@@ -148,6 +148,8 @@ public:
     void moveToArmorSlot(Handle<Entity> unit);
     /// Loaded into the weapon's chamber.
     void moveToChamber(Handle<Item> weapon);
+    /// Out of its place and deleted (a held item consumed by an ability, a use limit reached).
+    void destroy();
 
 private:
     friend struct WorldTestAccess;
