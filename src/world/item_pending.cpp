@@ -10,3 +10,9 @@ bool Item::moveToSlot(Handle<Entity>, const InvSlotData*, bool, int) {
 void Item::moveToArmorSlot(Handle<Entity>) {}
 
 void Item::moveToChamber(Handle<Item>) {}
+
+// The proximity fuses come with grenades and fuses: until then an armed item never goes off.
+
+bool Item::checkProximity(Handle<Entity>) {
+    return false;
+}
