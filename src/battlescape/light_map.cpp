@@ -34,10 +34,11 @@ void Battle::calculateLightMap(bool staticChanged, bool entityChanged, bool fire
     if (!staticChanged && !entityChanged && !fireChanged)
         logNotice("No changes indicated, shouldn't need to recalculate map", "BS::calculateLightMap()");
     // A layer that does not fit the map (made before it) starts again at its size.
-    for (Matrix3D<int32_t>* layer : {&staticLight, &entityLight, &fireLight, &lightMap}) {
+    for (Matrix3D<int32_t>* layer : {&staticLight, &entityLight, &fireLight, &lightMap, &areaMarks}) {
         if (fitsMap(*layer)) continue;
         layer->create(cellMap.getSizeX(), cellMap.getSizeY(), cellMap.getSizeZ());
         layer->clear();
+        if (layer == &areaMarks) areaMarkStamp = 0;
     }
     const int sizeX = cellMap.getSizeX(), sizeY = cellMap.getSizeY(), sizeZ = cellMap.getSizeZ();
     if (sizeX == 0 || sizeY == 0 || sizeZ == 0) return;

@@ -20,7 +20,8 @@ constexpr size_t kMaxLoggedChanges = size_t(1) << 16;
 }  // namespace
 
 SightMap::Batch::Batch() {
-    if (sightMap.batchDepth++ == 0) sightMap.syncAll();
+    if (sightMap.batchDepth == 0) sightMap.syncAll();
+    ++sightMap.batchDepth;
 }
 
 SightMap::Batch::~Batch() {
@@ -88,15 +89,18 @@ void SightMap::syncAll() {
         rebuild();
         return;
     }
-    syncBox(Pos3D(0, 0, 0), Pos3D(sizeX - 1, sizeY - 1, sizeZ - 1));
+    sync(Pos3D(0, 0, 0), Pos3D(sizeX - 1, sizeY - 1, sizeZ - 1));
 }
 
 void SightMap::syncBox(const Pos3D& lo, const Pos3D& hi) {
-    if (batchDepth > 0 && sizeMatches()) return;
     if (!sizeMatches()) {
         rebuild();
         return;
     }
+    if (batchDepth == 0) sync(lo, hi);
+}
+
+void SightMap::sync(const Pos3D& lo, const Pos3D& hi) {
     const int x0 = std::max(lo.x, 0), y0 = std::max(lo.y, 0), z0 = std::max(lo.z, 0);
     const int x1 = std::min(hi.x, sizeX - 1), y1 = std::min(hi.y, sizeY - 1), z1 = std::min(hi.z, sizeZ - 1);
     const uint32_t next = generation + 1;

@@ -84,6 +84,8 @@ private:
     /// before now counts as changed.
     void rebuild();
     bool sizeMatches() const;
+    /// Reads the cells of the box again and logs what changed.
+    void sync(const Pos3D& lo, const Pos3D& hi);
     /// Reads one cell; the kinds of what changed, 0 for nothing.
     uint8_t readCell(size_t index);
 
