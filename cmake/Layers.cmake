@@ -34,6 +34,19 @@ function(vanguard_layer_tests layer)
   target_compile_definitions(${layer}_tests PRIVATE
     VANGUARD_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VANGUARD_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  # Test code runs once a test run: in an optimised build it is compiled at -O1, which takes
+  # about a quarter less time than -O2; the layers under test keep the build's optimisation.
+  if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$")
+    target_compile_options(${layer}_tests PRIVATE -O1)
+  endif()
+  # With clang, GoogleTest's headers and the standard library's are parsed once per test binary
+  # instead of once per test file (about a third of a test file's compile time). GCC 12 loses the
+  # system-header status of precompiled headers and then warns inside them, so it parses them.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_precompile_headers(${layer}_tests PRIVATE
+      <gtest/gtest.h> <gmock/gmock.h> <algorithm> <filesystem> <fstream> <functional> <map> <memory>
+      <set> <sstream> <string> <vector>)
+  endif()
   # A few processes per layer rather than one per test: process start-up under the sanitizers
   # costs far more than most tests, and CI has two cores. GoogleTest's sharding splits the
   # cases; `ctest -L <layer>` still runs exactly one layer.

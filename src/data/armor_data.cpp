@@ -31,7 +31,7 @@ void readViewRangeMod(const DatasetFile& file, ArmorData& a, const std::string& 
     if (!at || field[0] == '\0') file.fail(tag + " specifies unknown operatorType: " + field.substr(0, 1));
     a.viewRangeModOperator = static_cast<int>(at - armorOperatorChars);
     if (field.size() < 2) file.fail(tag + " syntax error in SR mod: " + field);
-    a.viewRangeModValue = static_cast<float>(parseIntOrNone(field.substr(1)));
+    a.viewRangeModValue = static_cast<float>(file.intIn(10, field.substr(1)));
 }
 
 void readArmor(const DatasetFile& file) {
@@ -48,15 +48,15 @@ void readArmor(const DatasetFile& file) {
     int material = getCompendiumIndex(materialCompendium, f[1]);
     if (material < 0) file.fail(tag + " specifies unknown material type: " + f[1]);
     a.material = materialCompendium[static_cast<size_t>(material)].get();
-    for (int side = 0; side < 5; ++side) a.armor[side] = parseIntOrNone(f[2 + side]);
+    for (int side = 0; side < 5; ++side) a.armor[side] = file.intOrNone(2 + side);
     a.blocksCriticals = readFlag(f[7]);
-    a.flightMode = parseDataInt(f[8]);
+    a.flightMode = file.intField(8);
     a.fovShape = f[9] == "-"
                      ? FOV_SHAPE_TYPE_COUNT
                      : file.readEnum(fovShapeTypeNames, FOV_SHAPE_TYPE_COUNT, "fovShapeType", tag, f[9]);
     readViewRangeMod(file, a, tag, f[10]);
     a.hidesOwnLight = readFlag(f[11]);
-    a.light = readLight(f[12], f[13]);
+    a.light = readLight(file, 12);
     if (f[14] != "-") {
         std::vector<std::string> tags;
         splitString(f[14], '|', tags);
@@ -67,13 +67,13 @@ void readArmor(const DatasetFile& file) {
             a.compatibleAnatomies.push_back(anatomy);
         }
     }
-    a.equipCost = parseIntOrNone(f[15]);
+    a.equipCost = file.intOrNone(15);
     a.oneTurnEquip = readFlag(f[16]);
     if (a.oneTurnEquip && a.equipCost > 100)
         file.fail(tag + " requires one-turn equipping, but cost is > 100%");
     a.removableType =
         file.readEnum(slotRemovableTypeNames, SLOT_REMOVABLE_TYPE_COUNT, "slotRemovableType", tag, f[17]);
-    a.removeCost = parseIntOrNone(f[18]);
+    a.removeCost = file.intOrNone(18);
     a.oneTurnRemove = readFlag(f[19]);
     if (a.oneTurnRemove && a.removeCost > 100)
         file.fail(tag + " requires one-turn removal, but cost is > 100%");
@@ -94,7 +94,7 @@ void readArmor(const DatasetFile& file) {
         file.fail(tag + " has more than one primary manipulable inventory slot");
     if (countManipulableSlots(a.inventorySlots, SLOT_MANIPULABLE_SECONDARY) > 1)
         file.fail(tag + " has more than one secondary manipulable inventory slot");
-    parseTraitList(file.path(), file.lineNumber(), f[21], tag, a.traits);
+    parseTraitList(file.path(), file.lineNumber(), f[21], tag, a.traits, 21);
     readSpecialAbilities(file, tag, f[22], SA_HOLDER_ENTITY, "entities", a.specialAbilities);
     a.silent = readFlag(f[23]);
     a.footstep = readFootstep(file, tag, f[24], a.silent);

@@ -26,11 +26,11 @@ void readBodyPart(const DatasetFile& file) {
     const std::string& tag = part->tag;
     part->orientation = file.readEnum(bodypartOrientationTypeNames, BODYPART_ORIENTATION_TYPE_COUNT,
                                       "bodypartOrientationType", tag, file.field(2));
-    part->bleeding = parseIntOrNone(file.field(3));
-    part->accuracyPenalty = parseIntOrNone(file.field(4));
+    part->bleeding = file.intOrNone(3);
+    part->accuracyPenalty = file.intOrNone(4);
     part->handSpecific = readFlag(file.field(5));
-    part->tuPenalty = parseIntOrNone(file.field(6));
-    part->staminaPenalty = parseIntOrNone(file.field(7));
+    part->tuPenalty = file.intOrNone(6);
+    part->staminaPenalty = file.intOrNone(7);
     for (size_t i = 8; i < file.fieldCount(); ++i) {
         const std::string& field = file.field(i);
         if (field == "-") continue;

@@ -73,11 +73,11 @@ bool DataLoaders::loadCells(const std::string& path) {
             int material = getCompendiumIndex(materialCompendium, file.field(6));
             if (material < 0) file.fail(tag + " specifies unknown material type: " + file.field(6));
             c.material = materialCompendium[material].get();
-            c.verticalSupport = parseDataInt(file.field(7));
-            c.sideSupport = parseDataInt(file.field(8));
-            c.stability = parseIntOrNone(file.field(9));
-            c.integrity = parseIntOrNone(file.field(10));
-            c.smashThreshold = parseIntOrNone(file.field(11));
+            c.verticalSupport = file.intField(7);
+            c.sideSupport = file.intField(8);
+            c.stability = file.intOrNone(9);
+            c.integrity = file.intOrNone(10);
+            c.smashThreshold = file.intOrNone(11);
 
             const std::string& destroyed = file.field(12);
             if (!destroyed.empty() && destroyed[0] != '-') {
@@ -94,7 +94,7 @@ bool DataLoaders::loadCells(const std::string& path) {
             }
 
             c.announceDestruction = readFlag(file.field(14));
-            c.blastResistance = parseIntOrNone(file.field(15));
+            c.blastResistance = file.intOrNone(15);
             c.transparent = readFlag(file.field(16));
             c.floorTransparent = readFlag(file.field(17));
             c.blocksProjectiles = readFlag(file.field(18));
@@ -104,7 +104,7 @@ bool DataLoaders::loadCells(const std::string& path) {
             c.blocksSmoke = readFlag(file.field(22));
             c.floorBlocksSmoke = readFlag(file.field(23));
             c.passable = readFlag(file.field(24));
-            c.moveCost = parseIntOrNone(file.field(25));
+            c.moveCost = file.intOrNone(25);
             c.blocksUpperBody = readFlag(file.field(26));
             c.zMove = file.readEnum(zMoveTypeNames, ZMOVE_TYPE_COUNT, "zMoveType", tag, file.field(27));
             if ((c.zMove == ZMOVE_SLOPE || c.zMove == ZMOVE_SLOPE_LEVEL) && c.ascii != '.')
@@ -112,7 +112,7 @@ bool DataLoaders::loadCells(const std::string& path) {
                     "Cell \"" + tag + "\" is slope-enabled but uses ASCII char other than '.'",
                     "GM::loadDataset()");
             c.shaded = readFlag(file.field(28));
-            parseTraitList(path, file.lineNumber(), file.field(29), tag, c.traits);
+            parseTraitList(path, file.lineNumber(), file.field(29), tag, c.traits, 29);
             c.silent = readFlag(file.field(30));
             c.footstep = readFootstep(file, tag, file.field(31), c.silent);
             c.destructionSound = readSound(file, file.field(32), tag, "destruction sound");

@@ -22,14 +22,30 @@ namespace {
 
 bool strictNumbers = false;
 
-void reportNotANumber(const std::string& field) {
+/// "column 17", or "a numeric column" when the column is not known.
+std::string columnText(int column) {
+    return column >= 0 ? "column " + std::to_string(column) : std::string("a numeric column");
+}
+
+void reportNumber(const std::string& problem, const std::string& field, int column) {
+    const std::string text = problem + " in " + columnText(column) + " (" + field + ")";
     if (const DatasetFile* file = DatasetFile::current())
-        file->warn("not a number in a numeric column (" + field + ")");
+        file->warn(text);
     else
-        logWarning("Not a number in a numeric column (" + field + ")", "parseIntOrNone()");
+        logWarning(text, "parseIntOrNone()");
 }
 
 }  // namespace
+
+void checkWholeNumber(const std::string& field, int column) {
+    if (!strictNumbers) return;
+    if (!isWholeNumber(field))
+        reportNumber("not a number", field, column);
+    else if (intOutOfRange(field))
+        reportNumber("number out of range", field, column);
+}
+
+namespace {}  // namespace
 
 bool isWholeNumber(const std::string& text) {
     size_t i = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
@@ -64,19 +80,19 @@ void splitDataValues(std::string& text, std::vector<std::string>& fields) {
     splitQuoted(text, ' ', '"', fields, true);
 }
 
-int parseIntOrNone(const std::string& field) {
+int parseIntOrNone(const std::string& field, int column) {
     if (field == "-") return 0;
-    return parseDataInt(field);
+    return parseDataInt(field, column);
 }
 
-int parseDataInt(const std::string& field) {
-    if (strictNumbers && !isWholeNumber(field)) reportNotANumber(field);
+int parseDataInt(const std::string& field, int column) {
+    checkWholeNumber(field, column);
     return stringToInt(field);
 }
 
 float parseFloatOrNone(const std::string& field) {
     if (field == "-") return 0.0f;
-    if (strictNumbers && !isRealNumber(field)) reportNotANumber(field);
+    if (strictNumbers && !isRealNumber(field)) reportNumber("not a number", field, -1);
     return stringToFloat(field);
 }
 

@@ -12,12 +12,17 @@
 /// as the line's error messages quote it. A blank or comment-only line appends nothing.
 void splitDataValues(std::string& text, std::vector<std::string>& fields);
 
-/// "-" is 0; anything else reads as stringToInt does.
-int parseIntOrNone(const std::string& field);
+/// "-" is 0; anything else reads as stringToInt does (a number past the 32-bit range as 0),
+/// with the strict check of checkWholeNumber. `column`, when known, names the column in its
+/// warnings (the loaders pass it through DatasetFile::intOrNone).
+int parseIntOrNone(const std::string& field, int column = -1);
 /// "-" is 0.0; anything else reads as stringToFloat does.
 float parseFloatOrNone(const std::string& field);
-/// A number column that has no "-" form: stringToInt, with the strict check of dataNumberCheck.
-int parseDataInt(const std::string& field);
+/// A number column that has no "-" form: stringToInt, with the strict check.
+int parseDataInt(const std::string& field, int column = -1);
+/// Under the strict check, a WARNING for a text that is no whole number ("not a number") or
+/// one past the 32-bit range ("number out of range"), naming the column when it is known.
+void checkWholeNumber(const std::string& field, int column = -1);
 
 /// The character by which a map file marks a prop or a cell: one character gives its code as
 /// a signed byte, "NONE" 0, "SPACE" the blank; anything else warns and gives 0.
@@ -67,7 +72,7 @@ void setStrictNumberCheck(bool on);
 bool strictNumberCheck();
 
 /// What the strict check accepts as a whole number: an optional sign and digits, nothing else
-/// (no range check: stringToInt reads an out-of-range one as 0).
+/// (the range is checked apart: stringToInt reads an out-of-range one as 0).
 bool isWholeNumber(const std::string& text);
 /// What the strict check accepts as a real number: the whole text read as a float, after an
 /// optional "+" (a "+" alone, an empty text or trailing characters are refused).

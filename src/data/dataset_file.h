@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "data/dataset.h"
+
 /// Thrown after a FATAL ERROR entry when the log's fatal handler returns (no fatal screen):
 /// the loader stops at the bad line instead of reading on with a broken record.
 struct DatasetAborted {};
@@ -42,6 +44,14 @@ public:
     /// The current line after tokenizing (comments removed, tabs as blanks).
     const std::string& lineText() const { return line_; }
     int lineNumber() const { return lineNumber_; }
+
+    /// Column i as a number: "-" is 0, other text reads as stringToInt does; the strict check
+    /// warns of a text that is no whole number or lies past the 32-bit range, naming the column.
+    int intOrNone(size_t i) const { return parseIntOrNone(fields_[i], static_cast<int>(i)); }
+    /// The same for a column that has no "-" form.
+    int intField(size_t i) const { return parseDataInt(fields_[i], static_cast<int>(i)); }
+    /// A number written inside column i (a degree, a radius), read and checked the same way.
+    int intIn(size_t i, const std::string& text) const { return parseDataInt(text, static_cast<int>(i)); }
 
     /// Exactly `count` fields, else the data-count message (fatal).
     void expectCount(size_t count) const;

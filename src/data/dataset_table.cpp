@@ -69,25 +69,30 @@ std::vector<DatasetEntry> buildTable() {
          CountLine::Records, {}},
     };
     // clang-format on
-    t[10].hasName = nameLookup(explosionCompendium);
-    t[11].hasName = nameLookup(traitCompendium);
-    t[12].hasName = nameLookup(materialCompendium);
-    t[13].hasName = nameLookup(soundClassCompendium);
-    t[15].hasName = nameLookup(propCompendium);
-    t[16].hasName = nameLookup(cellCompendium);
-    t[17].hasName = nameLookup(itemCompendium);
-    t[18].hasName = nameLookup(invSlotCompendium);
-    t[19].hasName = nameLookup(bodyPartCompendium);
-    t[20].hasName = nameLookup(anatomyCompendium);
-    t[21].hasName = nameLookup(raceCompendium);
+    t[10].lookups = fieldLookups(explosionCompendium);
+    t[11].lookups = fieldLookups(traitCompendium);
+    t[12].lookups = fieldLookups(materialCompendium);
+    t[13].lookups = fieldLookups(soundClassCompendium);
+    t[15].lookups = fieldLookups(propCompendium);
+    t[16].lookups = fieldLookups(cellCompendium);
+    t[17].lookups = fieldLookups(itemCompendium);
+    t[18].lookups = fieldLookups(invSlotCompendium);
+    t[19].lookups = fieldLookups(bodyPartCompendium);
+    t[20].lookups = fieldLookups(anatomyCompendium);
+    t[21].lookups = fieldLookups(raceCompendium);
     // An armour is named by its item.
-    t[22].hasName = [](const std::string& text) {
+    t[22].lookups["tag"] = [](const std::string& text) {
         for (const auto& a : armorCompendium)
-            if (a && a->item && (a->item->tag == text || a->item->name == text)) return true;
+            if (a && a->item && a->item->tag == text) return true;
         return false;
     };
-    t[23].hasName = nameLookup(namesetCompendium);
-    t[24].hasName = nameLookup(entityCompendium);
+    t[22].lookups["name"] = [](const std::string& text) {
+        for (const auto& a : armorCompendium)
+            if (a && a->item && a->item->name == text) return true;
+        return false;
+    };
+    t[23].lookups = fieldLookups(namesetCompendium);
+    t[24].lookups = fieldLookups(entityCompendium);
     return t;
 }
 
@@ -118,11 +123,11 @@ void registerDatasetLoader(int number, std::function<bool(const std::string&)> l
     e.clearPending = std::move(clearPending);
 }
 
-void registerDatasetNameLookup(int number, std::function<bool(const std::string&)> hasName) {
+void registerDatasetLookups(int number, FieldLookups lookups) {
     auto& table = datasetTable();
     if (number < 1 || number > static_cast<int>(table.size())) {
-        logError("No dataset number " + std::to_string(number), "registerDatasetNameLookup()");
+        logError("No dataset number " + std::to_string(number), "registerDatasetLookups()");
         return;
     }
-    table[static_cast<size_t>(number - 1)].hasName = std::move(hasName);
+    table[static_cast<size_t>(number - 1)].lookups = std::move(lookups);
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,11 @@ enum class CountLine {
     Records,          ///< "..." + count + " " + display name + " loaded"
     LoadingComplete,  ///< "...Loading complete" (no count)
 };
+
+/// A test of whether a loaded record has a text in one field.
+using FieldLookup = std::function<bool(const std::string& text)>;
+/// Lookups by field name.
+using FieldLookups = std::map<std::string, FieldLookup>;
 
 struct DatasetEntry {
     int number = 0;
@@ -29,9 +35,9 @@ struct DatasetEntry {
     /// Empties the pending lists the dataset's loader fills, once every dataset is loaded.
     std::function<void()> clearPending;
     CountLine countLine = CountLine::Records;
-    /// Whether a loaded record has this tag (or this name, for records that have one); empty
-    /// for datasets whose records have neither. The data checker tests required names with it.
-    std::function<bool(const std::string& name)> hasName;
+    /// How the data checker finds a loaded record by a field ("tag", "name", ...): whether one
+    /// has that text in that field. Empty for datasets that cannot be searched.
+    FieldLookups lookups;
 
     bool built() const { return static_cast<bool>(load); }
     /// The path the loader receives: a "core" path unchanged, else the data folder + path.
@@ -47,20 +53,25 @@ void registerDatasetLoader(int number, std::function<bool(const std::string&)> l
                            std::function<size_t()> count, std::function<void()> process = {},
                            std::function<void()> clearPending = {});
 
-/// Fills in how the data checker finds a record of a dataset by tag or name.
-void registerDatasetNameLookup(int number, std::function<bool(const std::string&)> hasName);
+/// Fills in how the data checker finds the records of a dataset, by field.
+void registerDatasetLookups(int number, FieldLookups lookups);
 
-/// A lookup for hasName over a compendium: a record whose tag, or whose name where records
-/// have one, equals the text.
+/// The lookups of a compendium: "tag", and "name" where records have a display name. Callers
+/// that look records up name one of these in required.txt.
 template <class C>
-std::function<bool(const std::string&)> nameLookup(const C& compendium) {
-    return [&compendium](const std::string& text) {
-        for (const auto& r : compendium) {
-            if (!r) continue;
-            if (r->tag == text) return true;
-            if constexpr (requires { r->name; })
-                if (r->name == text) return true;
-        }
+FieldLookups fieldLookups(const C& compendium) {
+    FieldLookups lookups;
+    lookups["tag"] = [&compendium](const std::string& text) {
+        for (const auto& r : compendium)
+            if (r && r->tag == text) return true;
         return false;
     };
+    if constexpr (requires { compendium.front()->name; }) {
+        lookups["name"] = [&compendium](const std::string& text) {
+            for (const auto& r : compendium)
+                if (r && r->name == text) return true;
+            return false;
+        };
+    }
+    return lookups;
 }

@@ -44,14 +44,14 @@ void readEntity(const DatasetFile& file) {
             e.attributes[j] = IntRange(100, 100);
             continue;
         }
-        e.attributes[j].min = parseIntOrNone(f[column]);
-        e.attributes[j].max = parseIntOrNone(f[column + 1]);
+        e.attributes[j].min = file.intOrNone(column);
+        e.attributes[j].max = file.intOrNone(column + 1);
         column += 2;
     }
-    e.staminaRecovery = parseIntOrNone(f[31]);
-    e.staminaExponent = parseIntOrNone(f[32]);
-    for (int side = 0; side < 5; ++side) e.naturalArmor[side] = parseIntOrNone(f[33 + side]);
-    e.light = readLight(f[38], f[39]);
+    e.staminaRecovery = file.intOrNone(31);
+    e.staminaExponent = file.intOrNone(32);
+    for (int side = 0; side < 5; ++side) e.naturalArmor[side] = file.intOrNone(33 + side);
+    e.light = readLight(file, 38);
     e.lightType = file.readEnum(entityLightTypeNames, ENTITY_LIGHT_TYPE_COUNT, "entityLightType", tag, f[40]);
     if (f[41] != "-") {
         ItemData* armor = nullptr;
@@ -76,7 +76,7 @@ void readEntity(const DatasetFile& file) {
                       " auto-equipped weapons (only the first " + std::to_string(kMaxAutoWeapons) +
                       " are placed)");
     }
-    parseTraitList(file.path(), file.lineNumber(), f[43], tag, e.traits);
+    parseTraitList(file.path(), file.lineNumber(), f[43], tag, e.traits, 43);
     readSpecialAbilities(file, tag, f[44], SA_HOLDER_ENTITY, "entities", e.specialAbilities);
     readVoiceSounds(file, tag, 45, e.sounds);
     entityCompendium.push_back(std::move(entity));

@@ -20,9 +20,9 @@ bool DataLoaders::loadExplosions(const std::string& path) {
             e->tag = tag;
             e->damageType =
                 file.readEnum(damageTypeNames, DAMAGE_TYPE_COUNT, "damageType", tag, file.field(1));
-            e->power = parseIntOrNone(file.field(2));
-            e->powerSpread = parseIntOrNone(file.field(3));
-            e->radius = parseIntOrNone(file.field(4));
+            e->power = file.intOrNone(2);
+            e->powerSpread = file.intOrNone(3);
+            e->radius = file.intOrNone(4);
             e->ignoresTerrain = readFlag(file.field(5));
             e->noFusedItem = true;
             if (const std::string& f = file.field(6); f != "-") {

@@ -24,9 +24,9 @@ bool readSlot(const DatasetFile& file) {
     readTagAndName(file, *s);
     const std::string& tag = s->tag;
     s->slotType = file.readEnum(invSlotTypeNames, INV_SLOT_TYPE_COUNT, "invSlotType", tag, file.field(2));
-    s->capacity = parseIntOrNone(file.field(3));
-    s->maxItemSize = parseIntOrNone(file.field(4));
-    s->maxItems = parseIntOrNone(file.field(5));
+    s->capacity = file.intOrNone(3);
+    s->maxItemSize = file.intOrNone(4);
+    s->maxItems = file.intOrNone(5);
     s->manipulable = file.readEnum(slotManipulableTypeNames, SLOT_MANIPULABLE_TYPE_COUNT,
                                    "slotManipulableType", tag, file.field(6));
     s->useType = file.readEnum(slotUseTypeNames, SLOT_USE_TYPE_COUNT, "slotUseType", tag, file.field(7));
@@ -61,7 +61,7 @@ bool DataLoaders::loadInventorySlots(const std::string& path) {
             if (row == n) file.fail("TU Matrix height too large " + expected);
             if (static_cast<int>(file.fieldCount()) != n)
                 file.fail("Incorrect TU matrix width in line: \"" + file.lineText() + "\"");
-            for (int col = 0; col < n; ++col) slotTUMatrix.at(row, col) = parseDataInt(file.field(col));
+            for (int col = 0; col < n; ++col) slotTUMatrix.at(row, col) = file.intField(col);
             ++row;
         }
         if (row < n) file.fail("TU Matrix height too small " + expected);

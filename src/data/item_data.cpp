@@ -74,19 +74,19 @@ void readItem(const DatasetFile& file) {
     if (it.animationType != OBJECT_ANIMATION_NONE)
         it.animationParticle = readParticle(file, tag, f[6], "animation particle", PARTICLE_OBJ,
                                             " specifies non-object particle (" + f[6] + ") for animation");
-    it.stackRank = parseIntOrNone(f[7]);
-    it.weight = parseIntOrNone(f[8]);
-    it.size = parseIntOrNone(f[9]);
+    it.stackRank = file.intOrNone(7);
+    it.weight = file.intOrNone(8);
+    it.size = file.intOrNone(9);
     it.weaponWieldType = f[10] == "-" ? WEAPON_WIELD_TYPE_COUNT
                                       : file.readEnum(weaponWieldTypeNames, WEAPON_WIELD_TYPE_COUNT,
                                                       "weaponWieldType", tag, f[10]);
     it.slotUseType = file.readEnum(slotUseTypeNames, SLOT_USE_TYPE_COUNT, "slotUseType", tag, f[11]);
-    it.durability = parseIntOrNone(f[12]);
-    it.spareValue1 = parseIntOrNone(f[13]);
-    it.spareValue2 = parseIntOrNone(f[14]);
+    it.durability = file.intOrNone(12);
+    it.spareValue1 = file.intOrNone(13);
+    it.spareValue2 = file.intOrNone(14);
     pendingAmmoRoots.push_back(f[15]);
     it.ammoRemovable = readFlag(f[16]);
-    it.count = parseIntOrNone(f[17]);
+    it.count = file.intOrNone(17);
     if (it.itemType == ITEM_GR) it.count = -1;
     if (it.itemType == ITEM_BO) it.count = 0;
     if (f[18] != "-") {
@@ -97,12 +97,12 @@ void readItem(const DatasetFile& file) {
             file.fail(tag + " specifies particle (" + f[18] +
                       ") with ITEM ASCII for projectile (incompatible)");
     }
-    it.accuracy[ATTACK_MODE_SNAP] = parseIntOrNone(f[19]);
-    it.tuCost[ATTACK_MODE_SNAP] = parseIntOrNone(f[20]);
-    it.accuracy[ATTACK_MODE_BURST] = parseIntOrNone(f[21]);
-    it.tuCost[ATTACK_MODE_BURST] = parseIntOrNone(f[22]);
-    it.accuracy[ATTACK_MODE_AIMED] = parseIntOrNone(f[23]);
-    it.tuCost[ATTACK_MODE_AIMED] = parseIntOrNone(f[24]);
+    it.accuracy[ATTACK_MODE_SNAP] = file.intOrNone(19);
+    it.tuCost[ATTACK_MODE_SNAP] = file.intOrNone(20);
+    it.accuracy[ATTACK_MODE_BURST] = file.intOrNone(21);
+    it.tuCost[ATTACK_MODE_BURST] = file.intOrNone(22);
+    it.accuracy[ATTACK_MODE_AIMED] = file.intOrNone(23);
+    it.tuCost[ATTACK_MODE_AIMED] = file.intOrNone(24);
     if (!it.burstCount.parse(f[25])) file.fail(tag + ": data syntax error for burst count: " + f[25]);
     if (it.accuracy[ATTACK_MODE_BURST] != 0 && it.burstCount.min < 2)
         file.fail(tag + ": burst count < 2 (" + f[25] + ")");
@@ -110,14 +110,14 @@ void readItem(const DatasetFile& file) {
     it.damageType = f[27] == "-"
                         ? DAMAGE_NA
                         : file.readEnum(damageTypeNames, DAMAGE_TYPE_COUNT, "damageType", tag, f[27]);
-    it.damage = parseIntOrNone(f[28]);
-    it.targetingValue = parseDataInt(f[29]);
-    it.range = parseIntOrNone(f[30]);
+    it.damage = file.intOrNone(28);
+    it.targetingValue = file.intField(29);
+    it.range = file.intOrNone(30);
     if (it.range == 0) it.range = 9999;
     it.projectileName = f[31];
     it.explosion = readExplosion(file, tag, f[32], "explosion");
-    it.accuracy[ATTACK_MODE_MELEE] = parseIntOrNone(f[38]);
-    it.tuCost[ATTACK_MODE_MELEE] = parseIntOrNone(f[39]);
+    it.accuracy[ATTACK_MODE_MELEE] = file.intOrNone(38);
+    it.tuCost[ATTACK_MODE_MELEE] = file.intOrNone(39);
     if (f[33] != "-") {
         SoundClassData* soundClass = nullptr;
         if (!getCompendiumObject(soundClassCompendium, f[33], soundClass))
@@ -139,7 +139,7 @@ void readItem(const DatasetFile& file) {
     it.meleeDamageType = f[40] == "-"
                              ? DAMAGE_NA
                              : file.readEnum(damageTypeNames, DAMAGE_TYPE_COUNT, "damageType", tag, f[40]);
-    it.meleeDamage = parseIntOrNone(f[41]);
+    it.meleeDamage = file.intOrNone(41);
     if (f[42] == "-") file.fail(tag + " must specify a throwing particle");
     it.throwingParticle = readParticle(file, tag, f[42], "throwing particle", PARTICLE_PRO,
                                        " specifies non-projectile particle (" + f[42] + ") for throwing");
@@ -153,8 +153,8 @@ void readItem(const DatasetFile& file) {
     if (it.animationType == OBJECT_ANIMATION_ARMED &&
         (it.grenadeUseType < GRENADE_USE_PROXY_A || it.grenadeUseType > GRENADE_USE_PRIME))
         file.fail(tag + " specifies inapplicable animation type for non-armable item: " + f[5]);
-    it.light = readLight(f[45], f[46]);
-    parseTraitList(file.path(), file.lineNumber(), f[47], tag, it.traits);
+    it.light = readLight(file, 45);
+    parseTraitList(file.path(), file.lineNumber(), f[47], tag, it.traits, 47);
     readItemAbilities(file, it, f[48]);
 
     it.attackTexts[ATTACK_MODE_SNAP] = textOrEmpty(f[49]);

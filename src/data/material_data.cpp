@@ -21,12 +21,11 @@ bool DataLoaders::loadMaterials(const std::string& path) {
             auto m = std::make_unique<MaterialData>();
             m->id = static_cast<int>(materialCompendium.size());
             m->tag = file.field(0);
-            m->ignitionThreshold = parseIntOrNone(file.field(1));
-            m->burnFuel = parseIntOrNone(file.field(2));
-            m->destructionSmoke = parseIntOrNone(file.field(3));
-            for (int i = 0; i < kMaterialDamageTypes; ++i)
-                m->damageTypePercent[i] = parseIntOrNone(file.field(4 + i));
-            parseTraitList(path, file.lineNumber(), file.field(16), m->tag, m->traits);
+            m->ignitionThreshold = file.intOrNone(1);
+            m->burnFuel = file.intOrNone(2);
+            m->destructionSmoke = file.intOrNone(3);
+            for (int i = 0; i < kMaterialDamageTypes; ++i) m->damageTypePercent[i] = file.intOrNone(4 + i);
+            parseTraitList(path, file.lineNumber(), file.field(16), m->tag, m->traits, 16);
             m->footstepSound = readSound(file, file.field(17), m->tag, "footstep");
             for (int i = 0; i < 2; ++i)
                 m->projectileImpactSounds[i] =

@@ -95,17 +95,17 @@ bool DataLoaders::loadProps(const std::string& path) {
             p.invisible = readFlag(file.field(11));
             p.material = materialCompendium[material].get();
 
-            p.viewAttenuation = parseIntOrNone(file.field(13));
-            p.weight = parseIntOrNone(file.field(14));
-            p.spareValue = parseIntOrNone(file.field(15));
-            p.height = parseIntOrNone(file.field(16));
+            p.viewAttenuation = file.intOrNone(13);
+            p.weight = file.intOrNone(14);
+            p.spareValue = file.intOrNone(15);
+            p.height = file.intOrNone(16);
             p.profile = file.readEnum(objectProfileTypeNames, OBJECT_PROFILE_TYPE_COUNT, "objectProfileType",
                                       tag, file.field(17));
-            p.verticalSupport = parseDataInt(file.field(18));
-            p.sideSupport = parseDataInt(file.field(19));
-            p.stability = parseIntOrNone(file.field(20));
-            p.integrity = parseIntOrNone(file.field(21));
-            p.smashThreshold = parseIntOrNone(file.field(22));
+            p.verticalSupport = file.intField(18);
+            p.sideSupport = file.intField(19);
+            p.stability = file.intOrNone(20);
+            p.integrity = file.intOrNone(21);
+            p.smashThreshold = file.intOrNone(22);
 
             const std::string& rubbleField = file.field(23);
             std::string rubbleName;
@@ -123,18 +123,18 @@ bool DataLoaders::loadProps(const std::string& path) {
 
             p.noFallDamage = readFlag(file.field(24));
             p.announceDestruction = readFlag(file.field(25));
-            p.blastAttenuation = parseIntOrNone(file.field(26));
-            p.fallCushion = parseIntOrNone(file.field(27));
+            p.blastAttenuation = file.intOrNone(26);
+            p.fallCushion = file.intOrNone(27);
             p.transparent = readFlag(file.field(28));
             p.blocksProjectiles = readFlag(file.field(29));
             p.blocksExplosions = readFlag(file.field(30));
             p.blocksSmoke = readFlag(file.field(31));
             p.passable = readFlag(file.field(32));
-            p.moveCost = parseIntOrNone(file.field(33));
-            p.doorOpenCost = parseIntOrNone(file.field(34));
+            p.moveCost = file.intOrNone(33);
+            p.doorOpenCost = file.intOrNone(34);
             p.autoClose = readFlag(file.field(35));
-            p.light = readLight(file.field(36), file.field(37));
-            parseTraitList(path, file.lineNumber(), file.field(38), tag, p.traits);
+            p.light = readLight(file, 36);
+            parseTraitList(path, file.lineNumber(), file.field(38), tag, p.traits, 38);
             readSpecialAbilities(file, tag, file.field(39), SA_HOLDER_PROP, "props", p.specialAbilities);
             p.silent = readFlag(file.field(40));
             // Each sound's own check right after its lookup, so a later column's fatal entry

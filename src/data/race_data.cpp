@@ -33,7 +33,7 @@ void readRace(const DatasetFile& file) {
     r.id = static_cast<int>(raceCompendium.size());
     readTagAndName(file, r);
     const std::string& tag = r.tag;
-    r.size = parseIntOrNone(f[2]);
+    r.size = file.intOrNone(2);
     if (r.size < 1) {
         r.size = 1;
         file.warn(tag + " size below minimum (1), set to 1");
@@ -41,9 +41,9 @@ void readRace(const DatasetFile& file) {
         r.size = 10;
         file.warn(tag + " size exceeds maximum (10), reduced");
     }
-    r.weight = parseIntOrNone(f[3]);
-    r.standingHeight = parseIntOrNone(f[4]);
-    r.kneelingHeight = parseIntOrNone(f[5]);
+    r.weight = file.intOrNone(3);
+    r.standingHeight = file.intOrNone(4);
+    r.kneelingHeight = file.intOrNone(5);
     r.flies = readFlag(f[6]);
     MaterialData* material = nullptr;
     if (!getCompendiumObject(materialCompendium, f[7], material))
@@ -56,17 +56,17 @@ void readRace(const DatasetFile& file) {
     r.profile =
         file.readEnum(objectProfileTypeNames, OBJECT_PROFILE_TYPE_COUNT, "objectProfileType", tag, f[9]);
     r.fovShape = file.readEnum(fovShapeTypeNames, FOV_SHAPE_TYPE_COUNT, "fovShapeType", tag, f[10]);
-    r.viewRange = parseIntOrNone(f[11]);
-    r.motionPerStep = parseIntOrNone(f[12]);
-    for (int i = 0; i < kRaceDamageTypes; ++i) r.damagePercent[i] = parseIntOrNone(f[13 + i]);
+    r.viewRange = file.intOrNone(11);
+    r.motionPerStep = file.intOrNone(12);
+    for (int i = 0; i < kRaceDamageTypes; ++i) r.damagePercent[i] = file.intOrNone(13 + i);
     r.immuneToStun = readFlag(f[25]);
     r.cannotUseItems = readFlag(f[26]);
     r.shootsWithoutTurning = readFlag(f[27]);
     r.turnsToAttacker = readFlag(f[28]);
     r.prefersBurst = readFlag(f[29]);
     r.restrictedReactions = readFlag(f[30]);
-    r.minLightToSee = parseIntOrNone(f[31]);
-    r.fallTolerance = parseIntOrNone(f[32]);
+    r.minLightToSee = file.intOrNone(31);
+    r.fallTolerance = file.intOrNone(32);
     r.color = XColor(f[33]);
     if (f[34] == "-") {
         if (!r.immuneToStun)
@@ -76,7 +76,7 @@ void readRace(const DatasetFile& file) {
         if (index < 0) file.fail(tag + " specifies unknown corpse item (" + f[34] + ")");
         r.corpseItem = itemCompendium[static_cast<size_t>(index)].get();
     }
-    parseTraitList(file.path(), file.lineNumber(), f[35], tag, r.traits);
+    parseTraitList(file.path(), file.lineNumber(), f[35], tag, r.traits, 35);
     readSpecialAbilities(file, tag, f[36], SA_HOLDER_ENTITY, "entities", r.specialAbilities);
     r.silent = readFlag(f[37]);
     r.footstep = readFootstep(file, tag, f[38], r.silent);

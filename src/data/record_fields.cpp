@@ -28,10 +28,10 @@ SoundData* readFootstep(const DatasetFile& file, const std::string& tag, const s
     return footstep;
 }
 
-std::unique_ptr<LightSource> readLight(const std::string& intensity, const std::string& radius) {
-    const int value = parseIntOrNone(intensity);
+std::unique_ptr<LightSource> readLight(const DatasetFile& file, size_t column) {
+    const int value = file.intOrNone(column);
     if (value == 0) return nullptr;
-    return std::make_unique<LightSource>(LightSource{value, parseDataInt(radius), true});
+    return std::make_unique<LightSource>(LightSource{value, file.intField(column + 1), true});
 }
 
 void readSpecialAbilities(const DatasetFile& file, const std::string& tag, const std::string& field,

@@ -37,10 +37,10 @@ SoundData* readSound(const DatasetFile& file, const std::string& field, const st
 SoundData* readFootstep(const DatasetFile& file, const std::string& tag, const std::string& field,
                         bool silent);
 
-/// The light columns: an intensity that reads as 0 (or "-") gives no light, and the radius is
-/// then not read; otherwise a light that is on. Each column is read once, so a bad value
-/// warns once under the strict number check.
-std::unique_ptr<LightSource> readLight(const std::string& intensity, const std::string& radius);
+/// The light columns, intensity at `column` and radius after it: an intensity that reads as 0
+/// (or "-") gives no light, and the radius is then not read; otherwise a light that is on. Each
+/// column is read once, so a bad value warns once under the strict number check.
+std::unique_ptr<LightSource> readLight(const DatasetFile& file, size_t column);
 
 /// A "|" list of special abilities ("-" none) for a holder of kind `holder` (saTriggerHolderType);
 /// an unknown tag, or a trigger meant for another kind of holder, is fatal. `holders` is the

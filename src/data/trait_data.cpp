@@ -12,7 +12,7 @@
 Compendium<TraitData> traitCompendium;
 
 void parseTraitList(const std::string& place, int lineNumber, const std::string& field,
-                    const std::string& tag, std::vector<Trait>& traits) {
+                    const std::string& tag, std::vector<Trait>& traits, int column) {
     if (field == "-") return;
     const std::string line = "Error in line " + std::to_string(lineNumber) + ": ";
     std::vector<std::string> items;
@@ -31,7 +31,7 @@ void parseTraitList(const std::string& place, int lineNumber, const std::string&
                        place);
             continue;
         }
-        traits.push_back(Trait{data, degree.empty() ? 1 : parseDataInt(degree)});
+        traits.push_back(Trait{data, degree.empty() ? 1 : parseDataInt(degree, column)});
     }
 }
 

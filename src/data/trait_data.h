@@ -43,6 +43,6 @@ struct SavedForm<Trait> {
 
 /// Reads a trait list field ("-", or tags joined by "|", each with an optional degree in
 /// parentheses) into traits. Bad syntax and unknown traits are fatal; a trait already in the
-/// list warns and keeps the first degree.
+/// list warns and keeps the first degree. `column` names the field in number warnings.
 void parseTraitList(const std::string& place, int lineNumber, const std::string& field,
-                    const std::string& tag, std::vector<Trait>& traits);
+                    const std::string& tag, std::vector<Trait>& traits, int column = -1);

@@ -89,19 +89,22 @@ int ParticleLine::readEnum(const EnumNameTable& table, const char* typeName, con
 
 int ParticleLine::readInt(const std::string& field) const {
     if (field == "-") return 0;
-    if (strictNumberCheck() && !isWholeNumber(field)) notANumber(field);
+    if (strictNumberCheck() && !isWholeNumber(field))
+        numberWarning("not a number", field);
+    else if (strictNumberCheck() && intOutOfRange(field))
+        numberWarning("number out of range", field);
     return stringToInt(field);
 }
 
 float ParticleLine::readFloat(const std::string& field) const {
     if (field == "-") return 0.0f;
-    if (strictNumberCheck() && !isRealNumber(field)) notANumber(field);
+    if (strictNumberCheck() && !isRealNumber(field)) numberWarning("not a number", field);
     return stringToFloat(field);
 }
 
-void ParticleLine::notANumber(const std::string& field) const {
+void ParticleLine::numberWarning(const std::string& problem, const std::string& field) const {
     // The line's own number: child lines are read after the file, template lines at their end.
-    logWarning("Warning in line " + std::to_string(lineNumber) + ": not a number in a numeric column (" +
+    logWarning("Warning in line " + std::to_string(lineNumber) + ": " + problem + " in a numeric column (" +
                    field + ")",
                path);
 }

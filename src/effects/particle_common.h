@@ -101,13 +101,13 @@ struct ParticleLine {
     void notice(const std::string& text) const;
     /// The table's index of the keyword; a miss is " specifies unknown " + typeName + ": " + word.
     int readEnum(const EnumNameTable& table, const char* typeName, const std::string& word) const;
-    /// Number columns: "-" is 0. In the data checker's strict mode a text that is no number
-    /// warns with this line's number.
+    /// Number columns: "-" is 0. In the data checker's strict mode a text that is no number, or
+    /// a whole number past the 32-bit range, warns with this line's number.
     int readInt(const std::string& field) const;
     float readFloat(const std::string& field) const;
 
 private:
-    void notANumber(const std::string& field) const;
+    void numberWarning(const std::string& problem, const std::string& field) const;
 };
 
 /// The glyph-list rules both families share: "DIRECT" needs one glyph per direction (eight);

@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "effects/ambient_sound.h"
 #include "effects/particle_common.h"
 #include "effects/sound_data.h"
+#include "effects/sound_playback.h"
 #include "engine/audio.h"
 #include "toolkit/log.h"
 
@@ -14,6 +16,13 @@ constexpr const char* kPlace = "Particle::executeSoundCommand()";
 class MixerOutput : public SoundOutput {
 public:
     void play(const SoundData& sound, int group, int loops) override { sound.play(group, 0, 0, loops); }
+    void playSample(int group, int sample, int loops, int fadeInMs) override {
+        playSoundSample(sample, group, 0, fadeInMs, loops);
+    }
+    void setSoundVolume(int sample, int volume) override {
+        if (!noAudio && audio) audio->setSoundVolume(sample, volume);
+    }
+    bool isGroupPlaying(int group) override { return audio && audio->isGroupPlaying(group); }
     void haltAll() override {
         if (audio) audio->haltAll();
     }
@@ -92,4 +101,5 @@ void runSoundCommand(const SoundCommand& c, int loops) {
 void stopAllSounds() {
     soundOutput().haltAll();
     for (auto& g : soundGroupCompendium) g->users = 0;
+    ambientSoundSystem.channelsHalted();
 }

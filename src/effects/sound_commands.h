@@ -13,6 +13,12 @@ public:
     virtual ~SoundOutput() = default;
     /// Plays the sound on any free channel (group -1) or a free channel of the group.
     virtual void play(const SoundData& sound, int group, int loops) = 0;
+    /// Plays one loaded sample on a free channel of the group, fading in over fadeInMs when
+    /// not 0; dropped silently while every channel of the group is busy.
+    virtual void playSample(int group, int sample, int loops, int fadeInMs) = 0;
+    /// Volume 0..100 of one loaded sample, for its later plays and the one going on.
+    virtual void setSoundVolume(int sample, int volume) = 0;
+    virtual bool isGroupPlaying(int group) = 0;
     virtual void haltAll() = 0;
     virtual void haltGroup(int group) = 0;
     virtual void fadeOutGroup(int group, int ms) = 0;
@@ -30,5 +36,7 @@ void setSoundOutput(SoundOutput* output);
 void runSoundCommand(const SoundCommand& command, int loops);
 
 /// Halts every channel and sets every group's user count to 0, so a later "G_PLAY" starts its
-/// loop again. Whatever halts all channels goes through here.
+/// loop again, and lets the ambient sound system start its loops again at its next update.
+/// Whatever halts all channels goes through here: "KILL", the end of a game and the mute of
+/// "tog_sound" alike, never XAudio::haltAll directly.
 void stopAllSounds();

@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "engine/resource_mgr.h"
 #include "toolkit/log.h"
+#include "toolkit/text.h"
 
 namespace {
 
@@ -15,11 +16,11 @@ const char* const kSoundArchives[] = {"core/audio/ui", "core/audio/game", "core/
 
 /// A number column that must lie within 0..limit; anything else refuses the line. Channel
 /// counts reach the mixer's allocation and ranges the distance arithmetic, so neither may be
-/// negative or huge.
-int readBounded(const DatasetFile& file, const std::string& tag, const char* what, const std::string& field,
-                int limit) {
-    int value = parseIntOrNone(field);
-    if (value < 0 || value > limit)
+/// negative or huge (a number past the 32-bit range, which would read as 0, included).
+int readBounded(const DatasetFile& file, const std::string& tag, const char* what, size_t column, int limit) {
+    const std::string& field = file.field(column);
+    int value = file.intOrNone(column);
+    if (value < 0 || value > limit || intOutOfRange(field))
         file.fail(tag + " specifies " + what + " outside 0 to " + std::to_string(limit) + ": " + field);
     return value;
 }
@@ -30,7 +31,7 @@ void readGroupLine(const DatasetFile& file) {
     group->tag = file.field(0);
     group->groupType = file.readEnum(soundGroupTypeNames, SOUND_GROUP_TYPE_COUNT, "soundGroupType",
                                      group->tag, file.field(1));
-    group->channelCount = readBounded(file, group->tag, "channel count", file.field(2), kMaxGroupChannels);
+    group->channelCount = readBounded(file, group->tag, "channel count", 2, kMaxGroupChannels);
     group->id = static_cast<int>(soundGroupCompendium.size());
     group->users = 0;
     logVerbose("..." + group->tag);
@@ -53,14 +54,14 @@ void readSoundLine(const DatasetFile& file) {
     sound->id = static_cast<int>(soundCompendium.size());
     sound->tag = tag;
     sound->soundType = file.readEnum(soundTypeNames, SOUND_TYPE_COUNT, "soundType", tag, file.field(1));
-    sound->oneAtATime = parseIntOrNone(file.field(2)) != 0;
-    sound->minRange = readBounded(file, tag, "minimum range", file.field(3), kMaxSoundRange);
-    int maxRange = readBounded(file, tag, "maximum range", file.field(4), kMaxSoundRange);
+    sound->oneAtATime = file.intOrNone(2) != 0;
+    sound->minRange = readBounded(file, tag, "minimum range", 3, kMaxSoundRange);
+    int maxRange = readBounded(file, tag, "maximum range", 4, kMaxSoundRange);
     // Stored one past the file's value so that the file's range is inclusive.
     sound->maxRange = maxRange != 0 ? maxRange + 1 : 0;
     sound->falloff =
         file.readEnum(soundFalloffTypeNames, FALLOFF_TYPE_COUNT, "soundFalloffType", tag, file.field(5));
-    sound->levelRange = readBounded(file, tag, "level range", file.field(6), kMaxSoundRange);
+    sound->levelRange = readBounded(file, tag, "level range", 6, kMaxSoundRange);
     sound->fileNames.push_back(file.field(7));
     sound->declaredFileCount = 1;
     soundCompendium.push_back(std::move(sound));

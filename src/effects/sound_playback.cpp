@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "effects/sound_commands.h"
 #include "effects/sound_data.h"
 #include "engine/audio.h"
 
@@ -44,7 +45,7 @@ bool playSoundAtPos(const Pos3D& position, const SoundData* sound, int group) {
     if (!sound || sound->soundType < 0 || sound->soundType >= SOUND_TYPE_COUNT ||
         !soundTypeEnabled[sound->soundType])
         return false;
-    if (sound->oneAtATime && group != -1 && audio && audio->isGroupPlaying(group)) return false;
+    if (sound->oneAtATime && group != -1 && soundOutput().isGroupPlaying(group)) return false;
     int volume = 100;
     if (sound->maxRange != 0) {
         SoundListener listener;

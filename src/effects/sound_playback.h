@@ -17,7 +17,7 @@ struct SoundListener {
 
 /// Finds the listener of a sound at a position: the nearest living, conscious member of the
 /// player's faction whose level lies within levelRange of the sound's, the search stopping at
-/// the first one within minRange. The battle installs it; until then nobody listens.
+/// the first one within minRange. installEffectsHooks installs it; until then nobody listens.
 using SoundListenerSearch = std::function<SoundListener(const Pos3D& position, int minRange, int levelRange)>;
 void setSoundListenerSearch(SoundListenerSearch search);
 

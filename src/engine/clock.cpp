@@ -12,7 +12,7 @@ XClock::XClock() {
 }
 
 void XClock::reset() {
-    gameTime = static_cast<int32_t>(SDL_GetTicks());
+    gameTime = static_cast<int32_t>(KILN::loopNow());
     creditedTime = static_cast<uint32_t>(gameTime);
     lastFrame = static_cast<uint32_t>(gameTime);
     nextStep = static_cast<uint32_t>(gameTime) + 14;
@@ -20,16 +20,16 @@ void XClock::reset() {
 
 void XFps::tick() {
     ++frames_;
-    if (SDL_GetTicks() >= nextSecond_) {
+    if (KILN::loopNow() >= nextSecond_) {
         rate_ = frames_;
         frames_ = 0;
-        nextSecond_ = SDL_GetTicks() + 1000;
+        nextSecond_ = KILN::loopNow() + 1000;
         if (shown_) SDL_WM_SetCaption(("FPS: " + std::to_string(rate_)).c_str(), nullptr);
     }
     if (cap_ != 0) {
-        const uint32_t t = SDL_GetTicks();
-        if (t - lastFrameEnd_ < minFrameTime_) SDL_Delay(minFrameTime_ - (t - lastFrameEnd_));
-        lastFrameEnd_ = SDL_GetTicks();
+        const uint32_t t = KILN::loopNow();
+        if (t - lastFrameEnd_ < minFrameTime_) KILN::loopSleep(minFrameTime_ - (t - lastFrameEnd_));
+        lastFrameEnd_ = KILN::loopNow();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "engine/console.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/font.h"
 #include "toolkit/text.h"
@@ -46,7 +47,9 @@ bool XConsole::isInside(const Pos2D& screenCell) const {
     return isInside(p.x, p.y);
 }
 
-Rect XConsole::getRect() const { return Rect(absPos_.x, absPos_.y, wide_ ? width_ * 2 : width_, height_); }
+Rect XConsole::getRect() const {
+    return Rect(absPos_.x, absPos_.y, wide_ ? width_ * 2 : width_, height_);
+}
 
 Pos2D XConsole::toLocal(const Pos2D& screenCell) const {
     Pos2D p(screenCell.x - absPos_.x, screenCell.y - absPos_.y);
@@ -68,24 +71,43 @@ void XConsole::setPos(const Pos2D& relative) {
     for (auto& child : children_) child->setPos(child->pos_);
 }
 
+const XCell& XConsole::cellAt(int x, int y) const {
+    static const XCell outside;
+    return isInside(x, y) ? cell(x, y) : outside;
+}
+
+template <class F>
+void XConsole::forEachCellIn(int x, int y, int width, int height, F f) {
+    // Clipped in 64 bits: x + width may pass the int range.
+    const int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);
+    const int64_t x1 = std::min<int64_t>(int64_t{x} + width, width_),
+                  y1 = std::min<int64_t>(int64_t{y} + height, height_);
+    for (int64_t j = y0; j < y1; ++j)
+        for (int64_t i = x0; i < x1; ++i) f(cell(static_cast<int>(i), static_cast<int>(j)));
+}
+
 void XConsole::setBackColor(int x, int y, const XColor& c, int mode) {
-    cell(x, y).blendBack(c, mode == BLEND_DEFAULT ? backBlend_ : mode);
+    if (isInside(x, y)) cell(x, y).blendBack(c, mode == BLEND_DEFAULT ? backBlend_ : mode);
 }
 
 void XConsole::putChar(int x, int y, int code) {
+    if (!isInside(x, y)) return;
     XCell& c = cell(x, y);
     c.setGlyph(code, fore_);
     c.blendBack(back_, backBlend_);
 }
 
-void XConsole::clear() { std::fill(cells_.begin(), cells_.end(), XCell(font_)); }
+void XConsole::clear() {
+    std::fill(cells_.begin(), cells_.end(), XCell(font_));
+}
 
 void XConsole::clearRow(int x, int y, int length) {
-    for (int i = x; i < x + length; ++i) cell(i, y) = XCell(font_);
+    clearRect(x, y, length, 1);
 }
 
 void XConsole::clearRect(int x, int y, int width, int height) {
-    for (int j = y; j < y + height; ++j) clearRow(x, j, width);
+    const XCell blank(font_);
+    forEachCellIn(x, y, width, height, [&](XCell& c) { c = blank; });
 }
 
 void XConsole::clearBackColors() {
@@ -93,23 +115,23 @@ void XConsole::clearBackColors() {
 }
 
 void XConsole::setGlyphRow(int x, int y, int length, int code, const XColor& fore) {
-    for (int i = x; i < x + length; ++i) cell(i, y).setGlyph(code, fore);
+    forEachCellIn(x, y, length, 1, [&](XCell& c) { c.setGlyph(code, fore); });
 }
 
 void XConsole::setForeColorRow(int x, int y, int length, const XColor& c) {
-    for (int i = x; i < x + length; ++i) cell(i, y).fore = c;
+    setForeColorRect(x, y, length, 1, c);
 }
 
 void XConsole::setForeColorRect(int x, int y, int width, int height, const XColor& c) {
-    for (int j = y; j < y + height; ++j) setForeColorRow(x, j, width, c);
+    forEachCellIn(x, y, width, height, [&](XCell& cell) { cell.fore = c; });
 }
 
 void XConsole::setBackColorRow(int x, int y, int length, const XColor& c) {
-    for (int i = x; i < x + length; ++i) cell(i, y).back = c;
+    setBackColorRect(x, y, length, 1, c);
 }
 
 void XConsole::setBackColorRect(int x, int y, int width, int height, const XColor& c) {
-    for (int j = y; j < y + height; ++j) setBackColorRow(x, j, width, c);
+    forEachCellIn(x, y, width, height, [&](XCell& cell) { cell.back = c; });
 }
 
 void XConsole::fillForeColor(const XColor& c) {
@@ -120,9 +142,13 @@ void XConsole::fillBackColor(const XColor& c) {
     for (auto& cellRef : cells_) cellRef.back = c;
 }
 
-void XConsole::fillBackColor() { fillBackColor(keyColor); }
+void XConsole::fillBackColor() {
+    fillBackColor(keyColor);
+}
 
-int XConsole::print(int x, int y, const std::string& text) { return printText(text, x, y, 0, 0, alignment_, false, false); }
+int XConsole::print(int x, int y, const std::string& text) {
+    return printText(text, x, y, 0, 0, alignment_, false, false);
+}
 
 int XConsole::print(int x, int y, int alignment, const std::string& text) {
     return printText(text, x, y, 0, 0, alignment, false, false);
@@ -165,7 +191,9 @@ void XConsole::applyCode(const std::string& code, const XColor& fore0, const XCo
 
 namespace {
 
-bool isWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool isWhite(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 /// Walks text positions, stepping over inline codes when they are on.
 struct TextWalk {

@@ -96,23 +96,31 @@ public:
     void setBackAlpha(float a) { backAlpha_ = a; }
     void setHidden(bool hidden) { hidden_ = hidden; }
 
-    // Single cells; positions are trusted (callers keep to the grid).
-    int getGlyph(int x, int y) const { return cell(x, y).code; }
+    // Single cells. A cell outside the grid is ignored by the writers and reads as a default cell.
+    int getGlyph(int x, int y) const { return cellAt(x, y).code; }
     int getGlyph(const Pos2D& p) const { return getGlyph(p.x, p.y); }
-    const XColor& getForeColor(int x, int y) const { return cell(x, y).fore; }
+    const XColor& getForeColor(int x, int y) const { return cellAt(x, y).fore; }
     const XColor& getForeColor(const Pos2D& p) const { return getForeColor(p.x, p.y); }
-    const XColor& getBackColor(int x, int y) const { return cell(x, y).back; }
-    const XCell& getCell(int x, int y) const { return cell(x, y); }
-    void setGlyph(int x, int y, int code) { cell(x, y).setGlyph(code); }
-    void setGlyph(int x, int y, int code, const XColor& fore) { cell(x, y).setGlyph(code, fore); }
-    void setForeColor(int x, int y, const XColor& c) { cell(x, y).fore = c; }
+    const XColor& getBackColor(int x, int y) const { return cellAt(x, y).back; }
+    const XCell& getCell(int x, int y) const { return cellAt(x, y); }
+    void setGlyph(int x, int y, int code) {
+        if (isInside(x, y)) cell(x, y).setGlyph(code);
+    }
+    void setGlyph(int x, int y, int code, const XColor& fore) {
+        if (isInside(x, y)) cell(x, y).setGlyph(code, fore);
+    }
+    void setForeColor(int x, int y, const XColor& c) {
+        if (isInside(x, y)) cell(x, y).fore = c;
+    }
     /// Blends c into the back colour; mode 12 means the console's own back blend mode.
     void setBackColor(int x, int y, const XColor& c, int mode);
     /// The code in the console's fore colour, the console's back colour blended in.
     void putChar(int x, int y, int code);
-    void setCell(int x, int y, const XCell& c) { cell(x, y) = c; }
+    void setCell(int x, int y, const XCell& c) {
+        if (isInside(x, y)) cell(x, y) = c;
+    }
 
-    // Rows and rectangles.
+    // Rows and rectangles; the parts outside the grid are ignored.
     void clear();
     void clearRow(int x, int y, int length);
     void clearRect(int x, int y, int width, int height);
@@ -138,8 +146,8 @@ public:
     int measureText(int x, int y, int width, int height, int alignment, const std::string& text);
     /// The printer behind all of them. With codes false, backslashes are ordinary characters
     /// (for texts that did not come from the game's own strings, such as log entries).
-    int printText(const std::string& text, int x, int y, int boxWidth, int boxHeight, int alignment, bool wrap,
-                  bool measureOnly, bool codes = true);
+    int printText(const std::string& text, int x, int y, int boxWidth, int boxHeight, int alignment,
+                  bool wrap, bool measureOnly, bool codes = true);
 
     // The operations the engine calls on every console of the tree. Consoles of the game
     // supply input, update and render; the defaults do nothing.
@@ -201,6 +209,11 @@ protected:
     bool hidden_;
 
 private:
+    /// The cell, or a default cell outside the grid.
+    const XCell& cellAt(int x, int y) const;
+    /// Calls f on each cell of the rectangle that lies inside the grid.
+    template <class F>
+    void forEachCellIn(int x, int y, int width, int height, F f);
     XRoot* findRoot();
     const XConsole* topConsole() const;
     void registerInDrawList(int layer);

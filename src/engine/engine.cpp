@@ -2,6 +2,7 @@
 
 #include <SDL/SDL.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "engine/resource_mgr.h"
@@ -54,10 +55,26 @@ void KILN::startSDL() {
         logFatal(std::string("SDL_Init() failed: ") + SDL_GetError(), "KILN_Init()");
         return;
     }
+    char driver[32] = "";
+    SDL_VideoDriverName(driver, sizeof driver);
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    if (refusesVideoDriver(driver, requested ? requested : "")) {
+        // SDL found no display and fell back to drawing in the terminal, where the game would
+        // run unseen. Giving the terminal back first lets the message be read there.
+        SDL_Quit();
+        logFatal(std::string("No display to open the window on: SDL chose its text-mode video driver \"") +
+                     driver + "\" (set SDL_VIDEODRIVER=" + driver + " to play in the terminal all the same)",
+                 "KILN_Init()");
+        return;
+    }
     JLog::setTickSource(sdlTicks);
     const SDL_VideoInfo* info = SDL_GetVideoInfo();
     desktopWidth_ = info ? info->current_w : 0;
     desktopHeight_ = info ? info->current_h : 0;
+}
+
+bool KILN::refusesVideoDriver(const std::string& driver, const std::string& requested) {
+    return (driver == "caca" || driver == "aalib") && requested != driver;
 }
 
 int KILN::getGlyphWidth() const { return currentFontSet_ ? currentFontSet_->glyphWidth : defaultGlyphWidth_; }
@@ -122,26 +139,16 @@ void KILN::loadFonts(int fontsPerSet, const std::vector<XFontTypeDesc>& descript
     std::ifstream config(configPath);
     if (!config) logFatal("Unable to open config file (" + configPath + ")", "KILN::loadFonts()");
 
-    std::string line;
-    while (config && std::getline(config, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '/') continue;
-        std::vector<std::string> values;
-        splitConfigValues(line, values);
-        if (static_cast<int>(values.size()) != fontsPerSet + 2) {
-            logFatal("Incorrect font config data count in line: " + std::string(1, Q) + line + Q, "KILN::loadFonts()");
-            continue;
-        }
-        const std::string& name = values.front();
-        if (!fontSets_.empty() && stringToInt(values.back()) == 0) {
+    for (FontConfigLine& entry : readFontConfig(config, fontsPerSet)) {
+        const std::string& name = entry.name;
+        if (!fontSets_.empty() && !entry.offered) {
             logInfo("[font set skipped: " + name + "] (unavailable)");
             continue;
         }
         fontSets_.push_back(std::make_unique<XFontSet>());
         const int index = static_cast<int>(fontSets_.size()) - 1;
         XFontSet& set = *fontSets_.back();
-        std::vector<std::string> sheets(values.begin() + 1, values.end() - 1);
-        if (!set.init(name, sheets, available)) {
+        if (!set.init(name, entry.sheets, available)) {
             if (fontSets_.size() == 1) {
                 logFatal("Unable to load default font set (" + name + ")", "KILN::loadFonts()");
                 removeFontSet(index);

@@ -33,7 +33,11 @@ public:
     void configure(int screenWidth, int screenHeight, int defaultGlyphWidth, int defaultGlyphHeight,
                    const std::string& fontFolder);
     /// Starts SDL's timer and video, reads the desktop size and moves the log's clock to SDL's ticks.
+    /// A text-mode video driver that the user did not ask for is FATAL: there is no display.
     void startSDL();
+    /// Whether SDL's video driver is one that draws in the terminal (SDL's fallback when there
+    /// is no display) and the user did not request it through SDL_VIDEODRIVER.
+    static bool refusesVideoDriver(const std::string& driver, const std::string& requested);
     /// Builds the font types, loads every font set of "_config.xt" that fits, and makes the first current.
     void loadFonts(int fontsPerSet, const std::vector<XFontTypeDesc>& descriptions);
     /// (Re)creates screenSurface for the current font set and the fullscreen flag.
@@ -72,10 +76,15 @@ public:
     /// Only puts the root's cells on the screen and flips it.
     void present();
     void handleEvents();
-    /// Where the loop reads the time; SDL's ticks unless replaced (tests).
+    /// Where the loop, the game clock and the frame counter read the time; SDL's ticks unless
+    /// replaced (tests).
     static void setLoopTickSource(TickSource source);
     /// The time as the loop reads it.
     static uint32_t loopNow();
+    using SleepFunction = void (*)(uint32_t ms);
+    /// How the frame cap sleeps; SDL_Delay unless replaced (tests, with their own clock).
+    static void setLoopSleep(SleepFunction sleep);
+    static void loopSleep(uint32_t ms);
     /// Draws the cells of console that differ from previous (all of them without previous).
     void drawCells(XConsole* console, SDL_Surface* surface, const std::vector<XCell>* previous);
 

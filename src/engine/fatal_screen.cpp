@@ -1,7 +1,8 @@
-// The fatal-error screen: the last words of a run that cannot go on, over its last frame.
+// The fatal-error screens: the last words of a run that cannot go on, over its last frame.
 
 #include <SDL/SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "engine/engine.h"
@@ -21,7 +22,9 @@ void drawFatalBox(XConsole& root, const std::string& text) {
     root.printText(text, w / 2, h / 2 - lines / 2, w, lines, ALIGN_CENTER, true, false, false);
 }
 
-void waitForAnyKeyAndExit() {
+namespace {
+
+[[noreturn]] void waitForAnyKeyAndExit() {
     for (;;) {
         engine.present();
         SDL_Event e;
@@ -42,6 +45,8 @@ void waitForAnyKeyAndExit() {
     }
 }
 
+}  // namespace
+
 void showFatalScreen(int level) {
     if (level < LOG_NOTICE) return;
     if (level < LOG_FATAL) {
@@ -53,7 +58,22 @@ void showFatalScreen(int level) {
                            : std::string("Encountered a fatal error and must close\n(see run.log for details)");
     text += "\n\nPress any key to exit";
     XRoot* root = engine.getRootConsole();
-    if (!root) std::exit(1);
+    if (!root) {
+        // No window to show it in: standard error is the only place left (the log has written
+        // it there already when it has no file).
+        if (JLog::isFileOpen()) std::fprintf(stderr, "%s\n", JLog::get(-1).c_str());
+        std::exit(1);
+    }
     drawFatalBox(*root, text);
+    waitForAnyKeyAndExit();
+}
+
+void showFatalMessage(const std::string& message) {
+    XRoot* root = engine.getRootConsole();
+    if (!root) {
+        std::fprintf(stderr, "%s\n", message.c_str());
+        std::exit(1);
+    }
+    drawFatalBox(*root, message + "\n\nPress any key to exit");
     waitForAnyKeyAndExit();
 }

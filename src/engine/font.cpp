@@ -284,6 +284,24 @@ bool XFontSet::init(const std::string& setName, std::vector<std::string>& sheetN
     return true;
 }
 
+std::vector<FontConfigLine> readFontConfig(std::istream& in, int fontsPerSet) {
+    std::vector<FontConfigLine> out;
+    std::string line;
+    while (in && std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '/') continue;
+        std::vector<std::string> values;
+        splitConfigValues(line, values);
+        if (static_cast<int64_t>(values.size()) != int64_t{fontsPerSet} + 2) {
+            logFatal("Incorrect font config data count in line: \"" + line + "\"", "KILN::loadFonts()");
+            continue;
+        }
+        out.push_back({values.front(), std::vector<std::string>(values.begin() + 1, values.end() - 1),
+                       stringToInt(values.back()) != 0});
+    }
+    return out;
+}
+
 void splitConfigValues(const std::string& line, std::vector<std::string>& values) {
     if (line.empty()) return;
     std::string text = line;

@@ -3,6 +3,7 @@
 // and recolour caches), one sheet per position (XFont), and the named sets of "_config.xt".
 
 #include <cstdint>
+#include <istream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,3 +82,15 @@ SDL_Surface* createSurface(int width, int height, bool withAlpha);
 
 /// The tokenizer of "_config.xt": comments removed, blanks separate, double quotes group.
 void splitConfigValues(const std::string& line, std::vector<std::string>& values);
+
+/// One font set of "_config.xt": its name, its sheets (without ".png") and whether it is offered.
+struct FontConfigLine {
+    std::string name;
+    std::vector<std::string> sheets;
+    bool offered;
+};
+
+/// The font sets of "_config.xt" in file order. Empty lines and lines starting with "/" are
+/// skipped; a line without exactly fontsPerSet + 2 values is FATAL and, when the log's handler
+/// returns, skipped.
+std::vector<FontConfigLine> readFontConfig(std::istream& in, int fontsPerSet);

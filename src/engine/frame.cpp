@@ -3,6 +3,7 @@
 
 #include <SDL/SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/clock.h"
@@ -16,13 +17,31 @@ namespace {
 constexpr uint32_t kStepMs = 14;
 constexpr uint32_t kMaxCreditMs = 140;
 
-uint32_t sdlTicks() { return SDL_GetTicks(); }
+uint32_t sdlTicks() {
+    return SDL_GetTicks();
+}
+void sdlDelay(uint32_t ms) {
+    SDL_Delay(ms);
+}
 KILN::TickSource loopTicks = sdlTicks;
+KILN::SleepFunction loopSleeper = sdlDelay;
 }  // namespace
 
-void KILN::setLoopTickSource(TickSource source) { loopTicks = source ? source : sdlTicks; }
+void KILN::setLoopTickSource(TickSource source) {
+    loopTicks = source ? source : sdlTicks;
+}
 
-uint32_t KILN::loopNow() { return loopTicks(); }
+uint32_t KILN::loopNow() {
+    return loopTicks();
+}
+
+void KILN::setLoopSleep(SleepFunction sleep) {
+    loopSleeper = sleep ? sleep : sdlDelay;
+}
+
+void KILN::loopSleep(uint32_t ms) {
+    loopSleeper(ms);
+}
 
 void KILN::run() {
     logInfo("Starting KILN loop");
@@ -63,7 +82,10 @@ void KILN::drawStatusText() {
     const int w = screenWidth_, h = screenHeight_;
     r.setAlignment(ALIGN_CENTER);
     // Log entries are shown as they are: a backslash in them starts no colour code.
-    const int lines = r.printText(text, w / 2, 0, w, h, ALIGN_CENTER, true, true, false);
+    // A text of more lines than there are rows above the bottom one starts at the top row and
+    // is cut off below, instead of starting above the screen.
+    const int lines = std::min(r.printText(text, w / 2, 0, w, h, ALIGN_CENTER, true, true, false), h - 1);
+    if (lines < 1) return;
     r.setForeColor(red9);
     r.setBackColor(black);
     r.setBackColorRect(0, h - lines - 1, w, lines, black);
@@ -90,22 +112,22 @@ void KILN::handleEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-        case SDL_ACTIVEEVENT:
-            if (activeHook_) activeHook_();
-            break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            if (commandMgr) commandMgr->handleEvent(e.type, e);
-            break;
-        case SDL_MOUSEMOTION:
-            if (mouse) mouse->onMotion(e.motion.x, e.motion.y);
-            break;
-        case SDL_QUIT:
-            std::exit(0);
-        default:
-            break;
+            case SDL_ACTIVEEVENT:
+                if (activeHook_) activeHook_();
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (commandMgr) commandMgr->handleEvent(e.type, e);
+                break;
+            case SDL_MOUSEMOTION:
+                if (mouse) mouse->onMotion(e.motion.x, e.motion.y);
+                break;
+            case SDL_QUIT:
+                std::exit(0);
+            default:
+                break;
         }
     }
 }

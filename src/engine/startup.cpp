@@ -4,6 +4,7 @@
 #include <SDL/SDL_image.h>
 
 #include <cstring>
+#include <string>
 
 #include "engine/audio.h"
 #include "engine/clock.h"
@@ -47,8 +48,15 @@ bool hasArgument(const EngineSettings& s, const char* arg) {
 void importIcon(const EngineSettings& s) {
     logInfo("Importing icon");
     if (!s.useIcon) return;
-    SDL_Surface* icon = IMG_Load("kiln/icon.png");
-    if (!icon) return;
+    const char* const path = "kiln/icon.png";
+    SDL_Surface* icon = IMG_Load(path);
+    if (!icon) {
+        // The window goes without an icon, but a lost file should not go unnoticed.
+        logWarning(std::string("Unable to load icon ") + path + ": " + IMG_GetError(), "KILN_Init()");
+        return;
+    }
+    logInfo(std::string("Icon loaded: ") + path + " (" + std::to_string(icon->w) + " x " +
+            std::to_string(icon->h) + ")");
     if (s.iconColorKey != black)
         SDL_SetColorKey(icon, SDL_SRCCOLORKEY,
                         SDL_MapRGB(icon->format, s.iconColorKey.r, s.iconColorKey.g, s.iconColorKey.b));

@@ -30,4 +30,10 @@ void drawFatalBox(XConsole& root, const std::string& text);
 
 /// The log callback: NOTICE to ERROR entries as the timed status text, a FATAL entry as a red
 /// box over the last frame that waits for a key or button and ends the program with code 1.
+/// Before the window exists the entry goes to standard error and the program ends at once.
 void showFatalScreen(int level);
+
+/// The start-up error screen: the message and "\n\nPress any key to exit" in the fatal box; a
+/// key, a button or the window's close request ends the program with code 1. Without a root
+/// console the message goes to standard error and the program ends at once with code 1.
+[[noreturn]] void showFatalMessage(const std::string& message);

@@ -27,7 +27,7 @@ void registerSpecialAbilities() {
     registerDatasetLoader(
         15, loadSpecialAbilities, [] { return specialAbilityCompendium.size(); }, processSpecialAbilities,
         clearPendingAbilityReferences);
-    registerDatasetNameLookup(15, nameLookup(specialAbilityCompendium));
+    registerDatasetLookups(15, fieldLookups(specialAbilityCompendium));
 }
 
 // The sound groups and sounds (datasets 1 and 2) come first; the datasets after them name
@@ -39,8 +39,8 @@ void registerSounds() {
         1, loadSoundGroups, [] { return soundGroupCompendium.size(); }, processSoundGroups);
     registerDatasetLoader(
         2, loadSounds, [] { return soundCompendium.size(); }, processSounds);
-    registerDatasetNameLookup(1, nameLookup(soundGroupCompendium));
-    registerDatasetNameLookup(2, nameLookup(soundCompendium));
+    registerDatasetLookups(1, fieldLookups(soundGroupCompendium));
+    registerDatasetLookups(2, fieldLookups(soundCompendium));
 }
 
 // The help texts and the message datasets (5 to 10) come right after the 2-D particles that
@@ -63,10 +63,10 @@ void registerMessages() {
         10, loadSpecialAbilityMessageStyles,
         [] { return saTriggerMessageStyles.size() + saEffectMessageStyles.size(); },
         [] { processSpecialAbilityMessageStyles(); });
-    registerDatasetNameLookup(6, nameLookup(interfaceMessageStyles));
-    registerDatasetNameLookup(7, nameLookup(interfaceMessages));
-    registerDatasetNameLookup(8, nameLookup(combatMessageStyles));
-    registerDatasetNameLookup(9, nameLookup(combatMessages));
+    registerDatasetLookups(6, fieldLookups(interfaceMessageStyles));
+    registerDatasetLookups(7, fieldLookups(interfaceMessages));
+    registerDatasetLookups(8, fieldLookups(combatMessageStyles));
+    registerDatasetLookups(9, fieldLookups(combatMessages));
     AbilityDatasetLinks& links = abilityDatasetLinks;
     links.findCombatStyle = findCombatStyle;
     links.triggerDefaultStyle = triggerDefaultStyle;
@@ -88,13 +88,14 @@ void registerParticles() {
     registerDatasetLoader(
         4, Particle2D::loadParticles, [] { return particle2DCompendium.size(); },
         Particle2D::processParticles);
-    registerDatasetNameLookup(3, nameLookup(particle3DCompendium));
+    registerDatasetLookups(3, fieldLookups(particle3DCompendium));
     // Code spawns 2-D particles by template tag and by group name.
-    registerDatasetNameLookup(4, [](const std::string& name) {
-        return nameLookup(particle2DCompendium)(name) ||
-               std::find(particleGroupNames.begin(), particleGroupNames.end(), name) !=
-                   particleGroupNames.end();
-    });
+    FieldLookups particles2D = fieldLookups(particle2DCompendium);
+    particles2D["group"] = [](const std::string& name) {
+        return std::find(particleGroupNames.begin(), particleGroupNames.end(), name) !=
+               particleGroupNames.end();
+    };
+    registerDatasetLookups(4, std::move(particles2D));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// VANGUARD's entry point. Until the game shell stands, it starts the engine with the settings
+// Quarrow's entry point. Until the game shell stands, it starts the engine with the settings
 // the shell will use, loads every dataset as the game manager will (a bad file ends on the
 // fatal screen) and runs the main loop over the bare root console; closing the window ends the
 // program with code 0.
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
             for (bool& enabled : soundTypeEnabled) enabled = true;
     }
 
-    const std::string title = std::string("VANGUARD v") + kVersionString + " (alpha)";
+    const std::string title = std::string("Quarrow v") + kVersionString + " (alpha)";
     KILN::startLog(LOG_VERBOSE, &title, nullptr, showFatal);
     std::atexit(exitVANGUARD);
 
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     settings.argv = argv;
     settings.logStarted = true;
     KILN_Init(settings);
-    engine.setCaption(title, "VANGUARD");
+    engine.setCaption(title, "Quarrow");
     engine.setActiveHook(onActiveEvent);
     // The game manager installs this one once it exists; until then the entry point does.
     engine.setFontSetHook(onFontSetChanged);

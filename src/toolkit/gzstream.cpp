@@ -148,13 +148,23 @@ std::streamsize gzfilebuf::showmanyc() {
 gzfilebuf::int_type gzfilebuf::underflow() {
     if (gptr() && gptr() < egptr()) return traits_type::to_int_type(*gptr());
     if (!is_open() || !(ioMode & std::ios_base::in) || !buffer) return traits_type::eof();
+    // zlib passes a file that is no gzip file through unchanged; the files read here are
+    // always written compressed, so such a file is damaged (or not ours).
+    if (gzdirect(file)) {
+        ioFailed = true;
+        throw std::ios_base::failure("not a gzip file");
+    }
     int got = gzread(file, buffer, static_cast<unsigned>(bufferSize));
     if (got <= 0) {
         setg(buffer, buffer, buffer);
-        if (got < 0) {
-            // Damaged data is not the end of the file: the stream takes its bad state.
+        int error = Z_OK;
+        gzerror(file, &error);
+        // Damaged data, or data cut off before the gzip trailer (which zlib reports only as
+        // Z_BUF_ERROR beside an ordinary end), is not the end of the file: the stream takes
+        // its bad state.
+        if (got < 0 || error == Z_BUF_ERROR) {
             ioFailed = true;
-            throw std::ios_base::failure("corrupt gzip data");
+            throw std::ios_base::failure(got < 0 ? "corrupt gzip data" : "gzip data cut short");
         }
         return traits_type::eof();
     }

@@ -4,8 +4,9 @@
 //
 // A file opened for writing from scratch is written under a temporary name and takes the
 // real name only when every write and the close succeeded, so a failed save never destroys
-// the previous one. Corrupt compressed data is an error (the stream's bad state), never a
-// quiet end of file.
+// the previous one. Corrupt compressed data, data cut off before the gzip trailer and a file
+// that is no gzip file are errors at the read (the stream's bad state), never a quiet end of
+// file or raw bytes.
 
 #include <zlib.h>
 

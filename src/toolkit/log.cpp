@@ -1,8 +1,10 @@
 #include "toolkit/log.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 
@@ -40,8 +42,15 @@ LogState& state() {
 void openFile(LogState& s) {
     // A plain ofstream shares the file with other handles on POSIX, so the crash report can
     // append to it while it is open. A file that can't be created leaves a stream that
-    // writes nothing; entries are still kept.
+    // writes nothing; entries are still kept, and standard error says where the log is not.
+    errno = 0;
     s.stream = std::make_unique<std::ofstream>(s.fileName, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!s.stream->is_open()) {
+        const int error = errno;
+        std::fprintf(stderr, "Unable to open the log file \"%s\"%s%s: entries are not written\n",
+                     s.fileName.c_str(), error ? ": " : "", error ? std::strerror(error) : "");
+        return;
+    }
     *s.stream << s.firstLine << "\n";
 }
 
@@ -78,6 +87,9 @@ int JLog::log(int level, int closeKind, int delta, const std::string& text) {
     line += closeKind >= 0 ? kCloseWords[closeKind] : text;
     *s.stream << line;
     s.stream->flush();
+    // Without a log file a FATAL entry would end the program with no word anywhere.
+    if (level == LOG_FATAL && !isFileOpen())
+        std::fprintf(stderr, "%s: %s\n", kLevelNames[LOG_FATAL], text.c_str());
 
     s.depth += delta;
     if (s.depth < 0) s.depth = 0;
@@ -98,6 +110,11 @@ std::string JLog::get(int index) {
     }
     const JLogEntry& e = index == -1 ? s.entries.back() : s.entries[index];
     return std::string(kLevelNames[e.level]) + ": " + e.text;
+}
+
+bool JLog::isFileOpen() {
+    const LogState& s = state();
+    return s.stream && s.stream->is_open() && s.stream->good();
 }
 
 bool JLog::lastIsFatal() {
@@ -133,6 +150,7 @@ void throwOnFatal(int level) {
 
 void exitOnFatal(int level) {
     if (level != LOG_FATAL) return;
-    std::fprintf(stderr, "%s\n", JLog::get(-1).c_str());
+    // Without a log file the log has written the entry there already.
+    if (JLog::isFileOpen()) std::fprintf(stderr, "%s\n", JLog::get(-1).c_str());
     std::exit(1);
 }

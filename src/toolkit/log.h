@@ -48,6 +48,9 @@ public:
     /// Level name, ": " and the entry's text; index -1 is the last entry.
     static std::string get(int index);
     static bool lastIsFatal();
+    /// True while the log file is open and its writes succeed; otherwise FATAL entries also go
+    /// to standard error.
+    static bool isFileOpen();
     static int entryCount();
     static const JLogEntry& entry(int index);
 

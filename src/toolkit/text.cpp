@@ -45,6 +45,13 @@ int stringToInt(const std::string& text) {
     return magnitude <= 0x7FFFFFFFull ? static_cast<int>(magnitude) : 0;
 }
 
+bool intOutOfRange(const std::string& text) {
+    bool negative, overflow;
+    uint64_t magnitude;
+    if (!scanInteger(text, negative, magnitude, overflow)) return false;
+    return overflow || magnitude > (negative ? 0x80000000ull : 0x7FFFFFFFull);
+}
+
 unsigned int stringToUnsigned(const std::string& text) {
     bool negative, overflow;
     uint64_t magnitude;
@@ -274,9 +281,15 @@ void writeStringVector(std::ostream& out, const std::vector<std::string>& list) 
     for (const std::string& s : list) writeString(out, s);
 }
 
-bool readStringVector(std::istream& in, std::vector<std::string>& list) {
+bool readStringVector(std::istream& in, std::vector<std::string>& list, uint32_t limit) {
     uint32_t count;
     if (!readLE32(in, count)) return false;
+    // Empty strings take 4 bytes each, and zeros compress to almost nothing: without a limit a
+    // small damaged file held millions of them.
+    if (count > limit) {
+        in.setstate(std::ios::failbit);
+        return false;
+    }
     // Every stored string takes at least its 4-byte length, so the list grows as strings
     // arrive instead of trusting the count with a reservation.
     std::vector<std::string> read;

@@ -2,6 +2,7 @@
 // Text and number utilities: conversions, small integer and angle arithmetic, in-place text
 // editing, the splitting and comment rules of the data files, and binary strings.
 
+#include <cstdint>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -13,6 +14,9 @@ std::string intToSignedString(int v);
 /// Reads a leading decimal int as a text stream would (blanks, sign, digits up to the first
 /// other character). A text with no number at its start, or one out of range, gives 0.
 int stringToInt(const std::string& text);
+/// True when the number at the start of text (as stringToInt reads it) lies outside the 32-bit
+/// range, so that stringToInt gives 0 for it.
+bool intOutOfRange(const std::string& text);
 unsigned int stringToUnsigned(const std::string& text);
 float stringToFloat(const std::string& text);
 int charToInt(char c);
@@ -61,6 +65,11 @@ void writeString(std::ostream& out, const std::string& text);
 /// Appends a stored string to text. False (and the stream failed) when the stream ends early,
 /// or the stored length is beyond kMaxStoredStringLength; nothing large is allocated up front.
 bool readString(std::istream& in, std::string& text);
+/// Most strings a stored list may hold; more is a damaged file.
+constexpr uint32_t kMaxStoredStringCount = 1u << 20;
+
 void writeStringVector(std::ostream& out, const std::vector<std::string>& list);
-/// Appends the stored strings to list; false on a short read or a damaged length.
-bool readStringVector(std::istream& in, std::vector<std::string>& list);
+/// Appends the stored strings to list; false (and the stream failed) on a short read, a damaged
+/// length, or a count beyond limit, which is refused before anything is read.
+bool readStringVector(std::istream& in, std::vector<std::string>& list,
+                      uint32_t limit = kMaxStoredStringCount);

@@ -172,6 +172,10 @@ public:
     bool isInCataclysmEvacArea(const Pos3D& p) const;
     Pos3D getCataclysmEvacTarget() const;
 
+    // ---- Items on the map.
+    /// The cell where an item put down, dropped or thrown at the position comes to rest.
+    Pos3D findItemLandingPos(const Pos3D& pos) const;
+
     // ---- The state queue.
     /// The battle owns the state from here on.
     void addState(BattleState* state);

@@ -175,8 +175,13 @@ public:
     void entityEnters(Handle<Entity> unit, bool enteredFromBelow);
     /// No unit here any more; an auto-closing door is listed to close at the end of the turn.
     void entityLeaves();
-    /// Opens the door group this cell belongs to.
+    /// Opens the door group this cell belongs to: the cell, the open air above it, and the
+    /// straight runs through it on its level, each with the open air above.
     void openDoor();
+    /// Closes the door group, unless a unit or a large item stands in one of its runs.
+    void closeDoor();
+    /// No unit here and no item of size 2 or more.
+    bool canCloseDoor() const;
     /// Puts an item on the ground, in the order the items sort in.
     void addItem(Handle<Item> item);
     void removeItem(Handle<Item> item);

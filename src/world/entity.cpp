@@ -178,8 +178,11 @@ bool Entity::generateName() {
 void Entity::setHandle(Handle<Entity> h) {
     handle = h;
     if (!data) return;
+    // An item that finds no place is destroyed rather than left registered in none.
     if (data->autoArmor)
-        if (Item* armour = WorldFactories::createItem(data->autoArmor).get()) armour->moveToArmorSlot(handle);
+        if (Item* armour = WorldFactories::createItem(data->autoArmor).get();
+            armour && !armour->moveToArmorSlot(handle))
+            armour->destroy();
     if (data->autoWeapons.empty()) return;
     const InvSlotData* hands[kMaxAutoWeapons] = {getManipulableSlot(SLOT_MANIPULABLE_PRIMARY),
                                                  getManipulableSlot(SLOT_MANIPULABLE_SECONDARY)};
@@ -201,8 +204,9 @@ void Entity::setHandle(Handle<Entity> h) {
         if (weaponData->compatibleAmmo.empty()) continue;
         const int ammoId = weaponData->compatibleAmmo.front();
         if (ammoId < 0 || static_cast<size_t>(ammoId) >= itemCompendium.size()) continue;
-        if (Item* clip = WorldFactories::createItem(itemCompendium[static_cast<size_t>(ammoId)].get()).get())
-            clip->moveToChamber(weaponHandle);
+        if (Item* clip = WorldFactories::createItem(itemCompendium[static_cast<size_t>(ammoId)].get()).get();
+            clip && !clip->moveToChamber(weaponHandle))
+            clip->destroy();
     }
 }
 

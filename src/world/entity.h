@@ -317,8 +317,38 @@ public:
     int countItemsInSlot(const InvSlotData* slot) const;
     int getSlotLoad(const InvSlotData* slot) const;
 
-    /// Makes the item the worn armour (its slots, traits, abilities, light, flight and view).
-    void equipArmor(Handle<Item> item);
+    // ---- Inventory and armour. Each validity check answers a code (0 allowed) and changes
+    // nothing; its show operation turns a code into the interface message that explains it.
+    /// 0 to 8: same slot, not removable (2 "No", 3 "Integ"/"Assist"), not from the ground,
+    /// too large, over capacity, full, not enough time.
+    int getMoveItemValidity(Handle<Item> item, const InvSlotData* target, bool ignoreTime) const;
+    void showMoveItemValidityMsg(int code, Handle<Item> item, const InvSlotData* target);
+    /// 0 to 3: loaded already, not compatible, not enough time.
+    int getLoadAmmoValidity(Handle<Item> ammo, Handle<Item> weapon) const;
+    void showLoadAmmoValidityMsg(int code, Handle<Item> ammo, Handle<Item> weapon);
+    /// The armour item held in a hand, the primary hand's first; null without both hands.
+    Handle<Item> getImpliedArmor() const;
+    /// 0 to 6: action in progress, no armour in hand, no free hand, wrong anatomy, cannot be
+    /// put on by hand, not enough time for one-turn armour.
+    int getEquipArmorValidity() const;
+    void showEquipArmorValidityMsg(int code);
+    /// 0 to 4: action in progress, none worn or not removable, fewer than two free hands, not
+    /// enough time for a one-turn removal.
+    int getRemoveArmorValidity() const;
+    void showRemoveArmorValidityMsg(int code);
+    /// Records a carried item whose slot is set already (Item::moveToSlot).
+    void addItem(Handle<Item> item);
+    /// Forgets a carried item (Item::removeFromSlot); a reservation on it goes with it.
+    void removeItem(Handle<Item> item);
+    /// Makes the item the worn armour (its slots, traits, abilities, light, flight and view);
+    /// false, logged, when the unit cannot wear it (armour worn already, not armour, another
+    /// anatomy).
+    bool equipArmor(Handle<Item> item);
+    /// Replaces the worn armour by a new item of that tag.
+    void equipArmor(const std::string& armorTag);
+    /// Undoes equipArmor; the items in the armour's slots are destroyed or dropped
+    /// (armorRemoveType). The armour item itself stays for Item::removeFromSlot's caller.
+    void removeArmor(int armorRemoveType);
 
 private:
     friend struct WorldTestAccess;

@@ -8,10 +8,6 @@ bool Entity::runAI() {
     return true;
 }
 
-// Putting on armour comes with the inventory.
-
-void Entity::equipArmor(Handle<Item>) {}
-
 // Death, unconsciousness and revival come with the units' deaths: until then a dying unit is
 // only left at 0 HP (it stays in its faction and on the map), a unit falling unconscious
 // leaves no body, and none rises again.

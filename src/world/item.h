@@ -22,7 +22,14 @@ struct Trait;
 class Entity;
 class Faction;
 class SpecialAbilities;
+class SpecialAbility;
 class SpecialAbilityData;
+
+/// How an item reaches the ground.
+enum itemMoveKind { ITEM_MOVE_PLACED, ITEM_MOVE_DROPPED, ITEM_MOVE_FELL, ITEM_MOVE_THROWN };
+
+/// What becomes of the items in worn armour's own slots when it comes off; 0 is not set.
+enum armorRemoveType { ARMOR_REMOVE_NOT_SET, ARMOR_REMOVE_DESTROY, ARMOR_REMOVE_DROP };
 
 /// What an armour item keeps while it exists: its five side values (front, left, right, rear,
 /// under) as damage has left them, and the abilities and light it gives its wearer.
@@ -144,19 +151,62 @@ public:
     void startAnimation();
     void stopAnimation();
 
-    // ---- Moving between places.
-    /// Into a unit's inventory slot; false when the pick-up trigger destroyed the item.
+    // ---- Places: nowhere, the ground of a cell, a unit's slot, a unit's armour, a weapon's
+    // chamber. Every move takes the item out of its old place first.
+    /// Takes the item out of its place; `slot` stays as it was, for the caller to set next.
+    /// Worn armour needs a removal type (ARMOR_REMOVE_DESTROY or _DROP): 0 is FATAL.
+    void removeFromSlot(int armorRemoveType);
+    /// On the ground at the position, as found by the caller (itemMoveKind); fallStartLevel is
+    /// the level the fall began on, -1 for none. False when the item is gone after landing.
+    bool moveToCell(const Pos3D& position, int moveKind, int fallStartLevel, int armorRemoveType = 0);
+    /// Into a unit's inventory slot; false when the item did not end up there (the unit is gone,
+    /// or the pick-up trigger destroyed the item).
     bool moveToSlot(Handle<Entity> unit, const InvSlotData* slot, bool pickUpTrigger,
                     int armorRemoveType = 0);
-    /// Worn by the unit as its armour.
-    void moveToArmorSlot(Handle<Entity> unit);
-    /// Loaded into the weapon's chamber.
-    void moveToChamber(Handle<Item> weapon);
+    /// Worn by the unit as its armour. False when the unit refused it (logged): the item has
+    /// left its old place and is in no place, for the caller to put elsewhere or destroy.
+    bool moveToArmorSlot(Handle<Entity> unit);
+    /// Loaded into the weapon's chamber. False, the item staying where it was, when the weapon
+    /// is gone or already holds another clip (ERROR).
+    bool moveToChamber(Handle<Item> weapon);
+    /// Out of its place and in no place (a thrown item in flight).
+    void removeFromPlay();
+
+    // ---- Ammunition.
+    /// On a weapon: forgets its loaded ammunition (FATAL when there is none).
+    void removeItem();
+    /// On a weapon: the clip goes to no place and the weapon forgets it (ability effects).
+    void unloadAmmo();
+    bool hasEnoughAmmo(int attackMode) const;
+    /// On a weapon: spends one round; a weapon that carries its own rounds is used up with its
+    /// last, a clip is deleted with its last. Unloaded, spent or not a weapon: FATAL.
+    void decrementAmmo();
+    /// True when the clip was deleted (n is 0 and removeWhenEmpty): it is gone then.
+    bool setAmmoCount(int n, bool removeWhenEmpty);
+
+    // ---- Bodies, destruction and granted abilities.
+    /// The unit a body item stands for; FATAL for none or when one is attached already.
+    void setEntity(Handle<Entity> unit);
+    /// The unit a body item stands for dies with it.
+    void killEntity();
+    /// Out of its place and deleted, with its clip; a body takes its unit with it.
+    void destroy();
+    void addGrantedAbility(const SpecialAbilityData* ability, bool addEvenWhenHeld);
+    void removeSpecialAbility(const SpecialAbility* instance);
+
+    // ---- Fuses.
+    /// The fuse of an item with a thrown explosion reaching the ground; true when it must
+    /// explode instead of lying there.
+    bool landingFuseExplodes(int moveKind, int fallHeight);
+    /// Starts the item's thrown explosion at its position and destroys the item.
+    void explodeThrown();
 
 private:
     friend struct WorldTestAccess;
 
     bool unserialize(std::istream& in);
+    /// The landing or pick-up sound of the row (soundClassSoundType) at a position.
+    void playPlaceSound(int row, const Pos3D& at) const;
 
     Handle<Item> handle;
     const ItemData* data = nullptr;

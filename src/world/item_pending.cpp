@@ -1,17 +1,15 @@
 #include "world/item.h"
 
-// The moves between places come with the item places and ammunition; until then an item
-// stays where it is.
+// The fuses come with grenades and fuses: until then no landing item explodes, an item asked to
+// explode only leaves play and is deleted, and an armed proximity item never goes off.
 
-bool Item::moveToSlot(Handle<Entity>, const InvSlotData*, bool, int) {
-    return true;
+bool Item::landingFuseExplodes(int, int) {
+    return false;
 }
 
-void Item::moveToArmorSlot(Handle<Entity>) {}
-
-void Item::moveToChamber(Handle<Item>) {}
-
-// The proximity fuses come with grenades and fuses: until then an armed item never goes off.
+void Item::explodeThrown() {
+    destroy();
+}
 
 bool Item::checkProximity(Handle<Entity>) {
     return false;

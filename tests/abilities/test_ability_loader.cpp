@@ -274,7 +274,7 @@ TEST_F(AbilityLoader, ValueThatIsNotANumberIsRefused) {
         {"T - ENT_MANIP - TU_COST=ten|TU_TYPE=ABSOLUTE - - -" + kFluff + "\n",
          "Error in line 1: T specifies a value that is not a whole number for TU_COST: ten"},
         {"T - ENT_MANIP - TU_COST=99999999999|TU_TYPE=ABSOLUTE - - -" + kFluff + "\n",
-         "Error in line 1: T specifies a value that is not a whole number for TU_COST: 99999999999"},
+         "Error in line 1: T specifies a value out of range for TU_COST: 99999999999"},
         {"T - MOVE - - - - - FLUFF - WEIGHT=3x - - -\n",
          "Error in line 1: T specifies a value that is not a whole number for WEIGHT: 3x"},
         {"T - CAST_ON_ENT - METHOD=MANUAL|RANGE=far|RADIUS=0|VIS=ANY - - -" + kFluff + "\n",

@@ -117,15 +117,19 @@ TEST_F(LightMapTest, APickedUpItemLeavesTheLitItemsAtTheNextStaticRebuild) {
     ItemData* torchData = item("Torch", ITEM_GE);
     torchData->light = std::make_unique<LightSource>(LightSource{100, 4, true});
     Item& torch = newItem(torchData);
-    WorldTestAccess::lay(torch, Pos3D(3, 0, 0));
-    game().addLightItem(torch.getHandle());
+    ASSERT_TRUE(torch.moveToCell(Pos3D(3, 0, 0), ITEM_MOVE_PLACED, -1));
+    ASSERT_EQ(game().lightItems.size(), 1u) << "a lit item laid down is listed";
     game().hourOfDay = 0;
     game().calculateLightMap(true, false, false);
     EXPECT_EQ(game().lightMap.at(4, 0, 0), 93);
 
+    // Switched off on the ground, it is still listed when it is picked up; only the next static
+    // rebuild finds it off the ground.
+    torch.getLight()->on = false;
     Entity& bearer = newUnit(greyKind);
     WorldTestAccess::place(bearer, Pos3D(3, 0, 0));
     WorldTestAccess::carry(bearer, torch, slot("Pocket"));
+    torch.getLight()->on = true;
     EXPECT_EQ(game().lightItems.size(), 1u) << "listed until the next static rebuild";
     game().calculateLightMap(false, true, false);
     EXPECT_EQ(game().lightItems.size(), 1u);

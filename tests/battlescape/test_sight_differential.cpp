@@ -40,26 +40,38 @@ struct SightOps {
 };
 
 struct GameOps : SightOps {
-    bool updateFOV(Entity& unit, bool clearOld, bool spotted) override { return unit.updateFOV(clearOld, spotted); }
+    bool updateFOV(Entity& unit, bool clearOld, bool spotted) override {
+        return unit.updateFOV(clearOld, spotted);
+    }
     void calculateLightMap(Battle& b, bool s, bool e, bool f) override { b.calculateLightMap(s, e, f); }
     void refreshLightAndVision(Battle& b, bool force) override { b.refreshLightAndVision(force); }
     void recomputeVision(Battle& b) override { b.recomputeVision(); }
-    void changeFaction(Entity& unit, Handle<Faction> to, int aiType) override { unit.changeFaction(to, aiType); }
+    void changeFaction(Entity& unit, Handle<Faction> to, int aiType) override {
+        unit.changeFaction(to, aiType);
+    }
     void addMemberAloud(Faction& side, Handle<Entity> unit) override { side.addMember(unit, false); }
-    void markArea(Battle& b, int x, int y, int z, int r, int v, int type) override { b.markArea(x, y, z, r, v, type); }
+    void markArea(Battle& b, int x, int y, int z, int r, int v, int type) override {
+        b.markArea(x, y, z, r, v, type);
+    }
 };
 
 struct LiteralOps : SightOps {
     bool updateFOV(Entity& unit, bool clearOld, bool spotted) override {
         return LiteralSight::updateFOV(unit, clearOld, spotted);
     }
-    void calculateLightMap(Battle& b, bool s, bool e, bool f) override { LiteralSight::calculateLightMap(b, s, e, f); }
-    void refreshLightAndVision(Battle& b, bool force) override { LiteralSight::refreshLightAndVision(b, force); }
+    void calculateLightMap(Battle& b, bool s, bool e, bool f) override {
+        LiteralSight::calculateLightMap(b, s, e, f);
+    }
+    void refreshLightAndVision(Battle& b, bool force) override {
+        LiteralSight::refreshLightAndVision(b, force);
+    }
     void recomputeVision(Battle& b) override { LiteralSight::recomputeVision(b); }
     void changeFaction(Entity& unit, Handle<Faction> to, int aiType) override {
         LiteralSight::changeFaction(unit, to, aiType);
     }
-    void addMemberAloud(Faction& side, Handle<Entity> unit) override { LiteralSight::addMemberAloud(side, unit); }
+    void addMemberAloud(Faction& side, Handle<Entity> unit) override {
+        LiteralSight::addMemberAloud(side, unit);
+    }
     void markArea(Battle& b, int x, int y, int z, int r, int v, int type) override {
         LiteralSight::markArea(b, x, y, z, r, v, type);
     }
@@ -182,12 +194,13 @@ protected:
             const int standing = i == 0 ? 17 : i == 1 ? 8 : 9;
             const int kneeling = i == 0 ? 12 : i == 1 ? 5 : 0;
             RaceData* r = race("Race" + std::to_string(i), size, standing, kneeling, {});
-            r->viewRange = pick(0, 7);
+            r->viewRange = viewRangePick();
             r->fovShape = pick(0, 4);
             r->minLightToSee = pick(0, 2) * 60;
             EntityData* kind = entity("Kind" + std::to_string(i), "Kind" + std::to_string(i), r);
             kind->lightType = pick(0, 3);
-            if (chance(60)) kind->light = std::make_unique<LightSource>(LightSource{pick(30, 120), pick(1, 4), false});
+            if (chance(60))
+                kind->light = std::make_unique<LightSource>(LightSource{pick(30, 120), pick(1, 4), false});
             kinds.push_back(kind);
         }
         torchData = item("Torch", ITEM_GE);
@@ -211,6 +224,8 @@ protected:
         return keys[static_cast<size_t>(pick(0, static_cast<int>(keys.size()) - 1))];
     }
 
+    /// Mostly short ranges; now and then one longer than the game keeps ray paths for.
+    int viewRangePick() { return chance(10) ? 30 : pick(0, 7); }
     int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
     bool chance(int percent) { return pick(1, 100) <= percent; }
     Battle& battle_() { return game(); }
@@ -248,7 +263,9 @@ protected:
         }
     }
 
-    Entity& randomUnit() { return *units[static_cast<size_t>(pick(0, static_cast<int>(units.size()) - 1))].get(); }
+    Entity& randomUnit() {
+        return *units[static_cast<size_t>(pick(0, static_cast<int>(units.size()) - 1))].get();
+    }
     Cell& randomCell() {
         return TestBattleMap::cellAt(pick(0, cellMap.getSizeX() - 1), pick(0, cellMap.getSizeY() - 1),
                                      pick(0, cellMap.getSizeZ() - 1));
@@ -264,7 +281,8 @@ protected:
             const Pos3D from = unit.getOrigin();
             const Pos3D to(from, pick(-1, 1), pick(-1, 1), pick(-1, 1));
             d << "step " << unit.getName() << " " << toString(from) << " to " << toString(to);
-            if (to == from || !unit.fitsInMap(to) || unit.isBlockedAt(to) || unit.isOccupiedAt(to)) return d.str();
+            if (to == from || !unit.fitsInMap(to) || unit.isBlockedAt(to) || unit.isOccupiedAt(to))
+                return d.str();
             unit.changePos(to, true);
             if (unit.hasLight()) ops.calculateLightMap(b, false, true, false);
             answers.push_back(ops.updateFOV(unit, true, false));
@@ -278,7 +296,7 @@ protected:
             // As armour put on or taken off would: another range or cone for the race's units.
             Entity& unit = randomUnit();
             auto* race = const_cast<RaceData*>(unit.getRace());
-            race->viewRange = pick(0, 7);
+            race->viewRange = viewRangePick();
             race->fovShape = pick(0, 4);
             d << "eyes of " << unit.getName() << " " << race->viewRange << " " << race->fovShape;
             answers.push_back(ops.updateFOV(unit, true, true));
@@ -353,12 +371,7 @@ protected:
                 d << "torch picked up by " << unit.getName();
             } else {
                 const Pos3D at = randomCell().getPos();
-                if (Entity* holder = torch.getHolderEntity().get()) {
-                    auto& carried = WorldTestAccess::items(*holder);
-                    carried.erase(std::remove(carried.begin(), carried.end(), torch.getHandle()), carried.end());
-                }
-                WorldTestAccess::lay(torch, at);
-                b.addLightItem(torch.getHandle());
+                torch.moveToCell(at, ITEM_MOVE_PLACED, -1);
                 d << "torch laid at " << toString(at);
             }
         } else if (kind < 80) {
@@ -382,7 +395,8 @@ protected:
             for (int x = 0; x < cellMap.getSizeX(); ++x)
                 for (int y = 0; y < cellMap.getSizeY(); ++y)
                     for (int z = 0; z < cellMap.getSizeZ(); ++z)
-                        if (b.areaMarks.at(x, y, z) == b.areaMarkStamp) answers.push_back((x * 100 + y) * 100 + z);
+                        if (b.areaMarks.at(x, y, z) == b.areaMarkStamp)
+                            answers.push_back((x * 100 + y) * 100 + z);
         } else if (kind < 98) {
             Faction& side = *sides[static_cast<size_t>(pick(0, static_cast<int>(sides.size()) - 1))].get();
             d << "new turn of " << side.getId();
@@ -491,7 +505,8 @@ TEST_P(SightDifferentialTest, GameAndLiteralAgreeOnRandomBattles) {
         ASSERT_EQ(fast.size(), slow.size());
         for (size_t k = 0; k < fast.size(); ++k) {
             const Snapshot &a = fast[k], &b = slow[k];
-            const std::string where = "seed " + std::to_string(seed) + ", event " + std::to_string(k) + ": " + b.event;
+            const std::string where =
+                "seed " + std::to_string(seed) + ", event " + std::to_string(k) + ": " + b.event;
             ASSERT_EQ(a.event, b.event) << where;
             ASSERT_EQ(a.light, b.light) << "light, " << where;
             ASSERT_EQ(a.views, b.views) << "views, " << where;

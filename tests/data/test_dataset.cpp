@@ -207,3 +207,43 @@ TEST_F(DatasetFileTest, StrictNumbersWarnWithTheLine) {
     EXPECT_EQ(parseIntOrNone("2y"), 2);
     EXPECT_EQ(entriesAt(LOG_WARNING).size(), 1u);
 }
+
+// A number past the 32-bit range read as 0 and passed the strict check as a whole number. It
+// still reads as 0 (the Part's reading), but the strict check names it with its column.
+TEST_F(DatasetFileTest, StrictNumbersNameTheColumnAndNumbersOutOfRange) {
+    std::string path = writeFile("n.xt", "x 12 1x - 99999999999 -2147483649 2147483647 T(4294967296)\n");
+    DatasetFile file(path, "X");
+    ASSERT_TRUE(file.nextRecord());
+    const struct {
+        const char* name;
+        int (*read)(const DatasetFile&);
+        int value;
+        const char* warning;  // under the strict check, or null
+    } rows[] = {
+        {"number", [](const DatasetFile& f) { return f.intOrNone(1); }, 12, nullptr},
+        {"none", [](const DatasetFile& f) { return f.intOrNone(3); }, 0, nullptr},
+        {"text", [](const DatasetFile& f) { return f.intOrNone(2); }, 1, "not a number in column 2 (1x)"},
+        {"too large", [](const DatasetFile& f) { return f.intOrNone(4); }, 0,
+         "number out of range in column 4 (99999999999)"},
+        {"too small", [](const DatasetFile& f) { return f.intField(5); }, 0,
+         "number out of range in column 5 (-2147483649)"},
+        {"largest", [](const DatasetFile& f) { return f.intField(6); }, 2147483647, nullptr},
+        {"inside a field", [](const DatasetFile& f) { return f.intIn(7, "4294967296"); }, 0,
+         "number out of range in column 7 (4294967296)"},
+    };
+    for (bool strict : {false, true}) {
+        setStrictNumberCheck(strict);
+        for (const auto& row : rows) {
+            const int before = static_cast<int>(entriesAt(LOG_WARNING).size());
+            EXPECT_EQ(row.read(file), row.value) << row.name;
+            const std::vector<std::string> warnings = entriesAt(LOG_WARNING);
+            if (strict && row.warning) {
+                ASSERT_EQ(static_cast<int>(warnings.size()), before + 1) << row.name;
+                EXPECT_EQ(warnings.back(), std::string("Warning in line 1: ") + row.warning + " | " + path);
+            } else {
+                EXPECT_EQ(static_cast<int>(warnings.size()), before) << row.name << (strict ? " strict" : "");
+            }
+        }
+    }
+    setStrictNumberCheck(false);
+}

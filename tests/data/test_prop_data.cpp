@@ -176,7 +176,7 @@ TEST_F(PropsTest, BadLightValueWarnsOnce) {
     } strict;
     ASSERT_TRUE(load(DataLoaders::loadProps, prop("LAMP", {{36, "5x"}, {37, "2"}})));
     EXPECT_EQ(entriesAtFile(LOG_WARNING),
-              std::vector<std::string>{at("Warning in line 1: not a number in a numeric column (5x)")});
+              std::vector<std::string>{at("Warning in line 1: not a number in column 36 (5x)")});
     ASSERT_TRUE(named("LAMP").light);
     EXPECT_EQ(named("LAMP").light->intensity, 5);
 }

@@ -11,22 +11,8 @@
 #include "effects/particle2d.h"
 #include "effects/particle2d_engine.h"
 #include "effects/sound_commands.h"
+#include "recording_sound_output.h"
 #include "test_particle_fixture.h"
-
-/// The sound commands that reached the mixer, one text each.
-class RecordingSoundOutput : public SoundOutput {
-public:
-    void play(const SoundData& sound, int group, int loops) override {
-        calls.push_back("play " + sound.tag + " " + std::to_string(group) + " " + std::to_string(loops));
-    }
-    void haltAll() override { calls.push_back("haltAll"); }
-    void haltGroup(int group) override { calls.push_back("haltGroup " + std::to_string(group)); }
-    void fadeOutGroup(int group, int ms) override {
-        calls.push_back("fade " + std::to_string(group) + " " + std::to_string(ms));
-    }
-
-    std::vector<std::string> calls;
-};
 
 /// A console that is nothing but its cells. Point locations are its corners (30 to 33); the
 /// set location "FILL" (1) spawns one particle per cell as a console does; the others are

@@ -302,6 +302,11 @@ TEST_F(Particle3DData, StrictNumberWarningNamesTheDeferredLine) {
     EXPECT_EQ(entriesAt(LOG_WARNING),
               std::vector<std::string>{"Warning in line 2: not a number in a numeric column (many) | @"});
     EXPECT_EQ(record3D(0).children.at(0).count, 0);
+
+    // A whole number past the 32-bit range reads as 0 too, and the check says so.
+    ASSERT_TRUE(load(loadParticles, line3D("C") + "+ A DEATH 0 - 0 0 4294967296 1 - 0 0 IMM 0 0 0\n"));
+    EXPECT_EQ(entriesAt(LOG_WARNING).back(),
+              "Warning in line 2: number out of range in a numeric column (4294967296) | @");
 }
 
 }  // namespace

@@ -133,6 +133,9 @@ const BadLine kBadLines[] = {
      "Error in line 1: A specifies minimum range outside 0 to 9998: -1 | @"},
     {"max range overflow", false, "A UI 0 1 2147483647 LINEAR - a\n",
      "Error in line 1: A specifies maximum range outside 0 to 9998: 2147483647 | @"},
+    // Used to read as 0, a sound heard everywhere at full volume.
+    {"max range past the 32-bit range", false, "A UI 0 1 99999999999 LINEAR - a\n",
+     "Error in line 1: A specifies maximum range outside 0 to 9998: 99999999999 | @"},
     {"max range meets no-listener distance", false, "A UI 0 1 9999 LINEAR - a\n",
      "Error in line 1: A specifies maximum range outside 0 to 9998: 9999 | @"},
     {"negative max range", false, "A UI 0 1 -1 LINEAR - a\n",

@@ -1,6 +1,6 @@
 #pragma once
 // Engine tests that need the whole engine started as the game starts it, headless: SDL's dummy
-// drivers, the shipped fonts, a scratch working folder for "run.log" and screenshots.
+// drivers, the shipped fonts and icon, a scratch working folder for "run.log" and screenshots.
 
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
@@ -32,7 +32,11 @@ protected:
         std::filesystem::create_directories(dir_);
         // The font list is read as a plain file from the working folder, as the game reads it
         // next to its binary; the sheets come through the virtual file system.
-        std::filesystem::create_directory_symlink(std::string(VANGUARD_SOURCE_DIR) + "/content/core", dir_ / "core");
+        std::filesystem::create_directory_symlink(std::string(VANGUARD_SOURCE_DIR) + "/content/core",
+                                                  dir_ / "core");
+        // The window icon is read from the working folder as well.
+        std::filesystem::create_directory_symlink(std::string(VANGUARD_SOURCE_DIR) + "/content/kiln",
+                                                  dir_ / "kiln");
         old_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_);
         prepareFolder();
@@ -85,6 +89,7 @@ protected:
         glyphMaps.clear();
         screenSurface = nullptr;
         KILN::setLoopTickSource(nullptr);
+        KILN::setLoopSleep(nullptr);
         SDL_Quit();
         std::filesystem::current_path(old_);
         std::filesystem::remove_all(dir_);

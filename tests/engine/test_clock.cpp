@@ -1,10 +1,41 @@
-#include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
-#include "engine/clock.h"
+#include <vector>
 
-TEST(Clock, StartsBeforeTheFirstStepAndResetsToTheTicks) {
-    ASSERT_EQ(SDL_Init(SDL_INIT_TIMER), 0);
+#include "engine/clock.h"
+#include "engine/engine.h"
+
+// The clock and the frame counter run on a fake clock: they used to read SDL's ticks and sleep
+// for real, so a busy machine broke the bounds the tests set on wall-clock time.
+namespace {
+
+uint32_t now = 0;
+std::vector<uint32_t> sleeps;
+uint32_t fakeTicks() {
+    return now;
+}
+void fakeSleep(uint32_t ms) {
+    sleeps.push_back(ms);
+    now += ms;
+}
+
+class Clock : public ::testing::Test {
+protected:
+    void SetUp() override {
+        now = 0;
+        sleeps.clear();
+        KILN::setLoopTickSource(fakeTicks);
+        KILN::setLoopSleep(fakeSleep);
+    }
+    void TearDown() override {
+        KILN::setLoopTickSource(nullptr);
+        KILN::setLoopSleep(nullptr);
+    }
+};
+
+}  // namespace
+
+TEST_F(Clock, StartsBeforeTheFirstStepAndResetsToTheTicks) {
     gameTime = 500;
     frameStep = 14;
     XClock clock;
@@ -13,17 +44,15 @@ TEST(Clock, StartsBeforeTheFirstStepAndResetsToTheTicks) {
     EXPECT_EQ(clock.nextStep, 0u);
     clock.togglePause();
     EXPECT_TRUE(clock.paused);
-    SDL_Delay(3);
+    now = 3;
     clock.reset();
-    EXPECT_GE(gameTime, 3);
-    EXPECT_EQ(clock.creditedTime, static_cast<uint32_t>(gameTime));
-    EXPECT_EQ(clock.lastFrame, static_cast<uint32_t>(gameTime));
-    EXPECT_EQ(clock.nextStep, static_cast<uint32_t>(gameTime) + 14);
-    SDL_Quit();
+    EXPECT_EQ(gameTime, 3);
+    EXPECT_EQ(clock.creditedTime, 3u);
+    EXPECT_EQ(clock.lastFrame, 3u);
+    EXPECT_EQ(clock.nextStep, 17u);
 }
 
-TEST(Clock, FrameCapSetsTheMinimumFrameTime) {
-    ASSERT_EQ(SDL_Init(SDL_INIT_TIMER), 0);
+TEST_F(Clock, FrameCapSleepsOnlyWhatTheFrameHasLeft) {
     XFps fps;
     EXPECT_EQ(fps.getCap(), 60u);
     EXPECT_EQ(fps.getMinFrameTime(), 16u);
@@ -32,13 +61,35 @@ TEST(Clock, FrameCapSetsTheMinimumFrameTime) {
     fps.setCap(0);
     EXPECT_EQ(fps.getCap(), 0u);
     EXPECT_EQ(fps.getMinFrameTime(), 1u) << "no cap keeps the old minimum";
-    const Uint32 start = SDL_GetTicks();
     for (int i = 0; i < 5; ++i) fps.tick();
-    EXPECT_LT(SDL_GetTicks() - start, 5u) << "no cap, no delay";
-    fps.setCap(100);
+    EXPECT_TRUE(sleeps.empty()) << "no cap, no sleep";
+
+    fps.setCap(100);  // frames of at least 10 ms
+    now = 50;
+    fps.tick();  // the last frame ended long ago
+    EXPECT_TRUE(sleeps.empty());
+    now += 4;  // a frame that took 4 ms sleeps the other 6
     fps.tick();
-    const Uint32 capped = SDL_GetTicks();
+    EXPECT_EQ(sleeps, std::vector<uint32_t>{6});
+    EXPECT_EQ(now, 60u);
+    now += 25;  // a slow frame does not sleep
     fps.tick();
-    EXPECT_GE(SDL_GetTicks() - capped, 9u) << "a capped frame lasts at least 10 ms";
-    SDL_Quit();
+    EXPECT_EQ(sleeps.size(), 1u);
+}
+
+TEST_F(Clock, RateIsCountedOncePerSecond) {
+    XFps fps;
+    fps.setCap(0);
+    now = 999;
+    for (int i = 0; i < 3; ++i) fps.tick();
+    EXPECT_EQ(fps.getRate(), 0u);
+    now = 1000;
+    fps.tick();  // the fourth frame closes the first second
+    EXPECT_EQ(fps.getRate(), 4u);
+    now = 1999;
+    fps.tick();
+    EXPECT_EQ(fps.getRate(), 4u);
+    now = 2000;
+    fps.tick();
+    EXPECT_EQ(fps.getRate(), 2u);
 }

@@ -229,3 +229,67 @@ TEST_F(ConsoleTest, PositionsOfNestedAndWideConsoles) {
     }
     types.clear();
 }
+
+// The cell writers trusted their positions: a write one past an edge landed in the next row's
+// cell or outside the grid's memory. Each writer at each edge and one past it: inside exactly
+// that cell changes, outside nothing does (the sanitizer build catches a stray write too).
+TEST_F(ConsoleTest, WritersIgnoreCellsOutsideTheConsole) {
+    const struct {
+        const char* name;
+        void (*write)(XConsole&, int x, int y);
+    } writers[] = {
+        {"setGlyph", [](XConsole& c, int x, int y) { c.setGlyph(x, y, 'a'); }},
+        {"setGlyph with colour", [](XConsole& c, int x, int y) { c.setGlyph(x, y, 'b', red5); }},
+        {"setForeColor", [](XConsole& c, int x, int y) { c.setForeColor(x, y, green5); }},
+        {"setBackColor", [](XConsole& c, int x, int y) { c.setBackColor(x, y, blue5, BLEND_SET); }},
+        {"putChar", [](XConsole& c, int x, int y) { c.putChar(x, y, 'c'); }},
+        {"setCell", [](XConsole& c, int x, int y) { c.setCell(x, y, XCell(1)); }},
+        {"clearRow", [](XConsole& c, int x, int y) { c.clearRow(x, y, 1); }},
+        {"clearRect", [](XConsole& c, int x, int y) { c.clearRect(x, y, 1, 1); }},
+        {"setGlyphRow", [](XConsole& c, int x, int y) { c.setGlyphRow(x, y, 1, 'd', red5); }},
+        {"setForeColorRow", [](XConsole& c, int x, int y) { c.setForeColorRow(x, y, 1, red5); }},
+        {"setForeColorRect", [](XConsole& c, int x, int y) { c.setForeColorRect(x, y, 1, 1, red5); }},
+        {"setBackColorRow", [](XConsole& c, int x, int y) { c.setBackColorRow(x, y, 1, red5); }},
+        {"setBackColorRect", [](XConsole& c, int x, int y) { c.setBackColorRect(x, y, 1, 1, red5); }},
+    };
+    constexpr int W = 5, H = 3;
+    const Pos2D inside[] = {{0, 0}, {W - 1, 0}, {0, H - 1}, {W - 1, H - 1}};
+    const Pos2D outside[] = {{-1, 0}, {0, -1}, {W, 0}, {W - 1, -1}, {0, H}, {W, H - 1}, {-1, H}, {W, H}};
+    for (const auto& w : writers) {
+        for (const Pos2D& p : outside) {
+            XConsole con(nullptr, W, H, 0, 0);
+            con.fillForeColor(yellow5);  // so that a clear shows too
+            XConsole before(nullptr, W, H, 0, 0);
+            before.fillForeColor(yellow5);
+            w.write(con, p.x, p.y);
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x)
+                    EXPECT_FALSE(con.getCell(x, y).differs(before.getCell(x, y)))
+                        << w.name << " at (" << p.x << "," << p.y << ") changed cell (" << x << "," << y
+                        << ")";
+        }
+        for (const Pos2D& p : inside) {
+            XConsole con(nullptr, W, H, 0, 0);
+            con.fillForeColor(yellow5);
+            w.write(con, p.x, p.y);
+            int changed = 0;
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x)
+                    changed += con.getForeColor(x, y) != yellow5 || con.getGlyph(x, y) != ' ' ||
+                               con.getBackColor(x, y) != black || con.getCell(x, y).font != 0;
+            EXPECT_EQ(changed, 1) << w.name << " at (" << p.x << "," << p.y << ")";
+        }
+    }
+    // Rows and rectangles that reach past the edges are clipped, however far they reach.
+    XConsole con(nullptr, W, H, 0, 0);
+    con.setBackColorRect(-3, -2, 2147483647, 2147483647, red5);
+    con.setGlyphRow(W - 2, 1, 2147483647, 'z', red5);
+    con.clearRect(-10, 2, 2147483647, 1);
+    EXPECT_EQ(row(con, 0), "     ");
+    EXPECT_EQ(row(con, 1), "   zz");
+    EXPECT_EQ(con.getBackColor(0, 0), red5);
+    EXPECT_EQ(con.getBackColor(W - 1, H - 1), black) << "the cleared part of the rectangle";
+    // Reads outside the grid give a default cell.
+    EXPECT_EQ(con.getGlyph(W, 0), ' ');
+    EXPECT_EQ(con.getBackColor(-1, -1), black);
+}

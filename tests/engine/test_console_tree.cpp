@@ -134,11 +134,11 @@ TEST_F(ConsoleTreeTest, ConsolesRemovedDuringAWalkAreDeletedAfterIt) {
 // A child's destructor that removed a sibling shifted the list under the loop: it ran past the
 // end and deleted the console it was to keep.
 TEST_F(ConsoleTreeTest, RemovingAllButOneSurvivesADestructorThatRemovesASibling) {
+    bool keptGone = false;  // before the root: the root's end deletes keptChild, which sets it
     XRoot root(20, 10);
     auto* kept = new Probe(&root, "kept");
     auto* tooltip = new Owner(&root);
     auto* window = new Owner(&root);
-    bool keptGone = false;
     auto* keptChild = new Owner(kept);
     keptChild->onDelete = [&] { keptGone = true; };
     window->onDelete = [&] { root.removeChild(tooltip); };

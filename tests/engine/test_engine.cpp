@@ -81,3 +81,19 @@ TEST_F(VideoTest, CaptionsAreKeptForReuse) {
     EXPECT_STREQ(title, "VANGUARD");
     EXPECT_STREQ(icon, "VG");
 }
+
+// With no display SDL fell back to drawing in the terminal and the game ran unseen; it is
+// refused unless the user chose that driver.
+TEST(VideoDriver, TextModeDriversAreRefusedUnlessRequested) {
+    const struct {
+        const char* driver;
+        const char* requested;
+        bool refused;
+    } rows[] = {
+        {"caca", "", true},        {"aalib", "", true}, {"caca", "aalib", true},   {"caca", "caca", false},
+        {"aalib", "aalib", false}, {"x11", "", false},  {"dummy", "dummy", false}, {"fbcon", "", false},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(KILN::refusesVideoDriver(r.driver, r.requested), r.refused)
+            << r.driver << " / " << r.requested;
+}

@@ -96,7 +96,8 @@ TEST_F(FatalScreen, WaitsAsleepIgnoresMotionAndEndsOnAKey) {
     EXPECT_LT(cpu - start, 0.2) << "processor seconds used while waiting 0.4 s";
 }
 
-TEST_F(FatalScreen, FatalBeforeTheRootExistsEndsAtOnce) {
+// A failure before the window existed used to end the program with no text anywhere.
+TEST_F(FatalScreen, FatalBeforeTheRootExistsEndsAtOnceOnStandardError) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");  // SDL's timer thread runs: no bare fork
     engine.destroyRoot();
     ASSERT_EXIT(
@@ -105,7 +106,56 @@ TEST_F(FatalScreen, FatalBeforeTheRootExistsEndsAtOnce) {
             JLog::setCallback(showFatalScreen);
             logFatal("Too early", "KILN_Init()");
         },
+        ::testing::ExitedWithCode(1), "^FATAL ERROR: Too early \\| KILN_Init\\(\\)\n$");
+    expectNoFolderOfTheChild();
+}
+
+Uint32 saveRowsAndPressKey(Uint32, void*) {
+    // What the screen shows by now, for the parent to read; then the key that ends it.
+    std::ofstream out("rows.txt");
+    for (int y = 0; y < 60; ++y) out << rowText(*engine.getRootConsole(), y) << "\n";
+    out.close();
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    SDL_PushEvent(&e);
+    return 0;
+}
+
+TEST_F(FatalScreen, StartUpMessageShowsItsTextAndEndsOnAButton) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string message =
+        "Unable to load mod created for Quarrow 0.9 (you are using Quarrow 1.0)\n"
+        "Please update the mod or use the proper Quarrow version";
+    ASSERT_EXIT(
+        {
+            moveIntoParentsFolder();
+            SDL_AddTimer(200, saveRowsAndPressKey, nullptr);
+            showFatalMessage(message);
+        },
         ::testing::ExitedWithCode(1), "");
+    expectNoFolderOfTheChild();
+    std::ifstream in(dir_ / "rows.txt");
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(in, line);) rows.push_back(line);
+    ASSERT_EQ(rows.size(), 60u) << "the screen ended before the button came";
+    // Four lines (the message's two, an empty one, the prompt) centred on row 30: the text
+    // starts at row 28.
+    const std::string first = "Unable to load mod created for Quarrow 0.9 (you are using Quarrow 1.0)";
+    EXPECT_EQ(rows[28].find(first), 80u - first.size() / 2) << rows[28];
+    EXPECT_NE(rows[29].find("Please update the mod or use the proper Quarrow version"), std::string::npos);
+    EXPECT_EQ(rows[30], std::string(160, ' '));
+    EXPECT_NE(rows[31].find("Press any key to exit"), std::string::npos) << rows[31];
+}
+
+TEST_F(FatalScreen, StartUpMessageWithoutAWindowGoesToStandardError) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    engine.destroyRoot();
+    ASSERT_EXIT(
+        {
+            moveIntoParentsFolder();
+            showFatalMessage("Cannot start");
+        },
+        ::testing::ExitedWithCode(1), "^Cannot start\n$");
     expectNoFolderOfTheChild();
 }
 

@@ -6,7 +6,9 @@
 namespace {
 
 uint32_t fakeNow = 0;
-uint32_t fakeTicks() { return fakeNow; }
+uint32_t fakeTicks() {
+    return fakeNow;
+}
 
 class Counter : public XConsole {
 public:
@@ -60,6 +62,25 @@ TEST_F(MainLoop, StatusTextShowsAboveTheBottomRowWithItsSecondsLeft) {
     EXPECT_EQ(root.getForeColor(row.find("ERROR"), 58), red9);
 }
 
+// A status text of more lines than the screen has rows used to start above row 0 and colour
+// cells outside the root.
+TEST_F(MainLoop, StatusTextOfMoreLinesThanRowsStartsAtTheTop) {
+    fakeNow = 100;
+    std::string text;
+    for (int i = 0; i < 70; ++i) text += "line" + std::to_string(i) + "\n";
+    engine.showTimedText(text);
+    engine.render();
+    XRoot& root = *engine.getRootConsole();
+    auto rowText = [&](int y) {
+        std::string row;
+        for (int x = 0; x < 160; ++x) row += static_cast<char>(root.getGlyph(x, y));
+        return row;
+    };
+    EXPECT_NE(rowText(0).find("line0"), std::string::npos) << rowText(0);
+    EXPECT_NE(rowText(58).find("line58"), std::string::npos) << rowText(58);
+    EXPECT_EQ(rowText(59), std::string(160, ' ')) << "the bottom row stays free";
+}
+
 // Random cells changed frame after frame and drawn only where they changed must leave the
 // same pixels as drawing the final frame whole.
 TEST_F(MainLoop, IncrementalDrawingEqualsAFullRedraw) {
@@ -77,9 +98,9 @@ TEST_F(MainLoop, IncrementalDrawingEqualsAFullRedraw) {
         }
         engine.render();
     }
-    SDL_Surface* full = SDL_CreateRGBSurface(SDL_SWSURFACE, screenSurface->w, screenSurface->h,
-                                             screenSurface->format->BitsPerPixel, screenSurface->format->Rmask,
-                                             screenSurface->format->Gmask, screenSurface->format->Bmask, 0);
+    SDL_Surface* full = SDL_CreateRGBSurface(
+        SDL_SWSURFACE, screenSurface->w, screenSurface->h, screenSurface->format->BitsPerPixel,
+        screenSurface->format->Rmask, screenSurface->format->Gmask, screenSurface->format->Bmask, 0);
     ASSERT_NE(full, nullptr);
     engine.drawCells(&root, full, nullptr);
     SDL_LockSurface(full);
@@ -89,11 +110,13 @@ TEST_F(MainLoop, IncrementalDrawingEqualsAFullRedraw) {
         for (int x = 0; x < full->w; ++x) {
             const int bpp = full->format->BytesPerPixel;
             if (std::memcmp(static_cast<Uint8*>(full->pixels) + y * full->pitch + x * bpp,
-                            static_cast<Uint8*>(screenSurface->pixels) + y * screenSurface->pitch + x * bpp, bpp) != 0) {
+                            static_cast<Uint8*>(screenSurface->pixels) + y * screenSurface->pitch + x * bpp,
+                            bpp) != 0) {
                 if (differing < 5) {
                     const XCell& c = root.getCell(x / 6, y / 12);
-                    ADD_FAILURE() << "pixel " << x << "," << y << " cell " << x / 6 << "," << y / 12 << " font " << c.font
-                                  << " code " << c.code << " right " << root.getRecord(x / 6, y / 12).rightHalf;
+                    ADD_FAILURE() << "pixel " << x << "," << y << " cell " << x / 6 << "," << y / 12
+                                  << " font " << c.font << " code " << c.code << " right "
+                                  << root.getRecord(x / 6, y / 12).rightHalf;
                 }
                 ++differing;
             }
@@ -119,8 +142,9 @@ TEST_F(MainLoop, CellDrawingPaintsBackAndGlyph) {
         for (int y = 0; y < 12; ++y)
             for (int x = cellX * 6; x < cellX * 6 + 6; ++x) {
                 Uint32 p = 0;
-                std::memcpy(&p, static_cast<Uint8*>(screenSurface->pixels) + y * screenSurface->pitch +
-                                    x * screenSurface->format->BytesPerPixel,
+                std::memcpy(&p,
+                            static_cast<Uint8*>(screenSurface->pixels) + y * screenSurface->pitch +
+                                x * screenSurface->format->BytesPerPixel,
                             screenSurface->format->BytesPerPixel);
                 Uint8 r, g, b;
                 SDL_GetRGB(p, screenSurface->format, &r, &g, &b);

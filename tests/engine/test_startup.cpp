@@ -1,5 +1,7 @@
 #include <SDL/SDL_mixer.h>
 
+#include <algorithm>
+
 #include "engine/screenshot.h"
 #include "started_engine.h"
 
@@ -19,8 +21,8 @@ TEST_F(StartUp, OneLoggedBlockCreatesEveryService) {
     ASSERT_EQ(opened, 0);
     EXPECT_EQ(closed, JLog::entryCount() - 1);
     EXPECT_EQ(JLog::entry(-1).closeKind, 2);
-    const std::vector<std::string> steps = {"Starting SDL",     "Importing icon",     "Initializing resources",
-                                            "Loading colors",   "Setting video mode", "Initializing audio",
+    const std::vector<std::string> steps = {"Starting SDL",    "Importing icon",     "Initializing resources",
+                                            "Loading colors",  "Setting video mode", "Initializing audio",
                                             "Creating console"};
     size_t at = 0;
     for (const auto& text : infos)
@@ -60,20 +62,29 @@ TEST_F(StartUp, ErrorsShowAsTimedTextAndInfoDoesNot) {
     JLog::setCallback(throwOnFatal);
 }
 
-// The window icon's surface was never freed (the leak checker of the sanitizer build sees it).
-class StartUpWithIcon : public StartedEngine {
+// The shipped icon is loaded and its surface released (the leak checker of the sanitizer build
+// used to see it never freed).
+TEST_F(StartUp, TheShippedIconIsLoadedAndReleased) {
+    const std::vector<std::string> infos = entriesAt(LOG_INFO);
+    const auto importing = std::find(infos.begin(), infos.end(), "Importing icon");
+    ASSERT_NE(importing, infos.end());
+    ASSERT_NE(importing + 1, infos.end());
+    EXPECT_EQ(*(importing + 1), "Icon loaded: kiln/icon.png (32 x 32)");
+    EXPECT_TRUE(entriesAt(LOG_WARNING).empty());
+}
+
+// A missing icon used to go unnoticed: the window has none, start-up goes on, and the log says so.
+class StartUpWithoutIcon : public StartedEngine {
 protected:
-    void prepareFolder() override {
-        std::filesystem::create_directory("kiln");
-        SDL_Surface* icon = createSurface(32, 32, false);
-        ASSERT_EQ(savePNG(icon, "kiln/icon.png", 1), 0);
-        SDL_FreeSurface(icon);
-    }
+    void prepareFolder() override { std::filesystem::remove("kiln"); }
 };
 
-TEST_F(StartUpWithIcon, TheIconIsLoadedAndReleased) {
+TEST_F(StartUpWithoutIcon, WarnsAndGoesOn) {
     EXPECT_NE(engine.getRootConsole(), nullptr);
-    EXPECT_TRUE(entriesAt(LOG_ERROR).empty());
+    const std::vector<std::string> warnings = entriesAt(LOG_WARNING);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("Unable to load icon kiln/icon.png: ", 0), 0u) << warnings[0];
+    EXPECT_NE(warnings[0].find(" | KILN_Init()"), std::string::npos);
 }
 
 }  // namespace

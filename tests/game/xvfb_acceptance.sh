@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs the staged game under a virtual X server: the window's size, every dataset loaded with
+# Runs the staged game under a virtual X server: the window's caption, icon title and icon, its
+# size, every dataset loaded with
 # every sound type ("-fullSound") and no ERROR on the way, a screenshot from the Print key, a
 # font-set switch from Ctrl+Page Up, and a clean exit (code 0) when the window is closed.
 # Usage: xvfb_acceptance.sh <stage folder>. Exit 77 (skipped) when no virtual X server exists.
@@ -10,7 +11,10 @@ command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || exit 77
 
 if [ -z "${VANGUARD_INSIDE_XVFB:-}" ]; then
   export VANGUARD_INSIDE_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
+  # Servers of other checkouts testing at once: xvfb-run's search for a free display from 99 can
+  # race with theirs and leave the game with a display whose cookie is not its own. Starting the
+  # search at a number of our own makes that unlikely.
+  exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1920x1080x24" "$0" "$@"
 fi
 
 work=$(mktemp -d)
@@ -33,7 +37,7 @@ for attempt in 1 2 3; do
   ./vanguard -fullSound &
   pid=$!
   for _ in $(seq 400); do
-    xdotool search --name "^VANGUARD v" >/dev/null 2>&1 && { shown=1; break 2; }
+    xdotool search --name "^Quarrow v" >/dev/null 2>&1 && { shown=1; break 2; }
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
@@ -42,14 +46,25 @@ for attempt in 1 2 3; do
     # the test's timeout, with no word of what went wrong.
     kill -KILL "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
-    fail "the game still runs but showed no window titled \"VANGUARD v...\" in the time allowed"
+    fail "the game still runs but showed no window titled \"Quarrow v...\" in the time allowed"
   fi
   wait "$pid" 2>/dev/null || true
   echo "start $attempt failed: $(grep -o 'F=.*' run.log | head -1)"
   sleep 1
 done
 [ "$shown" -eq 1 ] || fail "the game did not start in 3 attempts"
-win=$(xdotool search --name "^VANGUARD v" | head -1)
+win=$(xdotool search --name "^Quarrow v" | head -1)
+caption=$(xdotool getwindowname "$win")
+echo "caption: $caption"
+[[ "$caption" =~ ^Quarrow\ v[^\ ]+\ \(alpha\)$ ]] || fail "caption \"$caption\" is not \"Quarrow v<version> (alpha)\""
+[ "$(head -1 run.log)" = "$caption" ] || fail "run.log does not start with the caption: $(head -1 run.log)"
+if command -v xprop >/dev/null; then
+  icon=$(xprop -id "$win" WM_ICON_NAME | sed -n 's/.* = "\(.*\)"$/\1/p')
+  echo "icon title: $icon"
+  [ "$icon" = "Quarrow" ] || fail "icon title is \"$icon\", not \"Quarrow\""
+  xprop -id "$win" WM_HINTS | grep -q "bitmap id # to use for icon" || fail "the window has no icon"
+fi
+grep -q "Icon loaded: kiln/icon.png" run.log || fail "run.log does not say the icon was loaded"
 geometry=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
 echo "window $win: $geometry"
 [ "$geometry" = "960x720" ] || fail "window is $geometry, not 960x720"

@@ -155,10 +155,19 @@ TEST_F(GzStreams, SeekingIsNotSupported) {
     EXPECT_TRUE(in.fail());
 }
 
-TEST_F(GzStreams, PlainFilesReadUnchanged) {
-    putFile(path, "not compressed");
+// A file that is no gzip file used to be read as raw bytes; the save and the help history are
+// always written compressed, so it is refused at the first read, as is an empty file.
+TEST_F(GzStreams, FilesThatAreNoGzipAreRefusedAtTheRead) {
+    for (const std::string& bytes : {std::string("not compressed"), std::string(), std::string("\x1F")}) {
+        putFile(path, bytes);
+        std::ios::iostate state;
+        EXPECT_EQ(readAll(path, state), "") << "\"" << bytes << "\"";
+        EXPECT_TRUE(state & std::ios::badbit) << "\"" << bytes << "\"";
+    }
+    // An empty payload written by the game is a gzip file and reads as empty.
+    writeSave("");
     std::ios::iostate state;
-    EXPECT_EQ(readAll(path, state), "not compressed");
+    EXPECT_EQ(readAll(path, state), "");
     EXPECT_FALSE(state & std::ios::badbit);
 }
 
@@ -197,6 +206,8 @@ TEST_F(GzStreams, CorruptGzipIsAnErrorNotEndOfFile) {
         std::string all(3000, '\0');
         in.read(all.data(), 3000);
         in.peek();
+        // The read itself fails: a file cut before its trailer used to read as whole until close.
+        EXPECT_TRUE(in.bad()) << row.name << " read without an error";
         in.close();
         EXPECT_TRUE(in.fail()) << row.name << " closed without an error";
     }

@@ -1,6 +1,8 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/log_capture.h"
 
 using LogTest = LogCapture;
@@ -90,6 +92,34 @@ TEST_F(LogTest, SettingsAfterOpenHaveNoEffect) {
     JLog::setFirstLine("too late");
     logInfo("second");
     EXPECT_EQ(logText(), "Log Initialized\n\nI=0000000 first\nI=0000000 second");
+}
+
+// A log that could not be opened (a folder of that name) used to be silent, and a FATAL entry
+// then ended the program with no text anywhere.
+TEST_F(LogTest, ALogThatCannotBeOpenedSaysSoAndFatalEntriesGoToStandardError) {
+    const std::filesystem::path folder = std::filesystem::path(path_.string() + ".d");
+    std::filesystem::create_directories(folder);
+    JLog::setFileName(folder.string());
+    JLog::setCallback(nullptr);
+    ::testing::internal::CaptureStderr();
+    logInfo("kept in memory");
+    logError("not on standard error", "here()");
+    logFatal("the end", "there()");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    std::filesystem::remove_all(folder);
+    EXPECT_FALSE(JLog::isFileOpen());
+    EXPECT_EQ(err, "Unable to open the log file \"" + folder.string() +
+                       "\": Is a directory: entries are not written\n"
+                       "FATAL ERROR: the end | there()\n");
+    EXPECT_EQ(JLog::entryCount(), 3);
+
+    // With the file open, standard error stays quiet.
+    JLog::reset();
+    JLog::setFileName(path_.string());
+    ::testing::internal::CaptureStderr();
+    logFatal("in the file only", "here()");
+    EXPECT_TRUE(JLog::isFileOpen());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(LogTickSource, DefaultClockCountsFromFirstUse) {

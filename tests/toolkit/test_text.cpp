@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 
 #include "toolkit/random.h"
@@ -14,7 +15,15 @@ TEST(TextConversion, IntegersReadLikeAStream) {
         {"0x1F", 0},       {"abc", 0},      {"", 0},         {"-", 0},         {"2147483647", 2147483647},
         {"-2147483648", -2147483647 - 1}, {"2147483648", 0}, {"99999999999999999999", 0}, {"\t3", 3},
     };
-    for (const auto& row : rows) EXPECT_EQ(stringToInt(row.text), row.value) << '"' << row.text << '"';
+    for (const auto& row : rows) {
+        EXPECT_EQ(stringToInt(row.text), row.value) << '"' << row.text << '"';
+        // Out of range exactly where the number is dropped for being too large.
+        const bool tooLarge = row.value == 0 && std::string(row.text).find_first_of("123456789") == 0;
+        EXPECT_EQ(intOutOfRange(row.text), tooLarge) << '"' << row.text << '"';
+    }
+    EXPECT_TRUE(intOutOfRange("-2147483649"));
+    EXPECT_TRUE(intOutOfRange(" +4294967296x"));
+    EXPECT_FALSE(intOutOfRange("-0"));
     EXPECT_EQ(stringToUnsigned("4294967295"), 4294967295u);
     EXPECT_EQ(stringToUnsigned("4294967296"), 0u);
     EXPECT_EQ(charToInt('7'), 7);
@@ -207,6 +216,34 @@ TEST(BinaryStrings, DamagedOrShortInputIsRefused) {
     std::istringstream vec(std::string("\xFF\xFF\xFF\x7F" "\x01\0\0\0" "a", 9));
     std::vector<std::string> list;
     EXPECT_FALSE(readStringVector(vec, list));
+    EXPECT_TRUE(list.empty());
+}
+
+// The count of a stored list was unbounded: empty strings take 4 bytes each and zeros compress
+// to almost nothing, so a 65 KB gzip file made the reader allocate 805 MB.
+TEST(BinaryStrings, StringListCountBeyondTheLimitIsRefusedBeforeReading) {
+    std::ostringstream out;
+    writeStringVector(out, std::vector<std::string>(4));
+    const std::string four = out.str();
+    std::vector<std::string> list;
+    std::istringstream fits(four);
+    EXPECT_TRUE(readStringVector(fits, list, 4));
+    EXPECT_EQ(list.size(), 4u);
+
+    list.clear();
+    std::istringstream over(four);
+    EXPECT_FALSE(readStringVector(over, list, 3));
+    EXPECT_TRUE(over.fail());
+    EXPECT_TRUE(list.empty());
+
+    // The default limit: one more empty string than it allows, all of them present.
+    std::string many(4 + 4 * (size_t{kMaxStoredStringCount} + 1), '\0');
+    const uint32_t count = kMaxStoredStringCount + 1;
+    std::memcpy(many.data(), &count, 4);  // little-endian, as the stored form
+    std::istringstream big(many);
+    EXPECT_FALSE(readStringVector(big, list));
+    big.clear();
+    EXPECT_EQ(big.tellg(), 4) << "nothing past the count was read";
     EXPECT_TRUE(list.empty());
 }
 

@@ -110,6 +110,9 @@ TEST(Vectors, RandomPicksDrawFromRandomGen) {
     EXPECT_EQ(v.size(), 3u);
 }
 
+// The expected orders are checked in: the test used to recompute them with the shuffle's own
+// loop, so a fault in that loop could not show. They come from the classic runtime generator
+// (seed 1), element i swapping with one draw mod (i + 1).
 TEST(Vectors, ShuffleUsesTheClassicGeneratorOnly) {
     auto shuffled = [](int seed) {
         std::vector<int> v(10);
@@ -119,34 +122,25 @@ TEST(Vectors, ShuffleUsesTheClassicGeneratorOnly) {
         shuffleVector(v);
         return v;
     };
-    std::vector<int> a = shuffled(1);
+    const std::vector<int> a = shuffled(1);
+    EXPECT_EQ(a, (std::vector<int>{8, 1, 9, 2, 0, 5, 7, 3, 4, 6}));
     EXPECT_EQ(shuffled(12345), a);  // the game's seed changes nothing
 
-    // Element i swaps with one 15-bit draw mod (i + 1).
-    std::vector<int> expected(10);
-    for (int i = 0; i < 10; ++i) expected[i] = i;
-    resetCrtRand();
-    for (int i = 1; i < 10; ++i) std::swap(expected[i], expected[crtRand() % (i + 1)]);
-    EXPECT_EQ(a, expected);
-
+    // Only the range [2, 4) moves: its one step draws 41, odd, which keeps element 3 in place.
     std::vector<int> part{0, 1, 2, 3, 4, 5};
     resetCrtRand();
     shuffleVector(part, 2, 4);
-    EXPECT_EQ(part[0], 0);
-    EXPECT_EQ(part[1], 1);
-    EXPECT_EQ(part[4], 4);
-    EXPECT_EQ(part[5], 5);
+    EXPECT_EQ(part, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(crtRand(), 18467) << "one draw taken";
 
     // Ranges of 32,768 or more widen the draw with a second call.
     std::vector<int> big(40000);
+    for (int i = 0; i < 40000; ++i) big[i] = i;
     resetCrtRand();
     shuffleVector(big);
-    int calls = 0;
-    resetCrtRand();
-    for (int i = 1; i < 40000; ++i) calls += i + 1 > kCrtRandMax ? 2 : 1;
-    for (int k = 0; k < calls; ++k) crtRand();
-    int next = crtRand();
-    resetCrtRand();
-    shuffleVector(big);
-    EXPECT_EQ(crtRand(), next);
+    EXPECT_EQ(std::vector<int>(big.begin(), big.begin() + 8),
+              (std::vector<int>{37063, 11857, 34858, 23420, 13979, 9731, 32544, 10068}));
+    EXPECT_EQ(std::vector<int>(big.begin() + 32766, big.begin() + 32770),
+              (std::vector<int>{14213, 30511, 15960, 6412}));
+    EXPECT_EQ(std::vector<int>(big.end() - 4, big.end()), (std::vector<int>{21642, 23542, 12493, 18148}));
 }

@@ -209,11 +209,12 @@ TEST_F(EntityRecordTest, StartingEquipmentIsRegisteredAfterTheUnitInOrder) {
     rifle->compatibleAmmo = {clip->id};
     ItemData* pistol = item("Pistol", ITEM_WE, -1);
     ItemData* vest = item("Vest", ITEM_AR);
-    armour(vest, {1, 1, 1, 1, 1});
+    const Biped b = biped();
+    armour(vest, {1, 1, 1, 1, 1})->compatibleAnatomies = {b.race->anatomy};
     ItemData* spare = item("Spare", ITEM_WE, -1);
     // Each lists a round ability, so the battle lists the items as they are registered.
     for (ItemData* d : {clip, rifle, pistol, vest, spare}) d->specialAbilities = {fakeAbilityMutable(2)};
-    EntityData* kind = entity("K", "Trooper", biped().race);
+    EntityData* kind = entity("K", "Trooper", b.race);
     kind->autoArmor = vest;
     kind->autoWeapons = {rifle, pistol, spare};
     const Entity& unit = newUnit(kind);

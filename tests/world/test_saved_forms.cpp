@@ -154,7 +154,8 @@ TEST_F(SavedFormTest, ItemsOfEveryTypeRoundTrip) {
         items.push_back(&newItem(item("Plain", type, type - 1)));
     Item& worn = newItem(vestData);
     WorldTestAccess::wear(holder, worn);
-    worn.getArmorValueRef(2) = 0;
+    Item& spare = newItem(vestData);
+    spare.getArmorValueRef(2) = 0;
     Item& lamp = newItem(lampData);
     WorldTestAccess::lay(lamp, Pos3D(3, 2, 1));
     Item& charm = newItem(charmData);
@@ -162,7 +163,7 @@ TEST_F(SavedFormTest, ItemsOfEveryTypeRoundTrip) {
     Item& rifle = newItem(rifleData);
     Item& clip = newItem(clipData);
     WorldTestAccess::load(rifle, clip);
-    items.insert(items.end(), {&worn, &lamp, &charm, &rifle, &clip});
+    items.insert(items.end(), {&worn, &spare, &lamp, &charm, &rifle, &clip});
 
     for (const Item* original : items) {
         const std::string bytes = savedBytes(*original);
@@ -172,10 +173,14 @@ TEST_F(SavedFormTest, ItemsOfEveryTypeRoundTrip) {
         EXPECT_EQ(loaded->getPos(), original->getPos());
     }
     EXPECT_TRUE(missingDataObjects.empty());
-    const std::unique_ptr<Item> vestCopy = loadedFrom<Item>(savedBytes(worn));
+    const std::unique_ptr<Item> vestCopy = loadedFrom<Item>(savedBytes(spare));
     EXPECT_EQ(vestCopy->getArmorState()->armorValues, (std::array<int32_t, 5>{5, 4, 0, 2, 1}));
     EXPECT_EQ(vestCopy->getArmorState()->specialAbilities->size(), 1u);
     EXPECT_FALSE(vestCopy->getArmorState()->light->on);
+    // Worn armour lends its abilities to the wearer and lights up.
+    const std::unique_ptr<Item> wornCopy = loadedFrom<Item>(savedBytes(worn));
+    EXPECT_EQ(wornCopy->getArmorState()->specialAbilities, nullptr);
+    EXPECT_TRUE(wornCopy->getArmorState()->light->on);
 }
 
 TEST_F(SavedFormTest, AIRoundTrips) {

@@ -195,6 +195,7 @@ TEST_F(UnitsOnCellsTest, TopItemThatIsNoBody) {
     Item& bigBody = itemOfSize("Big body", ITEM_BO);
     Item& smallBody = itemOfSize("Small body", ITEM_BO);
     Item& rifle = itemOfSize("Rifle", ITEM_WE, 3);
+    itemCompendium.back()->stackRank = 1;  // lies under the bodies
     WorldTestAccess::attach(bigBody, big.getHandle());
     WorldTestAccess::attach(smallBody, small.getHandle());
     Cell& a = TestBattleMap::cellAt(0, 0, 0);

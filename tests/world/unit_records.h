@@ -1,12 +1,13 @@
 #pragma once
 // Test support for units and items: dataset records made in code (slots, body parts, races,
 // items, armours, unit kinds, name sets) in the global compendiums, a few stand-in ability
-// definitions known to the hooks by address, direct placing of units and items (the moves
-// between places come later), seeds that make the first draw a chosen value, and the world's
+// definitions known to the hooks by address, placing of units by hand and of items by their
+// moves, seeds that make the first draw a chosen value, and the world's
 // globals reset around every test.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <sstream>
@@ -37,7 +38,7 @@
 #include "world/world_factories.h"
 #include "world/world_objects.h"
 
-/// Reaches the fields that the moves between places (not built yet) would set.
+/// Reaches the fields that tests set by hand; items are placed by their own moves.
 struct WorldTestAccess {
     /// Lays out the footprint from the origin as a placed unit holds it.
     static void place(Entity& unit, const Pos3D& origin) {
@@ -47,21 +48,27 @@ struct WorldTestAccess {
             for (int dx = 0; dx < size; ++dx)
                 for (int dy = 0; dy < size; ++dy) unit.occupied.push_back(Pos3D(origin, dx, dy, z));
     }
+    /// Into the slot by the item's own move.
     static void carry(Entity& unit, Item& item, const InvSlotData* slot) {
+        EXPECT_TRUE(item.moveToSlot(unit.handle, slot, false));
+    }
+    /// Worn by the item's own move, the armour's record made to fit the unit's anatomy first.
+    static void wear(Entity& unit, Item& armour) {
+        ArmorData* record = const_cast<ArmorData*>(armour.getData()->armor);
+        const AnatomyData* anatomy = unit.getRace()->anatomy;
+        if (record && std::find(record->compatibleAnatomies.begin(), record->compatibleAnatomies.end(),
+                                anatomy) == record->compatibleAnatomies.end())
+            record->compatibleAnatomies.push_back(anatomy);
+        EXPECT_TRUE(armour.moveToArmorSlot(unit.handle));
+    }
+    static void load(Item& weapon, Item& clip) { EXPECT_TRUE(clip.moveToChamber(weapon.handle)); }
+    /// Straight into a slot without the unit's checks (a place no move reaches).
+    static void carryDirectly(Entity& unit, Item& item, const InvSlotData* slot) {
         item.slot = slot;
         item.holder = unit.handle;
         unit.items.push_back(item.handle);
     }
-    static void wear(Entity& unit, Item& armour) {
-        armour.slot = armorSlotRecord;
-        armour.holder = unit.handle;
-        unit.armor = armour.handle;
-    }
-    static void load(Item& weapon, Item& clip) {
-        clip.slot = chamberSlotRecord;
-        clip.weapon = weapon.handle;
-        weapon.ammo = clip.handle;
-    }
+    /// On the ground without a cell to lie in (maps without cells).
     static void lay(Item& item, const Pos3D& pos) {
         item.slot = groundSlotRecord;
         item.pos = pos;
@@ -74,7 +81,6 @@ struct WorldTestAccess {
     /// The eye and range of the unit's last view.
     static Pos3D eyeCell(const Entity& unit) { return unit.eyeCell; }
     static int viewRange(const Entity& unit) { return unit.viewRange; }
-    static std::vector<Handle<Item>>& items(Entity& unit) { return unit.items; }
     static std::vector<Pos3D>& occupied(Entity& unit) { return unit.occupied; }
     static std::vector<int32_t>& wounds(Entity& unit) { return unit.wounds; }
     static std::array<Attribute, 12>& attributes(Entity& unit) { return unit.attributes; }

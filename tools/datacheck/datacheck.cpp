@@ -1,10 +1,12 @@
 // Checks the game's datasets without a window or audio: runs the game's own loaders on a
 // folder that holds core/ and the data folder, prints the log block and exits 0, or 1 with the
 // fatal entry on standard error. --strict also fails on ERROR and WARNING entries and on a
-// numeric column that holds no number (the game itself reads those leniently), on a name of
-// required.txt that no dataset holds, and on a missing required.txt.
+// numeric column that holds no number or one out of range (the game itself reads those
+// leniently), on a name of required.txt that no dataset holds, on a missing required.txt, and
+// on a material without the sounds of a sound class.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include "data/data_loaders.h"
 #include "data/dataset.h"
 #include "data/dataset_table.h"
+#include "data/material_data.h"
 #include "engine/color.h"
 #include "game/dataset_registration.h"
 #include "toolkit/log.h"
@@ -38,9 +41,11 @@ void onLogEntry(int level) {
 }
 
 // The names the code refers to, listed in required.txt beside core/ as lines of
-// "<dataset display name><tab><tag or name>" ("#" starts a comment). Each complaint is one line.
-// Without the file nothing is checked: a complaint under --strict, where a lost file must not
-// pass for a complete one, and a note otherwise.
+// "<dataset display name><tab><field><tab><text>" ("#" starts a comment), the field being the
+// one the code looks the record up by: "tag", "name" (the display name) or, for the 2-D
+// particles, "group". Each complaint is one line. Without the file nothing is checked: a
+// complaint under --strict, where a lost file must not pass for a complete one, and a note
+// otherwise.
 int checkRequiredNames(std::ostream& complaints, bool strict) {
     std::ifstream in("required.txt");
     if (!in) {
@@ -56,29 +61,60 @@ int checkRequiredNames(std::ostream& complaints, bool strict) {
     for (int number = 1; std::getline(in, line); ++number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
-        size_t tab = line.find('\t');
         const std::string where = "required.txt line " + std::to_string(number) + ": ";
-        if (tab == std::string::npos) {
-            complaints << where << "expected <dataset><tab><name>: " << line << "\n";
+        const size_t tab = line.find('\t'), tab2 = tab == std::string::npos ? tab : line.find('\t', tab + 1);
+        if (tab2 == std::string::npos) {
+            complaints << where << "expected <dataset><tab><field><tab><text>: " << line << "\n";
             ++missing;
             continue;
         }
-        const std::string dataset = line.substr(0, tab), name = line.substr(tab + 1);
+        const std::string dataset = line.substr(0, tab), field = line.substr(tab + 1, tab2 - tab - 1),
+                          text = line.substr(tab2 + 1);
         const DatasetEntry* entry = nullptr;
         for (const DatasetEntry& e : datasetTable())
             if (dataset == e.displayName) entry = &e;
         if (!entry) {
             complaints << where << "unknown dataset \"" << dataset << "\"\n";
             ++missing;
-        } else if (!entry->hasName) {
-            complaints << where << "dataset \"" << dataset << "\" cannot be searched by name\n";
+            continue;
+        }
+        const auto lookup = entry->lookups.find(field);
+        if (lookup == entry->lookups.end()) {
+            complaints << where << "dataset \"" << dataset << "\" cannot be searched by " << field << "\n";
             ++missing;
-        } else if (!entry->hasName(name)) {
-            complaints << where << dataset << " has no \"" << name << "\"\n";
+        } else if (!lookup->second(text)) {
+            complaints << where << dataset << " has no " << field << " \"" << text << "\"\n";
             ++missing;
         }
     }
     return missing;
+}
+
+// Every material has the sounds of every sound class: a FALL, DROP and PICK_UP sound, and a
+// MELEE_HIT sound wherever the class has one on some material (a class of items that never
+// strike has none). A hole is silence where an item lands or hits. Each hole is one line.
+int checkClassSounds(std::ostream& complaints) {
+    int holes = 0;
+    for (const auto& soundClass : soundClassCompendium) {
+        for (int type = 0; type < SOUND_CLASS_SOUND_TYPE_COUNT; ++type) {
+            auto soundOf = [&](const MaterialData& m) -> const SoundData* {
+                const size_t t = static_cast<size_t>(type), id = static_cast<size_t>(soundClass->id);
+                return t < m.classSounds.size() && id < m.classSounds[t].size() ? m.classSounds[t][id]
+                                                                                : nullptr;
+            };
+            const bool optional = type == SOUND_CLASS_MELEE_HIT &&
+                                  std::none_of(materialCompendium.begin(), materialCompendium.end(),
+                                               [&](const auto& m) { return soundOf(*m) != nullptr; });
+            if (optional) continue;
+            for (const auto& material : materialCompendium) {
+                if (soundOf(*material)) continue;
+                complaints << "Sound Classes: " << soundClass->tag << " has no "
+                           << soundClassSoundTypeNames[type] << " sound on " << material->tag << "\n";
+                ++holes;
+            }
+        }
+    }
+    return holes;
 }
 
 int usage() {
@@ -86,7 +122,8 @@ int usage() {
         << "usage: datacheck [--root DIR] [--mod NAME] [--strict]\n"
            "  --root DIR   folder holding core/ and the data folder (default: the staged content)\n"
            "  --mod NAME   check the data folder \"data-NAME\" instead of \"data\"\n"
-           "  --strict     also fail on ERROR and WARNING entries and on non-numbers in numeric columns\n";
+           "  --strict     also fail on ERROR and WARNING entries, non-numbers and numbers out of range in\n"
+           "               numeric columns, missing required names and materials without class sounds\n";
     return 2;
 }
 
@@ -130,7 +167,8 @@ int main(int argc, char** argv) {
     registerDatasetLoaders();
     DataLoaders::loadDataset();
     std::ostringstream required;
-    const int missingNames = checkRequiredNames(required, strict);
+    int missingNames = checkRequiredNames(required, strict);
+    if (strict) missingNames += checkClassSounds(required);
     clearDatasetRecords();
 
     int complaints = missingNames;
@@ -149,7 +187,7 @@ int main(int argc, char** argv) {
     if (!strict && missingNames > 0) std::cerr << required.str();
     if (strict && complaints > 0) {
         std::cerr << list.str() << "datacheck --strict: " << complaints
-                  << " warning or error entries and missing required names\n";
+                  << " warning or error entries, missing required names and missing class sounds\n";
         return 1;
     }
     return 0;

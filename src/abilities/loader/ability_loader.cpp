@@ -117,6 +117,9 @@ void Reader::lineError(const std::string& rest) const { file_.error(current->tag
 void Reader::lineWarning(const std::string& rest) const { file_.warn(current->tag + rest); }
 
 int Reader::readInt(const std::string& key, const std::string& value) const {
+    // Digits that do not fit an int are a number all the same: say what is wrong with them.
+    if (::isWholeNumber(value) && intOutOfRange(value))
+        refuse(" specifies a value out of range for " + key + ": " + value);
     if (!isWholeNumber(value)) refuse(" specifies a value that is not a whole number for " + key + ": " + value);
     return stringToInt(value);
 }

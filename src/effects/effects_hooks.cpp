@@ -1,0 +1,54 @@
+#include "effects/effects_hooks.h"
+
+#include "effects/ambient_sound.h"
+#include "effects/sound_data.h"
+#include "effects/sound_playback.h"
+#include "world/battle_hooks.h"
+#include "world/battlescape.h"
+#include "world/entity.h"
+#include "world/faction.h"
+#include "world/prop.h"
+
+namespace {
+
+/// The faction of kind 0 is the player's.
+constexpr int kPlayerFactionKind = 0;
+
+SoundListener nearestSoldier(const Pos3D& position, int minRange, int levelRange) {
+    SoundListener listener;
+    const Faction* player = battleScape ? battleScape->findFaction(kPlayerFactionKind).get() : nullptr;
+    if (player)
+        listener.distance =
+            player->getNearestLivingMember(position, minRange, levelRange, &listener.levelDifference);
+    return listener;
+}
+
+}  // namespace
+
+void installEffectsHooks() {
+    BattleHooks& h = battleHooks;
+    h.playPositionalSound = [](const Pos3D& pos, const SoundData* sound, int group) {
+        return playPositionalSound(pos, sound, group);
+    };
+    h.playSoundAtPos = [](const Pos3D& pos, const SoundData* sound, int channelGroup) {
+        return playSoundAtPos(pos, sound, channelGroup);
+    };
+    h.ambientReset = [] { ambientSoundSystem.reset(); };
+    h.ambientUpdate = [] { ambientSoundSystem.update(); };
+    h.ambientStopAll = [] { ambientSoundSystem.stopAll(); };
+    h.ambientSetFocusEntity = [](Entity* unit) {
+        ambientSoundSystem.setFocusEntity(unit ? unit->getHandle() : Handle<Entity>());
+    };
+    h.ambientAddSound = [](Prop* prop) {
+        if (prop) ambientSoundSystem.addAmbientSound(*prop);
+    };
+    h.ambientRemoveSound = [](Prop* prop) {
+        if (prop) ambientSoundSystem.removeAmbientSound(*prop);
+    };
+    h.soundId = [](const SoundData& sound) { return sound.id; };
+    h.soundById = [](int id) -> const SoundData* {
+        if (id < 0 || static_cast<size_t>(id) >= soundCompendium.size()) return nullptr;
+        return soundCompendium[static_cast<size_t>(id)].get();
+    };
+    setSoundListenerSearch(nearestSoldier);
+}

@@ -1,0 +1,223 @@
+#include "interface/message_log.h"
+
+#include <algorithm>
+
+#include "toolkit/savestream.h"
+
+MessageLog combatLog(kCombatLogWidth);
+MessageLog minilogLog(kMinilogWidth);
+
+namespace {
+
+MinilogObserver* minilogObserver = nullptr;
+
+/// The marker a repeat writes: " <x", a digit or "*", ">".
+constexpr size_t kMarkerLength = 5;
+
+/// Where a line's repeat marker begins, or npos. A marker only ever ends a line.
+size_t markerAt(const std::string& line) {
+    if (line.size() < kMarkerLength) return std::string::npos;
+    const size_t at = line.size() - kMarkerLength;
+    const char count = line[at + 3];
+    if (line.compare(at, 3, " <x") != 0 || line.back() != '>' ||
+        !(count == '*' || (count >= '0' && count <= '9')))
+        return std::string::npos;
+    return at;
+}
+
+enum RepeatKind { NO_REPEAT, REPEAT_COUNTED, REPEAT_DOES_NOT_FIT };
+
+}  // namespace
+
+void setMinilogObserver(MinilogObserver* observer) {
+    minilogObserver = observer;
+}
+
+MinilogObserver* getMinilogObserver() {
+    return minilogObserver;
+}
+
+MessageLog::MessageLog(int width) : width_(width) {}
+
+std::vector<MessageLog::Span> MessageLog::split(const std::string& text) const {
+    std::vector<Span> spans;
+    const size_t n = text.size();
+    if (static_cast<int>(n) <= width_ && text.find('\n') == std::string::npos) {
+        spans.push_back({0, n});
+        return spans;
+    }
+    size_t start = 0;
+    for (bool firstLine = true;; firstLine = false) {
+        // Every line takes at least one character, whatever the width, so splitting ends.
+        const size_t room = static_cast<size_t>(std::max(1, firstLine ? width_ : width_ - 2));
+        size_t j = start;
+        for (size_t k = 0; j < n && k < room && text[j] != '\n'; ++j, ++k) {
+        }
+        size_t end = j;  // one past the line's last character
+        size_t next = std::string::npos;
+        if (j >= n) {
+            end = n;
+        } else if (text[j] == '\n') {
+            next = j + 1;
+        } else if (text[j] == ' ') {
+            next = text.find_first_not_of(' ', j);
+        } else {
+            const size_t blank = j > start ? text.rfind(' ', j - 1) : std::string::npos;
+            if (blank != std::string::npos && blank >= start) {
+                end = blank;
+                next = blank + 1;
+            } else {
+                next = j;  // a word longer than the room is cut
+            }
+        }
+        spans.push_back({start, end});
+        if (next == std::string::npos) break;
+        start = next;
+    }
+    return spans;
+}
+
+int MessageLog::add(std::unique_ptr<Message> message, bool isCopy) {
+    if (!message) return 0;
+    if (!isCopy && this != &minilogLog) minilogLog.add(std::make_unique<Message>(*message), true);
+    const std::string& text = message->text;
+    const std::vector<Span> spans = split(text);
+    // The earlier message's lines have no room for the marker: the repeat joins that message as
+    // lines of its own, marked as the second occurrence.
+    bool joinsLast = false;
+    if (!lines_.empty() && text != " " && text != "\n") {
+        const size_t last = lines_.size() - 1;
+        size_t first = last;
+        const int sequence = lines_[last]->sequence;
+        while (first > 0 && lines_[first - 1]->sequence == sequence) --first;
+        std::string& lastText = lines_[last]->text;
+        const size_t marker = markerAt(lastText);
+        // A repeat shows as the earlier message does: the same lines, up to the marker.
+        bool same = spans.size() == last - first + 1;
+        for (size_t l = 0; same && l < spans.size(); ++l) {
+            const std::string& line = lines_[first + l]->text;
+            const size_t indent = l == 0 ? 0 : 2;
+            const size_t end = first + l == last && marker != std::string::npos ? marker : line.size();
+            const size_t length = spans[l].end - spans[l].start;
+            same = end == indent + length && line.compare(0, indent, "  ", indent) == 0 &&
+                   line.compare(indent, length, text, spans[l].start, length) == 0;
+        }
+        if (same) {
+            if (marker != std::string::npos) {
+                char& count = lastText[marker + 3];
+                if (count == '9')
+                    count = '*';
+                else if (count != '*')
+                    ++count;
+            } else if (static_cast<int>(lastText.size() + kMarkerLength) <=
+                       (first == last ? width_ : width_ - 2)) {
+                lastText += " <x2>";
+            } else {
+                joinsLast = true;
+            }
+            if (!joinsLast) {
+                if (minilogObserver) minilogObserver->newestChanged();
+                return 0;
+            }
+        }
+    }
+    if (joinsLast) {
+        message->sequence = lines_.back()->sequence;
+        message->text += " <x2>";
+        const std::vector<Span> marked = split(message->text);
+        return appendLines(std::move(message), marked);
+    }
+    message->sequence = lines_.empty() ? 0 : lines_.back()->sequence + 1;
+    return appendLines(std::move(message), spans);
+}
+
+int MessageLog::appendLines(std::unique_ptr<Message> message, const std::vector<Span>& spans) {
+    if (spans.size() == 1 && spans[0].start == 0 && spans[0].end == message->text.size()) {
+        lines_.push_back(std::move(message));
+        return 1;
+    }
+    for (size_t l = 0; l < spans.size(); ++l) {
+        auto line = std::make_unique<Message>();
+        line->messageTemplate = message->messageTemplate;
+        line->sequence = message->sequence;
+        line->text =
+            (l == 0 ? "" : "  ") + message->text.substr(spans[l].start, spans[l].end - spans[l].start);
+        lines_.push_back(std::move(line));
+    }
+    return static_cast<int>(spans.size());
+}
+
+void MessageLog::initialize(int width, bool widthOnly) {
+    width_ = width;
+    if (widthOnly) return;
+    while (minilogLog.size() < static_cast<size_t>(kMinilogLines)) minilogLog.add(makeRawMessage(" "), true);
+    minilogLog.initialize(kMinilogWidth, true);
+    add(makeCombatMessage(0), false);
+}
+
+void MessageLog::serialize(std::ostream& out) const {
+    writeLE32(out, static_cast<uint32_t>(lines_.size()));
+    for (const auto& line : lines_) writeMessage(out, *line);
+}
+
+bool MessageLog::readLines(std::istream& in, std::vector<std::unique_ptr<Message>>& lines) {
+    uint32_t count;
+    if (!readLE32(in, count) || count > kMaxSavedCount) return failRead(in);
+    // Grows as lines arrive: a damaged count costs nothing before the short read shows.
+    std::vector<std::unique_ptr<Message>> read;
+    for (uint32_t i = 0; i < count; ++i) {
+        std::unique_ptr<Message> line = readMessage(in);
+        if (!line) return failRead(in);
+        read.push_back(std::move(line));
+    }
+    lines.insert(lines.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+    return true;
+}
+
+void MessageLog::append(std::vector<std::unique_ptr<Message>>&& lines) {
+    lines_.insert(lines_.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+    lines.clear();
+}
+
+bool MessageLog::unserialize(std::istream& in) {
+    std::vector<std::unique_ptr<Message>> read;
+    if (!readLines(in, read)) return false;
+    append(std::move(read));
+    return true;
+}
+
+void MessageLog::clear() {
+    lines_.clear();
+}
+
+int MessageLog::trimTo(size_t keep) {
+    if (lines_.size() <= keep) return 0;
+    const size_t removed = lines_.size() - keep;
+    lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(removed));
+    return static_cast<int>(removed);
+}
+
+void trimMinilogLog() {
+    const int removed = minilogLog.trimTo(kMinilogLines);
+    if (removed > 0 && minilogObserver) minilogObserver->trimmed(removed);
+}
+
+void deleteMessageLogs() {
+    combatLog.clear();
+    minilogLog.clear();
+    if (minilogObserver) minilogObserver->cleared();
+}
+
+void serializeMessageLogs(std::ostream& out) {
+    trimMinilogLog();
+    combatLog.serialize(out);
+    minilogLog.serialize(out);
+}
+
+bool unserializeMessageLogs(std::istream& in) {
+    std::vector<std::unique_ptr<Message>> combat, minilog;
+    if (!MessageLog::readLines(in, combat) || !MessageLog::readLines(in, minilog)) return false;
+    combatLog.append(std::move(combat));
+    minilogLog.append(std::move(minilog));
+    return true;
+}

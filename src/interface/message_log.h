@@ -1,0 +1,94 @@
+#pragma once
+// A message log: display lines, oldest first. A message longer than the log's width is wrapped
+// into lines (continuation lines indented by two blanks) that share its sequence number, and a
+// message that would show just as the last one does only counts up that one's marker (" <x2>"
+// to " <x9>", then " <x*>"). Every combat message added to the combat log is copied into the
+// minilog's log, and both are part of the battle's saved form.
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "interface/message.h"
+
+/// The combat log's and the minilog's wrap widths, and the minilog's height in lines.
+inline constexpr int kCombatLogWidth = 68;
+inline constexpr int kMinilogWidth = 40;
+inline constexpr int kMinilogLines = 15;
+
+class MessageLog {
+public:
+    explicit MessageLog(int width);
+    MessageLog(const MessageLog&) = delete;
+    MessageLog& operator=(const MessageLog&) = delete;
+
+    /// Takes the message and adds it as one or more lines, or as a repeat of the last message;
+    /// returns the number of lines added (0 for a repeat). A repeat whose marker has no room on
+    /// the last line joins that message as lines of its own ending " <x2>". A message that is
+    /// no copy is copied into the minilog's log first.
+    int add(std::unique_ptr<Message> message, bool isCopy = false);
+    /// Sets the width; without widthOnly also fills the minilog's log with blank lines up to its
+    /// height and adds combat message 0 (the battle's start).
+    void initialize(int width, bool widthOnly);
+
+    /// Count, then each line in its saved form.
+    void serialize(std::ostream& out) const;
+    /// Appends the saved lines. A damaged or short log (count or text beyond their bounds, a
+    /// sequence number that cannot be) appends nothing and fails the stream.
+    bool unserialize(std::istream& in);
+    /// Reads a saved log into lines without touching any log.
+    static bool readLines(std::istream& in, std::vector<std::unique_ptr<Message>>& lines);
+    void append(std::vector<std::unique_ptr<Message>>&& lines);
+
+    /// Deletes every line.
+    void clear();
+    /// Deletes the oldest lines beyond the newest `keep`; returns how many went.
+    int trimTo(size_t keep);
+
+    size_t size() const { return lines_.size(); }
+    bool empty() const { return lines_.empty(); }
+    const Message& at(size_t i) const { return *lines_[i]; }
+    const Message& back() const { return *lines_.back(); }
+    int getWidth() const { return width_; }
+
+private:
+    /// Where a text's display lines begin and end (continuation lines without their indent).
+    struct Span {
+        size_t start, end;
+    };
+    std::vector<Span> split(const std::string& text) const;
+    /// Appends the message as the lines of its spans.
+    int appendLines(std::unique_ptr<Message> message, const std::vector<Span>& spans);
+
+    std::vector<std::unique_ptr<Message>> lines_;
+    int width_;
+};
+
+/// The battle's combat log (the combat log window shows it) and the minilog's own log.
+extern MessageLog combatLog;
+extern MessageLog minilogLog;
+
+/// What the minilog's view is told of its log; it registers itself (null: no view).
+class MinilogObserver {
+public:
+    virtual ~MinilogObserver() = default;
+    /// The newest line changed in place (its repeat marker).
+    virtual void newestChanged() = 0;
+    /// The oldest lines were cut before a save.
+    virtual void trimmed(int removed) = 0;
+    /// Every line was deleted (the battle's end).
+    virtual void cleared() = 0;
+};
+void setMinilogObserver(MinilogObserver* observer);
+MinilogObserver* getMinilogObserver();
+
+/// Cuts the minilog's log back to its height before it is saved, telling its view.
+void trimMinilogLog();
+/// Deletes the lines of both logs, telling the minilog's view.
+void deleteMessageLogs();
+/// Writes the combat log, then the minilog's log trimmed to its height.
+void serializeMessageLogs(std::ostream& out);
+/// Reads both logs in that order and appends them; a damaged section changes neither log and
+/// fails the stream (the battle's load fails with it).
+bool unserializeMessageLogs(std::istream& in);

@@ -1,0 +1,149 @@
+// The interface message strip: the queue of the last nine messages, stepping back with the
+// "interfacemsg" command, the 3000 ms shown and the 500 ms fade in game time, and the strip's
+// row on the screen.
+
+#include <gtest/gtest.h>
+
+#include "effects/particle2d_data.h"
+#include "engine/root.h"
+#include "interface/interface_hooks.h"
+#include "interface/interface_msg.h"
+#include "interface/message_data.h"
+#include "interface/widgets.h"
+#include "support/screen_harness.h"
+#include "toolkit/game_time.h"
+#include "world/battle_hooks.h"
+
+namespace {
+
+class InterfaceMsgTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        clearMessageDatasets();
+        // One style whose particles live 20 ms and draw nothing.
+        const Particle2D::ParticleData* quiet = nullptr;
+        ASSERT_TRUE(getParticle2D("A_BlockFadeInterior", quiet));
+        auto style = std::make_unique<MessageStyle>();
+        style->tag = "DEBUG";
+        style->openParticle = style->closeParticle = quiet;
+        defaultInterfaceStyle = style.get();
+        interfaceMessageStyles.push_back(std::move(style));
+        strip = new CInterfaceMsg(&root());
+    }
+
+    void TearDown() override {
+        root().removeChild(strip);
+        clearMessageDatasets();
+        ScreenTest::TearDown();
+    }
+
+    void post(const std::string& text) { strip->showMsg(makeRawMessage(text)); }
+
+    /// The text of the message on the strip, "" while none is shown.
+    std::string shownText() const {
+        const ConsoleTitle* title = strip->getTitle();
+        return strip->isHidden() || strip->getCurrent() < 0 || !title ? "" : title->getText();
+    }
+
+    CInterfaceMsg* strip = nullptr;
+};
+
+}  // namespace
+
+TEST_F(InterfaceMsgTest, TenPostsKeepNineAndSpaceStepsBackThroughThem) {
+    for (int i = 0; i < 10; ++i) post("Message " + std::to_string(i));
+    ASSERT_EQ(strip->getQueue().size(), 9u);
+    EXPECT_EQ(strip->getQueue().front()->text, "Message 1");
+    EXPECT_EQ(shownText(), "Message 9");
+    EXPECT_EQ(interfaceMsgConsole, strip);
+    step();
+    EXPECT_EQ(strip->getState(), CONSOLE_SHOWN);
+
+    // The newest was just posted: the first press closes the strip.
+    strip->showPrevMsg();
+    EXPECT_EQ(strip->getState(), CONSOLE_CLOSING);
+    EXPECT_EQ(strip->getCurrent(), -1);
+    // Then the newest again, and each older one down to the oldest of the nine.
+    for (int i = 9; i >= 1; --i) {
+        strip->showPrevMsg();
+        EXPECT_EQ(shownText(), "Message " + std::to_string(i));
+        EXPECT_EQ(strip->getState(), CONSOLE_OPENING);
+        EXPECT_FALSE(strip->isFresh());
+        step();
+    }
+    // One more press closes it.
+    strip->showPrevMsg();
+    EXPECT_EQ(strip->getState(), CONSOLE_CLOSING);
+    EXPECT_EQ(strip->getCurrent(), -1);
+    strip->showPrevMsg();
+    EXPECT_EQ(shownText(), "Message 9");
+}
+
+TEST_F(InterfaceMsgTest, SpaceWithoutMessagesDoesNothing) {
+    strip->showPrevMsg();
+    EXPECT_TRUE(strip->isHidden());
+    EXPECT_EQ(strip->getState(), CONSOLE_IDLE);
+    EXPECT_EQ(strip->getCurrent(), -1);
+}
+
+// Game time counts, which runs on while the game is paused: a paused game does not hold the
+// message either.
+TEST_F(InterfaceMsgTest, ShownForThreeSecondsThenFadesOverHalfASecond) {
+    const int32_t t0 = gameTime;
+    post("Game saved.");
+    step();
+    EXPECT_EQ(strip->getState(), CONSOLE_SHOWN);
+    stepBy(t0 + 2999 - gameTime);
+    EXPECT_EQ(strip->getState(), CONSOLE_SHOWN);
+    stepBy(1);
+    EXPECT_EQ(strip->getState(), CONSOLE_CLOSING);
+    EXPECT_FALSE(strip->isHidden());
+    stepBy(250);
+    EXPECT_FLOAT_EQ(strip->getForeAlpha(), 0.5f);
+    stepBy(249);
+    EXPECT_FALSE(strip->isHidden());
+    stepBy(1);
+    EXPECT_TRUE(strip->isHidden());
+    EXPECT_EQ(strip->getState(), CONSOLE_IDLE);
+    EXPECT_FALSE(strip->particles().hasParticles());
+    // Closed by time: Space shows the message again.
+    strip->showPrevMsg();
+    EXPECT_EQ(shownText(), "Game saved.");
+}
+
+TEST_F(InterfaceMsgTest, PostDuringTheFadeReplacesItAtOnce) {
+    post("Old news.");
+    step();
+    stepBy(3000);
+    stepBy(200);
+    ASSERT_EQ(strip->getState(), CONSOLE_CLOSING);
+    ASSERT_LT(strip->getForeAlpha(), 1.0f);
+    post("Fresh news.");
+    EXPECT_EQ(shownText(), "Fresh news.");
+    EXPECT_EQ(strip->getState(), CONSOLE_OPENING);
+    EXPECT_EQ(strip->getForeAlpha(), 1.0f);
+    EXPECT_EQ(strip->getBackAlpha(), 1.0f);
+    EXPECT_TRUE(strip->isFresh());
+    // Its own 3000 ms count from now.
+    stepBy(2999);
+    EXPECT_EQ(strip->getState(), CONSOLE_SHOWN);
+}
+
+TEST_F(InterfaceMsgTest, RowZeroShowsTheMessageCentred) {
+    installInterfaceHooks();
+    interfaceMessages.push_back(
+        std::make_unique<MessageTemplate>(0, "SAVED", MSG_KNOWLEDGE_GLOBAL, nullptr, "@ %1 was saved."));
+    SHOW_MSG(0, "game");
+    step(2);
+    // 120 cells, the 17 of the text from column 60 - 17 / 2.
+    EXPECT_EQ(screenText(Rect(0, 0, 120, 1)),
+              "                                                    "
+              "A game was saved."
+              "                                                   \n");
+    EXPECT_EQ(screenText(Rect(0, 1, 8, 1)), "        \n");
+    // An empty text still gets a title to stand on.
+    post("");
+    step();
+    EXPECT_EQ(screenText(Rect(0, 0, 120, 1)), std::string(120, ' ') + "\n");
+}
