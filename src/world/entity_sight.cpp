@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "data/armor_data.h"
 #include "data/inventory_slots.h"
@@ -142,6 +144,151 @@ struct ViewRays {
     }
 };
 
+/// The walk of every view ray of one range, worked out once per range and map size: a ray's
+/// cells depend only on the target's offset from the eye, so its steps are kept as index
+/// offsets with what each step needs to know, and a view only follows them.
+class ViewPaths {
+public:
+    /// One cell of a ray.
+    struct Step {
+        int32_t delta;   ///< index offset from the ray's previous cell (0 for the eye)
+        int8_t level;    ///< -1 down a level from the previous cell, +1 up, 0 level
+        uint8_t column;  ///< (dx + 1) * 3 + (dy + 1) within one cell of the eye, else kFar
+        bool aboveEye;   ///< on a level above the eye
+    };
+    struct Ray {
+        uint32_t first;
+        uint16_t count;
+        int32_t budget;
+        float w;
+    };
+    static constexpr uint8_t kFar = 9;
+    /// Past this range the tables grow too large; such views walk their rays directly.
+    static constexpr int kMaxRange = 24;
+
+    ViewPaths(int range, int levels, int strideX, int strideY)
+        : range(range), levels(levels), strideX(strideX), strideY(strideY) {
+        reach = std::min(range, levels - 1);
+        const int side = 2 * range + 1, depth = 2 * reach + 1;
+        rays.resize(static_cast<size_t>(side) * static_cast<size_t>(side) * static_cast<size_t>(depth));
+        for (int dx = -range; dx <= range; ++dx)
+            for (int dy = -range; dy <= range; ++dy)
+                for (int dz = -reach; dz <= reach; ++dz) build(dx, dy, dz);
+    }
+
+    bool fits(int r, int l, int sx, int sy) const {
+        return r == range && l == levels && sx == strideX && sy == strideY;
+    }
+    const Ray& ray(int dx, int dy, int dz) const { return rays[slot(dx, dy, dz)]; }
+    const Step* steps() const { return path.data(); }
+
+private:
+    size_t slot(int dx, int dy, int dz) const {
+        const size_t side = static_cast<size_t>(2 * range + 1), depth = static_cast<size_t>(2 * reach + 1);
+        return (static_cast<size_t>(dx + range) * side + static_cast<size_t>(dy + range)) * depth +
+               static_cast<size_t>(dz + reach);
+    }
+
+    /// The display line's walk from the eye to the offset, as the rays have always walked it.
+    void build(int dx, int dy, int dz) {
+        const int d[3] = {dx, dy, dz};
+        int a[3], sgn[3];
+        for (int i = 0; i < 3; ++i) {
+            a[i] = 2 * std::abs(d[i]);
+            sgn[i] = d[i] > 0 ? 1 : d[i] < 0 ? -1 : 0;
+        }
+        const int ax = std::abs(dx), ay = std::abs(dy);
+        const float w = ax == 0 && ay == 0 ? 1.01f
+                                           : 1.01f + 0.41f * static_cast<float>(std::min(ax, ay)) /
+                                                         static_cast<float>(std::max(ax, ay));
+        int major, minorA, minorB;
+        if (a[0] >= a[1] && a[0] >= a[2])
+            major = 0, minorA = 1, minorB = 2;
+        else if (a[1] >= a[0] && a[1] >= a[2])
+            major = 1, minorA = 0, minorB = 2;
+        else
+            major = 2, minorA = 0, minorB = 1;
+        const int stride[3] = {strideX, strideY, 1};
+        int errA = a[minorA] - a[major] / 2;
+        int errB = a[minorB] - a[major] / 2;
+        int c[3] = {0, 0, 0};
+        Ray& r = rays[slot(dx, dy, dz)];
+        r.first = static_cast<uint32_t>(path.size());
+        r.count = static_cast<uint16_t>(std::abs(d[major]) + 1);
+        r.w = w;
+        r.budget = static_cast<int>(static_cast<float>(range) / w);
+        int delta = 0, previousZ = 0;
+        for (int k = 0; k < r.count; ++k) {
+            const bool near = c[0] >= -1 && c[0] <= 1 && c[1] >= -1 && c[1] <= 1;
+            path.push_back(Step{delta, static_cast<int8_t>(c[2] - previousZ),
+                                near ? static_cast<uint8_t>((c[0] + 1) * 3 + c[1] + 1) : kFar, c[2] > 0});
+            previousZ = c[2];
+            delta = 0;
+            if (errA >= 0) {
+                c[minorA] += sgn[minorA];
+                delta += sgn[minorA] * stride[minorA];
+                errA -= a[major];
+            }
+            if (errB >= 0) {
+                c[minorB] += sgn[minorB];
+                delta += sgn[minorB] * stride[minorB];
+                errB -= a[major];
+            }
+            c[major] += sgn[major];
+            delta += sgn[major] * stride[major];
+            errA += a[minorA];
+            errB += a[minorB];
+        }
+    }
+
+    int range, levels, strideX, strideY;
+    int reach = 0;
+    std::vector<Ray> rays;
+    std::vector<Step> path;
+};
+
+/// The paths of the ranges in use on the current map; a few are kept, the oldest replaced.
+const ViewPaths& viewPaths(int range, int levels, int strideX, int strideY) {
+    static std::vector<std::unique_ptr<ViewPaths>> kept;
+    for (const auto& p : kept)
+        if (p->fits(range, levels, strideX, strideY)) return *p;
+    if (kept.size() >= 6) kept.erase(kept.begin());
+    kept.push_back(std::make_unique<ViewPaths>(range, levels, strideX, strideY));
+    return *kept.back();
+}
+
+/// Casts the view rays of a view over the kept paths: the same cells as ViewRays::cast.
+void castAlongPaths(const ViewRays& v, const ViewPaths& paths, const Pos3D& lo, const Pos3D& hi) {
+    const ViewPaths::Step* steps = paths.steps();
+    for (int x = lo.x; x <= hi.x; ++x)
+        for (int y = lo.y; y <= hi.y; ++y)
+            for (int z = lo.z; z <= hi.z; ++z) {
+                const ViewPaths::Ray& ray = paths.ray(x - v.eye.x, y - v.eye.y, z - v.eye.z);
+                const ViewPaths::Step* step = steps + ray.first;
+                const ViewPaths::Step* end = step + ray.count;
+                std::ptrdiff_t index = static_cast<std::ptrdiff_t>(v.eyeIndex);
+                int budget = ray.budget;
+                for (; step != end; ++step) {
+                    index += step->delta;
+                    // Down a level: the floor of the cell above this one lies between; up: this one's.
+                    if (step->level < 0) {
+                        if (!(v.bits[index + 1] & SIGHT_FLOOR_TRANSPARENT)) break;
+                    } else if (step->level > 0 && !(v.bits[index] & SIGHT_FLOOR_TRANSPARENT)) {
+                        break;
+                    }
+                    if (step->column != ViewPaths::kFar && v.shut[step->column]) break;
+                    const uint8_t b = v.bits[index];
+                    v.fov[index] = v.stamp;
+                    if (!(b & SIGHT_TRANSPARENT)) break;
+                    budget -= 1 + v.smoke[index];
+                    if ((b & SIGHT_PROP) && !(v.eyeHeight > v.propHeight[index] && !step->aboveEye))
+                        budget = static_cast<int>(static_cast<float>(budget) -
+                                                  static_cast<float>(v.attenuation[index]) * ray.w);
+                    if (budget < 0) break;
+                }
+            }
+}
+
 }  // namespace
 
 void Entity::clearVision(Matrix3D<int32_t>& counts) const {
@@ -223,9 +370,14 @@ bool Entity::updateFOV(bool clearOld, bool updateSpotted) {
                                        eye.y + dy < mapSize.y;
                     rays.shut[(dx + 1) * 3 + dy + 1] = onMap && coneShuts(shape, facing, dx, dy);
                 }
-            for (int x = lo.x; x <= hi.x; ++x)
-                for (int y = lo.y; y <= hi.y; ++y)
-                    for (int z = lo.z; z <= hi.z; ++z) rays.cast(Pos3D(x, y, z));
+            if (range <= ViewPaths::kMaxRange) {
+                castAlongPaths(rays, viewPaths(range, mapSize.z, sightMap.strideX(), sightMap.strideY()), lo,
+                               hi);
+            } else {
+                for (int x = lo.x; x <= hi.x; ++x)
+                    for (int y = lo.y; y <= hi.y; ++y)
+                        for (int z = lo.z; z <= hi.z; ++z) rays.cast(Pos3D(x, y, z));
+            }
         }
         std::vector<Pos3D> front;
         getCellsInFront(front);
