@@ -128,6 +128,9 @@ struct BattleHooks {
     std::function<int(const MessageTemplate&)> combatMessageId;
     std::function<std::string(const MessageTemplate&)> combatMessageTag;
     std::function<const MessageTemplate*(uint32_t id, const std::string& tag)> combatMessageByRef;
+    /// The combat message template at that index; null when there is none (a completion
+    /// message of an action over several turns).
+    std::function<const MessageTemplate*(int index)> combatMessageByIndex;
 
     // ---- The map view and the game.
     std::function<Faction*()> getFocusFaction;

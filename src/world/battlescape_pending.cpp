@@ -6,3 +6,8 @@
 Pos3D BattleScape::findItemLandingPos(const Pos3D& pos) const {
     return pos;
 }
+
+// Reaction fire comes with the reaction rules: until then no enemy reacts to a unit's action.
+bool BattleScape::addReactionTriggerer(Handle<Entity>) {
+    return false;
+}
