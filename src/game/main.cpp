@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "abilities/ability_hooks.h"
 #include "data/data_loaders.h"
 #include "effects/sound_data.h"
 #include "engine/engine.h"
@@ -49,6 +50,9 @@ int main(int argc, char** argv) {
     engine.setActiveHook(onActiveEvent);
     // The game manager installs this one once it exists; until then the entry point does.
     engine.setFontSetHook(onFontSetChanged);
+
+    // The layers' entries of the battle's hook table, before anything can call through them.
+    installAbilityHooks();
 
     // The game manager's data loading, in its one fixed order; a failure is fatal.
     registerDatasetLoaders();
