@@ -25,7 +25,7 @@ public:
     void refreshLightAndVision() override;
     bool updateVision() override;
     /// Rebuilds the named light layers, then the total.
-    void calculateLightMap(bool staticChanged, bool entityChanged, bool fireChanged);
+    void calculateLightMap(bool staticChanged, bool entityChanged, bool fireChanged) override;
     /// Lets the next reactor fire at the units that drew reaction fire; true when a reaction
     /// shot was queued (the phase machine then waits for it).
     bool reactionQueueProcess();

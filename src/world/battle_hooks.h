@@ -149,6 +149,9 @@ struct BattleHooks {
     std::function<int(const MessageTemplate&)> combatMessageId;
     std::function<std::string(const MessageTemplate&)> combatMessageTag;
     std::function<const MessageTemplate*(uint32_t id, const std::string& tag)> combatMessageByRef;
+    /// The combat message template at that index; null when there is none (a completion
+    /// message of an action over several turns).
+    std::function<const MessageTemplate*(int index)> combatMessageByIndex;
 
     // ---- Windows that ability effects open.
     /// The scanner window around a map cell, marking what the effect's scan data detect for
