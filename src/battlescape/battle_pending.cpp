@@ -25,11 +25,6 @@ bool Battle::updateVision() {
     return false;
 }
 
-// Reaction fire comes with the attacks.
-bool Battle::reactionQueueProcess() {
-    return false;
-}
-
 // The turn-phase work comes with the turns' triggers, timers and doors: until then there is
 // nothing to do and nothing pauses.
 void Battle::runPhaseNewRound() {}

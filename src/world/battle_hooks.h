@@ -28,6 +28,7 @@ class MessageTemplate;
 class SoundData;
 class SpecialAbilityData;
 class SpecialAbilities;
+struct ParticleSpecialData;
 struct TriggeredAbility;
 
 struct BattleHooks {
@@ -54,6 +55,11 @@ struct BattleHooks {
                        const Pos3D* eventPos, const std::string* extra, SpecialAbilities& holder,
                        Entity* effectEntity, Prop* effectProp, Item* effectItem, const Pos3D* effectPos)>
         triggerAbilities;
+    /// Appends to the list the holder's abilities of any of the trigger types whose trigger
+    /// conditions pass, with the actor and the event's extra value (an attack's carried list).
+    std::function<void(const std::vector<int>& triggerTypes, Entity* actor, const std::string* extra,
+                       SpecialAbilities& holder, std::vector<std::unique_ptr<TriggeredAbility>>& list)>
+        collectAbilities;
     /// Runs the effects of collected abilities (an attack's carried list) on the targets.
     std::function<bool(std::vector<std::unique_ptr<TriggeredAbility>>& list, int triggerType, Entity* entity,
                        Prop* prop, Item* item, const Pos3D* pos)>
@@ -84,6 +90,13 @@ struct BattleHooks {
     /// A 2-D particle of the named template on the map view's engine at a map column.
     std::function<bool(const std::string& templateName, const Pos2D& column, const XColor& color)>
         spawnMapParticle2D;
+    /// Starts a particle of the battle engine from the 3-D template at that index, at a map cell
+    /// and sub-cell point: a projectile flying to the end cell and point with its data, or a
+    /// particle staying where it starts when no end is given. False when none started (the data
+    /// is dropped then).
+    std::function<bool(int templateIndex, const Pos3D& cell, const Pos3D& sub, const Pos3D* endCell,
+                       const Pos3D* endSub, std::unique_ptr<ParticleSpecialData> data)>
+        spawnBattleParticle;
     /// Ends the map view's live 2-D particles of a named group.
     std::function<void(const std::string& group)> killMapParticleGroup;
 
@@ -166,6 +179,16 @@ void SHOW_MSG(int index, const std::string& t1 = "", const std::string& t2 = "",
 void showMsgDirect(int index);
 void COMBAT_MSG(int index, const std::string& t1 = "", const std::string& t2 = "", const std::string& t3 = "",
                 Entity* actor1 = nullptr, Entity* actor2 = nullptr, const Pos3D& pos = Pos3D());
+
+/// Appends the holder's abilities of the trigger types to the list; nothing without a holder.
+void collectAbilities(const std::vector<int>& triggerTypes, Entity* actor, const std::string* extra,
+                      SpecialAbilities* holder, std::vector<std::unique_ptr<TriggeredAbility>>& list);
+/// Starts a battle particle (see BattleHooks::spawnBattleParticle). With no engine installed a
+/// projectile arrives at once: the attack waiting for it goes on.
+bool spawnBattleParticle(int templateIndex, const Pos3D& cell, const Pos3D& sub, const Pos3D* endCell,
+                         const Pos3D* endSub, std::unique_ptr<ParticleSpecialData> data);
+/// The battle engine has live particles.
+bool battleParticlesAlive();
 
 /// The positional sound in an internal sound group; false when nothing played.
 bool playBattleSound(const Pos3D& pos, const SoundData* sound, int group);

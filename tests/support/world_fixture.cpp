@@ -117,6 +117,20 @@ void FakeHooks::install() {
         return true;
     };
     h.killMapParticleGroup = [=](const std::string& group) { call("killMapParticleGroup " + group); };
+    h.spawnBattleParticle = [this](int templateIndex, const Pos3D& cell, const Pos3D& sub,
+                                   const Pos3D* endCell, const Pos3D* endSub,
+                                   std::unique_ptr<ParticleSpecialData> data) {
+        spawns.push_back(ParticleSpawn{templateIndex, cell, sub, endCell != nullptr,
+                                       endCell ? *endCell : Pos3D(), endSub ? *endSub : Pos3D(),
+                                       std::move(data), false});
+        ++liveParticles;
+        return true;
+    };
+    h.collectAbilities = [this](const std::vector<int>& types, Entity*, const std::string*,
+                                SpecialAbilities& holder, TriggeredAbilityList& list) {
+        for (int type : types) triggers.push_back({type, &holder});
+        (void)list;
+    };
 
     h.playPositionalSound = [this](const Pos3D& pos, const SoundData* sound, int group) {
         sounds.push_back({pos, sound, group});
@@ -276,4 +290,14 @@ Handle<Entity> WorldTest::addUnit() {
         if (e->tag == kTag) kind = e.get();
     if (!kind) kind = entity(kTag, kTag, race("BareRace", 1, 17, 12, {}));
     return WorldFactories::createEntity(kind);
+}
+
+void FakeHooks::releaseParticles() {
+    liveParticles = 0;
+    // Every projectile arrives: the attack waiting for it goes on.
+    for (ParticleSpawn& spawn : spawns) {
+        if (spawn.arrived) continue;
+        spawn.arrived = true;
+        if (spawn.data) spawn.data->resume.resume(kProjectileArrivedStep);
+    }
 }
