@@ -55,4 +55,8 @@ void installInterfaceHooks() {
         missingDataObjects.push_back(tag);
         return combatMessages.empty() ? nullptr : combatMessages[0].get();
     };
+    h.combatMessageByIndex = [](int index) -> const MessageTemplate* {
+        if (index < 0 || static_cast<size_t>(index) >= combatMessages.size()) return nullptr;
+        return combatMessages[static_cast<size_t>(index)].get();
+    };
 }

@@ -74,6 +74,8 @@ struct BattleHooks {
     std::function<void(Handle<Entity>& out, int unitClass, Handle<Entity> leader)> spawnAlienArea51;
     std::function<void(Handle<Entity>& out, int unitClass)> spawnAlienExodus;
     std::function<void(const Pos2D& area)> spawnCivilianExodus;
+    /// The name of the Cataclysm area record at that index of the area list; empty for none.
+    std::function<std::string(int index)> cataclysmAreaName;
 
     // ---- Particles.
     /// Advances the object engine, then the battle engine, by one step.
@@ -141,6 +143,9 @@ struct BattleHooks {
     std::function<int(const MessageTemplate&)> combatMessageId;
     std::function<std::string(const MessageTemplate&)> combatMessageTag;
     std::function<const MessageTemplate*(uint32_t id, const std::string& tag)> combatMessageByRef;
+    /// The combat message template at that index; null when there is none (a completion
+    /// message of an action over several turns).
+    std::function<const MessageTemplate*(int index)> combatMessageByIndex;
 
     // ---- The map view and the game.
     std::function<Faction*()> getFocusFaction;

@@ -10,6 +10,7 @@
 // which derives from this class; the world reaches those through the virtual operations
 // declared below.
 
+#include <array>
 #include <cstdint>
 #include <istream>
 #include <memory>
@@ -29,6 +30,9 @@ class Faction;
 class Item;
 class Prop;
 struct CellData;
+struct EntityData;
+struct ItemData;
+struct PropData;
 
 /// The turn-phase machine's states.
 enum TurnPhase {
@@ -265,10 +269,6 @@ public:
     void requestViewLevel(const Entity& entity);
 
     // ---- Reaction fire bookkeeping.
-    /// Registers a unit whose action may draw reaction fire: every unit hostile to it that sees
-    /// it, is at least as quick (reaction score) and has a weapon ready becomes a reactor, and
-    /// then the unit too. True when some enemy may react.
-    virtual bool addReactionTriggerer(Handle<Entity> entity);
     void addPendingTriggerer(Handle<Entity> entity);
     bool hasPendingReactions() const { return !pendingTriggerers.empty() || !triggerers.empty(); }
     void clearReactionLists();
@@ -354,6 +354,41 @@ public:
     /// Kept for the Cataclysm spawning script during the set-up.
     std::vector<std::string> spawnScriptLists[2];
 
+    // ---- Movement rules of the map. Queries: none changes the map, a unit or the queue.
+    /// May a mover pass between two cells on different levels; the cell left decides by its
+    /// zMoveType. A null entity (the slope builder) passes every "VERT" cell.
+    static bool zMoveOK(const Cell* from, const Cell* to, Handle<Entity> entity);
+    /// The route of a walk (start and goal included) and its price: turns, standing up and
+    /// steps, stamina charged per part. The straight line on one level is tried first, then the
+    /// whole-map search. False when the ends are equal (nothing touched) or there is no route.
+    bool findPath(const Pos3D& from, const Pos3D& to, Entity* entity, std::vector<Pos3D>& path, int& tuCost,
+                  int& staminaCost) const;
+    /// May a unit of the type (standing) be put with its origin here; with needSupport one cell
+    /// of its base must have a floor.
+    bool isValidEntitySpawnPos(const Pos3D& pos, const EntityData* type, bool needSupport) const;
+    /// A cell without a prop that units may pass; a unit there admits only a passable or door
+    /// prop. With needFloor open air is refused.
+    bool isValidPropSpawnPos(const Pos3D& pos, const PropData* type, bool needFloor) const;
+    /// A passable cell whose prop, if any, is open; the item type is not consulted.
+    bool isValidItemSpawnPos(const Pos3D& pos, const ItemData* type, bool needFloor) const;
+    /// Append the units (props) in the ring of cells around the unit, level by level: the rows
+    /// north and south, corners included, then the columns west and east. A neighbour touching
+    /// the ring in several cells is listed once per cell.
+    void getAdjacentEntities(Handle<Entity> entity, std::vector<Handle<Entity>>& list) const;
+    void getAdjacentProps(Handle<Entity> entity, std::vector<Handle<Prop>>& list) const;
+
+    // ---- Sight, light, fuses and reaction fire around a unit's step.
+    /// Rebuilds the named light layers, then the total (the battle layer's light map).
+    virtual void calculateLightMap(bool staticChanged, bool entityChanged, bool fireChanged) {
+        (void)staticChanged, (void)entityChanged, (void)fireChanged;
+    }
+    /// Runs the proximity fuses of the armed items near the mover; true when their list changed.
+    virtual bool checkProximityItems(Handle<Entity> mover);
+    /// Registers a unit whose action may draw reaction fire: every unit hostile to it that sees
+    /// it, is at least as quick (reaction score) and has a weapon ready becomes a reactor, and
+    /// then the unit too. True when some enemy may react.
+    virtual bool addReactionTriggerer(Handle<Entity> entity);
+
     // ---- Rules of the whole map, implemented by the battle layer.
     /// The map glyph of the cell, joined with its neighbours (walls, windows, slopes).
     virtual void setOrientedAsciiCell(int x, int y, int z) { (void)x, (void)y, (void)z; }
@@ -374,3 +409,13 @@ protected:
 
 /// The battle in progress; null between games.
 extern BattleScape* battleScape;
+
+/// Appends the unit (prop) occupying the cell at the position, when it lies in the map and holds one.
+void addEntityInCell(const Pos3D& pos, std::vector<Handle<Entity>>& list);
+void addPropInCell(const Pos3D& pos, std::vector<Handle<Prop>>& list);
+/// By saEffectType: the effects after which a unit's step stops (a unit changed, made or moved,
+/// the mission or a window touched, abilities given or taken); fluff, scores and changes to
+/// props, items and cells let it go on.
+extern const std::array<bool, 49> significantEffectTypes;
+/// The last ability run applied an effect marked significant.
+bool hasSignificantAbilityEffect();

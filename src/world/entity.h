@@ -37,6 +37,12 @@ struct LightSource;
 struct RaceData;
 struct Trait;
 
+/// The game time (ms) at which a step sound last played; every walk keeps 300 ms of quiet after
+/// it. Differences with gameTime are taken as unsigned 32-bit.
+extern uint32_t lastStepSoundTime;
+/// Its value before any step sound: 300 ms before the clock starts, so no walk waits for it.
+inline constexpr uint32_t kNoStepSoundYet = 0u - 300u;
+
 /// Every personal name given in this run: a name is drawn again (up to ten times) while it is
 /// listed. Never cleared, so names stay taken across new games.
 extern std::vector<std::string> usedEntityNames;
@@ -283,8 +289,25 @@ public:
     bool isBlockedAt(const Pos3D& p) const;
     bool shouldFall(bool ignoreFlying, bool ignoreQueuedFall) const;
 
+    // ---- Actions that cost time units; each reports an actionResultType.
+    /// Turns to the facing (0 north, clockwise to 7) one 45-degree step at a time, 1 TU each
+    /// unless free; a half turn goes clockwise. quiet keeps interface message 32 back;
+    /// ignoreSpotting lets a newly spotted hostile not stop the turn.
+    actionResultType changeFacing(int facing, bool quiet, bool ignoreSpotting, bool free);
     /// Turns towards a map column; nothing when the column is one of the unit's own.
     actionResultType faceTowards(const Pos2D& point, bool quiet, bool ignoreSpotting, bool free);
+    /// Stands a kneeling unit up (8 TU) or kneels a standing one (4 TU); the footprint follows
+    /// the height. A unit without room above it to stand, or that cannot kneel, is refused.
+    actionResultType toggleKneelState(bool free);
+    /// One step of the origin to the adjacent point: cost -1 has the movement rules price and
+    /// test it. The view, light, sight, the abilities of the unit and of what stands around it,
+    /// a fall, proximity fuses and reaction fire follow, in that order. noReaction keeps the
+    /// step from drawing reaction fire; ignoreSpotting lets a newly spotted enemy not stop it.
+    actionResultType move(const Pos3D& to, int cost, bool noReaction, bool ignoreSpotting);
+    /// Wears the armour held in a hand, at once or over turns (the caller has tested the action).
+    void putOnArmor();
+    /// Takes the worn armour off into the primary hand, at once or over turns.
+    void takeOffArmor();
     /// Turns to face the attacker after a hit when the race does and the unit can: a hostile
     /// attacker within view range, outside the unit's own turn, with a TU to spare.
     void turnToAttacker(Handle<Entity> attacker, bool mayTurn);
@@ -384,6 +407,12 @@ private:
     const SoundData* getGroundStepSound() const;
     /// Appends the footprint the unit would have with its origin at the position.
     void footprintAt(const Pos3D& origin, std::vector<Pos3D>& cells) const;
+    /// The levels a standing unit adds above a kneeling one are in the map, free of other
+    /// units, passable for it and no obstacle to it.
+    bool hasRoomToStand() const;
+    /// The abilities a step sets off (the unit's, its neighbours', the props around it); false
+    /// when the unit ceased to exist on the way. Counts the runs with a significant effect.
+    bool triggerStepAbilities(int& significantRuns);
 
     Handle<Entity> handle;
     const EntityData* data = nullptr;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "battlescape/battle.h"
+#include "world/entity_move.h"
 #include "world/entity_shoot.h"
 #include "world/fire_fixture.h"
 #include "world/item.h"
@@ -71,6 +72,7 @@ protected:
 TEST_F(ReactionTest, ATieLetsTheEnemyFireAndTheInitiativeReturns) {
     const Handle<Entity> mover = gunman(us, {0, 0, 0}, 50);
     const Handle<Entity> enemy = gunman(them, {4, 0, 0}, 50);
+    enemy->setFacing(6);  // west, at the mover already
     sees(enemy, mover);
     EXPECT_TRUE(battle().addReactionTriggerer(mover));
     EXPECT_EQ(battle().reactors, (std::vector<Handle<Entity>>{enemy, mover}));
@@ -172,4 +174,24 @@ TEST_F(ReactionTest, AFailedReactionShotDropsItsReactor) {
     EXPECT_FALSE(game().reactionQueueProcess());
     EXPECT_FALSE(battle().reactionShotFailed);
     EXPECT_TRUE(battle().reactors.empty());
+}
+
+TEST_F(ReactionTest, AWalkThatDrawsReactionFireStops) {
+    const Handle<Entity> mover = gunman(us, {0, 1, 0}, 10);
+    const Handle<Entity> enemy = gunman(them, {8, 1, 0}, 50);
+    Matrix3D<int32_t>& fov = WorldTestAccess::fov(*enemy);
+    fov.resize(cellMap.getSizeX(), cellMap.getSizeY(), cellMap.getSizeZ());
+    fov.fill(enemy->getFOVStamp());
+    auto path = std::make_unique<std::vector<Pos3D>>();
+    for (int x = 0; x <= 4; ++x) path->push_back(Pos3D(x, 1, 0));
+    battle().addState(std::make_unique<SEntityMove>(mover, Pos3D(4, 1, 0), std::move(path), nullptr, false));
+    for (int i = 0; i < 100 && battle().getStateCount() > 0; ++i) {
+        step();
+        battle().runStates();
+    }
+    EXPECT_EQ(mover->getOrigin(), Pos3D(1, 1, 0));
+    ASSERT_FALSE(hooks.shown.empty());
+    EXPECT_EQ(hooks.shown.back().index, 33);
+    EXPECT_TRUE(game().reactionQueueProcess());
+    EXPECT_EQ(queuedShooter(), enemy);
 }

@@ -13,6 +13,7 @@
 #include "world/faction.h"
 #include "world/faction_ai_driver.h"
 #include "world/item.h"
+#include "world/movement_range.h"
 #include "world/prop.h"
 #include "world/scorekeeper.h"
 #include "world/settings.h"
@@ -216,6 +217,8 @@ void resetWorldGlobals() {
     resetBattleHooks();
     DataLoaders::clearDatasets();
     missingDataObjects.clear();
+    lastStepSoundTime = kNoStepSoundYet;
+    dijkstraEntityMovementData::reset();
     gameTime = 1;
     frameStep = 14;
     randomGen.seed(kWorldTestSeed);

@@ -27,6 +27,7 @@ protected:
         };
         build({{"........"}});
         gunner = unitAt(us, {0, 0, 0}, kind);
+        gunner->setFacing(2);  // east, towards every target: turning costs nothing
         set(ATTRIB_TU, 50, 50);
         foe = unitAt(them, {5, 0, 0});
     }

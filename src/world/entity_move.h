@@ -1,0 +1,50 @@
+#pragma once
+// A unit walking along a path, one cell per step, at a pace the player can follow: 300 ms a
+// step while the map view shows it, 20 ms while not, and every walk waits 300 ms after the last
+// step sound. Each step turns the unit, stands it up if it kneels and makes the step; what the
+// step reports decides whether the walk goes on. Units in the way are walked around. A panic
+// run turns and steps for free, draws reaction fire only on its last step and ends after 30
+// steps with the unit's time spent.
+
+#include <memory>
+#include <vector>
+
+#include "toolkit/handles.h"
+#include "toolkit/points.h"
+#include "world/battle_state.h"
+
+class Entity;
+
+class SEntityMove : public BattleState {
+public:
+    /// Without a path the first update searches one (the target must then be next to the unit).
+    /// `failFlag`, when given, becomes true when the walk fails; it is never reset.
+    SEntityMove(Handle<Entity> entity, const Pos3D& target, std::unique_ptr<std::vector<Pos3D>> path,
+                bool* failFlag, bool panic);
+
+    int getType() const override { return STATE_ENTITY_MOVE; }
+    bool update() override;
+
+    Handle<Entity> entity;
+    Pos3D target;
+    /// Element 0 the cell the walk starts from, the last `target`; a detour rewrites it.
+    std::unique_ptr<std::vector<Pos3D>> path;
+    int32_t pathIndex = 0;  ///< the path element the unit stands on
+    bool* failFlag = nullptr;
+    bool panic = false;
+    bool smashingSwitchedOn = false;  ///< this walk switched smashing on and switches it off
+    int32_t steps = 0;                ///< steps attempted
+
+private:
+    /// Ends the walk; a panic run leaves its unit without time and smashing as it found it.
+    bool finish(Entity& unit);
+    void fail();
+    /// Shows the message, fails and ends the walk.
+    bool failWith(Entity& unit, int message);
+    /// Reroutes around the units near the walker to the first free later point of the path;
+    /// false when there is none or no route reaches it.
+    bool detour(Entity& unit);
+    /// The price of a step into open air on the same level: the dearest cell of the footprint
+    /// entered, half as much again diagonally.
+    int openAirPrice(const Entity& unit, const Pos3D& from, const Pos3D& to) const;
+};
