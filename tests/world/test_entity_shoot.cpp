@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "data/links.h"
+#include "data/material_data.h"
 #include "toolkit/random.h"
 #include "world/entity_shoot.h"
 #include "world/fire_fixture.h"
@@ -285,4 +286,38 @@ TEST_F(ShootTest, AShooterRemovedMidBurstLeavesNothingPointingAtTheAttack) {
     EXPECT_EQ(hooks.spawns[0].data->resume.get(), nullptr);
     hooks.releaseParticles();  // the arrival finds nothing to resume
     EXPECT_EQ(hooks.spawns.size(), 1u);
+}
+
+TEST_F(ShootTest, SpentShellsSoundOnTheFloorOrOnAPropItemsSoundOn) {
+    SoundData* onStone = hooks.addSound("ShellOnStone");
+    SoundData* onWood = hooks.addSound("ShellOnWood");
+    map->stone->shellImpactSounds[SHELL_IMPACT_SINGLE] = onStone;
+    MaterialData& wood = addTestMaterial("Wood");
+    wood.shellImpactSounds[SHELL_IMPACT_SINGLE] = onWood;
+    const Handle<Item> gun = burstGun(1, 10);
+    ItemData* gunData = const_cast<ItemData*>(gun->getData());
+    gunData->shellImpactSoundType = SHELL_IMPACT_SINGLE;
+    attack(gun, ATTACK_MODE_SNAP, {5, 0, 0});
+    runToEnd();
+    ASSERT_EQ(hooks.sounds.size(), 1u);
+    EXPECT_EQ(hooks.sounds[0].sound, onStone);
+    EXPECT_EQ(hooks.sounds[0].pos, Pos3D(0, 0, 0));
+    EXPECT_EQ(hooks.sounds[0].group, 16);
+
+    // A table at the shooter's feet that items sound on answers instead.
+    PropData& table = addTestPropType("Table", 't', &wood);
+    table.noFallDamage = true;
+    Handle<Prop> prop = WorldFactories::createProp(&table);
+    prop->setPos(0, 0, 0);
+    cellMap.at(0, 0, 0)->setProp(prop);
+    attack(gun, ATTACK_MODE_SNAP, {5, 0, 0});
+    runToEnd();
+    ASSERT_EQ(hooks.sounds.size(), 2u);
+    EXPECT_EQ(hooks.sounds[1].sound, onWood);
+
+    // A laser leaves no shell.
+    const_cast<ItemData*>(gun->getAmmo()->getData())->damageType = DAMAGE_LA;
+    attack(gun, ATTACK_MODE_SNAP, {5, 0, 0});
+    runToEnd();
+    EXPECT_EQ(hooks.sounds.size(), 2u);
 }
