@@ -243,6 +243,9 @@ public:
     void fallUnconscious();
     /// Stands the unit up at its body; false when it has no body or no room.
     bool revive();
+    /// Removes the unit from the battle at once, with no death (its items, cells and side go
+    /// with it); the unit no longer exists afterwards.
+    void destroy();
 
     // ---- Place on the map.
     /// Puts the footprint with its origin at the position, cell by cell (the cells open doors,

@@ -1,6 +1,7 @@
 #include "world/entity.h"
 
 #include "data/name_tables.h"
+#include "world/world_objects.h"
 
 // The computer's play of a unit comes with the unit AI: until then its turn ends at once.
 
@@ -28,4 +29,12 @@ void Entity::fallUnconscious() {}
 
 bool Entity::revive() {
     return false;
+}
+
+// Removal from the battle comes with the units' deaths: until then a destroyed unit only
+// leaves the entity manager, and its cells, side and items keep handles that no longer resolve
+// to it.
+
+void Entity::destroy() {
+    entityManager.remove(handle, true);
 }
