@@ -90,6 +90,11 @@ private:
     bool buildMapFromChars(const Matrix3D<int>& cellChars, const Matrix3D<int>& propChars);
     void createFactions();
     void buildAlliances();
+
+    /// The reactor whose shot was queued last and its time units then: a reactor whose shot
+    /// cost it nothing (unlimited time units) would lead and fire for ever.
+    Handle<Entity> lastReactor;
+    int32_t lastReactorTU = 0;
 };
 
 /// The battle in progress as the battle layer sees it; null between games.

@@ -29,6 +29,7 @@ class SoundData;
 class SpecialAbilityData;
 class SpecialAbilityEffect;
 class SpecialAbilities;
+struct ParticleSpecialData;
 struct TriggeredAbility;
 namespace Particle2D {
 struct ParticleData;
@@ -100,9 +101,13 @@ struct BattleHooks {
     /// A 2-D particle of the named template on the map view's engine at a map column.
     std::function<bool(const std::string& templateName, const Pos2D& column, const XColor& color)>
         spawnMapParticle2D;
-    /// A particle of the battle engine from the 3-D template at that index, in the middle of a
-    /// cell, flying to the middle of the target cell when one is given; false when none was made.
-    std::function<bool(int templateIndex, const Pos3D& pos, const Pos3D* target)> spawnBattleParticle;
+    /// Starts a particle of the battle engine from the 3-D template at that index, at a map cell
+    /// and sub-cell point: a projectile flying to the end cell and point with its data, or a
+    /// particle staying where it starts when no end is given. False when none started (the data
+    /// is dropped then).
+    std::function<bool(int templateIndex, const Pos3D& cell, const Pos3D& sub, const Pos3D* endCell,
+                       const Pos3D* endSub, std::unique_ptr<ParticleSpecialData> data)>
+        spawnBattleParticle;
     /// A particle of the map view's 2-D engine from the template, in the middle of a map column.
     std::function<void(const Particle2D::ParticleData& particle, const Pos2D& column)> spawnMapParticle2DFrom;
     /// Ends the map view's live 2-D particles of a named group.
@@ -202,6 +207,16 @@ void SHOW_MSG(int index, const std::string& t1 = "", const std::string& t2 = "",
 void showMsgDirect(int index);
 void COMBAT_MSG(int index, const std::string& t1 = "", const std::string& t2 = "", const std::string& t3 = "",
                 Entity* actor1 = nullptr, Entity* actor2 = nullptr, const Pos3D& pos = Pos3D());
+
+/// Appends the holder's abilities of the trigger types to the list; nothing without a holder.
+void collectAbilities(const std::vector<int>& triggerTypes, Entity* actor, const std::string* extra,
+                      SpecialAbilities* holder, std::vector<std::unique_ptr<TriggeredAbility>>& list);
+/// Starts a battle particle (see BattleHooks::spawnBattleParticle). With no engine installed a
+/// projectile arrives at once: the attack waiting for it goes on.
+bool spawnBattleParticle(int templateIndex, const Pos3D& cell, const Pos3D& sub, const Pos3D* endCell,
+                         const Pos3D* endSub, std::unique_ptr<ParticleSpecialData> data);
+/// The battle engine has live particles.
+bool battleParticlesAlive();
 
 /// The positional sound in an internal sound group; false when nothing played.
 bool playBattleSound(const Pos3D& pos, const SoundData* sound, int group);

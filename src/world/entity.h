@@ -208,6 +208,28 @@ public:
     bool rollPanic();
     /// The TU of a throw: a quarter of the maximum.
     int getThrowCost() const;
+
+    // ---- Combat figures (entity_combat.cpp).
+    /// The weapon's accuracy in the mode for this unit, 1.0 meaning sure: skill, health,
+    /// kneeling, a two-handed weapon without a free hand and wounds.
+    float getBaseAccuracy(Handle<Item> weapon, int attackMode) const;
+    /// The same for a throw of the item: throwing skill, health and wounds.
+    float getBaseThrowingAccuracy(Handle<Item> item) const;
+    /// The TU of priming a grenade: half the maximum.
+    int getPrimeCost() const;
+    int getQuarterTU() const;
+    /// In cells: current ST x 2 / max(3, the item's weight) + 2.
+    int getThrowRange(Handle<Item> item) const;
+    /// Current RE x current TU / maximum TU; 0 while the maximum is 0. It orders and bounds
+    /// reaction fire.
+    int getReactionScore() const;
+    /// The weapon in hand for a reaction shot at the target and its attackMode; null when none
+    /// is in reach and affordable.
+    Handle<Item> getReactionWeapon(Handle<Entity> target, int* attackMode) const;
+    /// The percent chance of a psionic attack of the kind (0 or 1) on the target.
+    int getPsiChance(Handle<Entity> target, int kind) const;
+    /// 0 unconscious, 1 badly hurt, 2 hurt, 3 lightly hurt, 4 unhurt.
+    int getHealthStatus() const;
     /// The damage percentage for a damageType (AP to SM) of the worn armour's material, else
     /// the race's; 100 for the other types and without either.
     int getDamagePercent(int damageType) const;
@@ -290,6 +312,9 @@ public:
     void putOnArmor();
     /// Takes the worn armour off into the primary hand, at once or over turns.
     void takeOffArmor();
+    /// Turns to face the attacker after a hit when the race does and the unit can: a hostile
+    /// attacker within view range, outside the unit's own turn, with a TU to spare.
+    void turnToAttacker(Handle<Entity> attacker, bool mayTurn);
 
     // ---- View and side.
     /// One step of the computer's play of the unit; true when its turn is over.

@@ -118,10 +118,21 @@ void FakeHooks::install() {
         return true;
     };
     h.killMapParticleGroup = [=](const std::string& group) { call("killMapParticleGroup " + group); };
-    h.spawnBattleParticle = [=](int templateIndex, const Pos3D& pos, const Pos3D* target) {
-        call("spawnBattleParticle " + intToString(templateIndex) + " " + toString(pos) +
-             (target ? " -> " + toString(*target) : std::string()));
+    h.spawnBattleParticle = [this, call](int templateIndex, const Pos3D& cell, const Pos3D& sub,
+                                   const Pos3D* endCell, const Pos3D* endSub,
+                                   std::unique_ptr<ParticleSpecialData> data) {
+        call("spawnBattleParticle " + intToString(templateIndex) + " " + toString(cell) +
+             (endCell ? " -> " + toString(*endCell) : std::string()));
+        spawns.push_back(ParticleSpawn{templateIndex, cell, sub, endCell != nullptr,
+                                       endCell ? *endCell : Pos3D(), endSub ? *endSub : Pos3D(),
+                                       std::move(data), false});
+        ++liveParticles;
         return true;
+    };
+    h.collectAbilities = [this](SpecialAbilities& holder, const std::vector<int>& types, Entity*, Entity*,
+                                Prop*, Item*, const Pos3D*, const std::string*,
+                                std::vector<std::unique_ptr<TriggeredAbility>>&) {
+        for (int type : types) triggers.push_back({type, &holder});
     };
     h.spawnMapParticle2DFrom = [=](const Particle2D::ParticleData&, const Pos2D& column) {
         call("spawnMapParticle2DFrom " + coordText(column.x, column.y));
@@ -297,4 +308,14 @@ Handle<Entity> WorldTest::addUnit() {
         if (e->tag == kTag) kind = e.get();
     if (!kind) kind = entity(kTag, kTag, race("BareRace", 1, 17, 12, {}));
     return WorldFactories::createEntity(kind);
+}
+
+void FakeHooks::releaseParticles() {
+    liveParticles = 0;
+    // Every projectile arrives: the attack waiting for it goes on.
+    for (ParticleSpawn& spawn : spawns) {
+        if (spawn.arrived) continue;
+        spawn.arrived = true;
+        if (spawn.data) spawn.data->resume.resume(kProjectileArrivedStep);
+    }
 }

@@ -22,6 +22,7 @@
 #include "toolkit/handles.h"
 #include "toolkit/points.h"
 #include "world/battlescape.h"
+#include "world/particle_special_data.h"
 #include "world/world_factories.h"
 
 class Entity;
@@ -96,10 +97,21 @@ struct FakeHooks {
     bool showingBlast = false;
     float noise = 0.0f;
 
-    // ---- Battle particles: alive until released.
+    // ---- Battle particles: alive until released; a spawned particle is recorded and counts
+    // as alive.
     void holdParticles(int count = 1) { liveParticles += count; }
-    void releaseParticles() { liveParticles = 0; }
+    /// No particle lives any more; every projectile spawned so far arrives.
+    void releaseParticles();
     int liveParticles = 0;
+    struct ParticleSpawn {
+        int templateIndex = -1;
+        Pos3D cell, sub;
+        bool hasEnd = false;
+        Pos3D endCell, endSub;
+        std::unique_ptr<ParticleSpecialData> data;
+        bool arrived = false;
+    };
+    std::vector<ParticleSpawn> spawns;
 
     // ---- Records.
     std::vector<RecordedMessage> shown;   ///< SHOW_MSG
