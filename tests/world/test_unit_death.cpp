@@ -404,3 +404,31 @@ TEST_F(MutationTest, ARaceOfAnotherSizeDropsEveryPendingMutation) {
               "Mutation to entity of different size/z-height not currently supported | Entity::die()");
     EXPECT_EQ(itemsOfType(ITEM_BO).size(), 1u);
 }
+
+TEST_F(UnitDeathTest, GrantedAbilitiesAndTheirList) {
+    Entity& u = unit(Pos3D(2, 2, 1));
+    u.addGrantedAbility(fakeAbility(0), false);
+    u.addGrantedAbility(fakeAbility(0), false);
+    ASSERT_NE(u.getSpecialAbilities(), nullptr);
+    EXPECT_EQ(u.getSpecialAbilities()->size(), 1u) << "held already";
+    u.addGrantedAbility(fakeAbility(0), true);
+    EXPECT_EQ(u.getSpecialAbilities()->size(), 2u) << "forced";
+    for (int i = 0; i < 2; ++i) u.removeSpecialAbility(u.getSpecialAbilities()->getAbilities().front().get());
+    EXPECT_EQ(u.getSpecialAbilities(), nullptr) << "the emptied list is deleted";
+    u.removeSpecialAbility(nullptr);
+    EXPECT_EQ(lastEntry(), "No special abilities | Entity::removeSpecialAbility()");
+
+    auto handed = std::make_unique<SpecialAbilities>();
+    handed->addAbility(fakeAbility(1));
+    u.mergeSpecialAbilities(std::move(handed));
+    auto more = std::make_unique<SpecialAbilities>();
+    more->addAbility(fakeAbility(0));
+    u.mergeSpecialAbilities(std::move(more));
+    ASSERT_EQ(u.getSpecialAbilities()->size(), 2u);
+    EXPECT_EQ(u.getSpecialAbilities()->getAbilities()[1]->data, fakeAbility(0)) << "appended";
+
+    battle().smashingAllowed = false;
+    EXPECT_FALSE(u.setSmashing(true));
+    EXPECT_FALSE(u.isSmashing());
+    EXPECT_FALSE(u.setSmashing(false)) << "switching off always succeeds and answers the new value";
+}
