@@ -1,19 +1,7 @@
 #include "battlescape/battle.h"
 
-// The seed file comes with the seed settings: until then the map is built on the generator as
-// it stands.
-bool Battle::loadSeedSettings() {
-    return true;
-}
-
 // The Cataclysm scenario file comes with the scenario settings.
 bool Battle::loadScenarioSettings() {
-    return true;
-}
-
-// Cells and props from the mode's character grids come with the map builder: until then the
-// map's cells stay empty.
-bool Battle::buildMapFromChars(const Matrix3D<int>&, const Matrix3D<int>&) {
     return true;
 }
 

@@ -1,8 +1,13 @@
 #include "game/engine_hooks.h"
 
-// The battle (its turn phase), the interface messages and the map view do not exist yet; until
-// they do, there is no message to post and no label to remove.
+#include "engine/engine.h"
+#include "world/battle_hooks.h"
+#include "world/battlescape.h"
 
-void onFontSetChanged() {}
+void onFontSetChanged() {
+    if (battleScape && battleScape->getPhase() != PHASE_SETUP) SHOW_MSG(131, engine.getFontSetName());
+}
 
-void onActiveEvent() {}
+void onActiveEvent() {
+    if (battleHooks.hideMapLabels) battleHooks.hideMapLabels(5);
+}

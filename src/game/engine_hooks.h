@@ -1,8 +1,9 @@
 #pragma once
 // The ways the engine reaches the game outside the console tree: the font-set hook and the
-// window-activity hook. Both do nothing while no battle and no map view exist.
+// window-activity hook.
 
-/// After a change of font set: names the new set in an interface message during a battle.
+/// After a change of font set: names the new set in interface message 131 while a battle runs
+/// (its turn phase is past the set-up).
 void onFontSetChanged();
 /// On a window focus change: the map view drops all its labels.
 void onActiveEvent();

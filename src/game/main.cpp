@@ -1,57 +1,57 @@
-// Quarrow's entry point. Until the game shell stands, it starts the engine with the settings
-// the shell will use, loads every dataset as the game manager will (a bad file ends on the
-// fatal screen) and runs the main loop over the bare root console; closing the window ends the
-// program with code 0.
+// Quarrow's entry point: the command line into the program-wide settings, the log and the
+// engine, the mod's release check, the game manager and its first game, then the main loop.
 
 #include <cstdlib>
-#include <cstring>
-#include <string>
 
-#include "data/data_loaders.h"
-#include "effects/sound_data.h"
+#include "effects/sound_playback.h"
 #include "engine/engine.h"
 #include "engine/startup.h"
-#include "game/dataset_registration.h"
+#include "game/command_line.h"
 #include "game/engine_hooks.h"
+#include "game/gm.h"
+#include "game/release_check.h"
+#include "game/startup.h"
+#include "interface/program_texts.h"
 #include "toolkit/log.h"
+#include "world/settings.h"
 
 namespace {
 
-const char* const kVersionString = "0.17.130815r9.4";
+/// The internal sound of leaving the program.
+constexpr int kExitSound = 4;
 
 void exitVANGUARD() {
-    // After a FATAL entry the program is in no state to tidy up.
-    if (JLog::lastIsFatal()) return;
+    // After a FATAL entry or a refused mod the program is in no state to tidy up.
+    if (JLog::lastIsFatal() || modVersionMismatch) return;
     logInfo("Cleaning up program before exit", "exitVANGUARD()");
+    playInternalSound(kExitSound);
+    KILN::loopSleep(220);
+    delete gm;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool showFatal = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-showFatal") == 0) showFatal = true;
-        if (std::strcmp(argv[i], "-noAudio") == 0) noAudio = true;
-        if (std::strcmp(argv[i], "-fullSound") == 0)
-            for (bool& enabled : soundTypeEnabled) enabled = true;
-    }
+    const GameSettings settings = readCommandLine(argc, argv);
+    applySettings(settings);
 
-    const std::string title = std::string("Quarrow v") + kVersionString + " (alpha)";
-    KILN::startLog(LOG_VERBOSE, &title, nullptr, showFatal);
+    const std::string title = titleText();
+    KILN::startLog(LOG_VERBOSE, &title, nullptr, settings.showFatal);
     std::atexit(exitVANGUARD);
 
-    EngineSettings settings;
-    settings.argc = argc;
-    settings.argv = argv;
-    settings.logStarted = true;
-    KILN_Init(settings);
+    EngineSettings engineSettings;
+    engineSettings.argc = argc;
+    engineSettings.argv = argv;
+    engineSettings.logStarted = true;
+    KILN_Init(engineSettings);
     engine.setCaption(title, "Quarrow");
     engine.setActiveHook(onActiveEvent);
-    // The game manager installs this one once it exists; until then the entry point does.
-    engine.setFontSetHook(onFontSetChanged);
+    installGameHooks();
 
-    // The game manager's data loading, in its one fixed order; a failure is fatal.
-    registerDatasetLoaders();
-    DataLoaders::loadDataset();
+    if (gameMode == GAME_CATACLYSM) checkModRelease();
+
+    gm = new GM();
+    gm->initialize();
+    if (!gm->startGame(true)) return 1;
     engine.run();
 }

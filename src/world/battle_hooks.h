@@ -27,6 +27,7 @@ class Faction;
 class MessageTemplate;
 class SoundData;
 class SpecialAbilityData;
+class SpecialAbilityEffect;
 class SpecialAbilities;
 struct TriggeredAbility;
 
@@ -43,6 +44,10 @@ struct BattleHooks {
     /// compendium lacks goes to missingDataObjects and gives the first definition (null when
     /// there is none), as readCompendiumRef does.
     std::function<const SpecialAbilityData*(uint32_t id, const std::string& tag)> abilityByRef;
+    /// The definition's E_HELD_ITEM_CONSUME trigger conditions: how many it has, and whether
+    /// the k-th of them passes for a held item's display name (a use consumes that item).
+    std::function<int(const SpecialAbilityData&)> abilityConsumeCount;
+    std::function<bool(const SpecialAbilityData&, int k, const std::string& itemName)> abilityConsumes;
     /// saModStat: the value changed by an operatorType and an amount, then clamped to
     /// lower .. upper (-1 no bound). Worn armour changes the view range with it.
     std::function<int(int value, int op, float amount, int lower, int upper)> modStat;
@@ -73,6 +78,8 @@ struct BattleHooks {
     std::function<void(Handle<Entity>& out, int unitClass, Handle<Entity> leader)> spawnAlienArea51;
     std::function<void(Handle<Entity>& out, int unitClass)> spawnAlienExodus;
     std::function<void(const Pos2D& area)> spawnCivilianExodus;
+    /// The name of the Cataclysm area record at that index of the area list; empty for none.
+    std::function<std::string(int index)> cataclysmAreaName;
 
     // ---- Particles.
     /// Advances the object engine, then the battle engine, by one step.
@@ -136,6 +143,16 @@ struct BattleHooks {
     /// The combat message template at that index; null when there is none (a completion
     /// message of an action over several turns).
     std::function<const MessageTemplate*(int index)> combatMessageByIndex;
+
+    // ---- Windows that ability effects open.
+    /// The scanner window around a map cell, marking what the effect's scan data detect for
+    /// the actor.
+    std::function<void(const Pos3D& pos, const SpecialAbilityEffect& effect, Handle<Entity> actor)>
+        openScanner;
+    /// The profile window of a unit (a mind probe).
+    std::function<void(Handle<Entity> unit)> openProfile;
+    /// The medi-kit window: the user treats the patient with the medi-kit.
+    std::function<void(Handle<Entity> user, Handle<Entity> patient, Handle<Item> mediKit)> openMedikit;
 
     // ---- The map view and the game.
     std::function<Faction*()> getFocusFaction;

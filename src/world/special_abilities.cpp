@@ -9,6 +9,8 @@
 #include "world/ability_types.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
+#include "world/entity.h"
+#include "world/item.h"
 
 namespace {
 
@@ -91,9 +93,22 @@ void SpecialAbility::stampCreated() {
     createdRound = currentBattleRound();
 }
 
-void SpecialAbility::markUsed() {
+void SpecialAbility::markUsed(Handle<Entity> user) {
     ++useCount;
     lastUsedRound = currentBattleRound();
+    if (!data || !battleHooks.abilityConsumeCount || !battleHooks.abilityConsumes) return;
+    const int count = battleHooks.abilityConsumeCount(*data);
+    for (int k = 0; k < count; ++k) {
+        // The user is asked again for every condition: destroying an item may change the unit.
+        for (int hand : {1, 2}) {
+            const Entity* unit = user.get();
+            Item* item = unit ? unit->getHeldItem(hand).get() : nullptr;
+            if (item && battleHooks.abilityConsumes(*data, k, item->getName())) {
+                item->destroy();
+                break;
+            }
+        }
+    }
 }
 
 bool SpecialAbility::isDestroyCountReached() const {

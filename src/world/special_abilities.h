@@ -25,8 +25,10 @@ public:
     void serialize(std::ostream& out) const;
 
     void stampCreated();
-    /// Counts one use in the current round.
-    void markUsed();
+    /// Counts one use in the current round. Each E_HELD_ITEM_CONSUME trigger condition then
+    /// destroys the first item in the user's hands, primary before secondary, whose display
+    /// name passes it.
+    void markUsed(Handle<Entity> user = Handle<Entity>());
     /// The definition's DESTROY_COUNT (or REMOVE_COUNT) is set and the uses have reached it.
     bool isDestroyCountReached() const;
     bool isRemoveCountReached() const;

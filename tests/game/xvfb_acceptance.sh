@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs the staged game under a virtual X server: the window's caption, icon title and icon, its
-# size, every dataset loaded with
-# every sound type ("-fullSound") and no ERROR on the way, a screenshot from the Print key, a
-# font-set switch from Ctrl+Page Up, and a clean exit (code 0) when the window is closed.
+# size, every dataset loaded with every sound type ("-fullSound") and no ERROR on the way, the
+# game started on the mission brief ("-noHelp"), a screenshot from the Print key, a font-set
+# switch from Ctrl+Page Up, and a clean exit (code 0) on F4 whose log ends with the clean-up line
+# and the game manager's "Ending game" block; then a mod that does not exist ends with code 1
+# after a key, its FATAL entry naming the release file.
 # Usage: xvfb_acceptance.sh <stage folder>. Exit 77 (skipped) when no virtual X server exists.
 set -euo pipefail
 stage=$(cd "$1" && pwd)
@@ -34,7 +36,7 @@ waitFor() {  # waitFor <what> <command...>: up to 40 s (sanitizer builds on a bu
 pid=0
 shown=0
 for attempt in 1 2 3; do
-  ./vanguard -fullSound &
+  ./vanguard -fullSound -noHelp &
   pid=$!
   for _ in $(seq 400); do
     xdotool search --name "^Quarrow v" >/dev/null 2>&1 && { shown=1; break 2; }
@@ -69,6 +71,9 @@ geometry=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
 echo "window $win: $geometry"
 [ "$geometry" = "960x720" ] || fail "window is $geometry, not 960x720"
 waitFor "the datasets did not all load" grep -q 'Profiles loaded' run.log
+waitFor "the first game did not start" grep -q 'Starting game | GM::startGame()' run.log
+waitFor "the first game's set-up did not end" grep -q 'Initializing lightmaps' run.log
+grep -q '\.\.\.CMissionBrief | CMission()' run.log || fail "no mission brief was created"
 grep -E '^(E|F)=' run.log && fail "errors while starting"
 echo "datasets: $(grep -c "\.\.\.[0-9]* .* loaded$" run.log) count lines, $(grep -o "[0-9]* Sounds loaded" run.log)"
 xdotool mousemove --window "$win" 100 100
@@ -93,16 +98,34 @@ done
 echo "window after the switch: $geometry"
 [ "$geometry" = "1280x780" ] || fail "window after the font-set switch is $geometry, not 1280x780"
 
-if command -v python3 >/dev/null; then
-  python3 "$here/close_window.py" "$win"
-else
-  kill -TERM "$pid"  # SDL turns it into the same quit event as the close button
-fi
+xdotool key F4
 status=0
 wait "$pid" || status=$?
 echo "exit code $status"
 [ "$status" -eq 0 ] || fail "exit code $status"
+# After the clean-up line only the game manager's "Ending game" block.
+tail=$(sed -n '/Cleaning up program before exit | exitVANGUARD()/,$p' run.log)
+echo "$tail" | sed 's/^/  /'
+[ -n "$tail" ] || fail "no clean-up line"
+[[ "$(echo "$tail" | sed -n 2p)" == *"Ending game | GM::endGame()" ]] || fail "the clean-up is not followed by the Ending game block"
+echo "$tail" | tail -n +3 | grep -Eqv '^[A-Z]=[0-9]* (\|   |\\---)' && fail "lines outside the Ending game block after the clean-up"
+[[ "$(echo "$tail" | tail -1)" == *'\---'* ]] || fail "the Ending game block is not closed last"
+
+echo "== a mod that does not exist"
+rm -f run.log
+./vanguard -noAudio -mod:nosuch &
+pid=$!
+waitFor "no FATAL entry for the missing mod" grep -q '^F=' run.log
+waitFor "no window for the fatal screen" xdotool search --name "^Quarrow v"
+win=$(xdotool search --name "^Quarrow v" | head -1)
+xdotool mousemove --window "$win" 100 100
+xdotool windowfocus "$win" 2>/dev/null || true
+sleep 1
+xdotool key space
+status=0
+wait "$pid" || status=$?
 last=$(tail -1 run.log)
-echo "last log line: $last"
-[[ "$last" == *"Cleaning up program before exit | exitVANGUARD()" ]] || fail "log does not end with the shut-down line"
+echo "exit code $status, last log line: $last"
+[ "$status" -eq 1 ] || fail "exit code $status, not 1"
+[[ "$last" == *"Unable to open data-nosuch/maps/cataclysm_version.xt | main()" ]] || fail "the last entry does not name the release file"
 echo "PASS"

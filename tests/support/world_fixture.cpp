@@ -165,6 +165,15 @@ void FakeHooks::install() {
     };
     h.deleteMessageLogs = [=] { call("deleteMessageLogs"); };
 
+    h.openScanner = [=](const Pos3D& pos, const SpecialAbilityEffect&, Handle<Entity> actor) {
+        call("openScanner " + toString(pos) + " " + std::to_string(actor.getRaw()));
+    };
+    h.openProfile = [=](Handle<Entity> unit) { call("openProfile " + std::to_string(unit.getRaw())); };
+    h.openMedikit = [=](Handle<Entity> user, Handle<Entity> patient, Handle<Item> mediKit) {
+        call("openMedikit " + std::to_string(user.getRaw()) + " " + std::to_string(patient.getRaw()) + " " +
+             std::to_string(mediKit.getRaw()));
+    };
+
     h.getFocusFaction = [this] { return focus; };
     h.setFocusFaction = [this](Faction* faction) {
         focus = faction;

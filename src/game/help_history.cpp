@@ -1,0 +1,45 @@
+#include "game/help_history.h"
+
+#include <cstdint>
+#include <filesystem>
+
+#include "interface/window_services.h"
+#include "toolkit/gzstream.h"
+#include "toolkit/log.h"
+#include "toolkit/savestream.h"
+
+void readHelpHistory(const std::string& path) {
+    helpHistory.clear();
+    bool damaged = false;
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
+        gzifstream in(path, std::ios::in | std::ios::binary);
+        int32_t count = 0;
+        if (!in.is_open() || !readBinary(in, count)) {
+            damaged = true;
+        } else if (count == kHelpTopicCount) {
+            // The count decides nothing until it is the one count a whole file holds: a damaged
+            // file must not ask for gigabytes, nor leave a partial list.
+            for (int32_t i = 0; i < count; ++i) {
+                int32_t flag = 0;
+                if (!readBinary(in, flag)) {
+                    damaged = true;
+                    break;
+                }
+                helpHistory.push_back(flag);
+            }
+        } else if (count != 0) {
+            damaged = true;
+        }
+    }
+    if (damaged) logError("Found incorrect helpHistory data, resetting", "GM::initialize()");
+    if (damaged || helpHistory.size() != kHelpTopicCount) helpHistory.assign(kHelpTopicCount, 0);
+}
+
+void writeHelpHistory(const std::string& path) {
+    gzofstream out(path, std::ios::out | std::ios::binary | std::ios::trunc);
+    if (!out.is_open()) return;
+    writeBinary(out, static_cast<int32_t>(helpHistory.size()));
+    for (int flag : helpHistory) writeBinary(out, static_cast<int32_t>(flag));
+    out.close();
+}

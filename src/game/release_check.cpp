@@ -1,0 +1,65 @@
+#include "game/release_check.h"
+
+#include <fstream>
+#include <vector>
+
+#include "battlescape/script_var.h"
+#include "data/data_loaders.h"
+#include "data/dataset.h"
+#include "engine/startup.h"
+#include "interface/program_texts.h"
+#include "toolkit/log.h"
+
+std::string modRelease = "Unknown";
+bool modVersionMismatch = false;
+
+namespace {
+
+const char* const kPlace = "main()";
+
+}  // namespace
+
+std::string modReleasePath() {
+    return dataFolder + "/maps/cataclysm_version.xt";
+}
+
+bool readModRelease(const std::string& path) {
+    std::ifstream file(path);
+    if (!file) {
+        logFatal("Unable to open " + path, kPlace);
+        return false;
+    }
+    std::string line;
+    for (int lineNumber = 1; std::getline(file, line); ++lineNumber) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string> fields;
+        splitDataValues(line, fields);
+        if (fields.empty()) continue;
+        std::string key, value;
+        if (!cataclysmBreakScriptVar(fields[0], key, value, lineNumber)) return false;
+        if (key != "[QUARROW_RELEASE]") {
+            logFatal(path + " contains unrecognized script command beginning line " +
+                         std::to_string(lineNumber) + ": \"" + fields[0] + "\"",
+                     kPlace);
+            return false;
+        }
+        modRelease = value;
+    }
+    if (modRelease == "Unknown") {
+        logFatal(path + " does not contain required version info", kPlace);
+        return false;
+    }
+    return true;
+}
+
+std::string releaseMismatchText(const std::string& release) {
+    return "Unable to load mod created for Quarrow " + release + " (you are using Quarrow " + programRelease +
+           ")\nPlease update the mod or use the proper Quarrow version";
+}
+
+void checkModRelease() {
+    if (!readModRelease(modReleasePath())) return;
+    if (modRelease == programRelease) return;
+    modVersionMismatch = true;
+    showFatalMessage(releaseMismatchText(modRelease));
+}

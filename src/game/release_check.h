@@ -1,0 +1,22 @@
+#pragma once
+// A mod must carry the release it was made for: the line "[QUARROW_RELEASE]" followed at once
+// by the release in "<data folder>/maps/cataclysm_version.xt". A mod for another release is
+// refused on the start-up error screen; a file that cannot be read is FATAL.
+
+#include <string>
+
+/// The release the mod's file names; "Unknown" until read.
+extern std::string modRelease;
+/// The mod was made for another release: the exit handler leaves everything as it is.
+extern bool modVersionMismatch;
+
+/// dataFolder + "/maps/cataclysm_version.xt".
+std::string modReleasePath();
+/// Reads the release file into modRelease. A file that cannot be opened, a line with another
+/// key or without a value, or no release line at all is FATAL naming the path; false then.
+bool readModRelease(const std::string& path);
+/// The start-up error screen's text for a mod of another release.
+std::string releaseMismatchText(const std::string& release);
+/// The whole check: reads the file and, when its release is not the program's, sets
+/// modVersionMismatch and ends the program on the start-up error screen (code 1).
+void checkModRelease();

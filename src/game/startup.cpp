@@ -1,0 +1,15 @@
+#include "game/startup.h"
+
+#include "abilities/ability_hooks.h"
+#include "effects/effects_hooks.h"
+#include "interface/interface_hooks.h"
+#include "interface/program_texts.h"
+#include "world/battle_hooks.h"
+
+void installGameHooks() {
+    installAbilityHooks();
+    installMissionHooksPending();
+    installEffectsHooks();
+    installInterfaceHooks();
+    battleHooks.versionText = [] { return versionString; };
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The program's start-up after the command line: each layer's entries of the battle's hook
+// table, and the game's own.
+
+/// Installs the abilities', the missions', the effects' and the interface's hooks, then the
+/// game's own (the version text).
+void installGameHooks();
+
+/// Stands in for the missions' own install function until the missions exist: an empty map
+/// and no forces in every mode.
+void installMissionHooksPending();

@@ -1,0 +1,129 @@
+#include "interface/mission_results.h"
+
+#include <string>
+
+#include "battlescape/scenario_texts.h"
+#include "engine/color.h"
+#include "engine/command.h"
+#include "interface/command_ids.h"
+#include "interface/program_texts.h"
+#include "interface/window_services.h"
+#include "world/scorekeeper.h"
+#include "world/settings.h"
+
+CMissionResults* resultsConsole = nullptr;
+std::function<std::string(bool victory)> missionRecordWriter;
+
+const char* const resultsFutureLine =
+    "Future versions will bring a campaign between the missions, more aliens and more ways to fight them.";
+const char* const resultsNewsLine = "Visit quarrow.example.org/news for the latest news";
+
+namespace {
+
+constexpr int kCentre = 80;
+constexpr int kLeft = 65;
+constexpr int kRight = 95;
+const std::string kOpen = "\\f0\\";
+const std::string kClose = "\\x\\";
+
+void setInlineColor0(const XColor& color) {
+    if (inlineColors.empty()) inlineColors.resize(1);
+    inlineColors[0] = color;
+}
+
+std::string modeName() {
+    if (gameMode == GAME_CATACLYSM) return scenarioModName;
+    if (gameMode >= 0 && gameMode < kGameModeCount) return gameModeNames[gameMode];
+    return std::string();
+}
+
+bool enabledNow(int score) {
+    return gameMode >= 0 && gameMode < kGameModeCount &&
+           scoreEnabled[static_cast<size_t>(score)][gameMode] != 0;
+}
+
+}  // namespace
+
+CMissionResults::CMissionResults(XConsole* parent) : Console(parent, 160, 60, 0, 0, 0, true, -1) {
+    setForeColor(green3);
+}
+
+CMissionResults::~CMissionResults() {
+    if (resultsConsole == this) resultsConsole = nullptr;
+}
+
+bool CMissionResults::input(const Command& command) {
+    if (isHidden()) return false;
+    if (inputChildren(command)) return true;
+    if (command.id == CMD_GAME_NEW) {
+        setHidden(true);
+        mapViewService().showMapAndHud();
+    }
+    return false;
+}
+
+void CMissionResults::render() {
+    if (isHidden()) return;
+    clear();
+    setForeColor(green3);
+    setInlineColor0(green1);
+    const std::string& closing = victory_ ? scenarioSuccessText : scenarioFailureText;
+    if (!closing.empty()) printWrapped(kCentre, victory_ ? 5 : 6, 60, 7, 1, closing);
+    printWrapped(kCentre, 15, 60, 5, 1,
+                 modeName() + (victory_ ? ": Mission Complete!\n\n" : ": Mission Failed!\n\n") + kOpen +
+                     "(F10 to restart / F4 to quit)" + kClose);
+    if (gameMode == GAME_SANDBOX) {
+        renderChildren();
+        return;
+    }
+
+    if (scorekeeper.getTotalScore() == kTotalScoreUnset) {
+        recordPath_ = missionRecordWriter ? missionRecordWriter(victory_) : std::string();
+        // A writer that failed before it counted must not make every frame try again.
+        if (scorekeeper.getTotalScore() == kTotalScoreUnset)
+            scorekeeper.setTotalScore(scorekeeper.computeTotal());
+    }
+
+    int y = 20;
+    setInlineColor0(red3);
+    print(kLeft, y++, 0, kOpen + "Performance" + kClose);
+    for (int i = 0; i < kTotalScoreEnd; ++i) {
+        const int32_t count = scorekeeper.getScore(i);
+        if (count == 0) continue;
+        print(kLeft, y, 0, scoreNames[static_cast<size_t>(i)] + " (" + std::to_string(count) + ")");
+        print(kRight, y++, 2, std::to_string(count * scoreMultipliers[static_cast<size_t>(i)]));
+    }
+    for (const auto& stat : scorekeeper.getStats(0)) {
+        print(kLeft, y, 0, stat->name + " (" + std::to_string(stat->count) + ")");
+        print(kRight, y++, 2, std::to_string(stat->value));
+    }
+    print(kRight, y, 2, kOpen + "Total Score: " + std::to_string(scorekeeper.getTotalScore()) + kClose);
+    y += 2;
+
+    const auto statsBlock = [&](const char* title, int first, int end, int list) {
+        print(kLeft, y++, 0, kOpen + title + kClose);
+        for (int i = first; i < end; ++i) {
+            if (!enabledNow(i)) continue;
+            print(kLeft, y, 0, scoreNames[static_cast<size_t>(i)]);
+            print(kRight, y++, 2, std::to_string(scorekeeper.getScore(i)));
+        }
+        for (const auto& stat : scorekeeper.getStats(list)) {
+            print(kLeft, y, 0, stat->name);
+            print(kRight, y++, 2, std::to_string(stat->value));
+        }
+    };
+    statsBlock("Stats, VANGUARD", SCORE_SHOTS_FIRED, SCORE_TURNS_PASSED, 1);
+    y += 1;
+    statsBlock("Stats, General", SCORE_TURNS_PASSED, kScoreCount, 2);
+    y += 2;
+
+    // A record that could not be written is no record: no path to point at.
+    if (!recordPath_.empty()) {
+        setInlineColor0(green1);
+        printWrapped(kCentre, y, 120, 1, 1, kOpen + "Stats and log output to " + recordPath_ + kClose);
+    }
+    setInlineColor0(gray3);
+    printWrapped(kCentre, 56, 120, 1, 1, kOpen + resultsFutureLine + kClose);
+    printWrapped(kCentre, 58, 120, 1, 1, kOpen + resultsNewsLine + kClose);
+    renderChildren();
+}

@@ -1,0 +1,187 @@
+// The command line as a table of argument lists and the settings they give; the mod's release
+// file on scratch files; the help history's file, whole, empty, miscounted and cut short.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/data_loaders.h"
+#include "game/command_line.h"
+#include "game/help_history.h"
+#include "game/release_check.h"
+#include "interface/window_services.h"
+#include "support/log_capture.h"
+#include "support/scratch_files.h"
+#include "toolkit/gzstream.h"
+#include "toolkit/savestream.h"
+
+namespace {
+
+GameSettings settingsOf(std::vector<std::string> args) {
+    args.insert(args.begin(), "vanguard");
+    return readCommandLine(args);
+}
+
+struct ArgCase {
+    const char* name;
+    std::vector<std::string> args;
+    int mode;
+    std::string folder;
+};
+
+TEST(CommandLineTest, ModesAndModsAsTheTableGivesThem) {
+    const ArgCase cases[] = {
+        {"nothing", {}, 1, "data"},
+        {"mode switch", {"-sandbox"}, 0, "data"},
+        {"last mode switch wins", {"-exodus", "-area51"}, 2, "data"},
+        {"cataclysm without a mod", {"-cataclysm"}, 4, "data"},
+        {"mod", {"-mod:abc"}, 4, "data-abc"},
+        {"mod wins over a switch before it", {"-sandbox", "-mod:abc"}, 4, "data-abc"},
+        {"switch after a mod is ignored", {"-mod:abc", "-exodus"}, 4, "data-abc"},
+        {"last of several mods", {"-mod:a", "-mod:b"}, 4, "data-b"},
+        {"name after the first colon", {"-mod:a:b"}, 4, "data-a:b"},
+        {"empty mod name", {"-mod:"}, 4, "data-"},
+        {"-mod without a colon", {"-modx"}, 1, "data"},
+        {"case counts", {"-SANDBOX", "-debug2"}, 1, "data"},
+        // Used to be taken for a mod "/srv/x-mods/": it holds "-mod" and a colon.
+        {"engine option holding -mod and a colon", {"-basedir:/srv/x-mods/", "-exodus"}, 3, "data"},
+        {"-mod inside another word", {"x-mod:abc"}, 1, "data"},
+    };
+    for (const ArgCase& c : cases) {
+        const GameSettings s = settingsOf(c.args);
+        EXPECT_EQ(s.gameMode, c.mode) << c.name;
+        EXPECT_EQ(s.dataFolder, c.folder) << c.name;
+    }
+}
+
+TEST(CommandLineTest, SwitchesSetTheirSettingAndNothingElse) {
+    GameSettings expected;
+    EXPECT_EQ(settingsOf({"-SANDBOX", "-debug2", "-modx", "-fullsound"}), expected);
+    EXPECT_EQ(expected.soundTypeEnabled, (std::array<bool, 4>{true, false, false, false}));
+
+    expected.debugMode = expected.cheatMode = expected.noAI = expected.autoRun = expected.fullSandbox = true;
+    expected.showFatal = expected.noPanic = expected.noHelp = expected.noAudio = true;
+    expected.soundTypeEnabled.fill(true);
+    EXPECT_EQ(settingsOf({"-debug", "-cheat", "-noAI", "-autoRun", "-fullSandbox", "-showFatal", "-noPanic",
+                          "-noHelp", "-noAudio", "-fullSound"}),
+              expected);
+}
+
+class ReleaseCheckTest : public LogCapture {
+protected:
+    void SetUp() override {
+        LogCapture::SetUp();
+        scratch.open("release");
+        modRelease = "Unknown";
+    }
+    void TearDown() override {
+        modRelease = "Unknown";
+        dataFolder = "data";
+        LogCapture::TearDown();
+    }
+    std::string check(const std::string& text) {
+        const std::string path = scratch.write("cataclysm_version.xt", text);
+        return placedAt(fatalOf([&] { readModRelease(path); }), "");
+    }
+    std::string path() const { return (scratch.path() / "cataclysm_version.xt").string(); }
+    ScratchFolder scratch;
+};
+
+TEST_F(ReleaseCheckTest, ReleaseLineIsRead) {
+    EXPECT_EQ(check("// made for\n\n[QUARROW_RELEASE]R9.4 // ours\n"), "");
+    EXPECT_EQ(modRelease, "R9.4");
+    EXPECT_EQ(check("[QUARROW_RELEASE]R8\n[QUARROW_RELEASE]R9.1\n"), "");
+    EXPECT_EQ(modRelease, "R9.1");
+}
+
+TEST_F(ReleaseCheckTest, BadFilesAreFatalNamingThePath) {
+    dataFolder = "data-x";
+    EXPECT_EQ(check("// only comments\n   \n/* and this */\n"),
+              path() + " does not contain required version info | main()");
+    EXPECT_EQ(
+        check("\n[MOD_RELEASE]R9.4\n"),
+        path() + " contains unrecognized script command beginning line 2: \"[MOD_RELEASE]R9.4\" | main()");
+    // A blank after the key leaves the key without its value.
+    EXPECT_EQ(check("[QUARROW_RELEASE] R9.4\n"),
+              "data-x/maps/cataclysm_spawning.xt contains undecipherable script command in line 1: "
+              "\"[QUARROW_RELEASE]\" | cataclysmBreakScriptVar()");
+    EXPECT_EQ(fatalOf([&] { readModRelease(path() + ".missing"); }),
+              "Unable to open " + path() + ".missing | main()");
+    EXPECT_EQ(modReleasePath(), "data-x/maps/cataclysm_version.xt");
+}
+
+TEST_F(ReleaseCheckTest, MismatchTextNamesBothReleases) {
+    EXPECT_EQ(
+        releaseMismatchText("R9.3"),
+        "Unable to load mod created for Quarrow R9.3 (you are using Quarrow R9.4)\nPlease update the mod or "
+        "use the proper Quarrow version");
+}
+
+class HelpHistoryTest : public LogCapture {
+protected:
+    void SetUp() override {
+        LogCapture::SetUp();
+        scratch.open("help");
+        file = (scratch.path() / "helphistory.bin").string();
+    }
+    void writeGz(const std::vector<int32_t>& words) {
+        gzofstream out(file, std::ios::out | std::ios::binary | std::ios::trunc);
+        for (int32_t w : words) writeBinary(out, w);
+    }
+    ScratchFolder scratch;
+    std::string file;
+};
+
+TEST_F(HelpHistoryTest, FileCasesGiveTenFlags) {
+    const std::vector<int> zeros(10, 0);
+    const std::vector<int> ten = {1, 0, 1, 0, 0, 0, 0, 1, 0, 1};
+    const std::string reset = "Found incorrect helpHistory data, resetting | GM::initialize()";
+    struct Case {
+        const char* name;
+        std::vector<int32_t> words;  // empty: no file
+        std::vector<int> expected;
+        bool error;
+    };
+    std::vector<int32_t> whole = {10};
+    whole.insert(whole.end(), ten.begin(), ten.end());
+    std::vector<int32_t> cut = {10, 1, 1, 1};
+    std::vector<int32_t> twelve = {12};
+    twelve.insert(twelve.end(), 12, 1);
+    const Case cases[] = {
+        {"missing", {}, zeros, false},
+        {"count 0", {0}, zeros, false},
+        {"count 10", whole, ten, false},
+        {"count 12", twelve, zeros, true},
+        // Used to ask for 2^31 flags.
+        {"count 2^31", {INT32_MIN, 1, 1}, zeros, true},
+        {"count -1", {-1}, zeros, true},
+        // Used to keep the flags read and garbage for the rest.
+        {"cut short", cut, zeros, true},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(file);
+        if (!c.words.empty()) writeGz(c.words);
+        const size_t before = entriesAt(LOG_ERROR).size();
+        readHelpHistory(file);
+        EXPECT_EQ(helpHistory, c.expected) << c.name;
+        const std::vector<std::string> errors = entriesAt(LOG_ERROR);
+        EXPECT_EQ(std::vector<std::string>(errors.begin() + static_cast<long>(before), errors.end()),
+                  c.error ? std::vector<std::string>{reset} : std::vector<std::string>{})
+            << c.name;
+    }
+}
+
+TEST_F(HelpHistoryTest, NoGzipFileIsDamagedAndWritingGivesTheWholeForm) {
+    scratch.write("helphistory.bin", "not a gzip file at all");
+    readHelpHistory(file);
+    EXPECT_EQ(helpHistory, std::vector<int>(10, 0));
+    EXPECT_EQ(entriesAt(LOG_ERROR).size(), 1u);
+
+    helpHistory = {0, 1, 0, 0, 0, 0, 0, 0, 0, 1};
+    writeHelpHistory(file);
+    helpHistory.clear();
+    readHelpHistory(file);
+    EXPECT_EQ(helpHistory, (std::vector<int>{0, 1, 0, 0, 0, 0, 0, 0, 0, 1}));
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// The game manager: a failed dataset load, the map size of each mode, games started and ended in
+// a row (clean under the leak checker), the shared sound loops and the help history at the end
+// of a game, the font-set hook.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effects/sound_data.h"
+#include "engine/engine.h"
+#include "engine/root.h"
+#include "game/engine_hooks.h"
+#include "game/gm.h"
+#include "game/mission_console.h"
+#include "interface/window_services.h"
+#include "data/data_loaders.h"
+#include "support/battle_map.h"
+#include "support/scratch_files.h"
+#include "support/screen_harness.h"
+#include "toolkit/gzstream.h"
+#include "toolkit/savestream.h"
+#include "world/battle_hooks.h"
+#include "world/battlescape.h"
+#include "world/cell.h"
+#include "world/scorekeeper.h"
+#include "world/settings.h"
+
+namespace {
+
+class GMTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        // A data folder of the test's own whose seed file draws the seed from the clock.
+        data.open("gm");
+        std::filesystem::create_directories(data.path() / "maps");
+        data.write("maps/_seed.xt", "[MAP_SEED]0\n");
+        savedDataFolder = dataFolder;
+        dataFolder = data.path().string();
+        clockSeedSource = [] { return 4711; };
+        // A floor at the bottom level, open air above, no props.
+        map = std::make_unique<TestBattleMap>();
+        battleHooks.loadMapChars = [this](Matrix3D<int>& cells, Matrix3D<int>& props) {
+            mapSizes.push_back(cells.getMaxPos());
+            for (int x = 0; x < cells.getSizeX(); ++x)
+                for (int y = 0; y < cells.getSizeY(); ++y)
+                    for (int z = 0; z < cells.getSizeZ(); ++z) {
+                        cells.at(x, y, z) = z == 0 ? '.' : ' ';
+                        props.at(x, y, z) = '#';
+                    }
+            return mapBuilds;
+        };
+        battleHooks.loadFactions = [] {};
+        battleHooks.showMsg = [this](int index, const std::string& t1, const std::string&, const std::string&,
+                                     Entity*, Entity*, const Pos3D&) { messages.emplace_back(index, t1); };
+    }
+    void TearDown() override {
+        manager.reset();
+        if (missionConsole) root().removeChild(missionConsole);
+        datasetLoader = [] { return true; };
+        soundGroupCompendium.clear();
+        resetSettings();
+        inlineColors.clear();
+        dataFolder = savedDataFolder;
+        data.close();
+        ScreenTest::TearDown();
+    }
+
+    ScratchFolder data;
+    std::string savedDataFolder;
+    std::unique_ptr<TestBattleMap> map;
+    std::unique_ptr<GM> manager = std::make_unique<GM>();
+    std::vector<Pos3D> mapSizes;
+    bool mapBuilds = true;
+    std::vector<std::pair<int, std::string>> messages;
+};
+
+TEST_F(GMTest, ADatasetThatFailsToLoadIsFatal) {
+    datasetLoader = [] { return false; };
+    EXPECT_EQ(fatalOf([&] { manager->initialize(); }), "Failed to load objects | GM::initialize()");
+    EXPECT_EQ(missionConsole, nullptr);
+}
+
+TEST_F(GMTest, InitializeReadsTheHelpHistoryAndMakesTheMissionConsole) {
+    datasetLoader = [] { return true; };
+    ASSERT_TRUE(manager->initialize());
+    ASSERT_NE(missionConsole, nullptr);
+    EXPECT_EQ(helpHistory, std::vector<int>(10, 0));
+    EXPECT_EQ(panicColors[3], red5);
+    EXPECT_TRUE(entriesAt(LOG_ERROR).empty());
+}
+
+TEST_F(GMTest, MapSizeFollowsTheMode) {
+    const Pos3D sizes[kGameModeCount] = {{40, 40, 4}, {60, 60, 4}, {60, 60, 4}, {60, 60, 6}, {60, 60, 4}};
+    for (int mode = 0; mode < kGameModeCount; ++mode) {
+        gameMode = mode;
+        ASSERT_TRUE(manager->startGame(true)) << mode;
+        EXPECT_EQ(cellMap.getMaxPos(), Pos3D(sizes[mode].x - 1, sizes[mode].y - 1, sizes[mode].z - 1))
+            << mode;
+        EXPECT_NE(gameData, nullptr);
+        manager->endGame();
+        EXPECT_EQ(battleScape, nullptr);
+        EXPECT_EQ(gameData, nullptr);
+    }
+}
+
+TEST_F(GMTest, ABattleThatCannotBeSetUpIsFatal) {
+    mapBuilds = false;
+    EXPECT_EQ(fatalOf([&] { manager->startGame(true); }),
+              "Failed to initialize BattleScape | GM::startGame()");
+}
+
+TEST_F(GMTest, ThreeRestartsInARowLeaveNothingBehind) {
+    gameMode = GAME_SANDBOX;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(manager->startGame(true));
+        scorekeeper.addStat(0, "restarts", 1);
+        manager->endGame();
+        EXPECT_TRUE(scorekeeper.getStats(0).empty());
+        EXPECT_EQ(scorekeeper.getTotalScore(), kTotalScoreUnset);
+    }
+    EXPECT_EQ(mapSizes.size(), 3u);
+}
+
+TEST_F(GMTest, EndingAGameStopsTheSharedLoopsAndWritesTheHelpHistory) {
+    auto group = std::make_unique<SoundGroupData>();
+    group->groupType = SOUND_GROUP_CONTINU;
+    group->users = 2;
+    soundGroupCompendium.push_back(std::move(group));
+    helpHistory = {1, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    manager->endGame();  // no game running
+    EXPECT_EQ(soundGroupCompendium[0]->users, 0);
+    gzifstream in("helphistory.bin", std::ios::in | std::ios::binary);
+    std::vector<int32_t> words(11);
+    for (int32_t& w : words) ASSERT_TRUE(readBinary(in, w));
+    EXPECT_EQ(words, (std::vector<int32_t>{10, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
+}
+
+TEST_F(GMTest, FontSetChangeIsNamedOnlyDuringABattle) {
+    onFontSetChanged();
+    ASSERT_TRUE(manager->startGame(true));
+    onFontSetChanged();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].first, 131);
+    EXPECT_EQ(messages[0].second, engine.getFontSetName());
+}
+
+}  // namespace
