@@ -1,6 +1,7 @@
 #include "abilities/ability_hooks.h"
 
 #include "abilities/special_ability.h"
+#include "abilities/trigger_dispatch.h"
 #include "toolkit/savestream.h"
 #include "world/battle_hooks.h"
 
@@ -39,4 +40,5 @@ void installAbilityHooks() {
         const SpecialAbilityCondition* c = consumeCondition(a, k);
         return c && c->checkCondition(itemName);
     };
+    installTriggerHooks();
 }

@@ -5,14 +5,6 @@ bool Battle::loadScenarioSettings() {
     return true;
 }
 
-// Light and vision come with the light map.
-void Battle::refreshLightAndVision() {}
-void Battle::recalculateStaticLight() {}
-void Battle::calculateLightMap(bool, bool, bool) {}
-bool Battle::updateVision() {
-    return false;
-}
-
 // Reaction fire comes with the attacks.
 bool Battle::reactionQueueProcess() {
     return false;

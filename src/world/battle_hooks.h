@@ -30,6 +30,9 @@ class SpecialAbilityData;
 class SpecialAbilityEffect;
 class SpecialAbilities;
 struct TriggeredAbility;
+namespace Particle2D {
+struct ParticleData;
+}
 
 struct BattleHooks {
     // ---- Special abilities: facts about a definition (the world knows them by pointer).
@@ -63,6 +66,12 @@ struct BattleHooks {
     std::function<bool(std::vector<std::unique_ptr<TriggeredAbility>>& list, int triggerType, Entity* entity,
                        Prop* prop, Item* item, const Pos3D* pos)>
         checkTriggers;
+    /// Collects the holder's abilities of each trigger type in turn onto the list (an attack's
+    /// carried melee or projectile list), marking them used.
+    std::function<void(SpecialAbilities& holder, const std::vector<int>& triggerTypes, Entity* actor,
+                       Entity* eventEntity, Prop* eventProp, Item* eventItem, const Pos3D* eventPos,
+                       const std::string* extra, std::vector<std::unique_ptr<TriggeredAbility>>& list)>
+        collectAbilities;
 
     /// The last MUTATE_DELAYED effect of the ability as plain values; false when it has none.
     std::function<bool(const SpecialAbilityData& ability, struct DelayedMutation& out)> delayedMutation;
@@ -96,6 +105,11 @@ struct BattleHooks {
     /// A 2-D particle of the named template on the map view's engine at a map column.
     std::function<bool(const std::string& templateName, const Pos2D& column, const XColor& color)>
         spawnMapParticle2D;
+    /// A particle of the battle engine from the 3-D template at that index, in the middle of a
+    /// cell, flying to the middle of the target cell when one is given; false when none was made.
+    std::function<bool(int templateIndex, const Pos3D& pos, const Pos3D* target)> spawnBattleParticle;
+    /// A particle of the map view's 2-D engine from the template, in the middle of a map column.
+    std::function<void(const Particle2D::ParticleData& particle, const Pos2D& column)> spawnMapParticle2DFrom;
     /// Ends the map view's live 2-D particles of a named group.
     std::function<void(const std::string& group)> killMapParticleGroup;
 
@@ -105,6 +119,8 @@ struct BattleHooks {
     std::function<bool(const Pos3D& pos, const SoundData* sound, int group)> playPositionalSound;
     /// Plays the sound with distance falloff on a channel group (-1 any).
     std::function<bool(const Pos3D& pos, const SoundData* sound, int channelGroup)> playSoundAtPos;
+    /// Plays the sound without position on a channel group (-1 any).
+    std::function<void(const SoundData* sound, int channelGroup)> playSound;
     std::function<void()> ambientReset;
     std::function<void()> ambientUpdate;
     std::function<void()> ambientStopAll;

@@ -19,6 +19,7 @@
 #include "world/action_result.h"
 #include "world/attribute.h"
 #include "world/trigger_context.h"
+#include "world/view_memo.h"
 
 class EntityAI;
 class Faction;
@@ -339,9 +340,16 @@ public:
     // ---- View and side.
     /// One step of the computer's play of the unit; true when its turn is over.
     bool runAI();
-    /// Recomputes what the unit sees; clearOld takes its previous view off its faction's counts
-    /// first. With updateSpotted, the faction's spotted lists follow and their result is returned.
+    /// Recomputes what the unit sees and counts it in its faction's sight once: a view counted
+    /// before is taken off first, whatever clearOld says (the callers' guess of it). A unit lying
+    /// down sees nothing. With updateSpotted, the faction's spotted lists follow and their
+    /// result is returned.
     bool updateFOV(bool clearOld, bool updateSpotted);
+    /// Takes one off every cell of the grid (a faction's view counts) that the unit sees now.
+    void clearVision(Matrix3D<int32_t>& counts) const;
+    /// Casts the lights the unit carries (worn armour's, its own unless the armour covers it, the
+    /// primary hand's) into a layer of the light map, at its centre.
+    void castLight(Matrix3D<int32_t>& layer) const;
     /// Moves the unit to the faction; aiType starts a new AI for a computer faction (6 keeps one
     /// it has).
     void changeFaction(Handle<Faction> faction, int aiType);
@@ -422,6 +430,8 @@ public:
 
 private:
     friend struct WorldTestAccess;
+    /// The field of view as first written, kept outside the game to check it against.
+    friend struct LiteralSight;
 
     bool unserialize(std::istream& in);
     /// The definition's gender, drawing Male or Female at even odds for 3.
@@ -487,4 +497,6 @@ private:
     bool viewCounted = false;
     /// Set while the unit dies or is destroyed: nested deaths and removals do nothing.
     bool leaving = false;
+    /// Not saved: a loaded unit computes its first view afresh.
+    ViewMemo viewMemo;
 };

@@ -78,29 +78,10 @@ int factionId(Handle<Faction> h) {
 
 }  // namespace
 
-void forgetUnitInBattle(Handle<Entity> unit) {
-    if (!battleScape) return;
-    for (Handle<Faction> h : battleScape->getFactions())
-        if (Faction* side = h.get()) side->forgetSpotted(unit);
-    for (auto* list : {&battleScape->pendingTriggerers, &battleScape->triggerers, &battleScape->reactors}) {
-        const auto at = std::find(list->begin(), list->end(), unit);
-        if (at != list->end()) list->erase(at);
-    }
-}
-
 void Entity::uncountView() {
     if (!viewCounted) return;
     viewCounted = false;
-    Faction* side = faction.get();
-    if (!side) return;
-    Matrix3D<int32_t>& counts = side->getViewCounts();
-    if (counts.getSizeX() != fovGrid.getSizeX() || counts.getSizeY() != fovGrid.getSizeY() ||
-        counts.getSizeZ() != fovGrid.getSizeZ())
-        return;
-    for (int x = 0; x < fovGrid.getSizeX(); ++x)
-        for (int y = 0; y < fovGrid.getSizeY(); ++y)
-            for (int z = 0; z < fovGrid.getSizeZ(); ++z)
-                if (fovGrid.at(x, y, z) == fovStamp) --counts.at(x, y, z);
+    if (Faction* side = faction.get()) clearVision(side->getViewCounts());
 }
 
 void Entity::die(int damageType, Handle<Entity> attacker, int cause, const ItemData* weapon,
@@ -320,7 +301,7 @@ void Entity::leaveBattle() {
     }
     if (!battleScape) return;
     if (hasLight()) battleScape->calculateLightMap(false, true, false);
-    forgetUnitInBattle(handle);
+    battleScape->forgetEntity(handle);
     battleScape->updateVision();
 }
 

@@ -9,10 +9,3 @@ bool Entity::runAI() {
     return true;
 }
 
-// The field of view and the change of side come with the unit's sight and side.
-
-bool Entity::updateFOV(bool, bool) {
-    return false;
-}
-
-void Entity::changeFaction(Handle<Faction>, int) {}

@@ -18,7 +18,6 @@
 #include "world/faction.h"
 #include "world/item.h"
 #include "world/multiturn_action.h"
-#include "world/unit_harm.h"
 #include "world/world_factories.h"
 #include "world/world_objects.h"
 
@@ -103,7 +102,7 @@ void Entity::fallUnconscious() {
             state->light->on = false, wasLit = true;
     if (!battleScape) return;
     if (wasLit) battleScape->flagEntityLightChanged();
-    forgetUnitInBattle(self);
+    battleScape->forgetEntity(self);
     battleScape->updateVision();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include "toolkit/log.h"
 #include "toolkit/savestream.h"
@@ -32,7 +33,29 @@ bool isItemRoundTrigger(int t) {
            t == SA_TRIGGER_ITEM_NEW_RND_P || t == SA_TRIGGER_ITEM_NEW_RND_I || t == SA_TRIGGER_ITEM_NEW_RND_C;
 }
 
+/// The lists that exist, with their serials. Never destroyed: lists owned by globals end
+/// after every function-local static.
+std::unordered_map<const SpecialAbilities*, uint64_t>& liveLists() {
+    static auto* lists = new std::unordered_map<const SpecialAbilities*, uint64_t>;
+    return *lists;
+}
+
+uint64_t lastListSerial = 0;
+
 }  // namespace
+
+HolderLiveMark::HolderLiveMark(const SpecialAbilities* l) : list(l), serial(++lastListSerial) {
+    liveLists()[list] = serial;
+}
+
+HolderLiveMark::~HolderLiveMark() {
+    liveLists().erase(list);
+}
+
+bool SpecialAbilities::isLive(const SpecialAbilities* list, uint64_t serial) {
+    const auto found = liveLists().find(list);
+    return found != liveLists().end() && found->second == serial;
+}
 
 int currentBattleRound() {
     return battleScape ? battleScape->getRound() : 0;

@@ -2,7 +2,6 @@
 // The rules of harm to units that several places share: what caused it, from which side and
 // at which height a hit lands, where a critical wound goes, and the damage of a fall.
 
-#include "toolkit/handles.h"
 #include "toolkit/points.h"
 
 class Entity;
@@ -40,6 +39,3 @@ struct HitGeometry {
     int knockbackDir = 0;  ///< the facing that points away from `from`
 };
 HitGeometry hitGeometry(const Entity& unit, const Pos3D& from, bool explosion);
-
-/// Every faction forgets the unit, and it leaves the battle's reaction lists.
-void forgetUnitInBattle(Handle<Entity> unit);

@@ -40,14 +40,15 @@ TEST_F(SetUpTest, LeavesANewBattleReadyForItsFirstRound) {
     EXPECT_TRUE(b.gravityOn && b.explosions3D && b.lenientLOF && b.knockbackOn && b.smashingAllowed &&
                 b.primedTimersRun && b.panicOn);
 
-    // Every grid at the map's size: the cells built from the mode's keys, light and marks cleared.
+    // Every grid at the map's size: the cells built from the mode's keys, noon's daylight
+    // everywhere, no marks taken.
     const Pos3D max(11, 9, 1);
     EXPECT_EQ(cellMap.getMaxPos(), max);
     EXPECT_EQ(mapCharsSize, max);
     for (const Matrix3D<int32_t>* grid : {&b.staticLight, &b.entityLight, &b.fireLight, &b.lightMap,
                                           &b.areaMarks, &b.fireSpreadGrid, &b.propFireSpreadGrid})
         EXPECT_EQ(grid->getMaxPos(), max);
-    EXPECT_EQ(b.lightMap.at(11, 9, 1), 0);
+    EXPECT_EQ(b.lightMap.at(11, 9, 1), 255);
     EXPECT_EQ(b.areaMarkStamp, 0);
     ASSERT_NE(cellMap.at(5, 5, 1), nullptr);
     EXPECT_TRUE(cellMap.at(5, 5, 1)->isEmpty());

@@ -120,12 +120,21 @@ void FakeHooks::install() {
         return true;
     };
     h.killMapParticleGroup = [=](const std::string& group) { call("killMapParticleGroup " + group); };
+    h.spawnBattleParticle = [=](int templateIndex, const Pos3D& pos, const Pos3D* target) {
+        call("spawnBattleParticle " + intToString(templateIndex) + " " + toString(pos) +
+             (target ? " -> " + toString(*target) : std::string()));
+        return true;
+    };
+    h.spawnMapParticle2DFrom = [=](const Particle2D::ParticleData&, const Pos2D& column) {
+        call("spawnMapParticle2DFrom " + coordText(column.x, column.y));
+    };
 
     h.playPositionalSound = [this](const Pos3D& pos, const SoundData* sound, int group) {
         sounds.push_back({pos, sound, group});
         return true;
     };
     h.playSoundAtPos = h.playPositionalSound;
+    h.playSound = [this](const SoundData* sound, int group) { sounds.push_back({Pos3D(), sound, group}); };
     h.ambientReset = [=] { call("ambientReset"); };
     h.ambientUpdate = [=] { call("ambientUpdate"); };
     h.ambientStopAll = [=] { call("ambientStopAll"); };

@@ -48,6 +48,7 @@ protected:
         RaceData* r = race(tag + "Race", size, standing, 0, parts);
         r->damagePercent.fill(100);
         r->weight = 10;
+        r->viewRange = 4;
         r->corpseItem = corpse;
         return entity(tag, tag, r, value);
     }

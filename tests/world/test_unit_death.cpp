@@ -203,22 +203,39 @@ TEST_F(UnitDeathTest, DestroyingAnUnconsciousUnitLeavesTheCellsOfOthersAlone) {
     EXPECT_TRUE(itemsOfType(ITEM_BO).empty()) << "its body goes with it";
 }
 
-// die and destroy took an unconscious unit's view off its side's counts a second time.
-TEST_F(UnitDeathTest, AViewIsTakenOffTheCountsOnlyOnce) {
+// die and destroy took an unconscious unit's view off its side's counts a second time (and a
+// side's refresh took it off and counted it again); a change of side then revival counted it
+// twice.
+TEST_F(UnitDeathTest, AViewIsCountedOnceAndTakenOffOnce) {
+    Entity& watcher = unit(Pos3D(3, 3, 1), vanguard);
     Entity& u = unit(Pos3D(2, 2, 1), vanguard);
-    Matrix3D<int32_t>& counts = battle().getFaction(0)->getViewCounts();
-    counts.create(cellMap.getSizeX(), cellMap.getSizeY(), cellMap.getSizeZ());
-    counts.clear();
-    Matrix3D<int32_t>& view = WorldTestAccess::fov(u);
-    view.create(cellMap.getSizeX(), cellMap.getSizeY(), cellMap.getSizeZ());
-    view.clear();
-    view.at(3, 3, 1) = WorldTestAccess::fovStamp(u);
-    counts.at(3, 3, 1) = 2;  // this unit and another member see the cell
-    WorldTestAccess::setViewCounted(u, true);
+    watcher.updateFOV(false, false);
+    u.updateFOV(false, false);
+    Matrix3D<int32_t>& ours = battle().getFaction(0)->getViewCounts();
+    Matrix3D<int32_t>& theirs = battle().getFaction(1)->getViewCounts();
+    Pos3D seenByBoth(-1, -1, -1);
+    for (int x = 0; x < cellMap.getSizeX(); ++x)
+        for (int y = 0; y < cellMap.getSizeY(); ++y)
+            if (watcher.isInFOV(x, y, 1) && u.isInFOV(x, y, 1)) seenByBoth = Pos3D(x, y, 1);
+    ASSERT_TRUE(cellMap.inBounds(seenByBoth));
+    ASSERT_EQ(ours.at(seenByBoth), 2);
+    u.updateFOV(false, false);
+    EXPECT_EQ(ours.at(seenByBoth), 2) << "a view counted already is not counted again";
     u.fallUnconscious();
-    EXPECT_EQ(counts.at(3, 3, 1), 1);
+    EXPECT_EQ(ours.at(seenByBoth), 1);
+    battle().getFaction(0)->refreshVision();
+    EXPECT_EQ(ours.at(seenByBoth), 1) << "nobody lying down sees";
+    u.changeFaction(aliens, AI_TYPE_COUNT);
+    EXPECT_EQ(ours.at(seenByBoth), 1);
+    EXPECT_EQ(theirs.at(seenByBoth), 0);
+    ASSERT_TRUE(u.revive());
+    EXPECT_EQ(theirs.at(seenByBoth), 1);
+    u.fallUnconscious();
     u.die(DAMAGE_NA);
-    EXPECT_EQ(counts.at(3, 3, 1), 1);
+    EXPECT_EQ(ours.at(seenByBoth), 1);
+    EXPECT_EQ(theirs.at(seenByBoth), 0);
+    watcher.destroy();
+    EXPECT_EQ(ours.at(seenByBoth), 0);
 }
 
 TEST_F(UnitDeathTest, FallingUnconsciousEndsATimedChangeOfSide) {

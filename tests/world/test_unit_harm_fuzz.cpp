@@ -14,6 +14,7 @@
 class UnitHarmFuzzTest : public HarmTest {
 protected:
     std::vector<Handle<Entity>> units;
+    int lastOp = -1;
 
     std::vector<Entity*> live() const {
         std::vector<Entity*> out;
@@ -76,7 +77,8 @@ protected:
             for (int x = 0; x < expected.getSizeX(); ++x)
                 for (int y = 0; y < expected.getSizeY(); ++y)
                     for (int z = 0; z < expected.getSizeZ(); ++z)
-                        ASSERT_EQ(counts.at(x, y, z), expected.at(x, y, z)) << coordText(x, y, z);
+                        ASSERT_EQ(counts.at(x, y, z), expected.at(x, y, z))
+                            << coordText(x, y, z) << " op " << lastOp;
         }
     }
 };
@@ -124,6 +126,7 @@ TEST_F(UnitHarmFuzzTest, RandomHarmKeepsTheMapTheSidesAndTheBodiesInAgreement) {
         for (int step = 0; step < 150; ++step) {
             std::vector<Entity*> all = live();
             const int op = all.empty() ? 0 : roll(0, 8);
+            lastOp = op;
             if (op == 0) {
                 const Pos3D at(roll(0, 6), roll(0, 4), 1);
                 EntityData* k = kinds[roll(0, 2)];
