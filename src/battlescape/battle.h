@@ -32,6 +32,11 @@ public:
     void recomputeVision() override;
     /// Rebuilds the named light layers, then the total.
     void calculateLightMap(bool staticChanged, bool entityChanged, bool fireChanged) override;
+    Handle<Entity> spawnEntity(Handle<Faction> faction, bool deferVision, const std::string& entityTag,
+                               const Pos3D* position, int facing, const std::string& firstWeapon,
+                               const std::string& firstAmmo, const std::string& firstSlot,
+                               const std::string& secondWeapon, const std::string& secondAmmo,
+                               const std::string& secondSlot, int aiType) override;
     /// Adds the light of the fire burning in the cell to the fire layer.
     void castFireLight(int x, int y, int z);
     /// Lets the next reactor fire at the units that drew reaction fire; true when a reaction

@@ -74,6 +74,11 @@ struct BattleHooks {
                        const std::string* extra, std::vector<std::unique_ptr<TriggeredAbility>>& list)>
         collectAbilities;
 
+    /// The last MUTATE_DELAYED effect of the ability as plain values; false when it has none.
+    std::function<bool(const SpecialAbilityData& ability, struct DelayedMutation& out)> delayedMutation;
+    /// A 3-D particle of the template at each of the cells (an effect's particle).
+    std::function<void(int particleTemplate, const std::vector<Pos3D>& cells)> spawnParticles3D;
+
     // ---- Mission generation.
     /// Fills the two grids of character codes (terrain, prop) of the current mode's map.
     std::function<bool(Matrix3D<int>& cellChars, Matrix3D<int>& propChars)> loadMapChars;

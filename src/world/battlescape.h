@@ -268,6 +268,22 @@ public:
     /// faction, or any with no focus faction).
     void requestViewLevel(const Entity& entity);
 
+    // ---- Units made in play (the battle layer's unit creation).
+    /// A unit of the definition tagged entityTag: placed with its origin at the position when
+    /// one is given, turned, armed with the two triples (item, ammunition, slot) unless its
+    /// definition arms it, and enrolled in the faction when there is one. Null here.
+    virtual Handle<Entity> spawnEntity(Handle<Faction> faction, bool deferVision,
+                                       const std::string& entityTag, const Pos3D* position, int facing,
+                                       const std::string& firstWeapon, const std::string& firstAmmo,
+                                       const std::string& firstSlot, const std::string& secondWeapon,
+                                       const std::string& secondAmmo, const std::string& secondSlot,
+                                       int aiType) {
+        (void)faction, (void)deferVision, (void)entityTag, (void)position, (void)facing, (void)firstWeapon;
+        (void)firstAmmo, (void)firstSlot, (void)secondWeapon, (void)secondAmmo, (void)secondSlot,
+            (void)aiType;
+        return Handle<Entity>();
+    }
+
     // ---- Reaction fire bookkeeping.
     void addPendingTriggerer(Handle<Entity> entity);
     bool hasPendingReactions() const { return !pendingTriggerers.empty() || !triggerers.empty(); }

@@ -72,14 +72,16 @@ void FakeHooks::install() {
         missingDataObjects.push_back(tag);
         return abilities.empty() ? nullptr : pointer(abilities.front());
     };
-    h.triggerAbilities = [this](int type, Entity*, Entity*, Prop*, Item*, const Pos3D*, const std::string*,
-                                SpecialAbilities& holder, Entity*, Prop*, Item*, const Pos3D*) {
+    h.triggerAbilities = [this](int type, Entity* actor, Entity*, Prop*, Item*, const Pos3D*,
+                                const std::string*, SpecialAbilities& holder, Entity* target, Prop*, Item*,
+                                const Pos3D*) {
         triggers.push_back({type, &holder});
-        return triggerResult;
+        return script ? script(type, actor, target) : triggerResult;
     };
-    h.checkTriggers = [=](TriggeredAbilityList&, int type, Entity*, Prop*, Item*, const Pos3D*) {
+    h.checkTriggers = [this, call](TriggeredAbilityList&, int type, Entity* target, Prop*, Item*,
+                                   const Pos3D*) {
         call("checkTriggers " + intToString(type));
-        return false;
+        return script ? script(type, nullptr, target) : false;
     };
 
     h.loadMapChars = [=](Matrix3D<int>&, Matrix3D<int>&) {

@@ -4,6 +4,7 @@
 // every global of the battle put back between tests, and dataset records made in code.
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +85,9 @@ struct FakeHooks {
     SoundData* addSound(const std::string& tag);
     std::deque<std::string> soundTags;
 
+    /// When set, what the abilities do for a run (kill, destroy, spawn): triggerAbilities and
+    /// checkTriggers answer its result instead of triggerResult.
+    std::function<bool(int triggerType, Entity* actor, Entity* effectEntity)> script;
     /// What triggerAbilities answers, and what it was asked.
     bool triggerResult = false;
     std::vector<RecordedTrigger> triggers;
