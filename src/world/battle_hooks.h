@@ -29,6 +29,7 @@ class SoundData;
 class SpecialAbilityData;
 class SpecialAbilities;
 struct TriggeredAbility;
+struct ExplosionPayload;
 
 struct BattleHooks {
     // ---- Special abilities: facts about a definition (the world knows them by pointer).
@@ -86,6 +87,12 @@ struct BattleHooks {
         spawnMapParticle2D;
     /// Ends the map view's live 2-D particles of a named group.
     std::function<void(const std::string& group)> killMapParticleGroup;
+    /// Launches an explosion particle (a 3-D template index) from one map cell to another;
+    /// on arrival the engine hands the payload to explosionParticleArrives. A fluff particle
+    /// has no payload and starts and ends at the origin. False when none started.
+    std::function<bool(int templateIndex, const Pos3D& from, const Pos3D& to,
+                       std::shared_ptr<const ExplosionPayload> payload)>
+        launchExplosionParticle;
 
     // ---- Sounds.
     /// Plays the sound at a map position in an internal sound group (14 voices, 15 destruction

@@ -222,6 +222,15 @@ public:
     /// Stands the unit up at its body; false when it has no body or no room.
     bool revive();
 
+    // ---- Damage. Each can end in death: the unit may no longer exist when it returns.
+    /// An explosion's damage in the unit's cell, from its centre.
+    void takeExplosionDamage(Handle<Entity> attacker, const ExplosionData* explosion, const Pos3D& centre,
+                             int damage);
+    /// Struck by a falling unit or prop; true when the unit stops the falling thing (it bears
+    /// the load, or the prop was destroyed by its push aside).
+    bool takeFallingImpact(int impactPerLevel, int levels, bool mayBePushed, const std::vector<Pos3D>* avoid,
+                           Handle<Prop> fallingProp, bool& propDestroyed);
+
     // ---- Place on the map.
     /// Puts the footprint with its origin at the position, cell by cell (the cells open doors,
     /// crush props and break what the unit forced its way into); leaveOld when the unit stands

@@ -18,6 +18,7 @@
 #include "world/scorekeeper.h"
 #include "world/settings.h"
 #include "world/special_abilities.h"
+#include "world/support.h"
 #include "world/trigger_context.h"
 #include "world/world_objects.h"
 
@@ -118,6 +119,12 @@ void FakeHooks::install() {
         return true;
     };
     h.killMapParticleGroup = [=](const std::string& group) { call("killMapParticleGroup " + group); };
+    h.launchExplosionParticle = [this](int particle, const Pos3D& from, const Pos3D& to,
+                                       std::shared_ptr<const ExplosionPayload> payload) {
+        explosionLaunches.push_back({particle, from, to, std::move(payload)});
+        ++liveParticles;
+        return true;
+    };
 
     h.playPositionalSound = [this](const Pos3D& pos, const SoundData* sound, int group) {
         sounds.push_back({pos, sound, group});
@@ -207,6 +214,7 @@ void resetWorldGlobals() {
     dijkstraEntityMovementData::reset();
     gameTime = 1;
     frameStep = 14;
+    resetSupportWalk();
     randomGen.seed(kWorldTestSeed);
     resetCrtRand();
 }

@@ -22,6 +22,7 @@
 #include "toolkit/handles.h"
 #include "toolkit/points.h"
 #include "world/battlescape.h"
+#include "world/explosion.h"
 #include "world/world_factories.h"
 
 class Entity;
@@ -100,6 +101,14 @@ struct FakeHooks {
     void holdParticles(int count = 1) { liveParticles += count; }
     void releaseParticles() { liveParticles = 0; }
     int liveParticles = 0;
+
+    // ---- Explosion particles: each launched one is recorded and counts as alive.
+    struct ExplosionLaunch {
+        int particle = -1;
+        Pos3D from, to;
+        std::shared_ptr<const ExplosionPayload> payload;
+    };
+    std::vector<ExplosionLaunch> explosionLaunches;
 
     // ---- Records.
     std::vector<RecordedMessage> shown;   ///< SHOW_MSG
