@@ -143,6 +143,10 @@ public:
     /// Sets the damage-type text and fires ITEM_DESTROYED on the item's own abilities.
     void triggerDestroyed(int damageType);
 
+    /// The proximity fuse of an armed item on the ground tested against a unit that moved; true
+    /// when the item went off.
+    bool checkProximity(Handle<Entity> mover);
+
     /// Type 1 always, type 2 only when armed on the player's side: the data's particle at pos.
     void startAnimation();
     void stopAnimation();
@@ -199,8 +203,6 @@ public:
     /// The fuse of an item with a thrown explosion reaching the ground (fallHeight in levels):
     /// true when it must explode instead of lying there; an armed fuse joins the battle's list.
     bool landingFuseExplodes(int moveKind, int fallHeight);
-    /// An armed proximity fuse on the ground next to the unit goes off; true when it did.
-    bool checkProximity(Handle<Entity> unit);
     /// Starts the item's thrown explosion at its position and destroys the item.
     void explodeThrown();
 

@@ -74,7 +74,7 @@ bool Item::landingFuseExplodes(int moveKind, int fallHeight) {
     }
 }
 
-bool Item::checkProximity(Handle<Entity> unit) {
+bool Item::checkProximity(Handle<Entity> mover) {
     if (slot != groundSlotRecord) {
         logFatal("Called on item (" + data->tag + ") not in cell inventory", "Item::checkProximity()");
         return false;
@@ -83,9 +83,9 @@ bool Item::checkProximity(Handle<Entity> unit) {
         logFatal("Called on non-active item (" + data->tag + ")", "Item::checkProximity()");
         return false;
     }
-    Entity* mover = unit.get();
-    if (!mover || !mover->isAdjacentTo(pos)) return false;
-    COMBAT_MSG(kMsgProximityFuse, data->name, "", "", mover);
+    Entity* unit = mover.get();
+    if (!unit || !unit->isAdjacentTo(pos)) return false;
+    COMBAT_MSG(kMsgProximityFuse, data->name, "", "", unit);
     explodeThrown();
     return true;
 }
