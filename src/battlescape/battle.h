@@ -69,7 +69,7 @@ public:
     void matchPropNeighbours(int x, int y, int z);
     /// The ramp glyph of every sloped cell from min up to (not including) end, by the
     /// directions it leads to one level up or down; only the lowest ramp of a column.
-    void adjustSlopes(const Pos3D& min, const Pos3D& end);
+    void adjustSlopes(const Pos3D& min, const Pos3D& end) override;
 
 protected:
     void recalculateStaticLight() override;

@@ -31,6 +31,7 @@ class SpecialAbilityEffect;
 class SpecialAbilities;
 struct ParticleSpecialData;
 struct TriggeredAbility;
+struct ExplosionPayload;
 namespace Particle2D {
 struct ParticleData;
 }
@@ -117,6 +118,12 @@ struct BattleHooks {
     std::function<void(const Particle2D::ParticleData& particle, const Pos2D& column)> spawnMapParticle2DFrom;
     /// Ends the map view's live 2-D particles of a named group.
     std::function<void(const std::string& group)> killMapParticleGroup;
+    /// Launches an explosion particle (a 3-D template index) from one map cell to another;
+    /// on arrival the engine hands the payload to explosionParticleArrives. A fluff particle
+    /// has no payload and starts and ends at the origin. False when none started.
+    std::function<bool(int templateIndex, const Pos3D& from, const Pos3D& to,
+                       std::shared_ptr<const ExplosionPayload> payload)>
+        launchExplosionParticle;
 
     // ---- Sounds.
     /// Plays the sound at a map position in an internal sound group (14 voices, 15 destruction

@@ -412,6 +412,8 @@ public:
     virtual void setOrientedAsciiCell(int x, int y, int z) { (void)x, (void)y, (void)z; }
     /// The map glyph of the prop standing at the position, joined with its neighbours.
     virtual void setOrientedAsciiProp(const Pos3D& pos) { (void)pos; }
+    /// The slope glyphs of every cell with min <= coordinate < end on all three axes.
+    virtual void adjustSlopes(const Pos3D& min, const Pos3D& end) { (void)min, (void)end; }
 
     /// Recomputes the dirty light layers, then every faction's vision when light or sight
     /// changed (the battle layer's light map and vision). Unless forced, nothing happens while

@@ -18,6 +18,7 @@
 #include "world/scorekeeper.h"
 #include "world/settings.h"
 #include "world/special_abilities.h"
+#include "world/support.h"
 #include "world/trigger_context.h"
 #include "world/world_objects.h"
 
@@ -120,6 +121,12 @@ void FakeHooks::install() {
         return true;
     };
     h.killMapParticleGroup = [=](const std::string& group) { call("killMapParticleGroup " + group); };
+    h.launchExplosionParticle = [this](int particle, const Pos3D& from, const Pos3D& to,
+                                       std::shared_ptr<const ExplosionPayload> payload) {
+        explosionLaunches.push_back({particle, from, to, std::move(payload)});
+        ++liveParticles;
+        return true;
+    };
     h.spawnBattleParticle = [this, call](int templateIndex, const Pos3D& cell, const Pos3D& sub,
                                    const Pos3D* endCell, const Pos3D* endSub,
                                    std::unique_ptr<ParticleSpecialData> data) {
@@ -238,6 +245,7 @@ void resetWorldGlobals() {
     dijkstraEntityMovementData::reset();
     gameTime = 1;
     frameStep = 14;
+    resetSupportWalk();
     randomGen.seed(kWorldTestSeed);
     resetCrtRand();
 }

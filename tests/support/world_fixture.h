@@ -23,6 +23,7 @@
 #include "toolkit/handles.h"
 #include "toolkit/points.h"
 #include "world/battlescape.h"
+#include "world/explosion.h"
 #include "world/particle_special_data.h"
 #include "world/world_factories.h"
 
@@ -116,6 +117,14 @@ struct FakeHooks {
         bool arrived = false;
     };
     std::vector<ParticleSpawn> spawns;
+
+    // ---- Explosion particles: each launched one is recorded and counts as alive.
+    struct ExplosionLaunch {
+        int particle = -1;
+        Pos3D from, to;
+        std::shared_ptr<const ExplosionPayload> payload;
+    };
+    std::vector<ExplosionLaunch> explosionLaunches;
 
     // ---- Records.
     std::vector<RecordedMessage> shown;   ///< SHOW_MSG

@@ -283,10 +283,12 @@ TEST_F(UnitDeathTest, RevivalInPlaceOnAFreeNeighbourOrNotAtAll) {
 
 // Revival tested only the cell of the body: a unit two levels tall rose into a wall above it.
 TEST_F(UnitDeathTest, ATallUnitRisesOnlyWhereItsWholeHeightHasRoom) {
-    map->build({{".....", ".....", "....."}, {".....", ".....", "....."}, {"     ", "  #  ", "     "}});
+    map->build({{".....", ".....", "....."}, {".....", ".....", "....."}, {"     ", "     ", "     "}});
     Entity& u = unit(Pos3D(2, 1, 1), Handle<Faction>(), kind("Tall", 1, 15));
     ASSERT_EQ(u.getOccupied().size(), 2u);
     u.fallUnconscious();
+    // The wall goes up over the body: a unit standing into a wall would have broken it.
+    cellMap.at(2, 1, 2)->changeType(map->wall->id);
     ASSERT_TRUE(u.revive());
     EXPECT_NE(u.getOrigin(), Pos3D(2, 1, 1));
     EXPECT_EQ(cellMap.at(2, 1, 2)->getEntity().getRaw(), 0u);

@@ -405,7 +405,7 @@ TEST_F(UnitSightTest, ProximityItemsPickedUpGoneOrSpentLeaveTheList) {
     EXPECT_FALSE(battle().checkProximityItems(mover.getHandle())) << "an empty list";
     ItemData* mine = item("Mine", ITEM_GR);
     Item& armed = newItem(mine);
-    WorldTestAccess::lay(armed, Pos3D(1, 0, 0));
+    WorldTestAccess::lay(armed, Pos3D(3, 0, 0));  // out of the mover's reach
     Item& pickedUp = newItem(mine);
     WorldTestAccess::carry(mover, pickedUp, slot("Hand", SLOT_MANIPULABLE_PRIMARY));
     Item& spent = newItem(mine);
