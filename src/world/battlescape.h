@@ -71,6 +71,15 @@ struct TimedFactionChange {
 };
 extern std::vector<TimedFactionChange> timedFactionChanges;
 
+/// What stops a line of fire in a cell.
+enum LineBlocker {
+    LOF_CLEAR = 0,
+    LOF_UNSEEN = 1,  ///< the shooter's side cannot see the cell
+    LOF_FRIEND = 2,  ///< the body of a unit not hostile to the shooter's side
+    LOF_PROP = 3,    ///< the body of a prop
+    LOF_SOLID = 4,   ///< the cell, or a floor between levels, stops projectiles
+};
+
 /// One of the five most recent shots, for the head-up display ("Hit" when the first two
 /// positions agree).
 struct ShotRecord {
@@ -179,6 +188,25 @@ public:
     // ---- Items on the map.
     /// The cell where an item put down, dropped or thrown at the position comes to rest.
     Pos3D findItemLandingPos(const Pos3D& pos) const;
+
+    // ---- Lines and paths of fire. A line is walked at nine sub-cells per cell; its three
+    // parallel lists get one entry per cell crossed: the cell, its LineBlocker and the number
+    // of the line's points inside it. The lists are appended to.
+    /// The straight line from the shooter's eye to the target. Without `from` it starts in the
+    /// footprint cell nearest the target and the target is classified (kind ignored). With
+    /// fromIncluded the start cell's own entry never blocks; with endLenient the target cell's
+    /// never does, except a friend's body, which only friendAtEndOK lets pass.
+    bool getLOF(Handle<Entity> shooter, const Pos3D& target, std::vector<Pos3D>& cells,
+                std::vector<int>& blockers, std::vector<int>& subSteps, Pos3D* aim, const Pos3D* from, int kind,
+                bool fromIncluded, bool endLenient, bool friendAtEndOK) const;
+    /// The raised path of straight segments a thrown or lobbed object takes to the target; its
+    /// segment ends (cell, aim point) and the apex level above its base. On failure the lists
+    /// show the first apex tried.
+    bool getPOF(Handle<Entity> shooter, const Pos3D& target, std::vector<Pos3D>& cells, std::vector<int>& blockers,
+                std::vector<int>& subSteps, Pos3D* aim, std::vector<Cube>& segments, int* apexOffset,
+                bool friendAtEndOK) const;
+    /// Nothing but friendly bodies between the point and the target.
+    bool hasClearLOF(Handle<Entity> shooter, const Pos3D& from, const Pos3D& target) const;
 
     // ---- The state queue.
     /// The battle owns the state from here on.

@@ -207,6 +207,8 @@ public:
     bool rollPanic();
     /// The TU of a throw: a quarter of the maximum.
     int getThrowCost() const;
+    /// In cells: current ST x 2 / max(3, the item's weight) + 2.
+    int getThrowRange(Handle<Item> item) const;
     /// The damage percentage for a damageType (AP to SM) of the worn armour's material, else
     /// the race's; 100 for the other types and without either.
     int getDamagePercent(int damageType) const;
@@ -221,6 +223,11 @@ public:
     void fallUnconscious();
     /// Stands the unit up at its body; false when it has no body or no room.
     bool revive();
+    /// Removes the unit from the battle at once, with no death (its items, cells and side go
+    /// with it); the unit no longer exists afterwards.
+    void destroy();
+    /// The items held in the hands to the ground at the origin; announce posts message 100.
+    void dropHeldItems(bool announce);
 
     // ---- Place on the map.
     /// Puts the footprint with its origin at the position, cell by cell (the cells open doors,

@@ -2,12 +2,6 @@
 
 #include "data/name_tables.h"
 
-// The computer's play of a unit comes with the unit AI: until then its turn ends at once.
-
-bool Entity::runAI() {
-    return true;
-}
-
 // The field of view and the change of side come with the unit's sight and side.
 
 bool Entity::updateFOV(bool, bool) {

@@ -196,6 +196,8 @@ public:
     bool landingFuseExplodes(int moveKind, int fallHeight);
     /// Starts the item's thrown explosion at its position and destroys the item.
     void explodeThrown();
+    /// Arms a "PRIME" item to go off after the number of turns.
+    void primeGrenade(int turns);
 
 private:
     friend struct WorldTestAccess;
