@@ -21,15 +21,22 @@ function(vanguard_layer name)
   endif()
 endfunction()
 
-# One GoogleTest binary per layer, every test labelled with its layer.
+# One GoogleTest binary per layer, every test labelled with its layer. ABILITY_HOOKS: the layer
+# lies above the abilities, and its main installs their entries of the battle hooks first, as the
+# game does at start-up.
 function(vanguard_layer_tests layer)
-  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "ABILITY_HOOKS" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
   endif()
-  add_executable(${layer}_tests ${srcs})
-  target_link_libraries(${layer}_tests PRIVATE ${layer} ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(T_ABILITY_HOOKS)
+    add_executable(${layer}_tests ${srcs} ${PROJECT_SOURCE_DIR}/tests/support/ability_hooks_main.cpp)
+    target_link_libraries(${layer}_tests PRIVATE ${layer} ${T_DEPS} GTest::gtest GTest::gmock)
+  else()
+    add_executable(${layer}_tests ${srcs})
+    target_link_libraries(${layer}_tests PRIVATE ${layer} ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  endif()
   target_include_directories(${layer}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${layer}_tests PRIVATE
     VANGUARD_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

@@ -1,8 +1,20 @@
 #include "abilities/ability_hooks.h"
 
 #include "abilities/special_ability.h"
+#include "abilities/trigger_dispatch.h"
 #include "toolkit/savestream.h"
 #include "world/battle_hooks.h"
+
+namespace {
+
+/// The k-th E_HELD_ITEM_CONSUME trigger condition of the ability; null past the last.
+const SpecialAbilityCondition* consumeCondition(const SpecialAbilityData& a, int k) {
+    for (const SpecialAbilityCondition& c : a.triggerConditions)
+        if (c.conditionType == SA_CONDITION_E_HELD_ITEM_CONSUME && k-- == 0) return &c;
+    return nullptr;
+}
+
+}  // namespace
 
 void installAbilityHooks() {
     battleHooks.abilityId = [](const SpecialAbilityData& a) { return a.id; };
@@ -22,4 +34,15 @@ void installAbilityHooks() {
         missingDataObjects.push_back(tag);
         return list.empty() ? nullptr : list[0].get();
     };
+    battleHooks.abilityConsumeCount = [](const SpecialAbilityData& a) {
+        int count = 0;
+        for (const SpecialAbilityCondition& c : a.triggerConditions)
+            if (c.conditionType == SA_CONDITION_E_HELD_ITEM_CONSUME) ++count;
+        return count;
+    };
+    battleHooks.abilityConsumes = [](const SpecialAbilityData& a, int k, const std::string& itemName) {
+        const SpecialAbilityCondition* c = consumeCondition(a, k);
+        return c && c->checkCondition(itemName);
+    };
+    installTriggerHooks();
 }

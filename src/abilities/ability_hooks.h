@@ -1,6 +1,9 @@
 #pragma once
-// What the abilities layer installs into the battle's hook table (battleHooks): the facts the
-// world reads of a definition it holds by pointer. The game, the tools and the test mains of
-// the layers above call this once at start-up.
+// The one start-up call of the abilities layer: it installs the layer's entries of the battle's
+// hook table (battleHooks), through which the world and the battle reach the abilities they
+// hold by pointer. The game, the tools and the test mains of the layers above call it once;
+// the world's and the battle's own tests run without it, on their recording fakes.
 
+/// Installs the facts the world reads of a definition: id, tag, trigger type, the two use
+/// limits, the saved reference and the held items a use consumes.
 void installAbilityHooks();

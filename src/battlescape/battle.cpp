@@ -33,7 +33,7 @@ void Battle::update() {
     if (phase == PHASE_SETUP) return;
     if (battleHooks.updateParticleEngines) battleHooks.updateParticleEngines();
     runStates();
-    refreshLightAndVision();
+    refreshLightAndVision(false);
     if (battleHooks.ambientUpdate) battleHooks.ambientUpdate();
     if (isBusy() || reactionQueueProcess()) return;
     if (viewLevel != -1) {

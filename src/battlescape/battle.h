@@ -11,7 +11,12 @@ Pos3D battleMapSize(int mode);
 class Battle : public BattleScape {
 public:
     Battle();
+    /// A saved battle read from the stream. A damaged form is refused with an ERROR naming what
+    /// was wrong: the stream fails and the battle holds nothing the caller may use but delete.
+    explicit Battle(std::istream& in);
     ~Battle() override;
+    /// The battle's saved form: the cells first, then the record's fields.
+    void serialize(std::ostream& out) const;
 
     /// Makes a new, empty battle ready for its first round: the seed, the map, the eleven
     /// factions with their alliances and AI drivers, the mode's forces, light and vision; phase 1.
@@ -22,10 +27,13 @@ public:
     /// reaction fire and, when nothing is busy, the turn-phase machine.
     void update();
 
-    void refreshLightAndVision() override;
+    void refreshLightAndVision(bool force) override;
     bool updateVision() override;
+    void recomputeVision() override;
     /// Rebuilds the named light layers, then the total.
     void calculateLightMap(bool staticChanged, bool entityChanged, bool fireChanged) override;
+    /// Adds the light of the fire burning in the cell to the fire layer.
+    void castFireLight(int x, int y, int z);
     /// Lets the next reactor fire at the units that drew reaction fire; true when a reaction
     /// shot was queued (the phase machine then waits for it).
     bool reactionQueueProcess();
@@ -45,10 +53,25 @@ public:
     /// The scenario's own scores once the battle is decided.
     void scoreScenario();
 
+    // ---- Oriented glyphs and slopes.
+    /// A wall, window or line placeholder of the cell's glyph turned into the piece that joins
+    /// its neighbours.
+    void setOrientedAsciiCell(int x, int y, int z) override;
+    void setOrientedAsciiProp(const Pos3D& pos) override;
+    /// The wall pieces: joined towards walls of the same map key, doors and props; with none of
+    /// those, towards impassable neighbours.
+    void matchCellNeighbours(int x, int y, int z);
+    void matchPropNeighbours(int x, int y, int z);
+    /// The ramp glyph of every sloped cell from min up to (not including) end, by the
+    /// directions it leads to one level up or down; only the lowest ramp of a column.
+    void adjustSlopes(const Pos3D& min, const Pos3D& end);
+
 protected:
     void recalculateStaticLight() override;
 
 private:
+    /// The saved form into this empty battle; false, after its ERROR, on a damaged form.
+    bool unserialize(std::istream& in);
     /// One pass of the turn-phase machine.
     void runPhaseMachine();
     /// Phase 4 once the start-of-turn work is done: the mode's events, the faction's new turn and

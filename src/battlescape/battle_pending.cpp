@@ -1,28 +1,8 @@
 #include "battlescape/battle.h"
 
-// The seed file comes with the seed settings: until then the map is built on the generator as
-// it stands.
-bool Battle::loadSeedSettings() {
-    return true;
-}
-
 // The Cataclysm scenario file comes with the scenario settings.
 bool Battle::loadScenarioSettings() {
     return true;
-}
-
-// Cells and props from the mode's character grids come with the map builder: until then the
-// map's cells stay empty.
-bool Battle::buildMapFromChars(const Matrix3D<int>&, const Matrix3D<int>&) {
-    return true;
-}
-
-// Light and vision come with the light map.
-void Battle::refreshLightAndVision() {}
-void Battle::recalculateStaticLight() {}
-void Battle::calculateLightMap(bool, bool, bool) {}
-bool Battle::updateVision() {
-    return false;
 }
 
 // Reaction fire comes with the attacks.

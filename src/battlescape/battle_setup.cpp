@@ -14,6 +14,7 @@
 #include "world/faction_ai_driver.h"
 #include "world/scorekeeper.h"
 #include "world/settings.h"
+#include "world/sight_map.h"
 #include "world/world_factories.h"
 
 namespace {
@@ -131,10 +132,14 @@ bool Battle::initialize(int width, int height, int depth) {
         layer->clear();
     }
     areaMarkStamp = 0;
-    calculateLightMap(true, true, true);
-    if (battleHooks.ambientReset) battleHooks.ambientReset();
-    for (Handle<Faction> h : factions)
-        if (Faction* side = h.get()) side->updateMembersFOV();
+    {
+        // Light and the first views read the map once.
+        SightMap::Batch batch;
+        calculateLightMap(true, true, true);
+        if (battleHooks.ambientReset) battleHooks.ambientReset();
+        for (Handle<Faction> h : factions)
+            if (Faction* side = h.get()) side->updateMembersFOV();
+    }
     updateVision();
     if (battleHooks.hideMapLabels) battleHooks.hideMapLabels(5);
 

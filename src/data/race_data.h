@@ -43,6 +43,8 @@ struct RaceData {
     /// In ninths of a level; kneeling 0: cannot kneel.
     int standingHeight = 0;
     int kneelingHeight = 0;
+    /// The standing height in whole levels, rounded up.
+    int getHeightInCells() const { return (standingHeight + 8) / 9; }
     bool flies = false;
     int profile = 0;
     int fovShape = 0;

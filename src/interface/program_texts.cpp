@@ -5,8 +5,6 @@ const std::string programRelease = "R9.4";
 const std::string releaseLabel = "R9";
 const char* const gameModeSwitches[kGameModeCount] = {"-sandbox", "-arrp", "-area51", "-exodus",
                                                       "-cataclysm"};
-const char* const gameModeNames[kGameModeCount] = {"SANDBOX", "ARRP 2011 MODE", "AREA 51", "EXODUS",
-                                                   "CATACLYSM"};
 const std::string variableMarker = "__";
 
 std::string titleText() {

@@ -1,6 +1,7 @@
 #pragma once
 // The program's fixed texts: its version and release, the command-line switches and display
-// names of the game modes, and the marker around variable names of the particle files.
+// of the game modes (their display names are the battle's), and the marker around variable names
+// of the particle files.
 
 #include <string>
 
@@ -13,7 +14,6 @@ extern const std::string programRelease;
 extern const std::string releaseLabel;
 /// By GameMode.
 extern const char* const gameModeSwitches[kGameModeCount];
-extern const char* const gameModeNames[kGameModeCount];
 extern const std::string variableMarker;
 
 /// "Quarrow v" + versionString + " (alpha)": the log's first line and the window's caption.

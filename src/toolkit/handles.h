@@ -144,12 +144,17 @@ public:
         generations.clear();
         freeSlots.clear();
         for (auto& object : taken) {
-            if (deleteObject) object.reset();
-            else (void)object.release();
+            if (deleteObject)
+                object.reset();
+            else
+                (void)object.release();
         }
     }
 
     size_t getSlotCount() const { return objects.size(); }
+    /// The object in the slot, for walks over every object; null for a free slot or one beyond
+    /// the manager.
+    T* getInSlot(size_t slot) const { return slot < objects.size() ? objects[slot].get() : nullptr; }
     const std::vector<uint32_t>& getFreeSlots() const { return freeSlots; }
 
     /// Slot count, per slot a presence byte and the object's SavedForm, the generations, the
@@ -183,15 +188,16 @@ public:
         }
         std::vector<uint32_t> readGenerations, readFree;
         uint32_t counter;
-        if (!readVector(in, readGenerations, kMaxManagerSlots) || !readVector(in, readFree, kMaxManagerSlots) ||
-            !readLE32(in, counter))
+        if (!readVector(in, readGenerations, kMaxManagerSlots) ||
+            !readVector(in, readFree, kMaxManagerSlots) || !readLE32(in, counter))
             return refuse("it ends early or holds too many generations or free slots");
         if (readGenerations.size() != readObjects.size())
             return refuse("generation count differs from the slot count");
         std::vector<bool> listed(readObjects.size(), false);
         for (uint32_t slot : readFree) {
             if (slot >= readObjects.size() || listed[slot] || readObjects[slot])
-                return refuse("free slot " + intToString(static_cast<int>(slot)) + " is out of range, repeated or taken");
+                return refuse("free slot " + intToString(static_cast<int>(slot)) +
+                              " is out of range, repeated or taken");
             listed[slot] = true;
         }
         for (size_t i = 0; i < readObjects.size(); ++i) {

@@ -45,5 +45,5 @@ extern Random randomGen;
 /// never seeded, so every run draws the same sequence. Range 0..kCrtRandMax.
 int crtRand();
 constexpr int kCrtRandMax = 32767;
-/// Restarts crtRand's sequence; for tests only.
+/// Restarts crtRand's sequence at seed 1: the battle set-up whenever it seeds randomGen, and tests.
 void resetCrtRand();

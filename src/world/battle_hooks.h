@@ -27,8 +27,12 @@ class Faction;
 class MessageTemplate;
 class SoundData;
 class SpecialAbilityData;
+class SpecialAbilityEffect;
 class SpecialAbilities;
 struct TriggeredAbility;
+namespace Particle2D {
+struct ParticleData;
+}
 
 struct BattleHooks {
     // ---- Special abilities: facts about a definition (the world knows them by pointer).
@@ -45,6 +49,10 @@ struct BattleHooks {
     /// compendium lacks goes to missingDataObjects and gives the first definition (null when
     /// there is none), as readCompendiumRef does.
     std::function<const SpecialAbilityData*(uint32_t id, const std::string& tag)> abilityByRef;
+    /// The definition's E_HELD_ITEM_CONSUME trigger conditions: how many it has, and whether
+    /// the k-th of them passes for a held item's display name (a use consumes that item).
+    std::function<int(const SpecialAbilityData&)> abilityConsumeCount;
+    std::function<bool(const SpecialAbilityData&, int k, const std::string& itemName)> abilityConsumes;
     /// saModStat: the value changed by an operatorType and an amount, then clamped to
     /// lower .. upper (-1 no bound). Worn armour changes the view range with it.
     std::function<int(int value, int op, float amount, int lower, int upper)> modStat;
@@ -60,6 +68,12 @@ struct BattleHooks {
     std::function<bool(std::vector<std::unique_ptr<TriggeredAbility>>& list, int triggerType, Entity* entity,
                        Prop* prop, Item* item, const Pos3D* pos)>
         checkTriggers;
+    /// Collects the holder's abilities of each trigger type in turn onto the list (an attack's
+    /// carried melee or projectile list), marking them used.
+    std::function<void(SpecialAbilities& holder, const std::vector<int>& triggerTypes, Entity* actor,
+                       Entity* eventEntity, Prop* eventProp, Item* eventItem, const Pos3D* eventPos,
+                       const std::string* extra, std::vector<std::unique_ptr<TriggeredAbility>>& list)>
+        collectAbilities;
 
     // ---- Mission generation.
     /// Fills the two grids of character codes (terrain, prop) of the current mode's map.
@@ -70,6 +84,8 @@ struct BattleHooks {
     std::function<void(Handle<Entity>& out, int unitClass, Handle<Entity> leader)> spawnAlienArea51;
     std::function<void(Handle<Entity>& out, int unitClass)> spawnAlienExodus;
     std::function<void(const Pos2D& area)> spawnCivilianExodus;
+    /// The name of the Cataclysm area record at that index of the area list; empty for none.
+    std::function<std::string(int index)> cataclysmAreaName;
 
     // ---- Particles.
     /// Advances the object engine, then the battle engine, by one step.
@@ -86,6 +102,11 @@ struct BattleHooks {
     /// A 2-D particle of the named template on the map view's engine at a map column.
     std::function<bool(const std::string& templateName, const Pos2D& column, const XColor& color)>
         spawnMapParticle2D;
+    /// A particle of the battle engine from the 3-D template at that index, in the middle of a
+    /// cell, flying to the middle of the target cell when one is given; false when none was made.
+    std::function<bool(int templateIndex, const Pos3D& pos, const Pos3D* target)> spawnBattleParticle;
+    /// A particle of the map view's 2-D engine from the template, in the middle of a map column.
+    std::function<void(const Particle2D::ParticleData& particle, const Pos2D& column)> spawnMapParticle2DFrom;
     /// Ends the map view's live 2-D particles of a named group.
     std::function<void(const std::string& group)> killMapParticleGroup;
 
@@ -95,6 +116,8 @@ struct BattleHooks {
     std::function<bool(const Pos3D& pos, const SoundData* sound, int group)> playPositionalSound;
     /// Plays the sound with distance falloff on a channel group (-1 any).
     std::function<bool(const Pos3D& pos, const SoundData* sound, int channelGroup)> playSoundAtPos;
+    /// Plays the sound without position on a channel group (-1 any).
+    std::function<void(const SoundData* sound, int channelGroup)> playSound;
     std::function<void()> ambientReset;
     std::function<void()> ambientUpdate;
     std::function<void()> ambientStopAll;
@@ -133,6 +156,16 @@ struct BattleHooks {
     /// The combat message template at that index; null when there is none (a completion
     /// message of an action over several turns).
     std::function<const MessageTemplate*(int index)> combatMessageByIndex;
+
+    // ---- Windows that ability effects open.
+    /// The scanner window around a map cell, marking what the effect's scan data detect for
+    /// the actor.
+    std::function<void(const Pos3D& pos, const SpecialAbilityEffect& effect, Handle<Entity> actor)>
+        openScanner;
+    /// The profile window of a unit (a mind probe).
+    std::function<void(Handle<Entity> unit)> openProfile;
+    /// The medi-kit window: the user treats the patient with the medi-kit.
+    std::function<void(Handle<Entity> user, Handle<Entity> patient, Handle<Item> mediKit)> openMedikit;
 
     // ---- The map view and the game.
     std::function<Faction*()> getFocusFaction;

@@ -347,7 +347,9 @@ public:
     virtual void calculateLightMap(bool staticChanged, bool entityChanged, bool fireChanged) {
         (void)staticChanged, (void)entityChanged, (void)fireChanged;
     }
-    /// Runs the proximity fuses of the armed items near the mover; true when their list changed.
+    /// Runs the fuses of the armed proximity items near a unit that moved; items picked up,
+    /// gone or spent leave the list without going off. True when the list changed
+    /// (battlescape_sight.cpp).
     virtual bool checkProximityItems(Handle<Entity> mover);
     /// Registers a unit whose action may draw reaction fire; true when some enemy may react.
     virtual bool addReactionTriggerer(Handle<Entity> entity);
@@ -358,12 +360,29 @@ public:
     /// The map glyph of the prop standing at the position, joined with its neighbours.
     virtual void setOrientedAsciiProp(const Pos3D& pos) { (void)pos; }
 
-    /// Recomputes the dirty light layers, then the vision of the units and factions they touch
-    /// (the battle layer's light map and vision).
-    virtual void refreshLightAndVision() {}
+    /// Recomputes the dirty light layers, then every faction's vision when light or sight
+    /// changed (the battle layer's light map and vision). Unless forced, nothing happens while
+    /// a state is queued.
+    virtual void refreshLightAndVision(bool force) { (void)force; }
+    /// Every faction's members' views computed again, then its spotted lists; the sight flag is
+    /// cleared (the battle layer's vision).
+    virtual void recomputeVision() {}
     /// Brings every faction's spotted lists up to date with its members' views (the battle
     /// layer's vision); true when a faction newly saw an enemy.
     virtual bool updateVision() { return false; }
+
+    // ---- Area marks, lines and proximity (battlescape_sight.cpp).
+    /// Marks an area with a new stamp of areaMarks: the centre, then for a radius above 0 the
+    /// cells of the box (radius across, verticalRadius up and down) that the type takes: 0 those
+    /// within the radius that a line from the centre reaches (walls on their near face), 1 those
+    /// within the radius, 2 all. Read the marks before anything takes another stamp.
+    void markArea(int x, int y, int z, int radius, int verticalRadius, int type);
+    /// The sight-tested line of an area of type 0, marking with the current stamp.
+    void markIfVisible(int sx, int sy, int sz, int tx, int ty, int tz);
+    /// Appends the cells of the display line from one point to the other, both included.
+    void getLine3D(int x1, int y1, int z1, int x2, int y2, int z2, std::vector<Pos3D>* out) const;
+    /// Every faction forgets the unit; its first entry leaves each reaction list.
+    void forgetEntity(Handle<Entity> entity);
 
 protected:
     /// Recomputes the static light layer (the battle layer's light map).

@@ -7,12 +7,6 @@ Pos3D BattleScape::findItemLandingPos(const Pos3D& pos) const {
     return pos;
 }
 
-// The proximity fuses near a moving unit come with the vision refresh and proximity checks:
-// until then no fuse goes off and the list stays as it is.
-bool BattleScape::checkProximityItems(Handle<Entity>) {
-    return false;
-}
-
 // Reaction fire comes with the reaction rules: until then no enemy reacts to a unit's action.
 bool BattleScape::addReactionTriggerer(Handle<Entity>) {
     return false;

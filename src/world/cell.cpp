@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "data/cell_data.h"
+#include "data/name_tables.h"
 #include "data/prop_data.h"
 #include "data/race_data.h"
 #include "toolkit/log.h"
@@ -432,4 +433,8 @@ bool readTerrainCellRecords(std::istream& in) {
     groundCellRecord = ground;
     earthCellRecord = earth;
     return true;
+}
+
+bool Cell::takeFireDamage(bool noRubble) {
+    return takeDamage(0, DAMAGE_SP, true, noRubble, 1);
 }

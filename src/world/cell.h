@@ -189,6 +189,8 @@ public:
     // ---- Damage.
     /// True when the cell was destroyed (it stays, as another type).
     bool takeDamage(int amount, int damageType, bool destroy, bool noRubble, int cause);
+    /// Destroyed whatever its integrity (ability effects clearing or destroying the cell).
+    bool takeFireDamage(bool noRubble);
     /// A unit moved down out of the cell: an obstacle breaks.
     void smashObstacle();
 

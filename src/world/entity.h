@@ -19,6 +19,7 @@
 #include "world/action_result.h"
 #include "world/attribute.h"
 #include "world/trigger_context.h"
+#include "world/view_memo.h"
 
 class EntityAI;
 class Faction;
@@ -300,6 +301,11 @@ public:
     /// Recomputes what the unit sees; clearOld takes its previous view off its faction's counts
     /// first. With updateSpotted, the faction's spotted lists follow and their result is returned.
     bool updateFOV(bool clearOld, bool updateSpotted);
+    /// Takes one off every cell of the grid (a faction's view counts) that the unit sees now.
+    void clearVision(Matrix3D<int32_t>& counts) const;
+    /// Casts the lights the unit carries (worn armour's, its own unless the armour covers it, the
+    /// primary hand's) into a layer of the light map, at its centre.
+    void castLight(Matrix3D<int32_t>& layer) const;
     /// Moves the unit to the faction; aiType starts a new AI for a computer faction (6 keeps one
     /// it has).
     void changeFaction(Handle<Faction> faction, int aiType);
@@ -380,6 +386,8 @@ public:
 
 private:
     friend struct WorldTestAccess;
+    /// The field of view as first written, kept outside the game to check it against.
+    friend struct LiteralSight;
 
     bool unserialize(std::istream& in);
     /// The definition's gender, drawing Male or Female at even odds for 3.
@@ -436,4 +444,6 @@ private:
     std::unique_ptr<LightSource> light;
     bool smashing = false;
     std::unique_ptr<EntityAI> ai;
+    /// Not saved: a loaded unit computes its first view afresh.
+    ViewMemo viewMemo;
 };

@@ -1,14 +1,7 @@
 #include "world/entity.h"
 
 #include "data/name_tables.h"
-
-// The field of view and the change of side come with the unit's sight and side.
-
-bool Entity::updateFOV(bool, bool) {
-    return false;
-}
-
-void Entity::changeFaction(Handle<Faction>, int) {}
+#include "world/world_objects.h"
 
 // Death, unconsciousness and revival come with the units' deaths: until then a dying unit is
 // only left at 0 HP (it stays in its faction and on the map), a unit falling unconscious
@@ -22,4 +15,12 @@ void Entity::fallUnconscious() {}
 
 bool Entity::revive() {
     return false;
+}
+
+// Removal from the battle comes with the units' deaths: until then a destroyed unit only
+// leaves the entity manager, and its cells, side and items keep handles that no longer resolve
+// to it.
+
+void Entity::destroy() {
+    entityManager.remove(handle, true);
 }

@@ -9,20 +9,8 @@
 #include "data/inventory_slots.h"
 #include "data/name_tables.h"
 
-// Silent removal and dropping what a unit holds come with the units' deaths: until then a
-// removed unit only lets go of its items, its cells and its side, and a drop lays the held
+// Dropping what a unit holds comes with the units' deaths: until then a drop lays the held
 // items where the unit stands.
-
-void Entity::destroy() {
-    const Handle<Entity> self = handle;
-    for (Handle<Item> h : std::vector<Handle<Item>>(items))
-        if (Item* carried = h.get()) carried->destroy();
-    for (const Pos3D& p : occupied)
-        if (cellMap.inBounds(p))
-            if (Cell* cell = cellMap.at(p).get(); cell && cell->getEntity() == self) cell->entityLeaves();
-    if (Faction* side = faction.get()) side->removeMember(self);
-    entityManager.remove(self, true);
-}
 
 void Entity::dropHeldItems(bool announce) {
     const Handle<Entity> self = handle;

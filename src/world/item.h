@@ -143,6 +143,10 @@ public:
     /// Sets the damage-type text and fires ITEM_DESTROYED on the item's own abilities.
     void triggerDestroyed(int damageType);
 
+    /// The proximity fuse of an armed item on the ground tested against a unit that moved; true
+    /// when the item went off.
+    bool checkProximity(Handle<Entity> mover);
+
     /// Type 1 always, type 2 only when armed on the player's side: the data's particle at pos.
     void startAnimation();
     void stopAnimation();

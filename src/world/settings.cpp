@@ -3,6 +3,8 @@
 #include "toolkit/random.h"
 
 int gameMode = GAME_ARRP;
+const char* const gameModeNames[kGameModeCount] = {"SANDBOX", "ARRP 2011 MODE", "AREA 51", "EXODUS",
+                                                   "CATACLYSM"};
 bool debugMode = false;
 bool cheatMode = false;
 bool noAI = false;

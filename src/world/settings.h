@@ -8,6 +8,8 @@
 
 enum GameMode { GAME_SANDBOX = 0, GAME_ARRP = 1, GAME_AREA51 = 2, GAME_EXODUS = 3, GAME_CATACLYSM = 4 };
 inline constexpr int kGameModeCount = 5;
+/// The modes' names by GameMode: "SANDBOX", "ARRP 2011 MODE", "AREA 51", "EXODUS", "CATACLYSM".
+extern const char* const gameModeNames[kGameModeCount];
 
 /// The mode of this run; "ARRP 2011 MODE" unless the command line chose another.
 extern int gameMode;

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include "toolkit/log.h"
 #include "toolkit/savestream.h"
 #include "world/ability_types.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
+#include "world/entity.h"
+#include "world/item.h"
 
 namespace {
 
@@ -30,7 +33,29 @@ bool isItemRoundTrigger(int t) {
            t == SA_TRIGGER_ITEM_NEW_RND_P || t == SA_TRIGGER_ITEM_NEW_RND_I || t == SA_TRIGGER_ITEM_NEW_RND_C;
 }
 
+/// The lists that exist, with their serials. Never destroyed: lists owned by globals end
+/// after every function-local static.
+std::unordered_map<const SpecialAbilities*, uint64_t>& liveLists() {
+    static auto* lists = new std::unordered_map<const SpecialAbilities*, uint64_t>;
+    return *lists;
+}
+
+uint64_t lastListSerial = 0;
+
 }  // namespace
+
+HolderLiveMark::HolderLiveMark(const SpecialAbilities* l) : list(l), serial(++lastListSerial) {
+    liveLists()[list] = serial;
+}
+
+HolderLiveMark::~HolderLiveMark() {
+    liveLists().erase(list);
+}
+
+bool SpecialAbilities::isLive(const SpecialAbilities* list, uint64_t serial) {
+    const auto found = liveLists().find(list);
+    return found != liveLists().end() && found->second == serial;
+}
 
 int currentBattleRound() {
     return battleScape ? battleScape->getRound() : 0;
@@ -91,9 +116,22 @@ void SpecialAbility::stampCreated() {
     createdRound = currentBattleRound();
 }
 
-void SpecialAbility::markUsed() {
+void SpecialAbility::markUsed(Handle<Entity> user) {
     ++useCount;
     lastUsedRound = currentBattleRound();
+    if (!data || !battleHooks.abilityConsumeCount || !battleHooks.abilityConsumes) return;
+    const int count = battleHooks.abilityConsumeCount(*data);
+    for (int k = 0; k < count; ++k) {
+        // The user is asked again for every condition: destroying an item may change the unit.
+        for (int hand : {1, 2}) {
+            const Entity* unit = user.get();
+            Item* item = unit ? unit->getHeldItem(hand).get() : nullptr;
+            if (item && battleHooks.abilityConsumes(*data, k, item->getName())) {
+                item->destroy();
+                break;
+            }
+        }
+    }
 }
 
 bool SpecialAbility::isDestroyCountReached() const {

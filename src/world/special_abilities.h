@@ -25,8 +25,10 @@ public:
     void serialize(std::ostream& out) const;
 
     void stampCreated();
-    /// Counts one use in the current round.
-    void markUsed();
+    /// Counts one use in the current round. Each E_HELD_ITEM_CONSUME trigger condition then
+    /// destroys the first item in the user's hands, primary before secondary, whose display
+    /// name passes it.
+    void markUsed(Handle<Entity> user = Handle<Entity>());
     /// The definition's DESTROY_COUNT (or REMOVE_COUNT) is set and the uses have reached it.
     bool isDestroyCountReached() const;
     bool isRemoveCountReached() const;
@@ -35,6 +37,24 @@ public:
     int32_t createdRound = 0;
     int32_t useCount = 0;
     int32_t lastUsedRound = -999;
+};
+
+class SpecialAbilities;
+
+/// Marks a list as existing from its construction to its destruction, under a serial number
+/// no later list reuses, so that code keeping a list's address across a call that may destroy
+/// its owner can tell whether it is still there (SpecialAbilities::isLive).
+class HolderLiveMark {
+public:
+    explicit HolderLiveMark(const SpecialAbilities* list);
+    ~HolderLiveMark();
+    HolderLiveMark(const HolderLiveMark&) = delete;
+    HolderLiveMark& operator=(const HolderLiveMark&) = delete;
+    uint64_t getSerial() const { return serial; }
+
+private:
+    const SpecialAbilities* list;
+    uint64_t serial;
 };
 
 /// The instances of one holder, in the order they were added.
@@ -81,6 +101,12 @@ public:
     bool transferAbilitiesLimited(const std::vector<SpecialAbilityData*>& definitions,
                                   std::unique_ptr<SpecialAbilities>& slot);
 
+    /// A number that names this list alone for the whole program.
+    uint64_t getSerial() const { return liveMark.getSerial(); }
+    /// Whether the list at that address with that serial still exists; the address is never
+    /// read through.
+    static bool isLive(const SpecialAbilities* list, uint64_t serial);
+
     const std::vector<std::unique_ptr<SpecialAbility>>& getAbilities() const { return abilities; }
     bool empty() const { return abilities.empty(); }
     size_t size() const { return abilities.size(); }
@@ -93,6 +119,7 @@ private:
     int32_t roundStamp = 0;
     /// Bit t set when some instance has trigger type t (t below 128).
     uint64_t triggerMask[2] = {0, 0};
+    HolderLiveMark liveMark{this};
 };
 
 /// A definition in a saved form: a presence byte, then its id and its tag.

@@ -19,9 +19,11 @@ class SpecialAbilityData;
 /// One collected ability on its way from collection to execution.
 struct TriggeredAbility {
     const SpecialAbilityData* data = nullptr;
-    Handle<Entity> actor;                      ///< may be null or stale
-    const std::string* messageText = nullptr;  ///< the event's extra value, owned elsewhere
-    Handle<Entity> mutationTarget;             ///< set by a delayed mutation
+    Handle<Entity> actor;  ///< may be null or stale
+    /// The event's extra text, copied: the record can outlive the event (an attack's carried
+    /// list, a pending mutation). Empty for none.
+    std::string messageText;
+    Handle<Entity> mutationTarget;  ///< set by a delayed mutation
 };
 
 /// Collected abilities in collection order; the list owns them.

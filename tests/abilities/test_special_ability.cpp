@@ -144,7 +144,7 @@ TEST(TriggerContext, StartsEmptyAndKeepsTheLastValue) {
     TriggeredAbility collected;
     EXPECT_TRUE(collected.actor.isNull());
     EXPECT_TRUE(collected.mutationTarget.isNull());
-    EXPECT_EQ(collected.messageText, nullptr);
+    EXPECT_EQ(collected.messageText, "");
     saTriggerContext.DMG_TYPE = "HE";
     saTriggerContext.DMG_AMT = 12;
     saTriggerContext.ATTACK_MODE = "SNAP";

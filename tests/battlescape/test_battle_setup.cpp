@@ -40,16 +40,19 @@ TEST_F(SetUpTest, LeavesANewBattleReadyForItsFirstRound) {
     EXPECT_TRUE(b.gravityOn && b.explosions3D && b.lenientLOF && b.knockbackOn && b.smashingAllowed &&
                 b.primedTimersRun && b.panicOn);
 
-    // Every grid at the map's size: the cells made (none built yet), light and marks cleared.
+    // Every grid at the map's size: the cells built from the mode's keys, noon's daylight
+    // everywhere, no marks taken.
     const Pos3D max(11, 9, 1);
     EXPECT_EQ(cellMap.getMaxPos(), max);
     EXPECT_EQ(mapCharsSize, max);
     for (const Matrix3D<int32_t>* grid : {&b.staticLight, &b.entityLight, &b.fireLight, &b.lightMap,
                                           &b.areaMarks, &b.fireSpreadGrid, &b.propFireSpreadGrid})
         EXPECT_EQ(grid->getMaxPos(), max);
-    EXPECT_EQ(b.lightMap.at(11, 9, 1), 0);
+    EXPECT_EQ(b.lightMap.at(11, 9, 1), 255);
     EXPECT_EQ(b.areaMarkStamp, 0);
-    EXPECT_EQ(cellMap.at(5, 5, 1), nullptr);
+    ASSERT_NE(cellMap.at(5, 5, 1), nullptr);
+    EXPECT_TRUE(cellMap.at(5, 5, 1)->isEmpty());
+    EXPECT_EQ(cellMap.at(5, 5, 0)->getData(), map->floor);
     EXPECT_EQ(cartographer3D.getWidth(), 12);
     EXPECT_EQ(cartographer3D.getHeight(), 10);
     EXPECT_EQ(cartographer3D.getDepth(), 2);
@@ -197,6 +200,7 @@ TEST_F(SetUpTest, OnlyTheModesOwnBannersAreCleared) {
 }
 
 TEST_F(SetUpTest, LogLinesComeInTheirOrder) {
+    const std::string seedFile = writeSeedFile("[MAP_SEED]99\n");
     ASSERT_TRUE(setUpBattle());
     std::vector<std::string> lines;
     for (int i = 0; i < JLog::entryCount(); ++i) {
@@ -205,9 +209,16 @@ TEST_F(SetUpTest, LogLinesComeInTheirOrder) {
     }
     EXPECT_THAT(
         lines,
-        ElementsAre("Initializing BattleScape | BS::initialize()", "Loading map... | BS::initialize()",
-                    "Loading Factions... | BS::initialize()", "...11 Factions loaded | BS::initialize()",
-                    "Initializing lightmaps | BS::initialize()", "(block closed)"));
+        ElementsAre(
+            "Initializing BattleScape | BS::initialize()",
+            "Loading Seed Settings... | BS::loadSeedSettings()",
+            "...seeding map generation with value: 99 (from " + seedFile + ") | BS::loadSeedSettings()",
+            "Loading map... | BS::initialize()", "...created 240 cells | BS::initialize()",
+            "...adjusted slopes | BS::initialize()", "Loading props... | BS::initialize()",
+            "...created 0 props | BS::initialize()", "...special cells/props modified | BS::initialize()",
+            "...cell/prop support initialized | BS::initialize()", "Loading Factions... | BS::initialize()",
+            "...11 Factions loaded | BS::initialize()", "Initializing lightmaps | BS::initialize()",
+            "(block closed)"));
 }
 
 TEST_F(SetUpTest, AMapThatCannotBeBuiltFailsTheSetUp) {

@@ -15,6 +15,9 @@
 #include "game/gm.h"
 #include "game/mission_console.h"
 #include "interface/window_services.h"
+#include "data/data_loaders.h"
+#include "support/battle_map.h"
+#include "support/scratch_files.h"
 #include "support/screen_harness.h"
 #include "toolkit/gzstream.h"
 #include "toolkit/savestream.h"
@@ -30,9 +33,23 @@ class GMTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
+        // A data folder of the test's own whose seed file draws the seed from the clock.
+        data.open("gm");
+        std::filesystem::create_directories(data.path() / "maps");
+        data.write("maps/_seed.xt", "[MAP_SEED]0\n");
+        savedDataFolder = dataFolder;
+        dataFolder = data.path().string();
         clockSeedSource = [] { return 4711; };
-        battleHooks.loadMapChars = [this](Matrix3D<int>& cells, Matrix3D<int>&) {
+        // A floor at the bottom level, open air above, no props.
+        map = std::make_unique<TestBattleMap>();
+        battleHooks.loadMapChars = [this](Matrix3D<int>& cells, Matrix3D<int>& props) {
             mapSizes.push_back(cells.getMaxPos());
+            for (int x = 0; x < cells.getSizeX(); ++x)
+                for (int y = 0; y < cells.getSizeY(); ++y)
+                    for (int z = 0; z < cells.getSizeZ(); ++z) {
+                        cells.at(x, y, z) = z == 0 ? '.' : ' ';
+                        props.at(x, y, z) = '#';
+                    }
             return mapBuilds;
         };
         battleHooks.loadFactions = [] {};
@@ -46,9 +63,14 @@ protected:
         soundGroupCompendium.clear();
         resetSettings();
         inlineColors.clear();
+        dataFolder = savedDataFolder;
+        data.close();
         ScreenTest::TearDown();
     }
 
+    ScratchFolder data;
+    std::string savedDataFolder;
+    std::unique_ptr<TestBattleMap> map;
     std::unique_ptr<GM> manager = std::make_unique<GM>();
     std::vector<Pos3D> mapSizes;
     bool mapBuilds = true;

@@ -119,12 +119,21 @@ void FakeHooks::install() {
         return true;
     };
     h.killMapParticleGroup = [=](const std::string& group) { call("killMapParticleGroup " + group); };
+    h.spawnBattleParticle = [=](int templateIndex, const Pos3D& pos, const Pos3D* target) {
+        call("spawnBattleParticle " + intToString(templateIndex) + " " + toString(pos) +
+             (target ? " -> " + toString(*target) : std::string()));
+        return true;
+    };
+    h.spawnMapParticle2DFrom = [=](const Particle2D::ParticleData&, const Pos2D& column) {
+        call("spawnMapParticle2DFrom " + coordText(column.x, column.y));
+    };
 
     h.playPositionalSound = [this](const Pos3D& pos, const SoundData* sound, int group) {
         sounds.push_back({pos, sound, group});
         return true;
     };
     h.playSoundAtPos = h.playPositionalSound;
+    h.playSound = [this](const SoundData* sound, int group) { sounds.push_back({Pos3D(), sound, group}); };
     h.ambientReset = [=] { call("ambientReset"); };
     h.ambientUpdate = [=] { call("ambientUpdate"); };
     h.ambientStopAll = [=] { call("ambientStopAll"); };
@@ -163,6 +172,15 @@ void FakeHooks::install() {
         return readLE32(in, combatCount) && readLE32(in, shortCount) && combatCount == 0 && shortCount == 0;
     };
     h.deleteMessageLogs = [=] { call("deleteMessageLogs"); };
+
+    h.openScanner = [=](const Pos3D& pos, const SpecialAbilityEffect&, Handle<Entity> actor) {
+        call("openScanner " + toString(pos) + " " + std::to_string(actor.getRaw()));
+    };
+    h.openProfile = [=](Handle<Entity> unit) { call("openProfile " + std::to_string(unit.getRaw())); };
+    h.openMedikit = [=](Handle<Entity> user, Handle<Entity> patient, Handle<Item> mediKit) {
+        call("openMedikit " + std::to_string(user.getRaw()) + " " + std::to_string(patient.getRaw()) + " " +
+             std::to_string(mediKit.getRaw()));
+    };
 
     h.getFocusFaction = [this] { return focus; };
     h.setFocusFaction = [this](Faction* faction) {

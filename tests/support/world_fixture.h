@@ -247,7 +247,7 @@ protected:
 /// The world's battle record with the battle layer's light work counted instead of done.
 class RecordingBattleScape : public BattleScape {
 public:
-    void refreshLightAndVision() override { ++refreshes; }
+    void refreshLightAndVision(bool) override { ++refreshes; }
     bool updateVision() override {
         ++visionUpdates;
         return false;

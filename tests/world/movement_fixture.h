@@ -48,6 +48,8 @@ protected:
         newBattle();
         map = std::make_unique<TestBattleMap>();
         side = addFaction(0);
+        // The side is at peace with itself, so that a unit's own view never spots it.
+        battle().alliances.create(1, 1, 2);
     }
 
     std::unique_ptr<BattleScape> makeBattle() override { return std::make_unique<MovementBattle>(); }

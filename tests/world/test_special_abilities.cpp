@@ -174,7 +174,7 @@ TEST_F(HeldAbilitiesTest, PendingMutationsSaveLoadSaveIsIdentical) {
         m->data = data;
         m->actor = actor;
         m->mutationTarget = target;
-        m->messageText = &text;
+        m->messageText = text;
         saPendingMutations.push_back(std::move(m));
     }
     std::ostringstream out;
@@ -188,7 +188,7 @@ TEST_F(HeldAbilitiesTest, PendingMutationsSaveLoadSaveIsIdentical) {
     EXPECT_EQ(saPendingMutations[1]->data, B);
     EXPECT_EQ(saPendingMutations[1]->actor, actor);
     EXPECT_EQ(saPendingMutations[1]->mutationTarget, target);
-    EXPECT_EQ(saPendingMutations[1]->messageText, nullptr);
+    EXPECT_EQ(saPendingMutations[1]->messageText, "");
     std::ostringstream again;
     writePendingMutations(again);
     EXPECT_EQ(again.str(), saved);

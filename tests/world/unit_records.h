@@ -77,6 +77,10 @@ struct WorldTestAccess {
     static void attach(Item& body, Handle<Entity> unit) { body.attachedEntity = unit; }
     static void setKneeling(Entity& unit, bool kneeling) { unit.kneeling = kneeling; }
     static Matrix3D<int32_t>& fov(Entity& unit) { return unit.fovGrid; }
+    static int32_t& fovStamp(Entity& unit) { return unit.fovStamp; }
+    /// The eye and range of the unit's last view.
+    static Pos3D eyeCell(const Entity& unit) { return unit.eyeCell; }
+    static int viewRange(const Entity& unit) { return unit.viewRange; }
     static std::vector<Pos3D>& occupied(Entity& unit) { return unit.occupied; }
     static std::vector<int32_t>& wounds(Entity& unit) { return unit.wounds; }
     static std::array<Attribute, 12>& attributes(Entity& unit) { return unit.attributes; }

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "abilities/ability_hooks.h"
 #include "data/data_loaders.h"
 #include "data/dataset.h"
 #include "data/dataset_table.h"
@@ -163,7 +164,9 @@ int main(int argc, char** argv) {
     setStrictNumberCheck(strict);
     buildNamedColors();
 
-    // The game's own driver over all 26 datasets; the layers above data register their loaders.
+    // The game's own driver over all 26 datasets; the layers above data register their loaders,
+    // and the abilities their entries of the battle hooks, as the game does.
+    installAbilityHooks();
     registerDatasetLoaders();
     DataLoaders::loadDataset();
     std::ostringstream required;

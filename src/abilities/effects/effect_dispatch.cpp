@@ -1,0 +1,40 @@
+#include "abilities/effects/effect_dispatch.h"
+
+#include <array>
+
+#include "abilities/special_ability.h"
+
+namespace {
+
+/// The handler a type has when no test replaced it. The families that are not built yet have
+/// none.
+EffectHandler familyHandler(int) {
+    return EffectHandler();
+}
+
+std::array<EffectHandler, SA_EFFECT_COUNT> makeTable() {
+    std::array<EffectHandler, SA_EFFECT_COUNT> table;
+    for (int t = 0; t < SA_EFFECT_COUNT; ++t) table[static_cast<size_t>(t)] = familyHandler(t);
+    return table;
+}
+
+std::array<EffectHandler, SA_EFFECT_COUNT>& handlers() {
+    static std::array<EffectHandler, SA_EFFECT_COUNT> table = makeTable();
+    return table;
+}
+
+}  // namespace
+
+void setEffectHandler(int effectType, EffectHandler handler) {
+    if (effectType < 0 || effectType >= SA_EFFECT_COUNT) return;
+    handlers()[static_cast<size_t>(effectType)] = std::move(handler);
+}
+
+void resetEffectHandlers() {
+    handlers() = makeTable();
+}
+
+EffectOutcome dispatchEffect(EffectRun& run) {
+    const EffectHandler& handler = handlers()[static_cast<size_t>(run.effect.effectType)];
+    return handler ? handler(run) : EffectOutcome::SKIPPED;
+}

@@ -1,0 +1,55 @@
+#include "abilities/use_limits.h"
+
+#include <memory>
+
+#include "abilities/special_ability.h"
+#include "world/entity.h"
+#include "world/item.h"
+#include "world/prop.h"
+#include "world/special_abilities.h"
+
+namespace {
+
+/// A prop destroyed by its own ability counts as no particular cause.
+constexpr int kCauseOther = 0;
+
+bool holds(const SpecialAbilities* list, const SpecialAbility& instance) {
+    if (!list) return false;
+    for (const auto& a : list->getAbilities())
+        if (a.get() == &instance) return true;
+    return false;
+}
+
+}  // namespace
+
+void applyUseLimits(const SpecialAbility& instance, Handle<Prop> prop, Handle<Entity> entity,
+                    Handle<Item> item) {
+    const SpecialAbilityData* data = instance.data;
+    if (!data || (data->DESTROY_COUNT == 0 && data->REMOVE_COUNT == 0)) return;
+    const bool destroy = instance.isDestroyCountReached();
+    if (!destroy && !instance.isRemoveCountReached()) return;
+
+    if (Prop* p = prop.get(); p && holds(p->getSpecialAbilities(), instance)) {
+        if (destroy) {
+            p->crush(data->NO_RUBBLE, kCauseOther);
+        } else if (p->getSpecialAbilities()->removeAbility(&instance)) {
+            p->setSpecialAbilities(nullptr);
+        }
+        return;
+    }
+    if (Entity* unit = entity.get(); unit && holds(unit->getSpecialAbilities(), instance)) {
+        if (destroy) {
+            unit->destroy();
+        } else if (unit->getSpecialAbilities()->removeAbility(&instance)) {
+            unit->takeSpecialAbilities().reset();
+        }
+        return;
+    }
+    if (Item* it = item.get(); it && holds(it->getSpecialAbilities(), instance)) {
+        if (destroy) {
+            it->destroy();
+        } else if (it->getSpecialAbilities()->removeAbility(&instance)) {
+            it->setSpecialAbilities(nullptr);
+        }
+    }
+}

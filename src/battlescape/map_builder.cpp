@@ -1,0 +1,130 @@
+// The battle's world from the mode's two character grids: one cell per position, the props in
+// their cells, slopes, oriented glyphs and the support links that falling and collapse rest on.
+
+#include <array>
+#include <unordered_map>
+
+#include "battlescape/battle.h"
+#include "data/cell_data.h"
+#include "data/prop_data.h"
+#include "toolkit/log.h"
+#include "world/battle_hooks.h"
+#include "world/cell.h"
+#include "world/prop.h"
+#include "world/settings.h"
+#include "world/world_factories.h"
+
+namespace {
+
+const char* const kPlace = "BS::initialize()";
+
+/// The first record in compendium order that each key names.
+template <typename T, typename Keys>
+std::unordered_map<int, const T*> firstRecordByKey(const Compendium<T>& compendium, Keys&& keysOf) {
+    std::unordered_map<int, const T*> byKey;
+    for (const auto& record : compendium)
+        if (record)
+            for (int key : keysOf(*record)) byKey.emplace(key, record.get());
+    return byKey;
+}
+
+/// Which part of the map a position lies in, for the messages about unknown keys: the Cataclysm
+/// area of its 10 by 10 block where the battle has an area grid covering it, else the mode.
+std::string areaName(const BattleScape& battle, int x, int y) {
+    const Matrix2D<int32_t>& areas = battle.cataclysmAreaTypes;
+    if (areas.inBounds(x / 10, y / 10) && battleHooks.cataclysmAreaName) {
+        const std::string name = battleHooks.cataclysmAreaName(areas.at(x / 10, y / 10));
+        if (!name.empty()) return name;
+    }
+    return gameMode >= 0 && gameMode < kGameModeCount ? gameModeNames[gameMode] : "unknown mode";
+}
+
+std::string keyText(int key) {
+    return std::string(1, static_cast<char>(key));
+}
+
+template <typename F>
+void forEachPosition(F&& visit) {
+    for (int x = 0; x < cellMap.getSizeX(); ++x)
+        for (int y = 0; y < cellMap.getSizeY(); ++y)
+            for (int z = 0; z < cellMap.getSizeZ(); ++z) visit(x, y, z);
+}
+
+}  // namespace
+
+bool Battle::buildMapFromChars(const Matrix3D<int>& cellChars, const Matrix3D<int>& propChars) {
+    const int sizeX = cellMap.getSizeX(), sizeY = cellMap.getSizeY(), sizeZ = cellMap.getSizeZ();
+    const Pos3D size(sizeX, sizeY, sizeZ);
+    if (cellChars.getMaxPos() != cellMap.getMaxPos() || propChars.getMaxPos() != cellMap.getMaxPos()) {
+        logError("Character grids of another size than the map " + toString(size), kPlace);
+        return false;
+    }
+
+    const auto cellTypes =
+        firstRecordByKey(cellCompendium, [](const CellData& c) { return std::array<int, 1>{c.mapKey}; });
+    for (int x = 0; x < sizeX; ++x)
+        for (int y = 0; y < sizeY; ++y)
+            for (int z = 0; z < sizeZ; ++z) {
+                const int key = cellChars.at(x, y, z);
+                const auto type = cellTypes.find(key);
+                if (type == cellTypes.end()) {
+                    logFatal("Read unknown map Cell key from area " + areaName(*this, x, y) + ", floor " +
+                                 intToString(z) + ": '" + keyText(key) + "'",
+                             kPlace);
+                    return false;
+                }
+                auto cell = std::make_unique<Cell>(type->second);
+                cell->setPos(x, y, z);
+                cellMap.at(x, y, z) = std::move(cell);
+            }
+    logInfo("...created " + std::to_string(int64_t{sizeX} * sizeY * sizeZ) + " cells", kPlace);
+
+    adjustSlopes(Pos3D(0, 0, 0), size);
+    logInfo("...adjusted slopes", kPlace);
+
+    logInfo("Loading props...", kPlace);
+    const auto propTypes = firstRecordByKey(propCompendium, [](const PropData& p) {
+        return std::array<int, 2>{p.mapKey, p.openMapKey};
+    });
+    int placed = 0;
+    forEachPosition([&](int x, int y, int z) {
+        const int key = propChars.at(x, y, z);
+        if (key == '#' || key == ' ') return;
+        const auto type = propTypes.find(key);
+        if (type == propTypes.end()) {
+            logFatal("Read unknown map Prop key from area " + areaName(*this, x, y) + ", floor " +
+                         intToString(z) + ": '" + keyText(key) + "'",
+                     kPlace);
+            return;
+        }
+        const Handle<Prop> h = WorldFactories::createProp(type->second);
+        Prop* prop = h.get();
+        if (!prop) return;
+        cellMap.at(x, y, z)->setProp(h);
+        prop->setPos(x, y, z);
+        prop->startEffects();
+        if (key == type->second->openMapKey) prop->setOpenLook();
+        ++placed;
+    });
+    logInfo("...created " + intToString(placed) + " props", kPlace);
+
+    forEachPosition([&](int x, int y, int z) {
+        setOrientedAsciiCell(x, y, z);
+        setOrientedAsciiProp(Pos3D(x, y, z));
+    });
+    logInfo("...special cells/props modified", kPlace);
+
+    // Every link must exist before any count: a count looks at the neighbours' links.
+    forEachPosition([](int x, int y, int z) {
+        Cell& cell = *cellMap.at(x, y, z);
+        cell.findLinks();
+        if (Prop* prop = cell.getProp().get()) prop->findLinks();
+    });
+    forEachPosition([](int x, int y, int z) {
+        Cell& cell = *cellMap.at(x, y, z);
+        cell.updateLinkCount();
+        if (Prop* prop = cell.getProp().get()) prop->updateLinkCount();
+    });
+    logInfo("...cell/prop support initialized", kPlace);
+    return true;
+}

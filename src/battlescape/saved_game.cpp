@@ -1,0 +1,78 @@
+#include "battlescape/saved_game.h"
+
+#include <memory>
+#include <string>
+
+#include "battlescape/battle.h"
+#include "toolkit/log.h"
+#include "toolkit/savestream.h"
+#include "world/entity.h"
+#include "world/faction.h"
+#include "world/item.h"
+#include "world/prop.h"
+#include "world/scorekeeper.h"
+#include "world/world_objects.h"
+
+namespace {
+
+const char* const kSavePlace = "GM::serialize()";
+const char* const kLoadPlace = "GM::unserialize()";
+
+}  // namespace
+
+void serializeBattleGame(std::ostream& out) {
+    logInfo("Serializing Entity manager", kSavePlace);
+    entityManager.serialize(out);
+    logInfo("Serializing Item manager", kSavePlace);
+    itemManager.serialize(out);
+    logInfo("Serializing Prop manager", kSavePlace);
+    propManager.serialize(out);
+    logInfo("Serializing Faction manager", kSavePlace);
+    factionManager.serialize(out);
+    const Battle* battle = currentBattle();
+    writeBinary(out, battle != nullptr);
+    if (battle) battle->serialize(out);
+    scorekeeper.serialize(out);
+}
+
+bool unserializeBattleGame(std::istream& in) {
+    if (battleScape) {
+        logError("Load refused, a battle is still in progress", kLoadPlace);
+        return false;
+    }
+    std::unique_ptr<Battle> battle;
+    // Nothing of a save that failed stays: the battle's destructor clears the map and its
+    // companions, then the managers let go of every object read.
+    const auto fail = [&](const std::string& what) {
+        logError("Load failed, " + what, kLoadPlace);
+        battle.reset();
+        clearWorldObjects();
+        return false;
+    };
+
+    missingDataObjects.clear();
+    logInfo("Unserializing saved Entity manager", kLoadPlace);
+    if (!entityManager.unserialize(in)) return fail("the saved Entity manager is damaged");
+    logInfo("Unserializing saved Item manager", kLoadPlace);
+    if (!itemManager.unserialize(in)) return fail("the saved Item manager is damaged");
+    logInfo("Unserializing saved Prop manager", kLoadPlace);
+    if (!propManager.unserialize(in)) return fail("the saved Prop manager is damaged");
+    logInfo("Unserializing saved Faction manager", kLoadPlace);
+    if (!factionManager.unserialize(in)) return fail("the saved Faction manager is damaged");
+    if (!reportMissingDataObjects()) return fail("saved data objects could not be found");
+
+    unsigned char present;
+    if (!readBinary(in, present)) return fail("the save ends before the battle");
+    if (present > 1) return fail("the battle's presence byte is " + intToString(present));
+    if (present) {
+        battle = std::make_unique<Battle>(in);
+        if (!in.good()) return fail("the saved battle is damaged");
+    }
+    Scorekeeper scores;
+    if (!scores.unserialize(in)) return fail("the saved scores are damaged");
+    // Records named by the battle or the scores count as much as those of the managers.
+    if (!reportMissingDataObjects()) return fail("saved data objects could not be found");
+    scorekeeper = std::move(scores);
+    battleScape = battle.release();
+    return true;
+}

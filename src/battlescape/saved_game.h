@@ -1,0 +1,16 @@
+#pragma once
+// The battle's part of the save game, in the order the game manager writes it: the entity, item,
+// prop and faction managers, one byte telling whether a battle exists, the battle and the score
+// keeper. The game manager opens the file, keeps its log block and shows the messages.
+
+#include <istream>
+#include <ostream>
+
+/// Writes every section; the battle only when one exists.
+void serializeBattleGame(std::ostream& out);
+
+/// Reads the sections into empty managers and makes `battleScape` the loaded battle (or none).
+/// A short or damaged save, or one naming records the datasets lack, is refused with an ERROR
+/// naming what was wrong: nothing of it stays (managers empty, no battle, the map and the
+/// battle's companions cleared), the scores stay as they were, and the result is false.
+bool unserializeBattleGame(std::istream& in);

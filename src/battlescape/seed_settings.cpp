@@ -1,0 +1,81 @@
+// The seed file of the data folder: "[MAP_SEED]" fixes the seed of the map generation, so that a
+// map can be built again; 0 draws one from the clock.
+
+#include <fstream>
+#include <vector>
+
+#include "battlescape/battle.h"
+#include "battlescape/script_var.h"
+#include "data/data_loaders.h"
+#include "data/dataset.h"
+#include "toolkit/log.h"
+#include "toolkit/random.h"
+#include "toolkit/text.h"
+#include "world/settings.h"
+
+namespace {
+
+const char* const kPlace = "BS::loadSeedSettings()";
+
+}  // namespace
+
+bool cataclysmBreakScriptVar(const std::string& token, std::string& key, std::string& value, int lineNumber) {
+    const size_t open = token.find('[');
+    const size_t close = token.find(']');
+    if (open == std::string::npos || close == std::string::npos || close < open ||
+        close + 1 >= token.size()) {
+        logFatal(dataFolder + "/maps/cataclysm_spawning.xt contains undecipherable script command in line " +
+                     intToString(lineNumber) + ": \"" + token + "\"",
+                 "cataclysmBreakScriptVar()");
+        return false;
+    }
+    key = token.substr(open, close - open + 1);
+    value = token.substr(close + 1);
+    return true;
+}
+
+bool Battle::loadSeedSettings() {
+    logInfo("Loading Seed Settings...", kPlace);
+    const std::string path = dataFolder + "/maps/_seed.xt";
+    std::ifstream file(path);
+    if (!file) {
+        logFatal("Unable to open " + path, kPlace);
+        return false;
+    }
+    seedManual = false;
+    bool seedGiven = false;
+    std::string line;
+    for (int lineNumber = 1; std::getline(file, line); ++lineNumber) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string> tokens;
+        splitDataValues(line, tokens);
+        if (tokens.empty()) continue;
+        std::string key, value;
+        if (!cataclysmBreakScriptVar(tokens[0], key, value, lineNumber)) return false;
+        if (key != "[MAP_SEED]") {
+            logFatal(path + " contains unrecognized script command beginning line " +
+                         intToString(lineNumber) + ": \"" + tokens[0] + "\"",
+                     kPlace);
+            return false;
+        }
+        seedGiven = true;
+        const unsigned seed = stringToUnsigned(value);
+        if (seed != 0) {
+            mapSeed = randomGen.seed(static_cast<int>(seed));
+            seedManual = true;
+        } else {
+            mapSeed = reseedFromClock();
+            seedManual = false;
+        }
+        // The shuffles' own generator starts over too, so one seed builds one map in any run.
+        resetCrtRand();
+    }
+    if (!seedGiven) {
+        mapSeed = 0;
+        logNotice(path + " gives no [MAP_SEED]; the map seed is recorded as 0", kPlace);
+    }
+    logInfo("...seeding map generation with value: " + intToString(mapSeed) +
+                (seedManual ? " (from " + path + ")" : std::string(" (random)")),
+            kPlace);
+    return true;
+}

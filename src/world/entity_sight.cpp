@@ -1,0 +1,461 @@
+// A unit's field of view, the lights it carries and its change of side.
+//
+// The view is cast as rays from the unit's centre cell to every cell of the box of its view
+// range, over the sight map's flat copy of the cells. Cells of the neighbour columns that the
+// view cone shuts count as opaque while the rays are cast, and keep no mark of them. A unit keeps
+// the view it holds while nothing the rays read has changed (see ViewMemo), so that light
+// changes and the vision refreshes of other units' moves cost it only its faction's spotting.
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/armor_data.h"
+#include "data/inventory_slots.h"
+#include "data/item_data.h"
+#include "data/light_source.h"
+#include "toolkit/log.h"
+#include "world/battlescape.h"
+#include "world/entity.h"
+#include "world/entity_ai.h"
+#include "world/faction.h"
+#include "world/item.h"
+#include "world/light_cast.h"
+#include "world/sight_map.h"
+
+namespace {
+
+/// Past this the stamps start again at 1.
+constexpr int32_t kMaxFOVStamp = 100000;
+/// The aiType that keeps an existing AI (and draws a type for a new one).
+constexpr int kKeepAIType = 6;
+
+template <typename T>
+bool sameSizeAsMap(const Matrix3D<T>& grid) {
+    return grid.getSizeX() == cellMap.getSizeX() && grid.getSizeY() == cellMap.getSizeY() &&
+           grid.getSizeZ() == cellMap.getSizeZ();
+}
+
+/// The index of a cell in every grid of the map's size.
+size_t mapIndex(int x, int y, int z) {
+    return (static_cast<size_t>(x) * static_cast<size_t>(cellMap.getSizeY()) + static_cast<size_t>(y)) *
+               static_cast<size_t>(cellMap.getSizeZ()) +
+           static_cast<size_t>(z);
+}
+
+bool mapIsEmpty() {
+    return cellMap.getSizeX() == 0 || cellMap.getSizeY() == 0 || cellMap.getSizeZ() == 0;
+}
+
+/// Whether a view cone of the shape (the width class 0-4 of "45" to "360") facing that way shuts
+/// the neighbour column at (dx, dy) from the eye: its direction lies more 45-degree steps from
+/// the facing than the shape allows. The eye's own column is never shut.
+bool coneShuts(int shape, int facing, int dx, int dy) {
+    if (dx == 0 && dy == 0) return false;
+    int direction = 0;
+    for (int d = 0; d < 8; ++d)
+        if (facingVectors[d].x == dx && facingVectors[d].y == dy) direction = d;
+    const int apart = ((direction - facing) % 8 + 8) % 8;
+    return std::min(apart, 8 - apart) > shape;
+}
+
+/// The rays of one field of view.
+struct ViewRays {
+    const uint8_t* bits;
+    const uint8_t* smoke;
+    const int32_t* attenuation;
+    const int32_t* propHeight;
+    int32_t* fov;
+    int32_t stamp;
+    int strideX, strideY;
+    Pos3D eye;
+    size_t eyeIndex;
+    int eyeHeight;
+    int range;
+    /// By (dx + 1) * 3 + (dy + 1) around the eye.
+    bool shut[9];
+
+    void cast(const Pos3D& target) const {
+        const int d[3] = {target.x - eye.x, target.y - eye.y, target.z - eye.z};
+        const int t[3] = {target.x, target.y, target.z};
+        int a[3], s[3];
+        for (int i = 0; i < 3; ++i) {
+            a[i] = 2 * std::abs(d[i]);
+            s[i] = d[i] > 0 ? 1 : d[i] < 0 ? -1 : 0;
+        }
+        const int ax = std::abs(d[0]), ay = std::abs(d[1]);
+        const float w = ax == 0 && ay == 0 ? 1.01f
+                                           : 1.01f + 0.41f * static_cast<float>(std::min(ax, ay)) /
+                                                         static_cast<float>(std::max(ax, ay));
+        int budget = static_cast<int>(static_cast<float>(range) / w);
+        int major, minorA, minorB;
+        if (a[0] >= a[1] && a[0] >= a[2])
+            major = 0, minorA = 1, minorB = 2;
+        else if (a[1] >= a[0] && a[1] >= a[2])
+            major = 1, minorA = 0, minorB = 2;
+        else
+            major = 2, minorA = 0, minorB = 1;
+        const int stride[3] = {strideX, strideY, 1};
+        int errA = a[minorA] - a[major] / 2;
+        int errB = a[minorB] - a[major] / 2;
+        int c[3] = {eye.x, eye.y, eye.z};
+        std::ptrdiff_t index = static_cast<std::ptrdiff_t>(eyeIndex);
+        int previousZ = eye.z;
+        for (;;) {
+            const int z = c[2];
+            // Down a level: the floor of the cell above this one lies between; up: this one's.
+            if (z < previousZ) {
+                if (!(bits[index + 1] & SIGHT_FLOOR_TRANSPARENT)) return;
+            } else if (z > previousZ && !(bits[index] & SIGHT_FLOOR_TRANSPARENT)) {
+                return;
+            }
+            const int cx = c[0] - eye.x, cy = c[1] - eye.y;
+            // A shut column stops the ray and keeps no mark of it.
+            if (cx >= -1 && cx <= 1 && cy >= -1 && cy <= 1 && shut[(cx + 1) * 3 + cy + 1]) return;
+            const uint8_t b = bits[index];
+            fov[index] = stamp;
+            if (!(b & SIGHT_TRANSPARENT)) return;
+            --budget;
+            budget -= smoke[index];
+            // A low prop does not hide what lies level with or below an eye above it.
+            if ((b & SIGHT_PROP) && !(eyeHeight > propHeight[index] && z <= eye.z))
+                budget =
+                    static_cast<int>(static_cast<float>(budget) - static_cast<float>(attenuation[index]) * w);
+            if (budget < 0) return;
+            previousZ = z;
+            if (c[major] == t[major]) return;
+            if (errA >= 0) {
+                c[minorA] += s[minorA];
+                index += s[minorA] * stride[minorA];
+                errA -= a[major];
+            }
+            if (errB >= 0) {
+                c[minorB] += s[minorB];
+                index += s[minorB] * stride[minorB];
+                errB -= a[major];
+            }
+            c[major] += s[major];
+            index += s[major] * stride[major];
+            errA += a[minorA];
+            errB += a[minorB];
+        }
+    }
+};
+
+/// The walk of every view ray of one range, worked out once per range and map size: a ray's
+/// cells depend only on the target's offset from the eye, so its steps are kept as index
+/// offsets with what each step needs to know, and a view only follows them.
+class ViewPaths {
+public:
+    /// One cell of a ray.
+    struct Step {
+        int32_t delta;   ///< index offset from the ray's previous cell (0 for the eye)
+        int8_t level;    ///< -1 down a level from the previous cell, +1 up, 0 level
+        uint8_t column;  ///< (dx + 1) * 3 + (dy + 1) within one cell of the eye, else kFar
+        bool aboveEye;   ///< on a level above the eye
+    };
+    struct Ray {
+        uint32_t first;
+        uint16_t count;
+        int32_t budget;
+        float w;
+    };
+    static constexpr uint8_t kFar = 9;
+    /// Past this range the tables grow too large; such views walk their rays directly.
+    static constexpr int kMaxRange = 24;
+
+    ViewPaths(int range, int levels, int strideX, int strideY)
+        : range(range), levels(levels), strideX(strideX), strideY(strideY) {
+        reach = std::min(range, levels - 1);
+        const int side = 2 * range + 1, depth = 2 * reach + 1;
+        rays.resize(static_cast<size_t>(side) * static_cast<size_t>(side) * static_cast<size_t>(depth));
+        for (int dx = -range; dx <= range; ++dx)
+            for (int dy = -range; dy <= range; ++dy)
+                for (int dz = -reach; dz <= reach; ++dz) build(dx, dy, dz);
+    }
+
+    bool fits(int r, int l, int sx, int sy) const {
+        return r == range && l == levels && sx == strideX && sy == strideY;
+    }
+    const Ray& ray(int dx, int dy, int dz) const { return rays[slot(dx, dy, dz)]; }
+    const Step* steps() const { return path.data(); }
+
+private:
+    size_t slot(int dx, int dy, int dz) const {
+        const size_t side = static_cast<size_t>(2 * range + 1), depth = static_cast<size_t>(2 * reach + 1);
+        return (static_cast<size_t>(dx + range) * side + static_cast<size_t>(dy + range)) * depth +
+               static_cast<size_t>(dz + reach);
+    }
+
+    /// The display line's walk from the eye to the offset, as the rays have always walked it.
+    void build(int dx, int dy, int dz) {
+        const int d[3] = {dx, dy, dz};
+        int a[3], sgn[3];
+        for (int i = 0; i < 3; ++i) {
+            a[i] = 2 * std::abs(d[i]);
+            sgn[i] = d[i] > 0 ? 1 : d[i] < 0 ? -1 : 0;
+        }
+        const int ax = std::abs(dx), ay = std::abs(dy);
+        const float w = ax == 0 && ay == 0 ? 1.01f
+                                           : 1.01f + 0.41f * static_cast<float>(std::min(ax, ay)) /
+                                                         static_cast<float>(std::max(ax, ay));
+        int major, minorA, minorB;
+        if (a[0] >= a[1] && a[0] >= a[2])
+            major = 0, minorA = 1, minorB = 2;
+        else if (a[1] >= a[0] && a[1] >= a[2])
+            major = 1, minorA = 0, minorB = 2;
+        else
+            major = 2, minorA = 0, minorB = 1;
+        const int stride[3] = {strideX, strideY, 1};
+        int errA = a[minorA] - a[major] / 2;
+        int errB = a[minorB] - a[major] / 2;
+        int c[3] = {0, 0, 0};
+        Ray& r = rays[slot(dx, dy, dz)];
+        r.first = static_cast<uint32_t>(path.size());
+        r.count = static_cast<uint16_t>(std::abs(d[major]) + 1);
+        r.w = w;
+        r.budget = static_cast<int>(static_cast<float>(range) / w);
+        int delta = 0, previousZ = 0;
+        for (int k = 0; k < r.count; ++k) {
+            const bool near = c[0] >= -1 && c[0] <= 1 && c[1] >= -1 && c[1] <= 1;
+            path.push_back(Step{delta, static_cast<int8_t>(c[2] - previousZ),
+                                near ? static_cast<uint8_t>((c[0] + 1) * 3 + c[1] + 1) : kFar, c[2] > 0});
+            previousZ = c[2];
+            delta = 0;
+            if (errA >= 0) {
+                c[minorA] += sgn[minorA];
+                delta += sgn[minorA] * stride[minorA];
+                errA -= a[major];
+            }
+            if (errB >= 0) {
+                c[minorB] += sgn[minorB];
+                delta += sgn[minorB] * stride[minorB];
+                errB -= a[major];
+            }
+            c[major] += sgn[major];
+            delta += sgn[major] * stride[major];
+            errA += a[minorA];
+            errB += a[minorB];
+        }
+    }
+
+    int range, levels, strideX, strideY;
+    int reach = 0;
+    std::vector<Ray> rays;
+    std::vector<Step> path;
+};
+
+/// The paths of the ranges in use on the current map; a few are kept, the oldest replaced.
+const ViewPaths& viewPaths(int range, int levels, int strideX, int strideY) {
+    static std::vector<std::unique_ptr<ViewPaths>> kept;
+    for (const auto& p : kept)
+        if (p->fits(range, levels, strideX, strideY)) return *p;
+    if (kept.size() >= 6) kept.erase(kept.begin());
+    kept.push_back(std::make_unique<ViewPaths>(range, levels, strideX, strideY));
+    return *kept.back();
+}
+
+/// Casts the view rays of a view over the kept paths: the same cells as ViewRays::cast.
+void castAlongPaths(const ViewRays& v, const ViewPaths& paths, const Pos3D& lo, const Pos3D& hi) {
+    const ViewPaths::Step* steps = paths.steps();
+    for (int x = lo.x; x <= hi.x; ++x)
+        for (int y = lo.y; y <= hi.y; ++y)
+            for (int z = lo.z; z <= hi.z; ++z) {
+                const ViewPaths::Ray& ray = paths.ray(x - v.eye.x, y - v.eye.y, z - v.eye.z);
+                const ViewPaths::Step* step = steps + ray.first;
+                const ViewPaths::Step* end = step + ray.count;
+                std::ptrdiff_t index = static_cast<std::ptrdiff_t>(v.eyeIndex);
+                int budget = ray.budget;
+                for (; step != end; ++step) {
+                    index += step->delta;
+                    // Down a level: the floor of the cell above this one lies between; up: this one's.
+                    if (step->level < 0) {
+                        if (!(v.bits[index + 1] & SIGHT_FLOOR_TRANSPARENT)) break;
+                    } else if (step->level > 0 && !(v.bits[index] & SIGHT_FLOOR_TRANSPARENT)) {
+                        break;
+                    }
+                    if (step->column != ViewPaths::kFar && v.shut[step->column]) break;
+                    const uint8_t b = v.bits[index];
+                    v.fov[index] = v.stamp;
+                    if (!(b & SIGHT_TRANSPARENT)) break;
+                    budget -= 1 + v.smoke[index];
+                    if ((b & SIGHT_PROP) && !(v.eyeHeight > v.propHeight[index] && !step->aboveEye))
+                        budget = static_cast<int>(static_cast<float>(budget) -
+                                                  static_cast<float>(v.attenuation[index]) * ray.w);
+                    if (budget < 0) break;
+                }
+            }
+}
+
+}  // namespace
+
+void Entity::clearVision(Matrix3D<int32_t>& counts) const {
+    if (mapIsEmpty() || !sameSizeAsMap(counts) || !sameSizeAsMap(fovGrid)) return;
+    Pos3D lo, hi;
+    cellMap.clipBox(eyeCell, viewRange, lo, hi);
+    const int32_t* view = &fovGrid.at(0, 0, 0);
+    int32_t* count = &counts.at(0, 0, 0);
+    for (int x = lo.x; x <= hi.x; ++x)
+        for (int y = lo.y; y <= hi.y; ++y) {
+            size_t index = mapIndex(x, y, lo.z);
+            for (int z = lo.z; z <= hi.z; ++z, ++index)
+                if (view[index] == fovStamp) --count[index];
+        }
+}
+
+bool Entity::updateFOV(bool clearOld, bool updateSpotted) {
+    Faction* side = faction.get();
+    if (mapIsEmpty()) return updateSpotted && side ? side->updateSpotted(true) : false;
+    Matrix3D<int32_t>* counts =
+        side && sameSizeAsMap(side->getViewCounts()) ? &side->getViewCounts() : nullptr;
+    Matrix3D<uint8_t>* explored = side ? side->getExploredMap() : nullptr;
+    if (explored && !sameSizeAsMap(*explored)) explored = nullptr;
+
+    Pos3D eye;
+    getCenter(eye);
+    const int range = getViewRange();
+    const int shape = getFOVShape();
+    const int eyeHeight = getHeight() % 9;
+    const Pos3D mapSize(cellMap.getSizeX(), cellMap.getSizeY(), cellMap.getSizeZ());
+    Pos3D lo, hi;
+    cellMap.clipBox(eye, range, lo, hi);
+    sightMap.syncBox(lo, hi);
+
+    ViewMemo& memo = viewMemo;
+    const bool kept = memo.valid && memo.stamp == fovStamp && memo.eye == eye && memo.range == range &&
+                      memo.facing == facing && memo.shape == shape && memo.eyeHeight == eyeHeight &&
+                      memo.mapSize == mapSize && memo.occupied == occupied && sameSizeAsMap(fovGrid) &&
+                      !sightMap.changedSince(memo.generation, lo, hi, SIGHT_CHANGE_VIEW);
+    bool addCounts = true;
+    if (kept) {
+        // The old view taken off and the same view counted again would leave the counts as they
+        // are; only cells the faction has not explored yet may be new to it.
+        addCounts = !clearOld;
+    } else {
+        if (clearOld && counts) clearVision(*counts);
+        if (!sameSizeAsMap(fovGrid)) {
+            fovGrid.create(mapSize.x, mapSize.y, mapSize.z);
+            fovGrid.clear();
+        }
+        // A restarted stamp must not find the marks of its first round still in the grid.
+        if (++fovStamp > kMaxFOVStamp) {
+            fovStamp = 1;
+            fovGrid.clear();
+        }
+        eyeCell = eye;
+        viewRange = range;
+        int32_t* fov = &fovGrid.at(0, 0, 0);
+        for (const Pos3D& p : occupied)
+            if (cellMap.inBounds(p)) fov[mapIndex(p.x, p.y, p.z)] = fovStamp;
+        if (range != 0 && cellMap.inBounds(eye)) {
+            ViewRays rays{sightMap.bitsData(),
+                          sightMap.smokeCostData(),
+                          sightMap.propAttenuationData(),
+                          sightMap.propHeightData(),
+                          fov,
+                          fovStamp,
+                          sightMap.strideX(),
+                          sightMap.strideY(),
+                          eye,
+                          mapIndex(eye.x, eye.y, eye.z),
+                          eyeHeight,
+                          range,
+                          {}};
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy) {
+                    // A column off the map is never entered.
+                    const bool onMap = eye.x + dx >= 0 && eye.x + dx < mapSize.x && eye.y + dy >= 0 &&
+                                       eye.y + dy < mapSize.y;
+                    rays.shut[(dx + 1) * 3 + dy + 1] = onMap && coneShuts(shape, facing, dx, dy);
+                }
+            if (range <= ViewPaths::kMaxRange) {
+                castAlongPaths(rays, viewPaths(range, mapSize.z, sightMap.strideX(), sightMap.strideY()), lo,
+                               hi);
+            } else {
+                for (int x = lo.x; x <= hi.x; ++x)
+                    for (int y = lo.y; y <= hi.y; ++y)
+                        for (int z = lo.z; z <= hi.z; ++z) rays.cast(Pos3D(x, y, z));
+            }
+        }
+        std::vector<Pos3D> front;
+        getCellsInFront(front);
+        for (const Pos3D& p : front)
+            if (cellMap.inBounds(p)) fov[mapIndex(p.x, p.y, p.z)] = fovStamp;
+        memo.valid = true;
+        memo.generation = sightMap.getGeneration();
+        memo.stamp = fovStamp;
+        memo.eye = eye;
+        memo.range = range;
+        memo.facing = facing;
+        memo.shape = shape;
+        memo.eyeHeight = eyeHeight;
+        memo.mapSize = mapSize;
+        memo.occupied = occupied;
+        memo.countedFaction = 0;
+        memo.countedExplored = nullptr;
+    }
+
+    const bool exploredDone = memo.countedFaction == faction.getRaw() && memo.countedExplored == explored;
+    if ((addCounts && counts) || (explored && !exploredDone)) {
+        const int32_t* view = &fovGrid.at(0, 0, 0);
+        int32_t* count = addCounts && counts ? &counts->at(0, 0, 0) : nullptr;
+        uint8_t* seen = explored ? &explored->at(0, 0, 0) : nullptr;
+        for (int x = lo.x; x <= hi.x; ++x)
+            for (int y = lo.y; y <= hi.y; ++y) {
+                size_t index = mapIndex(x, y, lo.z);
+                for (int z = lo.z; z <= hi.z; ++z, ++index) {
+                    if (view[index] != fovStamp) continue;
+                    if (count) ++count[index];
+                    if (seen) seen[index] = 1;
+                }
+            }
+        memo.countedFaction = faction.getRaw();
+        memo.countedExplored = explored;
+    }
+    return updateSpotted && side ? side->updateSpotted(true) : false;
+}
+
+void Entity::castLight(Matrix3D<int32_t>& layer) const {
+    Pos3D centre;
+    getCenter(centre);
+    const Item* worn = wornArmor();
+    if (worn)
+        if (const ArmorState* state = worn->getArmorState(); state && state->light && state->light->on)
+            castLightAt(*state->light, layer, centre);
+    const ArmorData* armour = worn && worn->getData() ? worn->getData()->armor : nullptr;
+    if (light && !(armour && armour->hidesOwnLight)) castLightAt(*light, layer, centre);
+    if (const Item* held = getHeldItem(SLOT_MANIPULABLE_PRIMARY).get())
+        if (const LightSource* heldLight = held->getLight(); heldLight && heldLight->on)
+            castLightAt(*heldLight, layer, centre);
+}
+
+void Entity::changeFaction(Handle<Faction> to, int aiType) {
+    Faction* old = faction.get();
+    Faction* next = to.get();
+    const std::string kind = next ? std::to_string(next->getKind()) : std::string("none");
+    if (!old) {
+        logFatal(name + " is not a member of any Faction yet, cannot change (" + kind + ")",
+                 "Entity::changeFaction()");
+        return;
+    }
+    if (to == faction) {
+        logFatal(name + " is already a member of faction (" + kind + ")", "Entity::changeFaction()");
+        return;
+    }
+    if (!next) {
+        logError(name + " cannot join a faction that does not exist", "Entity::changeFaction()");
+        return;
+    }
+    clearVision(old->getViewCounts());
+    old->removeMember(handle);
+    faction = to;
+    next->addMember(handle, false);
+    if (next->isAIControlled()) {
+        if (aiType != kKeepAIType) ai.reset();
+        if (!ai) ai = std::make_unique<EntityAI>(handle, aiType, false);
+    } else {
+        ai.reset();
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Lights cast into the layers of the light map. A light reaches every cell of its sphere that a
+// straight ray from its source reaches through transparent cells and floors, and adds there
+// its intensity fading with the square of the distance; a fire is a light of radius 9 and
+// intensity 255 whose rays another burning cell stops.
+//
+// A cast takes a stamp of the battle's area marks for its rays, as every area does. What it
+// added is kept, and a later cast of the same light from the same cell adds the same amounts
+// again without walking a ray, as long as nothing its rays read (the transparency of the cells
+// and floors in its box, and for a fire which cells burn) changed since.
+
+#include <cstdint>
+
+#include "toolkit/grid.h"
+#include "toolkit/points.h"
+
+struct LightSource;
+
+/// Casts the light with its source in the cell; a light that is off, or a source off the map,
+/// casts nothing.
+void castLightAt(const LightSource& light, Matrix3D<int32_t>& layer, const Pos3D& source);
+/// Casts the light of the fire burning in the cell.
+void castFireLightAt(Matrix3D<int32_t>& layer, const Pos3D& source);
+/// Marks with the stamp the cells of the display line from `from` towards `to` that light
+/// reaches: an opaque cell, or a floor crossed that stops sight, ends the ray unmarked.
+void traceLightRay(Matrix3D<int32_t>& marks, int stamp, const Pos3D& from, const Pos3D& to);
+/// The same for a fire's ray, which a burning cell other than its source also ends.
+void traceFireLight(Matrix3D<int32_t>& marks, int stamp, const Pos3D& from, const Pos3D& to);
+/// Called once per rebuild of the light map: the kept casts that neither this rebuild nor the
+/// one before used are dropped.
+void pruneLightCasts();
+/// Drops every kept cast.
+void clearLightCasts();

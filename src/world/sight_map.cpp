@@ -1,0 +1,136 @@
+#include "world/sight_map.h"
+
+#include <algorithm>
+
+#include "data/prop_data.h"
+#include "world/battlescape.h"
+#include "world/cell.h"
+#include "world/prop.h"
+
+SightMap sightMap;
+
+namespace {
+
+/// From this smoke level on a view ray loses smoke / 3 of its budget in the cell.
+constexpr int kDenseSmoke = 3;
+/// More logged changes than this and the log is dropped: what was computed before then is
+/// computed again.
+constexpr size_t kMaxLoggedChanges = size_t(1) << 16;
+
+}  // namespace
+
+SightMap::Batch::Batch() {
+    if (sightMap.batchDepth == 0) sightMap.syncAll();
+    ++sightMap.batchDepth;
+}
+
+SightMap::Batch::~Batch() {
+    --sightMap.batchDepth;
+}
+
+bool SightMap::sizeMatches() const {
+    return sizeX == cellMap.getSizeX() && sizeY == cellMap.getSizeY() && sizeZ == cellMap.getSizeZ();
+}
+
+uint8_t SightMap::readCell(size_t index) {
+    const Cell* cell = (&cellMap.at(0, 0, 0) + index)->get();
+    uint8_t b = 0;
+    uint8_t smoke = 0;
+    int32_t attenuation = 0, height = 0;
+    if (cell) {
+        if (cell->isTransparent()) b |= SIGHT_TRANSPARENT;
+        if (cell->isFloorTransparent()) b |= SIGHT_FLOOR_TRANSPARENT;
+        if (cell->isDataLightFlag()) b |= SIGHT_SHADED;
+        if (cell->getSmokeLevel() >= kDenseSmoke) smoke = static_cast<uint8_t>(cell->getSmokeLevel() / 3);
+        bool burning = cell->getFireLevel() != 0;
+        if (const Prop* prop = cell->getProp().get()) {
+            const PropData* type = prop->getData();
+            if (type && !prop->isOpenDoor()) {
+                b |= SIGHT_PROP;
+                attenuation = type->viewAttenuation;
+                height = type->height;
+            }
+            if (prop->getLight()) b |= SIGHT_LAMP;
+            burning = burning || prop->getFireLevel() != 0;
+        }
+        if (burning) b |= SIGHT_BURNING;
+    }
+    uint8_t kinds = 0;
+    const uint8_t oldBits = bits[index];
+    const uint8_t lightBits = SIGHT_TRANSPARENT | SIGHT_FLOOR_TRANSPARENT;
+    if ((oldBits ^ b) & lightBits) kinds |= SIGHT_CHANGE_LIGHT | SIGHT_CHANGE_VIEW;
+    if ((oldBits ^ b) & SIGHT_BURNING) kinds |= SIGHT_CHANGE_FIRE;
+    if (((oldBits ^ b) & SIGHT_PROP) || smoke != smokeCost[index] || attenuation != propAttenuation[index] ||
+        height != propHeight[index])
+        kinds |= SIGHT_CHANGE_VIEW;
+    bits[index] = b;
+    smokeCost[index] = smoke;
+    propAttenuation[index] = attenuation;
+    propHeight[index] = height;
+    return kinds;
+}
+
+void SightMap::rebuild() {
+    sizeX = cellMap.getSizeX();
+    sizeY = cellMap.getSizeY();
+    sizeZ = cellMap.getSizeZ();
+    const size_t n = static_cast<size_t>(sizeX) * static_cast<size_t>(sizeY) * static_cast<size_t>(sizeZ);
+    bits.assign(n, 0);
+    smokeCost.assign(n, 0);
+    propAttenuation.assign(n, 0);
+    propHeight.assign(n, 0);
+    for (size_t i = 0; i < n; ++i) readCell(i);
+    log.clear();
+    oldestKnown = ++generation;
+}
+
+void SightMap::syncAll() {
+    if (!sizeMatches()) {
+        rebuild();
+        return;
+    }
+    sync(Pos3D(0, 0, 0), Pos3D(sizeX - 1, sizeY - 1, sizeZ - 1));
+}
+
+void SightMap::syncBox(const Pos3D& lo, const Pos3D& hi) {
+    if (!sizeMatches()) {
+        rebuild();
+        return;
+    }
+    if (batchDepth == 0) sync(lo, hi);
+}
+
+void SightMap::sync(const Pos3D& lo, const Pos3D& hi) {
+    const int x0 = std::max(lo.x, 0), y0 = std::max(lo.y, 0), z0 = std::max(lo.z, 0);
+    const int x1 = std::min(hi.x, sizeX - 1), y1 = std::min(hi.y, sizeY - 1), z1 = std::min(hi.z, sizeZ - 1);
+    const uint32_t next = generation + 1;
+    bool changed = false;
+    for (int x = x0; x <= x1; ++x)
+        for (int y = y0; y <= y1; ++y) {
+            size_t index = indexOf(x, y, z0);
+            for (int z = z0; z <= z1; ++z, ++index) {
+                const uint8_t kinds = readCell(index);
+                if (kinds == 0) continue;
+                log.push_back(Change{next, static_cast<int16_t>(x), static_cast<int16_t>(y),
+                                     static_cast<int16_t>(z), kinds});
+                changed = true;
+            }
+        }
+    if (!changed) return;
+    generation = next;
+    if (log.size() > kMaxLoggedChanges) {
+        log.clear();
+        oldestKnown = generation;
+    }
+}
+
+bool SightMap::changedSince(uint32_t since, const Pos3D& lo, const Pos3D& hi, uint8_t kinds) const {
+    if (since < oldestKnown || since > generation) return true;
+    auto it = std::upper_bound(log.begin(), log.end(), since,
+                               [](uint32_t g, const Change& c) { return g < c.generation; });
+    for (; it != log.end(); ++it)
+        if ((it->kinds & kinds) && it->x >= lo.x && it->x <= hi.x && it->y >= lo.y && it->y <= hi.y &&
+            it->z >= lo.z && it->z <= hi.z)
+            return true;
+    return false;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// What a unit's field of view was last computed from. A view depends on the light nowhere: while
+// the unit's eye, facing, range, cone, eye height and footprint stay the same and nothing that
+// its rays read changed in its box, the view it holds is the view it would compute again.
+
+#include <cstdint>
+#include <vector>
+
+#include "toolkit/points.h"
+
+struct ViewMemo {
+    bool valid = false;
+    /// The sight map's generation when the rays were cast.
+    uint32_t generation = 0;
+    int32_t stamp = 0;
+    Pos3D eye;
+    int32_t range = 0;
+    int32_t facing = 0;
+    int32_t shape = 0;
+    /// The eye's height within its level, in ninths.
+    int32_t eyeHeight = 0;
+    Pos3D mapSize;
+    std::vector<Pos3D> occupied;
+    /// The faction and explored cells into which the view was last counted: while they are the
+    /// same, a kept view has nothing to add to what the faction explored.
+    uint32_t countedFaction = 0;
+    const void* countedExplored = nullptr;
+};

@@ -1,0 +1,334 @@
+// The battle's part of the save game: managers, the battle and the scores round-trip byte for
+// byte, the load resets what is not saved, and damaged saves are refused with an ERROR.
+
+#include <gmock/gmock.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "battle_fixture.h"
+#include "battlescape/saved_game.h"
+#include "data/armor_data.h"
+#include "data/inventory_slots.h"
+#include "toolkit/game_time.h"
+#include "world/cell.h"
+#include "world/entity_ai.h"
+#include "world/item.h"
+#include "world/prop.h"
+#include "world/scorekeeper.h"
+#include "world/trigger_context.h"
+#include "world/world_objects.h"
+
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+namespace {
+
+class BattleSaveTest : public BattleLayerTest {
+protected:
+    void SetUp() override {
+        BattleLayerTest::SetUp();
+        buildNamedColors();
+        gameMode = GAME_ARRP;
+        cellKeys = {{"#####", "#...#", "#...#", "#####"}};
+        propKeys = {{"#####", "##+##", "#####", "#####"}};
+    }
+
+    /// A battle in the middle of its first round, with something of every kind saved: a unit
+    /// carrying a loaded rifle and wearing armour, items on the ground, props, an open door, fire,
+    /// smoke, blood, a timed change of side with its suspended AI, a pending mutation, listed
+    /// items and the modes' fields. Items get to their places by their own moves.
+    void buildBattle() {
+        // The fixed slots as the game's data has them, a two-armed body, every move free.
+        for (const auto& [record, type, removable, weightless] :
+             {std::tuple{groundSlotRecord, INV_SLOT_SPECIAL, SLOT_REMOVABLE_YES, true},
+              std::tuple{chamberSlotRecord, INV_SLOT_SPECIAL, SLOT_REMOVABLE_INTEG, false},
+              std::tuple{armorSlotRecord, INV_SLOT_ARMOR, SLOT_REMOVABLE_NO, false}}) {
+            InvSlotData& fixed = *invSlotCompendium[static_cast<size_t>(record->id)];
+            fixed.slotType = type;
+            fixed.removable = removable;
+            fixed.weightless = weightless;
+        }
+        const Biped body = biped("Saver");
+        for (InvSlotData* s : {body.rightHand, body.leftHand, body.belt, body.pack})
+            s->removable = SLOT_REMOVABLE_YES;
+        slotTUMatrix = Matrix2D<int>(64, 64, 0);
+        EntityData* trooper = entity("Trooper", "Trooper", body.race);
+        roster = [this, trooper] {
+            for (auto [unit, kind, side, at] : {std::tuple{&soldier, trooper, 0, Pos3D(1, 1, 0)},
+                                                std::tuple{&alien, greyKind, 1, Pos3D(3, 2, 0)}}) {
+                Entity& u = newUnit(kind);
+                u.changePos(at, false);
+                battle().getFaction(side)->addMember(u.getHandle(), true);
+                *unit = u.getHandle();
+            }
+        };
+        ASSERT_TRUE(setUpBattle(Pos3D(5, 4, 2)));
+        for (int i = 0; i < 4; ++i) game().update();
+        ASSERT_EQ(battle().phase, PHASE_FACTION_ACTS);
+
+        ItemData* clipData = item("Clip", ITEM_AM, 20, 1);
+        ItemData* rifleData = item("Rifle", ITEM_WE, 0, 5);
+        rifleData->compatibleAmmo = {clipData->id};
+        ItemData* vestData = item("Vest", ITEM_AR, 0, 5);
+        ArmorData* vestArmour = armour(vestData, {10, 8, 8, 6, 4});
+        vestArmour->compatibleAnatomies = {body.race->anatomy};
+        vestArmour->removableType = SLOT_REMOVABLE_YES;
+        Item& rifle = newItem(rifleData);
+        Item& clip = newItem(clipData);
+        Item& vest = newItem(vestData);
+        Item& grenade = newItem(item("Grenade", ITEM_GE));
+        Item& flare = newItem(item("Flare", ITEM_GE));
+        ASSERT_TRUE(rifle.moveToSlot(soldier, body.rightHand, false));
+        ASSERT_TRUE(clip.moveToChamber(rifle.getHandle()));
+        ASSERT_TRUE(vest.moveToArmorSlot(soldier));
+        ASSERT_TRUE(flare.moveToCell(Pos3D(2, 2, 0), ITEM_MOVE_PLACED, -1));
+        ASSERT_TRUE(grenade.moveToCell(Pos3D(3, 1, 0), ITEM_MOVE_DROPPED, -1));
+
+        BattleScape& b = battle();
+        b.addLightItem(flare.getHandle());
+        b.addPrimedItem(grenade.getHandle());
+        b.addProximityItem(grenade.getHandle());
+        b.addPendingProximityItem(grenade.getHandle());
+        b.panicCandidates.push_back(soldier);
+        b.addOpenDoor(Pos3D(2, 1, 0));
+        b.saItems.push_back(grenade.getHandle());
+        b.saProps.push_back(TestBattleMap::cellAt(2, 1, 0).getProp());
+        TestBattleMap::cellAt(1, 2, 0).modFireLevel(3);
+        TestBattleMap::cellAt(2, 2, 0).modSmokeLevel(5);
+        TestBattleMap::cellAt(3, 2, 0).setBlood(greyKind->race);
+        TestBattleMap::propAt(2, 1, 0)->modFireLevel(2);
+        timedFactionChanges.emplace_back(alien, b.getFaction(1), std::make_unique<EntityAI>(alien), 4);
+        auto mutation = std::make_unique<TriggeredAbility>();
+        mutation->data = fakeAbility(0);
+        mutation->actor = soldier;
+        mutation->mutationTarget = alien;
+        saPendingMutations.push_back(std::move(mutation));
+        b.hourOfDay = 7;
+        b.renderMode = 3;
+        b.spawnTerrain.create(5, 4, 2);
+        b.arrpTank = alien;
+        b.breachRound = 6;
+        b.exodusAreaTypes.create(5, 5, 1);
+        b.exodusEvacArea = Pos2D(2, 3);
+        b.exodusEvacCells = {Pos3D(1, 1, 0)};
+        b.cataclysmAreaTypes.create(6, 6, 4);
+        b.cataclysmAreaRotations.create(6, 6, 1);
+        b.cataclysmEvacCells = {Pos3D(3, 2, 1)};
+        scorekeeper.addStat(1, "Shots", 3);
+    }
+
+    static std::string saveGame() {
+        std::ostringstream out;
+        serializeBattleGame(out);
+        return out.str();
+    }
+
+    /// What GM::endGame leaves: no battle, empty managers, the scores reset.
+    void endGame() {
+        if (battle_ && battleScape == battle_.get()) battleScape = nullptr;
+        battle_.reset();
+        delete battleScape;
+        battleScape = nullptr;
+        clearWorldObjects();
+        scorekeeper.reset();
+    }
+
+    static bool loadGame(const std::string& bytes) {
+        std::istringstream in(bytes);
+        return unserializeBattleGame(in);
+    }
+
+    /// Where the battle starts in a save: after the four managers and the presence byte.
+    static size_t battleOffset() {
+        std::ostringstream managers;
+        entityManager.serialize(managers);
+        itemManager.serialize(managers);
+        propManager.serialize(managers);
+        factionManager.serialize(managers);
+        return managers.str().size() + 1;
+    }
+
+    /// Where the static light grid starts: after the terrain ids, the cells, two empty logs,
+    /// the seed and its flag.
+    static size_t staticLightOffset() {
+        std::ostringstream cells;
+        cellMap.serialize(cells);
+        return battleOffset() + 8 + cells.str().size() + 8 + 5;
+    }
+
+    static void patch32(std::string& bytes, size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+    }
+
+    /// Refused with an ERROR holding `what`; nothing of the save stays.
+    void expectRefused(const std::string& bytes, const std::string& what) {
+        const int before = JLog::entryCount();
+        EXPECT_FALSE(loadGame(bytes));
+        std::vector<std::string> errors;
+        for (int i = before; i < JLog::entryCount(); ++i)
+            if (JLog::entry(i).level == LOG_ERROR) errors.push_back(JLog::entry(i).text);
+        EXPECT_THAT(errors, Contains(HasSubstr(what)));
+        EXPECT_EQ(battleScape, nullptr);
+        EXPECT_EQ(entityManager.getSlotCount() + itemManager.getSlotCount() + propManager.getSlotCount() +
+                      factionManager.getSlotCount(),
+                  0u);
+        EXPECT_EQ(cellMap.getSizeX(), 0);
+        EXPECT_THAT(timedFactionChanges, IsEmpty());
+        EXPECT_THAT(saPendingMutations, IsEmpty());
+    }
+
+    Handle<Entity> soldier, alien;
+};
+
+TEST_F(BattleSaveTest, SaveLoadSaveGivesTheSameBytes) {
+    buildBattle();
+    // Not saved: the queue, the view level, the banners, the requests of the running game.
+    struct Waiting : BattleState {
+        bool update() override { return false; }
+    };
+    battle().addState(std::make_unique<Waiting>());
+    battle().viewLevel = 1;
+    battle().teleportBannerTime = battle().messageBannerTime = gameTime;
+    const std::string first = saveGame();
+    endGame();
+    scenarioSuccessRequest = missionSuccessRequest = missionFailureRequest = true;
+
+    ASSERT_TRUE(loadGame(first));
+    EXPECT_EQ(saveGame(), first);
+
+    const Battle& loaded = *currentBattle();
+    EXPECT_EQ(loaded.getStateCount(), 0);
+    EXPECT_EQ(loaded.viewLevel, -1);
+    for (int32_t banner : {loaded.teleportBannerTime, loaded.tankBannerTime, loaded.linkBannerTime,
+                           loaded.breachBannerTime, loaded.clanBannerTime, loaded.distressBannerTime,
+                           loaded.retreatBannerTime, loaded.messageBannerTime})
+        EXPECT_GE(gameTime, banner + 4500) << "no banner shows";
+    EXPECT_FALSE(scenarioSuccessRequest || missionSuccessRequest || missionFailureRequest);
+    EXPECT_EQ(loaded.phase, PHASE_FACTION_ACTS);
+    EXPECT_EQ(loaded.getHourOfDay(), 7);
+    EXPECT_EQ(loaded.areaMarks.getMaxPos(), Pos3D(4, 3, 1));
+    EXPECT_EQ(loaded.fireSpreadGrid.getMaxPos(), Pos3D(4, 3, 1));
+
+    // The objects are back behind their handles.
+    const Entity* unit = soldier.get();
+    ASSERT_NE(unit, nullptr);
+    const Item* rifle = unit->getItems().at(0).get();
+    ASSERT_NE(rifle, nullptr);
+    ASSERT_NE(rifle->getAmmo().get(), nullptr);
+    EXPECT_EQ(rifle->getAmmo()->getName(), "Clip");
+    EXPECT_NE(unit->getArmor().get(), nullptr);
+    EXPECT_EQ(TestBattleMap::cellAt(2, 2, 0).getTopItem()->getName(), "Flare");
+    EXPECT_EQ(TestBattleMap::cellAt(1, 2, 0).getFireLevel(), 3);
+    EXPECT_EQ(TestBattleMap::cellAt(2, 2, 0).getSmokeLevel(), 5);
+    EXPECT_EQ(TestBattleMap::cellAt(3, 2, 0).getBlood(), greyKind->race);
+    EXPECT_TRUE(TestBattleMap::cellAt(2, 1, 0).hasClosedDoor());
+    ASSERT_EQ(timedFactionChanges.size(), 1u);
+    EXPECT_NE(timedFactionChanges[0].suspendedAI, nullptr);
+    ASSERT_EQ(saPendingMutations.size(), 1u);
+    EXPECT_EQ(saPendingMutations[0]->mutationTarget, alien);
+    EXPECT_EQ(scorekeeper.getStats(1).size(), 1u);
+}
+
+TEST_F(BattleSaveTest, ASaveWithoutABattleLoadsWithoutOne) {
+    buildBattle();
+    if (battle_ && battleScape == battle_.get()) battleScape = nullptr;
+    battle_.reset();
+    const std::string first = saveGame();
+    clearWorldObjects();
+    ASSERT_TRUE(loadGame(first));
+    EXPECT_EQ(battleScape, nullptr);
+    EXPECT_EQ(saveGame(), first);
+}
+
+TEST_F(BattleSaveTest, ASaveCutAnywhereIsRefused) {
+    buildBattle();
+    const std::string whole = saveGame();
+    endGame();
+    for (size_t cut = 0; cut < whole.size(); cut += 97) {
+        SCOPED_TRACE(cut);
+        expectRefused(whole.substr(0, cut), "");
+    }
+    ASSERT_TRUE(loadGame(whole)) << "the whole save still loads";
+}
+
+// The load used to trust what it read: record ids indexing the cell compendium, grid sizes
+// from the stream (huge allocations, light grids of another size than the map), the faction
+// count, the current faction, the alliance size, the hour, the render mode and the phase.
+TEST_F(BattleSaveTest, DamagedBattlesAreRefusedWithWhatWasWrong) {
+    const struct {
+        const char* name;
+        std::function<void(BattleScape&)> change;
+        std::function<void(std::string&)> patch;
+        std::string error;
+    } cases[] = {
+        {"a ground record past the compendium", nullptr,
+         [](std::string& s) { patch32(s, battleOffset(), 999); }, "ground cell record id 999 is past the"},
+        {"a huge map", nullptr, [](std::string& s) { patch32(s, battleOffset() + 8, 100000); },
+         "map size (100000,4,2) is beyond (60,60,6)"},
+        {"a huge light grid", nullptr, [](std::string& s) { patch32(s, staticLightOffset(), 1u << 30); },
+         "the static light is damaged, cut short or larger than the map"},
+        {"a light grid of another size", [](BattleScape& b) { b.entityLight.create(5, 4, 1); }, nullptr,
+         "the carried light is (5,4,1), the map (5,4,2)"},
+        {"a presence byte of 2", nullptr, [](std::string& s) { s[battleOffset() - 1] = 2; },
+         "the battle's presence byte is 2"},
+        {"a missing cell", [](BattleScape&) { cellMap.at(0, 1, 1).reset(); }, nullptr,
+         "cell (0,1,1) is missing"},
+        {"a cell out of place", [](BattleScape&) { cellMap.at(1, 0, 0)->setPos(3, 3, 1); }, nullptr,
+         "cell (1,0,0) says it lies at (3,3,1)"},
+        {"an open door off the map", [](BattleScape& b) { b.addOpenDoor(Pos3D(5, 0, 0)); }, nullptr,
+         "open door (5,0,0) lies outside the map"},
+        {"no factions", [](BattleScape& b) { b.factions.clear(); }, nullptr, "faction count 0"},
+        {"twelve factions", [this](BattleScape&) { addFaction(0); }, nullptr, "faction count 12"},
+        {"factions out of order", [](BattleScape& b) { std::swap(b.factions[2], b.factions[3]); }, nullptr,
+         "faction 2 of the turn order is saved with id 3"},
+        {"a current faction index past the factions", [](BattleScape& b) { b.currentFactionIndex = 11; },
+         nullptr, "current faction index 11 for 11 factions"},
+        {"a current faction other than its index", [](BattleScape& b) { b.currentFaction = b.getFaction(4); },
+         nullptr, "the current faction is not faction 0"},
+        {"a small alliance table", [](BattleScape& b) { b.alliances.create(3, 3, 2); }, nullptr,
+         "the alliance table is (3,3) for 11 factions"},
+        {"hour 24", [](BattleScape& b) { b.hourOfDay = 24; }, nullptr, "hour of day 24"},
+        {"render mode 4", [](BattleScape& b) { b.renderMode = 4; }, nullptr, "render mode 4"},
+        {"a phase no save is made in", [](BattleScape& b) { b.phase = PHASE_NEW_ROUND; }, nullptr,
+         "phase 1 (a battle is saved only while a faction acts)"},
+        {"a unit's view of another size",
+         [this](BattleScape&) { WorldTestAccess::fov(*soldier.get()).create(5, 4, 3); }, nullptr,
+         "the field of view of "},
+        {"a faction's sight of another size",
+         [](BattleScape& b) { b.getFaction(1)->getViewCounts().create(2, 2, 2); }, nullptr,
+         "the sight grids of faction 1 are (2,2,2), the map (5,4,2)"},
+        {"an evacuation cell off the map",
+         [](BattleScape& b) { b.cataclysmEvacCells.push_back(Pos3D(0, 9, 0)); }, nullptr,
+         "evacuation cell (0,9,0) lies outside the map"},
+        {"a huge Cataclysm area grid", [](BattleScape& b) { b.cataclysmAreaTypes.create(7, 6); }, nullptr,
+         "the Cataclysm areas or evacuation zone are damaged or too large"},
+        {"a huge entity manager", nullptr, [](std::string& s) { patch32(s, 0, 0x7FFFFFFF); },
+         "Damaged saved object manager: slot count"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        buildBattle();
+        if (c.change) c.change(battle());
+        std::string bytes = saveGame();
+        if (c.patch) c.patch(bytes);
+        endGame();
+        expectRefused(bytes, c.error);
+    }
+}
+
+TEST_F(BattleSaveTest, RecordsTheDatasetsLackFailTheLoad) {
+    buildBattle();
+    std::string bytes = saveGame();
+    endGame();
+    // The floor type the saved cells name is gone from the data.
+    map->floor->tag = "Renamed";
+    expectRefused(bytes, "Load failed, saved data objects could not be found");
+    EXPECT_THAT(entriesAt(LOG_NOTICE), Contains("Data missing for object \"Floor\""));
+}
+
+}  // namespace

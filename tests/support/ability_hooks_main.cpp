@@ -1,0 +1,11 @@
+// The main of the test binaries of the layers above the abilities: the abilities install their
+// entries of the battle hooks once, before any test runs, as the game does at start-up.
+#include <gtest/gtest.h>
+
+#include "abilities/ability_hooks.h"
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    installAbilityHooks();
+    return RUN_ALL_TESTS();
+}
