@@ -144,11 +144,15 @@ double threadMs() {
     return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+/// Update steps until nothing moves. Reaction fire is the battle layer's; with one side here no
+/// one reacts, and the lists the walks gathered are dropped as the battle drops them.
 void settle() {
-    for (int i = 0; i < 100000 && battleScape->isBusyOrReacting(); ++i) {
+    for (int i = 0; i < 100000 && battleScape->isBusy(); ++i) {
         gameTime += frameStep;
         battleScape->runStates();
     }
+    battleScape->pendingTriggerers.clear();
+    battleScape->clearReactionLists();
 }
 
 void BM_AITurn(benchmark::State& state) {

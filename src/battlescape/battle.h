@@ -32,6 +32,11 @@ public:
     void recomputeVision() override;
     /// Rebuilds the named light layers, then the total.
     void calculateLightMap(bool staticChanged, bool entityChanged, bool fireChanged) override;
+    Handle<Entity> spawnEntity(Handle<Faction> faction, bool deferVision, const std::string& entityTag,
+                               const Pos3D* position, int facing, const std::string& firstWeapon,
+                               const std::string& firstAmmo, const std::string& firstSlot,
+                               const std::string& secondWeapon, const std::string& secondAmmo,
+                               const std::string& secondSlot, int aiType) override;
     /// Adds the light of the fire burning in the cell to the fire layer.
     void castFireLight(int x, int y, int z);
     /// Lets the next reactor fire at the units that drew reaction fire; true when a reaction
@@ -64,7 +69,7 @@ public:
     void matchPropNeighbours(int x, int y, int z);
     /// The ramp glyph of every sloped cell from min up to (not including) end, by the
     /// directions it leads to one level up or down; only the lowest ramp of a column.
-    void adjustSlopes(const Pos3D& min, const Pos3D& end);
+    void adjustSlopes(const Pos3D& min, const Pos3D& end) override;
 
 protected:
     void recalculateStaticLight() override;
@@ -90,6 +95,11 @@ private:
     bool buildMapFromChars(const Matrix3D<int>& cellChars, const Matrix3D<int>& propChars);
     void createFactions();
     void buildAlliances();
+
+    /// The reactor whose shot was queued last and its time units then: a reactor whose shot
+    /// cost it nothing (unlimited time units) would lead and fire for ever.
+    Handle<Entity> lastReactor;
+    int32_t lastReactorTU = 0;
 };
 
 /// The battle in progress as the battle layer sees it; null between games.

@@ -5,11 +5,6 @@ bool Battle::loadScenarioSettings() {
     return true;
 }
 
-// Reaction fire comes with the attacks.
-bool Battle::reactionQueueProcess() {
-    return false;
-}
-
 // The turn-phase work comes with the turns' triggers, timers and doors: until then there is
 // nothing to do and nothing pauses.
 void Battle::runPhaseNewRound() {}

@@ -1,5 +1,7 @@
 #include "world/battle_hooks.h"
 
+#include "world/particle_special_data.h"
+
 BattleHooks battleHooks;
 
 void resetBattleHooks() {
@@ -50,4 +52,22 @@ bool isPosVisibleInView(const Pos3D& pos) {
 
 float flickerNoise(const Pos2D& column) {
     return battleHooks.flickerNoise ? battleHooks.flickerNoise(column) : 0.0f;
+}
+
+void collectAbilities(const std::vector<int>& triggerTypes, Entity* actor, const std::string* extra,
+                      SpecialAbilities* holder, std::vector<std::unique_ptr<TriggeredAbility>>& list) {
+    if (holder && battleHooks.collectAbilities)
+        battleHooks.collectAbilities(*holder, triggerTypes, actor, nullptr, nullptr, nullptr, nullptr, extra, list);
+}
+
+bool spawnBattleParticle(int templateIndex, const Pos3D& cell, const Pos3D& sub, const Pos3D* endCell,
+                         const Pos3D* endSub, std::unique_ptr<ParticleSpecialData> data) {
+    if (battleHooks.spawnBattleParticle)
+        return battleHooks.spawnBattleParticle(templateIndex, cell, sub, endCell, endSub, std::move(data));
+    if (data) data->resume.resume(kProjectileArrivedStep);
+    return false;
+}
+
+bool battleParticlesAlive() {
+    return battleHooks.battleParticlesAlive && battleHooks.battleParticlesAlive();
 }

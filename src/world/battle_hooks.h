@@ -29,7 +29,9 @@ class SoundData;
 class SpecialAbilityData;
 class SpecialAbilityEffect;
 class SpecialAbilities;
+struct ParticleSpecialData;
 struct TriggeredAbility;
+struct ExplosionPayload;
 namespace Particle2D {
 struct ParticleData;
 }
@@ -75,6 +77,11 @@ struct BattleHooks {
                        const std::string* extra, std::vector<std::unique_ptr<TriggeredAbility>>& list)>
         collectAbilities;
 
+    /// The last MUTATE_DELAYED effect of the ability as plain values; false when it has none.
+    std::function<bool(const SpecialAbilityData& ability, struct DelayedMutation& out)> delayedMutation;
+    /// A 3-D particle of the template at each of the cells (an effect's particle).
+    std::function<void(int particleTemplate, const std::vector<Pos3D>& cells)> spawnParticles3D;
+
     // ---- Mission generation.
     /// Fills the two grids of character codes (terrain, prop) of the current mode's map.
     std::function<bool(Matrix3D<int>& cellChars, Matrix3D<int>& propChars)> loadMapChars;
@@ -102,13 +109,23 @@ struct BattleHooks {
     /// A 2-D particle of the named template on the map view's engine at a map column.
     std::function<bool(const std::string& templateName, const Pos2D& column, const XColor& color)>
         spawnMapParticle2D;
-    /// A particle of the battle engine from the 3-D template at that index, in the middle of a
-    /// cell, flying to the middle of the target cell when one is given; false when none was made.
-    std::function<bool(int templateIndex, const Pos3D& pos, const Pos3D* target)> spawnBattleParticle;
+    /// Starts a particle of the battle engine from the 3-D template at that index, at a map cell
+    /// and sub-cell point: a projectile flying to the end cell and point with its data, or a
+    /// particle staying where it starts when no end is given. False when none started (the data
+    /// is dropped then).
+    std::function<bool(int templateIndex, const Pos3D& cell, const Pos3D& sub, const Pos3D* endCell,
+                       const Pos3D* endSub, std::unique_ptr<ParticleSpecialData> data)>
+        spawnBattleParticle;
     /// A particle of the map view's 2-D engine from the template, in the middle of a map column.
     std::function<void(const Particle2D::ParticleData& particle, const Pos2D& column)> spawnMapParticle2DFrom;
     /// Ends the map view's live 2-D particles of a named group.
     std::function<void(const std::string& group)> killMapParticleGroup;
+    /// Launches an explosion particle (a 3-D template index) from one map cell to another;
+    /// on arrival the engine hands the payload to explosionParticleArrives. A fluff particle
+    /// has no payload and starts and ends at the origin. False when none started.
+    std::function<bool(int templateIndex, const Pos3D& from, const Pos3D& to,
+                       std::shared_ptr<const ExplosionPayload> payload)>
+        launchExplosionParticle;
 
     // ---- Sounds.
     /// Plays the sound at a map position in an internal sound group (14 voices, 15 destruction
@@ -204,6 +221,16 @@ void SHOW_MSG(int index, const std::string& t1 = "", const std::string& t2 = "",
 void showMsgDirect(int index);
 void COMBAT_MSG(int index, const std::string& t1 = "", const std::string& t2 = "", const std::string& t3 = "",
                 Entity* actor1 = nullptr, Entity* actor2 = nullptr, const Pos3D& pos = Pos3D());
+
+/// Appends the holder's abilities of the trigger types to the list; nothing without a holder.
+void collectAbilities(const std::vector<int>& triggerTypes, Entity* actor, const std::string* extra,
+                      SpecialAbilities* holder, std::vector<std::unique_ptr<TriggeredAbility>>& list);
+/// Starts a battle particle (see BattleHooks::spawnBattleParticle). With no engine installed a
+/// projectile arrives at once: the attack waiting for it goes on.
+bool spawnBattleParticle(int templateIndex, const Pos3D& cell, const Pos3D& sub, const Pos3D* endCell,
+                         const Pos3D* endSub, std::unique_ptr<ParticleSpecialData> data);
+/// The battle engine has live particles.
+bool battleParticlesAlive();
 
 /// The positional sound in an internal sound group; false when nothing played.
 bool playBattleSound(const Pos3D& pos, const SoundData* sound, int group);

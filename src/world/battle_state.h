@@ -7,6 +7,7 @@
 // queue is empty.
 
 #include <cstdint>
+#include <memory>
 
 /// The kind numbers getType returns.
 enum BattleStateKind {
@@ -19,10 +20,32 @@ enum BattleStateKind {
     STATE_EXPLOSION_EXPAND = 6,
 };
 
+class BattleState;
+
+/// What a holder keeps of a state that waits for it (a projectile in flight, a spreading
+/// explosion): it reads null once the state is gone, so an arrival after the state has ended
+/// touches nothing.
+class StateLink {
+public:
+    StateLink() = default;
+    BattleState* get() const { return target_ ? *target_ : nullptr; }
+    explicit operator bool() const { return get() != nullptr; }
+    /// Sets the state's step when the state still exists.
+    void resume(int32_t step) const;
+    /// Lets go of the state.
+    void clear() { target_.reset(); }
+
+private:
+    friend class BattleState;
+    explicit StateLink(std::shared_ptr<BattleState*> target) : target_(std::move(target)) {}
+    std::shared_ptr<BattleState*> target_;
+};
+
 class BattleState {
 public:
     BattleState() = default;
-    virtual ~BattleState() = default;
+    /// Detaches every link handed out.
+    virtual ~BattleState();
     BattleState(const BattleState&) = delete;
     BattleState& operator=(const BattleState&) = delete;
 
@@ -34,6 +57,12 @@ public:
     /// The handle of the falling unit (kind 2) or prop (kind 5); 0 for the other kinds.
     virtual uint32_t fallingObject() const { return 0; }
 
+    /// A link to this state for a holder that must not outlive it.
+    StateLink link();
+
     int32_t state = 0;    ///< the step the action has reached; its values are the kind's own
     int32_t elapsed = 0;  ///< game time collected towards the next step, in ms
+
+private:
+    std::shared_ptr<BattleState*> self_;
 };

@@ -80,6 +80,16 @@ enum LineBlocker {
     LOF_SOLID = 4,   ///< the cell, or a floor between levels, stops projectiles
 };
 
+/// The kinds of target a cell is to a viewer; TARGET_CLASSIFY asks for classification.
+enum TargetKind {
+    TARGET_FLOOR = 0,  ///< the viewer's own cell, or a plain floored cell
+    TARGET_UNIT = 1,
+    TARGET_PROP = 2,
+    TARGET_SOLID = 3,
+    TARGET_AIR = 4,  ///< open air, or a cell the viewer's side cannot see
+    TARGET_CLASSIFY = 5,
+};
+
 /// One of the five most recent shots, for the head-up display ("Hit" when the first two
 /// positions agree).
 struct ShotRecord {
@@ -189,24 +199,49 @@ public:
     /// The cell where an item put down, dropped or thrown at the position comes to rest.
     Pos3D findItemLandingPos(const Pos3D& pos) const;
 
-    // ---- Lines and paths of fire. A line is walked at nine sub-cells per cell; its three
-    // parallel lists get one entry per cell crossed: the cell, its LineBlocker and the number
-    // of the line's points inside it. The lists are appended to.
+    // ---- Lines and paths of fire (line_of_fire.cpp). A line is walked at nine sub-cells per
+    // cell; its three parallel lists get one entry per cell crossed: the cell, its LineBlocker
+    // and the number of the line's points inside it. The lists are appended to.
+    /// The target kind of a cell for the viewer: 0 its own cell or a plain floor, 1 a unit its
+    /// side spotted, 2 a prop, 3 solid, 4 open air or unseen.
+    int classifyTarget(Handle<Entity> viewer, const Pos3D& cell) const;
+    /// classifyTarget with a plain floor reported as open air (4).
+    int getTargetType(Handle<Entity> viewer, const Pos3D& cell) const;
+    /// Classifies the cell when kind is 5; writes the aim point inside it (x and y 4, the
+    /// height by kind) and returns the kind.
+    int getTargetKindAndHeight(Handle<Entity> viewer, const Pos3D& cell, Pos3D* aim, int kind) const;
     /// The straight line from the shooter's eye to the target. Without `from` it starts in the
     /// footprint cell nearest the target and the target is classified (kind ignored). With
     /// fromIncluded the start cell's own entry never blocks; with endLenient the target cell's
     /// never does, except a friend's body, which only friendAtEndOK lets pass.
     bool getLOF(Handle<Entity> shooter, const Pos3D& target, std::vector<Pos3D>& cells,
-                std::vector<int>& blockers, std::vector<int>& subSteps, Pos3D* aim, const Pos3D* from, int kind,
-                bool fromIncluded, bool endLenient, bool friendAtEndOK) const;
+                std::vector<int>& blockers, std::vector<int>& subSteps, Pos3D* aim, const Pos3D* from,
+                int kind, bool fromIncluded, bool endLenient, bool friendAtEndOK) const;
+    /// Whether a line from a sub-cell point of a start cell reaches the aim point of the
+    /// target; nothing in the target cell counts.
+    bool checkLOF(Handle<Entity> shooter, const Pos3D& startCell, const Pos3D& startSub, const Pos3D& target,
+                  const Pos3D& aim) const;
     /// The raised path of straight segments a thrown or lobbed object takes to the target; its
     /// segment ends (cell, aim point) and the apex level above its base. On failure the lists
     /// show the first apex tried.
-    bool getPOF(Handle<Entity> shooter, const Pos3D& target, std::vector<Pos3D>& cells, std::vector<int>& blockers,
-                std::vector<int>& subSteps, Pos3D* aim, std::vector<Cube>& segments, int* apexOffset,
-                bool friendAtEndOK) const;
+    bool getPOF(Handle<Entity> shooter, const Pos3D& target, std::vector<Pos3D>& cells,
+                std::vector<int>& blockers, std::vector<int>& subSteps, Pos3D* aim,
+                std::vector<Cube>& segments, int* apexOffset, bool friendAtEndOK) const;
+    /// One path over the flat line at an apex level, peaking at the flat line's cell
+    /// peakIndex (-1: its middle).
+    bool calcPOF(const std::vector<Pos3D>& flatLine, int apex, int peakIndex, Handle<Entity> shooter,
+                 const Pos3D& target, std::vector<Pos3D>& cells, std::vector<int>& blockers,
+                 std::vector<int>& subSteps, Pos3D* aim, std::vector<Cube>& segments,
+                 bool friendAtEndOK) const;
     /// Nothing but friendly bodies between the point and the target.
     bool hasClearLOF(Handle<Entity> shooter, const Pos3D& from, const Pos3D& target) const;
+
+    // ---- Hit and throw chances (hit_chance.cpp); 1.0 is sure, and they are not clamped.
+    /// modifierSteps: each negative step halves the chance, each positive one takes a third.
+    float getHitChance(Handle<Entity> shooter, Handle<Item> item, int attackMode, const Pos3D& target,
+                       int modifierSteps, float givenAccuracy) const;
+    float getThrowChance(Handle<Entity> thrower, Handle<Item> item, int modifierSteps,
+                         const Pos3D& target) const;
 
     // ---- The state queue.
     /// The battle owns the state from here on.
@@ -232,6 +267,22 @@ public:
     /// When the view has nothing else to show: the level of the unit (only a unit of the focus
     /// faction, or any with no focus faction).
     void requestViewLevel(const Entity& entity);
+
+    // ---- Units made in play (the battle layer's unit creation).
+    /// A unit of the definition tagged entityTag: placed with its origin at the position when
+    /// one is given, turned, armed with the two triples (item, ammunition, slot) unless its
+    /// definition arms it, and enrolled in the faction when there is one. Null here.
+    virtual Handle<Entity> spawnEntity(Handle<Faction> faction, bool deferVision,
+                                       const std::string& entityTag, const Pos3D* position, int facing,
+                                       const std::string& firstWeapon, const std::string& firstAmmo,
+                                       const std::string& firstSlot, const std::string& secondWeapon,
+                                       const std::string& secondAmmo, const std::string& secondSlot,
+                                       int aiType) {
+        (void)faction, (void)deferVision, (void)entityTag, (void)position, (void)facing, (void)firstWeapon;
+        (void)firstAmmo, (void)firstSlot, (void)secondWeapon, (void)secondAmmo, (void)secondSlot,
+            (void)aiType;
+        return Handle<Entity>();
+    }
 
     // ---- Reaction fire bookkeeping.
     void addPendingTriggerer(Handle<Entity> entity);
@@ -351,7 +402,9 @@ public:
     /// gone or spent leave the list without going off. True when the list changed
     /// (battlescape_sight.cpp).
     virtual bool checkProximityItems(Handle<Entity> mover);
-    /// Registers a unit whose action may draw reaction fire; true when some enemy may react.
+    /// Registers a unit whose action may draw reaction fire: every unit hostile to it that sees
+    /// it, is at least as quick (reaction score) and has a weapon ready becomes a reactor, and
+    /// then the unit too. True when some enemy may react.
     virtual bool addReactionTriggerer(Handle<Entity> entity);
 
     // ---- Rules of the whole map, implemented by the battle layer.
@@ -359,6 +412,8 @@ public:
     virtual void setOrientedAsciiCell(int x, int y, int z) { (void)x, (void)y, (void)z; }
     /// The map glyph of the prop standing at the position, joined with its neighbours.
     virtual void setOrientedAsciiProp(const Pos3D& pos) { (void)pos; }
+    /// The slope glyphs of every cell with min <= coordinate < end on all three axes.
+    virtual void adjustSlopes(const Pos3D& min, const Pos3D& end) { (void)min, (void)end; }
 
     /// Recomputes the dirty light layers, then every faction's vision when light or sight
     /// changed (the battle layer's light map and vision). Unless forced, nothing happens while

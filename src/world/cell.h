@@ -20,6 +20,8 @@
 #include "world/traits.h"
 
 struct CellData;
+struct ExplosionData;
+struct ItemData;
 struct MaterialData;
 struct PropData;
 struct RaceData;
@@ -193,6 +195,22 @@ public:
     bool takeFireDamage(bool noRubble);
     /// A unit moved down out of the cell: an obstacle breaks.
     void smashObstacle();
+    /// A weapon or a thrown object strikes the cell.
+    void takeHit(Handle<Entity> attacker, bool ranged, TriggeredAbilityList* attackAbilities,
+                 const ItemData* weapon, Handle<Item> thrownItem);
+    /// An explosion reaches the cell: its items, its unit, its prop, then the cell itself, which
+    /// takes damageBelow when it lies above the origin's level.
+    void takeExplosionHit(Handle<Entity> attacker, const ExplosionData* explosion, const Pos3D& origin,
+                          int damage, int damageBelow);
+    /// What an explosion ray loses here: the type's resistance, then the prop's attenuation,
+    /// each times the step's length.
+    void attenuateBlast(int& power, float factor) const;
+    /// An ability's damage: the most the amount can roll against the material, then takeDamage.
+    bool takeTriggerDamage(int amount, int damageType);
+    /// An ability turns the cell into another type; the support checks follow unless told not.
+    void triggerChangeType(int typeId, bool noSupportCheck);
+    /// Destroyed whatever its integrity, without its destroyed-cell type (ability effects).
+    bool forceDestroy(bool noRubble);
 
     // ---- Ambient sounds.
     void addAmbientSound(std::unique_ptr<AmbientSoundEntry> entry) {
@@ -227,9 +245,20 @@ public:
     const std::vector<int32_t>& getLinks() const { return links; }
     int getLinkedCount() const { return linkedCount; }
     bool isLinkedFromBelow() const { return linkedFromBelow; }
+    /// The cell no longer supports anything: its supporters forget it, what it held is examined.
+    void supportChecks();
+    /// The cell lost a supporter: it may collapse (and is destroyed then).
+    void checkSupportLoss();
 
 private:
     void initTraits();
+    /// What follows a cell's fall into open air, once what it held has been examined: first
+    /// the prop standing in it loses its support, then (finishOpenAir) the falls, bodies,
+    /// items, rubble and the earth below.
+    static void checkPropInOpenAir(const Pos3D& p, const CellData* oldType, int amount, int damageType,
+                                   bool noRubble);
+    static void finishOpenAir(const Pos3D& p, const CellData* oldType, int amount, int damageType,
+                              bool noRubble, Handle<Prop> fallingProp);
     /// A unit that smashes may enter the type.
     bool canSmash(const PassingUnit& unit) const;
 

@@ -128,6 +128,8 @@ Entity::Entity(const EntityData* d) : data(d) {
 
 Entity::Entity(std::istream& in) {
     if (!unserialize(in)) failRead(in);
+    // The saved counts of its side hold the view of every member standing.
+    viewCounted = bodyItems.empty() && faction.notNull();
 }
 
 Entity::~Entity() = default;

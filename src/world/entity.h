@@ -28,6 +28,7 @@ class MultiturnAction;
 class Prop;
 class SoundData;
 class SpecialAbilities;
+class SpecialAbility;
 class SpecialAbilityData;
 struct BodyPartData;
 struct EntityData;
@@ -208,8 +209,28 @@ public:
     bool rollPanic();
     /// The TU of a throw: a quarter of the maximum.
     int getThrowCost() const;
+
+    // ---- Combat figures (entity_combat.cpp).
+    /// The weapon's accuracy in the mode for this unit, 1.0 meaning sure: skill, health,
+    /// kneeling, a two-handed weapon without a free hand and wounds.
+    float getBaseAccuracy(Handle<Item> weapon, int attackMode) const;
+    /// The same for a throw of the item: throwing skill, health and wounds.
+    float getBaseThrowingAccuracy(Handle<Item> item) const;
+    /// The TU of priming a grenade: half the maximum.
+    int getPrimeCost() const;
+    int getQuarterTU() const;
     /// In cells: current ST x 2 / max(3, the item's weight) + 2.
     int getThrowRange(Handle<Item> item) const;
+    /// Current RE x current TU / maximum TU; 0 while the maximum is 0. It orders and bounds
+    /// reaction fire.
+    int getReactionScore() const;
+    /// The weapon in hand for a reaction shot at the target and its attackMode; null when none
+    /// is in reach and affordable.
+    Handle<Item> getReactionWeapon(Handle<Entity> target, int* attackMode) const;
+    /// The percent chance of a psionic attack of the kind (0 or 1) on the target.
+    int getPsiChance(Handle<Entity> target, int kind) const;
+    /// 0 unconscious, 1 badly hurt, 2 hurt, 3 lightly hurt, 4 unhurt.
+    int getHealthStatus() const;
     /// The damage percentage for a damageType (AP to SM) of the worn armour's material, else
     /// the race's; 100 for the other types and without either.
     int getDamagePercent(int damageType) const;
@@ -227,8 +248,51 @@ public:
     /// Removes the unit from the battle at once, with no death (its items, cells and side go
     /// with it); the unit no longer exists afterwards.
     void destroy();
+    /// Every carried item to one landing cell, or destroyed where its slot cannot be emptied.
+    void dropAllItems();
     /// The items held in the hands to the ground at the origin; announce posts message 100.
     void dropHeldItems(bool announce);
+    /// Its view counts in its faction's sight now (counted by updateFOV, taken off by
+    /// uncountView); an unconscious unit's does not.
+    bool isViewCounted() const { return viewCounted; }
+    /// Takes the view off its faction's counts once; nothing when it is not counted.
+    void uncountView();
+
+    // ---- Damage. Each can end in death: the unit may no longer exist when it returns.
+    /// Armour, fire, harm, wear, critical wounds, knock-back and morale by entityDamageCauseType;
+    /// weapon (causes 2, 3) or explosion (cause 4) is the source. 0 still conscious (or
+    /// unharmed), 1 fell unconscious, 2 died. knockbackDir 8 is not set.
+    int takeDamage(int cause, const ItemData* weapon, const ExplosionData* explosion, int amount,
+                   int damageType, int side, int level, bool ignoreArmor,
+                   TriggeredAbilityList* weaponAbilities, Handle<Entity> attacker, bool mayTurn,
+                   int knockbackBonus, int knockbackDir);
+    /// A melee blow or a projectile (shot: what does the damage) or an explosion (shot null)
+    /// coming from the point `from`; meleeItem is the item that struck in melee.
+    void takeHit(Handle<Entity> attacker, int attackMode, TriggeredAbilityList* weaponAbilities,
+                 const ItemData* shot, const Pos3D& from, const ExplosionData* explosion, int explosionDamage,
+                 Handle<Item> meleeItem);
+    /// An explosion's damage in the unit's cell, from its centre.
+    void takeExplosionDamage(Handle<Entity> attacker, const ExplosionData* explosion, const Pos3D& centre,
+                             int damage);
+    /// The damage effect of an ability: the effect's amount, damage type and ignore-armour flag.
+    void takeAbilityDamage(int amount, int damageType, bool ignoreArmor);
+    /// Struck by a falling unit or prop; true when the unit stops the falling thing (it bears
+    /// the load, or the prop was destroyed by its push aside).
+    bool takeFallingImpact(int impactPerLevel, int levels, bool mayBePushed, const std::vector<Pos3D>* avoid,
+                           Handle<Prop> fallingProp, bool& propDestroyed);
+    /// One level of a fall; true when the fall is over. levels may be lowered by a cushion.
+    bool fall(int* levels);
+    /// Faces the attacker when it may turn, has a TU to spare, is hostile to it outside its own
+    /// turn, its race turns when hit and the attacker is within its view range.
+    void turnToAttacker(Handle<Entity> attacker, bool mayTurn);
+
+    // ---- Granted abilities.
+    /// Adds an instance (a list made when there is none); without force not when one is held.
+    void addGrantedAbility(const SpecialAbilityData* ability, bool force);
+    /// Erases the instance; the emptied list is deleted.
+    void removeSpecialAbility(const SpecialAbility* instance);
+    /// Takes ownership of the list: it becomes the unit's, or its instances are appended.
+    void mergeSpecialAbilities(std::unique_ptr<SpecialAbilities> list);
 
     // ---- Place on the map.
     /// Puts the footprint with its origin at the position, cell by cell (the cells open doors,
@@ -298,8 +362,10 @@ public:
     // ---- View and side.
     /// One step of the computer's play of the unit; true when its turn is over.
     bool runAI();
-    /// Recomputes what the unit sees; clearOld takes its previous view off its faction's counts
-    /// first. With updateSpotted, the faction's spotted lists follow and their result is returned.
+    /// Recomputes what the unit sees and counts it in its faction's sight once: a view counted
+    /// before is taken off first, whatever clearOld says (the callers' guess of it). A unit lying
+    /// down sees nothing. With updateSpotted, the faction's spotted lists follow and their
+    /// result is returned.
     bool updateFOV(bool clearOld, bool updateSpotted);
     /// Takes one off every cell of the grid (a faction's view counts) that the unit sees now.
     void clearVision(Matrix3D<int32_t>& counts) const;
@@ -403,6 +469,11 @@ private:
     /// The abilities a step sets off (the unit's, its neighbours', the props around it); false
     /// when the unit ceased to exist on the way. Counts the runs with a significant effect.
     bool triggerStepAbilities(int& significantRuns);
+    /// The last steps of death and removal: the side change dropped, the view uncounted, the
+    /// side left, the battle's lists forgotten.
+    void leaveBattle();
+    /// The whole footprint at the position lies in the map and is free for the unit.
+    bool hasRoomAt(const Pos3D& origin) const;
 
     Handle<Entity> handle;
     const EntityData* data = nullptr;
@@ -444,6 +515,10 @@ private:
     std::unique_ptr<LightSource> light;
     bool smashing = false;
     std::unique_ptr<EntityAI> ai;
+    /// Not saved: a loaded unit's view is counted afresh.
+    bool viewCounted = false;
+    /// Set while the unit dies or is destroyed: nested deaths and removals do nothing.
+    bool leaving = false;
     /// Not saved: a loaded unit computes its first view afresh.
     ViewMemo viewMemo;
 };

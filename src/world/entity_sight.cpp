@@ -307,7 +307,11 @@ void Entity::clearVision(Matrix3D<int32_t>& counts) const {
 
 bool Entity::updateFOV(bool clearOld, bool updateSpotted) {
     Faction* side = faction.get();
-    if (mapIsEmpty()) return updateSpotted && side ? side->updateSpotted(true) : false;
+    // A unit lying down sees nothing: its view left its side's counts when it fell.
+    if (mapIsEmpty() || !bodyItems.empty()) return updateSpotted && side ? side->updateSpotted(true) : false;
+    // Whether the old view is in the counts is the unit's to know, not the caller's: a view is
+    // taken off only once, and counted only once.
+    clearOld = viewCounted;
     Matrix3D<int32_t>* counts =
         side && sameSizeAsMap(side->getViewCounts()) ? &side->getViewCounts() : nullptr;
     Matrix3D<uint8_t>* explored = side ? side->getExploredMap() : nullptr;
@@ -335,6 +339,7 @@ bool Entity::updateFOV(bool clearOld, bool updateSpotted) {
         addCounts = !clearOld;
     } else {
         if (clearOld && counts) clearVision(*counts);
+        viewCounted = false;
         if (!sameSizeAsMap(fovGrid)) {
             fovGrid.create(mapSize.x, mapSize.y, mapSize.z);
             fovGrid.clear();
@@ -414,6 +419,7 @@ bool Entity::updateFOV(bool clearOld, bool updateSpotted) {
         memo.countedFaction = faction.getRaw();
         memo.countedExplored = explored;
     }
+    viewCounted = counts != nullptr;
     return updateSpotted && side ? side->updateSpotted(true) : false;
 }
 
@@ -448,7 +454,7 @@ void Entity::changeFaction(Handle<Faction> to, int aiType) {
         logError(name + " cannot join a faction that does not exist", "Entity::changeFaction()");
         return;
     }
-    clearVision(old->getViewCounts());
+    uncountView();
     old->removeMember(handle);
     faction = to;
     next->addMember(handle, false);

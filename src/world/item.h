@@ -195,13 +195,16 @@ public:
     void removeSpecialAbility(const SpecialAbility* instance);
 
     // ---- Fuses.
-    /// The fuse of an item with a thrown explosion reaching the ground; true when it must
-    /// explode instead of lying there.
+    /// Arms a "PRIME" fuse to go off after that many of its owner's turns (FATAL for another
+    /// fuse or a negative count).
+    void primeGrenade(int turns);
+    /// Arms a "PROXY" or "PROXY_A" fuse (FATAL for another fuse).
+    void activateGrenadeProximity();
+    /// The fuse of an item with a thrown explosion reaching the ground (fallHeight in levels):
+    /// true when it must explode instead of lying there; an armed fuse joins the battle's list.
     bool landingFuseExplodes(int moveKind, int fallHeight);
     /// Starts the item's thrown explosion at its position and destroys the item.
     void explodeThrown();
-    /// Arms a "PRIME" item to go off after the number of turns.
-    void primeGrenade(int turns);
 
 private:
     friend struct WorldTestAccess;

@@ -105,9 +105,12 @@ void Item::setEntity(Handle<Entity> unit) {
 
 void Item::killEntity() {
     if (attachedEntity.isNull()) return;
-    Entity* unit = attachedEntity.get();
+    const Handle<Entity> owner = attachedEntity;
+    Entity* unit = owner.get();
     if (!unit) {
-        logFatal("Entity data already gone", "Item::killEntity()");
+        // Its unit left play before its bodies were let go (removed by its own abilities).
+        logWarning("Entity data already gone", "Item::killEntity()");
+        attachedEntity = Handle<Entity>();
         return;
     }
     COMBAT_MSG(kMsgBodyDestroyed, "", "", "", unit);
@@ -116,9 +119,21 @@ void Item::killEntity() {
 
 void Item::destroy() {
     const Handle<Item> self = handle;
-    killEntity();
-    // The unit's death may have taken its bodies with it.
-    if (self.get() != this) return;
+    if (attachedEntity.notNull()) {
+        // The unit's death may destroy its bodies, this one among them: the body leaves its
+        // place and its unit first, and is looked up again once the death is over.
+        removeFromSlot(ARMOR_REMOVE_DESTROY);
+        slot = nullptr;
+        const Handle<Entity> owner = attachedEntity;
+        attachedEntity = Handle<Entity>();
+        if (Entity* unit = owner.get()) {
+            COMBAT_MSG(kMsgBodyDestroyed, "", "", "", unit);
+            unit->die(DAMAGE_NA, Handle<Entity>());
+        } else {
+            logWarning("Entity data already gone", "Item::killEntity()");
+        }
+        if (self.get() != this) return;
+    }
     if (data->itemType == ITEM_WE && ammo.notNull()) {
         Item* clip = ammo.get();
         if (!clip) {

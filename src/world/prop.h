@@ -164,14 +164,34 @@ public:
     void checkSupport() { supportChecks(); }
     /// The prop no longer supports anything: its supporters forget it, what it held is examined.
     void supportChecks();
+    /// The prop lost a supporter: it may collapse (and is destroyed then).
+    void checkSupportLoss();
+    /// What an explosion ray loses in the prop's cell: the type's attenuation times the step.
+    void attenuateBlast(int& power, float factor) const;
+    /// An ability's damage: the most the amount can roll against the material, then takeDamage.
+    bool takeTriggerDamage(int amount, int damageType);
+    /// An ability turns the prop into another type; the support checks follow unless told not.
+    void triggerChangeType(int typeIndex, bool noSupportCheck);
+
+    // ---- Falling.
+    /// One level of a fall, `levels` counting this one; true when the fall is over.
+    bool fall(int levels);
+    /// Out of its cell into the target cell; the links stay as they are.
+    void moveToCell(const Pos3D& target);
 
 private:
     void initSpecialAbilities();
     /// The cell the prop stands in, when it lies in the map.
     Cell* cellHere() const;
 
+    /// The rest of a destruction, once what the prop held has been examined.
+    static void finishDestruction(Handle<Prop> self, int amount, int damageType, bool noRubble, int cause);
+
     Handle<Prop> handle;
     const PropData* data = nullptr;
+    /// Set once its destruction has begun: a second destruction (an ability of its own, a
+    /// collapse) finds nothing to destroy. Not saved: no save happens in between.
+    bool beingDestroyed = false;
     Pos3D pos;
     bool open = false;
     bool transparent = false;
@@ -185,3 +205,8 @@ private:
     std::unique_ptr<SpecialAbilities> abilities;
     std::unique_ptr<LightSource> light;
 };
+
+/// Puts the rubble of a destroyed prop or cell (a props compendium index, -1 none) into the cell
+/// at the position; HE damage carries the excess down the rubble chain. Rubble over open air
+/// falls while gravity is on.
+void placeRubble(int rubble, const Pos3D& pos, int excess, int damageType);

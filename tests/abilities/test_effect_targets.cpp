@@ -180,11 +180,15 @@ TEST_F(FitTest, BlockedSpotsByConstrictedHandling) {
     PropData& pillar = addTestPropType("Pillar", 'I', map_->stone);
     pillar.passable = false;
     pillar.integrity = -1;
-    for (const Pos3D p : {Pos3D(4, 0, 1), Pos3D(5, 0, 1), Pos3D(4, 1, 1), Pos3D(5, 1, 1)}) {
-        const Handle<Prop> h = WorldFactories::createProp(&pillar);
-        h->setPos(p.x, p.y, p.z);
-        cellMap.at(p)->setProp(h);
-    }
+    // Each row gets its pillars anew: clearing the spot crushes them.
+    auto raisePillars = [&] {
+        for (const Pos3D p : {Pos3D(4, 0, 1), Pos3D(5, 0, 1), Pos3D(4, 1, 1), Pos3D(5, 1, 1)}) {
+            if (cellMap.at(p)->getProp().notNull()) continue;
+            const Handle<Prop> h = WorldFactories::createProp(&pillar);
+            h->setPos(p.x, p.y, p.z);
+            cellMap.at(p)->setProp(h);
+        }
+    };
     const Handle<Entity> dan = newUnit(entity("Dan", "Dan", body_.race)).getHandle();
     dan->changePos(Pos3D(0, 5, 0), false);
     const struct {
@@ -201,6 +205,7 @@ TEST_F(FitTest, BlockedSpotsByConstrictedHandling) {
     for (const auto& row : rows) {
         SCOPED_TRACE(saEntityConstrictedHandlingTypeNames[row.constricted]);
         hooks.combat.clear();
+        raisePillars();
         Pos3D at(5, 0, 1);
         EXPECT_EQ(saFitEntity(fitting(body_.race, row.constricted), dan, at), row.fits);
         if (row.fits) {

@@ -98,7 +98,21 @@ done
 echo "window after the switch: $geometry"
 [ "$geometry" = "1280x780" ] || fail "window after the font-set switch is $geometry, not 1280x780"
 
-xdotool key F4
+# A font-set switch may give the game a new drawing window under the same frame; a key sent
+# while the focus still names the old one is lost, and the game would wait for it forever. So the
+# key goes to the window once more after a quiet spell, and a game that still runs after that is
+# a failure with its log's tail, not a hang until the test's timeout.
+for press in 1 2 3; do
+  xdotool windowfocus "$win" 2>/dev/null || true
+  xdotool key F4
+  for _ in $(seq 150); do kill -0 "$pid" 2>/dev/null || break 2; sleep 0.1; done
+  grep -q 'Cleaning up program before exit' run.log && fail "the game began its clean-up after F4 but did not end"
+  echo "no exit 15 s after F4 (press $press)"
+done
+if kill -0 "$pid" 2>/dev/null; then
+  kill -KILL "$pid" 2>/dev/null || true
+  fail "the game did not end on F4"
+fi
 status=0
 wait "$pid" || status=$?
 echo "exit code $status"

@@ -18,6 +18,7 @@
 #include "world/scorekeeper.h"
 #include "world/settings.h"
 #include "world/special_abilities.h"
+#include "world/support.h"
 #include "world/trigger_context.h"
 #include "world/world_objects.h"
 
@@ -73,14 +74,16 @@ void FakeHooks::install() {
         missingDataObjects.push_back(tag);
         return abilities.empty() ? nullptr : pointer(abilities.front());
     };
-    h.triggerAbilities = [this](int type, Entity*, Entity*, Prop*, Item*, const Pos3D*, const std::string*,
-                                SpecialAbilities& holder, Entity*, Prop*, Item*, const Pos3D*) {
+    h.triggerAbilities = [this](int type, Entity* actor, Entity*, Prop*, Item*, const Pos3D*,
+                                const std::string*, SpecialAbilities& holder, Entity* target, Prop*, Item*,
+                                const Pos3D*) {
         triggers.push_back({type, &holder});
-        return triggerResult;
+        return script ? script(type, actor, target) : triggerResult;
     };
-    h.checkTriggers = [=](TriggeredAbilityList&, int type, Entity*, Prop*, Item*, const Pos3D*) {
+    h.checkTriggers = [this, call](TriggeredAbilityList&, int type, Entity* target, Prop*, Item*,
+                                   const Pos3D*) {
         call("checkTriggers " + intToString(type));
-        return false;
+        return script ? script(type, nullptr, target) : false;
     };
 
     h.loadMapChars = [=](Matrix3D<int>&, Matrix3D<int>&) {
@@ -119,10 +122,27 @@ void FakeHooks::install() {
         return true;
     };
     h.killMapParticleGroup = [=](const std::string& group) { call("killMapParticleGroup " + group); };
-    h.spawnBattleParticle = [=](int templateIndex, const Pos3D& pos, const Pos3D* target) {
-        call("spawnBattleParticle " + intToString(templateIndex) + " " + toString(pos) +
-             (target ? " -> " + toString(*target) : std::string()));
+    h.launchExplosionParticle = [this](int particle, const Pos3D& from, const Pos3D& to,
+                                       std::shared_ptr<const ExplosionPayload> payload) {
+        explosionLaunches.push_back({particle, from, to, std::move(payload)});
+        ++liveParticles;
         return true;
+    };
+    h.spawnBattleParticle = [this, call](int templateIndex, const Pos3D& cell, const Pos3D& sub,
+                                   const Pos3D* endCell, const Pos3D* endSub,
+                                   std::unique_ptr<ParticleSpecialData> data) {
+        call("spawnBattleParticle " + intToString(templateIndex) + " " + toString(cell) +
+             (endCell ? " -> " + toString(*endCell) : std::string()));
+        spawns.push_back(ParticleSpawn{templateIndex, cell, sub, endCell != nullptr,
+                                       endCell ? *endCell : Pos3D(), endSub ? *endSub : Pos3D(),
+                                       std::move(data), false});
+        ++liveParticles;
+        return true;
+    };
+    h.collectAbilities = [this](SpecialAbilities& holder, const std::vector<int>& types, Entity*, Entity*,
+                                Prop*, Item*, const Pos3D*, const std::string*,
+                                std::vector<std::unique_ptr<TriggeredAbility>>&) {
+        for (int type : types) triggers.push_back({type, &holder});
     };
     h.spawnMapParticle2DFrom = [=](const Particle2D::ParticleData&, const Pos2D& column) {
         call("spawnMapParticle2DFrom " + coordText(column.x, column.y));
@@ -226,6 +246,7 @@ void resetWorldGlobals() {
     dijkstraEntityMovementData::reset();
     gameTime = 1;
     frameStep = 14;
+    resetSupportWalk();
     randomGen.seed(kWorldTestSeed);
     resetCrtRand();
 }
@@ -298,4 +319,14 @@ Handle<Entity> WorldTest::addUnit() {
         if (e->tag == kTag) kind = e.get();
     if (!kind) kind = entity(kTag, kTag, race("BareRace", 1, 17, 12, {}));
     return WorldFactories::createEntity(kind);
+}
+
+void FakeHooks::releaseParticles() {
+    liveParticles = 0;
+    // Every projectile arrives: the attack waiting for it goes on.
+    for (ParticleSpawn& spawn : spawns) {
+        if (spawn.arrived) continue;
+        spawn.arrived = true;
+        if (spawn.data) spawn.data->resume.resume(kProjectileArrivedStep);
+    }
 }

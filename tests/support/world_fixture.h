@@ -4,6 +4,7 @@
 // every global of the battle put back between tests, and dataset records made in code.
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@
 #include "toolkit/handles.h"
 #include "toolkit/points.h"
 #include "world/battlescape.h"
+#include "world/explosion.h"
+#include "world/particle_special_data.h"
 #include "world/world_factories.h"
 
 class Entity;
@@ -84,6 +87,9 @@ struct FakeHooks {
     SoundData* addSound(const std::string& tag);
     std::deque<std::string> soundTags;
 
+    /// When set, what the abilities do for a run (kill, destroy, spawn): triggerAbilities and
+    /// checkTriggers answer its result instead of triggerResult.
+    std::function<bool(int triggerType, Entity* actor, Entity* effectEntity)> script;
     /// What triggerAbilities answers, and what it was asked.
     bool triggerResult = false;
     std::vector<RecordedTrigger> triggers;
@@ -97,10 +103,29 @@ struct FakeHooks {
     bool showingBlast = false;
     float noise = 0.0f;
 
-    // ---- Battle particles: alive until released.
+    // ---- Battle particles: alive until released; a spawned particle is recorded and counts
+    // as alive.
     void holdParticles(int count = 1) { liveParticles += count; }
-    void releaseParticles() { liveParticles = 0; }
+    /// No particle lives any more; every projectile spawned so far arrives.
+    void releaseParticles();
     int liveParticles = 0;
+    struct ParticleSpawn {
+        int templateIndex = -1;
+        Pos3D cell, sub;
+        bool hasEnd = false;
+        Pos3D endCell, endSub;
+        std::unique_ptr<ParticleSpecialData> data;
+        bool arrived = false;
+    };
+    std::vector<ParticleSpawn> spawns;
+
+    // ---- Explosion particles: each launched one is recorded and counts as alive.
+    struct ExplosionLaunch {
+        int particle = -1;
+        Pos3D from, to;
+        std::shared_ptr<const ExplosionPayload> payload;
+    };
+    std::vector<ExplosionLaunch> explosionLaunches;
 
     // ---- Records.
     std::vector<RecordedMessage> shown;   ///< SHOW_MSG

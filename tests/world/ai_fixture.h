@@ -5,15 +5,18 @@
 // played as the game plays it: the AI is called only while nothing is busy, the queued states
 // run in the other update steps.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "data/name_tables.h"
+#include "data/object_profiles.h"
 #include "support/battle_map.h"
 #include "toolkit/path3d.h"
 #include "world/entity.h"
 #include "world/entity_ai.h"
+#include "world/entity_move.h"
 #include "world/entity_panic.h"
 #include "world/entity_shoot.h"
 #include "world/faction.h"
@@ -54,7 +57,17 @@ protected:
         hooks.seesAll = false;
         body = biped("Grey", 9, 5);
         body.rightHand->canAttack = body.leftHand->canAttack = true;
+        // A body that fills its cell's columns: a unit on a line of fire stops it.
+        body.race->profile = PROFILE_SQ9X9;
+        ObjectProfile& filled = objectProfiles[PROFILE_SQ9X9];
+        filled.grid.resize(9, 9);
+        filled.grid.fill(1);
+        findExtremePoints(filled);
         kind = entity("Grey", "Grey", body.race, 50);
+    }
+    void TearDown() override {
+        for (ObjectProfile& p : objectProfiles) p = ObjectProfile();
+        UnitTest::TearDown();
     }
 
     void build(const std::vector<std::vector<std::string>>& layers) {
@@ -115,23 +128,32 @@ protected:
         return gun;
     }
 
-    /// One update step as the game runs it: the queued states when anything is busy, else the
-    /// unit's AI. True when the AI reported its turn over.
-    bool tick(Handle<Entity> unit) {
+    /// One update step of a busy battle as the game runs it: the queued states, then every
+    /// projectile in flight arrives. Reaction fire is the battle layer's: once nothing moves,
+    /// the lists the step gathered are dropped, as the battle drops them when no one reacts.
+    void runBusyStep() {
         step();
+        battle().runStates();
+        hooks.releaseParticles();
+        if (!battle().isBusy()) {
+            battle().pendingTriggerers.clear();
+            battle().clearReactionLists();
+        }
+    }
+    /// One update step as the game runs it: the busy battle's, else the unit's AI. True when
+    /// the AI reported its turn over.
+    bool tick(Handle<Entity> unit) {
         if (battle().isBusyOrReacting()) {
-            battle().runStates();
+            runBusyStep();
             return false;
         }
+        step();
         Entity* u = unit.get();
         return !u || u->runAI();
     }
     /// Update steps until nothing is busy.
     void settle() {
-        for (int i = 0; i < 100000 && battle().isBusyOrReacting(); ++i) {
-            step();
-            battle().runStates();
-        }
+        for (int i = 0; i < 100000 && battle().isBusyOrReacting(); ++i) runBusyStep();
     }
     /// Plays the unit's turn as the game does: the AI is called in an update step only while
     /// nothing is busy, the queued states run in the others. The AI calls until it reported the
@@ -139,11 +161,11 @@ protected:
     int playTurn(Handle<Entity> unit, int limit = 10000) {
         int calls = 0;
         for (int guard = 0; guard < 100 * limit; ++guard) {
-            step();
             if (battle().isBusyOrReacting()) {
-                battle().runStates();
+                runBusyStep();
                 continue;
             }
+            step();
             if (calls >= limit) return -1;
             ++calls;
             Entity* u = unit.get();
@@ -155,15 +177,29 @@ protected:
         return -1;
     }
     /// The queued attacks.
-    std::vector<const SEntityShoot*> attacks() const {
-        std::vector<const SEntityShoot*> list;
+    std::vector<SEntityShoot*> attacks() const {
+        std::vector<SEntityShoot*> list;
         for (const auto& s : battle_->states)
-            if (auto* shot = dynamic_cast<const SEntityShoot*>(s.get())) list.push_back(shot);
+            if (auto* shot = dynamic_cast<SEntityShoot*>(s.get())) list.push_back(shot);
         return list;
+    }
+    /// The attacks queued since the last call: an attack stays queued for several steps.
+    std::vector<SEntityShoot*> newAttacks() {
+        std::vector<SEntityShoot*> fresh;
+        for (SEntityShoot* shot : attacks()) {
+            if (std::any_of(seenAttacks.begin(), seenAttacks.end(),
+                            [shot](const StateLink& l) { return l.get() == shot; }))
+                continue;
+            seenAttacks.push_back(shot->link());
+            fresh.push_back(shot);
+        }
+        return fresh;
     }
 
     std::unique_ptr<TestBattleMap> map;
     Handle<Faction> computer, player, neutral;
     Biped body;
     EntityData* kind = nullptr;
+    /// Links to the attacks newAttacks reported; a finished one reads null.
+    std::vector<StateLink> seenAttacks;
 };

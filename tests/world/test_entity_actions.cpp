@@ -144,10 +144,14 @@ TEST_F(EntityActionsTest, KneelingRePlacesTheFootprint) {
 TEST_F(EntityActionsTest, StandingUpNeedsRoomAbove) {
     build({{"....", "...."}, {".#..", "...."}});
     EntityData* type = kind(1, 17, 9);
-    Entity& underWall = place(type, Pos3D(1, 0, 0));
+    // Placed standing, the unit would break the wall it stands in: it is placed kneeling.
+    Entity& underWall = newUnit(type);
+    WorldTestAccess::setKneeling(underWall, true);
+    underWall.changePos(Pos3D(1, 0, 0), false);
+    side->addMember(underWall.getHandle(), true);
     Entity& underUnit = place(type, Pos3D(2, 0, 0));
     Entity& onTop = place(type, Pos3D(3, 1, 0));
-    for (Entity* unit : {&underWall, &underUnit}) ASSERT_EQ(unit->toggleKneelState(true), KNEEL_OK);
+    ASSERT_EQ(underUnit.toggleKneelState(true), KNEEL_OK);
     place(kind(), Pos3D(2, 0, 1));
     WorldTestAccess::setKneeling(onTop, true);
     onTop.changePos(Pos3D(3, 1, 1), true);

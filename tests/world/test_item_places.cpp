@@ -399,10 +399,12 @@ TEST_F(ItemPlacesTest, BodyStandsForItsUnitUntilTheUnitIsGone) {
     EXPECT_EQ(hooks.combat[0].actor1, &unit);
     EXPECT_TRUE(cellAt(Pos3D(1, 1, 0)).getItems().empty());
 
-    entityManager.remove(unitHandle, true);
+    // The unit died with its body; the first body now names a unit that is gone.
+    EXPECT_EQ(unitHandle.get(), nullptr);
     EXPECT_EQ(body.getName(), "Corpse");
     EXPECT_EQ(body.getColor(), colorPalette[5]);
-    EXPECT_EQ(fatalOf([&] { body.destroy(); }), "Entity data already gone | Item::killEntity()");
+    EXPECT_EQ(fatalOf([&] { body.destroy(); }), "");
+    EXPECT_EQ(lastEntry(), "Entity data already gone | Item::killEntity()");
 }
 
 TEST_F(ItemPlacesTest, DestroyingALoadedWeaponDeletesItsClip) {

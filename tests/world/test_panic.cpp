@@ -22,14 +22,13 @@ protected:
         const Handle<Entity> h = unit.getHandle();
         while (battle().isBusyOrReacting() && e.steps < 100000) {
             const int facing = h.get() ? h.get()->getFacing() : 0;
-            step();
-            battle().runStates();
+            runBusyStep();
             ++e.steps;
-            const auto queued = attacks();
+            const auto queued = newAttacks();
             if (!queued.empty()) {
                 e.shots.push_back(queued.back()->target);
                 e.events += 'S';
-            } else if (h.get() && h.get()->getFacing() != facing) {
+            } else if (attacks().empty() && h.get() && h.get()->getFacing() != facing) {
                 ++e.turns;
                 e.events += 'T';
             }

@@ -41,9 +41,10 @@ TEST_F(UnitAITest, AggressiveUnitAttacksWhileItSeesAHostile) {
     Entity& brute = place(computer, Pos3D(1, 1, 0), AI_AGG);
     Entity& enemy = place(player, Pos3D(1, 5, 0));
     arm(brute, weaponKind({0, 60, 0, 0}, {0, 20, 0, 0}));
+    brute.setFacing(4);  // towards the enemy: the attacks need no turn, and the view holds
     sees(brute, enemy);
     int shots = 0;
-    for (int i = 0; i < 1000 && !tick(brute.getHandle()); ++i) shots += static_cast<int>(attacks().size());
+    for (int i = 0; i < 1000 && !tick(brute.getHandle()); ++i) shots += static_cast<int>(newAttacks().size());
     EXPECT_EQ(shots, 5) << "50 TU at 10 a shot; then it has no time left";
     EXPECT_EQ(ai(brute).getState(), AI_STATE_ATTACK);
     EXPECT_EQ(ai(brute).getCounter(), -6) << "starts at -1 and only falls";
@@ -295,9 +296,10 @@ TEST_F(UnitAITest, UnlimitedTimeUnitsStillEndTheTurn) {
     Entity& brute = place(computer, Pos3D(6, 1, 0), AI_AGG);
     Entity& enemy = place(player, Pos3D(6, 6, 0));
     arm(brute, weaponKind({0, 60, 0, 0}, {0, 20, 0, 0}));
+    brute.setFacing(4);  // towards the enemy: the attacks need no turn, and the view holds
     sees(brute, enemy);
     int shots = 0;
-    for (int i = 0; i < 1000 && !tick(brute.getHandle()); ++i) shots += static_cast<int>(attacks().size());
+    for (int i = 0; i < 1000 && !tick(brute.getHandle()); ++i) shots += static_cast<int>(newAttacks().size());
     EXPECT_EQ(shots, 5) << "as many as its 50 TU would pay";
 }
 

@@ -233,7 +233,7 @@ TEST_F(UnitNewTurnTest, DeathsOfTheNewTurnAsOneTable) {
         int hp, fire, armWounds;
         int message;
         bool error;
-        bool bled;  // the bleeding step ran (its blood was drawn)
+        bool bled;  // the bleeding step ran (the organisation counts its blood loss)
     };
     const Case cases[] = {
         {"burnt to death", 3, 1, 0, kMsgBurnedToDeath, false, false},
@@ -241,15 +241,19 @@ TEST_F(UnitNewTurnTest, DeathsOfTheNewTurnAsOneTable) {
         {"bled to death", 5, 0, 4, kMsgBledToDeath, false, true},
         {"dead already", 0, 0, 4, kMsgBurnedToDeath, true, false},
     };
+    // A death spills blood of its own: the bleeding shows in the score of a unit of the
+    // organisation instead.
+    const Handle<Faction> side = addFaction(0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        clearBlood();
+        scorekeeper.reset();
         hooks.combat.clear();
         const size_t errorsBefore = entriesAt(LOG_ERROR).size();
         Entity& u = unit(Pos3D(1, 1, 0), 100);
         u.setAttribCurrent(ATTRIB_HP, c.hp);
         u.setFireLevel(c.fire);
         wound(u, ARM, c.armWounds);
+        u.setFaction(side);
         // The unit is gone after its death: only its name and address are kept to compare.
         const std::string name = u.getName();
         const Entity* address = &u;
@@ -258,7 +262,7 @@ TEST_F(UnitNewTurnTest, DeathsOfTheNewTurnAsOneTable) {
         ASSERT_FALSE(hooks.combat.empty());
         EXPECT_EQ(hooks.combat.back().index, c.message);
         EXPECT_EQ(hooks.combat.back().actor1, address);
-        EXPECT_EQ(!bloodied().empty(), c.bled);
+        EXPECT_EQ(scorekeeper.getScore(SCORE_BLOODLOSS_DAMAGE) > 0, c.bled);
         const std::vector<std::string> errors = entriesAt(LOG_ERROR);
         ASSERT_EQ(errors.size(), errorsBefore + (c.error ? 1 : 0));
         if (c.error) {

@@ -223,12 +223,15 @@ TEST_F(UnitSightTest, KeptViewsAreRecountedWhereTheyWereNotCounted) {
     Entity& unit = placed(viewer(2, 4), Pos3D(1, 1, 0), 2, first);
     unit.updateFOV(false, false);
     EXPECT_EQ(first->getViewCounts().at(2, 1, 0), 1);
-    // Counted a second time without taking the first off, as a unit joining twice would be.
+    // A unit knows its view is counted: asked to count it again, it counts it once.
     unit.updateFOV(false, false);
-    EXPECT_EQ(first->getViewCounts().at(2, 1, 0), 2);
-    unit.clearVision(first->getViewCounts());
-    unit.clearVision(first->getViewCounts());
+    EXPECT_EQ(first->getViewCounts().at(2, 1, 0), 1);
+    unit.uncountView();
+    unit.uncountView();
     EXPECT_EQ(first->getViewCounts().at(2, 1, 0), 0);
+    // The kept view is counted again where it was taken off.
+    unit.updateFOV(true, false);
+    EXPECT_EQ(first->getViewCounts().at(2, 1, 0), 1);
 }
 
 // The stamps restarted at 1 without clearing the grid: cells stamped 1 by the first
@@ -402,7 +405,7 @@ TEST_F(UnitSightTest, ProximityItemsPickedUpGoneOrSpentLeaveTheList) {
     EXPECT_FALSE(battle().checkProximityItems(mover.getHandle())) << "an empty list";
     ItemData* mine = item("Mine", ITEM_GR);
     Item& armed = newItem(mine);
-    WorldTestAccess::lay(armed, Pos3D(1, 0, 0));
+    WorldTestAccess::lay(armed, Pos3D(3, 0, 0));  // out of the mover's reach
     Item& pickedUp = newItem(mine);
     WorldTestAccess::carry(mover, pickedUp, slot("Hand", SLOT_MANIPULABLE_PRIMARY));
     Item& spent = newItem(mine);

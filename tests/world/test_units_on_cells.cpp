@@ -322,7 +322,8 @@ TEST_F(UnitsOnCellsTest, OnlyAStraightClimbOrAnUpperLevelBreaksAnObstacle) {
     auto brokenBy = [&](Entity& unit, const Pos3D& to, bool leaveOld) {
         hooks.combat.clear();
         unit.changePos(to, leaveOld);
-        return hooks.combat.size() == 1 && hooks.combat[0].index == 112 && hooks.combat[0].actor1 == &unit;
+        // What broke may leave the unit without a floor: a fall's message can follow.
+        return !hooks.combat.empty() && hooks.combat[0].index == 112 && hooks.combat[0].actor1 == &unit;
     };
     Entity& climber = unitOfSize(1);
     climber.changePos(Pos3D(0, 1, 0), false);

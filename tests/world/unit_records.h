@@ -97,6 +97,8 @@ struct WorldTestAccess {
     static void setMotion(Entity& unit, int motion) { unit.motion = motion; }
     static std::vector<Handle<Item>>& bodyItems(Entity& unit) { return unit.bodyItems; }
     static std::unique_ptr<LightSource>& light(Entity& unit) { return unit.light; }
+    static void setViewCounted(Entity& unit, bool counted) { unit.viewCounted = counted; }
+    static std::array<int32_t, 5>& naturalArmor(Entity& unit) { return unit.naturalArmor; }
 };
 
 /// Stand-in ability definitions: the world only compares their addresses and asks the hooks.

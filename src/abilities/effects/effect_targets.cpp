@@ -1,9 +1,11 @@
 #include "abilities/effects/effect_targets.h"
 
 #include "abilities/special_ability.h"
+#include "data/name_tables.h"
 #include "toolkit/log.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
+#include "world/particle_special_data.h"
 #include "world/cell.h"
 #include "world/entity.h"
 #include "world/entity_ai.h"
@@ -123,7 +125,7 @@ void announceCellTarget(const SpecialAbilityEffect& effect, const Cell& cell) {
 
 bool saSpawnParticle(int particle, const Pos3D& pos, const Pos3D* target) {
     if (particle < 0) return false;
-    if (battleHooks.spawnBattleParticle) battleHooks.spawnBattleParticle(particle, pos, target);
+    spawnBattleParticle(particle, pos, subcellCenter, target, target ? &subcellCenter : nullptr, nullptr);
     if (!isPosVisibleInView(pos)) return false;
     if (battleHooks.setZView) battleHooks.setZView(pos.z);
     return true;

@@ -1,0 +1,33 @@
+// The abilities a unit holds of its own: granted, removed, handed over by a mutation.
+
+#include <memory>
+#include <utility>
+
+#include "toolkit/log.h"
+#include "world/entity.h"
+#include "world/special_abilities.h"
+
+void Entity::addGrantedAbility(const SpecialAbilityData* ability, bool force) {
+    if (!specialAbilities)
+        specialAbilities = std::make_unique<SpecialAbilities>();
+    else if (!force && specialAbilities->hasAbility(ability))
+        return;
+    specialAbilities->addAbility(ability);
+}
+
+void Entity::removeSpecialAbility(const SpecialAbility* instance) {
+    if (!specialAbilities) {
+        logError("No special abilities", "Entity::removeSpecialAbility()");
+        return;
+    }
+    if (specialAbilities->removeAbility(instance)) specialAbilities.reset();
+}
+
+void Entity::mergeSpecialAbilities(std::unique_ptr<SpecialAbilities> list) {
+    if (!list) return;
+    if (!specialAbilities) {
+        specialAbilities = std::move(list);
+        return;
+    }
+    specialAbilities->takeAbilities(*list, false);
+}

@@ -1,0 +1,417 @@
+#include "world/entity_shoot.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "data/item_data.h"
+#include "data/links.h"
+#include "data/material_data.h"
+#include "data/name_tables.h"
+#include "data/prop_data.h"
+#include "toolkit/game_time.h"
+#include "toolkit/log.h"
+#include "toolkit/random.h"
+#include "toolkit/text.h"
+#include "world/ability_types.h"
+#include "world/battle_hooks.h"
+#include "world/battlescape.h"
+#include "world/cell.h"
+#include "world/entity.h"
+#include "world/entity_ai.h"
+#include "world/faction.h"
+#include "world/item.h"
+#include "world/particle_special_data.h"
+#include "world/prop.h"
+#include "world/scorekeeper.h"
+
+namespace {
+
+const char* const kPlace = "SEntityShoot::update()";
+constexpr int kMsgNoTime = 5;
+constexpr int kMsgThrowAtOwnCell = 81;
+constexpr int kCombatMsgThrow = 41;
+constexpr int kCombatMsgDropped = 100;
+constexpr int kCombatMsgAnnounce = 5;
+constexpr int kCombatMsgAnnounceText = 23;
+constexpr int kShellSoundGroup = 16;
+
+const std::vector<int> kProjectileTriggers = {SA_TRIGGER_PROJ_HIT_ENT,    SA_TRIGGER_PROJ_HIT_ENT2,
+                                              SA_TRIGGER_PROJ_HIT_PROP,   SA_TRIGGER_PROJ_HIT_CELL,
+                                              SA_TRIGGER_PROJ_HIT_OBJECT, SA_TRIGGER_PROJ_KILLS_ENT,
+                                              SA_TRIGGER_PROJ_KILLS_ENT2};
+const std::vector<int> kMeleeTriggers = {SA_TRIGGER_MELEE_HIT_ENT,   SA_TRIGGER_MELEE_HIT_ENT2,
+                                         SA_TRIGGER_MELEE_HIT_PROP,  SA_TRIGGER_MELEE_HIT_CELL,
+                                         SA_TRIGGER_MELEE_KILLS_ENT, SA_TRIGGER_MELEE_KILLS_E2};
+
+Cell* cellAt(const Pos3D& p) {
+    return cellMap.inBounds(p) ? cellMap.at(p).get() : nullptr;
+}
+
+Handle<Entity> unitIn(const Pos3D& p) {
+    const Cell* cell = cellAt(p);
+    return cell ? cell->getEntity() : Handle<Entity>();
+}
+
+bool inPlayersSide(const Entity& unit) {
+    return battleScape && unit.getFaction().notNull() && unit.getFaction() == battleScape->getFaction(0);
+}
+
+Pos3D clampedIntoMap(Pos3D p) {
+    p.clamp(0, cellMap.getSizeX() - 1, 0, cellMap.getSizeY() - 1, 0, cellMap.getSizeZ() - 1);
+    return p;
+}
+
+/// The data of what the next shot fires: the loaded ammunition's, or the weapon's own.
+const ItemData* firedData(const Item& gun) {
+    if (gun.getData()->compatibleAmmo.empty()) return gun.getData();
+    const Item* clip = gun.getAmmo().get();
+    return clip ? clip->getData() : gun.getData();
+}
+
+/// The spent shell falling at the shooter's feet: the floor's material decides the sound, or
+/// the prop's when items sound on it.
+void playShellSound(const Entity& unit, const ItemData& gun, int damageType) {
+    const int type = gun.shellImpactSoundType;
+    if (damageType == DAMAGE_LA || type < 0 || type >= SHELL_IMPACT_NONE) return;
+    const Pos3D at = unit.getBaseCenter();
+    const Cell* cell = cellAt(at);
+    if (!cell) return;
+    const MaterialData* material = cell->getMaterial();
+    if (const Prop* prop = cell->getProp().get(); prop && prop->getData() && prop->getData()->noFallDamage)
+        material = prop->getData()->material;
+    if (!material) return;
+    if (const SoundData* sound = material->shellImpactSounds[static_cast<size_t>(type)])
+        playBattleSound(at, sound, kShellSoundGroup);
+}
+
+}  // namespace
+
+Pos3D scatterAimPoint(const Pos3D& origin, const Pos3D& aimCell, Pos3D* subPoint, float spread,
+                      float verticalSpread) {
+    const int d = distance(origin, aimCell);
+    const int reach = static_cast<int>(static_cast<float>(d) * spread + 1);
+    const int vertical = static_cast<int>(static_cast<float>(d) * verticalSpread);
+    // Offset sizes 0..reach with weights reach + 1, reach, ..., 1.
+    auto drawSize = [reach] {
+        int k = randomGen.randInt(0, static_cast<float>((reach + 1) * (reach + 2) / 2 - 1));
+        int size = 0;
+        for (int weight = reach + 1; k >= weight; --weight) k -= weight, ++size;
+        return size;
+    };
+    int dx = 0, dy = 0, dz = 0;
+    for (;;) {
+        dx = drawSize();
+        dy = drawSize();
+        if (randomGen.randInt(0, 1) == 1) dx = -dx;
+        if (randomGen.randInt(0, 1) == 1) dy = -dy;
+        dz = randomGen.randInt(static_cast<float>(-vertical), static_cast<float>(vertical));
+        if (dx == 0 && dy == 0) continue;
+        if ((dx == 0 || dy == 0) && randomGen.randInt(1, 5) <= 2) continue;
+        if (distance(Pos2D(0, 0), Pos2D(dx, dy)) > reach) continue;
+        if (aimCell.x + dx == origin.x && aimCell.y + dy == origin.y) continue;
+        break;
+    }
+    if (subPoint) {
+        subPoint->z = randomGen.randInt(0, 8);
+        subPoint->y = randomGen.randInt(0, 8);
+        subPoint->x = randomGen.randInt(0, 8);
+    }
+    return Pos3D(aimCell, dx, dy, dz);
+}
+
+SEntityShoot::SEntityShoot(Handle<Entity> shooterHandle, Handle<Item> weaponHandle, int mode,
+                           const Pos3D& targetCell, const Pos3D& aimPoint, const std::vector<Cube>& path,
+                           int apex, bool* flag, int announce)
+    : shooter(shooterHandle),
+      weapon(weaponHandle),
+      attackMode(mode),
+      target(targetCell),
+      aim(aimPoint),
+      segments(path),
+      apexOffset(apex),
+      failFlag(flag),
+      announceKind(announce) {
+    nextSegment(target);
+    Entity* unit = shooter.get();
+    if (!unit) return;
+    const int tu = unit->getAttribCurrent(ATTRIB_TU);
+    if (attackMode == ATTACK_MODE_THROW) {
+        if (tu < unit->getThrowCost()) logFatal("Insufficient TU (throw)", kPlace);
+    } else if (const Item* gun = weapon.get();
+               gun && tu < unit->getPercentOfMaxTU(gun->getAttackModeCost(mode))) {
+        logFatal("Insufficient TU", kPlace);
+    }
+    if (Entity* victim = unitIn(target).get(); victim && victim->getAI())
+        victim->getAI()->setAttackedFrom(unit->getClosestCellTo(target));
+    if (battleScape) battleScape->requestViewLevel(*unit);
+}
+
+void SEntityShoot::nextSegment(Pos3D& p) {
+    if (segments.empty()) return;
+    if (p != segments.back().min) segments.push_back(Cube(p, aim));
+    p = segments.front().min;
+    aim = segments.front().max;
+    segments.erase(segments.begin());
+}
+
+bool SEntityShoot::fail() {
+    if (failFlag) *failFlag = true;
+    return true;
+}
+
+bool SEntityShoot::update() {
+    Entity* unit = shooter.get();
+    if (!unit) return fail();
+    elapsed += frameStep;
+    switch (state) {
+        case STEP_NEW:
+            state = STEP_TURNING;
+            [[fallthrough]];
+        case STEP_TURNING:
+            if (!unit->firesWithoutTurning() &&
+                unit->faceTowards(Pos2D(target.x, target.y), false, false, false) != TURN_OK)
+                return fail();
+            state = attackMode == ATTACK_MODE_THROW ? STEP_THROWING : STEP_FIRING;
+            return false;
+        case STEP_WAITING:
+            return false;
+        case STEP_FIRING:
+            return updateFiring(*unit);
+        case STEP_THROWING:
+            return updateThrowing(*unit);
+        default:
+            logError("Unknown state (" + intToString(state) + ")", kPlace);
+            return true;
+    }
+}
+
+bool SEntityShoot::beginAttack(Entity& unit, Item& gun) {
+    unit.setLastWeapon(weapon);
+    int shots = 1;
+    if (attackMode == ATTACK_MODE_BURST) {
+        shots = gun.getData()->burstCount.random();
+        if (const int rounds = gun.getAmmoCount(); rounds != -1) shots = std::min(shots, rounds);
+    }
+    // A burst that draws no shot is no attack: nothing is paid and nothing fires.
+    if (shots < 1) return fail(), false;
+    shotsLeft = shots;
+    const int cost = unit.getPercentOfMaxTU(gun.getAttackModeCost(attackMode));
+    if (!unit.hasEnoughTime(cost)) {
+        SHOW_MSG(kMsgNoTime, "", "", "", &unit);
+        return fail(), false;
+    }
+    unit.deductTime(cost);
+    hitChance =
+        battleScape ? battleScape->getHitChance(shooter, weapon, attackMode, target, apexOffset, 0.0f) : 1.0f;
+    if (Entity* victim = unitIn(target).get()) {
+        triggerAbilities(SA_TRIGGER_ATTACK_ENT, &unit, victim, nullptr, nullptr, nullptr, nullptr,
+                         unit.getSpecialAbilities(), victim, nullptr, nullptr, nullptr);
+        if (!shooter.get()) return fail(), false;
+    }
+    if (const Item* stillThere = weapon.get()) announce(unit, *stillThere);
+    if (inPlayersSide(unit)) scorekeeper.addScore(SCORE_WEAPONS_USED, 1, gun.getData()->name);
+    return true;
+}
+
+void SEntityShoot::announce(Entity& unit, const Item& gun) const {
+    const int j = announceKind == 3 ? attackMode : 4 + announceKind;
+    int relation = 0;
+    if (const Faction* focus = getFocusFaction(); focus && battleScape)
+        relation = battleScape->getAlliance(focus->getHandle(), unit.getFaction());
+    const ItemData& data = *gun.getData();
+    std::string text;
+    if (j >= 0 && j < kItemAttackModes)
+        text = data.attackTexts[static_cast<size_t>(j)];
+    else if (j >= 4 && j < 6)
+        text = data.berserkTexts[static_cast<size_t>(j - 4)];
+    if (text.empty())
+        COMBAT_MSG(kCombatMsgAnnounce + 3 * j + relation, data.name, "", "", &unit);
+    else
+        COMBAT_MSG(kCombatMsgAnnounceText + 3 * j + relation, text, data.name, "", &unit);
+}
+
+bool SEntityShoot::updateFiring(Entity& unit) {
+    if (battleParticlesAlive()) return false;
+    Item* gun = weapon.get();
+    if (!gun) {
+        logError("Weapon missing", kPlace);
+        return fail();
+    }
+    if (shotsFired == 0 && !beginAttack(unit, *gun)) return true;
+    if (!shooter.get()) return fail();
+
+    if (inPlayersSide(unit)) scorekeeper.addScore(SCORE_SHOTS_FIRED, 1, "");
+    ++shotsFired;
+    const ItemData* gunData = gun->getData();
+    const bool volley = gun->skipsViewRefresh();
+    const bool last = shotsLeft == 1 || volley;
+    // The next shot sees the world as this one leaves it.
+    if (!last && battleScape) battleScape->refreshLightAndVision(true);
+
+    std::string shotName = gunData->name;
+    do {
+        if (!weapon.get()) break;
+        const ItemData* shot = attackMode == ATTACK_MODE_MELEE ? gunData : firedData(*weapon.get());
+        shotName = shot->name;
+        fireOne(unit, last);
+        --shotsLeft;
+    } while (volley && shotsLeft > 0 && shooter.get());
+
+    triggersAfterShots(last, shotName);
+    if (last) {
+        if (shooter.get() && battleScape) battleScape->addPendingTriggerer(shooter);
+        return true;
+    }
+    state = STEP_WAITING;
+    return false;
+}
+
+void SEntityShoot::fireOne(Entity& unit, bool last) {
+    Item& gun = *weapon.get();
+    const ItemData& gunData = *gun.getData();
+    const bool melee = attackMode == ATTACK_MODE_MELEE;
+
+    auto abilities = std::make_unique<TriggeredAbilityList>();
+    if (!melee && !gunData.compatibleAmmo.empty())
+        if (Item* clip = gun.getAmmo().get(); clip && clip->getSpecialAbilities())
+            collectAbilities(kProjectileTriggers, &unit, &clip->getData()->name, clip->getSpecialAbilities(),
+                             *abilities);
+    std::vector<int> types = kProjectileTriggers;
+    if (melee) types.insert(types.end(), kMeleeTriggers.begin(), kMeleeTriggers.end());
+    collectAbilities(types, &unit, &gunData.name, gun.getSpecialAbilities(), *abilities);
+
+    const ItemData* shot = melee ? &gunData : firedData(gun);
+    // Spending the round may use the weapon up: it is not touched again below.
+    if (!melee) gun.decrementAmmo();
+    playShellSound(unit, gunData, shot->damageType);
+
+    if (battleScape && battleScape->isPerfectAccuracy()) hitChance = 1.0f;
+    const bool hit = hitChance >= randomGen.randFloat(0, 1);
+    const Pos3D from = unit.getClosestCellTo(target);
+    const Pos3D eye = unit.getEyeOffset();
+    auto specialData = [&] {
+        auto data = std::make_unique<ParticleSpecialData>();
+        data->shotData = shot;
+        data->shooter = shooter;
+        data->attackMode = attackMode;
+        if (melee) data->meleeWeapon = weapon;
+        if (!last) data->resume = link();
+        data->waypoints = segments;
+        data->abilities = std::move(abilities);
+        return data;
+    };
+
+    if (hit) {
+        if (inPlayersSide(unit)) scorekeeper.addScore(SCORE_SHOTS_HIT, 1, "");
+        spawnBattleParticle(melee ? shot->meleeParticle : shot->projectileParticle, from, eye, &target, &aim,
+                            specialData());
+        addRecentShot(ShotRecord{unit.getName(), {target, target, aim, Pos3D(0, 0, 0)}});
+        return;
+    }
+    if (melee) {
+        spawnBattleParticle(findParticle3D("MELEE_MISS"), target, eye, nullptr, nullptr, nullptr);
+        return;
+    }
+    if (gunData.targetingValue != -1) {
+        Pos3D sub;
+        const Pos3D scattered = scatterAimPoint(from, target, &sub, 0.25f, 0.08f);
+        aim = sub;
+        spawnBattleParticle(shot->projectileParticle, from, eye, &scattered, &aim, specialData());
+        addRecentShot(ShotRecord{unit.getName(), {target, scattered, aim, scattered - target}});
+        return;
+    }
+    // A lobbed round that misses gets a path of its own to where it goes.
+    const Pos3D start = segments.empty() ? target : segments.back().min;
+    Pos3D scattered = clampedIntoMap(scatterAimPoint(from, start, &aim, 0.25f, 0.08f));
+    segments.clear();
+    if (battleScape) {
+        std::vector<Pos3D> cells;
+        std::vector<int> blockers, steps;
+        battleScape->getPOF(shooter, scattered, cells, blockers, steps, &aim, segments, &apexOffset, false);
+    }
+    nextSegment(scattered);
+    spawnBattleParticle(shot->projectileParticle, from, eye, &scattered, &aim, specialData());
+}
+
+void SEntityShoot::triggersAfterShots(bool last, const std::string& shotName) {
+    if (last) {
+        saTriggerContext.ATTACK_MODE = attackModeShortNames[attackMode];
+        if (Item* gun = weapon.get()) {
+            const std::string name = gun->getData()->name;
+            triggerAbilities(SA_TRIGGER_ITEM_FIRED, shooter.get(), nullptr, nullptr, gun, nullptr, &name,
+                             gun->getSpecialAbilities(), nullptr, nullptr, gun, nullptr);
+            Entity* unit = shooter.get();
+            if (unit && (gun = weapon.get()))
+                triggerAbilities(SA_TRIGGER_ITEM_FIRED2, unit, nullptr, nullptr, gun, nullptr, &name,
+                                 gun->getSpecialAbilities(), unit, nullptr, nullptr, nullptr);
+        }
+    }
+    const Handle<Entity> victimHandle = unitIn(target);
+    if (victimHandle.isNull()) return;
+    if (attackMode == ATTACK_MODE_MELEE) {
+        Entity* unit = shooter.get();
+        Item* gun = weapon.get();
+        if (unit && gun && victimHandle.get())
+            triggerAbilities(SA_TRIGGER_MELEE_ATK_ENT, unit, nullptr, nullptr, nullptr, nullptr, &shotName,
+                             gun->getSpecialAbilities(), victimHandle.get(), nullptr, nullptr, nullptr);
+        if (Entity* victim = victimHandle.get())
+            triggerAbilities(SA_TRIGGER_ENT_ATK_BY_MELE, victim, nullptr, nullptr, nullptr, nullptr,
+                             &shotName, victim->getSpecialAbilities(), victim, nullptr, nullptr, nullptr);
+    } else if (Entity* victim = victimHandle.get()) {
+        triggerAbilities(SA_TRIGGER_ENT_ATK_BY_PROJ, victim, nullptr, nullptr, nullptr, nullptr, &shotName,
+                         victim->getSpecialAbilities(), victim, nullptr, nullptr, nullptr);
+    }
+    if (Entity* victim = victimHandle.get())
+        triggerAbilities(SA_TRIGGER_ENT_ATTACKED, victim, nullptr, nullptr, nullptr, nullptr, &shotName,
+                         victim->getSpecialAbilities(), victim, nullptr, nullptr, nullptr);
+}
+
+bool SEntityShoot::updateThrowing(Entity& unit) {
+    Item* thrown = weapon.get();
+    if (!thrown) {
+        logError("Thrown item missing", kPlace);
+        return fail();
+    }
+    const int cost = unit.getThrowCost();
+    if (!unit.hasEnoughTime(cost)) {
+        SHOW_MSG(kMsgNoTime, "", "", "", &unit);
+        return fail();
+    }
+    unit.deductTime(cost);
+    const std::string name = thrown->getName();
+    if (unit.occupies(target)) {
+        SHOW_MSG(kMsgThrowAtOwnCell, name, "", "", &unit);
+        COMBAT_MSG(kCombatMsgDropped, name, "", "", &unit);
+        const Pos3D landing = battleScape ? battleScape->findItemLandingPos(target) : target;
+        thrown->moveToCell(landing, ITEM_MOVE_THROWN, -1, 0);
+        return true;
+    }
+    const Pos3D start = segments.empty() ? target : segments.back().min;
+    hitChance = battleScape ? battleScape->getThrowChance(shooter, weapon, apexOffset, start) : 1.0f;
+    COMBAT_MSG(kCombatMsgThrow, name, "", "", &unit);
+    thrown->removeFromPlay();
+    if (battleScape && battleScape->isPerfectAccuracy()) hitChance = 1.0f;
+    const bool hit = hitChance >= randomGen.randFloat(0, 1);
+    const Pos3D from = unit.getClosestCellTo(target);
+    const Pos3D eye = unit.getEyeOffset();
+    Pos3D end = target;
+    if (!hit) {
+        end = clampedIntoMap(scatterAimPoint(from, start, &aim, 0.1f, 0.03f));
+        segments.clear();
+        if (battleScape) {
+            std::vector<Pos3D> cells;
+            std::vector<int> blockers, steps;
+            battleScape->getPOF(shooter, end, cells, blockers, steps, &aim, segments, &apexOffset, true);
+        }
+        nextSegment(end);
+    }
+    auto data = std::make_unique<ParticleSpecialData>();
+    data->shooter = shooter;
+    data->attackMode = attackMode;
+    data->thrownItem = weapon;
+    data->waypoints = segments;
+    spawnBattleParticle(thrown->getData()->throwingParticle, from, eye, &end, &aim, std::move(data));
+    if (battleScape) battleScape->addPendingTriggerer(shooter);
+    return true;
+}

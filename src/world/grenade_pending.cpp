@@ -1,5 +1,0 @@
-#include "world/item.h"
-
-// Priming comes with grenades and fuses: until then a primed grenade is thrown unarmed.
-
-void Item::primeGrenade(int) {}

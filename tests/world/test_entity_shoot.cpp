@@ -1,0 +1,323 @@
+// Attacks: bursts, volleys, hits and misses, throws and melee, their announcements, and what
+// happens when the shooter vanishes while a projectile flies.
+
+#include <gtest/gtest.h>
+
+#include "data/links.h"
+#include "data/material_data.h"
+#include "toolkit/random.h"
+#include "world/entity_shoot.h"
+#include "world/fire_fixture.h"
+#include "world/item.h"
+#include "world/particle_special_data.h"
+#include "world/world_objects.h"
+
+namespace {
+constexpr int kProjectileParticle = 11;
+constexpr int kMeleeMissParticle = 77;
+}  // namespace
+
+class ShootTest : public FireTest {
+protected:
+    void SetUp() override {
+        FireTest::SetUp();
+        hands = biped("Gunner", 8, 6);
+        kind = entity("Gunner", "Gunner", hands.race);
+        datasetLinks.particle3DIndex = [](const std::string& tag) {
+            return tag == "MELEE_MISS" ? kMeleeMissParticle : -1;
+        };
+        build({{"........"}});
+        gunner = unitAt(us, {0, 0, 0}, kind);
+        gunner->setFacing(2);  // east, towards every target: turning costs nothing
+        set(ATTRIB_TU, 50, 50);
+        foe = unitAt(them, {5, 0, 0});
+    }
+    void TearDown() override {
+        datasetLinks = DatasetLinks();
+        FireTest::TearDown();
+    }
+
+    void set(int attribute, int current, int max = -1) {
+        auto& a = WorldTestAccess::attributes(*gunner)[static_cast<size_t>(attribute)];
+        a.current = current;
+        if (max >= 0) a.max = max;
+    }
+
+    /// A burst gun of `shots` shots a burst at 30 % of the TU, loaded with a clip of `rounds`.
+    Handle<Item> burstGun(int shots, int rounds, bool volley = false) {
+        ItemData* clip = item("Clip", ITEM_AM, rounds);
+        clip->projectileParticle = kProjectileParticle;
+        ItemData* gun = item("Smg", ITEM_WE, 0);
+        gun->accuracy = {0, 60, 50, 70};
+        gun->tuCost = {0, 20, 30, 40};
+        gun->burstCount = IntRange(shots, shots);
+        gun->allShotsAtOnce = volley;
+        gun->compatibleAmmo = {clip->id};
+        gun->range = 20;
+        gun->weaponWieldType = 0;
+        Item& g = newItem(gun);
+        Item& c = newItem(clip);
+        WorldTestAccess::carry(*gunner, g, hands.rightHand);
+        WorldTestAccess::load(g, c);
+        return g.getHandle();
+    }
+
+    SEntityShoot& attack(Handle<Item> weapon, int mode, const Pos3D& target, bool* failFlag = nullptr) {
+        auto state = std::make_unique<SEntityShoot>(gunner, weapon, mode, target, Pos3D(4, 4, 4),
+                                                    std::vector<Cube>{}, 0, failFlag, 3);
+        SEntityShoot& s = *state;
+        battle().addState(std::move(state));
+        return s;
+    }
+
+    /// Runs the queue until it is empty, letting every projectile arrive after each step.
+    int runToEnd() {
+        int updates = 0;
+        while (battle().getStateCount() > 0 && updates < 50) {
+            battle().runStates();
+            hooks.releaseParticles();
+            ++updates;
+        }
+        return updates;
+    }
+
+    int refreshes() const { return static_cast<const RecordingBattleScape&>(*battle_).refreshes; }
+
+    Biped hands{};
+    EntityData* kind = nullptr;
+    Handle<Entity> gunner, foe;
+};
+
+TEST_F(ShootTest, ABurstPaysOnceAndFiresItsRoundsOneByOne) {
+    const Handle<Item> gun = burstGun(3, 10);
+    bool failed = false;
+    attack(gun, ATTACK_MODE_BURST, {5, 0, 0}, &failed);
+    battle().runStates();  // turns
+    EXPECT_EQ(hooks.spawns.size(), 0u);
+    battle().runStates();  // the first shot
+    EXPECT_EQ(gunner->getAttribCurrent(ATTRIB_TU), 50 - 15);
+    EXPECT_EQ(hooks.spawns.size(), 1u);
+    EXPECT_TRUE(hooks.spawns[0].data->resume.get());
+    battle().runStates();  // waits for the projectile
+    EXPECT_EQ(hooks.spawns.size(), 1u);
+    runToEnd();
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(gunner->getAttribCurrent(ATTRIB_TU), 50 - 15);
+    EXPECT_EQ(gun->getAmmoCount(), 7);
+    ASSERT_EQ(hooks.spawns.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const auto& spawn = hooks.spawns[i];
+        EXPECT_EQ(spawn.templateIndex, kProjectileParticle);
+        EXPECT_EQ(spawn.cell, Pos3D(0, 0, 0));
+        EXPECT_EQ(spawn.sub, gunner->getEyeOffset());
+        ASSERT_TRUE(spawn.data);
+        EXPECT_EQ(spawn.data->shooter, gunner);
+        EXPECT_EQ(spawn.data->attackMode, ATTACK_MODE_BURST);
+        // The attack is over: no projectile reaches it any more.
+        EXPECT_EQ(spawn.data->resume.get(), nullptr);
+    }
+    EXPECT_EQ(refreshes(), 2);
+    EXPECT_EQ(gunner->getLastWeapon(), gun);
+    EXPECT_EQ(battle().pendingTriggerers, std::vector<Handle<Entity>>{gunner});
+}
+
+TEST_F(ShootTest, ABurstIsLimitedByTheRoundsLeft) {
+    const Handle<Item> gun = burstGun(5, 2);
+    attack(gun, ATTACK_MODE_BURST, {5, 0, 0});
+    runToEnd();
+    EXPECT_EQ(hooks.spawns.size(), 2u);
+}
+
+TEST_F(ShootTest, AVolleyLeavesInOneUpdate) {
+    const Handle<Item> gun = burstGun(3, 10, true);
+    attack(gun, ATTACK_MODE_BURST, {5, 0, 0});
+    battle().runStates();
+    battle().runStates();
+    EXPECT_EQ(hooks.spawns.size(), 3u);
+    EXPECT_EQ(battle().getStateCount(), 0);
+    EXPECT_EQ(refreshes(), 0);
+}
+
+TEST_F(ShootTest, PerfectAccuracyHitsEveryShot) {
+    battle().perfectAccuracy = true;
+    const Handle<Item> gun = burstGun(3, 10);
+    set(ATTRIB_FA, 0);
+    attack(gun, ATTACK_MODE_BURST, {5, 0, 0});
+    runToEnd();
+    ASSERT_EQ(hooks.spawns.size(), 3u);
+    for (const auto& spawn : hooks.spawns) {
+        EXPECT_EQ(spawn.endCell, Pos3D(5, 0, 0));
+        EXPECT_EQ(spawn.endSub, Pos3D(4, 4, 4));
+    }
+    ASSERT_EQ(recentShots.size(), 3u);
+    EXPECT_EQ(recentShots.front().positions[0], recentShots.front().positions[1]);
+}
+
+TEST_F(ShootTest, ScatteredPointsStayNearButOffTheAimAndTheShooter) {
+    randomGen.seed(5);
+    const Pos3D origin(10, 10, 0), aimCell(20, 10, 0);
+    const int reach = 3;  // distance 10: trunc(10 x 0.25 + 1)
+    int far = 0;
+    for (int i = 0; i < 100000; ++i) {
+        Pos3D sub;
+        const Pos3D p = scatterAimPoint(origin, aimCell, &sub, 0.25f, 0.08f);
+        ASSERT_NE(p, aimCell);
+        ASSERT_FALSE(p.x == origin.x && p.y == origin.y);
+        ASSERT_EQ(p.z, 0);
+        ASSERT_LE(distance(Pos2D(p.x, p.y), Pos2D(aimCell.x, aimCell.y)), reach);
+        ASSERT_TRUE(sub.x >= 0 && sub.x <= 8 && sub.y >= 0 && sub.y <= 8 && sub.z >= 0 && sub.z <= 8);
+        far += distance(Pos2D(p.x, p.y), Pos2D(aimCell.x, aimCell.y)) == reach;
+    }
+    EXPECT_GT(far, 0);
+    // Right next to the shooter its own column is never chosen.
+    for (int i = 0; i < 10000; ++i)
+        ASSERT_NE(scatterAimPoint({5, 5, 0}, {6, 5, 0}, nullptr, 0.25f, 0.08f), Pos3D(5, 5, 0));
+}
+
+TEST_F(ShootTest, AThrowAtTheOwnCellDropsTheItem) {
+    ItemData* rock = item("Rock", ITEM_GE, 0, 1);
+    Item& r = newItem(rock);
+    WorldTestAccess::carry(*gunner, r, hands.rightHand);
+    attack(r.getHandle(), ATTACK_MODE_THROW, {0, 0, 0});
+    runToEnd();
+    EXPECT_EQ(gunner->getAttribCurrent(ATTRIB_TU), 50 - 12);
+    EXPECT_EQ(r.getPos(), Pos3D(0, 0, 0));
+    EXPECT_EQ(cellMap.at(0, 0, 0)->getItems(), std::vector<Handle<Item>>{r.getHandle()});
+    ASSERT_FALSE(hooks.shown.empty());
+    EXPECT_EQ(hooks.shown.back().index, 81);
+    EXPECT_EQ(hooks.combat.back().index, 100);
+    EXPECT_TRUE(hooks.spawns.empty());
+    EXPECT_TRUE(battle().pendingTriggerers.empty());
+}
+
+TEST_F(ShootTest, AThrowFliesAsTheItem) {
+    ItemData* rock = item("Rock", ITEM_GE, 0, 1);
+    rock->throwingParticle = 5;
+    Item& r = newItem(rock);
+    WorldTestAccess::carry(*gunner, r, hands.rightHand);
+    battle().perfectAccuracy = true;
+    attack(r.getHandle(), ATTACK_MODE_THROW, {4, 0, 0});
+    runToEnd();
+    ASSERT_EQ(hooks.spawns.size(), 1u);
+    EXPECT_EQ(hooks.spawns[0].templateIndex, 5);
+    EXPECT_EQ(hooks.spawns[0].endCell, Pos3D(4, 0, 0));
+    EXPECT_EQ(hooks.spawns[0].data->thrownItem, r.getHandle());
+    EXPECT_EQ(r.getSlot(), nullptr);
+    EXPECT_EQ(hooks.combat.back().index, 41);
+    EXPECT_EQ(battle().pendingTriggerers, std::vector<Handle<Entity>>{gunner});
+}
+
+TEST_F(ShootTest, AMeleeMissSpawnsTheMissParticle) {
+    ItemData* knife = item("Knife", ITEM_WE, -1);
+    knife->accuracy = {50, 0, 0, 0};
+    knife->tuCost = {10, 0, 0, 0};
+    knife->meleeParticle = 3;
+    Item& k = newItem(knife);
+    WorldTestAccess::carry(*gunner, k, hands.rightHand);
+    unitAt(them, {1, 0, 0});
+    set(ATTRIB_ME, 0);
+    attack(k.getHandle(), ATTACK_MODE_MELEE, {1, 0, 0});
+    runToEnd();
+    ASSERT_EQ(hooks.spawns.size(), 1u);
+    EXPECT_EQ(hooks.spawns[0].templateIndex, kMeleeMissParticle);
+    EXPECT_EQ(hooks.spawns[0].cell, Pos3D(1, 0, 0));
+    EXPECT_FALSE(hooks.spawns[0].hasEnd);
+    EXPECT_TRUE(recentShots.empty());
+}
+
+TEST_F(ShootTest, Announcements) {
+    hooks.focus = us.get();
+    const Handle<Item> gun = burstGun(1, 10);
+    attack(gun, ATTACK_MODE_AIMED, {5, 0, 0});
+    runToEnd();
+    ASSERT_FALSE(hooks.combat.empty());
+    EXPECT_EQ(hooks.combat.front().index, 16);
+    EXPECT_EQ(hooks.combat.front().t1, "Smg");
+    hooks.combat.clear();
+    const_cast<ItemData*>(gun->getData())->attackTexts[ATTACK_MODE_AIMED] = "takes careful aim with";
+    attack(gun, ATTACK_MODE_AIMED, {5, 0, 0});
+    runToEnd();
+    EXPECT_EQ(hooks.combat.front().index, 34);
+    EXPECT_EQ(hooks.combat.front().t1, "takes careful aim with");
+    EXPECT_EQ(hooks.combat.front().t2, "Smg");
+}
+
+TEST_F(ShootTest, TooFewTimeUnitsAtTheFirstShotFail) {
+    const Handle<Item> gun = burstGun(3, 10);
+    bool failed = false;
+    attack(gun, ATTACK_MODE_SNAP, {5, 0, 0}, &failed);
+    set(ATTRIB_TU, 5);
+    runToEnd();
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(hooks.shown.back().index, 5);
+    EXPECT_TRUE(hooks.spawns.empty());
+    EXPECT_EQ(gun->getAmmoCount(), 10);
+}
+
+// A burst range starting at 0 could draw no shot; the attack then fired with -1, -2, ... shots
+// left until spending from an empty weapon was fatal (or for ever with unlimited rounds).
+TEST_F(ShootTest, ABurstOfNoShotsIsRefused) {
+    const Handle<Item> gun = burstGun(0, 10);
+    bool failed = false;
+    attack(gun, ATTACK_MODE_BURST, {5, 0, 0}, &failed);
+    EXPECT_LT(runToEnd(), 10);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(gunner->getAttribCurrent(ATTRIB_TU), 50);
+    EXPECT_EQ(gun->getAmmoCount(), 10);
+    EXPECT_TRUE(hooks.spawns.empty());
+}
+
+// A shooter that vanished mid-burst ended the attack while the last projectile still pointed at
+// it; the projectile's arrival then wrote into the deleted state.
+TEST_F(ShootTest, AShooterRemovedMidBurstLeavesNothingPointingAtTheAttack) {
+    const Handle<Item> gun = burstGun(3, 10);
+    bool failed = false;
+    attack(gun, ATTACK_MODE_BURST, {5, 0, 0}, &failed);
+    battle().runStates();
+    battle().runStates();
+    ASSERT_EQ(hooks.spawns.size(), 1u);
+    ASSERT_TRUE(hooks.spawns[0].data->resume.get());
+    for (const Pos3D& p : gunner->getOccupied()) cellMap.at(p)->entityLeaves();
+    us->removeMember(gunner);
+    entityManager.remove(gunner, true);
+    battle().runStates();
+    EXPECT_EQ(battle().getStateCount(), 0);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(hooks.spawns[0].data->resume.get(), nullptr);
+    hooks.releaseParticles();  // the arrival finds nothing to resume
+    EXPECT_EQ(hooks.spawns.size(), 1u);
+}
+
+TEST_F(ShootTest, SpentShellsSoundOnTheFloorOrOnAPropItemsSoundOn) {
+    SoundData* onStone = hooks.addSound("ShellOnStone");
+    SoundData* onWood = hooks.addSound("ShellOnWood");
+    map->stone->shellImpactSounds[SHELL_IMPACT_SINGLE] = onStone;
+    MaterialData& wood = addTestMaterial("Wood");
+    wood.shellImpactSounds[SHELL_IMPACT_SINGLE] = onWood;
+    const Handle<Item> gun = burstGun(1, 10);
+    ItemData* gunData = const_cast<ItemData*>(gun->getData());
+    gunData->shellImpactSoundType = SHELL_IMPACT_SINGLE;
+    attack(gun, ATTACK_MODE_SNAP, {5, 0, 0});
+    runToEnd();
+    ASSERT_EQ(hooks.sounds.size(), 1u);
+    EXPECT_EQ(hooks.sounds[0].sound, onStone);
+    EXPECT_EQ(hooks.sounds[0].pos, Pos3D(0, 0, 0));
+    EXPECT_EQ(hooks.sounds[0].group, 16);
+
+    // A table at the shooter's feet that items sound on answers instead.
+    PropData& table = addTestPropType("Table", 't', &wood);
+    table.noFallDamage = true;
+    Handle<Prop> prop = WorldFactories::createProp(&table);
+    prop->setPos(0, 0, 0);
+    cellMap.at(0, 0, 0)->setProp(prop);
+    attack(gun, ATTACK_MODE_SNAP, {5, 0, 0});
+    runToEnd();
+    ASSERT_EQ(hooks.sounds.size(), 2u);
+    EXPECT_EQ(hooks.sounds[1].sound, onWood);
+
+    // A laser leaves no shell.
+    const_cast<ItemData*>(gun->getAmmo()->getData())->damageType = DAMAGE_LA;
+    attack(gun, ATTACK_MODE_SNAP, {5, 0, 0});
+    runToEnd();
+    EXPECT_EQ(hooks.sounds.size(), 2u);
+}
