@@ -4,11 +4,14 @@
 
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "toolkit/handles.h"
 #include "toolkit/points.h"
+#include "world/battle_state.h"
 #include "world/reach_map.h"
 
 class Entity;
@@ -39,6 +42,10 @@ public:
     explicit EntityAI(Handle<Entity> unit, int aiType = 6, bool force = false);
     /// The saved form; a damaged one (a type, step or state that cannot be) fails the stream.
     explicit EntityAI(std::istream& in);
+    /// A walk or attack still queued no longer reports its failure here.
+    ~EntityAI();
+    EntityAI(const EntityAI&) = delete;
+    EntityAI& operator=(const EntityAI&) = delete;
     void serialize(std::ostream& out) const;
 
     /// A goal from outside and a new guard post with a random facing.
@@ -114,6 +121,9 @@ private:
     bool lookAround(Entity& self);
     bool chooseGoalFrom(Entity& self);
     bool takeAssignedGoal(Entity& self);
+    /// Queues a walk or attack that was handed moveInterrupted or attackFailed, keeping a link
+    /// to it: the unit and its AI may go (a death, a change of side) while it still runs.
+    void queueFlagged(std::unique_ptr<BattleState> action);
     /// The reachability of this decision, flooded on first use.
     ReachMap& reach(Entity& self);
     /// Under the unlimited-TU cheat: the time units of this turn not yet spent on walks and
@@ -141,4 +151,5 @@ private:
     int32_t cheatBudget = 0;
     ReachMap reachMap;
     bool reachFresh = false;
+    std::vector<StateLink> flaggedActions;
 };

@@ -58,8 +58,10 @@ int EntityAI::fireAtTarget() {
     const Pos3D from = self->getClosestCellTo(aimed->getOrigin());
     const Pos3D aimCell = targetCells.size() == 1 ? targetCells.front() : findClosestPos(from, targetCells);
     const int range = distance(from, aimCell);
-    // Under the cheat attacks cost nothing: the turn's time units bound them instead.
-    const int freeTU = cheatActive() ? cheatBudget : self->getAttribCurrent(ATTRIB_TU);
+    // Under the cheat attacks cost nothing: the turn's time units bound them instead. An attack
+    // never asks more than the unit holds (the cheat may come on after time was spent).
+    const int tuNow = self->getAttribCurrent(ATTRIB_TU);
+    const int freeTU = cheatActive() ? std::min(cheatBudget, tuNow) : tuNow;
 
     if (gameMode == GAME_CATACLYSM && randomGen.percent(kGrenadeChance)) {
         for (Handle<Item> h : self->getItems()) {
@@ -78,9 +80,8 @@ int EntityAI::fireAtTarget() {
                 self->clearTimeReservation();
                 attackFailed = false;
                 item->primeGrenade(0);
-                battleScape->addState(std::make_unique<SEntityShoot>(unit, h, ATTACK_MODE_THROW, aimCell, aim,
-                                                                     segments, apex, &attackFailed,
-                                                                     kAnnounceByMode));
+                queueFlagged(std::make_unique<SEntityShoot>(unit, h, ATTACK_MODE_THROW, aimCell, aim,
+                                                            segments, apex, &attackFailed, kAnnounceByMode));
                 if (cheatActive()) cheatBudget -= std::max(cost, 1);
                 return 3;
             }
@@ -175,8 +176,8 @@ int EntityAI::fireAtTarget() {
         }
         if (lineOK) {
             self->clearTimeReservation();
-            battleScape->addState(std::make_unique<SEntityShoot>(
-                unit, weaponHandle, mode, aimCell, aim, segments, apex, &attackFailed, kAnnounceByMode));
+            queueFlagged(std::make_unique<SEntityShoot>(unit, weaponHandle, mode, aimCell, aim, segments,
+                                                        apex, &attackFailed, kAnnounceByMode));
             if (cheatActive()) cheatBudget -= std::max(cost, 1);
             return 3;
         }

@@ -67,8 +67,7 @@ bool EntityAI::moveToGoal() {
         if (other && other != self) return false;
     }
     moveInterrupted = false;
-    battleScape->addState(
-        std::make_unique<SEntityMove>(unit, goal, std::move(path), &moveInterrupted, false));
+    queueFlagged(std::make_unique<SEntityMove>(unit, goal, std::move(path), &moveInterrupted, false));
     if (cheatActive()) cheatBudget -= std::max(tu, 1);
     return true;
 }

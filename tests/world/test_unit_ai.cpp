@@ -286,6 +286,36 @@ TEST_F(UnitAITest, CataclysmHandOverComparesWithTheWeaponJustTaken) {
     EXPECT_EQ(civilian.getAttribCurrent(ATTRIB_TU), 40);
 }
 
+// A queued attack or walk kept a raw pointer to its AI's fail flag: a unit that died during its
+// own attack (and its AI with it) had the attack's failure written into freed memory.
+TEST_F(UnitAITest, QueuedActionsOutlivingTheirAIWriteNoFlag) {
+    openFloor(8, 8);
+    Entity& gunner = place(computer, Pos3D(1, 1, 0));
+    Entity& walker = place(computer, Pos3D(6, 1, 0));
+    Entity& enemy = place(player, Pos3D(1, 5, 0));
+    arm(gunner, weaponKind({0, 60, 0, 0}, {0, 10, 0, 0}));
+    arm(walker, weaponKind({70, 0, 0, 0}, {20, 0, 0, 0}));
+    EntityAITestAccess::setTarget(ai(gunner), enemy.getHandle());
+    EntityAITestAccess::setTarget(ai(walker), enemy.getHandle());
+    ASSERT_EQ(ai(gunner).fireAtTarget(), 3);
+    ASSERT_EQ(ai(walker).fireAtTarget(), 4) << "a club walks towards its target";
+    SEntityMove* walk = nullptr;
+    for (const auto& s : battle_->states)
+        if (auto* w = dynamic_cast<SEntityMove*>(s.get())) walk = w;
+    ASSERT_TRUE(walk && walk->failFlag);
+    ASSERT_EQ(attacks().size(), 1u);
+    SEntityShoot* attack = attacks()[0];
+    ASSERT_TRUE(attack->failFlag);
+
+    // A change of side hands the walker a new AI; the gunner dies before its attack runs.
+    walker.setAI(std::make_unique<EntityAI>(walker.getHandle(), AI_AGG, true));
+    gunner.destroy();
+    EXPECT_EQ(walk->failFlag, nullptr);
+    EXPECT_EQ(attack->failFlag, nullptr);
+    settle();  // the attack fails for want of its shooter, under ASan without a stray write
+    EXPECT_FALSE(battle().isBusyOrReacting());
+}
+
 // Under the unlimited-TU cheat walks and attacks cost nothing and a unit's turn never ended.
 TEST_F(UnitAITest, UnlimitedTimeUnitsStillEndTheTurn) {
     openFloor(12, 12);
@@ -301,6 +331,25 @@ TEST_F(UnitAITest, UnlimitedTimeUnitsStillEndTheTurn) {
     int shots = 0;
     for (int i = 0; i < 1000 && !tick(brute.getHandle()); ++i) shots += static_cast<int>(newAttacks().size());
     EXPECT_EQ(shots, 5) << "as many as its 50 TU would pay";
+}
+
+// The cheat switched on after the unit had spent time let its AI start an attack that the unit's
+// time units could not pay, and creating such an attack is fatal.
+TEST_F(UnitAITest, CheatSwitchedOnMidTurnStartsNoAttackTheUnitCannotPay) {
+    openFloor(8, 8);
+    Entity& brute = place(computer, Pos3D(1, 1, 0), AI_AGG);
+    Entity& enemy = place(player, Pos3D(1, 5, 0));
+    arm(brute, weaponKind({0, 60, 0, 0}, {0, 20, 0, 0}));
+    brute.setFacing(4);
+    sees(brute, enemy);
+    EntityAITestAccess::setState(ai(brute), AI_STATE_ATTACK, -1);
+    EXPECT_FALSE(tick(brute.getHandle()));
+    settle();
+    ASSERT_EQ(hooks.spawns.size(), 1u) << "an attack paid from the turn's 50 TU";
+    brute.setAttribCurrent(ATTRIB_TU, 5);
+    battle().unlimitedTU = true;
+    EXPECT_GT(playTurn(brute.getHandle()), 0);
+    EXPECT_EQ(hooks.spawns.size(), 1u) << "5 TU pay no shot of 10";
 }
 
 // Every unit's turn ends, whatever its type, its surroundings and the cheats: 1,000 seeded
