@@ -44,5 +44,9 @@ void installAbilityHooks() {
         const SpecialAbilityCondition* c = consumeCondition(a, k);
         return c && c->checkCondition(itemName);
     };
+    battleHooks.abilityArea = [](const SpecialAbilityData& a, AbilityArea& out) {
+        out = AbilityArea{a.RANGE.min, a.RANGE.max, a.AOE_SHAPE, a.AOE_VIS};
+        return true;
+    };
     installTriggerHooks();
 }

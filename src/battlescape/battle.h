@@ -5,6 +5,8 @@
 
 #include "world/battlescape.h"
 
+class SpecialAbilities;
+
 /// The map size of a new battle in each game mode.
 Pos3D battleMapSize(int mode);
 
@@ -50,6 +52,30 @@ public:
     bool runPhaseFactionBegin();
     bool runPhaseMapLabels();
     bool runPhaseFactionEnd();
+
+    // ---- Pieces of the turn-phase work. Each takes its objects from the back of its work list,
+    // removing each before it is handled, and returns true when it paused: an object's
+    // abilities did something while the battle is busy; the rest of the list waits.
+    /// The trigger on each unit of entityWorkList (its own abilities, itself the target).
+    bool fireEntityTrigger(int trigger);
+    /// PROP_NEW_ROUND on each prop of propWorkList.
+    bool firePropTrigger();
+    /// ITEM_NEW_ROUND on each item of itemWorkList, its location published first.
+    bool fireItemTrigger();
+    /// The abilities of triggerList's types of each unit (prop, item) of the work list, applied
+    /// to the targets in their area; after each holder with abilities it pauses when busy.
+    bool applyEntityTriggers();
+    bool applyPropTriggers();
+    bool applyItemTriggers();
+    /// The priming timers of the current faction's items from primedStep on: a timer at 0 goes
+    /// off (and pauses while entries remain), others count down by one; items that left the
+    /// ground or lost their fuse leave the list.
+    bool updatePrimedItems();
+    /// The first of panicCandidates, from the back, whose panic roll succeeds becomes its
+    /// faction's actor and panics; true when a panic was queued.
+    bool checkPanic();
+    /// Closes the listed doors that may close and empties the list.
+    void closeDoors();
     /// The game mode's events at the start of the current faction's turn; true when one returns
     /// from the step (the phase is entered again later).
     bool runRoundEvents();
@@ -77,6 +103,10 @@ protected:
 private:
     /// The saved form into this empty battle; false, after its ERROR, on a damaged form.
     bool unserialize(std::istream& in);
+    /// Collects the holder's abilities of triggerList's types and applies each to its area
+    /// around the centre.
+    void applyAreaAbilities(SpecialAbilities& holder, Handle<Entity> unit, Handle<Prop> prop,
+                            Handle<Item> item, const Pos3D& centre);
     /// One pass of the turn-phase machine.
     void runPhaseMachine();
     /// Phase 4 once the start-of-turn work is done: the mode's events, the faction's new turn and

@@ -6,6 +6,7 @@
 #include "data/links.h"
 #include "data/record_fields.h"
 #include "toolkit/compendium.h"
+#include "toolkit/random.h"
 
 const char* const soundClassSoundTypeNames[SOUND_CLASS_SOUND_TYPE_COUNT] = {"FALL", "DROP", "PICK_UP",
                                                                             "MELEE_HIT"};
@@ -90,4 +91,9 @@ bool DataLoaders::loadSoundClasses(const std::string& path) {
             }
         }
     });
+}
+
+bool MaterialData::rollIgnition(int heat) const {
+    if (ignitionThreshold < 0 || burnFuel == 0 || heat <= 0) return false;
+    return randomGen.percent(10 - ignitionThreshold / heat);
 }

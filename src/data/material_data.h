@@ -40,6 +40,10 @@ struct MaterialData {
     std::vector<Trait> traits;
     /// [soundClassSoundType][sound-class id]: what an object of that class sounds like here.
     std::vector<std::vector<SoundData*>> classSounds;
+
+    /// Whether the material catches fire from a neighbouring fire of the heat (3 to 6): never
+    /// with a negative threshold or no fuel, else with 10 - threshold / heat percent.
+    bool rollIgnition(int heat) const;
 };
 
 struct SoundClassData {

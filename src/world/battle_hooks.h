@@ -36,6 +36,14 @@ namespace Particle2D {
 struct ParticleData;
 }
 
+/// The area a collected ability acts on around its holder at a turn boundary.
+struct AbilityArea {
+    int radius = 0;          ///< across
+    int verticalRadius = 0;  ///< up and down
+    int shape = 0;           ///< the area type of BattleScape::markArea
+    int visibility = 0;      ///< the area-visibility value of the target's sight test
+};
+
 struct BattleHooks {
     // ---- Special abilities: facts about a definition (the world knows them by pointer).
     std::function<int(const SpecialAbilityData&)> abilityId;
@@ -76,6 +84,21 @@ struct BattleHooks {
                        Entity* eventEntity, Prop* eventProp, Item* eventItem, const Pos3D* eventPos,
                        const std::string* extra, std::vector<std::unique_ptr<TriggeredAbility>>& list)>
         collectAbilities;
+
+    /// The area of an ability acting around its holder (its range pair, area shape and
+    /// area-visibility value); false when nothing is installed.
+    std::function<bool(const SpecialAbilityData& ability, AbilityArea& out)> abilityArea;
+    /// Whether a cell of the marked area is a target of the ability: for a unit's ability
+    /// (sightTest) the cell must first pass the area-visibility test for the actor, then hold
+    /// what the ability acts on.
+    std::function<bool(const Pos3D& cell, const SpecialAbilityData& ability, Entity* actor, int visibility,
+                       bool sightTest)>
+        isAreaTarget;
+    /// Drops repeated targets, then applies the ability to each target cell, the holder (a unit,
+    /// a prop or an item) acting.
+    std::function<void(const TriggeredAbility& ability, Entity* unit, Prop* prop, Item* item,
+                       std::vector<Pos3D>& targets)>
+        applyAreaAbility;
 
     /// The last MUTATE_DELAYED effect of the ability as plain values; false when it has none.
     std::function<bool(const SpecialAbilityData& ability, struct DelayedMutation& out)> delayedMutation;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/color.h"
+#include "toolkit/grid.h"
 #include "toolkit/handles.h"
 #include "toolkit/points.h"
 #include "world/prop.h"
@@ -234,6 +235,20 @@ public:
     int getFireSoundWeight(int weight) const;
     /// Weakens a view ray of step length w through the cell: dense smoke, then the prop.
     void attenuateView(int& budget, float w, int eyeHeight, int eyeLevel, int cellLevel) const;
+
+    // ---- The round's fire and smoke: each step only writes pending changes into the grids
+    // (cells' fire, props' fire, smoke), which the environment pass applies afterwards.
+    /// A burning cell burns down by one and tries to set the cells and props around it alight.
+    void spreadFire(Matrix3D<int32_t>& cellFire, Matrix3D<int32_t>& propFire);
+    /// One ignition attempt: only a cell that does not burn, holds no smoke and has no pending
+    /// change yet; when its material ignites it gets its fuel.
+    void addFireSpread(Matrix3D<int32_t>& cellFire, int heat);
+    /// Adds the pending change; when this change put the fire out the cell smokes and may burn
+    /// out.
+    void applyFireChange(int delta);
+    /// Smoke thins by one and drifts, on its level and upwards, towards cells with less.
+    void spreadSmoke(Matrix3D<int32_t>& smoke);
+    void applySmokeChange(int delta) { modSmokeLevel(delta); }
 
     // ---- Support links (recorded when the map is built).
     /// The directions in which this cell supports a neighbour that is not open air.

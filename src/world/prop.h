@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/color.h"
+#include "toolkit/grid.h"
 #include "toolkit/handles.h"
 #include "toolkit/points.h"
 #include "world/traits.h"
@@ -146,6 +147,14 @@ public:
     /// Adds to the fire, never below 0; starting or stopping to burn changes the fire light.
     void modFireLevel(int delta);
     void extinguish();
+    /// A burning prop burns down by one and tries to set the cells and props around it alight.
+    void spreadFire(Matrix3D<int32_t>& cellFire, Matrix3D<int32_t>& propFire);
+    /// One ignition attempt: only a prop that does not burn, in a cell without smoke, with no
+    /// pending change yet.
+    void addFireSpread(Matrix3D<int32_t>& propFire, int heat);
+    /// Adds the pending change; when this change put the fire out the prop smokes into its cell
+    /// (unless that burns) and may burn out, which deletes it.
+    void applyFireChange(int delta);
     /// The prop's share of weakening a view ray through its cell.
     void attenuateView(int& budget, float w, int eyeHeight, int eyeLevel, int cellLevel) const;
 

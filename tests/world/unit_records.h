@@ -74,6 +74,12 @@ struct WorldTestAccess {
         item.pos = pos;
     }
     static void setCount(Item& item, int count) { item.count = count; }
+    static void setOwnerFaction(Item& item, Handle<Faction> faction) { item.ownerFaction = faction; }
+    /// Off the ground and out of every slot, as if a unit had taken it.
+    static void takeAway(Item& item) {
+        item.removeFromSlot(0);
+        item.slot = nullptr;
+    }
     static void attach(Item& body, Handle<Entity> unit) { body.attachedEntity = unit; }
     static void setKneeling(Entity& unit, bool kneeling) { unit.kneeling = kneeling; }
     static Matrix3D<int32_t>& fov(Entity& unit) { return unit.fovGrid; }
