@@ -3,12 +3,13 @@
 // BM_Particles3D/n: n blast particles on a 60 x 60 x 4 map, launched from the middle of each
 // quarter of their level to every cell of it in turn (as several explosions would), each
 // flying at 20 ms a cell and blasting its cell on arrival. Timed: the engine's steps until every
-// particle has died. Reported: the count, the mean time of a step and the step in which the last
-// one died.
+// particle has died, in the thread's CPU time. Reported: the count, the mean time of a step
+// and the step in which the last one died.
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <memory>
 #include <string>
 
@@ -25,6 +26,13 @@
 #include "world/explosion.h"
 
 namespace {
+
+/// This thread's CPU time in seconds: the machine may be shared, and waiting is not the engine's.
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 constexpr int kW = 60, kH = 60, kD = 4;
 
@@ -110,15 +118,15 @@ void BM_Particles3D(benchmark::State& state) {
                          std::move(carried));
         }
         int step = 0;
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadSeconds();
         while (engine.hasParticles()) {
             gameTime += frameStep;
             engine.update();
             ++step;
         }
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        seconds += elapsed.count();
-        state.SetIterationTime(elapsed.count());
+        const double elapsed = threadSeconds() - start;
+        seconds += elapsed;
+        state.SetIterationTime(elapsed);
         steps += step;
         lastStep = step;
     }
