@@ -152,8 +152,7 @@ TEST_F(Particle3DEngine, ObjectParticlesBelongToTheirItemOrProp) {
     EXPECT_FALSE(objectParticleEngine->hasParticles());
 }
 
-// Regression: births spawned inside the birth, and a chance-0 cycle or a self-child (whose
-// maximum counts per particle) recursed until the stack broke.
+// Used to recurse until the stack broke: a self-child's maximum counts per particle.
 TEST_F(Particle3DEngine, RunawayBirthsStopAt32DeepWithOneError) {
     for (const int maximum : {0, 1}) {
         SCOPED_TRACE(maximum);
@@ -169,8 +168,7 @@ TEST_F(Particle3DEngine, RunawayBirthsStopAt32DeepWithOneError) {
     }
 }
 
-// Regression: a "TIME" line whose interval came to 0 or below spawned batch after batch within
-// one step until its maximum stopped it, or for ever.
+// Used to spawn batch after batch within one step, for ever without a maximum.
 TEST_F(Particle3DEngine, ATimeLineOfNoIntervalSpawnsNothing) {
     ParticleData& fountain = particle("FOUNTAIN");
     childLine(fountain, SPAWN_TIME, *mark);  // base 0, constant
@@ -180,8 +178,7 @@ TEST_F(Particle3DEngine, ATimeLineOfNoIntervalSpawnsNothing) {
     EXPECT_TRUE(liveOf(*mark).empty());
 }
 
-// Regression: "TARGET" and "T_OFF_R" children of a particle spawned without a target read the
-// target of the pooled particle's former life.
+// Used to aim at the target of the pooled particle's former life.
 TEST_F(Particle3DEngine, ChildrenOfATargetlessParticleAimAtItsPosition) {
     ParticleData& dart = particle("DART", Particle3D::PARTICLE_GENERIC, MOVE_CONST, 1000000);
     ParticleData& spray = particle("SPRAY");

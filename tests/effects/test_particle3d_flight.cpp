@@ -145,8 +145,7 @@ TEST_F(Particle3DFlight, AProjectileThatHitAWallLeavesTheProjectileList) {
     EXPECT_EQ(liveOf(*mark).size(), 2u);
 }
 
-// Regression: a hit end (the noted unit gone), a kill, death by age and the engine's time-out
-// never let the waiting attack go on, so the battle hung; and each may release it once only.
+// Used to leave the attack waiting for ever (the battle hung) after a hit end, kill, age or time-out.
 TEST_F(Particle3DFlight, ShotStateReleasedExactlyOnceByEveryWayAProjectileDies) {
     ParticleData& aging = particle("AGING", Particle3D::PARTICLE_PROJECTILE, MOVE_CONST, 200);
     aging.lifeType = Particle3D::LIFE_CONST;
@@ -195,8 +194,7 @@ TEST_F(Particle3DFlight, ShotStateReleasedExactlyOnceByEveryWayAProjectileDies) 
     }
 }
 
-// Regression: a kill, the time-out, a hit end and death by age never put a thrown item down,
-// so it stayed nowhere and a primed grenade was lost.
+// Used to leave a thrown item nowhere (a primed grenade lost) after a kill, time-out or age.
 TEST_F(Particle3DFlight, ThrownItemPutDownOnceWhereverTheThrowEnds) {
     ParticleData& aging = particle("AGING", Particle3D::PARTICLE_PROJECTILE, MOVE_CONST, 1000);
     aging.lifeType = Particle3D::LIFE_CONST;
@@ -244,8 +242,7 @@ TEST_F(Particle3DFlight, ThrownItemPutDownOnceWhereverTheThrowEnds) {
     }
 }
 
-// Regression: the hit abilities a projectile carried had no owner; they go to the hit and die
-// with the projectile's data.
+// Used to leave the carried hit abilities without an owner: leaked, or freed twice.
 TEST_F(Particle3DFlight, HitAbilitiesGoToTheHitAndBelongToTheProjectile) {
     auto data = shotData(round(), &waiting);
     data->abilities = std::make_unique<TriggeredAbilityList>();
