@@ -2,6 +2,7 @@
 
 #include "battlescape/battle.h"
 #include "data/data_loaders.h"
+#include "effects/particle3d_engine.h"
 #include "effects/sound_commands.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
@@ -88,7 +89,7 @@ bool GM::initialize() {
 bool GM::startGame(bool newGame) {
     logOpenBlock("Starting game", "GM::startGame()");
     logInfo("Starting 3D particle engines", "GM::startGame()");
-    // The battlefield's particle engines come with the 3-D particles.
+    createParticleEngines();
     if (newGame) {
         logInfo("Preparing new game data", "GM::startGame()");
         gameData = new GameData();
@@ -113,6 +114,7 @@ void GM::endGame() {
     writeHelpHistory();
     // The shared sound loops and the ambient sound lose their channels with the game.
     stopAllSounds();
+    deleteParticleEngines();
     clearWorldObjects();
     delete gameData;
     gameData = nullptr;

@@ -2,6 +2,7 @@
 
 #include "abilities/ability_hooks.h"
 #include "effects/effects_hooks.h"
+#include "effects/particle3d_engine.h"
 #include "interface/interface_hooks.h"
 #include "interface/program_texts.h"
 #include "world/battle_hooks.h"
@@ -10,6 +11,7 @@ void installGameHooks() {
     installAbilityHooks();
     installMissionHooksPending();
     installEffectsHooks();
+    installParticleEngineHooks();
     installInterfaceHooks();
     battleHooks.versionText = [] { return versionString; };
 }

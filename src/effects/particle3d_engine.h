@@ -1,0 +1,129 @@
+#pragma once
+// The battlefield's particle engines: a pool of 3-D particles that are never freed while the
+// engine lives, the live list in order of activation, the projectiles and the object particles
+// as side views, the step of every live particle and the battle engine's time-out. There are
+// two: the battle engine (shots, strikes, throws, blasts, effects; the battle waits for it) and
+// the object engine (the animations of items and props; nothing waits for it).
+
+#include <memory>
+#include <vector>
+
+#include "toolkit/handles.h"
+#include "toolkit/noise.h"
+#include "toolkit/points.h"
+
+class Item;
+class Prop;
+struct ParticleSpecialData;
+struct ExplosionPayload;
+
+namespace Particle3D {
+
+struct ParticleData;
+class Particle;
+
+/// Particles built with an engine; beyond them the pool grows.
+inline constexpr size_t kParticlePoolSize = 20000;
+/// Live particles at which a notice is logged (not a cap).
+inline constexpr size_t kActiveParticleNotice = 50000;
+/// Game time (ms) after which the battle engine ends a burst that has not died away.
+inline constexpr int kBattleEngineTimeout = 8000;
+
+/// The item or prop an object particle belongs to (one of the two is set).
+struct ParticleObjectRef {
+    Handle<Prop> prop;
+    Handle<Item> item;
+};
+
+/// What a particle carries, by its template's type: a projectile its shot, a blast its
+/// explosion, an object particle its owner; a generic particle nothing.
+struct ParticleCarried {
+    std::unique_ptr<ParticleSpecialData> shot;
+    std::shared_ptr<const ExplosionPayload> blast;
+    std::unique_ptr<ParticleObjectRef> object;
+
+    ParticleCarried();
+    ParticleCarried(ParticleCarried&&) noexcept;
+    ParticleCarried& operator=(ParticleCarried&&) noexcept;
+    ~ParticleCarried();
+    bool empty() const { return !shot && !blast && !object; }
+};
+
+class Engine {
+public:
+    /// `timesOut`: the battle engine's guard against bursts that never die away.
+    explicit Engine(bool timesOut);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    /// A pooled particle, already live; initialise it at once.
+    Particle* getParticle();
+    /// getParticle and initialize: the particle, or null when the birth failed.
+    Particle* spawn(const ParticleData& particle, const Pos3D& cell, const Pos3D& sub, const Pos3D* target,
+                    const Pos3D* targetSub, ParticleCarried carried, int subSteps = 9,
+                    Particle* parent = nullptr);
+    bool hasParticles() const { return !active_.empty(); }
+    /// One step of every live particle; children born meanwhile wait for the next step. The dead
+    /// go back to the pool after the walk, the survivors keeping their order.
+    void update();
+    /// Kills every live particle (a projectile lets its attack go on) and pools them all.
+    void killAll();
+    /// Every live particle back to the pool without killing it.
+    void releaseAll();
+    /// Kills the animation particle of the prop or item; false when it has none.
+    bool killPropParticle(Handle<Prop> prop);
+    bool killItemParticle(Handle<Item> item);
+
+    size_t activeCount() const { return active_.size(); }
+    /// The i-th live particle, oldest first.
+    Particle* activeAt(size_t i) const { return active_[i].get(); }
+    size_t freeCount() const { return free_.size(); }
+    const std::vector<Particle*>& projectileParticles() const { return projectiles_; }
+    const std::vector<Particle*>& objectParticles() const { return objects_; }
+    AnimatedNoise& noise() { return noise_; }
+    int getStartTime() const { return startTime_; }
+
+    // ---- What its particles tell it.
+    void addProjectile(Particle* p) { projectiles_.push_back(p); }
+    void addObject(Particle* p) { objects_.push_back(p); }
+    /// The particle leaves the side lists and goes back to the pool at the next compaction.
+    void noteDeath(Particle* p);
+
+private:
+    /// Held while particles run: deaths and releases only mark; the live list is compacted once
+    /// when the outermost hold ends.
+    class Busy {
+    public:
+        explicit Busy(Engine& engine) : engine_(engine) { ++engine_.busy_; }
+        ~Busy();
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+
+    private:
+        Engine& engine_;
+    };
+    friend class Busy;
+
+    void compact();
+
+    bool timesOut_;
+    std::vector<std::unique_ptr<Particle>> active_;
+    std::vector<std::unique_ptr<Particle>> free_;
+    int startTime_ = 0;
+    std::vector<Particle*> projectiles_;
+    std::vector<Particle*> objects_;
+    AnimatedNoise noise_;
+    int busy_ = 0;
+    bool pendingCompact_ = false;
+};
+
+}  // namespace Particle3D
+
+/// Created when a game starts and deleted when it ends; null meanwhile.
+extern Particle3D::Engine* battleParticleEngine;
+extern Particle3D::Engine* objectParticleEngine;
+void createParticleEngines();
+void deleteParticleEngines();
+/// The battle's particle entries of battleHooks, onto the two engines.
+void installParticleEngineHooks();

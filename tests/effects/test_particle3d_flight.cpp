@@ -1,0 +1,296 @@
+// The flight of battlefield particles on the fixture map: hits through a unit's profile, walls,
+// throws and their landing, leaving the map, blasts, and what every way of ending does to the
+// attack waiting for a projectile and to a thrown item.
+
+#include "particle3d_fixture.h"
+#include "world/entity.h"
+#include "world/entity_shoot.h"
+#include "world/explosion.h"
+
+namespace {
+
+using Particle3D::cellCentrePoint;
+
+class Particle3DFlight : public Particle3DTest {
+protected:
+    void SetUp() override {
+        Particle3DTest::SetUp();
+        placeShooters();
+        he.tag = "HE";
+        he.damageType = DAMAGE_HE;
+        he.power = 10;
+        he.radius = 1;
+    }
+
+    /// The combat messages that name the unit as hit.
+    int hitsOn(const Entity* unit) const {
+        int n = 0;
+        for (const RecordedMessage& m : hooks.combat) n += m.actor1 == unit;
+        return n;
+    }
+
+    const SExplosionExpand* queuedExplosion() const {
+        for (const auto& s : battle_->states)
+            if (s->getType() == STATE_EXPLOSION_EXPAND) return static_cast<const SExplosionExpand*>(s.get());
+        return nullptr;
+    }
+
+    ExplosionData he;
+    BattleState waiting;
+};
+
+TEST_F(Particle3DFlight, AShotHitsAUnitOnlyThroughAFilledSquareOfItsProfileAtOrBelowItsHeight) {
+    // The soldier fills sub-cells 2..6 across and stands 8 sub-cells tall.
+    struct Case {
+        const char* name;
+        Pos3D aim;
+        bool hits;
+    };
+    for (const Case& c : {Case{"through the body", {4, 4, 4}, true}, Case{"beside it", {4, 0, 4}, false},
+                          Case{"over its head", {4, 4, 7}, false}}) {
+        SCOPED_TRACE(c.name);
+        hooks.combat.clear();
+        waiting.state = 0;
+        shoot({1, 1, 0}, {3, 1, 0}, c.aim, shotData(round(), &waiting));
+        runOut();
+        EXPECT_EQ(hitsOn(foe.get()) > 0, c.hits);
+        // A hit ends in the unit's cell; a miss flies on over the edge and leaves no marks.
+        EXPECT_EQ(liveOf(*mark), c.hits ? (std::vector<Pos3D>{{3, 1, 0}, {3, 1, 0}}) : std::vector<Pos3D>{});
+        EXPECT_EQ(waiting.state, kProjectileArrivedStep);
+        engine().killAll();
+    }
+}
+
+TEST_F(Particle3DFlight, AnExplosiveShotAtAWallExplodesInTheCellBeforeItAStrikeNever) {
+    ItemData* shell = round("Shell");
+    shell->explosion = &he;
+    shell->damageType = DAMAGE_HE;
+    // A shot from the west along the wall's row.
+    shoot({1, 2, 0}, {5, 2, 0}, cellCentrePoint, shotData(shell, &waiting));
+    runOut();
+    const SExplosionExpand* boom = queuedExplosion();
+    ASSERT_TRUE(boom);
+    EXPECT_EQ(boom->getSpread().getOrigin(), Pos3D(4, 2, 0));
+    // The explosion takes the attack over: it is not resumed by the projectile.
+    EXPECT_EQ(boom->getResume(), &waiting);
+    EXPECT_EQ(waiting.state, 0);
+    EXPECT_TRUE(engine().projectileParticles().empty());
+
+    battle_->states.clear();
+    auto strike = shotData(shell, &waiting, ATTACK_MODE_MELEE);
+    strike->meleeWeapon = newItem(item("Club", ITEM_WE)).getHandle();
+    shoot({4, 2, 0}, {5, 2, 0}, cellCentrePoint, std::move(strike));
+    runOut();
+    EXPECT_EQ(queuedExplosion(), nullptr);
+    EXPECT_EQ(waiting.state, kProjectileArrivedStep);
+}
+
+TEST_F(Particle3DFlight, AGrenadeEndsOnLeavingItsTargetCellLandsAndMarksTwice) {
+    ParticleData& lob = particle("LOB", Particle3D::PARTICLE_PROJECTILE, MOVE_CONST, 20);
+    lob.detectCollisions = true;
+    childLine(lob, SPAWN_HIT, *mark);
+    Item& grenade = newItem(item("Grenade", ITEM_GR));
+    auto data = shotData(nullptr, &waiting);
+    data->thrownItem = grenade.getHandle();
+    // Into the hole: the landing search takes it from there.
+    const Pos3D target(7, 7, 0);
+    const Pos3D landing = battle().findItemLandingPos(target);
+    fly(lob, {4, 7, 0}, cellCentrePoint, &target, &cellCentrePoint, std::move(data));
+    // It needs 3.5 cells at 20 ms a cell: not yet out of the target cell after 4 steps.
+    run(4);
+    EXPECT_TRUE(engine().hasParticles());
+    runOut();
+    EXPECT_EQ(liveOf(*mark), (std::vector<Pos3D>{target, target}));
+    EXPECT_EQ(grenade.getPos(), landing);
+    EXPECT_EQ(waiting.state, kProjectileArrivedStep);
+}
+
+TEST_F(Particle3DFlight, LeavingOverTheEdgeGivesNoMarksNoExplosionAndTheAttackGoesOn) {
+    ItemData* shell = round("Shell");
+    shell->explosion = &he;
+    shoot({8, 8, 0}, {9, 8, 0}, cellCentrePoint, shotData(shell, &waiting));
+    runOut();
+    EXPECT_TRUE(liveOf(*mark).empty());
+    EXPECT_EQ(queuedExplosion(), nullptr);
+    EXPECT_EQ(waiting.state, kProjectileArrivedStep);
+}
+
+TEST_F(Particle3DFlight, ABlastInItsOwnCellBlastsInItsFirstUpdate) {
+    ParticleData& blast = particle("BLAST", Particle3D::PARTICLE_BLAST, MOVE_CONST, 20);
+    blast.detectCollisions = true;
+    childLine(blast, SPAWN_DEATH, *mark);
+    ExplosionSpread spread(&he, {4, 4, 0});
+    spread.compute();
+    auto payload = std::make_shared<ExplosionPayload>();
+    payload->explosion = &he;
+    payload->origin = {4, 4, 0};
+    payload->blast = spread.getBlast();
+    const int index = blast.id;
+    ASSERT_TRUE(battleHooks.launchExplosionParticle(index, {4, 4, 0}, {4, 4, 0}, payload));
+    ASSERT_TRUE(battleHooks.launchExplosionParticle(index, {4, 4, 0}, {5, 4, 0}, payload));
+    run();
+    EXPECT_EQ(liveOf(*mark), std::vector<Pos3D>{Pos3D(4, 4, 0)});
+    EXPECT_EQ(liveOf(blast).size(), 1u);
+    runOut(3);
+    EXPECT_EQ(liveOf(*mark).size(), 2u);
+    EXPECT_TRUE(liveOf(blast).empty());
+}
+
+TEST_F(Particle3DFlight, AProjectileThatHitAWallLeavesTheProjectileList) {
+    Particle* p = shoot({1, 2, 0}, {5, 2, 0}, cellCentrePoint, shotData(round()));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(engine().projectileParticles(), std::vector<Particle*>{p});
+    runOut();
+    EXPECT_TRUE(engine().projectileParticles().empty());
+    EXPECT_EQ(liveOf(*mark).size(), 2u);
+}
+
+// Used to leave the attack waiting for ever (the battle hung) after a hit end, kill, age or time-out.
+TEST_F(Particle3DFlight, ShotStateReleasedExactlyOnceByEveryWayAProjectileDies) {
+    ParticleData& aging = particle("AGING", Particle3D::PARTICLE_PROJECTILE, MOVE_CONST, 200);
+    aging.lifeType = Particle3D::LIFE_CONST;
+    aging.lifeBase = 100;
+    ParticleData& endless = particle("ENDLESS", Particle3D::PARTICLE_PROJECTILE, MOVE_CONST, 1000000);
+    enum Way { END, EDGE, GONE, KILL, AGE, TIMEOUT };
+    for (const Way way : {END, EDGE, GONE, KILL, AGE, TIMEOUT}) {
+        SCOPED_TRACE(way);
+        waiting.state = 0;
+        Particle* p = nullptr;
+        switch (way) {
+            case END:
+                p = shoot({1, 2, 0}, {5, 2, 0}, cellCentrePoint, shotData(round(), &waiting));
+                break;
+            case EDGE:
+                p = shoot({8, 8, 0}, {9, 8, 0}, cellCentrePoint, shotData(round(), &waiting));
+                break;
+            case GONE:
+                // Cell by cell along the western edges: it stops in the unit's cell short of its body.
+                p = shoot({1, 1, 0}, {3, 1, 0}, Pos3D(0, 4, 4), shotData(round(), &waiting));
+                for (int i = 0; i < 10 && p->getPosition() != Pos3D(3, 1, 0); ++i) run();
+                ASSERT_EQ(p->getSubPosition(), Pos3D(0, 4, 4));
+                foe->destroy();
+                break;
+            case KILL:
+                p = shoot({1, 1, 0}, {1, 8, 0}, cellCentrePoint, shotData(round(), &waiting), &endless);
+                p->kill();
+                break;
+            case AGE:
+                p = shoot({1, 3, 0}, {1, 8, 0}, cellCentrePoint, shotData(round(), &waiting), &aging);
+                break;
+            case TIMEOUT:
+                p = shoot({1, 3, 0}, {1, 8, 0}, cellCentrePoint, shotData(round(), &waiting), &endless);
+                run(Particle3D::kBattleEngineTimeout / 14 + 1);
+                break;
+        }
+        ASSERT_TRUE(p);
+        runOut(1000);
+        EXPECT_TRUE(engine().projectileParticles().empty());
+        EXPECT_EQ(waiting.state, kProjectileArrivedStep);
+        waiting.state = 0;
+        p->kill();
+        engine().killAll();
+        EXPECT_EQ(waiting.state, 0);
+        if (way == GONE) foe = unitAt(them, {3, 1, 0});
+    }
+}
+
+// Used to leave a thrown item nowhere (a primed grenade lost) after a kill, time-out or age.
+TEST_F(Particle3DFlight, ThrownItemPutDownOnceWhereverTheThrowEnds) {
+    ParticleData& aging = particle("AGING", Particle3D::PARTICLE_PROJECTILE, MOVE_CONST, 1000);
+    aging.lifeType = Particle3D::LIFE_CONST;
+    aging.lifeBase = 100;
+    ParticleData& endless = particle("ENDLESS", Particle3D::PARTICLE_PROJECTILE, MOVE_CONST, 1000000);
+    ParticleData& bouncing = particle("BOUNCE", Particle3D::PARTICLE_PROJECTILE, MOVE_CONST, 20);
+    bouncing.detectCollisions = true;
+    enum Way { KILL, TIMEOUT, AGE, WALL, EDGE };
+    for (const Way way : {KILL, TIMEOUT, AGE, WALL, EDGE}) {
+        SCOPED_TRACE(way);
+        Item& grenade = newItem(item("Grenade", ITEM_GR));
+        grenade.removeFromPlay();
+        auto data = shotData(nullptr);
+        data->thrownItem = grenade.getHandle();
+        Pos3D last(4, 4, 0);
+        switch (way) {
+            case KILL:
+                fly(endless, last, cellCentrePoint, nullptr, nullptr, std::move(data))->kill();
+                break;
+            case TIMEOUT:
+                fly(endless, last, cellCentrePoint, nullptr, nullptr, std::move(data));
+                run(Particle3D::kBattleEngineTimeout / 14 + 1);
+                break;
+            case AGE:
+                fly(aging, last, cellCentrePoint, nullptr, nullptr, std::move(data));
+                break;
+            case WALL: {
+                const Pos3D wall(5, 2, 0);
+                fly(bouncing, {2, 2, 0}, cellCentrePoint, &wall, &cellCentrePoint, std::move(data));
+                last = {4, 2, 0};
+                break;
+            }
+            case EDGE: {
+                const Pos3D edge(9, 6, 0);
+                fly(bouncing, {7, 6, 0}, cellCentrePoint, &edge, &cellCentrePoint, std::move(data));
+                // A throw ends in its target cell unless the map ends first: it ends there.
+                last = edge;
+                break;
+            }
+        }
+        runOut(1000);
+        EXPECT_EQ(grenade.getPos(), battle().findItemLandingPos(last));
+        const auto& lying = cellMap.at(grenade.getPos())->getItems();
+        EXPECT_EQ(std::count(lying.begin(), lying.end(), grenade.getHandle()), 1);
+    }
+}
+
+// Used to leave the carried hit abilities without an owner: leaked, or freed twice.
+TEST_F(Particle3DFlight, HitAbilitiesGoToTheHitAndBelongToTheProjectile) {
+    auto data = shotData(round(), &waiting);
+    data->abilities = std::make_unique<TriggeredAbilityList>();
+    data->abilities->push_back(std::make_unique<TriggeredAbility>());
+    shoot({1, 1, 0}, {3, 1, 0}, cellCentrePoint, std::move(data));
+    runOut();
+    EXPECT_EQ(std::count(hooks.calls.begin(), hooks.calls.end(),
+                         "checkTriggers " + std::to_string(SA_TRIGGER_PROJ_HIT_ENT)),
+              1);
+}
+
+TEST_F(Particle3DFlight, TheRealEngineCarriesABurstThatKillsAndEndsTheAttack) {
+    soldierRace->damagePercent.fill(100);
+    bullet->children.clear();  // nothing may outlive the shots: the attack waits for the engine
+    ItemData* clip = item("Clip", ITEM_AM, 10);
+    clip->projectileParticle = bullet->id;
+    clip->damage = 500;
+    ItemData* gunData = item("Smg", ITEM_WE, 0);
+    gunData->accuracy = {0, 60, 50, 70};
+    gunData->tuCost = {0, 20, 30, 40};
+    gunData->burstCount = IntRange(3, 3);
+    gunData->compatibleAmmo = {clip->id};
+    gunData->range = 20;
+    Biped hands = biped("Gunner", 8, 6);
+    gunner->destroy();
+    gunner = unitAt(us, {1, 1, 0}, entity("Gunner", "Gunner", hands.race));
+    gunner->setFacing(2);
+    Item& gun = newItem(gunData);
+    Item& ammo = newItem(clip);
+    WorldTestAccess::carry(*gunner, gun, hands.rightHand);
+    WorldTestAccess::load(gun, ammo);
+    battle().perfectAccuracy = true;
+    battle().addState(std::make_unique<SEntityShoot>(gunner, gun.getHandle(), ATTACK_MODE_BURST,
+                                                     Pos3D(3, 1, 0), Pos3D(4, 4, 4), std::vector<Cube>{}, 0,
+                                                     nullptr, 3));
+    const Entity* target = foe.get();
+    int steps = 0;
+    while ((battle().getStateCount() > 0 || engine().hasParticles()) && steps < 500) {
+        step();
+        battle().runStates();
+        battleHooks.updateParticleEngines();
+        ++steps;
+    }
+    EXPECT_LT(steps, 500);
+    EXPECT_GT(hitsOn(target), 0);
+    const Entity* victim = foe.get();
+    EXPECT_TRUE(!victim || victim->isDead());
+    EXPECT_FALSE(engine().hasParticles());
+}
+
+}  // namespace
