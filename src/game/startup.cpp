@@ -2,6 +2,7 @@
 
 #include "abilities/ability_hooks.h"
 #include "effects/effects_hooks.h"
+#include "engine/engine.h"
 #include "interface/interface_hooks.h"
 #include "interface/program_texts.h"
 #include "world/battle_hooks.h"
@@ -12,4 +13,6 @@ void installGameHooks() {
     installEffectsHooks();
     installInterfaceHooks();
     battleHooks.versionText = [] { return versionString; };
+    battleHooks.fontSetName = [] { return engine.getFontSetName(); };
+    battleHooks.setFontSetByName = [](const std::string& name) { return engine.setFontSetByName(name); };
 }
