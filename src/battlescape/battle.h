@@ -83,6 +83,10 @@ public:
     bool runEndChecks();
     /// The scenario's own scores once the battle is decided.
     void scoreScenario();
+    /// The ARRP teleport paused phase 4 once this turn: the next pass goes on.
+    bool arrpTeleportLatch = false;
+    /// The last round whose scenario messages were posted.
+    int32_t scenarioMessagesRound = 0;
 
     // ---- Oriented glyphs and slopes.
     /// A wall, window or line placeholder of the cell's glyph turned into the piece that joins
@@ -114,6 +118,25 @@ private:
     void beginFactionTurn();
     /// Every specimen and artefact lying on the map counts towards the score of a victory.
     void countRecovered() const;
+
+    // ---- The modes' round events (round_events.cpp) and end checks (end_checks.cpp).
+    void arrpTankJoins();
+    /// True when aliens teleported in (phase 4 waits for their particles).
+    bool arrpTeleport();
+    /// The machine joins the player once spotted, and the first alien wave lands.
+    void area51MachineJoins();
+    void area51Wave(int terrorUnits, bool firstWave);
+    void clanLands();
+    void exodusPlayerTurn();
+    void exodusWave();
+    /// True when the nuclear strike was launched (phase 4 waits for it).
+    bool cataclysmPlayerTurn();
+    /// The first zone, or with secondZone the second, which must differ from the first.
+    void chooseEvacuationArea(bool secondZone);
+    void announceEvacuation();
+    void area51BreachCheck();
+    /// The evacuation of Exodus and Cataclysm; true when it decided the phase.
+    bool evacuationCheck();
 
     // ---- Steps of the set-up.
     /// The seed file; false when it cannot be read.

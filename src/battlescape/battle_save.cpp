@@ -3,6 +3,7 @@
 // checked against what a battle can hold, and against the map once the map is known.
 
 #include "battlescape/battle.h"
+#include "battlescape/scenario_settings.h"
 #include "data/cell_data.h"
 #include "toolkit/log.h"
 #include "toolkit/path2d.h"
@@ -301,9 +302,10 @@ bool Battle::unserialize(std::istream& in) {
     viewLevel = -1;
     secondaryViewMode = 0;
     reactionShotFailed = staticLightDirty = entityLightDirty = fireLightDirty = sightDirty = false;
-    // The scenario's nuke round comes with the scenario settings; until then no loaded battle
-    // has launched one.
-    nukeLaunched = evacAnnounced = false;
+    // The strike's round has passed in a loaded Cataclysm battle: it stays launched, so that
+    // what it destroys scores as it would have unsaved and it is never launched again.
+    nukeLaunched = gameMode == GAME_CATACLYSM && nukeTurn != 0 && round >= nukeTurn;
+    evacAnnounced = false;
     for (int32_t* banner : {&teleportBannerTime, &tankBannerTime, &linkBannerTime, &breachBannerTime,
                             &clanBannerTime, &distressBannerTime, &retreatBannerTime, &messageBannerTime})
         *banner = -4500;

@@ -3,6 +3,7 @@
 #include "abilities/ability_hooks.h"
 #include "effects/effects_hooks.h"
 #include "effects/particle3d_engine.h"
+#include "engine/engine.h"
 #include "interface/interface_hooks.h"
 #include "interface/program_texts.h"
 #include "world/battle_hooks.h"
@@ -14,4 +15,6 @@ void installGameHooks() {
     installParticleEngineHooks();
     installInterfaceHooks();
     battleHooks.versionText = [] { return versionString; };
+    battleHooks.fontSetName = [] { return engine.getFontSetName(); };
+    battleHooks.setFontSetByName = [](const std::string& name) { return engine.setFontSetByName(name); };
 }

@@ -224,6 +224,13 @@ struct BattleHooks {
     std::function<float(const Pos2D& column)> flickerNoise;
     /// The program's version text.
     std::function<std::string()> versionText;
+    /// The name of the current font set, and a switch to the set of that name (false, changing
+    /// nothing, when there is none).
+    std::function<std::string()> fontSetName;
+    std::function<bool(const std::string& name)> setFontSetByName;
+    /// The map view has been opened in this run of the program (a later battle keeps the font set
+    /// the player chose).
+    std::function<bool()> mapViewOpenedBefore;
 };
 
 extern BattleHooks battleHooks;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "battlescape/battle.h"
+#include "battlescape/scenario_settings.h"
 #include "data/data_loaders.h"
 #include "support/battle_map.h"
 #include "support/scratch_files.h"
@@ -29,6 +30,7 @@ protected:
 
     void SetUp() override {
         UnitTest::SetUp();
+        resetScenarioSettings();
         clockSeedSource = [] { return 4711; };
         data.open("battle");
         std::filesystem::create_directories(data.path() / "maps");
@@ -36,6 +38,8 @@ protected:
         dataFolder = data.path().string();
         // No seed: the generator stays as the test seeded it.
         writeSeedFile("// no [MAP_SEED] here\n");
+        // A Cataclysm battle reads its scenario; this one sets nothing.
+        data.write("maps/cataclysm_scenario.xt", "// no settings here\n");
         map = std::make_unique<TestBattleMap>();
         // Keys apart, so that a door's key places it closed.
         map->door->openMapKey = '\'';
@@ -55,6 +59,7 @@ protected:
 
     void TearDown() override {
         UnitTest::TearDown();
+        resetScenarioSettings();
         dataFolder = savedDataFolder;
         data.close();
     }

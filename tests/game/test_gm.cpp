@@ -37,6 +37,7 @@ protected:
         data.open("gm");
         std::filesystem::create_directories(data.path() / "maps");
         data.write("maps/_seed.xt", "[MAP_SEED]0\n");
+        data.write("maps/cataclysm_scenario.xt", "// a scenario that sets nothing\n");
         savedDataFolder = dataFolder;
         dataFolder = data.path().string();
         clockSeedSource = [] { return 4711; };

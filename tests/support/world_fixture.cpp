@@ -129,8 +129,8 @@ void FakeHooks::install() {
         return true;
     };
     h.spawnBattleParticle = [this, call](int templateIndex, const Pos3D& cell, const Pos3D& sub,
-                                   const Pos3D* endCell, const Pos3D* endSub,
-                                   std::unique_ptr<ParticleSpecialData> data) {
+                                         const Pos3D* endCell, const Pos3D* endSub,
+                                         std::unique_ptr<ParticleSpecialData> data) {
         call("spawnBattleParticle " + intToString(templateIndex) + " " + toString(cell) +
              (endCell ? " -> " + toString(*endCell) : std::string()));
         spawns.push_back(ParticleSpawn{templateIndex, cell, sub, endCell != nullptr,
@@ -220,6 +220,14 @@ void FakeHooks::install() {
     h.resetPathPreview = [=] { call("resetPathPreview"); };
     h.flickerNoise = [this](const Pos2D&) { return noise; };
     h.versionText = [] { return std::string("test"); };
+    h.fontSetName = [this] { return fontSet; };
+    h.setFontSetByName = [this](const std::string& name) {
+        if (!contains(fontSets, name)) return false;
+        fontSet = name;
+        calls.push_back("setFontSetByName " + name);
+        return true;
+    };
+    h.mapViewOpenedBefore = [this] { return mapViewOpened; };
 }
 
 void resetWorldGlobals() {

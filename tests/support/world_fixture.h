@@ -103,6 +103,11 @@ struct FakeHooks {
     bool showingBlast = false;
     float noise = 0.0f;
 
+    // ---- Font sets of the engine; a switch is recorded in calls ("setFontSetByName Large").
+    std::vector<std::string> fontSets{"Standard", "Large"};
+    std::string fontSet = "Standard";
+    bool mapViewOpened = false;
+
     // ---- Battle particles: alive until released; a spawned particle is recorded and counts
     // as alive.
     void holdParticles(int count = 1) { liveParticles += count; }
