@@ -104,6 +104,10 @@ public:
     const std::vector<const BodyPartData*>& getBodyParts() const { return bodyParts; }
     const std::vector<int32_t>& getWounds() const { return wounds; }
     int getWoundCount() const;
+    /// Sets one body part's wounds (ability effects); nothing for a part the unit lacks.
+    void setWounds(size_t part, int n) {
+        if (part < wounds.size()) wounds[part] = n;
+    }
     Handle<Item> getArmor() const { return armor; }
     /// The worn armour's name, or "NONE".
     std::string getArmorName() const;

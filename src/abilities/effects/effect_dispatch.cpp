@@ -2,14 +2,33 @@
 
 #include <array>
 
+#include "abilities/effects/effect_families.h"
 #include "abilities/special_ability.h"
 
 namespace {
 
 /// The handler a type has when no test replaced it. The families that are not built yet have
 /// none.
-EffectHandler familyHandler(int) {
-    return EffectHandler();
+EffectHandler familyHandler(int type) {
+    switch (type) {
+        case SA_EFFECT_MOD_ENT:
+        case SA_EFFECT_MOD_PROP:
+        case SA_EFFECT_MOD_ITEM:
+        case SA_EFFECT_MOD_CELL:
+            return runModEffect;
+        case SA_EFFECT_EXPLODE:
+        case SA_EFFECT_DAMAGE_CELL:
+        case SA_EFFECT_DAMAGE_PROP:
+        case SA_EFFECT_KILL_ENT:
+        case SA_EFFECT_DESTROY_ENT:
+        case SA_EFFECT_DESTROY_PROP:
+        case SA_EFFECT_DESTROY_ITEM:
+        case SA_EFFECT_DESTROY_CELL:
+        case SA_EFFECT_REVEAL_CELL:
+            return runHarmEffect;
+        default:
+            return EffectHandler();
+    }
 }
 
 std::array<EffectHandler, SA_EFFECT_COUNT> makeTable() {
