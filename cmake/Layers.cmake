@@ -2,10 +2,15 @@
 # the layer order, so a layer sees everything beneath it and nothing above it.
 #   toolkit <- engine <- data <- world <- battlescape <- abilities <- missions <- effects
 #           <- interface <- game
-# Sources are picked up by folder, so adding a file needs no edit here.
+# Sources are picked up by folder, so adding a file needs no edit here; SUBDIRS names further
+# source folders of the layer.
 function(vanguard_layer name)
-  cmake_parse_arguments(L "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(L "" "" "DEPS;PRIVATE_DEPS;EXCLUDE;SUBDIRS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(dir IN LISTS L_SUBDIRS)
+    file(GLOB dir_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND srcs ${dir_srcs})
+  endforeach()
   foreach(ex IN LISTS L_EXCLUDE)
     list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
   endforeach()

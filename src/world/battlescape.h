@@ -367,8 +367,12 @@ public:
     bool nukeLaunched = false;
     int32_t messageBannerTime = -4500;
     bool evacAnnounced = false;
-    /// Kept for the Cataclysm spawning script during the set-up.
-    std::vector<std::string> spawnScriptLists[2];
+    /// The global lists of the Cataclysm spawning script, kept while it runs: the names in
+    /// order of first use and, parallel to them, each list's entries.
+    struct SpawnScriptLists {
+        std::vector<std::string> names;
+        std::vector<std::vector<std::string>> entries;
+    } spawnScriptLists;
 
     // ---- Movement rules of the map. Queries: none changes the map, a unit or the queue.
     /// May a mover pass between two cells on different levels; the cell left decides by its
