@@ -5,3 +5,7 @@
 // test mains of the layers above call this once at start-up.
 
 void installEffectsHooks();
+
+/// Stands in for the battlefield's particle engines until they exist: a projectile strikes
+/// what stands at its end at once (the headless battle installs it).
+void installBattleParticlesPending();

@@ -3,13 +3,17 @@
 #include "abilities/ability_hooks.h"
 #include "effects/effects_hooks.h"
 #include "interface/interface_hooks.h"
+#include "interface/mission_record.h"
+#include "interface/mission_results.h"
 #include "interface/program_texts.h"
+#include "missions/mission_hooks.h"
 #include "world/battle_hooks.h"
 
 void installGameHooks() {
     installAbilityHooks();
-    installMissionHooksPending();
+    installMissionHooks();
     installEffectsHooks();
     installInterfaceHooks();
     battleHooks.versionText = [] { return versionString; };
+    missionRecordWriter = [](bool victory) { return writeMissionRecord(victory); };
 }
