@@ -22,6 +22,10 @@ void installAbilityHooks() {
     battleHooks.abilityTriggerType = [](const SpecialAbilityData& a) { return a.triggerType; };
     battleHooks.abilityDestroyCount = [](const SpecialAbilityData& a) { return a.DESTROY_COUNT; };
     battleHooks.abilityRemoveCount = [](const SpecialAbilityData& a) { return a.REMOVE_COUNT; };
+    battleHooks.abilityFirstEffectType = [](const SpecialAbilityData& a) {
+        return a.effects.empty() || !a.effects.front() ? static_cast<int>(SA_EFFECT_COUNT)
+                                                       : a.effects.front()->effectType;
+    };
     battleHooks.abilityByRef = [](uint32_t id, const std::string& tag) -> const SpecialAbilityData* {
         const auto& list = specialAbilityCompendium;
         if (id < list.size() && list[id] && list[id]->tag == tag) return list[id].get();

@@ -45,6 +45,8 @@ struct BattleHooks {
     /// The DESTROY_COUNT and REMOVE_COUNT trigger data (0: no limit).
     std::function<int(const SpecialAbilityData&)> abilityDestroyCount;
     std::function<int(const SpecialAbilityData&)> abilityRemoveCount;
+    /// saEffectType of the definition's first effect; SA_EFFECT_COUNT when it has none.
+    std::function<int(const SpecialAbilityData&)> abilityFirstEffectType;
     /// The definition a saved reference names: by id and tag, else by tag; a tag the
     /// compendium lacks goes to missingDataObjects and gives the first definition (null when
     /// there is none), as readCompendiumRef does.

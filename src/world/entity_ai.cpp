@@ -4,7 +4,10 @@
 #include "toolkit/random.h"
 #include "toolkit/savestream.h"
 #include "toolkit/text.h"
+#include "world/battlescape.h"
 #include "world/entity.h"
+#include "world/entity_move.h"
+#include "world/entity_shoot.h"
 #include "world/faction.h"
 
 const int aiTypeRandomThresholds[6] = {0, 50, 80, 100, 100, 100};
@@ -34,6 +37,25 @@ EntityAI::EntityAI(Handle<Entity> u, int type, bool force) : unit(u) {
         home = entity->getOrigin();
         homeFacing = entity->getFacing();
     }
+}
+
+EntityAI::~EntityAI() {
+    // The queued walk or attack outlives this record: its fail flag would point into freed
+    // memory.
+    for (const StateLink& link : flaggedActions) {
+        BattleState* action = link.get();
+        if (auto* walk = dynamic_cast<SEntityMove*>(action); walk && walk->failFlag == &moveInterrupted)
+            walk->failFlag = nullptr;
+        if (auto* attack = dynamic_cast<SEntityShoot*>(action); attack && attack->failFlag == &attackFailed)
+            attack->failFlag = nullptr;
+    }
+}
+
+void EntityAI::queueFlagged(std::unique_ptr<BattleState> action) {
+    if (!battleScape) return;
+    std::erase_if(flaggedActions, [](const StateLink& link) { return !link; });
+    flaggedActions.push_back(action->link());
+    battleScape->addState(std::move(action));
 }
 
 EntityAI::EntityAI(std::istream& in) {

@@ -4,11 +4,15 @@
 
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "toolkit/handles.h"
 #include "toolkit/points.h"
+#include "world/battle_state.h"
+#include "world/reach_map.h"
 
 class Entity;
 
@@ -38,6 +42,10 @@ public:
     explicit EntityAI(Handle<Entity> unit, int aiType = 6, bool force = false);
     /// The saved form; a damaged one (a type, step or state that cannot be) fails the stream.
     explicit EntityAI(std::istream& in);
+    /// A walk or attack still queued no longer reports its failure here.
+    ~EntityAI();
+    EntityAI(const EntityAI&) = delete;
+    EntityAI& operator=(const EntityAI&) = delete;
     void serialize(std::ostream& out) const;
 
     /// A goal from outside and a new guard post with a random facing.
@@ -53,7 +61,32 @@ public:
     /// "AI: TYPE=t STATE=s GOAL=(x,y,z) C=c" for the map view's debug display.
     std::string getDebugText() const;
 
+    /// One piece of the unit's turn; true when the turn is over. Called once per update step
+    /// while nothing is busy; an action it starts is waited for in later calls.
+    bool takeTurn();
+    /// Starts a walk to `goal`; false when none was started (the last walk failed, no goal, no
+    /// route, the goal taken by a unit next to it).
+    bool moveToGoal();
+    bool hasPathToGoal();
+    /// A roaming goal: the assigned one, a reachable cell of the goal area, or a place near the
+    /// followed unit. False when none was found.
+    bool chooseGoal();
+    /// A goal out of sight of the hostiles: a member of the side, a random cell, else a roaming
+    /// goal.
+    bool chooseHidingGoal();
+    /// No hostile the side listed in the last two turns sees the unit (or, when given, the
+    /// position).
+    bool isUnseenByHostiles(Handle<Entity> who, const Pos3D* position) const;
+    /// `target` := the nearest hostile the unit sees; false when it sees none.
+    bool findNearestVisibleHostile();
+    /// 0 no usable weapon or mode, 1 not enough time units (or a free clip), 2 no attack now,
+    /// 3 an attack started, 4 a walk towards the target started.
+    int fireAtTarget();
+
     Handle<Entity> getUnit() const { return unit; }
+    Handle<Entity> getTarget() const { return target; }
+    int getCounter() const { return counter; }
+    int getArrivalRound() const { return arrivalRound; }
     int getType() const { return aiType; }
     int getState() const { return aiState; }
     int getStep() const { return step; }
@@ -65,6 +98,38 @@ public:
     const Pos3D& getAttackedFrom() const { return attackedFrom; }
 
 private:
+    friend struct EntityAITestAccess;
+
+    /// The first decision of the turn (state, panic, spotting abilities, reservation, the
+    /// Cataclysm hand-over); false when the turn ends here.
+    bool beginTurn(Entity& self);
+    /// Takes a better weapon from a soldier next to a civilian (Cataclysm).
+    void takeWeaponFromSoldier(Entity& self);
+    /// One decision; true when the unit left the battle.
+    bool decide(Entity& self);
+    void actRoam(Entity& self);
+    void actGoToGoal(Entity& self);
+    void actWait(Entity& self);
+    void actAttack(Entity& self);
+    void actGuard(Entity& self);
+    /// The delayed mutations of this unit carried out; false when the unit is gone or no
+    /// longer driven by this AI.
+    bool runPendingMutations(Entity& self);
+    /// `step` := 3 when a walk to the goal started, else 4.
+    void walkOrEnd();
+    /// Up to three free random turns, stopping at one that spotted a hostile; true when one did.
+    bool lookAround(Entity& self);
+    bool chooseGoalFrom(Entity& self);
+    bool takeAssignedGoal(Entity& self);
+    /// Queues a walk or attack that was handed moveInterrupted or attackFailed, keeping a link
+    /// to it: the unit and its AI may go (a death, a change of side) while it still runs.
+    void queueFlagged(std::unique_ptr<BattleState> action);
+    /// The reachability of this decision, flooded on first use.
+    ReachMap& reach(Entity& self);
+    /// Under the unlimited-TU cheat: the time units of this turn not yet spent on walks and
+    /// attacks. Actions stop when they are used up, as they would without the cheat.
+    bool cheatActive() const;
+
     Handle<Entity> unit;
     int32_t step = 0;
     int32_t aiType = 0;
@@ -81,4 +146,10 @@ private:
     Pos3D home;
     int32_t homeFacing = 0;
     Pos3D attackedFrom;
+
+    // Not saved: a battle is saved only between the computer's turns.
+    int32_t cheatBudget = 0;
+    ReachMap reachMap;
+    bool reachFresh = false;
+    std::vector<StateLink> flaggedActions;
 };

@@ -34,7 +34,7 @@ bool contains(const std::vector<T>& list, const T& value) {
 SpecialAbilityData* FakeHooks::addAbility(const std::string& tag, int triggerType, int destroyCount,
                                           int removeCount) {
     abilities.push_back(
-        FakeAbility{static_cast<int>(abilities.size()), tag, triggerType, destroyCount, removeCount});
+        FakeAbility{static_cast<int>(abilities.size()), tag, triggerType, destroyCount, removeCount, -1});
     // Never read through: the world only passes the pointer back to the hooks below.
     return reinterpret_cast<SpecialAbilityData*>(&abilities.back());
 }
@@ -57,7 +57,7 @@ void FakeHooks::install() {
     auto call = [this](std::string text) { calls.push_back(std::move(text)); };
     auto factOf = [this](const SpecialAbilityData& a) {
         const FakeAbility* f = fact(&a);
-        return f ? *f : FakeAbility{-1, "", -1, 0, 0};
+        return f ? *f : FakeAbility{-1, "", -1, 0, 0, -1};
     };
 
     h.abilityId = [=](const SpecialAbilityData& a) { return factOf(a).id; };
@@ -65,6 +65,7 @@ void FakeHooks::install() {
     h.abilityTriggerType = [=](const SpecialAbilityData& a) { return factOf(a).triggerType; };
     h.abilityDestroyCount = [=](const SpecialAbilityData& a) { return factOf(a).destroyCount; };
     h.abilityRemoveCount = [=](const SpecialAbilityData& a) { return factOf(a).removeCount; };
+    h.abilityFirstEffectType = [=](const SpecialAbilityData& a) { return factOf(a).firstEffectType; };
     h.abilityByRef = [this](uint32_t id, const std::string& tag) -> const SpecialAbilityData* {
         auto pointer = [](const FakeAbility& a) { return reinterpret_cast<const SpecialAbilityData*>(&a); };
         if (id < abilities.size() && abilities[id].tag == tag) return pointer(abilities[id]);

@@ -48,6 +48,7 @@ struct FakeAbility {
     int triggerType = 0;
     int destroyCount = 0;
     int removeCount = 0;
+    int firstEffectType = -1;  ///< saEffectType of the first effect; -1 none
 };
 
 /// One SHOW_MSG, direct interface message or COMBAT_MSG.

@@ -1,0 +1,193 @@
+// The unit AI's attack on its target: a primed grenade now and then in the Cataclysm mode,
+// else a weapon in hand and a mode it can pay for, the rounds for it and a line to the target;
+// when the target is out of reach the unit walks towards it.
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "data/inventory_slots.h"
+#include "data/item_data.h"
+#include "data/name_tables.h"
+#include "data/positions.h"
+#include "toolkit/log.h"
+#include "toolkit/random.h"
+#include "toolkit/vectors.h"
+#include "world/battle_hooks.h"
+#include "world/battlescape.h"
+#include "world/entity.h"
+#include "world/entity_ai.h"
+#include "world/entity_shoot.h"
+#include "world/item.h"
+#include "world/settings.h"
+#include "world/world_factories.h"
+
+namespace {
+
+constexpr int kGrenadeChance = 25;
+/// A free clip in the Cataclysm mode only for clip types of at least this many rounds.
+constexpr int kFreeClipRounds = 9;
+constexpr int kCombatFreeClip = 105;
+constexpr int kCombatDrawsWeapon = 123;
+constexpr int kAnnounceByMode = 3;
+
+/// The weapons the unit can attack with: ready in a hand whose slot allows attacks.
+std::vector<Handle<Item>> weaponsInHand(const Entity& unit) {
+    std::vector<Handle<Item>> list;
+    for (Handle<Item> h : unit.getItems()) {
+        const Item* item = h.get();
+        if (item && item->isReadyInHand() && item->getSlot()->canAttack) list.push_back(h);
+    }
+    return list;
+}
+
+}  // namespace
+
+int EntityAI::fireAtTarget() {
+    Entity* self = unit.get();
+    const Entity* aimed = target.get();
+    if (!aimed || !self) {
+        logWarning("No target", "EntityAI::fireAtTarget()");
+        return 0;
+    }
+    if (attackFailed) {
+        attackFailed = false;
+        return 2;
+    }
+    const std::vector<Pos3D>& targetCells = aimed->getOccupied();
+    const Pos3D from = self->getClosestCellTo(aimed->getOrigin());
+    const Pos3D aimCell = targetCells.size() == 1 ? targetCells.front() : findClosestPos(from, targetCells);
+    const int range = distance(from, aimCell);
+    // Under the cheat attacks cost nothing: the turn's time units bound them instead. An attack
+    // never asks more than the unit holds (the cheat may come on after time was spent).
+    const int tuNow = self->getAttribCurrent(ATTRIB_TU);
+    const int freeTU = cheatActive() ? std::min(cheatBudget, tuNow) : tuNow;
+
+    if (gameMode == GAME_CATACLYSM && randomGen.percent(kGrenadeChance)) {
+        for (Handle<Item> h : self->getItems()) {
+            Item* item = h.get();
+            if (!item || !item->getSlot() || item->getSlot()->manipulable == SLOT_MANIPULABLE_NO) continue;
+            if (item->getGrenadeUseType() != GRENADE_USE_PRIME) continue;
+            const int cost = self->getThrowCost();
+            std::vector<Pos3D> cells;
+            std::vector<int> blockers, steps;
+            std::vector<Cube> segments;
+            Pos3D aim;
+            int apex = 0;
+            if (self->getThrowRange(h) >= range && self->hasEnoughTime(cost) && cost <= freeTU &&
+                battleScape &&
+                battleScape->getPOF(unit, aimCell, cells, blockers, steps, &aim, segments, &apex, false)) {
+                self->clearTimeReservation();
+                attackFailed = false;
+                item->primeGrenade(0);
+                queueFlagged(std::make_unique<SEntityShoot>(unit, h, ATTACK_MODE_THROW, aimCell, aim,
+                                                            segments, apex, &attackFailed, kAnnounceByMode));
+                if (cheatActive()) cheatBudget -= std::max(cost, 1);
+                return 3;
+            }
+            break;
+        }
+    }
+
+    std::vector<Handle<Item>> weapons = weaponsInHand(*self);
+    if (weapons.empty()) {
+        const InvSlotData* hand = self->getManipulableSlot(SLOT_MANIPULABLE_PRIMARY);
+        if (hand && self->getItemInSlot(hand).isNull()) {
+            for (Handle<Item> h : std::vector<Handle<Item>>(self->getItems())) {
+                Item* item = h.get();
+                if (!item || item->getItemType() != ITEM_WE) continue;
+                COMBAT_MSG(kCombatDrawsWeapon, item->getName(), "", "", self);
+                if (item->moveToSlot(unit, hand, false)) weapons.push_back(h);
+                break;
+            }
+        }
+        if (weapons.empty()) return 0;
+    }
+    const Handle<Item> weaponHandle = randomElement(weapons);
+    Item* weapon = weaponHandle.get();
+    if (!weapon) return 0;
+
+    std::vector<int> modes;
+    if (weapon->getAttackModeAccuracy(ATTACK_MODE_SNAP) == 0 &&
+        weapon->getAttackModeAccuracy(ATTACK_MODE_BURST) == 0 &&
+        weapon->getAttackModeAccuracy(ATTACK_MODE_AIMED) == 0)
+        modes.push_back(ATTACK_MODE_MELEE);
+    modes.insert(modes.end(), {ATTACK_MODE_SNAP, ATTACK_MODE_BURST, ATTACK_MODE_AIMED});
+    shuffleVector(modes);
+    int mode = -1;
+    int cost = 0;
+    bool anyMode = false;
+    for (int m : modes) {
+        if (weapon->getAttackModeAccuracy(m) == 0) continue;
+        anyMode = true;
+        const int price = self->getPercentOfMaxTU(weapon->getAttackModeCost(m));
+        if (price <= freeTU) {
+            mode = m;
+            cost = price;
+            break;
+        }
+    }
+
+    const bool outOfReach =
+        (mode == ATTACK_MODE_MELEE && !self->isAdjacentToPoint(aimCell)) || range > weapon->getRange();
+    if (!outOfReach) {
+        if (mode < 0) return anyMode ? 1 : 0;
+        if (mode != ATTACK_MODE_MELEE && weapon->getAmmoCount() != -1) {
+            const int rounds = weapon->getAmmoCount();
+            if (rounds > 0 && rounds < weapon->getData()->getShotsPerAttack(mode)) return 2;
+            if (rounds <= 0) {
+                const std::vector<int>& clips = weapon->getData()->compatibleAmmo;
+                const ItemData* clipType = clips.empty() || clips.front() < 0 ||
+                                                   static_cast<size_t>(clips.front()) >= itemCompendium.size()
+                                               ? nullptr
+                                               : itemCompendium[static_cast<size_t>(clips.front())].get();
+                if (gameMode != GAME_CATACLYSM || !clipType || clipType->count < kFreeClipRounds) return 0;
+                const Handle<Item> clip = WorldFactories::createItem(clipType);
+                Item* fresh = clip.get();
+                if (!fresh) return 0;
+                if (!fresh->moveToChamber(weaponHandle)) {
+                    // A weapon still holding a spent clip takes no other: the new one must not
+                    // stay in no place at all.
+                    fresh->destroy();
+                    return 0;
+                }
+                COMBAT_MSG(kCombatFreeClip, weapon->getName(), fresh->getName(), "", self);
+                self->zeroTime();
+                return 1;
+            }
+        }
+
+        std::vector<Pos3D> cells;
+        std::vector<int> blockers, steps;
+        std::vector<Cube> segments;
+        Pos3D aim;
+        int apex = 0;
+        bool lineOK = false;
+        if (battleScape) {
+            if (mode == ATTACK_MODE_MELEE || weapon->getTargetingValue() != -1) {
+                lineOK =
+                    battleScape->getLOF(unit, aimCell, cells, blockers, steps, &aim, nullptr, 4, true, true,
+                                        false) ||
+                    std::none_of(blockers.begin(), blockers.end(), [](int b) { return b == LOF_FRIEND; });
+            } else {
+                lineOK =
+                    battleScape->getPOF(unit, aimCell, cells, blockers, steps, &aim, segments, &apex, false);
+            }
+        }
+        if (lineOK) {
+            self->clearTimeReservation();
+            queueFlagged(std::make_unique<SEntityShoot>(unit, weaponHandle, mode, aimCell, aim, segments,
+                                                        apex, &attackFailed, kAnnounceByMode));
+            if (cheatActive()) cheatBudget -= std::max(cost, 1);
+            return 3;
+        }
+    }
+
+    goal = aimCell;
+    const Entity* followed = followTarget.get();
+    if (followed && distance(followed->getOrigin(), aimCell) > 3) {
+        const EntityAI* other = followed->getAI();
+        if (!other || other->getGoal() != aimCell) return 2;
+    }
+    return moveToGoal() ? 4 : 2;
+}
