@@ -5,16 +5,20 @@
 #include "effects/particle3d_engine.h"
 #include "engine/engine.h"
 #include "interface/interface_hooks.h"
+#include "interface/mission_record.h"
+#include "interface/mission_results.h"
 #include "interface/program_texts.h"
+#include "missions/mission_hooks.h"
 #include "world/battle_hooks.h"
 
 void installGameHooks() {
     installAbilityHooks();
-    installMissionHooksPending();
+    installMissionHooks();
     installEffectsHooks();
     installParticleEngineHooks();
     installInterfaceHooks();
     battleHooks.versionText = [] { return versionString; };
     battleHooks.fontSetName = [] { return engine.getFontSetName(); };
     battleHooks.setFontSetByName = [](const std::string& name) { return engine.setFontSetByName(name); };
+    missionRecordWriter = [](bool victory) { return writeMissionRecord(victory); };
 }

@@ -3,9 +3,5 @@
 // table, and the game's own.
 
 /// Installs the abilities', the missions', the effects' and the interface's hooks, then the
-/// game's own (the version text).
+/// game's own (the version text, the mission record's writer).
 void installGameHooks();
-
-/// Stands in for the missions' own install function until the missions exist: an empty map
-/// and no forces in every mode.
-void installMissionHooksPending();

@@ -249,6 +249,9 @@ bool SEntityShoot::updateFiring(Entity& unit) {
     // The next shot sees the world as this one leaves it.
     if (!last && battleScape) battleScape->refreshLightAndVision(true);
 
+    // Waiting is set before the shot leaves: a projectile that cannot fly (no template, no
+    // engine) reports its arrival from inside the launch, and that must not be overwritten.
+    if (!last) state = STEP_WAITING;
     std::string shotName = gunData->name;
     do {
         if (!weapon.get()) break;
@@ -263,7 +266,6 @@ bool SEntityShoot::updateFiring(Entity& unit) {
         if (shooter.get() && battleScape) battleScape->addPendingTriggerer(shooter);
         return true;
     }
-    state = STEP_WAITING;
     return false;
 }
 

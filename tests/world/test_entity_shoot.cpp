@@ -121,6 +121,21 @@ TEST_F(ShootTest, ABurstPaysOnceAndFiresItsRoundsOneByOne) {
     EXPECT_EQ(battle().pendingTriggerers, std::vector<Handle<Entity>>{gunner});
 }
 
+// A projectile that could not fly told its attack of the arrival from inside the launch, and
+// the attack then set itself waiting over it: the burst waited for ever.
+TEST_F(ShootTest, AProjectileThatArrivesInsideItsLaunchLetsTheBurstGoOn) {
+    battleHooks.spawnBattleParticle = [](int, const Pos3D&, const Pos3D&, const Pos3D*, const Pos3D*,
+                                         std::unique_ptr<ParticleSpecialData> data) {
+        if (data) data->resume.resume(kProjectileArrivedStep);
+        return false;
+    };
+    const Handle<Item> gun = burstGun(3, 10);
+    attack(gun, ATTACK_MODE_BURST, {5, 0, 0});
+    EXPECT_LT(runToEnd(), 10);
+    EXPECT_EQ(battle().getStateCount(), 0u);
+    EXPECT_EQ(gun->getAmmoCount(), 7);
+}
+
 TEST_F(ShootTest, ABurstIsLimitedByTheRoundsLeft) {
     const Handle<Item> gun = burstGun(5, 2);
     attack(gun, ATTACK_MODE_BURST, {5, 0, 0});

@@ -3,7 +3,8 @@
 // fatal entry on standard error. --strict also fails on ERROR and WARNING entries and on a
 // numeric column that holds no number or one out of range (the game itself reads those
 // leniently), on a name of required.txt that no dataset holds, on a missing required.txt, and
-// on a material without the sounds of a sound class.
+// on a material without the sounds of a sound class. Where the data folder has maps, the seed
+// file and (without a mod) the sandbox map are checked too.
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,14 +14,19 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "abilities/ability_hooks.h"
+#include "data/cell_data.h"
 #include "data/data_loaders.h"
 #include "data/dataset.h"
 #include "data/dataset_table.h"
 #include "data/material_data.h"
+#include "data/prop_data.h"
 #include "engine/color.h"
 #include "game/dataset_registration.h"
+#include "missions/maps/map_loading.h"
+#include "toolkit/grid.h"
 #include "toolkit/log.h"
 
 namespace {
@@ -118,6 +124,77 @@ int checkClassSounds(std::ostream& complaints) {
     return holes;
 }
 
+// The map files of the data folder, when it has a maps folder: the seed file's "[MAP_SEED]"
+// lines, and (for the game's own data) the sandbox map read as the game reads it, with every
+// cell key naming a cell type and every prop key a prop ("#" and a blank: none). Each fault is
+// one line; the reader's own ERROR entries count under --strict as every entry does.
+int checkMapFiles(std::ostream& complaints, bool modChosen) {
+    const std::filesystem::path maps = std::filesystem::path(dataFolder) / "maps";
+    if (!std::filesystem::is_directory(maps)) return 0;
+    int faults = 0;
+    const std::string seedPath = (maps / "_seed.xt").string();
+    std::ifstream seed(seedPath);
+    if (!seed) {
+        complaints << seedPath << ": missing\n";
+        ++faults;
+    }
+    std::string line;
+    bool seedGiven = false;
+    for (int number = 1; seed && std::getline(seed, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string> tokens;
+        splitDataValues(line, tokens);
+        if (tokens.empty()) continue;
+        const std::string& t = tokens[0];
+        const std::string key = "[MAP_SEED]";
+        const bool seedOk = t.size() > key.size() && t.compare(0, key.size(), key) == 0 &&
+                            t.find_first_not_of("0123456789", key.size()) == std::string::npos;
+        if (!seedOk || tokens.size() > 1) {
+            complaints << seedPath << " line " << number << ": expected [MAP_SEED] and a number: " << line
+                       << "\n";
+            ++faults;
+        }
+        seedGiven = true;
+    }
+    if (seed.is_open() && !seedGiven) {
+        complaints << seedPath << ": no [MAP_SEED] line\n";
+        ++faults;
+    }
+    if (modChosen) return faults;
+
+    const std::string sandboxPath = (maps / "sandbox.xt").string();
+    if (!std::filesystem::exists(sandboxPath)) {
+        complaints << sandboxPath << ": missing\n";
+        return faults + 1;
+    }
+    Matrix3D<int> cells(40, 40, 4), props(40, 40, 4);
+    if (!loadWholeMapFile(sandboxPath, cells, props)) return faults + 1;
+    for (int z = 0; z < cells.getSizeZ(); ++z)
+        for (int y = 0; y < cells.getSizeY(); ++y)
+            for (int x = 0; x < cells.getSizeX(); ++x) {
+                const int cellKey = cells.at(x, y, z), propKey = props.at(x, y, z);
+                const bool cellKnown = std::any_of(cellCompendium.begin(), cellCompendium.end(),
+                                                   [&](const auto& c) { return c->mapKey == cellKey; });
+                const bool propKnown =
+                    propKey == '#' || propKey == ' ' ||
+                    std::any_of(propCompendium.begin(), propCompendium.end(), [&](const auto& p) {
+                        return p->mapKey == propKey || p->openMapKey == propKey;
+                    });
+                const std::string where = sandboxPath + " level " + std::to_string(z) + " row " +
+                                          std::to_string(y) + " column " + std::to_string(x);
+                if (!cellKnown) {
+                    complaints << where << ": no cell type has the key '" << static_cast<char>(cellKey)
+                               << "'\n";
+                    ++faults;
+                }
+                if (!propKnown) {
+                    complaints << where << ": no prop has the key '" << static_cast<char>(propKey) << "'\n";
+                    ++faults;
+                }
+            }
+    return faults;
+}
+
 int usage() {
     std::cerr
         << "usage: datacheck [--root DIR] [--mod NAME] [--strict]\n"
@@ -172,6 +249,7 @@ int main(int argc, char** argv) {
     std::ostringstream required;
     int missingNames = checkRequiredNames(required, strict);
     if (strict) missingNames += checkClassSounds(required);
+    missingNames += checkMapFiles(required, !mod.empty());
     clearDatasetRecords();
 
     int complaints = missingNames;

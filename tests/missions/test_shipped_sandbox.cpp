@@ -1,0 +1,104 @@
+// The sandbox battle set up from the shipped content: the map from the shipped map file, every
+// soldier of the display on a floored cell of its own, the alien with its weapon, the last
+// soldier in the flying suit, and nothing in the log worse than a notice.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <tuple>
+
+#include "battlescape/battle.h"
+#include "data/cell_data.h"
+#include "data/data_loaders.h"
+#include "data/entity_data.h"
+#include "data/item_data.h"
+#include "engine/color.h"
+#include "game/dataset_registration.h"
+#include "missions/mission_hooks.h"
+#include "support/log_capture.h"
+#include "world/battle_hooks.h"
+#include "world/cell.h"
+#include "world/entity.h"
+#include "world/faction.h"
+#include "world/item.h"
+#include "world/settings.h"
+#include "world/world_objects.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ShippedSandboxTest : public LogCapture {
+protected:
+    void SetUp() override {
+        LogCapture::SetUp();
+        previous = fs::current_path();
+        fs::current_path(fs::path(VANGUARD_SOURCE_DIR) / "content");
+        dataFolder = "data";
+        buildNamedColors();
+        registerDatasetLoaders();
+        ASSERT_TRUE(DataLoaders::loadDataset());
+        installMissionHooks();
+        gameMode = GAME_SANDBOX;
+        clockSeedSource = [] { return 17; };
+    }
+    void TearDown() override {
+        clearWorldObjects();
+        battleScape = nullptr;
+        battle.reset();
+        cellMap.deleteAll();
+        clearDatasetRecords();
+        battleHooks.loadMapChars = nullptr;
+        battleHooks.loadFactions = nullptr;
+        resetSettings();
+        fs::current_path(previous);
+        LogCapture::TearDown();
+    }
+
+    fs::path previous;
+    std::unique_ptr<Battle> battle;
+};
+
+TEST_F(ShippedSandboxTest, TheDisplayStandsOnTheShippedMap) {
+    battle = std::make_unique<Battle>();
+    battleScape = battle.get();
+    const Pos3D size = battleMapSize(GAME_SANDBOX);
+    ASSERT_TRUE(battle->initialize(size.x, size.y, size.z));
+    EXPECT_TRUE(entriesAt(LOG_FATAL).empty());
+    EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
+    EXPECT_EQ(entriesAt(LOG_WARNING), std::vector<std::string>{});
+
+    const Faction* player = battle->getFaction(0).get();
+    ASSERT_NE(player, nullptr);
+    ASSERT_GT(player->getMembers().size(), 20u);
+    std::set<std::tuple<int, int, int>> cells;
+    const Entity* last = nullptr;
+    for (Handle<Entity> h : player->getMembers()) {
+        const Entity* soldier = h.get();
+        ASSERT_NE(soldier, nullptr);
+        const Pos3D at = soldier->getOrigin();
+        EXPECT_TRUE(cells.insert({at.x, at.y, at.z}).second) << "two soldiers at " << toString(at);
+        ASSERT_TRUE(cellMap.inBounds(at)) << toString(at);
+        const Cell& cell = *cellMap.at(at);
+        EXPECT_TRUE(cell.isPassable() && !cell.isEmpty()) << "no floor under the soldier at " << toString(at);
+        EXPECT_TRUE(cell.getProp().isNull()) << "a prop under the soldier at " << toString(at);
+        last = soldier;
+    }
+    const Item* suit = last->getArmor().get();
+    ASSERT_NE(suit, nullptr);
+    EXPECT_EQ(suit->getData()->tag, "Flying Suit");
+
+    const Faction* aliens = battle->getFaction(1).get();
+    ASSERT_NE(aliens, nullptr);
+    ASSERT_EQ(aliens->getMembers().size(), 1u);
+    const Entity* alien = aliens->getMembers().front().get();
+    ASSERT_NE(alien, nullptr);
+    EXPECT_EQ(alien->getData()->tag, "Greyl Soldier");
+    EXPECT_EQ(alien->getOrigin(), Pos3D(6, 6, 0));
+    bool armed = false;
+    for (Handle<Item> h : alien->getItems())
+        if (const Item* held = h.get(); held && held->getData()->tag == "Heavy Plasma") armed = true;
+    EXPECT_TRUE(armed);
+}
+
+}  // namespace

@@ -1,0 +1,559 @@
+// The headless battle: a sandbox battle on the shipped content without a window or audio, played
+// for the player's side by a plain routine (every soldier that sees an alien fires a snap shot at
+// the nearest one; when none does, the nearest soldier walks towards it), with all three cheats
+// on for every side, until victory, defeat or a cap of rounds. Sounds and messages become lines
+// of an event log, together with the phases, the hits and the deaths, so that two runs of one
+// seed can be compared. Exit code 0 on victory, 1 on defeat, the cap or a fault, 2 on bad usage.
+//
+//   battle [--seed N] [--root DIR] [--record] [--save-every-turn] [--events FILE]
+//          [--corrupt-saves N] [--max-rounds N]
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "abilities/ability_hooks.h"
+#include "battlescape/battle.h"
+#include "battlescape/saved_game.h"
+#include "data/data_loaders.h"
+#include "data/item_data.h"
+#include "data/name_tables.h"
+#include "effects/effects_hooks.h"
+#include "effects/particle3d_engine.h"
+#include "effects/sound_data.h"
+#include "engine/color.h"
+#include "game/dataset_registration.h"
+#include "interface/interface_hooks.h"
+#include "interface/message_log.h"
+#include "interface/mission_record.h"
+#include "interface/program_texts.h"
+#include "missions/mission_hooks.h"
+#include "toolkit/game_time.h"
+#include "toolkit/log.h"
+#include "toolkit/random.h"
+#include "world/battle_hooks.h"
+#include "world/entity.h"
+#include "world/entity_move.h"
+#include "world/entity_shoot.h"
+#include "world/faction.h"
+#include "world/item.h"
+#include "world/settings.h"
+#include "world/world_objects.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Options {
+    int seed = 1;
+    std::string root = VANGUARD_STAGE_DIR;
+    bool record = false;
+    bool saveEveryTurn = false;
+    std::string events;
+    int corruptSaves = 0;
+    int maxRounds = 200;
+};
+
+/// Game time advances by this much each update step, as the main loop's fixed step.
+constexpr int kStepMs = 14;
+/// A battle that is not over after this many steps is stuck, whatever its round.
+constexpr long kMaxSteps = 2000000;
+
+std::ofstream eventLog;
+int fatalEntries = 0;
+
+void event(const std::string& line) {
+    if (eventLog.is_open()) eventLog << line << '\n';
+}
+
+std::string unitName(const Entity* unit) {
+    return unit ? unit->getName() + "#" + std::to_string(unit->getHandle().getRaw()) : std::string("-");
+}
+
+void onLogEntry(int level) {
+    if (level == LOG_FATAL) ++fatalEntries;
+}
+
+// ---- The hooks: the real ones of the layers, with sounds and messages also written as events,
+// and a map view that only keeps its focus faction and level.
+
+Faction* focusFaction = nullptr;
+int viewLevel = 0;
+int closeRequest = -1;
+
+void installToolHooks() {
+    installAbilityHooks();
+    installMissionHooks();
+    installEffectsHooks();
+    installParticleEngineHooks();
+    installInterfaceHooks();
+    BattleHooks& h = battleHooks;
+    h.versionText = [] { return versionString; };
+
+    const auto soundName = [](const SoundData* sound) { return sound ? sound->tag : std::string("-"); };
+    h.playPositionalSound = [soundName](const Pos3D& pos, const SoundData* sound, int group) {
+        event("SOUND " + soundName(sound) + " " + toString(pos) + " group " + std::to_string(group));
+        return sound != nullptr;
+    };
+    h.playSoundAtPos = [soundName](const Pos3D& pos, const SoundData* sound, int channelGroup) {
+        event("SOUND " + soundName(sound) + " " + toString(pos) + " channels " +
+              std::to_string(channelGroup));
+        return sound != nullptr;
+    };
+    h.playSound = [soundName](const SoundData* sound, int channelGroup) {
+        event("SOUND " + soundName(sound) + " channels " + std::to_string(channelGroup));
+    };
+    h.ambientReset = h.ambientUpdate = h.ambientStopAll = [] {};
+    h.ambientSetFocusEntity = [](Entity*) {};
+    h.ambientAddSound = h.ambientRemoveSound = [](Prop*) {};
+
+    const auto showMsg = h.showMsg;
+    h.showMsg = [showMsg](int index, const std::string& t1, const std::string& t2, const std::string& t3,
+                          Entity* actor1, Entity* actor2, const Pos3D& pos) {
+        event("MSG " + std::to_string(index) + " [" + t1 + "|" + t2 + "|" + t3 + "] " + unitName(actor1) +
+              " " + unitName(actor2));
+        showMsg(index, t1, t2, t3, actor1, actor2, pos);
+    };
+    const auto combatMsg = h.combatMsg;
+    h.combatMsg = [combatMsg](int index, const std::string& t1, const std::string& t2, const std::string& t3,
+                              Entity* actor1, Entity* actor2, const Pos3D& pos) {
+        const size_t before = combatLog.size();
+        combatMsg(index, t1, t2, t3, actor1, actor2, pos);
+        event("COMBAT " + std::to_string(index) + " " +
+              (combatLog.size() != before && !combatLog.empty() ? combatLog.back().text : std::string("-")));
+    };
+
+    h.getFocusFaction = [] { return focusFaction; };
+    h.setFocusFaction = [](Faction* faction) { focusFaction = faction; };
+    h.isEntityVisible = [](const Entity& unit) {
+        return !focusFaction || unit.getFaction().get() == focusFaction ||
+               focusFaction->canSee(unit.getOrigin());
+    };
+    h.isPosVisible = [](const Pos3D& pos) { return !focusFaction || focusFaction->canSee(pos); };
+    h.setZView = [](int level) { viewLevel = level; };
+    h.closeWithRequest = [](int request) { closeRequest = request; };
+}
+
+// ---- What the player's side does.
+
+Battle* battle() {
+    return currentBattle();
+}
+
+/// The weapon in the primary hand when it can fire a snap shot now; null otherwise.
+Item* snapWeapon(const Entity& soldier) {
+    Item* weapon = soldier.getHeldItem(1).get();
+    if (!weapon || !weapon->getData()) return nullptr;
+    if (weapon->getData()->accuracy[ATTACK_MODE_SNAP] <= 0 || !weapon->hasEnoughAmmo(ATTACK_MODE_SNAP))
+        return nullptr;
+    return weapon;
+}
+
+bool canAct(const Entity* unit) {
+    return unit && !unit->isDead() && !unit->isUnconscious();
+}
+
+/// The horizontal distance as the map view measures it for a range.
+int horizontalDistance(const Pos3D& a, const Pos3D& b) {
+    const double dx = a.x - b.x, dy = a.y - b.y;
+    return static_cast<int>(std::sqrt(dx * dx + dy * dy) + 0.9999);
+}
+
+std::vector<Entity*> livingAliens() {
+    std::vector<Entity*> out;
+    for (Handle<Faction> h : battle()->getFactions()) {
+        const Faction* side = h.get();
+        if (!side || side->getId() == 0) continue;
+        for (Handle<Entity> m : side->getMembers())
+            if (Entity* unit = m.get(); canAct(unit)) out.push_back(unit);
+    }
+    return out;
+}
+
+Entity* nearest(const Entity& from, const std::vector<Entity*>& units, bool seenOnly) {
+    Entity* best = nullptr;
+    int bestDistance = 0;
+    for (Entity* unit : units) {
+        if (seenOnly && !from.canSee(unit->getHandle())) continue;
+        const int d = horizontalDistance(from.getOrigin(), unit->getOrigin()) +
+                      std::abs(from.getOrigin().z - unit->getOrigin().z);
+        if (!best || d < bestDistance) best = unit, bestDistance = d;
+    }
+    return best;
+}
+
+/// Queues a snap shot of the soldier at the target, built as the map view's targeting does;
+/// false when the soldier cannot shoot at it.
+bool fireAt(Entity& soldier, Entity& target) {
+    Item* weapon = snapWeapon(soldier);
+    if (!weapon) return false;
+    Pos3D aimCell;
+    target.getCenter(aimCell);
+    const int range = weapon->getRange();
+    if (range > 0 && horizontalDistance(soldier.getOrigin(), aimCell) > range) return false;
+    std::vector<Pos3D> cells;
+    std::vector<int> blockers, steps;
+    Pos3D aim;
+    if (!battle()->getLOF(soldier.getHandle(), aimCell, cells, blockers, steps, &aim, nullptr, TARGET_AIR,
+                          true, true, false))
+        return false;
+    event("ORDER fire " + unitName(&soldier) + " at " + unitName(&target));
+    battle()->addState(std::make_unique<SEntityShoot>(soldier.getHandle(), weapon->getHandle(),
+                                                      ATTACK_MODE_SNAP, aimCell, aim, std::vector<Cube>(), 0,
+                                                      nullptr, 3));
+    return true;
+}
+
+/// Queues a walk of the soldier to a free cell next to the target; false when none is reachable.
+bool walkTowards(Entity& soldier, const Entity& target) {
+    const Pos3D goal = target.getOrigin();
+    for (int d = 0; d < 8; ++d) {
+        const Pos3D to(goal.x + facingVectors[d].x, goal.y + facingVectors[d].y, goal.z);
+        auto path = std::make_unique<std::vector<Pos3D>>();
+        int tu = 0, stamina = 0;
+        if (!battle()->findPath(soldier.getOrigin(), to, &soldier, *path, tu, stamina)) continue;
+        event("ORDER walk " + unitName(&soldier) + " to " + toString(to));
+        battle()->addState(
+            std::make_unique<SEntityMove>(soldier.getHandle(), to, std::move(path), nullptr, false));
+        return true;
+    }
+    return false;
+}
+
+/// The player's turn, one order at a time: called whenever the battle takes orders.
+class PlayerTurn {
+public:
+    void begin() {
+        queue.clear();
+        for (Handle<Entity> h : battle()->getFaction(0).get()->getMembers()) queue.push_back(h);
+        fired = walked = false;
+        walker = Handle<Entity>();
+    }
+
+    /// Gives the next order; false when the turn is over (the turn is then ended).
+    bool next() {
+        const std::vector<Entity*> aliens = livingAliens();
+        if (aliens.empty()) return false;
+        // A walker that has arrived, or stopped on seeing its target, fires when it can.
+        if (Entity* w = walker.get(); w && canAct(w)) {
+            walker = Handle<Entity>();
+            if (Entity* target = nearest(*w, aliens, true); target && fireAt(*w, *target)) return true;
+        }
+        while (!queue.empty()) {
+            Entity* soldier = queue.front().get();
+            queue.erase(queue.begin());
+            if (!canAct(soldier) || !snapWeapon(*soldier)) continue;
+            Entity* target = nearest(*soldier, aliens, true);
+            if (target && fireAt(*soldier, *target)) {
+                fired = true;
+                return true;
+            }
+        }
+        if (fired || walked) return false;
+        walked = true;
+        // Nobody saw an alien: the nearest soldier able to shoot walks towards the nearest one.
+        Entity* best = nullptr;
+        Entity* bestTarget = nullptr;
+        int bestDistance = 0;
+        for (Handle<Entity> h : battle()->getFaction(0).get()->getMembers()) {
+            Entity* soldier = h.get();
+            if (!canAct(soldier) || !snapWeapon(*soldier)) continue;
+            Entity* target = nearest(*soldier, aliens, false);
+            if (!target) continue;
+            const int d = horizontalDistance(soldier->getOrigin(), target->getOrigin());
+            if (!best || d < bestDistance) best = soldier, bestTarget = target, bestDistance = d;
+        }
+        if (!best || !walkTowards(*best, *bestTarget)) return false;
+        walker = best->getHandle();
+        return true;
+    }
+
+private:
+    std::vector<Handle<Entity>> queue;
+    Handle<Entity> walker;
+    bool fired = false, walked = false;
+};
+
+// ---- Saving, loading and damaged saves.
+
+std::string saveToMemory() {
+    std::ostringstream out(std::ios::binary);
+    serializeBattleGame(out);
+    return out.str();
+}
+
+/// Ends the battle in progress and clears the world, as the game manager does.
+void clearGame() {
+    deleteParticleEngines();
+    if (battleHooks.deleteMessageLogs) battleHooks.deleteMessageLogs();
+    clearWorldObjects();
+    delete battleScape;
+    battleScape = nullptr;
+    focusFaction = nullptr;
+}
+
+bool loadFromMemory(const std::string& bytes) {
+    createParticleEngines();
+    std::istringstream in(bytes, std::ios::binary);
+    return unserializeBattleGame(in);
+}
+
+/// Saves, clears, loads and saves again; false when the two saves differ or the load failed.
+bool roundTrip() {
+    const std::string first = saveToMemory();
+    clearGame();
+    if (!loadFromMemory(first)) {
+        std::cerr << "battle: the saved battle did not load again\n";
+        return false;
+    }
+    const std::string second = saveToMemory();
+    if (first != second) {
+        size_t at = 0;
+        while (at < first.size() && at < second.size() && first[at] == second[at]) ++at;
+        std::cerr << "battle: the save after loading differs at byte " << at << " of " << first.size()
+                  << " / " << second.size() << "\n";
+        return false;
+    }
+    return true;
+}
+
+/// Damaged copies of a save, cut short or with a byte flipped at seeded places: each must load
+/// or fail cleanly, with no FATAL entry. The battle goes on from the undamaged save.
+bool corruptedSaves(int count, int seed) {
+    const std::string good = saveToMemory();
+    std::mt19937 pick(static_cast<unsigned>(seed));
+    int refused = 0, loaded = 0;
+    for (int i = 0; i < count; ++i) {
+        std::string copy = good;
+        const size_t at = std::uniform_int_distribution<size_t>(0, good.size() - 1)(pick);
+        if (i % 2 == 0)
+            copy.resize(at);
+        else
+            copy[at] = static_cast<char>(copy[at] ^ (1 + std::uniform_int_distribution<int>(0, 254)(pick)));
+        clearGame();
+        const int errorsBefore = JLog::entryCount();
+        const int fatalBefore = fatalEntries;
+        if (loadFromMemory(copy)) {
+            ++loaded;
+        } else {
+            ++refused;
+            bool named = false;
+            for (int e = errorsBefore; e < JLog::entryCount(); ++e)
+                if (JLog::entry(e).level == LOG_ERROR) named = true;
+            if (!named) {
+                std::cerr << "battle: damaged save " << i << " refused without an ERROR\n";
+                return false;
+            }
+        }
+        if (fatalEntries != fatalBefore) {
+            std::cerr << "battle: damaged save " << i << " gave a FATAL entry: " << JLog::get(-1) << "\n";
+            return false;
+        }
+    }
+    clearGame();
+    if (!loadFromMemory(good)) return false;
+    std::cout << "damaged saves: " << count << " tried, " << refused << " refused, " << loaded << " loaded\n";
+    return true;
+}
+
+// ---- Events that the world does not report by itself: phases, hits and deaths.
+
+struct UnitState {
+    uint32_t handle;
+    int hp;
+    bool alive;
+};
+std::vector<UnitState> lastUnits;
+int lastPhase = -1, lastFaction = -1;
+
+void noteChanges() {
+    const Battle* b = battle();
+    if (b->getPhase() != lastPhase || b->getCurrentFactionIndex() != lastFaction) {
+        lastPhase = b->getPhase();
+        lastFaction = b->getCurrentFactionIndex();
+        event("PHASE " + std::to_string(lastPhase) + " round " + std::to_string(b->getRound()) + " faction " +
+              std::to_string(lastFaction));
+    }
+    std::vector<UnitState> now;
+    for (Handle<Faction> f : b->getFactions())
+        if (const Faction* side = f.get())
+            for (Handle<Entity> m : side->getMembers())
+                if (const Entity* unit = m.get())
+                    now.push_back({m.getRaw(), unit->getAttribCurrent(ATTRIB_HP), !unit->isDead()});
+    for (const UnitState& was : lastUnits) {
+        const UnitState* is = nullptr;
+        for (const UnitState& s : now)
+            if (s.handle == was.handle) is = &s;
+        if (!is || (was.alive && !is->alive))
+            event("DEATH " + std::to_string(was.handle));
+        else if (is->hp < was.hp)
+            event("HIT " + std::to_string(was.handle) + " hp " + std::to_string(was.hp) + " -> " +
+                  std::to_string(is->hp));
+    }
+    lastUnits = std::move(now);
+}
+
+int usage() {
+    std::cerr
+        << "usage: battle [--seed N] [--root DIR] [--record] [--save-every-turn] [--events FILE]\n"
+           "              [--corrupt-saves N] [--max-rounds N]\n"
+           "  --seed N           the battle's seed (map, squads and course), default 1\n"
+           "  --root DIR         folder holding core/ and data/ (default: the staged content)\n"
+           "  --record           write the mission record into records/ of the working folder\n"
+           "  --save-every-turn  save, clear, load and save again at each player turn; the saves agree\n"
+           "  --events FILE      write the event log (messages, sounds, phases, hits, deaths)\n"
+           "  --corrupt-saves N  load N damaged copies of a save after the first order; none may be FATAL\n"
+           "  --max-rounds N     rounds before the battle counts as stuck, default 200\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--seed" && hasValue)
+            o.seed = std::atoi(argv[++i]);
+        else if (arg == "--root" && hasValue)
+            o.root = argv[++i];
+        else if (arg == "--record")
+            o.record = true;
+        else if (arg == "--save-every-turn")
+            o.saveEveryTurn = true;
+        else if (arg == "--events" && hasValue)
+            o.events = argv[++i];
+        else if (arg == "--corrupt-saves" && hasValue)
+            o.corruptSaves = std::atoi(argv[++i]);
+        else if (arg == "--max-rounds" && hasValue)
+            o.maxRounds = std::atoi(argv[++i]);
+        else
+            return usage();
+    }
+    const fs::path workFolder = fs::current_path();
+    if (!o.events.empty()) {
+        eventLog.open(fs::absolute(o.events), std::ios::binary | std::ios::trunc);
+        if (!eventLog) {
+            std::cerr << "battle: cannot write " << o.events << "\n";
+            return 2;
+        }
+    }
+    std::error_code ec;
+    fs::current_path(o.root, ec);
+    if (ec) {
+        std::cerr << "battle: cannot enter " << o.root << ": " << ec.message() << "\n";
+        return 2;
+    }
+
+    const fs::path logPath = workFolder / ("battle-" + std::to_string(o.seed) + ".log");
+    JLog::setFileName(logPath.string());
+    JLog::setFirstLine("Quarrow battle tool, seed " + std::to_string(o.seed));
+    JLog::setMinLevel(LOG_INFO);
+    JLog::setCallback(onLogEntry);
+
+    dataFolder = "data";
+    gameMode = GAME_SANDBOX;
+    cheatMode = true;
+    randomGen.seed(o.seed);
+    clockSeedSource = [seed = o.seed] { return seed; };
+    buildNamedColors();
+    installToolHooks();
+    registerDatasetLoaders();
+    if (!DataLoaders::loadDataset() || fatalEntries) {
+        std::cerr << "battle: the datasets did not load: " << JLog::get(-1) << "\n";
+        return 1;
+    }
+
+    createParticleEngines();
+    auto* fresh = new Battle();
+    battleScape = fresh;
+    const Pos3D size = battleMapSize(GAME_SANDBOX);
+    if (!fresh->initialize(size.x, size.y, size.z) || fatalEntries) {
+        std::cerr << "battle: the battle could not be set up: " << JLog::get(-1) << "\n";
+        return 1;
+    }
+    focusFaction = fresh->getFaction(0).get();
+
+    PlayerTurn turn;
+    int turnsSeen = 0, ordersGiven = 0;
+    bool inTurn = false, corruptDone = false;
+    const char* outcome = nullptr;
+    frameStep = kStepMs;
+    for (long step = 0; step < kMaxSteps; ++step) {
+        gameTime += frameStep;
+        battle()->update();
+        noteChanges();
+        if (fatalEntries) {
+            std::cerr << "battle: FATAL entry at step " << step << ": " << JLog::get(-1) << "\n";
+            return 1;
+        }
+        const int phase = battle()->getPhase();
+        if (phase == PHASE_VICTORY || closeRequest == 1) {
+            outcome = "victory";
+            break;
+        }
+        if (phase == PHASE_DEFEAT || closeRequest == 0) {
+            outcome = "defeat";
+            break;
+        }
+        if (battle()->getRound() > o.maxRounds) {
+            outcome = "stuck";
+            break;
+        }
+        if (battle()->getCurrentFactionIndex() != 0 || phase != PHASE_FACTION_ACTS) {
+            inTurn = false;
+            continue;
+        }
+        if (battle()->isInputBlocked()) continue;
+        if (!inTurn) {
+            inTurn = true;
+            ++turnsSeen;
+            if (o.saveEveryTurn && !roundTrip()) return 1;
+            focusFaction = battle()->getFaction(0).get();
+            turn.begin();
+        }
+        // Mid-battle, once the first order has been carried out: damaged copies of the save.
+        if (o.corruptSaves > 0 && !corruptDone && ordersGiven > 0) {
+            corruptDone = true;
+            if (!corruptedSaves(o.corruptSaves, o.seed)) return 1;
+            focusFaction = battle()->getFaction(0).get();
+        }
+        ++ordersGiven;
+        if (!turn.next()) {
+            event("ORDER end turn");
+            battle()->endTurn();
+            inTurn = false;
+        }
+    }
+    if (!outcome) outcome = "stuck";
+    const Battle* b = battle();
+    if (std::string(outcome) == "stuck" && b)
+        std::cout << "stuck in phase " << b->getPhase() << " of faction " << b->getCurrentFactionIndex()
+                  << " with " << b->getStateCount() << " states queued" << (b->isBusy() ? ", busy" : "")
+                  << (b->hasPendingReactions() ? ", reactions pending" : "") << "\n";
+    std::cout << "seed " << o.seed << ": " << outcome << " in round " << (b ? b->getRound() : -1) << " ("
+              << turnsSeen << " player turns)\n";
+    if (o.corruptSaves > 0 && !corruptDone) {
+        std::cerr
+            << "battle: the battle ended before its first order was carried out, no damaged save was tried\n";
+        return 1;
+    }
+    if (o.record) {
+        fs::current_path(workFolder, ec);
+        const std::string path = writeMissionRecord(std::string(outcome) == "victory");
+        if (path.empty()) return 1;
+        std::cout << "record: " << path << "\n";
+    }
+    clearGame();
+    clearDatasetRecords();
+    return std::string(outcome) == "victory" ? 0 : 1;
+}
