@@ -84,7 +84,7 @@ TEST_F(SandboxMapTest, AByteAbove127IsANegativeKey) {
 }
 
 // A row shorter than twice the width used to be read past its end, and a file that ended early
-// left the rest of the key grids unset: both now stop the set-up with the file and line named.
+// left the rest of the key grids unset: both are now FATAL with the file and line named.
 TEST_F(SandboxMapTest, DamagedFilesAreRefusedNamingFileAndLine) {
     const std::string good = goodFile();
     const auto cutRow = [&](int line, size_t length) {
@@ -102,25 +102,19 @@ TEST_F(SandboxMapTest, DamagedFilesAreRefusedNamingFileAndLine) {
     struct Case {
         const char* what;
         std::string text;
-        std::string error;
+        std::string fatal;
     };
     const Case cases[] = {
-        {"short row", cutRow(5, 7), "line 5: a row of 7 characters, 8 needed"},
-        {"empty row", cutRow(10, 0), "line 10: a row of 0 characters, 8 needed"},
-        {"ends inside a level", good.substr(0, good.find("f..f")),
-         "ends after line 8, before row 1 of level 1"},
-        {"ends before a heading", good.substr(0, good.find("level 1")),
-         "ends after line 6, before the heading of level 1"},
-        {"only the ground tag", "Dirt\n", "ends after line 1, before the earth tag"},
+        {"short row", cutRow(5, 7), "line 5: needs 8 characters, has 7"},
+        {"empty row", cutRow(10, 0), "line 10: needs 8 characters, has 0"},
+        {"ends inside a level", good.substr(0, good.find("f..f")), "ends before line 9"},
+        {"ends before a heading", good.substr(0, good.find("level 1")), "ends before line 7"},
+        {"only the ground tag", "Dirt\n", "ends before line 2"},
     };
+    const std::string file = (data.path() / "maps/sandbox.xt").string();
     for (const Case& c : cases) {
-        const size_t before = entriesAt(LOG_ERROR).size();
-        EXPECT_FALSE(load(c.text)) << c.what;
-        const std::vector<std::string> errors = entriesAt(LOG_ERROR);
-        ASSERT_EQ(errors.size(), before + 1) << c.what;
-        EXPECT_NE(errors.back().find("maps/sandbox.xt " + c.error), std::string::npos)
-            << c.what << ": " << errors.back();
-        EXPECT_NE(errors.back().find("| BS::loadMapChars_Sandbox()"), std::string::npos) << errors.back();
+        EXPECT_EQ(fatalOf([&] { load(c.text); }), file + " " + c.fatal + " | BS::loadMapChars_Sandbox()")
+            << c.what;
     }
 }
 
