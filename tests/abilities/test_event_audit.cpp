@@ -13,6 +13,7 @@
 #include "data/explosion_data.h"
 #include "run_fixture.h"
 #include "world/battle_hooks.h"
+#include "world/entity_shoot.h"
 #include "world/prop.h"
 #include "world/unit_harm.h"
 
@@ -307,6 +308,41 @@ TEST_F(EventAuditTest, AFallAndADestructionRaiseTheirEvents) {
     check({
         {SA_TRIGGER_ENT_FELL, alice->getSpecialAbilities(), alice, alice, {}, {}, {}, "", onEntity(alice)},
         {SA_TRIGGER_PROP_DESTROYED, doors, {}, {}, d, {}, {}, "", onProp(d)},
+    });
+}
+
+TEST_F(EventAuditTest, AMeleeAttackRaisesTheAttackersTheWeaponsAndTheTargetsEvents) {
+    ItemData* knife = item("Knife", ITEM_WE, -1);
+    knife->accuracy = {50, 0, 0, 0};
+    knife->tuCost = {10, 0, 0, 0};
+    knife->meleeDamageType = DAMAGE_SP;
+    Item& k = newItem(knife);
+    WorldTestAccess::carry(*alice.get(), k, body_.rightHand);
+    alice->setAttribCurrent(ATTRIB_TU, 100);
+    alice->setAttribCurrent(ATTRIB_ME, 0);  // a miss: the attack's events without the hit's
+    alice->addGrantedAbility(recorded(SA_TRIGGER_ATTACK_ENT), true);
+    for (int t : {SA_TRIGGER_ITEM_FIRED, SA_TRIGGER_ITEM_FIRED2, SA_TRIGGER_MELEE_ATK_ENT})
+        k.addGrantedAbility(recorded(t), true);
+    for (int t : {SA_TRIGGER_ENT_ATK_BY_MELE, SA_TRIGGER_ENT_ATTACKED})
+        bob->addGrantedAbility(recorded(t), true);
+
+    battle().addState(std::make_unique<SEntityShoot>(alice, k.getHandle(), ATTACK_MODE_MELEE, Pos3D(2, 1, 0),
+                                                     Pos3D(4, 4, 4), std::vector<Cube>{}, 0, nullptr, 3));
+    for (int updates = 0; battle().getStateCount() > 0 && updates < 50; ++updates) {
+        battle().runStates();
+        hooks.releaseParticles();
+    }
+
+    const SpecialAbilities* knives = k.getSpecialAbilities();
+    const SpecialAbilities* his = bob->getSpecialAbilities();
+    const Handle<Item> h = k.getHandle();
+    check({
+        {SA_TRIGGER_ATTACK_ENT, alice->getSpecialAbilities(), alice, bob, {}, {}, {}, "", onEntity(bob)},
+        {SA_TRIGGER_ITEM_FIRED, knives, alice, {}, {}, h, {}, "Knife", onItem(h)},
+        {SA_TRIGGER_ITEM_FIRED2, knives, alice, {}, {}, h, {}, "Knife", onEntity(alice)},
+        {SA_TRIGGER_MELEE_ATK_ENT, knives, alice, {}, {}, {}, {}, "Knife", onEntity(bob)},
+        {SA_TRIGGER_ENT_ATK_BY_MELE, his, bob, {}, {}, {}, {}, "Knife", onEntity(bob)},
+        {SA_TRIGGER_ENT_ATTACKED, his, bob, {}, {}, {}, {}, "Knife", onEntity(bob)},
     });
 }
 
