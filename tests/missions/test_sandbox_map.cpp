@@ -1,5 +1,6 @@
 // The whole-map reader of the sandbox: both key grids from the rows, the ground and earth tags,
-// and the damaged files it refuses: a short row, a file that ends early, an unknown tag.
+// and the damaged files it refuses: a short row, a file that ends early, an unknown tag; Area 51
+// reads its own file with it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -116,6 +117,20 @@ TEST_F(SandboxMapTest, DamagedFilesAreRefusedNamingFileAndLine) {
         EXPECT_EQ(fatalOf([&] { load(c.text); }), file + " " + c.fatal + " | BS::loadMapChars_Sandbox()")
             << c.what;
     }
+}
+
+// Area 51 reads the same layout from its own file, with the same place in its entries.
+TEST_F(SandboxMapTest, Area51ReadsItsOwnFileWithTheSameReader) {
+    gameMode = GAME_AREA51;
+    data.write("maps/sandbox.xt", "Mud\nClay\n");
+    const std::string good = goodFile();
+    data.write("maps/area51.xt", good);
+    ASSERT_TRUE(loadMapChars(cells, props));
+    EXPECT_EQ(cells.at(3, 2, 1), 'g');
+    EXPECT_EQ(props.at(0, 1, 0), 'B');
+    data.write("maps/area51.xt", good.substr(0, good.find("e..e")));
+    EXPECT_EQ(fatalOf([&] { loadMapChars(cells, props); }),
+              (data.path() / "maps/area51.xt").string() + " ends before line 8 | BS::loadMapChars_Sandbox()");
 }
 
 TEST_F(SandboxMapTest, AMissingFileOrUnknownTagIsFatal) {
