@@ -1,5 +1,6 @@
 // The whole-map reader of the sandbox: both key grids from the rows, the ground and earth tags,
-// and the damaged files it refuses: a short row, a file that ends early, an unknown tag.
+// and the damaged files it refuses: a short row, a file that ends early, an unknown tag; Area 51
+// reads its own file with it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -84,7 +85,7 @@ TEST_F(SandboxMapTest, AByteAbove127IsANegativeKey) {
 }
 
 // A row shorter than twice the width used to be read past its end, and a file that ended early
-// left the rest of the key grids unset: both now stop the set-up with the file and line named.
+// left the rest of the key grids unset: both are now FATAL with the file and line named.
 TEST_F(SandboxMapTest, DamagedFilesAreRefusedNamingFileAndLine) {
     const std::string good = goodFile();
     const auto cutRow = [&](int line, size_t length) {
@@ -102,26 +103,34 @@ TEST_F(SandboxMapTest, DamagedFilesAreRefusedNamingFileAndLine) {
     struct Case {
         const char* what;
         std::string text;
-        std::string error;
+        std::string fatal;
     };
     const Case cases[] = {
-        {"short row", cutRow(5, 7), "line 5: a row of 7 characters, 8 needed"},
-        {"empty row", cutRow(10, 0), "line 10: a row of 0 characters, 8 needed"},
-        {"ends inside a level", good.substr(0, good.find("f..f")),
-         "ends after line 8, before row 1 of level 1"},
-        {"ends before a heading", good.substr(0, good.find("level 1")),
-         "ends after line 6, before the heading of level 1"},
-        {"only the ground tag", "Dirt\n", "ends after line 1, before the earth tag"},
+        {"short row", cutRow(5, 7), "line 5: needs 8 characters, has 7"},
+        {"empty row", cutRow(10, 0), "line 10: needs 8 characters, has 0"},
+        {"ends inside a level", good.substr(0, good.find("f..f")), "ends before line 9"},
+        {"ends before a heading", good.substr(0, good.find("level 1")), "ends before line 7"},
+        {"only the ground tag", "Dirt\n", "ends before line 2"},
     };
+    const std::string file = (data.path() / "maps/sandbox.xt").string();
     for (const Case& c : cases) {
-        const size_t before = entriesAt(LOG_ERROR).size();
-        EXPECT_FALSE(load(c.text)) << c.what;
-        const std::vector<std::string> errors = entriesAt(LOG_ERROR);
-        ASSERT_EQ(errors.size(), before + 1) << c.what;
-        EXPECT_NE(errors.back().find("maps/sandbox.xt " + c.error), std::string::npos)
-            << c.what << ": " << errors.back();
-        EXPECT_NE(errors.back().find("| BS::loadMapChars_Sandbox()"), std::string::npos) << errors.back();
+        EXPECT_EQ(fatalOf([&] { load(c.text); }), file + " " + c.fatal + " | BS::loadMapChars_Sandbox()")
+            << c.what;
     }
+}
+
+// Area 51 reads the same layout from its own file, with the same place in its entries.
+TEST_F(SandboxMapTest, Area51ReadsItsOwnFileWithTheSameReader) {
+    gameMode = GAME_AREA51;
+    data.write("maps/sandbox.xt", "Mud\nClay\n");
+    const std::string good = goodFile();
+    data.write("maps/area51.xt", good);
+    ASSERT_TRUE(loadMapChars(cells, props));
+    EXPECT_EQ(cells.at(3, 2, 1), 'g');
+    EXPECT_EQ(props.at(0, 1, 0), 'B');
+    data.write("maps/area51.xt", good.substr(0, good.find("e..e")));
+    EXPECT_EQ(fatalOf([&] { loadMapChars(cells, props); }),
+              (data.path() / "maps/area51.xt").string() + " ends before line 8 | BS::loadMapChars_Sandbox()");
 }
 
 TEST_F(SandboxMapTest, AMissingFileOrUnknownTagIsFatal) {

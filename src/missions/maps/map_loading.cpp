@@ -4,6 +4,7 @@
 
 #include "data/cell_data.h"
 #include "data/data_loaders.h"
+#include "missions/maps/area_maps.h"
 #include "toolkit/log.h"
 #include "toolkit/text.h"
 #include "world/battlescape.h"
@@ -19,7 +20,8 @@ const CellData* firstCellWithTag(const std::string& tag) {
     return nullptr;
 }
 
-/// Looks up the ground and the earth types by tag; false after a FATAL entry.
+}  // namespace
+
 bool findGroundAndEarth(const std::string& groundTag, const std::string& earthTag, const char* place) {
     groundCellRecord = firstCellWithTag(groundTag);
     if (!groundCellRecord) {
@@ -35,15 +37,12 @@ bool findGroundAndEarth(const std::string& groundTag, const std::string& earthTa
     return true;
 }
 
-/// One line without its break (a carriage return of a file written elsewhere goes too).
-bool readLine(std::istream& in, std::string& line, int& lineNumber) {
+bool readMapLine(std::istream& in, std::string& line, int& lineNumber) {
     if (!std::getline(in, line)) return false;
     ++lineNumber;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
 }
-
-}  // namespace
 
 bool loadWholeMapFile(const std::string& path, Matrix3D<int>& cellChars, Matrix3D<int>& propChars) {
     std::ifstream file(path, std::ios::binary);
@@ -56,23 +55,22 @@ bool loadWholeMapFile(const std::string& path, Matrix3D<int>& cellChars, Matrix3
     int lineNumber = 0;
     std::string groundTag, earthTag, line;
     // A file that ends early would leave key cells unset, and a short row would be read past its
-    // end: both are refused with the file and line, and the set-up stops.
-    const auto endedEarly = [&](const std::string& what) {
-        logError(path + " ends after line " + intToString(lineNumber) + ", before " + what, kWholeMapPlace);
+    // end: both stop the set-up with the file and line named.
+    const auto next = [&](std::string& into) {
+        if (readMapLine(file, into, lineNumber)) return true;
+        logFatal(path + " ends before line " + intToString(lineNumber + 1), kWholeMapPlace);
         return false;
     };
-    if (!readLine(file, groundTag, lineNumber)) return endedEarly("the ground tag");
-    if (!readLine(file, earthTag, lineNumber)) return endedEarly("the earth tag");
+    if (!next(groundTag) || !next(earthTag)) return false;
     if (!findGroundAndEarth(groundTag, earthTag, kWholeMapPlace)) return false;
     for (int z = 0; z < depth; ++z) {
-        if (!readLine(file, line, lineNumber)) return endedEarly("the heading of level " + intToString(z));
+        if (!next(line)) return false;
         for (int y = 0; y < height; ++y) {
-            if (!readLine(file, line, lineNumber))
-                return endedEarly("row " + intToString(y) + " of level " + intToString(z));
+            if (!next(line)) return false;
             if (line.size() < rowLength) {
-                logError(path + " line " + intToString(lineNumber) + ": a row of " +
-                             intToString(static_cast<int>(line.size())) + " characters, " +
-                             intToString(static_cast<int>(rowLength)) + " needed",
+                logFatal(path + " line " + intToString(lineNumber) + ": needs " +
+                             intToString(static_cast<int>(rowLength)) + " characters, has " +
+                             intToString(static_cast<int>(line.size())),
                          kWholeMapPlace);
                 return false;
             }
@@ -91,16 +89,15 @@ bool loadMapChars(Matrix3D<int>& cellChars, Matrix3D<int>& propChars) {
             return loadWholeMapFile(dataFolder + "/maps/sandbox.xt", cellChars, propChars);
         case GAME_AREA51:
             return loadWholeMapFile(dataFolder + "/maps/area51.xt", cellChars, propChars);
-        // The area maps of these modes come with the modes; until then their maps are the grids
-        // as they come, on the modes' own ground and earth.
         case GAME_ARRP:
-            return findGroundAndEarth("Dirt", "Earth", "BS::loadMapChars_ARRP()");
+            return loadMapCharsArrp(cellChars, propChars);
         case GAME_EXODUS:
-            return findGroundAndEarth("Concrete", "Earth", "BS::loadMapChars_Exodus()");
+            return loadMapCharsExodus(cellChars, propChars);
         case GAME_CATACLYSM:
             return findGroundAndEarth("Dirt", "Earth", "BS::loadMapChars_Cataclysm()");
         default:
-            logError("unrecognized GameMode: " + intToString(gameMode), "BS::loadMapChars()");
+            // A mode with no map would leave the set-up building on unset keys.
+            logFatal("unrecognized GameMode: " + intToString(gameMode), "BS::loadMapChars()");
             return false;
     }
 }

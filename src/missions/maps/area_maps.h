@@ -1,0 +1,41 @@
+#pragma once
+// The maps of the area modes: a grid of square slots, each given an area type from the mode's
+// table (a road across the map, the required areas, a weighted fill) and a facing, then each
+// type's cells copied from the mode's area file and turned to the slot's facing.
+
+#include <string>
+#include <vector>
+
+#include "toolkit/grid.h"
+#include "toolkit/points.h"
+
+/// How a slot of an area type chooses its facing.
+enum AreaFacingRule { FACING_KEEP = 0, FACING_RANDOM = 1, FACING_ROAD = 2, FACING_ROAD_NEAR = 3 };
+
+/// The slot grid of one map: area type and facing (compass degrees) per slot.
+struct AreaSlots {
+    Matrix2D<int32_t> types;
+    Matrix2D<int32_t> facings;
+    int roadRow = -1, roadColumn = -1;
+};
+
+/// True when the slot lies on an edge of the grid and the facing points out of the map there.
+bool areaFacesOutward(int slotX, int slotY, int facing, int slotsPerSide);
+
+/// Draws the ARRP slot grid (4 x 4 types 0-11 and their facings); false after a FATAL entry.
+bool chooseArrpAreas(AreaSlots& slots);
+/// Draws the Exodus slot grid (5 x 5 types 0-18 and their facings) and the evacuation end of
+/// the road with its 12 ground cells on a map of the given size; false after a FATAL entry.
+bool chooseExodusAreas(AreaSlots& slots, Pos2D& evacSlot, std::vector<Pos3D>& evacCells, int mapWidth,
+                       int mapHeight);
+
+/// Copies each slot's area (side n, types side by side in each line of the file) into both key
+/// grids, then turns it to the slot's facing. False after a FATAL entry: a file that cannot be
+/// opened, a line shorter than the types need, or a file that ends before its last row.
+bool copyAreas(const std::string& path, int n, int typeCount, const AreaSlots& slots,
+               Matrix3D<int>& cellChars, Matrix3D<int>& propChars, const char* place);
+
+/// The whole ARRP or Exodus map: slots, ground and earth, areas; the battle keeps the slot types
+/// (and the evacuation of Exodus).
+bool loadMapCharsArrp(Matrix3D<int>& cellChars, Matrix3D<int>& propChars);
+bool loadMapCharsExodus(Matrix3D<int>& cellChars, Matrix3D<int>& propChars);

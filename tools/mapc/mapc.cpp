@@ -1,0 +1,258 @@
+// The map compiler: joins the area files drawn under tools/mapc/<mode>/ into the wide area files
+// of the data folder (one line per level row, every type's cell keys and prop keys side by side),
+// cuts the areas drawn whole (2 x 2 complexes) into their four quarters, and checks every key
+// against the cell and prop datasets of the content. --check compares instead of writing.
+//
+//   mapc [--check] SOURCE_DIR CONTENT_DIR
+//
+// An area file: "//" comment lines, a header "<mode> type T size S" (or "<mode> types A-D size S"
+// for a block of four quarters drawn whole, S being twice the area side, quarters in the order
+// north-west, north-east, south-west, south-east), then for each level a line "level Z" and S
+// rows of S cell keys, "|", S prop keys. Areas are drawn facing south.
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/cell_data.h"
+#include "data/data_loaders.h"
+#include "data/prop_data.h"
+#include "engine/color.h"
+#include "game/dataset_registration.h"
+#include "toolkit/log.h"
+#include "world/settings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ModeLayout {
+    const char* name;
+    const char* title;
+    int side, levels, types;
+};
+
+const ModeLayout kModes[] = {
+    {"arrp", "ARRP", 15, 4, 12},
+    {"exodus", "Exodus", 12, 6, 19},
+};
+
+/// One type's area: per level, per row, the cell keys and the prop keys.
+struct AreaKeys {
+    std::vector<std::string> cells, props;  // index z * side + row
+    std::string source;
+};
+
+std::set<char> cellKeys, propKeys;
+int faults = 0;
+
+void complain(const std::string& where, const std::string& what) {
+    std::cerr << where << ": " << what << "\n";
+    ++faults;
+}
+
+char keyOf(int mapKey) {
+    return static_cast<char>(static_cast<unsigned char>(mapKey & 0xFF));
+}
+
+void collectKeys() {
+    for (const auto& record : cellCompendium)
+        if (record) cellKeys.insert(keyOf(record->mapKey));
+    for (const auto& record : propCompendium)
+        if (record) {
+            propKeys.insert(keyOf(record->mapKey));
+            propKeys.insert(keyOf(record->openMapKey));
+        }
+    // No prop at all.
+    propKeys.insert('#');
+    propKeys.insert(' ');
+}
+
+bool parseHeader(const std::string& line, const ModeLayout& mode, int& first, int& count, int& size) {
+    std::istringstream in(line);
+    std::string name, word, types, sizeWord;
+    if (!(in >> name >> word >> types >> sizeWord >> size) || name != mode.name || sizeWord != "size")
+        return false;
+    if (word == "type") {
+        first = std::atoi(types.c_str());
+        count = 1;
+        return types.find_first_not_of("0123456789") == std::string::npos && size == mode.side;
+    }
+    const size_t dash = types.find('-');
+    if (word != "types" || dash == std::string::npos) return false;
+    first = std::atoi(types.substr(0, dash).c_str());
+    count = std::atoi(types.substr(dash + 1).c_str()) - first + 1;
+    return count == 4 && size == 2 * mode.side;
+}
+
+/// Reads one area file into the areas it holds; complains (with file and line) and skips it
+/// when it is damaged.
+void readAreaFile(const fs::path& path, const ModeLayout& mode, std::map<int, AreaKeys>& areas) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string file = path.filename().string();
+    const std::string where0 = std::string(mode.name) + "/" + file;
+    if (!in) return complain(where0, "cannot be read");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    size_t at = 0;
+    while (at < lines.size() && lines[at].rfind("//", 0) == 0) ++at;
+    const auto where = [&](size_t index) { return where0 + " line " + std::to_string(index + 1); };
+    int first = 0, count = 0, size = 0;
+    if (at >= lines.size() || !parseHeader(lines[at], mode, first, count, size))
+        return complain(where(at), std::string("expected \"") + mode.name + " type T size " +
+                                       std::to_string(mode.side) + "\" or \"" + mode.name +
+                                       " types A-D size " + std::to_string(2 * mode.side) + "\"");
+    if (first < 0 || first + count > mode.types)
+        return complain(where(at), "type out of 0-" + std::to_string(mode.types - 1));
+    ++at;
+    std::vector<std::string> cells, props;
+    for (int z = 0; z < mode.levels; ++z) {
+        if (at >= lines.size() || lines[at] != "level " + std::to_string(z))
+            return complain(where(at), "expected \"level " + std::to_string(z) + "\"");
+        ++at;
+        for (int row = 0; row < size; ++row, ++at) {
+            if (at >= lines.size())
+                return complain(where(at), "the file ends inside level " + std::to_string(z));
+            const std::string& line = lines[at];
+            // The bar sits at a fixed column: a window's key is "|" too.
+            const size_t bar = static_cast<size_t>(size);
+            if (line.size() != static_cast<size_t>(2 * size + 1) || line[bar] != '|')
+                return complain(where(at), "expected " + std::to_string(size) + " cell keys, \"|\", " +
+                                               std::to_string(size) + " prop keys");
+            const std::string c = line.substr(0, bar), p = line.substr(bar + 1);
+            for (int x = 0; x < size; ++x) {
+                if (!cellKeys.count(c[static_cast<size_t>(x)]))
+                    complain(where(at), std::string("no cell type has the key \"") +
+                                            c[static_cast<size_t>(x)] + "\" (column " +
+                                            std::to_string(x + 1) + ")");
+                if (!propKeys.count(p[static_cast<size_t>(x)]))
+                    complain(where(at), std::string("no prop has the key \"") + p[static_cast<size_t>(x)] +
+                                            "\" (column " + std::to_string(size + 2 + x) + ")");
+            }
+            cells.push_back(c);
+            props.push_back(p);
+        }
+    }
+    if (at != lines.size())
+        return complain(where(at), "more lines than " + std::to_string(mode.levels) + " levels");
+    // A block drawn whole: quarter q covers the columns and rows of its corner.
+    const size_t n = static_cast<size_t>(mode.side);
+    for (int q = 0; q < count; ++q) {
+        const int type = first + q;
+        if (areas.count(type)) {
+            complain(where0,
+                     "type " + std::to_string(type) + " is drawn again (also in " + areas[type].source + ")");
+            continue;
+        }
+        AreaKeys& area = areas[type];
+        area.source = file;
+        const size_t dx = count == 1 ? 0 : n * static_cast<size_t>(q % 2);
+        const size_t dy = count == 1 ? 0 : n * static_cast<size_t>(q / 2);
+        for (int z = 0; z < mode.levels; ++z)
+            for (size_t w = 0; w < n; ++w) {
+                const size_t line = static_cast<size_t>(z) * static_cast<size_t>(size) + dy + w;
+                area.cells.push_back(cells[line].substr(dx, n));
+                area.props.push_back(props[line].substr(dx, n));
+            }
+    }
+}
+
+/// The wide file of one mode, or an empty text after a complaint.
+std::string compileMode(const fs::path& sourceDir, const ModeLayout& mode) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(sourceDir / mode.name, ec))
+        if (entry.path().extension() == ".txt") files.push_back(entry.path());
+    if (ec) {
+        complain((sourceDir / mode.name).string(), ec.message());
+        return "";
+    }
+    std::sort(files.begin(), files.end());
+    std::map<int, AreaKeys> areas;
+    const int before = faults;
+    for (const fs::path& file : files) readAreaFile(file, mode, areas);
+    for (int t = 0; t < mode.types; ++t)
+        if (!areas.count(t)) complain(mode.name, "no area of type " + std::to_string(t));
+    if (faults != before) return "";
+    const int n = mode.side;
+    std::string text = std::string(mode.title) + " areas 0-" + std::to_string(mode.types - 1) + ", " +
+                       std::to_string(n) + " x " + std::to_string(n) + " x " + std::to_string(mode.levels) +
+                       " (joined by mapc from tools/mapc/" + mode.name + ")\n";
+    for (size_t line = 0; line < static_cast<size_t>(mode.levels * n); ++line) {
+        for (int t = 0; t < mode.types; ++t) text += areas[t].cells[line] + areas[t].props[line];
+        text += '\n';
+    }
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool check = false;
+    std::vector<std::string> paths;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--check")
+            check = true;
+        else
+            paths.push_back(arg);
+    }
+    if (paths.size() != 2) {
+        std::cerr << "usage: mapc [--check] SOURCE_DIR CONTENT_DIR\n";
+        return 2;
+    }
+    const fs::path sourceDir = fs::absolute(paths[0]), contentDir = fs::absolute(paths[1]);
+    std::error_code ec;
+    fs::current_path(contentDir, ec);
+    if (ec) {
+        std::cerr << "mapc: cannot enter " << contentDir.string() << ": " << ec.message() << "\n";
+        return 2;
+    }
+    const fs::path logPath = fs::temp_directory_path() / ("mapc-" + std::to_string(::getpid()) + ".log");
+    JLog::setFileName(logPath.string());
+    dataFolder = "data";
+    buildNamedColors();
+    registerDatasetLoaders();
+    const bool loaded = DataLoaders::loadDataset();
+    fs::remove(logPath, ec);
+    if (!loaded) {
+        std::cerr << "mapc: the datasets of " << contentDir.string() << " did not load: " << JLog::get(-1)
+                  << "\n";
+        return 1;
+    }
+    collectKeys();
+    clearDatasetRecords();
+
+    int stale = 0;
+    for (const ModeLayout& mode : kModes) {
+        const std::string text = compileMode(sourceDir, mode);
+        if (text.empty()) continue;
+        const fs::path out = contentDir / "data" / "maps" / (std::string(mode.name) + ".xt");
+        if (check) {
+            std::ifstream in(out, std::ios::binary);
+            std::stringstream committed;
+            committed << in.rdbuf();
+            if (committed.str() != text) {
+                std::cerr << out.string() << " is not what mapc makes from tools/mapc/" << mode.name << "\n";
+                ++stale;
+            }
+            continue;
+        }
+        std::ofstream file(out, std::ios::binary | std::ios::trunc);
+        file << text;
+        if (!file) complain(out.string(), "cannot be written");
+    }
+    if (faults || stale) return 1;
+    std::cout << (check ? "mapc: the area files are up to date\n" : "mapc: area files written\n");
+    return 0;
+}

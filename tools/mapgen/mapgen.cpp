@@ -1,0 +1,303 @@
+// Builds the map of one game mode and seed without a window or audio, through the battle's own
+// set-up (seed, hour, scenario, map, in the game's order of draws), and prints the key grids of
+// every level, the area grids and a hash of both; --units also lists the units of the roster and
+// the items lying loose. --sweep runs a range of seeds and fails on any FATAL or ERROR entry of
+// the log. A FATAL entry goes to standard error with exit code 1; bad usage gives 2.
+//
+//   mapgen --mode sandbox|arrp|area51|exodus|cataclysm [--seed N] [--units] [--sweep A-B]
+//          [--root DIR] [--mod NAME]
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "abilities/ability_hooks.h"
+#include "battlescape/battle.h"
+#include "data/cell_data.h"
+#include "data/data_loaders.h"
+#include "data/entity_data.h"
+#include "data/inventory_slots.h"
+#include "data/item_data.h"
+#include "effects/effects_hooks.h"
+#include "effects/particle3d_engine.h"
+#include "engine/color.h"
+#include "game/dataset_registration.h"
+#include "interface/interface_hooks.h"
+#include "interface/program_texts.h"
+#include "missions/mission_hooks.h"
+#include "toolkit/log.h"
+#include "toolkit/random.h"
+#include "world/battle_hooks.h"
+#include "world/cell.h"
+#include "world/entity.h"
+#include "world/faction.h"
+#include "world/item.h"
+#include "world/settings.h"
+#include "world/world_objects.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Options {
+    int mode = -1;
+    int seed = 42;
+    int sweepFirst = 0, sweepLast = -1;
+    bool units = false;
+    std::string root = VANGUARD_STAGE_DIR;
+    std::string mod;
+};
+
+const char* const kModeNames[] = {"sandbox", "arrp", "area51", "exodus", "cataclysm"};
+
+int faultEntries = 0;
+bool fatalSeen = false;
+/// The first FATAL or ERROR entry, for standard error: later entries only close the log's blocks.
+std::string firstFault;
+
+void onLogEntry(int level) {
+    if (level < LOG_ERROR) return;
+    ++faultEntries;
+    if (level == LOG_FATAL) fatalSeen = true;
+    if (firstFault.empty()) firstFault = JLog::get(-1);
+}
+
+/// The key grids the set-up asked for, copied as the map loader left them.
+Matrix3D<int> lastCells, lastProps;
+
+void installToolHooks() {
+    installAbilityHooks();
+    installMissionHooks();
+    installEffectsHooks();
+    installParticleEngineHooks();
+    installInterfaceHooks();
+    BattleHooks& h = battleHooks;
+    h.versionText = [] { return versionString; };
+    h.playPositionalSound = [](const Pos3D&, const SoundData* sound, int) { return sound != nullptr; };
+    h.playSoundAtPos = [](const Pos3D&, const SoundData* sound, int) { return sound != nullptr; };
+    h.playSound = [](const SoundData*, int) {};
+    h.ambientReset = h.ambientUpdate = h.ambientStopAll = [] {};
+    h.ambientSetFocusEntity = [](Entity*) {};
+    h.ambientAddSound = h.ambientRemoveSound = [](Prop*) {};
+    h.getFocusFaction = [] { return static_cast<Faction*>(nullptr); };
+    h.setFocusFaction = [](Faction*) {};
+    h.isEntityVisible = [](const Entity&) { return true; };
+    h.isPosVisible = [](const Pos3D&) { return true; };
+    h.setZView = [](int) {};
+    h.closeWithRequest = [](int) {};
+    const auto load = h.loadMapChars;
+    h.loadMapChars = [load](Matrix3D<int>& cellChars, Matrix3D<int>& propChars) {
+        const bool built = load && load(cellChars, propChars);
+        lastCells = cellChars;
+        lastProps = propChars;
+        return built;
+    };
+}
+
+void clearBattle() {
+    deleteParticleEngines();
+    if (battleHooks.deleteMessageLogs) battleHooks.deleteMessageLogs();
+    clearWorldObjects();
+    delete battleScape;
+    battleScape = nullptr;
+    cellMap.deleteAll();
+}
+
+/// Sets up the battle of the mode and seed; false after a FATAL entry.
+bool buildBattle(const Options& o, int seed) {
+    gameMode = o.mode;
+    randomGen.seed(seed);
+    clockSeedSource = [seed] { return seed; };
+    createParticleEngines();
+    auto* fresh = new Battle();
+    battleScape = fresh;
+    const Pos3D size = battleMapSize(o.mode);
+    return fresh->initialize(size.x, size.y, size.z) && !fatalSeen;
+}
+
+char keyChar(int key) {
+    return static_cast<char>(static_cast<unsigned char>(key & 0xFF));
+}
+
+void printAreaGrid(std::ostream& out, const char* name, const Matrix2D<int32_t>& grid) {
+    if (grid.getSizeX() == 0) return;
+    out << name << " " << grid.getSizeX() << " x " << grid.getSizeY() << "\n";
+    for (int y = 0; y < grid.getSizeY(); ++y) {
+        for (int x = 0; x < grid.getSizeX(); ++x) out << (x ? " " : "") << std::setw(2) << grid.at(x, y);
+        out << "\n";
+    }
+}
+
+std::string itemText(const Item& item) {
+    std::string text = item.getData() ? item.getData()->tag : std::string("?");
+    if (const Item* ammo = item.getAmmo().get(); ammo && ammo->getData())
+        text += " + " + ammo->getData()->tag;
+    return text;
+}
+
+void printUnits(std::ostream& out, const Battle& b) {
+    out << "units\n";
+    for (Handle<Faction> fh : b.getFactions()) {
+        const Faction* side = fh.get();
+        if (!side) continue;
+        for (Handle<Entity> h : side->getMembers()) {
+            const Entity* unit = h.get();
+            if (!unit) continue;
+            out << "  " << (unit->getData() ? unit->getData()->tag : std::string("?")) << " | faction "
+                << side->getId() << " | " << toString(unit->getOrigin()) << " | facing " << unit->getFacing();
+            for (Handle<Item> ih : unit->getItems())
+                if (const Item* item = ih.get())
+                    out << " | " << (item->getSlot() ? item->getSlot()->tag : std::string("-")) << ": "
+                        << itemText(*item);
+            const Item* armour = unit->getArmor().get();
+            out << " | armour " << (armour && armour->getData() ? armour->getData()->tag : std::string("-"))
+                << "\n";
+        }
+    }
+    out << "loose items\n";
+    for (int z = 0; z < cellMap.getSizeZ(); ++z)
+        for (int y = 0; y < cellMap.getSizeY(); ++y)
+            for (int x = 0; x < cellMap.getSizeX(); ++x) {
+                const Cell* cell = cellMap.at(x, y, z).get();
+                if (!cell) continue;
+                for (Handle<Item> ih : cell->getItems())
+                    if (const Item* item = ih.get())
+                        out << "  " << toString(Pos3D(x, y, z)) << " " << itemText(*item) << "\n";
+            }
+}
+
+/// FNV-1a over the text: the same map gives the same hash in every run and build.
+uint64_t hashText(const std::string& text) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+/// The key grids and area grids of the battle just built.
+std::string mapText(const Battle& b) {
+    std::ostringstream out;
+    const int w = lastCells.getSizeX(), hgt = lastCells.getSizeY(), d = lastCells.getSizeZ();
+    out << "map " << w << " x " << hgt << " x " << d << ", seed " << b.getMapSeed() << ", hour "
+        << b.getHourOfDay() << ", ground " << (groundCellRecord ? groundCellRecord->tag : std::string("-"))
+        << ", earth " << (earthCellRecord ? earthCellRecord->tag : std::string("-")) << "\n";
+    for (int z = 0; z < d; ++z) {
+        out << "level " << z << ": cells | props\n";
+        for (int y = 0; y < hgt; ++y) {
+            std::string row;
+            for (int x = 0; x < w; ++x) row += keyChar(lastCells.at(x, y, z));
+            row += '|';
+            for (int x = 0; x < w; ++x) row += keyChar(lastProps.at(x, y, z));
+            out << row << "\n";
+        }
+    }
+    printAreaGrid(out, "area types", gameMode == GAME_EXODUS ? b.exodusAreaTypes : b.spawnTerrain);
+    if (gameMode == GAME_EXODUS) {
+        out << "evacuation slot (" << b.exodusEvacArea.x << ", " << b.exodusEvacArea.y << "), cells";
+        for (const Pos3D& p : b.exodusEvacCells) out << " " << toString(p);
+        out << "\n";
+    }
+    return out.str();
+}
+
+int usage() {
+    std::cerr << "usage: mapgen --mode sandbox|arrp|area51|exodus|cataclysm [--seed N] [--units]\n"
+                 "              [--sweep A-B] [--root DIR] [--mod NAME]\n"
+                 "  --seed N     the map seed (default 42)\n"
+                 "  --units      also run the roster and list its units and the loose items\n"
+                 "  --sweep A-B  build the maps of seeds A to B; fails on any FATAL or ERROR entry\n"
+                 "  --root DIR   folder holding core/ and the data folder (default: the staged content)\n"
+                 "  --mod NAME   read the data folder \"data-NAME\"\n";
+    return 2;
+}
+
+bool parseSweep(const std::string& text, Options& o) {
+    const size_t dash = text.find('-');
+    if (dash == std::string::npos || dash == 0 || dash + 1 == text.size()) return false;
+    o.sweepFirst = std::atoi(text.substr(0, dash).c_str());
+    o.sweepLast = std::atoi(text.substr(dash + 1).c_str());
+    return o.sweepFirst >= 1 && o.sweepLast >= o.sweepFirst;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--mode" && hasValue) {
+            const std::string name = argv[++i];
+            for (int m = 0; m < 5; ++m)
+                if (name == kModeNames[m]) o.mode = m;
+            if (o.mode < 0) return usage();
+        } else if (arg == "--seed" && hasValue) {
+            o.seed = std::atoi(argv[++i]);
+        } else if (arg == "--units") {
+            o.units = true;
+        } else if (arg == "--sweep" && hasValue) {
+            if (!parseSweep(argv[++i], o)) return usage();
+        } else if (arg == "--root" && hasValue) {
+            o.root = argv[++i];
+        } else if (arg == "--mod" && hasValue) {
+            o.mod = argv[++i];
+        } else {
+            return usage();
+        }
+    }
+    if (o.mode < 0 || o.seed < 1) return usage();
+
+    const fs::path logPath = fs::temp_directory_path() / ("mapgen-" + std::to_string(::getpid()) + ".log");
+    std::error_code ec;
+    fs::current_path(o.root, ec);
+    if (ec) {
+        std::cerr << "mapgen: cannot enter " << o.root << ": " << ec.message() << "\n";
+        return 2;
+    }
+    JLog::setFileName(logPath.string());
+    JLog::setFirstLine("Quarrow map generator");
+    JLog::setMinLevel(LOG_INFO);
+    JLog::setCallback(onLogEntry);
+    const auto fail = [&](const std::string& what) {
+        std::cerr << "mapgen: " << what << ": " << (firstFault.empty() ? JLog::get(-1) : firstFault) << "\n";
+        fs::remove(logPath, ec);
+        return 1;
+    };
+
+    dataFolder = o.mod.empty() ? std::string("data") : "data-" + o.mod;
+    buildNamedColors();
+    installToolHooks();
+    registerDatasetLoaders();
+    if (!DataLoaders::loadDataset() || fatalSeen) return fail("the datasets did not load");
+
+    if (o.sweepLast >= o.sweepFirst) {
+        for (int seed = o.sweepFirst; seed <= o.sweepLast; ++seed) {
+            const int before = faultEntries;
+            if (!buildBattle(o, seed)) return fail("seed " + std::to_string(seed));
+            if (faultEntries != before) return fail("seed " + std::to_string(seed) + " logged an error");
+            clearBattle();
+        }
+        std::cout << "sweep " << kModeNames[o.mode] << " " << o.sweepFirst << "-" << o.sweepLast << ": "
+                  << (o.sweepLast - o.sweepFirst + 1) << " maps, no error\n";
+    } else {
+        if (!buildBattle(o, o.seed)) return fail("the map could not be built");
+        const std::string text = mapText(*static_cast<Battle*>(battleScape));
+        char hash[17];
+        std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(hashText(text)));
+        std::cout << "mapgen " << kModeNames[o.mode] << " seed " << o.seed << "\n"
+                  << text << "hash " << hash << "\n";
+        if (o.units) printUnits(std::cout, *static_cast<Battle*>(battleScape));
+        clearBattle();
+    }
+    clearDatasetRecords();
+    fs::remove(logPath, ec);
+    return 0;
+}
