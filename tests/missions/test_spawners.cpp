@@ -265,6 +265,15 @@ TEST_F(SpawnerTest, AWalledInMapEndsEverySearchWithOneErrorAndNoUnitLeft) {
         EXPECT_EQ(liveUnits(), 0u) << c.place;
     }
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    // No area left outside the evacuation and the road: the unit made for it goes too.
+    battle().exodusAreaTypes.create(5, 5, 4);
+    EXPECT_EQ(errorsOf([] { return spawnAlienExodus(true, 0); }, "no area"),
+              std::vector<std::string>{"Somehow absolutely no okay areas... | BS::update()"});
+    EXPECT_EQ(liveUnits(), 0u);
+    // An ARRP map whose areas all refuse aliens would draw areas for ever.
+    battle().spawnTerrain.create(4, 4, 9);
+    EXPECT_EQ(errorsOf([] { return spawnAlienARRP(true); }, "no ARRP area"),
+              std::vector<std::string>{"No area takes an alien | BS::spawnAlien_ARRP()"});
 }
 
 TEST_F(SpawnerTest, WhatTheDataLacksIsNamedAndDrawsNothing) {
