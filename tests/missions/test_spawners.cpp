@@ -140,6 +140,36 @@ TEST_F(SpawnerTest, ArrpLandsOnlyInAreasThatTakeAliensAndEachOneOfAKindOncePerBa
     EXPECT_EQ(again, 2);
 }
 
+TEST_F(SpawnerTest, OverManySeedsNoAlienLandsInAnAreaThatRefusesIt) {
+    openMap(60, 60, 2);
+    battle().spawnTerrain.create(4, 4, 9);
+    battle().spawnTerrain.at(3, 0) = 11;
+    battle().spawnTerrain.at(1, 2) = 10;
+    battle().spawnTerrain.at(2, 3) = 6;
+    battle().exodusAreaTypes.create(5, 5, 0);
+    for (int x = 0; x < 5; ++x) battle().exodusAreaTypes.at(x, 1) = 4;  // the road
+    battle().exodusEvacArea = Pos2D(0, 4);
+    for (unsigned seed = 1; seed <= 500; ++seed) {
+        randomGen.seed(seed);
+        const Handle<Entity> arrp = spawnAlienARRP(true);
+        ASSERT_TRUE(arrp.notNull()) << seed;
+        const Pos3D a = arrp->getOrigin();
+        const int type = battle().spawnTerrain.at(a.x / 15, a.y / 15);
+        EXPECT_TRUE(type == 10 || type == 6) << "seed " << seed << " at " << toString(a);
+        const Handle<Entity> exodus = spawnAlienExodus(true, static_cast<int>(seed % 3));
+        ASSERT_TRUE(exodus.notNull()) << seed;
+        // Its area's box reaches one cell into the next area east and south.
+        const Pos3D e = exodus->getOrigin();
+        const bool roadOnly = (e.y - 1) / 12 == 1 && e.y / 12 == 1;
+        const bool evacOnly = e.x / 12 <= 1 && (e.x - 1) / 12 <= 1 && e.y / 12 >= 3 && (e.y - 1) / 12 >= 3;
+        EXPECT_FALSE(roadOnly || evacOnly) << "seed " << seed << " at " << toString(e);
+        expectEveryUnitPlaced();
+        arrp->destroy();
+        exodus->destroy();
+    }
+    EXPECT_EQ(liveUnits(), 0u);
+}
+
 TEST_F(SpawnerTest, Area51HandlersStandByTheirLeaderAndTheOthersGoForTheGoals) {
     openMap(40, 40, 4);
     const Pos3D at(30, 30, 1);
