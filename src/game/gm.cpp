@@ -11,6 +11,7 @@
 #include "game/help_history.h"
 #include "game/mission_console.h"
 #include "interface/mission_results.h"
+#include "missions/spawners.h"
 #include "toolkit/log.h"
 #include "toolkit/random.h"
 #include "world/scorekeeper.h"
@@ -121,5 +122,7 @@ void GM::endGame() {
     delete battleScape;
     battleScape = nullptr;
     scorekeeper.reset();
+    // The battle's save does not hold them: a loaded battle offers both units again.
+    arrpFirstUniqueSpawned = arrpSecondUniqueSpawned = false;
     JLog::closeBlock(2);
 }

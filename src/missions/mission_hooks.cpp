@@ -1,6 +1,7 @@
 #include "missions/mission_hooks.h"
 
 #include "missions/maps/map_loading.h"
+#include "missions/spawners.h"
 #include "missions/starting_forces.h"
 #include "world/battle_hooks.h"
 
@@ -9,4 +10,5 @@ void installMissionHooks() {
         return loadMapChars(cellChars, propChars);
     };
     battleHooks.loadFactions = [] { loadFactions(); };
+    installSpawnerHooks();
 }

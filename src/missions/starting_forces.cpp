@@ -59,6 +59,12 @@ Handle<Entity> loadSandboxForces() {
             pos.x = oddRow ? 1 : 2;
             pos.y -= 2;
         }
+        // The rows reach the north edge after 199 soldiers; the rest would stand off the map.
+        if (pos.y < 0) {
+            logWarning("The display is full: " + item.tag + " and the items after it are not shown",
+                       "BS::loadFactions()");
+            break;
+        }
         std::string weaponTag, ammoTag;
         if (item.itemType == ITEM_AM) {
             // A further clip of the last weapon, not the one listed right after it.
@@ -97,7 +103,18 @@ void loadFactions() {
         case GAME_SANDBOX:
             loadSandboxForces();
             break;
-        // The rosters of the other modes come with the modes.
+        case GAME_ARRP:
+            loadArrpForces();
+            break;
+        case GAME_AREA51:
+            loadArea51Forces();
+            break;
+        case GAME_EXODUS:
+            loadExodusForces();
+            break;
+        case GAME_CATACLYSM:
+            loadCataclysmForces();
+            break;
         default:
             break;
     }

@@ -6,10 +6,16 @@
 
 class Entity;
 
-/// Places the current mode's starting forces into the factions the set-up made. Modes whose
-/// rosters do not exist yet, and any other value, place nothing.
+/// Places the current mode's starting forces into the factions the set-up made; any other
+/// mode value places nothing.
 void loadFactions();
 
 /// The sandbox display on the map of the battle in progress; returns the last soldier placed
 /// (null when none was).
 Handle<Entity> loadSandboxForces();
+
+/// The rosters of the fixed modes and the Cataclysm spawning script's forces.
+void loadArrpForces();
+void loadArea51Forces();
+void loadExodusForces();
+void loadCataclysmForces();

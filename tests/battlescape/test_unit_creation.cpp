@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "battle_fixture.h"
 #include "battlescape/unit_creation.h"
 #include "data/inventory_slots.h"
@@ -12,6 +14,7 @@
 #include "toolkit/log.h"
 #include "world/entity_ai.h"
 #include "world/item.h"
+#include "world/world_objects.h"
 
 namespace {
 
@@ -163,4 +166,33 @@ TEST_F(UnitCreationTest, ItemsAreLaidInsideTheMapWhateverTheCellHolds) {
     EXPECT_EQ(lying.front()->getData(), rifle);
     EXPECT_TRUE(lying.front()->hasAmmo());
     EXPECT_TRUE(ADD_ITEM(1, 0, 0, pistol, nullptr));
+}
+
+TEST_F(UnitCreationTest, EveryFormOfLayingAnItemRefusesWhatCannotBeAndMakesNothing) {
+    const int width = cellMap.getSizeX(), depth = cellMap.getSizeZ();
+    const struct {
+        std::function<bool()> add;
+        std::string error;
+    } cases[] = {
+        {[&] { return ADD_ITEM(width, 0, 0, rifle, clip); }, "Item out of map bounds: Rifle | ADD_ITEM()"},
+        {[&] { return ADD_ITEM(Pos3D(0, -1, 0), pistol, nullptr); },
+         "Item out of map bounds: Pistol | ADD_ITEM()"},
+        {[&] { return ADD_ITEM(0, 0, depth, "Rifle", ""); }, "Item out of map bounds: Rifle | ADD_ITEM()"},
+        {[&] { return ADD_ITEM(Pos3D(0, 0, 0), "Laser", ""); }, "Item not found: Laser | ADD_ITEM()"},
+        // "AUTO" means nothing to a laid item: it is looked up as a tag.
+        {[&] { return ADD_ITEM(0, 0, 0, "Rifle", "AUTO"); }, "Ammo not found: AUTO | ADD_ITEM()"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(c.add()) << c.error;
+        EXPECT_EQ(lastEntry(), c.error);
+        EXPECT_EQ(itemManager.getSlotCount(), 0u) << c.error;
+    }
+    // The last column holds an item even inside a wall; the forms by position forward theirs.
+    cellMap.at(width - 1, 1, 0) = std::make_unique<Cell>(map->wall);
+    cellMap.at(width - 1, 1, 0)->setPos(width - 1, 1, 0);
+    EXPECT_TRUE(ADD_ITEM(width - 1, 1, 0, "Rifle", ""));
+    EXPECT_TRUE(ADD_ITEM(Pos3D(width - 1, 1, 0), rifle, clip));
+    const auto& lying = cellMap.at(width - 1, 1, 0)->getItems();
+    ASSERT_EQ(lying.size(), 2u);
+    EXPECT_NE(lying[0]->hasAmmo(), lying[1]->hasAmmo()) << "one unloaded, one loaded";
 }

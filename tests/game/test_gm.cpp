@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/data_loaders.h"
 #include "effects/sound_data.h"
 #include "engine/engine.h"
 #include "engine/root.h"
@@ -15,7 +16,7 @@
 #include "game/gm.h"
 #include "game/mission_console.h"
 #include "interface/window_services.h"
-#include "data/data_loaders.h"
+#include "missions/spawners.h"
 #include "support/battle_map.h"
 #include "support/scratch_files.h"
 #include "support/screen_harness.h"
@@ -137,6 +138,13 @@ TEST_F(GMTest, EndingAGameStopsTheSharedLoopsAndWritesTheHelpHistory) {
     std::vector<int32_t> words(11);
     for (int32_t& w : words) ASSERT_TRUE(readBinary(in, w));
     EXPECT_EQ(words, (std::vector<int32_t>{10, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
+}
+
+TEST_F(GMTest, TheNextGameOffersTheOneOfAKindAliensAgain) {
+    arrpFirstUniqueSpawned = arrpSecondUniqueSpawned = true;
+    manager->endGame();
+    EXPECT_FALSE(arrpFirstUniqueSpawned);
+    EXPECT_FALSE(arrpSecondUniqueSpawned);
 }
 
 TEST_F(GMTest, FontSetChangeIsNamedOnlyDuringABattle) {

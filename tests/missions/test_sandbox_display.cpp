@@ -141,4 +141,17 @@ TEST_F(SandboxDisplayTest, WithoutAFlyingSuitTheLookupIsLogged) {
               std::vector<std::string>{"Object not found: Flying Suit | getCompendiumObject()"});
 }
 
+// The 200th hand-held item used to put its soldier at y = -2, off the map.
+TEST_F(SandboxDisplayTest, AFullDisplayStopsAtTheNorthEdgeWithOneWarning) {
+    for (int i = 0; i < 250; ++i) item("W" + std::to_string(i), ITEM_WE);
+    loadFactions();
+    const std::vector<Spawn> shown = soldiers();
+    ASSERT_EQ(shown.size(), 199u);
+    EXPECT_EQ(shown.back().pos, Pos3D(21, 0, 0));
+    for (const Spawn& s : shown) EXPECT_GE(s.pos.y, 0) << s.weapon;
+    EXPECT_EQ(entriesAt(LOG_WARNING),
+              std::vector<std::string>{"The display is full: W199 and the items after it are not shown | "
+                                       "BS::loadFactions()"});
+}
+
 }  // namespace

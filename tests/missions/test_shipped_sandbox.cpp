@@ -15,6 +15,7 @@
 #include "engine/color.h"
 #include "game/dataset_registration.h"
 #include "missions/mission_hooks.h"
+#include "missions/spawners.h"
 #include "support/log_capture.h"
 #include "world/battle_hooks.h"
 #include "world/cell.h"
@@ -99,6 +100,37 @@ TEST_F(ShippedSandboxTest, TheDisplayStandsOnTheShippedMap) {
     for (Handle<Item> h : alien->getItems())
         if (const Item* held = h.get(); held && held->getData()->tag == "Heavy Plasma") armed = true;
     EXPECT_TRUE(armed);
+}
+
+// Every spawner draws from the shipped lists: each unit it names exists and holds a weapon in
+// its primary hand, so no spawn ends the game or comes unarmed.
+TEST_F(ShippedSandboxTest, TheSpawnersFindWhatTheyNameInTheShippedData) {
+    battle = std::make_unique<Battle>();
+    battleScape = battle.get();
+    const Pos3D size = battleMapSize(GAME_SANDBOX);
+    ASSERT_TRUE(battle->initialize(size.x, size.y, size.z));
+    battle->spawnTerrain.create(4, 4, 10);
+    const auto held = [](const Entity& unit) {
+        std::set<std::string> tags;
+        for (Handle<Item> h : unit.getItems())
+            if (const Item* item = h.get()) tags.insert(item->getData()->tag);
+        return tags;
+    };
+    arrpFirstUniqueSpawned = arrpSecondUniqueSpawned = false;
+    for (int i = 0; i < 300 && !(arrpFirstUniqueSpawned && arrpSecondUniqueSpawned); ++i)
+        ASSERT_TRUE(spawnAlienARRP(false).notNull());
+    EXPECT_TRUE(arrpFirstUniqueSpawned && arrpSecondUniqueSpawned) << "both one-of-a-kind units exist";
+    for (int group = 0; group < 3; ++group)
+        ASSERT_TRUE(spawnAlienArea51(false, group, Handle<Entity>()).notNull());
+    const Handle<Entity> handler = spawnAlienArea51(false, 3, Handle<Entity>());
+    ASSERT_TRUE(handler.notNull());
+    EXPECT_TRUE(held(*handler).count("Plasma Pistol") && held(*handler).count("Psi-Amp"));
+    for (int group = 0; group < 3; ++group) ASSERT_TRUE(spawnAlienExodus(false, group).notNull());
+    const Handle<Entity> civilian = spawnCivilianExodus(false, Pos2D(-2, 0));
+    ASSERT_TRUE(civilian.notNull());
+    EXPECT_TRUE(held(*civilian).count("Pistol"));
+    EXPECT_TRUE(entriesAt(LOG_FATAL).empty());
+    EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
 }
 
 }  // namespace
