@@ -1,0 +1,299 @@
+// The map view: its lifecycle and the requests it carries out, the focus faction and the input
+// domains, the picture of a small map as text with its colours, the shading table, the banners
+// and the side view's placement and slice.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "engine/command.h"
+#include "engine/root.h"
+#include "game/map_view.h"
+#include "game/sideview.h"
+#include "interface/command_ids.h"
+#include "support/battle_map.h"
+#include "support/screen_harness.h"
+#include "toolkit/game_time.h"
+#include "world/battle_hooks.h"
+#include "world/faction.h"
+#include "world/settings.h"
+#include "world/world_factories.h"
+
+namespace {
+
+class MapViewTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        resetWorldGlobals();
+        map = std::make_unique<TestBattleMap>();
+        lamp = &addTestPropType("Lamp", 'i', map->stone);
+        map->define('i', map->empty, lamp);
+        battle = std::make_unique<RecordingBattleScape>();
+        battleScape = battle.get();
+        battle->renderMode = 0;
+    }
+    void TearDown() override {
+        if (view) root().removeChild(view);
+        view = nullptr;
+        resetBattleHooks();
+        battleScape = nullptr;
+        battle.reset();
+        map.reset();
+        resetWorldGlobals();
+        noAI = false;
+        ScreenTest::TearDown();
+    }
+
+    /// The map, our side (knowing nothing yet unless `explored` is off) and the view, shown.
+    void build(const std::vector<std::vector<std::string>>& layers, bool explored = true) {
+        map->build(layers);
+        us = WorldFactories::registerFaction(std::make_unique<Faction>(0, 0, XColor(), false, 0, explored));
+        battle->factions.push_back(us);
+        battle->currentFaction = us;
+        if (Matrix3D<uint8_t>* known = us->getExploredMap()) known->fill(1);
+        view = new CMap(&root());
+        view->installHooks();
+        view->show();
+        view->update();
+    }
+
+    /// Glyphs of the drawn map, one line per map row.
+    std::string glyphs() const {
+        std::ostringstream out;
+        for (int y = 0; y < cellMap.getSizeY(); ++y) {
+            for (int x = 0; x < cellMap.getSizeX(); ++x)
+                out << static_cast<char>(view->getGlyph(x + view->viewOffset.x, y + view->viewOffset.y));
+            out << '\n';
+        }
+        return out.str();
+    }
+    XColor fore(int x, int y) const {
+        return view->getForeColor(x + view->viewOffset.x, y + view->viewOffset.y);
+    }
+    XColor back(int x, int y) const {
+        return view->getBackColor(x + view->viewOffset.x, y + view->viewOffset.y);
+    }
+
+    std::unique_ptr<TestBattleMap> map;
+    PropData* lamp = nullptr;
+    std::unique_ptr<RecordingBattleScape> battle;
+    Handle<Faction> us;
+    CMap* view = nullptr;
+};
+
+const std::vector<std::string> kFloors(3, ".....");
+const std::vector<std::string> kAir(3, "     ");
+
+TEST_F(MapViewTest, TheFirstUpdateShowsAndAHiddenViewDoesNothing) {
+    build({kFloors, kAir});
+    EXPECT_EQ(view->getState(), CONSOLE_SHOWN);
+    EXPECT_EQ(view->getFocusFaction(), us.get());
+    EXPECT_EQ(view->viewOffset, Pos2D(27, 28));
+}
+
+TEST_F(MapViewTest, AFortyByFortyMapCoversCellsTenToFortyNine) {
+    build({std::vector<std::string>(40, std::string(40, '.'))});
+    EXPECT_EQ(view->viewOffset, Pos2D(10, 10));
+    Pos2D cell(-5, -5);
+    pointAt(view->toScreen(Pos2D(9, 20)));
+    EXPECT_FALSE(view->getMouseCell(cell));
+    EXPECT_EQ(cell, Pos2D(-5, -5));
+    pointAt(view->toScreen(Pos2D(10, 20)));
+    ASSERT_TRUE(view->getMouseCell(cell));
+    EXPECT_EQ(cell, Pos2D(0, 10));
+}
+
+TEST_F(MapViewTest, WithNoAIEverythingIsVisible) {
+    noAI = true;
+    build({kFloors, kAir});
+    EXPECT_EQ(view->getFocusFaction(), nullptr);
+    EXPECT_TRUE(isPosVisibleInView({1, 1, 1}));
+    noAI = false;
+}
+
+TEST_F(MapViewTest, TheViewLevelStaysInsideTheMap) {
+    build({kFloors, kAir});
+    view->zViewDown();
+    EXPECT_EQ(view->zView, 0);
+    view->zViewUp();
+    view->zViewUp();
+    EXPECT_EQ(view->zView, 1);
+    battleHooks.setZView(0);
+    EXPECT_EQ(view->zView, 0);
+}
+
+TEST_F(MapViewTest, VictoryEndsHiddenAfterTheStaticHasPlayed) {
+    build({kFloors, kAir});
+    battleHooks.closeWithRequest(1);
+    for (int i = 0; i < 400 && view->getState() != CONSOLE_IDLE; ++i) view->update();
+    EXPECT_EQ(view->getState(), CONSOLE_IDLE);
+    EXPECT_TRUE(view->isHidden());
+    EXPECT_EQ(sideviewConsole, nullptr);
+    EXPECT_EQ(mapParticleEngine, nullptr);
+}
+
+// Used to leave the aiming domain live after the view closed, and to carry the waypoints of a
+// guided aim into the next battle.
+TEST_F(MapViewTest, ClosingWhileAimingEndsTheAimAndTheNextSetUpClearsWaypoints) {
+    build({kFloors, kAir});
+    view->setInputMode(CMD_DOMAIN_BS_TARGETING);
+    applyPendingDomains();
+    ASSERT_TRUE(commandMgr->isDomainActive(CMD_DOMAIN_BS_TARGETING));
+    view->lofPreview = true;
+    view->waypoints = {{1, 1, 0}, {2, 1, 0}};
+    view->closeWithRequest(1);
+    applyPendingDomains();
+    EXPECT_FALSE(commandMgr->isDomainActive(CMD_DOMAIN_BS_TARGETING));
+    view->show();
+    applyPendingDomains();
+    EXPECT_TRUE(view->waypoints.empty());
+    EXPECT_EQ(view->getInputMode(), CMD_DOMAIN_BS);
+    EXPECT_FALSE(commandMgr->isDomainActive(CMD_DOMAIN_BS_TARGETING));
+    EXPECT_TRUE(commandMgr->isDomainActive(CMD_DOMAIN_BS));
+}
+
+TEST_F(MapViewTest, TerrainPropsAndDepthCueFromTheViewedLevel) {
+    map->floor->color = XColor(0, 180, 0);
+    build({{".....", ".....", "....."}, {"#    ", "  i  ", "     "}, kAir});
+    view->zView = 2;
+    view->render();
+    EXPECT_EQ(glyphs(), "#....\n..i..\n.....\n");
+    EXPECT_EQ(glyphLevelGrid.at(0, 0), 1);
+    EXPECT_EQ(glyphLevelGrid.at(2, 1), 1);
+    EXPECT_EQ(backLevelGrid.at(2, 1), 0);  // the prop in open air takes the floor's background
+    // Two levels down: fore and back halfway to (0, 0, 64).
+    const XColor floorFore = map->floor->color;
+    EXPECT_EQ(fore(1, 0), colorLerp(floorFore, XColor(0, 0, 64), 0.5f));
+    EXPECT_EQ(back(1, 0), XColor(0, 0, 32));
+    view->roofView = true;
+    view->render();
+    EXPECT_EQ(fore(1, 0), floorFore);
+    EXPECT_EQ(back(1, 0), XColor(0, 0, 0));
+}
+
+TEST_F(MapViewTest, ANeverSeenColumnIsBlackOnBlackEvenUnderADrawnProp) {
+    build({kFloors, {"     ", "  i  ", "     "}});
+    us->getExploredMap()->at(2, 1, 0) = 0;
+    view->zView = 1;
+    view->render();
+    EXPECT_EQ(glyphs().substr(6, 5), "..i..");
+    EXPECT_EQ(fore(2, 1), XColor(0, 0, 0));
+    EXPECT_EQ(back(2, 1), XColor(0, 0, 0));
+}
+
+// Used to lower a walker's goal through open air below level 0 and read outside the map.
+TEST_F(MapViewTest, APathGoalOverOpenAirStopsAtLevelZero) {
+    build({{". ...", ".....", "....."}, kAir, kAir});
+    EXPECT_EQ(CMap::pathDestination({1, 0, 2}, false), Pos3D(1, 0, 0));
+    EXPECT_EQ(CMap::pathDestination({2, 0, 2}, false), Pos3D(2, 0, 0));
+    EXPECT_EQ(CMap::pathDestination({2, 1, 2}, true), Pos3D(2, 1, 2));
+}
+
+TEST(MapShading, TheFourModesSeenAndNot) {
+    struct Case {
+        int mode;
+        bool seen;
+        XColor expected;
+    };
+    // Fore (200, 100, 0) at light 255: f = 1; unlit u = 100/355.
+    const XColor fore(200, 100, 0);
+    const XColor unlit = fore * (100.0f / 355.0f);
+    const XColor grey = toGrey(fore);
+    const Case cases[] = {{0, true, fore},   {0, false, fore}, {1, true, fore},
+                          {1, false, unlit}, {2, true, fore},  {2, false, grey},
+                          {3, true, fore},   {3, false, grey}, {4, false, fore}};
+    for (const Case& c : cases) {
+        XConsole console(nullptr, 1, 1, 0, 0);
+        console.setGlyph(0, 0, 'x', fore);
+        shadeGlyph(console, 0, 0, 255, c.seen, c.mode);
+        EXPECT_EQ(console.getForeColor(0, 0), c.expected) << c.mode << c.seen;
+    }
+    EXPECT_EQ(grey, XColor(59, 59, 59));  // (0.3 * 200 + 0.59 * 100) / 2, truncated
+    XConsole dark(nullptr, 1, 1, 0, 0);
+    dark.setGlyph(0, 0, 'x', fore);
+    shadeGlyph(dark, 0, 0, 0, true, 0);
+    EXPECT_EQ(dark.getForeColor(0, 0), unlit);
+}
+
+TEST(MapBanner, DrawnAHundredMsAfterItsStartAndGoneAt4500) {
+    const int32_t saved = gameTime;
+    const struct {
+        int32_t age;
+        bool drawn;
+    } cases[] = {{100, true}, {4499, false}, {4500, false}, {800, false}, {1600, true}};
+    for (const auto& c : cases) {
+        XConsole console(nullptr, 60, 60, 0, 0);
+        gameTime = 10000;
+        drawEventBanner(console, 10000 - c.age, XColor(0, 0, 0), XColor(255, 0, 0), "Tank Activated");
+        EXPECT_EQ(console.getGlyph(23, 30) == 'T', c.drawn) << c.age;
+    }
+    gameTime = saved;
+}
+
+TEST_F(MapViewTest, SideViewStandsAboveOrBelowTheMapClipped) {
+    build({std::vector<std::string>(40, std::string(40, '.')),
+           std::vector<std::string>(40, std::string(40, ' ')),
+           std::vector<std::string>(40, std::string(40, ' ')),
+           std::vector<std::string>(40, std::string(40, ' '))});
+    ASSERT_NE(sideviewConsole, nullptr);
+    EXPECT_EQ(sideviewConsole->abovePos, Pos2D(10, 6));
+    EXPECT_EQ(sideviewConsole->belowPos, Pos2D(10, 50));
+    view->viewOffset = Pos2D(10, 2);
+    sideviewConsole->computePositions();
+    EXPECT_EQ(sideviewConsole->abovePos.y, 0);
+    view->viewOffset = Pos2D(10, 20);
+    sideviewConsole->computePositions();
+    EXPECT_EQ(sideviewConsole->belowPos.y, 56);
+}
+
+TEST_F(MapViewTest, SideViewFollowsTheExplosionAwayFromItsHalf) {
+    build({std::vector<std::string>(40, std::string(40, '.')),
+           std::vector<std::string>(40, std::string(40, ' ')),
+           std::vector<std::string>(40, std::string(40, ' ')),
+           std::vector<std::string>(40, std::string(40, ' '))});
+    CSideview& side = *sideviewConsole;
+    side.setHidden(false);
+    view->explosionViewPos = {5, 3, 0};
+    side.render();
+    EXPECT_EQ(side.getPos().y, 50);
+    view->explosionViewPos = {5, 20, 0};
+    side.render();
+    EXPECT_EQ(side.getPos().y, 6);
+}
+
+TEST_F(MapViewTest, APathRisingInOneColumnUsesOneSideViewColumn) {
+    build({kFloors, kAir, kAir});
+    CSideview& side = *sideviewConsole;
+    side.setHidden(false);
+    view->previewCells = {{1, 1, 0}, {1, 1, 1}, {1, 1, 2}, {2, 1, 2}};
+    view->previewCellFlags = {0, 0, 0, 1};
+    view->previewCellHeights = {9, 9, 9, 9};
+    view->previewClear = view->previewInRange = true;
+    gameTime = 250;  // the last cell's pulse would be at its height now
+    side.render();
+    // Column 0 holds the three rising cells, each tinted on its own row.
+    EXPECT_EQ(side.getBackColor(0, 2), levelRampGreen[0]);
+    EXPECT_EQ(side.getBackColor(0, 1), levelRampGreen[1]);
+    EXPECT_EQ(side.getBackColor(0, 0), levelRampGreen[2]);
+    // The blocked last cell is crimson and does not pulse.
+    EXPECT_EQ(side.getBackColor(1, 0), XColor(255, 0, 64));
+    EXPECT_EQ(side.getBackColor(2, 0), XColor(0, 0, 0));
+}
+
+TEST_F(MapViewTest, AnUnknownCellIsBlackInTheSideView) {
+    build({kFloors, kAir});
+    us->getExploredMap()->at(1, 1, 0) = 0;
+    CSideview& side = *sideviewConsole;
+    side.setHidden(false);
+    view->previewCells = {{1, 1, 1}};
+    view->previewCellFlags = {1};
+    view->previewCellHeights = {0};
+    side.render();
+    EXPECT_EQ(side.getForeColor(0, 1), XColor(0, 0, 0));
+    EXPECT_EQ(side.getBackColor(0, 1), XColor(0, 0, 0));
+}
+
+}  // namespace
