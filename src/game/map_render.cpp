@@ -12,11 +12,14 @@
 #include "game/sideview.h"
 #include "toolkit/game_time.h"
 #include "toolkit/log.h"
+#include "toolkit/text.h"
 #include "world/battlescape.h"
 #include "world/cell.h"
 #include "world/entity.h"
+#include "world/entity_ai.h"
 #include "world/faction.h"
 #include "world/item.h"
+#include "world/movement_range.h"
 #include "world/prop.h"
 #include "world/settings.h"
 
@@ -32,6 +35,9 @@ const XColor kBlack(0, 0, 0);
 const XColor kDepthCue(0, 0, 64);
 const XColor kPulseGreen(0, 255, 0);
 const XColor kBlocked(255, 0, 64);
+const XColor kPulseRed(255, 0, 0);
+const XColor kBlast(255, 128, 0);
+const XColor kLight(255, 255, 0);
 
 /// From lo to hi and back over the period (ms of game time), shifted by the phase.
 float pingPong(float lo, float hi, int period, int phase) {
@@ -141,9 +147,19 @@ void CMap::render() {
     if (mapParticleEngine) mapParticleEngine->render();
     Pos2D mouseCell;
     const bool mouseOnMap = getMouseCell(mouseCell);
-    renderPathPreview(mouseOnMap, mouseCell);
+    Faction* current = battleScape ? battleScape->getCurrentFaction().get() : nullptr;
+    Entity* acting = current ? current->getActor().get() : nullptr;
+    renderFovHighlight(faction, acting);
+    if (pathPreviewMode == 2)
+        renderReach(acting);
+    else
+        renderPathPreview(mouseOnMap, mouseCell);
     renderFirePreview();
+    renderBlastPreview(faction);
+    renderAbilityPreview(faction);
+    if (debugMode) renderDebugOverlays();
     renderBanners();
+    if (debugMode) renderDebugReadouts(faction, acting, mouseOnMap, mouseCell);
     particles().render();
     placeSideView(mouseOnMap);
     renderChildren();
@@ -359,4 +375,174 @@ void CMap::placeSideView(bool mouseOnMap) {
     Faction* current = battleScape ? battleScape->getCurrentFaction().get() : nullptr;
     if ((lofPreview || pofPreview) && current && current->getActor().get() && sideViewShown && mouseOnMap)
         sideviewConsole->setHidden(false);
+}
+
+void CMap::renderFovHighlight(Faction* faction, Entity* acting) {
+    if (!battleScape || zView < 0 || zView >= cellMap.getSizeZ()) return;
+    const int mode = battleScape->secondaryViewMode;
+    for (int x = 0; x < cellMap.getSizeX(); ++x)
+        for (int y = 0; y < cellMap.getSizeY(); ++y) {
+            const int cx = x + viewOffset.x, cy = y + viewOffset.y;
+            if (mode == 1 && acting) {
+                const Matrix3D<int32_t>& fov = acting->getFOVGrid();
+                if (fov.inBounds(x, y, zView) && fov.at(x, y, zView) == acting->getFOVStamp())
+                    setBackColor(cx, cy, XColor(64, 64, 0), BLEND_SET);
+            } else if (mode == 2 && faction) {
+                const Matrix3D<int32_t>& seen = faction->getViewCounts();
+                const int n = seen.inBounds(x, y, zView) ? seen.at(x, y, zView) : 0;
+                if (n == 0) continue;
+                const auto c = static_cast<uint8_t>(std::min(64 + 16 * (n - 1), 128));
+                setBackColor(cx, cy, XColor(c, c, 0), BLEND_SET);
+            }
+        }
+}
+
+void CMap::renderReach(Entity* acting) {
+    if (!acting) return;
+    namespace range = dijkstraEntityMovementData;
+    range::update(acting->getHandle());
+    if (range::keyOrigin.x == -1) return;
+    const int size = std::max(1, acting->getRaceSize());
+    const Cube& box = range::rangeBox;
+    for (int x = box.min.x; x <= box.max.x; ++x)
+        for (int y = box.min.y; y <= box.max.y; ++y)
+            for (int z = box.max.z; z >= box.min.z; --z) {
+                if (!range::isInRange(x, y, z)) continue;
+                if (z < 0 || z > 5) {
+                    logError("Height not supported by PATH_DIJKSTRA", kPlace);
+                    continue;
+                }
+                for (int dx = 0; dx < size; ++dx)
+                    for (int dy = 0; dy < size; ++dy)
+                        setBackColor(x + dx + viewOffset.x, y + dy + viewOffset.y, levelRampGreen[z],
+                                     BLEND_SET);
+            }
+}
+
+void CMap::renderBlastPreview(Faction* faction) {
+    if (!explosionPreview.getData() || !explosionPreview.getBlast() || previewTarget.x == -1 ||
+        inputMode != 5 || targetingMode == 6 || !previewClear || !previewInRange)
+        return;
+    const BlastGrid& blast = *explosionPreview.getBlast();
+    const Pos3D& centre = explosionPreview.getOrigin();
+    const int radius = std::max(centre.x - blast.getOriginX(), blast.getLastX() - centre.x) + 1;
+    const int step = -(1000 / std::max(radius, 1));
+    for (int x = std::max(0, blast.getOriginX()); x <= std::min(blast.getLastX(), cellMap.getSizeX() - 1);
+         ++x)
+        for (int y = std::max(0, blast.getOriginY()); y <= std::min(blast.getLastY(), cellMap.getSizeY() - 1);
+             ++y) {
+            const int v = blast.at(x, y, zView);
+            if (v == 0 || !knownAt(faction, x, y, zView)) continue;
+            pulseBack(*this, x + viewOffset.x, y + viewOffset.y, kBlast, 0.0f,
+                      static_cast<float>(std::min(v, 100)) / 100.0f * 0.8f, 1000,
+                      distance2D(centre.x, centre.y, x, y) * step);
+        }
+}
+
+void CMap::renderAbilityPreview(Faction* faction) {
+    if (abilityCursor.x == -1) return;
+    const bool valid = abilityValidity == -1;
+    pulseBack(*this, abilityCursor.x + viewOffset.x, abilityCursor.y + viewOffset.y,
+              valid ? kPulseGreen : kPulseRed, 0.0f, 0.35f, 1000, 0);
+    if (valid && abilityRadius > 0 && battleScape && zView >= abilityCursor.z - abilityVerticalRadius &&
+        zView <= abilityCursor.z + abilityVerticalRadius) {
+        const Matrix3D<int32_t>& marks = battleScape->getAreaMarks();
+        for (int x = std::max(0, abilityCursor.x - abilityRadius);
+             x <= std::min(cellMap.getSizeX() - 1, abilityCursor.x + abilityRadius); ++x)
+            for (int y = std::max(0, abilityCursor.y - abilityRadius);
+                 y <= std::min(cellMap.getSizeY() - 1, abilityCursor.y + abilityRadius); ++y) {
+                if (!marks.inBounds(x, y, zView) || marks.at(x, y, zView) != battleScape->areaMarkStamp)
+                    continue;
+                const bool shown =
+                    abilityOnPosition ? knownAt(faction, x, y, zView) : seenNowAt(faction, x, y, zView);
+                if (!shown) continue;
+                const bool reached = std::find(abilityArea.begin(), abilityArea.end(), Pos3D(x, y, zView)) !=
+                                     abilityArea.end();
+                pulseBack(*this, x + viewOffset.x, y + viewOffset.y, reached ? kPulseGreen : kPulseRed, 0.0f,
+                          0.35f, 1000, 0);
+            }
+    }
+    if (abilitySecondStep && abilitySecondCursor.x != -1)
+        pulseBack(*this, abilitySecondCursor.x + viewOffset.x, abilitySecondCursor.y + viewOffset.y,
+                  abilitySecondValidity == -1 ? kPulseGreen : kPulseRed, 0.0f, 0.35f, 1000, 0);
+}
+
+void CMap::renderDebugOverlays() {
+    if (!battleScape || zView < 0 || zView >= cellMap.getSizeZ()) return;
+    if (showExplosion) {
+        const WindowMatrix3D<int32_t>& blast = battleScape->getBlastDebugMap();
+        for (int x = std::max(0, blast.getOriginX()); x <= std::min(blast.getLastX(), cellMap.getSizeX() - 1);
+             ++x)
+            for (int y = std::max(0, blast.getOriginY());
+                 y <= std::min(blast.getLastY(), cellMap.getSizeY() - 1); ++y)
+                if (const int v = blast.at(x, y, zView); v != 0)
+                    setBackColor(x + viewOffset.x, y + viewOffset.y,
+                                 kPulseRed * (static_cast<float>(std::min(v, 100)) / 100.0f * 0.8f + 0.2f),
+                                 BLEND_SET);
+    }
+    for (int x = 0; x < cellMap.getSizeX(); ++x)
+        for (int y = 0; y < cellMap.getSizeY(); ++y) {
+            const int cx = x + viewOffset.x, cy = y + viewOffset.y;
+            if (showLight)
+                setBackColor(cx, cy,
+                             kLight * (static_cast<float>(std::clamp(lightAt(x, y, zView), 0, 255)) / 255.0f),
+                             BLEND_SET);
+            if (showAmbience) {
+                const Cell* cell = cellMap.at(x, y, zView).get();
+                if (!cell || cell->getAmbientSounds().empty()) continue;
+                int volume = 0;
+                for (const auto& sound : cell->getAmbientSounds()) volume += sound->volume;
+                setBackColor(cx, cy, kBlast * (static_cast<float>(volume) / 100.0f), BLEND_SET);
+            }
+        }
+}
+
+void CMap::renderDebugReadouts(Faction* faction, Entity* acting, bool mouseOnMap, const Pos2D& mouseCell) {
+    if (!battleScape) return;
+    const BattleScape& b = *battleScape;
+    const auto padded = [](const std::string& text, size_t width) {
+        return text.size() < width ? text + std::string(width - text.size(), ' ') : text;
+    };
+    const auto lightOf = [](const Matrix3D<int32_t>& grid, int x, int y, int z) {
+        return grid.inBounds(x, y, z) ? grid.at(x, y, z) : 0;
+    };
+    if (mouseOnMap) {
+        const int top = 53 + getPos().y;
+        print(0, top, "SL--DL--FL--L---T-F-O-K-Cell------------Prop-----------");
+        const int mx = mouseCell.x, my = mouseCell.y;
+        int row = top + 1;
+        for (int z = cellMap.getSizeZ() - 1; z >= 0; --z, ++row) {
+            const Cell* cell = cellMap.at(mx, my, z).get();
+            if (!cell) continue;
+            std::string line;
+            for (const Matrix3D<int32_t>* grid : {&b.staticLight, &b.entityLight, &b.fireLight, &b.lightMap})
+                line += padded(std::to_string(lightOf(*grid, mx, my, z)), 3) + " ";
+            line += std::string(cell->isTransparent() ? "1 " : "0 ") +
+                    (cell->isFloorTransparent() ? "1 " : "0 ") + (cell->isPassable() ? "1 " : "0 ");
+            const Matrix3D<uint8_t>* known = faction ? faction->getExploredMap() : nullptr;
+            line += std::to_string(known && known->inBounds(mx, my, z) ? known->at(mx, my, z) : 1) + " ";
+            const Prop* prop = cell->getProp().get();
+            line += padded(cell->getName(), 15) + " " + (prop ? prop->getName() : std::string(" "));
+            print(0, row, line);
+        }
+        const Cell* here = cellMap.at(mx, my, zView).get();
+        const Entity* unit = here ? here->getEntity().get() : nullptr;
+        if (unit && unit->getAI()) print(0, 59, unit->getAI()->getDebugText());
+        if (faction && faction == b.getCurrentFaction().get() && knownAt(faction, mx, my, zView) && here) {
+            int line = 0;
+            for (Handle<Item> h : here->getItems())
+                if (const Item* item = h.get(); item && line < 60) print(0, line++, item->getName());
+        }
+    } else if (acting && acting->getAI()) {
+        print(0, 59, "AI Actor: " + acting->getName());
+    }
+    if (acting && !acting->getAI()) {
+        const Pos3D o = acting->getOrigin();
+        const Cell* cell = cellMap.inBounds(o.x, o.y, o.z) ? cellMap.at(o).get() : nullptr;
+        int line = 0;
+        if (cell)
+            for (Handle<Item> h : cell->getItems())
+                if (const Item* item = h.get(); item && line < 60)
+                    print(cellMap.getSizeX() + 2 * viewOffset.x - 1, line++, 2, item->getName());
+    }
 }

@@ -21,6 +21,7 @@
 #include "world/cell.h"
 #include "world/entity.h"
 #include "world/faction.h"
+#include "world/movement_range.h"
 #include "world/settings.h"
 
 CMap* mapView = nullptr;
@@ -150,6 +151,7 @@ void CMap::initInterface() {
     viewOffset = Pos2D((kMapCells - width) / 2, (kMapCells - height) / 2);
     glyphLevelGrid.create(width, height, -1);
     backLevelGrid.create(width, height, -1);
+    dijkstraEntityMovementData::reset();
     roofView = false;
     pathPreviewMode = 0;
     pathTarget.x = -1;
@@ -169,6 +171,9 @@ void CMap::initInterface() {
     clearFirePreview(true);
     previewApex = 0;
     ++mapInterfaceSetups;
+    abilityCursor.x = -1;
+    abilityArea.clear();
+    abilitySecondStep = false;
     setInputMode(CMD_DOMAIN_BS);
     showExplosion = showLight = showAmbience = false;
     pendingRequest = -1;
@@ -278,6 +283,8 @@ void CMap::runShown() {
     if (auto* battle = dynamic_cast<Battle*>(battleScape)) battle->update();
     for (AnimatedNoise& n : flicker) n.advance();
     if (mapParticleEngine) mapParticleEngine->update();
+    updateFirePreviews();
+    updateExplosionPreview();
 }
 
 void CMap::carryOutRequest() {

@@ -10,12 +10,16 @@
 #include "interface/console.h"
 #include "interface/window_services.h"
 #include "toolkit/grid.h"
+#include "toolkit/handles.h"
 #include "toolkit/noise.h"
 #include "toolkit/points.h"
+#include "world/explosion.h"
 
 class Entity;
 class Faction;
+class Item;
 class CSideview;
+struct ExplosionData;
 namespace Particle2D {
 class Engine;
 }
@@ -80,6 +84,12 @@ public:
     static Pos3D pathDestination(Pos3D dest, bool flies);
     /// The map view's entries of the battle's hooks.
     void installHooks();
+    /// The line or path of fire to the cell under the mouse and the blast at its end, worked out
+    /// again only when that cell or the actor's start cell changed.
+    void updateFirePreviews();
+    void updateExplosionPreview();
+    /// The explosion the aimed item would cause in the targeting mode; null when none.
+    static const ExplosionData* previewExplosionOf(const Item& item, int mode);
 
     // ---- The player's view, read by the render, the side view and the head-up display.
     Pos2D viewOffset;
@@ -97,7 +107,23 @@ public:
     std::vector<int> previewCellFlags, previewCellHeights;
     bool previewClear = false, previewInRange = false;
     int previewApex = 0;
+    Pos3D previewAimOffset;
     std::vector<Pos3D> waypoints;
+    int lastWaypointTargetType = 0;
+    // ---- The aim, set by the targeting commands: the item, the attack mode (0 melee, 1 snap,
+    // 2 burst, 3 aimed, 5 throw, 6 a special ability) and the range it allows.
+    Handle<Item> targetingItem;
+    int targetingMode = 1, targetingMaxRange = 0, targetingMinRange = 0;
+    ExplosionSpread explosionPreview;
+    // ---- A special ability's target: the cursor and its validity (-1 valid), the cells it
+    // reaches and the area it would mark (radius across, height up and down, and whether it acts
+    // on a position rather than on what is seen).
+    Pos3D abilityCursor{-1, 0, 0}, abilitySecondCursor{-1, 0, 0};
+    int abilityValidity = 0, abilitySecondValidity = 0;
+    std::vector<Pos3D> abilityArea;
+    bool abilitySecondStep = false;
+    int abilityRadius = 0, abilityVerticalRadius = 0;
+    bool abilityOnPosition = false;
     int inputMode = 4;
     bool showExplosion = false, showLight = false, showAmbience = false;
     int pendingRequest = -1;
@@ -116,6 +142,12 @@ private:
     void renderUnits(Faction* faction);
     void renderPathPreview(bool mouseOnMap, const Pos2D& mouseCell);
     void renderFirePreview();
+    void renderFovHighlight(Faction* faction, Entity* acting);
+    void renderReach(Entity* acting);
+    void renderBlastPreview(Faction* faction);
+    void renderAbilityPreview(Faction* faction);
+    void renderDebugOverlays();
+    void renderDebugReadouts(Faction* faction, Entity* acting, bool mouseOnMap, const Pos2D& mouseCell);
     void renderBanners();
     void placeSideView(bool mouseOnMap);
 

@@ -8,20 +8,39 @@
 #include <sstream>
 #include <string>
 
+#include "data/explosion_data.h"
+#include "data/item_data.h"
 #include "engine/command.h"
 #include "engine/root.h"
+#include "game/gm.h"
 #include "game/map_view.h"
+#include "game/mission_console.h"
 #include "game/sideview.h"
 #include "interface/command_ids.h"
 #include "support/battle_map.h"
 #include "support/screen_harness.h"
 #include "toolkit/game_time.h"
 #include "world/battle_hooks.h"
+#include "world/cell.h"
+#include "world/entity.h"
 #include "world/faction.h"
+#include "world/item.h"
 #include "world/settings.h"
 #include "world/world_factories.h"
 
 namespace {
+
+/// The world fixture's dataset records, made in code.
+struct Records : WorldTest {
+    using WorldTest::entity;
+    using WorldTest::race;
+    void TestBody() override {}
+};
+
+int exitCode = -1;
+void recordExit(int code) {
+    exitCode = code;
+}
 
 class MapViewTest : public ScreenTest {
 protected:
@@ -60,12 +79,25 @@ protected:
         view->update();
     }
 
-    /// Glyphs of the drawn map, one line per map row.
+    /// A one-cell unit of our side standing at the cell.
+    Entity& unitAt(const Pos3D& p) {
+        if (!unitKind) unitKind = Records::entity("Trooper", "Trooper", Records::race("Small", 1, 8, 6, {}));
+        Handle<Entity> h = WorldFactories::createEntity(unitKind);
+        us->addMember(h, true);
+        h->changePos(p, false);
+        return *h.get();
+    }
+    void setActing(Entity& unit) { us->setActor(unit.getHandle()); }
+
+    /// Glyphs of the drawn map, one line per map row; a unit shows as 'u'.
     std::string glyphs() const {
         std::ostringstream out;
         for (int y = 0; y < cellMap.getSizeY(); ++y) {
             for (int x = 0; x < cellMap.getSizeX(); ++x)
-                out << static_cast<char>(view->getGlyph(x + view->viewOffset.x, y + view->viewOffset.y));
+                if (const int g = view->getGlyph(x + view->viewOffset.x, y + view->viewOffset.y); g >= 158)
+                    out << 'u';
+                else
+                    out << static_cast<char>(g);
             out << '\n';
         }
         return out.str();
@@ -82,6 +114,7 @@ protected:
     std::unique_ptr<RecordingBattleScape> battle;
     Handle<Faction> us;
     CMap* view = nullptr;
+    const EntityData* unitKind = nullptr;
 };
 
 const std::vector<std::string> kFloors(3, ".....");
@@ -286,6 +319,7 @@ TEST_F(MapViewTest, APathRisingInOneColumnUsesOneSideViewColumn) {
 TEST_F(MapViewTest, AnUnknownCellIsBlackInTheSideView) {
     build({kFloors, kAir});
     us->getExploredMap()->at(1, 1, 0) = 0;
+    unitAt({1, 1, 0});  // a unit standing there changes nothing
     CSideview& side = *sideviewConsole;
     side.setHidden(false);
     view->previewCells = {{1, 1, 1}};
@@ -294,6 +328,202 @@ TEST_F(MapViewTest, AnUnknownCellIsBlackInTheSideView) {
     side.render();
     EXPECT_EQ(side.getForeColor(0, 1), XColor(0, 0, 0));
     EXPECT_EQ(side.getBackColor(0, 1), XColor(0, 0, 0));
+}
+
+TEST_F(MapViewTest, UnitsUnderOpenAirAreDrawnAndTintedCoveredOnesAreNot) {
+    build({{".....", ".....", "....."}, {"     ", "# i  ", "     "}, kAir});
+    unitAt({0, 1, 0});  // under the wall
+    unitAt({2, 1, 0});  // under the lamp
+    Entity& inOpen = unitAt({4, 1, 0});
+    view->zView = 2;
+    view->render();
+    EXPECT_EQ(glyphs(), ".....\n#.i.u\n.....\n");
+    EXPECT_EQ(view->visualEntities, std::vector<Pos3D>{Pos3D(4, 1, 0)});
+    EXPECT_EQ(fore(4, 1), colorLerp(inOpen.getColor(), XColor(0, 0, 64), 0.5f));
+}
+
+TEST_F(MapViewTest, TheActingUnitPulsesByItsPanic) {
+    build({kFloors, kAir});
+    panicColors[0] = XColor(255, 255, 255);
+    panicColors[1] = panicColors[2] = XColor(255, 255, 0);
+    panicColors[3] = XColor(255, 0, 0);
+    Entity& unit = unitAt({1, 1, 0});
+    setActing(unit);
+    gameTime = 0;  // no pulse yet
+    view->render();
+    const XColor base = back(1, 1);
+    gameTime = 500;  // the pulse at its height, 0.35
+    const struct {
+        int panic;
+        XColor colour;
+    } cases[] = {{0, {255, 255, 255}}, {2, {255, 255, 0}}, {3, {255, 0, 0}}};
+    for (const auto& c : cases) {
+        unit.setPanic(c.panic, false);
+        view->render();
+        EXPECT_EQ(back(1, 1), colorAddScaled(base, c.colour, 0.35f)) << c.panic;
+    }
+}
+
+TEST_F(MapViewTest, AWalkPreviewTurnsRedWhenStaminaFallsShort) {
+    build({kFloors, kAir});
+    Entity& unit = unitAt({0, 1, 0});
+    setActing(unit);
+    view->pathPreviewMode = 1;
+    pointAt(view->toScreen(Pos2D(3 + view->viewOffset.x, 1 + view->viewOffset.y)));
+    // The path to the cell is cached: its price is ours to choose.
+    view->pathTarget = {3, 1, 0};
+    view->pathCells = {{0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {3, 1, 0}};
+    view->pathTUCost = 12;
+    view->pathStaminaCost = 10;
+    const struct {
+        int tu, stamina;
+        XColor tint;
+    } cases[] = {{50, 10, levelRampGreen[0]}, {50, 9, levelRampRed[0]}, {11, 10, levelRampRed[0]}};
+    for (const auto& c : cases) {
+        unit.setAttribCurrent(ATTRIB_TU, c.tu);
+        unit.setAttribCurrent(ATTRIB_EN, c.stamina);
+        view->render();
+        EXPECT_EQ(back(2, 1), c.tint) << c.tu << " " << c.stamina;
+        EXPECT_NE(back(0, 1), c.tint);  // the unit's own cell is not tinted
+    }
+}
+
+TEST_F(MapViewTest, BothFieldOfViewHighlightsOnTheViewedLevel) {
+    build({kFloors, kAir});
+    Entity& unit = unitAt({0, 1, 0});
+    setActing(unit);
+    // The side's seen-counts: one, two and twenty members see three cells.
+    Matrix3D<int32_t>& seen = us->getViewCounts();
+    seen.create(5, 3, 2, 0);
+    seen.at(1, 0, 0) = 1;
+    seen.at(2, 0, 0) = 2;
+    seen.at(3, 0, 0) = 20;
+    battle->secondaryViewMode = 2;
+    view->render();
+    EXPECT_EQ(back(1, 0), XColor(64, 64, 0));
+    EXPECT_EQ(back(2, 0), XColor(80, 80, 0));
+    EXPECT_EQ(back(3, 0), XColor(128, 128, 0));
+    EXPECT_NE(back(4, 0), XColor(64, 64, 0));
+    // The acting unit's own field of view: the cells holding its current stamp.
+    unit.updateFOV(true, false);
+    battle->secondaryViewMode = 1;
+    view->render();
+    const Matrix3D<int32_t>& fov = unit.getFOVGrid();
+    int lit = 0;
+    for (int x = 0; x < 5; ++x)
+        for (int y = 0; y < 3; ++y) {
+            const bool inView = fov.inBounds(x, y, 0) && fov.at(x, y, 0) == unit.getFOVStamp();
+            lit += inView;
+            EXPECT_EQ(back(x, y) == XColor(64, 64, 0), inView) << x << "," << y;
+        }
+    EXPECT_GT(lit, 0);
+}
+
+TEST_F(MapViewTest, AFirePreviewShowsItsBlockedCellInCrimsonAndPulsesItsEnd) {
+    build({kFloors, kAir});
+    view->previewTarget = {4, 1, 0};
+    view->previewCells = {{1, 1, 0}, {2, 1, 0}, {3, 1, 0}, {3, 1, 1}, {4, 1, 0}};
+    view->previewCellFlags = {0, 1, 0, 0, 0};
+    view->previewCellHeights = {9, 9, 3, 6, 12};
+    gameTime = 500;
+    const struct {
+        bool clear;
+        const XColor* ramp;
+    } cases[] = {{true, levelRampGreen}, {false, levelRampRed}};
+    for (const auto& c : cases) {
+        view->previewClear = c.clear;
+        view->previewInRange = true;
+        view->render();
+        EXPECT_EQ(back(1, 1), c.ramp[0]);
+        EXPECT_EQ(back(2, 1), XColor(255, 0, 64));
+        // Two line cells in one column: the higher of the two heights, at the last one's level.
+        EXPECT_EQ(back(3, 1), c.ramp[1] * (6.0f / 9.0f));
+        EXPECT_EQ(back(4, 1), colorAddScaled(c.ramp[0], XColor(0, 255, 0), 0.35f));
+    }
+}
+
+TEST_F(MapViewTest, TheBlastPreviewPulsesOutwardFromItsCentre) {
+    build({std::vector<std::string>(9, "........."), std::vector<std::string>(9, "         ")});
+    ExplosionData blast;
+    blast.power = 100;
+    blast.radius = 3;
+    view->explosionPreview.computeFor(&blast, {4, 4, 0});
+    view->previewTarget = {4, 4, 0};
+    view->previewClear = view->previewInRange = true;
+    view->targetingMode = 5;
+    view->inputMode = CMD_DOMAIN_BS_TARGETING;
+    const int centre = view->explosionPreview.blastAt({4, 4, 0});
+    ASSERT_GT(centre, 0);
+    gameTime = 500;  // the centre's pulse at its height
+    view->render();
+    const float height = static_cast<float>(std::min(centre, 100)) / 100.0f * 0.8f;
+    EXPECT_EQ(back(4, 4), colorAddScaled(map->floor->color, XColor(255, 128, 0), height));
+    EXPECT_NE(back(5, 4), back(4, 4));         // a ring further out is at another phase
+    EXPECT_EQ(back(0, 0), map->floor->color);  // out of reach
+    view->previewInRange = false;
+    view->render();
+    EXPECT_EQ(back(4, 4), map->floor->color);
+}
+
+TEST_F(MapViewTest, PreviewsAreWorkedOutOnlyWhenTheTargetOrStartChanges) {
+    build({kFloors, kAir});
+    Entity& unit = unitAt({0, 1, 0});
+    setActing(unit);
+    view->setLofPreview(true);
+    pointAt(view->toScreen(Pos2D(3 + view->viewOffset.x, 1 + view->viewOffset.y)));
+    view->update();
+    ASSERT_EQ(view->previewTarget, Pos3D(3, 1, 0));
+    ASSERT_FALSE(view->previewCells.empty());
+    view->previewCells.clear();
+    view->update();  // the same cell: the last result stands
+    EXPECT_TRUE(view->previewCells.empty());
+    pointAt(view->toScreen(Pos2D(4 + view->viewOffset.x, 1 + view->viewOffset.y)));
+    view->update();
+    EXPECT_EQ(view->previewTarget, Pos3D(4, 1, 0));
+    EXPECT_FALSE(view->previewCells.empty());
+    // A throw into open air shows no path.
+    view->setPofPreview(true);
+    view->zView = 1;
+    view->update();
+    EXPECT_EQ(view->previewTarget.x, -1);
+    EXPECT_FALSE(view->previewClear);
+}
+
+TEST_F(MapViewTest, AFailedNewGameEndsTheProgramWithCodeOne) {
+    build({kFloors, kAir});
+    auto* const savedExit = programExit;
+    GM* const savedGM = gm;
+    programExit = recordExit;
+    gm = nullptr;  // no game manager: the new game cannot start
+    exitCode = -1;
+    view->closeWithRequest(-1);
+    for (int i = 0; i < 400 && exitCode == -1; ++i) view->update();
+    EXPECT_EQ(exitCode, 1);
+    programExit = savedExit;
+    gm = savedGM;
+}
+
+TEST_F(MapViewTest, AnExplosionRecordFollowsTheAimedItemAndItsMode) {
+    build({kFloors, kAir});
+    ExplosionData own, thrown;
+    ItemData grenade;
+    grenade.explosion = &own;
+    grenade.thrownExplosion = &thrown;
+    const struct {
+        int useType, mode;
+        bool armed;
+        const ExplosionData* expected;
+    } cases[] = {
+        {1, 0, false, &thrown}, {2, 0, false, nullptr}, {0, 5, false, nullptr},
+        {2, 5, false, &thrown}, {4, 5, false, nullptr}, {5, 5, true, &thrown},
+        {6, 5, false, &thrown}, {9, 5, false, nullptr}, {0, 1, false, &own},
+    };
+    for (const auto& c : cases) {
+        grenade.grenadeUseType = c.useType;
+        grenade.count = c.armed ? 3 : -1;  // an unarmed fuse counts -1
+        const Item item(&grenade);
+        EXPECT_EQ(CMap::previewExplosionOf(item, c.mode), c.expected) << c.useType << " " << c.mode;
+    }
 }
 
 }  // namespace
