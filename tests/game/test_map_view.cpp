@@ -17,6 +17,9 @@
 #include "game/mission_console.h"
 #include "game/sideview.h"
 #include "interface/command_ids.h"
+#include "interface/message_data.h"
+#include "interface/mission_brief.h"
+#include "interface/window_services.h"
 #include "support/battle_map.h"
 #include "support/screen_harness.h"
 #include "toolkit/game_time.h"
@@ -35,6 +38,18 @@ struct Records : WorldTest {
     using WorldTest::entity;
     using WorldTest::race;
     void TestBody() override {}
+};
+
+/// Records the help panels asked for; each opens a panel and marks its topic seen.
+struct HelpRecorder : WindowServices {
+    void showHelp(int topic) override {
+        helps.emplace_back(topic, gameTime);
+        helpHistory[static_cast<size_t>(topic)] = 1;
+        helpConsole = &panel;
+    }
+    void openCommands(int) override {}
+    std::vector<std::pair<int, int32_t>> helps;
+    Console panel{nullptr, 1, 1, 0, 0};
 };
 
 int exitCode = -1;
@@ -524,6 +539,42 @@ TEST_F(MapViewTest, AnExplosionRecordFollowsTheAimedItemAndItsMode) {
         const Item item(&grenade);
         EXPECT_EQ(CMap::previewExplosionOf(item, c.mode), c.expected) << c.useType << " " << c.mode;
     }
+}
+
+TEST_F(MapViewTest, FirstUseHelpWaitsForTheBriefThenShowsTheScreenThenTheMap) {
+    HelpRecorder services;
+    setWindowServices(&services);
+    helpTexts.clear();
+    for (int topic = 0; topic <= HELP_MAP; ++topic) {
+        auto text = std::make_unique<HelpText>();
+        text->id = topic;
+        text->autoShow = true;
+        helpTexts.push_back(std::move(text));
+    }
+    helpHistory.assign(kHelpTopicCount, 0);
+    auto* brief = new CMissionBrief(&root());
+    briefConsole = brief;
+    gameTime = 1000;
+    build({kFloors, kAir});
+    const int32_t shownAt = view->shownAt;
+    step(10);  // the brief is read for 140 ms
+    EXPECT_TRUE(services.helps.empty());
+    brief->setHidden(true);
+    for (int i = 0; i < 40 && services.helps.empty(); ++i) step();
+    ASSERT_EQ(services.helps.size(), 1u);
+    EXPECT_EQ(services.helps[0].first, HELP_SCREEN);
+    EXPECT_GE(services.helps[0].second - shownAt, 250);
+    EXPECT_LT(services.helps[0].second - shownAt, 250 + 14);
+    step(20);  // the panel stays open
+    EXPECT_EQ(services.helps.size(), 1u);
+    helpConsole = nullptr;
+    step();
+    ASSERT_EQ(services.helps.size(), 2u);
+    EXPECT_EQ(services.helps[1].first, HELP_MAP);
+    helpConsole = nullptr;
+    setWindowServices(nullptr);
+    root().removeChild(brief);
+    helpTexts.clear();
 }
 
 }  // namespace
