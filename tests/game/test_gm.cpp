@@ -125,9 +125,13 @@ TEST_F(GMTest, ANewGameRequestClosesTheViewThenOpensItOnANewBattle) {
     hudConsole = hud;
     auto* view = new CMap(&root());
     view->installHooks();
+    // Each step of the battle starts by moving its particles: that counts its steps.
+    int battleSteps = 0;
+    battleHooks.updateParticleEngines = [&battleSteps] { ++battleSteps; };
     view->showMapAndHud();
     view->update();
     ASSERT_EQ(view->getState(), CONSOLE_SHOWN);
+    EXPECT_EQ(battleSteps, 1);
     view->closeWithRequest(-1);
     EXPECT_TRUE(hud->isHidden());
     int steps = 0;
@@ -144,6 +148,7 @@ TEST_F(GMTest, ANewGameRequestClosesTheViewThenOpensItOnANewBattle) {
     hudConsole = nullptr;
     manager->endGame();
     gm = savedGM;
+    battleHooks.updateParticleEngines = nullptr;
 }
 
 TEST_F(GMTest, ThreeRestartsInARowLeaveNothingBehind) {

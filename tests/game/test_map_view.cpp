@@ -19,6 +19,7 @@
 #include "interface/command_ids.h"
 #include "interface/message_data.h"
 #include "interface/mission_brief.h"
+#include "interface/mission_results.h"
 #include "interface/window_services.h"
 #include "support/battle_map.h"
 #include "support/screen_harness.h"
@@ -181,6 +182,24 @@ TEST_F(MapViewTest, VictoryEndsHiddenAfterTheStaticHasPlayed) {
     EXPECT_TRUE(view->isHidden());
     EXPECT_EQ(sideviewConsole, nullptr);
     EXPECT_EQ(mapParticleEngine, nullptr);
+}
+
+TEST_F(MapViewTest, VictoryAndDefeatAreToldToTheResults) {
+    build({kFloors, kAir});
+    auto* results = new CMissionResults(&root());
+    resultsConsole = results;
+    for (const int request : {1, 0}) {
+        view->show();
+        view->update();
+        view->closeWithRequest(request);
+        for (int i = 0; i < 400 && view->getState() != CONSOLE_IDLE; ++i) view->update();
+        EXPECT_EQ(view->getState(), CONSOLE_IDLE);
+        EXPECT_FALSE(results->isHidden());
+        EXPECT_EQ(results->isVictory(), request == 1);
+        results->setHidden(true);
+    }
+    root().removeChild(results);
+    resultsConsole = nullptr;
 }
 
 // Used to leave the aiming domain live after the view closed, and to carry the waypoints of a
