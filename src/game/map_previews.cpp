@@ -78,7 +78,7 @@ void CMap::updateFirePreviews() {
     previewClear = battleScape->getPOF(shooter, target, previewCells, previewCellFlags, previewCellHeights,
                                        &previewAimOffset, segments, &previewApex, targetingMode == 5);
     for (const Cube& s : segments) waypoints.push_back(s.min);
-    if (rangeApplies && !inRange)
+    if (aiming && item && !inRange)
         previewClear = false;
     else
         previewInRange = true;
