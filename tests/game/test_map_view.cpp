@@ -523,6 +523,33 @@ TEST_F(MapViewTest, PreviewsAreWorkedOutOnlyWhenTheTargetOrStartChanges) {
     EXPECT_FALSE(view->previewClear);
 }
 
+TEST_F(MapViewTest, AnAimReachesOnlyWithinItsRangeAndABlowOnlyNextToTheUnit) {
+    build({std::vector<std::string>(3, "........"), std::vector<std::string>(3, "        ")});
+    setActing(unitAt({0, 1, 0}));
+    ItemData& rifle = addRecord(itemCompendium, "Rifle");
+    view->targetingItem = WorldFactories::createItem(&rifle);
+    view->targetingMinRange = 1;
+    view->targetingMaxRange = 3;
+    view->setInputMode(CMD_DOMAIN_BS_TARGETING);
+    view->setLofPreview(true);
+    const struct {
+        int mode, x;
+        bool inRange, worked;
+    } cases[] = {
+        {1, 2, true, true},   {1, 3, true, true},
+        {1, 5, false, true},  {0, 1, true, true},  // a blow at the next cell knows no range
+        {0, 3, false, false},                      // nor reaches further: nothing is worked out
+    };
+    for (const auto& c : cases) {
+        view->targetingMode = c.mode;
+        view->clearFirePreview(true);
+        pointAt(view->toScreen(Pos2D(c.x + view->viewOffset.x, 1 + view->viewOffset.y)));
+        view->update();
+        EXPECT_EQ(view->previewInRange, c.inRange) << c.mode << " " << c.x;
+        EXPECT_EQ(view->previewTarget.x, c.worked ? c.x : -1) << c.mode << " " << c.x;
+    }
+}
+
 TEST_F(MapViewTest, AFailedNewGameEndsTheProgramWithCodeOne) {
     build({kFloors, kAir});
     auto* const savedExit = programExit;
