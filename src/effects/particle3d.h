@@ -44,6 +44,8 @@ public:
     bool isForItem(Handle<Item> item) const;
     /// Alive and past its start delay: it is drawn.
     bool isShown() const { return isAlive() && moveClock_ >= 0.0f; }
+    /// Its glyph and colours onto a console cell (the drawing tests are the engine's).
+    void draw(XConsole& canvas, int x, int y);
     const ParticleData* getTemplate() const { return template_; }
     const Pos3D& getPosition() const { return position_; }
     const Pos3D& getSubPosition() const { return subPosition_; }

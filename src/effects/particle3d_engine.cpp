@@ -75,6 +75,7 @@ void Engine::noteDeath(Particle* p) {
     };
     drop(projectiles_);
     drop(objects_);
+    dropObjectIndex(p);
     if (busy_ == 0) compact();
 }
 
@@ -89,6 +90,8 @@ void Engine::killAll() {
 void Engine::releaseAll() {
     projectiles_.clear();
     objects_.clear();
+    propParticles_.clear();
+    itemParticles_.clear();
     if (busy_ > 0) {
         for (auto& p : active_) p->release();
         pendingCompact_ = true;
@@ -100,21 +103,17 @@ void Engine::releaseAll() {
 }
 
 bool Engine::killPropParticle(Handle<Prop> prop) {
-    for (Particle* p : objects_)
-        if (p->isForProp(prop)) {
-            p->kill();
-            return true;
-        }
-    return false;
+    const auto it = propParticles_.find(prop.getRaw());
+    if (it == propParticles_.end()) return false;
+    it->second->kill();
+    return true;
 }
 
 bool Engine::killItemParticle(Handle<Item> item) {
-    for (Particle* p : objects_)
-        if (p->isForItem(item)) {
-            p->kill();
-            return true;
-        }
-    return false;
+    const auto it = itemParticles_.find(item.getRaw());
+    if (it == itemParticles_.end()) return false;
+    it->second->kill();
+    return true;
 }
 
 void Engine::compact() {

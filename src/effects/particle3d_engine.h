@@ -6,6 +6,7 @@
 // the object engine (the animations of items and props; nothing waits for it).
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "toolkit/handles.h"
@@ -14,6 +15,9 @@
 
 class Item;
 class Prop;
+class XConsole;
+template <typename T>
+class Matrix2D;
 struct ParticleSpecialData;
 struct ExplosionPayload;
 
@@ -49,6 +53,15 @@ struct ParticleCarried {
     bool empty() const { return !shot && !blast && !object; }
 };
 
+/// Where the map view draws battlefield particles this frame: its console, the console cell of
+/// map cell (0, 0), the level that gave each map column its glyph, and the viewed level.
+struct MapCanvas {
+    XConsole* console = nullptr;
+    Pos2D offset;
+    const Matrix2D<int>* glyphLevels = nullptr;
+    int zView = 0;
+};
+
 class Engine {
 public:
     /// `timesOut`: the battle engine's guard against bursts that never die away.
@@ -75,6 +88,16 @@ public:
     bool killPropParticle(Handle<Prop> prop);
     bool killItemParticle(Handle<Item> item);
 
+    // ---- Drawing (the map view and the side view call these while they render).
+    /// Moves the view to the highest level of a visible projectile, then draws every shown
+    /// particle, the newest first so that the oldest ends on top.
+    void renderMap(MapCanvas& canvas);
+    /// The animation particle of the prop or item, drawn while its owner is drawn.
+    void renderPropParticle(Handle<Prop> prop, const MapCanvas& canvas);
+    void renderItemParticle(Handle<Item> item, const MapCanvas& canvas);
+    /// The shown particles in the slice's map row, drawn at (x, depth - 1 - z) on the side view.
+    void renderSideview(XConsole& side, const Pos3D& slice, int depth);
+
     size_t activeCount() const { return active_.size(); }
     /// The i-th live particle, oldest first.
     Particle* activeAt(size_t i) const { return active_[i].get(); }
@@ -86,7 +109,7 @@ public:
 
     // ---- What its particles tell it.
     void addProjectile(Particle* p) { projectiles_.push_back(p); }
-    void addObject(Particle* p) { objects_.push_back(p); }
+    void addObject(Particle* p);
     /// The particle leaves the side lists and goes back to the pool at the next compaction.
     void noteDeath(Particle* p);
 
@@ -106,6 +129,8 @@ private:
     friend class Busy;
 
     void compact();
+    void drawOnMap(Particle& p, const MapCanvas& canvas);
+    void dropObjectIndex(Particle* p);
 
     bool timesOut_;
     std::vector<std::unique_ptr<Particle>> active_;
@@ -113,6 +138,9 @@ private:
     int startTime_ = 0;
     std::vector<Particle*> projectiles_;
     std::vector<Particle*> objects_;
+    /// The first live object particle of each owner, by the owner's raw handle.
+    std::unordered_map<uint32_t, Particle*> propParticles_;
+    std::unordered_map<uint32_t, Particle*> itemParticles_;
     AnimatedNoise noise_;
     int busy_ = 0;
     bool pendingCompact_ = false;

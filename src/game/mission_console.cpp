@@ -12,7 +12,8 @@
 #include "engine/root.h"
 #include "game/command_table.h"
 #include "game/gm.h"
-#include "game/map_view_pending.h"
+#include "game/hud_pending.h"
+#include "game/map_view.h"
 #include "interface/command_ids.h"
 #include "interface/interface_msg.h"
 #include "interface/layout.h"
@@ -57,7 +58,8 @@ CMission::CMission() : Console(engine.getRootConsole(), 160, 60, 0, 0, 0, false,
     logInfo("...CMissionBrief", "CMission()");
     briefConsole = new CMissionBrief(this);
     logInfo("...CMap", "CMission()");
-    mapConsole = new PendingMapView(this);
+    mapConsole = new CMap(this);
+    static_cast<CMap*>(mapConsole)->installHooks();
     logInfo("...CHud", "CMission()");
     hudConsole = new PendingHud(this);
     logInfo("...CInventory", "CMission()");
@@ -90,7 +92,7 @@ bool CMission::input(const Command& command) {
         return true;
     }
     if (command.id == CMD_GAME_NEW) {
-        if (auto* map = dynamic_cast<PendingMapView*>(mapConsole)) map->closeWithRequest(-1);
+        if (auto* map = dynamic_cast<CMap*>(mapConsole)) map->closeWithRequest(-1);
         return true;
     }
     if (!battleScape || battleScape->isInputBlocked()) return false;
@@ -99,7 +101,7 @@ bool CMission::input(const Command& command) {
             if (gm) gm->serialize();
             break;
         case CMD_GAME_LOAD:
-            if (auto* map = dynamic_cast<PendingMapView*>(mapConsole)) map->closeWithRequest(-2);
+            if (auto* map = dynamic_cast<CMap*>(mapConsole)) map->closeWithRequest(-2);
             break;
         case CMD_TOG_FPS:
             if (fpsCounter) fpsCounter->toggleShown();

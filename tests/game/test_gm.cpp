@@ -14,7 +14,10 @@
 #include "engine/root.h"
 #include "game/engine_hooks.h"
 #include "game/gm.h"
+#include "game/hud_pending.h"
+#include "game/map_view.h"
 #include "game/mission_console.h"
+#include "game/sideview.h"
 #include "interface/window_services.h"
 #include "missions/spawners.h"
 #include "support/battle_map.h"
@@ -112,6 +115,41 @@ TEST_F(GMTest, ABattleThatCannotBeSetUpIsFatal) {
     mapBuilds = false;
     EXPECT_EQ(fatalOf([&] { manager->startGame(true); }),
               "Failed to initialize BattleScape | GM::startGame()");
+}
+
+TEST_F(GMTest, ANewGameRequestClosesTheViewThenOpensItOnANewBattle) {
+    gameMode = GAME_SANDBOX;
+    GM* const savedGM = gm;
+    gm = manager.get();
+    ASSERT_TRUE(manager->startGame(true));
+    auto* hud = new PendingHud(&root());
+    hudConsole = hud;
+    auto* view = new CMap(&root());
+    view->installHooks();
+    // Each step of the battle starts by moving its particles: that counts its steps.
+    int battleSteps = 0;
+    battleHooks.updateParticleEngines = [&battleSteps] { ++battleSteps; };
+    view->showMapAndHud();
+    view->update();
+    ASSERT_EQ(view->getState(), CONSOLE_SHOWN);
+    EXPECT_EQ(battleSteps, 1);
+    view->closeWithRequest(-1);
+    EXPECT_TRUE(hud->isHidden());
+    int steps = 0;
+    for (; steps < 400 && view->getState() == CONSOLE_CLOSING; ++steps) view->update();
+    EXPECT_EQ(mapSizes.size(), 1u);  // the old battle lasts while the static plays
+    view->update();
+    EXPECT_EQ(mapSizes.size(), 2u);
+    EXPECT_FALSE(hud->isHidden());
+    view->update();
+    EXPECT_EQ(view->getState(), CONSOLE_SHOWN);
+    EXPECT_NE(sideviewConsole, nullptr);
+    root().removeChild(view);
+    root().removeChild(hud);
+    hudConsole = nullptr;
+    manager->endGame();
+    gm = savedGM;
+    battleHooks.updateParticleEngines = nullptr;
 }
 
 TEST_F(GMTest, ThreeRestartsInARowLeaveNothingBehind) {

@@ -1,0 +1,125 @@
+// The map view's aim previews: the line or path of fire from the acting unit to the cell under
+// the mouse, and the blast the aimed weapon would cause there.
+
+#include <cmath>
+
+#include "data/item_data.h"
+#include "game/map_view.h"
+#include "interface/command_ids.h"
+#include "toolkit/log.h"
+#include "world/battlescape.h"
+#include "world/cell.h"
+#include "world/entity.h"
+#include "world/faction.h"
+#include "world/item.h"
+
+namespace {
+
+/// The distance across the map, rounded up.
+int horizontalDistance(const Pos3D& a, const Pos3D& b) {
+    const double dx = a.x - b.x, dy = a.y - b.y;
+    return static_cast<int>(std::sqrt(dx * dx + dy * dy) + 0.9999);
+}
+
+}  // namespace
+
+void CMap::updateFirePreviews() {
+    if (!(lofPreview || pofPreview) || !battleScape) return;
+    Faction* current = battleScape->getCurrentFaction().get();
+    Entity* actor = current ? current->getActor().get() : nullptr;
+    Pos2D mouseCell;
+    if (!actor || !getMouseCell(mouseCell)) return;
+    const Pos3D target(mouseCell.x, mouseCell.y, zView);
+    const Pos3D origin = actor->getClosestCellTo(target);
+    if (target == previewTarget && origin == previewOrigin) return;
+    const bool aiming = inputMode == CMD_DOMAIN_BS_TARGETING;
+    // A blow reaches only the cells next to the unit; the test repeats until the mouse is there.
+    if (aiming && targetingMode == 0 && !actor->isAdjacentTo(target)) {
+        previewInRange = false;
+        return;
+    }
+    clearFirePreview(false);
+    previewTarget = target;
+    previewOrigin = origin;
+    const Handle<Entity> shooter = actor->getHandle();
+    const Item* item = targetingItem.get();
+    const bool rangeApplies = aiming && item && targetingMode != 0;
+    const int distance = horizontalDistance(target, origin);
+    const bool inRange = targetingMinRange <= distance && distance <= targetingMaxRange;
+    if (lofPreview) {
+        if (aiming && item && item->hasTargetingValue()) {
+            const Pos3D start = waypoints.empty() ? origin : waypoints.back();
+            previewClear = battleScape->getLOF(
+                shooter, target, previewCells, previewCellFlags, previewCellHeights, &previewAimOffset,
+                &start, battleScape->getTargetType(shooter, target), waypoints.empty(), true, false);
+            if (!waypoints.empty()) {
+                const int kind = battleScape->getTargetType(shooter, waypoints.back());
+                if (kind >= 1 && kind <= 3) previewClear = false;
+            }
+        } else {
+            previewClear =
+                battleScape->getLOF(shooter, target, previewCells, previewCellFlags, previewCellHeights,
+                                    &previewAimOffset, nullptr, 4, true, true, false);
+        }
+        previewInRange = rangeApplies ? inRange : true;
+        previewApex = 0;
+        return;
+    }
+    const Cell* cell = cellMap.inBounds(target.x, target.y, target.z) ? cellMap.at(target).get() : nullptr;
+    if (!cell || cell->isEmpty()) {
+        // Nothing is thrown into open air.
+        previewTarget.x = -1;
+        previewClear = previewInRange = false;
+        previewApex = 0;
+        return;
+    }
+    waypoints.clear();
+    std::vector<Cube> segments;
+    previewClear = battleScape->getPOF(shooter, target, previewCells, previewCellFlags, previewCellHeights,
+                                       &previewAimOffset, segments, &previewApex, targetingMode == 5);
+    for (const Cube& s : segments) waypoints.push_back(s.min);
+    if (aiming && item && !inRange)
+        previewClear = false;
+    else
+        previewInRange = true;
+}
+
+const ExplosionData* CMap::previewExplosionOf(const Item& item, int mode) {
+    const ItemData* data = item.getData();
+    if (!data) return nullptr;
+    if (mode == 0) return data->grenadeUseType == 1 ? data->thrownExplosion : nullptr;
+    if (mode == 5) {
+        switch (data->grenadeUseType) {
+            case 0:
+                return nullptr;
+            case 1:
+            case 2:
+            case 3:
+            case 6:
+                return data->thrownExplosion;
+            case 4:
+            case 5:
+                // Proximity and primed grenades blow only once armed.
+                return item.getCount() != -1 ? data->thrownExplosion : nullptr;
+            default:
+                logError("unrecognized grenadeUseType: " + std::to_string(data->grenadeUseType),
+                         "CMap::update()");
+                return nullptr;
+        }
+    }
+    if (const Item* ammo = item.getAmmo().get(); ammo && ammo->getData()) return ammo->getData()->explosion;
+    return data->explosion;
+}
+
+void CMap::updateExplosionPreview() {
+    const Item* item = targetingItem.get();
+    if (inputMode != CMD_DOMAIN_BS_TARGETING || targetingMode == 6 || !previewClear || !previewInRange ||
+        previewTarget.x == -1) {
+        explosionPreview = ExplosionSpread();
+        return;
+    }
+    if (!item) return;
+    const ExplosionData* blast = previewExplosionOf(*item, targetingMode);
+    if (blast && !(blast == explosionPreview.getData() && previewTarget == explosionPreview.getOrigin()))
+        explosionPreview.computeFor(blast, previewTarget);
+}

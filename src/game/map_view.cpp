@@ -1,0 +1,312 @@
+#include "game/map_view.h"
+
+#include <cmath>
+
+#include "battlescape/battle.h"
+#include "effects/ambient_sound.h"
+#include "effects/particle2d.h"
+#include "effects/particle2d_engine.h"
+#include "engine/command.h"
+#include "engine/mouse.h"
+#include "game/gm.h"
+#include "game/mission_console.h"
+#include "game/sideview.h"
+#include "interface/command_ids.h"
+#include "interface/mission_brief.h"
+#include "interface/mission_results.h"
+#include "toolkit/game_time.h"
+#include "toolkit/log.h"
+#include "world/battle_hooks.h"
+#include "world/battlescape.h"
+#include "world/cell.h"
+#include "world/entity.h"
+#include "world/faction.h"
+#include "world/movement_range.h"
+#include "world/settings.h"
+
+CMap* mapView = nullptr;
+Matrix2D<int> glyphLevelGrid;
+Matrix2D<int> backLevelGrid;
+Particle2D::Engine* mapParticleEngine = nullptr;
+
+namespace {
+
+constexpr int kMapCells = 60;
+/// After the closing animation: the next update carries out the request.
+constexpr int kMapClosed = 5;
+
+Faction* currentFaction() {
+    return battleScape ? battleScape->getCurrentFaction().get() : nullptr;
+}
+
+}  // namespace
+
+CMap::CMap(XConsole* parent) : Console(parent, kMapCells, kMapCells, 0, 0, 1, true, -1) {
+    mapView = this;
+    setMapViewService(this);
+}
+
+CMap::~CMap() {
+    releaseInterface();
+    setMapViewService(nullptr);
+    if (mapView == this) mapView = nullptr;
+}
+
+void CMap::installHooks() {
+    BattleHooks& h = battleHooks;
+    h.getFocusFaction = [] { return mapView ? mapView->getFocusFaction() : nullptr; };
+    h.setFocusFaction = [](Faction* f) {
+        if (mapView) mapView->setFocusFaction(f);
+    };
+    h.isEntityVisible = [](const Entity& e) { return !mapView || mapView->isEntityVisible(e); };
+    h.isPosVisible = [](const Pos3D& p) { return !mapView || mapView->isPosVisible(p); };
+    h.setZView = [](int z) {
+        if (mapView) mapView->setZView(z);
+    };
+    h.closeWithRequest = [](int request) {
+        if (mapView) mapView->closeWithRequest(request);
+    };
+    h.isShowingBlast = [] { return mapView && mapView->isShowingExplosions(); };
+    h.noteExplosion = [](const Pos3D& p) {
+        if (mapView) mapView->noteExplosion(p);
+    };
+    h.resetPathPreview = [] {
+        if (mapView) mapView->resetPathTarget();
+    };
+    h.flickerNoise = [](const Pos2D& column) { return mapView ? mapView->flicker[0].sample(column) : 0.0f; };
+    h.spawnMapParticle2DFrom = [](const Particle2D::ParticleData& particle, const Pos2D& column) {
+        if (!mapParticleEngine || !mapView) return;
+        // The engine's offset places its cells; the particle starts in the column's middle.
+        const Pos2D& sub = Particle2D::cellCentreSubPos;
+        mapParticleEngine->getParticle()->initialize(mapParticleEngine, &particle, column, sub, nullptr,
+                                                     nullptr, 9);
+    };
+    h.killMapParticleGroup = [](const std::string& group) {
+        if (mapParticleEngine) mapParticleEngine->killGroup(group);
+    };
+}
+
+bool CMap::isPosVisible(const Pos3D& p) const {
+    return !focusFaction || focusFaction->wasSeenAtPos(p);
+}
+
+bool CMap::isEntityVisible(const Entity& e) const {
+    return !focusFaction || focusFaction->isSpottedFlagged(e.getHandle());
+}
+
+void CMap::zViewUp() {
+    if (zView < cellMap.getSizeZ() - 1) ++zView;
+}
+
+void CMap::zViewDown() {
+    if (zView > 0) --zView;
+}
+
+void CMap::setInputMode(int mode) {
+    inputMode = mode;
+    commandMgr->setDomainActive(CMD_DOMAIN_BS, false);
+    commandMgr->setDomainActive(CMD_DOMAIN_BS_TARGETING, false);
+    commandMgr->setDomainActive(mode, true);
+}
+
+void CMap::showMapAndHud() {
+    show();
+    if (hudConsole) hudConsole->show();
+}
+
+void CMap::show() {
+    state_ = CONSOLE_OPENING;
+    setHidden(false);
+    commandMgr->setDomainActive(CMD_DOMAIN_DEBUG, true);
+    commandMgr->setDomainActive(CMD_DOMAIN_BS, true);
+    if (debugMode) commandMgr->setDomainActive(CMD_DOMAIN_CHEAT, true);
+    shownAt = 0;
+    initInterface();
+    if (sideview_) sideview_->computePositions();
+}
+
+void CMap::close() {
+    state_ = CONSOLE_CLOSING;
+    commandMgr->setDomainActive(CMD_DOMAIN_DEBUG, false);
+    commandMgr->setDomainActive(CMD_DOMAIN_CHEAT, false);
+    commandMgr->setDomainActive(CMD_DOMAIN_BS, false);
+    // Aiming ends with the view: a targeting domain left live would outlast the battle.
+    commandMgr->setDomainActive(CMD_DOMAIN_BS_TARGETING, false);
+    spawnNamedParticle("A_Static");
+}
+
+void CMap::closeWithRequest(int request) {
+    pendingRequest = request;
+    if (battleHooks.hideMapLabels) battleHooks.hideMapLabels(5);
+    close();
+    if (hudConsole) hudConsole->close();
+}
+
+void CMap::initInterface() {
+    logInfo("Initializing map UI", "CMap::initInterface()");
+    releaseInterface();
+    sideview_ = new CSideview(this);
+    sideviewConsole = sideview_;
+    const int width = cellMap.getSizeX(), height = cellMap.getSizeY();
+    viewOffset = Pos2D((kMapCells - width) / 2, (kMapCells - height) / 2);
+    glyphLevelGrid.create(width, height, -1);
+    backLevelGrid.create(width, height, -1);
+    dijkstraEntityMovementData::reset();
+    roofView = false;
+    pathPreviewMode = 0;
+    pathTarget.x = -1;
+    sideViewShown = sideViewFollowsExplosions = true;
+    explosionViewPos.x = -1;
+    focusFaction = nullptr;
+    if (!noAI && battleScape)
+        for (Handle<Faction> h : battleScape->getFactions())
+            if (Faction* f = h.get(); f && !f->isAIControlled()) {
+                focusFaction = f;
+                break;
+            }
+    // The set-up goes through the input mode so that a preview and its waypoints left from the
+    // last battle are cleared with it.
+    setLofPreview(false);
+    setPofPreview(false);
+    clearFirePreview(true);
+    previewApex = 0;
+    ++mapInterfaceSetups;
+    abilityCursor.x = -1;
+    abilityArea.clear();
+    abilitySecondStep = false;
+    setInputMode(CMD_DOMAIN_BS);
+    showExplosion = showLight = showAmbience = false;
+    pendingRequest = -1;
+    zView = 0;
+    for (AnimatedNoise& n : flicker) n.init(2, 0.01f, 30);
+    ownParticles_ = std::make_unique<Particle2D::Engine>(*this, Pos2D(width - 1, height - 1), viewOffset);
+    mapParticleEngine = ownParticles_.get();
+    if (Faction* f = currentFaction(); f && !f->isAIControlled())
+        if (Handle<Entity> actor = f->getActor(); actor.get()) ambientSoundSystem.setFocusEntity(actor);
+}
+
+void CMap::releaseInterface() {
+    if (!sideview_ && !ownParticles_) return;
+    logInfo("Deinitializing map UI", "CMap::releaseInterface()");
+    if (sideview_) {
+        removeChild(sideview_);
+        if (sideviewConsole == sideview_) sideviewConsole = nullptr;
+        sideview_ = nullptr;
+    }
+    mapParticleEngine = nullptr;
+    ownParticles_.reset();
+    focusFaction = nullptr;
+}
+
+bool CMap::getMouseCell(Pos2D& out) const {
+    if (!mouse) return false;
+    const Pos2D local = toLocal(mouse->getCell());
+    const Pos2D cell(local.x - viewOffset.x, local.y - viewOffset.y);
+    if (cell.x < 0 || cell.y < 0 || cell.x >= cellMap.getSizeX() || cell.y >= cellMap.getSizeY())
+        return false;
+    out = cell;
+    return true;
+}
+
+void CMap::setLofPreview(bool on) {
+    if (on && pofPreview) setPofPreview(false);
+    if (lofPreview == on) return;
+    lofPreview = on;
+    if (!on) clearFirePreview(true);
+}
+
+void CMap::setPofPreview(bool on) {
+    if (on && lofPreview) setLofPreview(false);
+    if (pofPreview == on) return;
+    pofPreview = on;
+    if (!on) clearFirePreview(true);
+}
+
+void CMap::clearFirePreview(bool withWaypoints) {
+    previewTarget.x = -1;
+    previewCells.clear();
+    previewCellFlags.clear();
+    previewCellHeights.clear();
+    if (withWaypoints) waypoints.clear();
+}
+
+void CMap::noteExplosion(const Pos3D& p) {
+    if (sideViewFollowsExplosions) explosionViewPos = p;
+}
+
+void CMap::viewActiveActor() {
+    Faction* f = currentFaction();
+    Entity* actor = f ? f->getActor().get() : nullptr;
+    if (!actor) return;
+    zView = actor->getTopLevel();
+    setLofPreview(false);
+    setPofPreview(false);
+    resetPathTarget();
+    if (!f->isAIControlled()) ambientSoundSystem.setFocusEntity(actor->getHandle());
+}
+
+void CMap::update() {
+    if (isHidden()) return;
+    switch (state_) {
+        case CONSOLE_OPENING:
+        case CONSOLE_OPENING_2:
+            state_ = CONSOLE_SHOWN;
+            shownAt = gameTime;
+            runShown();
+            break;
+        case CONSOLE_SHOWN:
+            runShown();
+            break;
+        case CONSOLE_CLOSING:
+            if (!particles().update()) {
+                state_ = kMapClosed;
+                clear();
+            }
+            break;
+        case kMapClosed:
+            carryOutRequest();
+            break;
+        default:
+            break;
+    }
+    if (!isHidden()) updateChildren();
+}
+
+void CMap::runShown() {
+    if (!briefConsole || briefConsole->isHidden()) {
+        for (int topic : {HELP_SCREEN, HELP_MAP})
+            if (!helpConsole && isFirstUseHelpDue(topic, shownAt)) {
+                windowServices().showHelp(topic);
+                break;
+            }
+    }
+    if (auto* battle = dynamic_cast<Battle*>(battleScape)) battle->update();
+    for (AnimatedNoise& n : flicker) n.advance();
+    if (mapParticleEngine) mapParticleEngine->update();
+    updateFirePreviews();
+    updateExplosionPreview();
+}
+
+void CMap::carryOutRequest() {
+    releaseInterface();
+    const int request = pendingRequest;
+    pendingRequest = -1;
+    if (request < 0) {
+        state_ = CONSOLE_IDLE;
+        if (gm) gm->endGame();
+        if (!gm || !gm->startGame(request == -1)) {
+            setHidden(true);
+            programExit(1);
+            return;
+        }
+        show();
+        if (hudConsole) hudConsole->show();
+        return;
+    }
+    state_ = CONSOLE_IDLE;
+    setHidden(true);
+    if (resultsConsole) {
+        resultsConsole->setVictory(request != 0);
+        resultsConsole->setHidden(false);
+    }
+}

@@ -1,0 +1,160 @@
+#pragma once
+// The tactical map view: one level of the battle map centred in a 60 x 60 console, the player's
+// view of the battle (focus faction, viewed level, previews, input mode) and, while shown, the
+// driver of the battle, which advances only in this view's update.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "interface/console.h"
+#include "interface/window_services.h"
+#include "toolkit/grid.h"
+#include "toolkit/handles.h"
+#include "toolkit/noise.h"
+#include "toolkit/points.h"
+#include "world/explosion.h"
+
+class Entity;
+class Faction;
+class Item;
+class CSideview;
+struct ExplosionData;
+namespace Particle2D {
+class Engine;
+}
+
+/// The level that gave each map column its glyph and its background in the last render.
+extern Matrix2D<int> glyphLevelGrid;
+extern Matrix2D<int> backLevelGrid;
+/// The map view's own 2-D particles, in map cells; null while the view has no interface.
+extern Particle2D::Engine* mapParticleEngine;
+
+/// Green and red by map level, 0 to 5.
+extern const XColor levelRampGreen[6];
+extern const XColor levelRampRed[6];
+/// Grey of a colour at half its luminance.
+XColor toGrey(const XColor& c);
+/// Rescales the fore colour of a console cell by the light of its map cell and whether the focus
+/// faction sees it now, in a fovDisplayMode (0 Normal, 1 Unlit, 2 Grayscale, 3 Unlit Grayscale).
+void shadeGlyph(XConsole& console, int cx, int cy, int light, bool seenNow, int mode);
+/// A banner centred on the map for 4500 ms from its start, blinking in 750 ms steps.
+void drawEventBanner(XConsole& console, int32_t startTime, const XColor& textColour, const XColor& barColour,
+                     const std::string& text);
+/// Back colour + c scaled by a value running lo -> hi -> lo over the period, shifted by phase.
+void pulseBack(XConsole& console, int cx, int cy, const XColor& c, float lo, float hi, int period, int phase);
+
+class CMap : public Console, public MapViewService {
+public:
+    explicit CMap(XConsole* parent);
+    ~CMap() override;
+
+    void show() override;
+    void close() override;
+    void update() override;
+    void render() override;
+
+    /// -1 a new game, -2 a loaded one, 1 victory, 0 defeat.
+    void closeWithRequest(int request);
+    Faction* getFocusFaction() const { return focusFaction; }
+    void setFocusFaction(Faction* faction) { focusFaction = faction; }
+    /// Everything is visible without a focus faction.
+    bool isPosVisible(const Pos3D& p) const;
+    bool isEntityVisible(const Entity& e) const;
+    int getZView() const { return zView; }
+    void setZView(int z) { zView = z; }
+    void zViewUp();
+    void zViewDown();
+    int getInputMode() const override { return inputMode; }
+    /// Input domains 4 and 5 off, then the mode's own domain on.
+    void setInputMode(int mode);
+    void viewActingUnit() override { viewActiveActor(); }
+    void showMapAndHud() override;
+    void viewActiveActor();
+    bool isShowingExplosions() const { return showExplosion; }
+    void noteExplosion(const Pos3D& p);
+    void resetPathTarget() { pathTarget.x = -1; }
+    /// The map cell under the mouse pointer; false (out untouched) when off the map.
+    bool getMouseCell(Pos2D& out) const;
+    void setLofPreview(bool on);
+    void setPofPreview(bool on);
+    void clearFirePreview(bool withWaypoints);
+    /// Where a walk to the map cell under the mouse ends: a walker's goal drops through open air
+    /// to the level it would stand on, never below level 0.
+    static Pos3D pathDestination(Pos3D dest, bool flies);
+    /// The map view's entries of the battle's hooks.
+    void installHooks();
+    /// The line or path of fire to the cell under the mouse and the blast at its end, worked out
+    /// again only when that cell or the actor's start cell changed.
+    void updateFirePreviews();
+    void updateExplosionPreview();
+    /// The explosion the aimed item would cause in the targeting mode; null when none.
+    static const ExplosionData* previewExplosionOf(const Item& item, int mode);
+
+    // ---- The player's view, read by the render, the side view and the head-up display.
+    Pos2D viewOffset;
+    int zView = 0;
+    bool roofView = false;
+    int pathPreviewMode = 0;
+    Pos3D pathTarget{-1, 0, 0};
+    std::vector<Pos3D> pathCells;
+    int pathTUCost = 0, pathStaminaCost = 0;
+    bool sideViewShown = true, sideViewFollowsExplosions = true;
+    Pos3D explosionViewPos{-1, 0, 0};
+    bool lofPreview = false, pofPreview = false;
+    Pos3D previewTarget{-1, 0, 0}, previewOrigin;
+    std::vector<Pos3D> previewCells;
+    std::vector<int> previewCellFlags, previewCellHeights;
+    bool previewClear = false, previewInRange = false;
+    int previewApex = 0;
+    Pos3D previewAimOffset;
+    std::vector<Pos3D> waypoints;
+    int lastWaypointTargetType = 0;
+    // ---- The aim, set by the targeting commands: the item, the attack mode (0 melee, 1 snap,
+    // 2 burst, 3 aimed, 5 throw, 6 a special ability) and the range it allows.
+    Handle<Item> targetingItem;
+    int targetingMode = 1, targetingMaxRange = 0, targetingMinRange = 0;
+    ExplosionSpread explosionPreview;
+    // ---- A special ability's target: the cursor and its validity (-1 valid), the cells it
+    // reaches and the area it would mark (radius across, height up and down, and whether it acts
+    // on a position rather than on what is seen).
+    Pos3D abilityCursor{-1, 0, 0}, abilitySecondCursor{-1, 0, 0};
+    int abilityValidity = 0, abilitySecondValidity = 0;
+    std::vector<Pos3D> abilityArea;
+    bool abilitySecondStep = false;
+    int abilityRadius = 0, abilityVerticalRadius = 0;
+    bool abilityOnPosition = false;
+    int inputMode = 4;
+    bool showExplosion = false, showLight = false, showAmbience = false;
+    int pendingRequest = -1;
+    int mapInterfaceSetups = 0;
+    int32_t shownAt = 0;
+    std::vector<Pos3D> visualEntities;
+    AnimatedNoise flicker[2];
+
+private:
+    void initInterface();
+    void releaseInterface();
+    void runShown();
+    void carryOutRequest();
+    Faction* viewFaction() const;
+    void renderTerrain(Faction* faction);
+    void renderUnits(Faction* faction);
+    void renderPathPreview(bool mouseOnMap, const Pos2D& mouseCell);
+    void renderFirePreview();
+    void renderFovHighlight(Faction* faction, Entity* acting);
+    void renderReach(Entity* acting);
+    void renderBlastPreview(Faction* faction);
+    void renderAbilityPreview(Faction* faction);
+    void renderDebugOverlays();
+    void renderDebugReadouts(Faction* faction, Entity* acting, bool mouseOnMap, const Pos2D& mouseCell);
+    void renderBanners();
+    void placeSideView(bool mouseOnMap);
+
+    Faction* focusFaction = nullptr;
+    std::unique_ptr<Particle2D::Engine> ownParticles_;
+    CSideview* sideview_ = nullptr;
+};
+
+/// The one map view while it exists.
+extern CMap* mapView;
