@@ -66,7 +66,9 @@ int Entity::getMoveItemValidity(Handle<Item> itemHandle, const InvSlotData* targ
     if (!item || !target) return 1;
     const InvSlotData* cur = item->getSlot();
     if (cur == target) return 1;
-    if (cur) {
+    // The chamber is integral to its weapon, yet its clip leaves it by unloading: the weapon's
+    // own flag decides that, not the chamber's removability.
+    if (cur && cur != chamberSlotRecord) {
         if (cur->removable == SLOT_REMOVABLE_NO) return 2;
         if (cur->removable == SLOT_REMOVABLE_INTEG || cur->removable == SLOT_REMOVABLE_ASSIST) return 3;
         if (cur->removable == SLOT_REMOVABLE_YES && cur == groundSlotRecord && !target->pickUpFromGround)
