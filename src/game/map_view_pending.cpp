@@ -4,7 +4,10 @@
 #include "game/gm.h"
 #include "game/mission_console.h"
 #include "interface/command_ids.h"
+#include "interface/inventory.h"
 #include "interface/window_services.h"
+#include "world/battlescape.h"
+#include "world/faction.h"
 #include "world/settings.h"
 
 namespace {
@@ -40,6 +43,14 @@ void PendingMapView::close() {
     setHidden(true);
     for (int domain : {CMD_DOMAIN_DEBUG, CMD_DOMAIN_CHEAT, CMD_DOMAIN_BS, CMD_DOMAIN_BS_TARGETING})
         commandMgr->setDomainActive(domain, false);
+}
+
+bool PendingMapView::input(const Command& command) {
+    if (isHidden()) return false;
+    if (command.id != CMD_INVENTORY) return false;
+    Faction* side = battleScape ? battleScape->getCurrentFaction().get() : nullptr;
+    if (side) openInventory(side->getActor());
+    return true;
 }
 
 void PendingMapView::closeWithRequest(int request) {

@@ -13,6 +13,8 @@ public:
     /// Shown: domains 2 and 4 live, and 3 in debug mode.
     void show() override;
     void close() override;
+    /// "inventory": the inventory window opens for the acting unit.
+    bool input(const Command& command) override;
     /// -1 a new game, -2 a loaded one; a start that fails ends the program with code 1.
     void closeWithRequest(int request);
 };

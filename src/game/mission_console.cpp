@@ -15,6 +15,7 @@
 #include "game/map_view_pending.h"
 #include "interface/command_ids.h"
 #include "interface/interface_msg.h"
+#include "interface/inventory.h"
 #include "interface/layout.h"
 #include "interface/message_post.h"
 #include "interface/mission_brief.h"
@@ -61,7 +62,7 @@ CMission::CMission() : Console(engine.getRootConsole(), 160, 60, 0, 0, 0, false,
     logInfo("...CHud", "CMission()");
     hudConsole = new PendingHud(this);
     logInfo("...CInventory", "CMission()");
-    inventoryConsole = new Console(this, inventoryRect, 0, true, -1);
+    inventoryConsole = new CInventory(this);
     logInfo("...CMissionResults", "CMission()");
     resultsConsole = new CMissionResults(this);
     logInfo("...CCombatLog", "CMission()");

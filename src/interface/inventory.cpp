@@ -82,6 +82,12 @@ private:
 
 }  // namespace
 
+bool openInventory(Handle<Entity> actor) {
+    if (!inventoryWindow || !actor.get()) return false;
+    inventoryWindow->open(actor);
+    return true;
+}
+
 // ---- Lines.
 
 CInvSlot::CInvSlot(XConsole* half, CInventory& window, int index, const InvSlotLine& line)

@@ -142,6 +142,10 @@ private:
     CTextButton* ammoButton_ = nullptr;
 };
 
+/// The map view's "inventory" order: the window opens for the acting unit when there is one
+/// and the window exists; false when it did not open.
+bool openInventory(Handle<Entity> actor);
+
 /// The inventory window, while it exists.
 extern CInventory* inventoryWindow;
 extern CInvHalf* invEquipmentConsole;
