@@ -217,6 +217,7 @@ void CInvHalf::removeLines() {
     if (pageUpButton) removeChild(pageUpButton);
     if (pageDownButton) removeChild(pageDownButton);
     pageUpButton = pageDownButton = nullptr;
+    loaded_ = false;
 }
 
 void CInvHalf::reload() {
@@ -235,6 +236,7 @@ void CInvHalf::build() {
                  place() + "::open()");
         return;
     }
+    loaded_ = true;
     const InventoryActions& a = window_.actions();
     const int h = ground_ ? InventoryActions::GROUND : InventoryActions::EQUIPMENT;
     if (ground_) {
@@ -275,7 +277,7 @@ void CInvHalf::trigger(const std::string& name) {
 }
 
 void CInvHalf::changePage(int delta) {
-    if (!ground_) return;
+    if (!ground_ || !loaded_) return;
     XTreeHold hold;
     if (!window_.actions().changePage(delta, state_ == CONSOLE_OPENING)) return;
     window_.pageChanged();

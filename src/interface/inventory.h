@@ -75,6 +75,8 @@ private:
     CInventory& window_;
     bool ground_;
     bool bordered_ = false;
+    /// The lines of the present page are built (false from a reload until its trigger).
+    bool loaded_ = false;
 };
 
 class CInventory : public CWindow {

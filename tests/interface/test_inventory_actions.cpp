@@ -285,6 +285,14 @@ TEST_F(InventoryActionTest, ArmourOnAndOff) {
     EXPECT_EQ(actions.typed('z', 0), INV_REFRESH);
     EXPECT_EQ(unit.getArmor().get(), nullptr);
     EXPECT_EQ(worn.getSlot(), body.rightHand);
+
+    EXPECT_EQ(actions.typed('z', 0), INV_REFRESH);
+    record->removableType = SLOT_REMOVABLE_NO;
+    sounds.clear();
+    EXPECT_EQ(actions.typed('z', 0), INV_NOTHING);
+    EXPECT_EQ(lastShown(), "68 Vest") << "armour that cannot come off";
+    EXPECT_EQ(sounds, std::vector<int>{IS_CLICK_X});
+    EXPECT_EQ(unit.getArmor().get(), &worn);
 }
 
 TEST_F(InventoryActionTest, EscapeDropsTheSelectionThenCloses) {
