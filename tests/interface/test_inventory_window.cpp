@@ -13,8 +13,10 @@ public:
     void TestBody() override {}
     void up() { SetUp(); }
     void down() { TearDown(); }
+    using ScreenTest::applyPendingDomains;
     using ScreenTest::click;
     using ScreenTest::command;
+    using ScreenTest::liveDomains;
     using ScreenTest::pointAt;
     using ScreenTest::root;
     using ScreenTest::screenText;
@@ -194,4 +196,16 @@ TEST_F(InventoryWindowTest, KeyListAndFirstUseHelp) {
     ScreenRig::step(20);
     ASSERT_EQ(services.helps.size(), 1u);
     EXPECT_EQ(services.helps[0].value, HELP_INVENTORY);
+}
+
+// The map view's order: nothing without an acting unit, else the window opens for it.
+TEST_F(InventoryWindowTest, OrderOpensForTheActingUnit) {
+    EXPECT_FALSE(openInventory(Handle<Entity>()));
+    EXPECT_TRUE(window->isHidden());
+    Entity& unit = ranger();
+    EXPECT_TRUE(openInventory(unit.getHandle()));
+    settle();
+    EXPECT_EQ(window->getActor(), unit.getHandle());
+    ScreenRig::applyPendingDomains();
+    EXPECT_EQ(ScreenRig::liveDomains(), "0 6");
 }
