@@ -52,7 +52,6 @@ void InventoryActions::open(Handle<Entity> actor) {
 }
 
 void InventoryActions::refresh() {
-    clearSelection();
     equipment_ = EquipmentLines();
     ground_ = GroundPage();
     if (const Entity* unit = actor_.get()) {
@@ -209,11 +208,11 @@ invOutcome InventoryActions::moveSelectedTo(const InvSlotLine& target, int code,
     return afterChange();
 }
 
-invOutcome InventoryActions::afterChange() const {
+invOutcome InventoryActions::afterChange() {
     const Entity* unit = actor_.get();
     if (!unit || unit->getLifeState() != 0 || (battleScape && battleScape->isBusyOrReacting()))
         return INV_CLOSE;
-    const_cast<InventoryActions*>(this)->refresh();
+    refresh();
     return INV_REFRESH;
 }
 

@@ -80,7 +80,7 @@ private:
     bool unloadApplies() const;
     invOutcome unload();
     invOutcome armour();
-    invOutcome afterChange() const;
+    invOutcome afterChange();
 
     Handle<Entity> actor_;
     EquipmentLines equipment_;
