@@ -12,6 +12,7 @@
 #include "game/mission_console.h"
 #include "game/sideview.h"
 #include "interface/command_ids.h"
+#include "interface/inventory.h"
 #include "interface/mission_brief.h"
 #include "interface/mission_results.h"
 #include "toolkit/game_time.h"
@@ -133,6 +134,13 @@ void CMap::close() {
     // Aiming ends with the view: a targeting domain left live would outlast the battle.
     commandMgr->setDomainActive(CMD_DOMAIN_BS_TARGETING, false);
     spawnNamedParticle("A_Static");
+}
+
+bool CMap::input(const Command& command) {
+    if (isHidden()) return false;
+    if (command.id != CMD_INVENTORY) return false;
+    if (Faction* side = currentFaction()) openInventory(side->getActor());
+    return true;
 }
 
 void CMap::closeWithRequest(int request) {

@@ -53,6 +53,8 @@ public:
     void close() override;
     void update() override;
     void render() override;
+    /// The orders given on the map ("inventory": the inventory window opens for the acting unit).
+    bool input(const Command& command) override;
 
     /// -1 a new game, -2 a loaded one, 1 victory, 0 defeat.
     void closeWithRequest(int request);

@@ -16,6 +16,7 @@
 #include "game/map_view.h"
 #include "interface/command_ids.h"
 #include "interface/interface_msg.h"
+#include "interface/inventory.h"
 #include "interface/layout.h"
 #include "interface/message_post.h"
 #include "interface/mission_brief.h"
@@ -63,7 +64,7 @@ CMission::CMission() : Console(engine.getRootConsole(), 160, 60, 0, 0, 0, false,
     logInfo("...CHud", "CMission()");
     hudConsole = new PendingHud(this);
     logInfo("...CInventory", "CMission()");
-    inventoryConsole = new Console(this, inventoryRect, 0, true, -1);
+    inventoryConsole = new CInventory(this);
     logInfo("...CMissionResults", "CMission()");
     resultsConsole = new CMissionResults(this);
     logInfo("...CCombatLog", "CMission()");

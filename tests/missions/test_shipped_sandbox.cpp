@@ -3,6 +3,7 @@
 // soldier in the flying suit, and nothing in the log worse than a notice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <tuple>
@@ -11,6 +12,7 @@
 #include "data/cell_data.h"
 #include "data/data_loaders.h"
 #include "data/entity_data.h"
+#include "data/inventory_slots.h"
 #include "data/item_data.h"
 #include "engine/color.h"
 #include "game/dataset_registration.h"
@@ -131,6 +133,15 @@ TEST_F(ShippedSandboxTest, TheSpawnersFindWhatTheyNameInTheShippedData) {
     EXPECT_TRUE(held(*civilian).count("Pistol"));
     EXPECT_TRUE(entriesAt(LOG_FATAL).empty());
     EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
+}
+
+// Unloading asks the move rules to let the clip leave the chamber: a chamber holding on to its
+// clip ("Integ") refused every unloading, and unloaded clips need a slot that takes them.
+TEST_F(ShippedSandboxTest, TheShippedSlotsLetAClipBeUnloaded) {
+    ASSERT_NE(chamberSlotRecord, nullptr);
+    EXPECT_EQ(chamberSlotRecord->removable, SLOT_REMOVABLE_YES);
+    EXPECT_TRUE(std::any_of(invSlotCompendium.begin(), invSlotCompendium.end(),
+                            [](const auto& slot) { return slot->unloadTarget; }));
 }
 
 }  // namespace

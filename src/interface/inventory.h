@@ -1,0 +1,154 @@
+#pragma once
+// The inventory window: the acting unit's equipment and the ground beneath it in two halves,
+// the unit's name, time and weight, its armour, the selected item and its ammunition, and the
+// buttons to page the ground and to go to the faction's next or previous member. The rules are
+// InventoryActions'; these consoles draw its lines, play the sweeps and route keys and clicks.
+
+#include <string>
+#include <vector>
+
+#include "interface/inventory_actions.h"
+#include "interface/widgets.h"
+#include "interface/window.h"
+
+class CInventory;
+class CInvGround;
+
+/// One slot line; index -1 is the ground slot.
+class CInvSlot : public Console {
+public:
+    CInvSlot(XConsole* half, CInventory& window, int index, const InvSlotLine& line);
+    bool hoverBegin() override;
+    void hoverEnd() override;
+    bool input(const Command& command) override;
+    /// Shows whether the selected item may come here; onlyIfMarked leaves unmarked lines alone.
+    void showMark(int code, bool onlyIfMarked);
+    int getIndex() const { return index_; }
+
+private:
+    CInventory& window_;
+    int index_;
+    int shownCode_ = 0;
+};
+
+/// One item line of either half.
+class CInvItem : public Console {
+public:
+    CInvItem(XConsole* half, CInventory& window, const InventoryActions::LineRef& ref,
+             const InvItemLine& line);
+    bool hoverBegin() override;
+    void hoverEnd() override;
+    bool input(const Command& command) override;
+    void showMark(int code, bool onlyIfMarked);
+    const InventoryActions::LineRef& getRef() const { return ref_; }
+
+private:
+    CInventory& window_;
+    InventoryActions::LineRef ref_;
+    int shownCode_ = 0;
+};
+
+/// One half: the equipment ("Equipment") or the ground ("Items").
+class CInvHalf : public Console {
+public:
+    CInvHalf(CInventory& window, bool ground);
+    void show() override;
+    void close() override { state_ = CONSOLE_CLOSING; }
+    void update() override;
+    void trigger(const std::string& name) override;
+    /// Drops every line and builds them again through the half's content animation.
+    void reload();
+    /// The ground half only: the next (+1) or previous (-1) page.
+    void changePage(int delta);
+
+    std::vector<CInvSlot*> slotLines;
+    std::vector<CInvItem*> itemLines;
+    CTextButton* pageUpButton = nullptr;
+    CTextButton* pageDownButton = nullptr;
+
+private:
+    void removeLines();
+    void build();
+    std::string prefix() const { return ground_ ? "CGr" : "CEq"; }
+    std::string place() const { return ground_ ? "CInvGround" : "CInvEquipment"; }
+
+    CInventory& window_;
+    bool ground_;
+    bool bordered_ = false;
+    /// The lines of the present page are built (false from a reload until its trigger).
+    bool loaded_ = false;
+};
+
+class CInventory : public CWindow {
+public:
+    explicit CInventory(XConsole* parent);
+    ~CInventory() override;
+
+    /// Shows the window for a unit; the map view's "inventory" command calls it.
+    void open(Handle<Entity> actor);
+    void trigger(const std::string& name) override;
+
+    InventoryActions& actions() { return actions_; }
+    Handle<Entity> getActor() const { return actions_.getActor(); }
+    CInvHalf* getEquipment() const { return equipment_; }
+    CInvHalf* getGround() const { return ground_; }
+    CText* getSelectionText() const { return selectionText_; }
+
+    // What the lines and buttons ask of the window.
+    void lineChosen(const InventoryActions::LineRef& line);
+    void slotChosen(int index);
+    void pageChanged();
+    void cycleMember(bool next, bool markDone);
+    void typeKey(int code, int kind) { typed(code, kind); }
+    void showTimeCost(int cost);
+    void showWeightChange(int delta);
+    void clearTimeCost();
+    void clearWeightChange();
+
+protected:
+    bool windowCommand(const Command& command) override;
+    void typed(int code, int kind) override;
+    void closingStarted() override;
+    void closingEnded() override;
+
+private:
+    void apply(invOutcome outcome);
+    void refresh();
+    void showSelection();
+    void dropSelectionConsoles();
+    void syncMarks(bool onlyIfMarked);
+    void removeHeader();
+    void makeText(CText*& slot, const std::string& name, const Pos2D& pos, const std::string& text);
+    void remove(XConsole* console);
+    template <class T>
+    void removeAndClear(T*& console) {
+        remove(console);
+        console = nullptr;
+    }
+
+    InventoryActions actions_;
+    CInvHalf* equipment_ = nullptr;
+    CInvHalf* ground_ = nullptr;
+    CCommandsButton* commandsButton_ = nullptr;
+    CCloseButton* closeButton_ = nullptr;
+    CText* nameText_ = nullptr;
+    CText* timeText_ = nullptr;
+    CText* timeCostText_ = nullptr;
+    CText* weightText_ = nullptr;
+    CText* weightChangeText_ = nullptr;
+    CText* armorLabel_ = nullptr;
+    CTextButton* armorButton_ = nullptr;
+    Console* prevButton_ = nullptr;
+    Console* nextButton_ = nullptr;
+    CText* selectionText_ = nullptr;
+    CTextButton* ammoButton_ = nullptr;
+};
+
+/// The map view's "inventory" order: the window opens for the acting unit when there is one
+/// and the window exists; false when it did not open.
+bool openInventory(Handle<Entity> actor);
+
+/// The inventory window, while it exists.
+extern CInventory* inventoryWindow;
+extern CInvHalf* invEquipmentConsole;
+extern CInvHalf* invGroundConsole;

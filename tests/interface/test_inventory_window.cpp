@@ -1,0 +1,211 @@
+#include "effects/sound_data.h"
+#include "engine/root.h"
+#include "interface/inventory.h"
+#include "inventory_fixture.h"
+#include "support/screen_harness.h"
+#include "window_fixture.h"
+
+namespace {
+
+/// The headless screen inside a test of the world.
+class ScreenRig : public ScreenTest {
+public:
+    void TestBody() override {}
+    void up() { SetUp(); }
+    void down() { TearDown(); }
+    using ScreenTest::applyPendingDomains;
+    using ScreenTest::click;
+    using ScreenTest::command;
+    using ScreenTest::liveDomains;
+    using ScreenTest::pointAt;
+    using ScreenTest::root;
+    using ScreenTest::screenText;
+    using ScreenTest::step;
+    using ScreenTest::type;
+};
+
+}  // namespace
+
+class InventoryWindowTest : public InventoryTest {
+protected:
+    void SetUp() override {
+        InventoryTest::SetUp();
+        rig.up();
+        hooks.install();  // the messages to the fakes again, over the interface's own
+        setWindowServices(&services);
+        window = new CInventory(&ScreenRig::root());
+    }
+    void TearDown() override {
+        setWindowServices(nullptr);
+        rig.down();
+        InventoryTest::TearDown();
+    }
+    /// Opens the window for the unit and steps until it and its halves are shown.
+    void openFor(Entity& unit) {
+        window->open(unit.getHandle());
+        settle();
+    }
+    void settle() {
+        for (int i = 0; i < 20 && !window->isSettled(); ++i) ScreenRig::step();
+        ASSERT_TRUE(window->isSettled());
+    }
+    /// The screen cell of a console's first cell.
+    static Pos2D at(const XConsole* c) { return c->toScreen(Pos2D(0, 0)); }
+    CInvItem* itemLine(bool ground, size_t i) {
+        auto& lines = (ground ? window->getGround() : window->getEquipment())->itemLines;
+        return i < lines.size() ? lines[i] : nullptr;
+    }
+    CInvSlot* slotLine(bool ground, size_t i) {
+        auto& lines = (ground ? window->getGround() : window->getEquipment())->slotLines;
+        return i < lines.size() ? lines[i] : nullptr;
+    }
+
+    int lastShownIndex() const { return hooks.shown.empty() ? -1 : hooks.shown.back().index; }
+
+    ScreenRig rig;
+    RecordingServices services;
+    CInventory* window = nullptr;
+};
+
+TEST_F(InventoryWindowTest, ShowsBothHalves) {
+    Entity& unit = ranger();
+    carry(unit, thing("Knife", ITEM_GE, 1, 0, 3), kit[2]);
+    drop(thing("Rock", ITEM_GE, 2), unit.getOrigin());
+    openFor(unit);
+    EXPECT_EQ(ScreenRig::screenText(Rect(24 + 4, 5 + 2, 12, 3)),
+              "Ranger      \n"
+              "60/60 TU    \n"
+              "3/50 Weight \n");
+    EXPECT_EQ(ScreenRig::screenText(Rect(24 + 38, 5 + 2, 12, 2)),
+              "Armor       \n"
+              " z] None    \n");
+    EXPECT_EQ(ScreenRig::screenText(Rect(24 + 3, 5 + 7, 33, 6)),
+              "┌───────────Equipment───────────┐\n"
+              "│1-RightHand                    │\n"
+              "│2-LeftHand                     │\n"
+              "│3-Belt                ○○○○○○○○○│\n"
+              "│ a] Knife                     1│\n"
+              "│4-Pack                     ○○○○│\n");
+    EXPECT_EQ(ScreenRig::screenText(Rect(24 + 38, 5 + 7, 33, 3)),
+              "┌─────────────Items─────────────┐\n"
+              "│0-Ground                       │\n"
+              "│ A] Rock                      2│\n");
+    EXPECT_EQ(window->getState(), CONSOLE_SHOWN);
+}
+
+// Selecting by a click, then moving by a click on the ground slot line: the refresh removes
+// that very line while its click is under way.
+TEST_F(InventoryWindowTest, ClickOnALineTheRefreshDeletes) {
+    Entity& unit = ranger();
+    Item& knife = thing("Knife", ITEM_GE, 1, 0, 3);
+    carry(unit, knife, kit[2]);
+    openFor(unit);
+    ASSERT_NE(itemLine(false, 0), nullptr);
+    EXPECT_TRUE(ScreenRig::click(at(itemLine(false, 0)), CMD_INV_SELECT_M));
+    ASSERT_NE(window->getSelectionText(), nullptr);
+    EXPECT_EQ(window->getSelectionText()->getText(), "Knife");
+    EXPECT_TRUE(ScreenRig::click(at(slotLine(true, 0)), CMD_INV_SELECT_M));
+    EXPECT_EQ(lastShownIndex(), 109);
+    EXPECT_EQ(knife.getSlot(), groundSlotRecord);
+    EXPECT_EQ(window->getSelectionText(), nullptr);
+    settle();
+    ASSERT_NE(itemLine(true, 0), nullptr);
+    EXPECT_EQ(itemLine(true, 0)->getRef().half, InventoryActions::GROUND);
+}
+
+// The next-member button leaves with the refresh its own click started; Tab while the window
+// refreshes is ignored.
+TEST_F(InventoryWindowTest, CycleButtonDroppedByTheRefreshAndTabWhileRefreshing) {
+    Handle<Faction> side = addFaction(0);
+    battle().currentFaction = side;
+    Entity& first = ranger(Pos3D(0, 0, 0));
+    Entity& second = ranger(Pos3D(3, 0, 0));
+    side->addMember(first.getHandle(), true);
+    side->addMember(second.getHandle(), true);
+    side->setActor(first.getHandle());
+    openFor(first);
+    ScreenRig::pointAt(Pos2D(24 + 71, 5 + 2));
+    EXPECT_TRUE(ScreenRig::click(Pos2D(24 + 71, 5 + 2), CMD_INV_SELECT_M));
+    EXPECT_EQ(window->getActor(), second.getHandle());
+    EXPECT_FALSE(window->isSettled());
+    EXPECT_FALSE(ScreenRig::command(CMD_INV_NEXT_MEM)) << "refused while refreshing";
+    EXPECT_EQ(window->getActor(), second.getHandle());
+    settle();
+    EXPECT_TRUE(ScreenRig::command(CMD_INV_NEXT_MEM));
+    EXPECT_EQ(window->getActor(), first.getHandle());
+}
+
+TEST_F(InventoryWindowTest, EscapeDropsTheSelectionThenCloses) {
+    Entity& unit = ranger();
+    carry(unit, thing("Knife"), kit[2]);
+    openFor(unit);
+    window->typeKey('a', 0);
+    ASSERT_NE(window->getSelectionText(), nullptr);
+    EXPECT_TRUE(ScreenRig::command(CMD_INV_CANCEL));
+    EXPECT_EQ(window->getSelectionText(), nullptr);
+    EXPECT_EQ(sounds, std::vector<int>{IS_UNSEL});
+    EXPECT_EQ(window->getState(), CONSOLE_SHOWN);
+    EXPECT_TRUE(ScreenRig::command(CMD_INV_CANCEL));
+    EXPECT_EQ(window->getState(), CONSOLE_CLOSING);
+    for (int i = 0; i < 50 && window->getState() != CONSOLE_IDLE; ++i) ScreenRig::step();
+    EXPECT_TRUE(window->isHidden());
+    EXPECT_EQ(window->getEquipment()->getState(), CONSOLE_IDLE);
+    EXPECT_TRUE(window->getEquipment()->itemLines.empty());
+}
+
+// Paging waits until the ground half has opened; then "<PgDn>" leads to page 1, which opens
+// with "<PgUp>" and letters its item 'A' again.
+TEST_F(InventoryWindowTest, PagingRefusedWhileTheHalfOpens) {
+    Entity& unit = ranger();
+    for (int i = 0; i < 26; ++i) drop(thing("Stone"), unit.getOrigin());
+    window->open(unit.getHandle());
+    ScreenRig::step();
+    ScreenRig::step();
+    ASSERT_EQ(window->getGround()->getState(), CONSOLE_OPENING);
+    window->getGround()->changePage(1);
+    EXPECT_EQ(window->actions().ground().page, 0);
+    settle();
+    ASSERT_NE(window->getGround()->pageDownButton, nullptr);
+    EXPECT_EQ(window->getGround()->pageUpButton, nullptr);
+    EXPECT_TRUE(ScreenRig::click(at(window->getGround()->pageDownButton), CMD_INV_SELECT_M));
+    settle();
+    EXPECT_EQ(window->actions().ground().page, 1);
+    EXPECT_EQ(ScreenRig::screenText(Rect(24 + 38, 5 + 7 + 1, 33, 4)),
+              "│0-Ground                       │\n"
+              "│            <PgUp>             │\n"
+              "│ A] Stone                     1│\n"
+              "│                               │\n");
+}
+
+// The "?" lists the inventory's keys (group 3); the first opening offers help topic 6.
+TEST_F(InventoryWindowTest, KeyListAndFirstUseHelp) {
+    for (int i = 0; i < kHelpTextCount; ++i) {
+        auto h = std::make_unique<HelpText>();
+        h->id = i;
+        h->autoShow = i == HELP_INVENTORY;
+        h->text = "Help " + std::to_string(i);
+        helpTexts.push_back(std::move(h));
+    }
+    helpHistory.assign(kHelpTopicCount, 0);
+    battle().phase = PHASE_FACTION_ACTS;
+    Entity& unit = ranger();
+    openFor(unit);
+    EXPECT_TRUE(ScreenRig::command(CMD_CMD_OPEN));
+    ASSERT_EQ(services.commands.size(), 1u);
+    EXPECT_EQ(services.commands[0].value, 3);
+    ScreenRig::step(20);
+    ASSERT_EQ(services.helps.size(), 1u);
+    EXPECT_EQ(services.helps[0].value, HELP_INVENTORY);
+}
+
+// The map view's order: nothing without an acting unit, else the window opens for it.
+TEST_F(InventoryWindowTest, OrderOpensForTheActingUnit) {
+    EXPECT_FALSE(openInventory(Handle<Entity>()));
+    EXPECT_TRUE(window->isHidden());
+    Entity& unit = ranger();
+    EXPECT_TRUE(openInventory(unit.getHandle()));
+    settle();
+    EXPECT_EQ(window->getActor(), unit.getHandle());
+    ScreenRig::applyPendingDomains();
+    EXPECT_EQ(ScreenRig::liveDomains(), "0 6");
+}
