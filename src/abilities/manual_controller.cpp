@@ -5,6 +5,7 @@
 
 #include "abilities/ability_run.h"
 #include "abilities/manual_use.h"
+#include "abilities/placement_search.h"
 #include "abilities/special_ability.h"
 #include "abilities/trigger_dispatch.h"
 #include "abilities/use_limits.h"
@@ -251,9 +252,11 @@ bool ManualUse::choose(const Candidate& c) {
     switch (c.data->METHOD) {
         case SA_METHOD_REFLEX:
             if (controlled(*c.data)) {
-                logError("Teleportation of cells is impossible", "CMap::update()");
-                stage_ = Stage::DONE;
-                return false;
+                // Only the destination is aimed at; the ability acts on the user's own targets.
+                if (const Entity* unit = user_.get()) target_ = unit->getOrigin();
+                stage_ = Stage::AIMING_DESTINATION;
+                code_ = -2;
+                return true;
             }
             useReflex();
             return stage_ == Stage::DONE && message_.index == -1;
@@ -315,16 +318,13 @@ void ManualUse::afterUse(bool announce) {
     stage_ = Stage::DONE;
 }
 
-void ManualUse::useReflex() {
+bool ManualUse::reflexTargets(std::vector<Pos3D>& targets, Handle<Item>& item) {
     Entity* unit = user_.get();
-    if (!unit) return;
-    const int type = chosen_.data->triggerType;
-    std::vector<Pos3D> targets;
-    Handle<Item> item;
-    switch (saTargetKindOf(type)) {
+    if (!unit) return false;
+    switch (saTargetKindOf(chosen_.data->triggerType)) {
         case SA_TARGET_ENTITY:
             targets.push_back(unit->getOrigin());
-            break;
+            return true;
         case SA_TARGET_PROP: {
             unit->getOccupiedOnLevel(targets);
             bool prop = false;
@@ -335,34 +335,97 @@ void ManualUse::useReflex() {
                 for (const Pos3D& p : targets)
                     if (const Cell* cell = cellAt(p); cell && cell->getProp().get()) prop = true;
             }
-            if (!prop) {
-                message_ = {98, std::string()};
-                stage_ = Stage::DONE;
-                return;
-            }
-            break;
+            if (!prop) message_ = {98, std::string()};
+            return prop;
         }
         case SA_TARGET_CELL:
             unit->getOccupiedOnLevel(targets);
-            break;
+            return true;
         case SA_TARGET_ITEM:
             item = itemInUse_;
             if (!item.get()) item = unit->getHeldItem(SLOT_MANIPULABLE_PRIMARY);
             if (!item.get()) item = unit->getHeldItem(SLOT_MANIPULABLE_SECONDARY);
             if (!item.get()) {
                 message_ = {22, chosen_.data->name};
-                stage_ = Stage::DONE;
-                return;
+                return false;
             }
             targets.push_back(unit->getOrigin());
-            break;
+            return true;
         default:
-            stage_ = Stage::DONE;
-            return;
+            return false;
+    }
+}
+
+void ManualUse::useReflex() {
+    std::vector<Pos3D> targets;
+    Handle<Item> item;
+    if (!reflexTargets(targets, item)) {
+        stage_ = Stage::DONE;
+        return;
     }
     markUsed();
     apply(targets, item, false);
     afterUse(true);
+}
+
+void ManualUse::useOnTargets() {
+    markUsed();
+    if (destinationChosen_) saTarget.position = destination_;
+    const SpecialAbilityData& a = *chosen_.data;
+    if (a.METHOD == SA_METHOD_REFLEX) {
+        // A controlled reflex: the user's origin cell, with the item of the item kinds.
+        Handle<Item> item = itemInUse_;
+        if (saTargetKindOf(a.triggerType) == SA_TARGET_ITEM && !item.get())
+            if (const Entity* unit = user_.get()) {
+                item = unit->getHeldItem(SLOT_MANIPULABLE_PRIMARY);
+                if (!item.get()) item = unit->getHeldItem(SLOT_MANIPULABLE_SECONDARY);
+            }
+        apply({target_}, item, false);
+    } else if (a.RADIUS == 0) {
+        apply({target_}, Handle<Item>(), false);
+    } else {
+        std::vector<Pos3D> targets = area_;
+        removeDuplicateValidTargets(a, targets);
+        apply(targets, Handle<Item>(), true);
+    }
+    afterUse(true);
+}
+
+int ManualUse::aimDestination(const Pos3D& cell) {
+    destination_ = cell;
+    Entity* unit = user_.get();
+    if (stage_ != Stage::AIMING_DESTINATION || !unit || !controlled(*chosen_.data)) return code_ = -2;
+    const SpecialAbilityData& a = *chosen_.data;
+    const SpecialAbilityEffect& effect = *a.effects.front();
+    code_ = checkSaTargetValidity1(cell.x, cell.y, cell.z, user_, a.VIS);
+    if (code_ != -1) return code_;
+    const Cell* source = cellAt(target_);
+    switch (saTargetKindOf(a.triggerType)) {
+        case SA_TARGET_ENTITY:
+            if (effect.effectType == SA_EFFECT_TELEPORT_ENT)
+                if (const Entity* e = source ? source->getEntity().get() : nullptr)
+                    code_ = isValidTeleportEntityPos(effect, *e, e->getOrigin(), cell);
+            break;
+        case SA_TARGET_PROP:
+            if (effect.effectType == SA_EFFECT_TELEPORT_PROP)
+                if (const Prop* p = source ? source->getProp().get() : nullptr)
+                    code_ = isValidTeleportPropPos(effect, *p, p->getPos(), cell);
+            break;
+        case SA_TARGET_ITEM:
+            if (effect.effectType == SA_EFFECT_TELEPORT_ITEM)
+                code_ = isValidTeleportItemPos(effect, target_, cell);
+            break;
+        default:
+            logError("Teleportation of cells is impossible", "CMap::update()");
+            return code_ = -2;
+    }
+    if (code_ != -1) return code_;
+    const int d = distance(unit->getClosestCellTo(cell), cell);
+    if (d > effect.range.max)
+        code_ = 57;
+    else if (d < effect.range.min)
+        code_ = 58;
+    return code_;
 }
 
 int ManualUse::aim(const Pos3D& cell) {
@@ -408,21 +471,20 @@ int ManualUse::aim(const Pos3D& cell) {
 }
 
 bool ManualUse::confirm() {
-    if (stage_ != Stage::AIMING) return false;
+    if (stage_ != Stage::AIMING && stage_ != Stage::AIMING_DESTINATION) return false;
     if (code_ != -1) {
-        message_ = {code_, std::string()};
+        message_ = code_ >= 0 ? UseMessage{code_, std::string()} : UseMessage();
         return false;
     }
     message_ = UseMessage();
-    markUsed();
-    if (chosen_.data->RADIUS == 0) {
-        apply({target_}, Handle<Item>(), false);
-    } else {
-        std::vector<Pos3D> targets = area_;
-        removeDuplicateValidTargets(*chosen_.data, targets);
-        apply(targets, Handle<Item>(), true);
+    if (stage_ == Stage::AIMING && controlled(*chosen_.data)) {
+        // The target is settled; the destination comes next.
+        stage_ = Stage::AIMING_DESTINATION;
+        code_ = -2;
+        return false;
     }
-    afterUse(true);
+    destinationChosen_ = stage_ == Stage::AIMING_DESTINATION;
+    useOnTargets();
     return true;
 }
 

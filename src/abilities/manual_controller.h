@@ -50,7 +50,7 @@ public:
         std::string text;  ///< the message text of its record
     };
     enum class Window { NONE, ABILITIES, MEDKIT };
-    enum class Stage { IDLE, OFFERED, AIMING, DONE };
+    enum class Stage { IDLE, OFFERED, AIMING, AIMING_DESTINATION, DONE };
 
     /// The selection command: the item in use's abilities (its medi-kit abilities first), else
     /// the unit's casts. False, with a message, when there is nothing to offer or nothing usable.
@@ -62,7 +62,10 @@ public:
     bool pick(size_t line);
     /// The cell the player points at; answers the code of the target (-1 fine).
     int aim(const Pos3D& cell);
-    /// Confirms the aimed cell; true when the ability was used.
+    /// The destination a controlled ability's first effect moves its objects to; answers its code
+    /// (-1 fine; -2 refused without a message).
+    int aimDestination(const Pos3D& cell);
+    /// Confirms the aimed cell, or the destination; true when the ability was used.
     bool confirm();
     /// The medi-kit window's choice: the k-th function of the medi-kit on the body part.
     bool useMedikitFunction(size_t function, const struct BodyPartData* bodyPart);
@@ -87,6 +90,11 @@ private:
     bool choose(const Candidate& c);
     void show(int code);
     void useReflex();
+    /// The REFLEX targets taken from the user; false, with a message, when there are none.
+    bool reflexTargets(std::vector<Pos3D>& targets, Handle<Item>& item);
+    /// Applies the chosen ability to its targets (the aimed cell, its area, or the user's own
+    /// targets), then what follows a use.
+    void useOnTargets();
     void useManipulation();
     void useMedikit();
     /// Applies the ability to the targets (only the first charged and announced when `area`).
@@ -115,5 +123,7 @@ private:
     UseMessage message_;
     std::vector<Pos3D> area_;
     Pos3D target_;
+    Pos3D destination_;
+    bool destinationChosen_ = false;
     int code_ = -1;
 };

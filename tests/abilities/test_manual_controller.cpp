@@ -379,4 +379,47 @@ TEST_F(ControllerTest, AMedikitOpensForThePatientInFrontAndItsFunctionsAreCharge
     EXPECT_EQ(saTarget.mediKit, kit.getHandle());
 }
 
+TEST_F(ControllerTest, AControlledTeleportAimsAtItsDestinationThenMoves) {
+    SpecialAbilityData* blink = usable("Blink", SA_TRIGGER_CAST_ON_ENT);
+    SpecialAbilityEffect& jump = addEffect(blink, SA_EFFECT_TELEPORT_ENT);
+    jump.controlled = true;
+    jump.range = IntRange(1, 2);
+    jump.noVertical = true;
+    Pos3D arrived(-1, -1, -1);
+    record(SA_EFFECT_TELEPORT_ENT, EffectOutcome::PERFORMED, [&](EffectRun& run) {
+        EXPECT_EQ(run.objects.entity, alice);
+        arrived = saTarget.position;
+    });
+    giveAbilities(alice, {blink});
+    EXPECT_TRUE(use.offer(alice, Handle<Item>()));
+    EXPECT_EQ(use.stage(), ManualUse::Stage::AIMING_DESTINATION);
+    EXPECT_FALSE(use.confirm());  // nothing aimed at yet
+    struct Case {
+        Pos3D cell;
+        int expected;
+    };
+    for (const Case& c : {Case{{1, 1, 0}, 119}, Case{{2, 1, 0}, 120}, Case{{1, 1, 1}, 121},
+                          Case{{3, 3, 0}, 57}, Case{{3, 1, 0}, -1}}) {
+        EXPECT_EQ(use.aimDestination(c.cell), c.expected) << c.cell.x << c.cell.y << c.cell.z;
+    }
+    EXPECT_TRUE(use.confirm());
+    EXPECT_EQ(arrived, Pos3D(3, 1, 0));
+    EXPECT_EQ(saTriggerContext.SA_NAME, "Blink");
+
+    // Aimed by hand: the target first, then the destination.
+    blink->METHOD = SA_METHOD_MANUAL;
+    jump.range = IntRange(1, 9);
+    EXPECT_TRUE(use.offer(alice, Handle<Item>()));
+    EXPECT_EQ(use.aim(Pos3D(2, 1, 0)), -1);
+    EXPECT_FALSE(use.confirm());
+    EXPECT_EQ(use.stage(), ManualUse::Stage::AIMING_DESTINATION);
+    EXPECT_EQ(use.aimDestination(Pos3D(3, 2, 0)), -1);
+    record(SA_EFFECT_TELEPORT_ENT, EffectOutcome::PERFORMED, [&](EffectRun& run) {
+        EXPECT_EQ(run.objects.entity, bob);
+        arrived = saTarget.position;
+    });
+    EXPECT_TRUE(use.confirm());
+    EXPECT_EQ(arrived, Pos3D(3, 2, 0));
+}
+
 }  // namespace
