@@ -244,10 +244,10 @@ TEST_F(ManualUseTest, AnApplicationActsOnTheObjectOfItsKindInTheCell) {
     odd->TU_TYPE = SA_USE_TIME_ABSOLUTE;
     odd->TU_COST = 4;
     for (SpecialAbilityData* a : {onItem, onCell, odd}) addEffect(a, SA_EFFECT_FLUFF);
-    record(SA_EFFECT_FLUFF);
-    auto apply = [&](SpecialAbilityData* a, const Pos3D& at, Handle<Item> item) {
+    track(SA_EFFECT_FLUFF);
+    auto apply = [&](SpecialAbilityData* a, const Pos3D& cell, Handle<Item> item) {
         TriggeredAbilityList list = listOf({a}, alice);
-        applySpecialAbility(*a, alice, list, at, 0, item);
+        applySpecialAbility(*a, alice, list, cell, 0, item);
     };
     apply(onItem, Pos3D(3, 0, 0), Handle<Item>());
     apply(onItem, Pos3D(3, 0, 0), held.getHandle());
@@ -255,7 +255,8 @@ TEST_F(ManualUseTest, AnApplicationActsOnTheObjectOfItsKindInTheCell) {
     ASSERT_EQ(ran.size(), 3u);
     EXPECT_EQ(ran[0].objects.item, lying.getHandle());
     EXPECT_EQ(ran[1].objects.item, held.getHandle());
-    EXPECT_EQ(ran[2].objects.pos ? *ran[2].objects.pos : Pos3D(), Pos3D(0, 2, 1));
+    ASSERT_EQ(at.size(), 3u);
+    EXPECT_EQ(at[2], Pos3D(0, 2, 1));  // the position lives only while the effect runs
 
     // A type without a map target runs nothing, but the charge has been made.
     const int tu0 = tu(alice);
