@@ -1,5 +1,6 @@
 #include "abilities/ability_hooks.h"
 
+#include "abilities/manual_use.h"
 #include "abilities/special_ability.h"
 #include "abilities/trigger_dispatch.h"
 #include "toolkit/savestream.h"
@@ -44,9 +45,6 @@ void installAbilityHooks() {
         const SpecialAbilityCondition* c = consumeCondition(a, k);
         return c && c->checkCondition(itemName);
     };
-    battleHooks.abilityArea = [](const SpecialAbilityData& a, AbilityArea& out) {
-        out = AbilityArea{a.RANGE.min, a.RANGE.max, a.AOE_SHAPE, a.AOE_VIS};
-        return true;
-    };
+    installAreaHooks();
     installTriggerHooks();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "abilities/ability_enums.h"
+#include "toolkit/handles.h"
 #include "toolkit/points.h"
 
 // Records of other datasets that definitions point at; the loaders of those datasets own them.
@@ -20,13 +21,14 @@ struct PropData;
 struct ItemData;
 struct CellData;
 class SpecialAbilityData;
+class Entity;
 
 /// One "[condition][operator][value]" test of a trigger or an effect.
 struct SpecialAbilityCondition {
     int conditionType = SA_CONDITION_TYPE_COUNT;  ///< saConditionType
-    std::string parameter;                   ///< empty when the condition takes none
-    int compareOperator = COMPARISON_COUNT;  ///< comparisonOperatorType
-    std::string value;                       ///< the right-hand side as written
+    std::string parameter;                        ///< empty when the condition takes none
+    int compareOperator = COMPARISON_COUNT;       ///< comparisonOperatorType
+    std::string value;                            ///< the right-hand side as written
 
     /// Compares a measured number with the value; an unknown operator logs an error and fails.
     bool checkCondition(int n) const;
@@ -72,8 +74,8 @@ public:
     bool airSpawn = false;
     bool multiText = false;
     const ExplosionData* explosion = nullptr;
-    int stat = SA_STAT_COUNT;            ///< saStatModType
-    int statOperator = OPERATOR_COUNT;   ///< operatorType (the OPERATOR effect data)
+    int stat = SA_STAT_COUNT;           ///< saStatModType
+    int statOperator = OPERATOR_COUNT;  ///< operatorType (the OPERATOR effect data)
     FloatRange value{0.0f, 0.0f};
     bool ignoreArmor = false;
     int damage = 0;
@@ -108,7 +110,7 @@ public:
     int aoeVis = SA_VIS_ANY;
     int interval = 1;
     std::vector<const Particle2D::ParticleData*> blip;  ///< one template per blip level
-    int trait = -1;  ///< id of the trait named by STAT=TRAIT or SCAN=TRAIT
+    int trait = -1;                                     ///< id of the trait named by STAT=TRAIT or SCAN=TRAIT
     int staminaBoost = 0;
     int recoverStun = 0;
     int healCritical = 0;
@@ -144,7 +146,7 @@ public:
     std::vector<SpecialAbilityCondition> triggerConditions;
     std::vector<int> triggerGroupEnds;
     int triggerMessage = -1;  ///< index in the combat messages, -1 for none
-    int PARTICLE = -1;  ///< index of the activation particle template, -1 for none
+    int PARTICLE = -1;        ///< index of the activation particle template, -1 for none
     int SELECT = SA_SELECTABLE_NEVER;
     int DESTROY_COUNT = 0;
     int REMOVE_COUNT = 0;
@@ -165,6 +167,8 @@ public:
     std::vector<std::unique_ptr<SpecialAbilityEffect>> effects;  ///< in run order
 
     bool hasEffectType(int effectType) const;
+    /// The time units a use costs the user by TU_TYPE (0 when it is not set).
+    int getTriggerUseTimeCost(Handle<Entity> user) const;
     template <typename Test>
     bool triggerConditionsPass(Test&& passes) const {
         return checkConditionGroups(triggerGroupEnds, passes);

@@ -108,9 +108,9 @@ private:
     /// The saved form into this empty battle; false, after its ERROR, on a damaged form.
     bool unserialize(std::istream& in);
     /// Collects the holder's abilities of triggerList's types and applies each to its area
-    /// around the centre.
+    /// around the holder (the unit's centre cell, the prop's or the item's position).
     void applyAreaAbilities(SpecialAbilities& holder, Handle<Entity> unit, Handle<Prop> prop,
-                            Handle<Item> item, const Pos3D& centre);
+                            Handle<Item> item);
     /// One pass of the turn-phase machine.
     void runPhaseMachine();
     /// Phase 4 once the start-of-turn work is done: the mode's events, the faction's new turn and

@@ -123,7 +123,7 @@ bool Battle::fireItemTrigger() {
 }
 
 void Battle::applyAreaAbilities(SpecialAbilities& holder, Handle<Entity> unit, Handle<Prop> prop,
-                                Handle<Item> item, const Pos3D& centre) {
+                                Handle<Item> item) {
     if (!battleHooks.collectAbilities) return;
     TriggeredAbilityList list;
     std::vector<int> types(triggerList.begin(), triggerList.end());
@@ -131,8 +131,17 @@ void Battle::applyAreaAbilities(SpecialAbilities& holder, Handle<Entity> unit, H
                                  list);
     const bool marksFit = areaMarks.getMaxPos() == cellMap.getMaxPos();
     for (const auto& ability : list) {
-        // An ability may have removed its holder; the rest find nobody to act for them.
-        if (unit.get() == nullptr && prop.get() == nullptr && item.get() == nullptr) break;
+        // An earlier ability may have removed its holder (the rest find nobody to act for them)
+        // or moved it: the area is taken around where the holder is now.
+        Pos3D centre;
+        if (const Entity* u = unit.get())
+            u->getCenter(centre);
+        else if (const Prop* p = prop.get())
+            centre = p->getPos();
+        else if (const Item* it = item.get())
+            centre = it->getPos();
+        else
+            break;
         AbilityArea area;
         if (!ability || !ability->data || !battleHooks.abilityArea ||
             !battleHooks.abilityArea(*ability->data, area))
@@ -162,9 +171,7 @@ bool Battle::applyEntityTriggers() {
     return workThrough(entityWorkList, *this, [this](Entity& unit) {
         SpecialAbilities* holder = unit.getSpecialAbilities();
         if (!holder) return false;
-        Pos3D centre;
-        unit.getCenter(centre);
-        applyAreaAbilities(*holder, unit.getHandle(), Handle<Prop>(), Handle<Item>(), centre);
+        applyAreaAbilities(*holder, unit.getHandle(), Handle<Prop>(), Handle<Item>());
         return true;
     });
 }
@@ -173,7 +180,7 @@ bool Battle::applyPropTriggers() {
     return workThrough(propWorkList, *this, [this](Prop& prop) {
         SpecialAbilities* holder = prop.getSpecialAbilities();
         if (!holder) return false;
-        applyAreaAbilities(*holder, Handle<Entity>(), prop.getHandle(), Handle<Item>(), prop.getPos());
+        applyAreaAbilities(*holder, Handle<Entity>(), prop.getHandle(), Handle<Item>());
         return true;
     });
 }
@@ -182,7 +189,7 @@ bool Battle::applyItemTriggers() {
     return workThrough(itemWorkList, *this, [this](Item& item) {
         SpecialAbilities* holder = item.getSpecialAbilities();
         if (!holder) return false;
-        applyAreaAbilities(*holder, Handle<Entity>(), Handle<Prop>(), item.getHandle(), item.getPos());
+        applyAreaAbilities(*holder, Handle<Entity>(), Handle<Prop>(), item.getHandle());
         return true;
     });
 }

@@ -74,6 +74,11 @@ struct WorldTestAccess {
         item.pos = pos;
     }
     static void setCount(Item& item, int count) { item.count = count; }
+    /// Puts the cell into the unit's field of view (the grid sized to the map first).
+    static void seeInFOV(Entity& unit, const Pos3D& p) {
+        unit.fovGrid.resize(cellMap.getSizeX(), cellMap.getSizeY(), cellMap.getSizeZ());
+        unit.fovGrid.at(p.x, p.y, p.z) = unit.fovStamp;
+    }
     static void setOwnerFaction(Item& item, Handle<Faction> faction) { item.ownerFaction = faction; }
     /// Off the ground and out of every slot, as if a unit had taken it.
     static void takeAway(Item& item) {

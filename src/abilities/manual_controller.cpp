@@ -1,0 +1,588 @@
+#include "abilities/manual_controller.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "abilities/ability_run.h"
+#include "abilities/manual_use.h"
+#include "abilities/placement_search.h"
+#include "abilities/special_ability.h"
+#include "abilities/trigger_dispatch.h"
+#include "abilities/use_limits.h"
+#include "data/name_tables.h"
+#include "toolkit/log.h"
+#include "world/battle_hooks.h"
+#include "world/battlescape.h"
+#include "world/cell.h"
+#include "world/entity.h"
+#include "world/item.h"
+#include "world/prop.h"
+#include "world/special_abilities.h"
+#include "world/trigger_context.h"
+
+namespace {
+
+/// The abilities window holds at most this many lines.
+constexpr size_t kWindowLines = 26;
+
+const std::vector<int> kUseTypes = {SA_TRIGGER_USE_ON_ENT, SA_TRIGGER_USE_ON_PROP, SA_TRIGGER_USE_ON_ITEM,
+                                    SA_TRIGGER_USE_ON_CELL};
+const std::vector<int> kCastTypes = {SA_TRIGGER_CAST_ON_ENT, SA_TRIGGER_CAST_ON_PROP, SA_TRIGGER_CAST_ON_ITEM,
+                                     SA_TRIGGER_CAST_ON_CELL};
+
+const Cell* cellAt(const Pos3D& p) {
+    return cellMap.inBounds(p) ? cellMap.at(p).get() : nullptr;
+}
+
+bool isManipulation(int type) {
+    return type == SA_TRIGGER_ENT_MANIP || type == SA_TRIGGER_ENT_MANIP2 || type == SA_TRIGGER_PROP_MANIP ||
+           type == SA_TRIGGER_PROP_MANIP2;
+}
+
+bool controlled(const SpecialAbilityData& a) {
+    return !a.effects.empty() && a.effects.front() && a.effects.front()->controlled;
+}
+
+bool holdsType(const SpecialAbilities* list, int a, int b) {
+    return list && (list->hasTriggerType(a) || list->hasTriggerType(b));
+}
+
+}  // namespace
+
+int saUseValidity(Handle<Entity> user, Handle<Item> itemInUse, const SpecialAbilityData& a, bool failed,
+                  bool manipulation) {
+    if (failed) return SA_USE_CONDITIONS_FAILED;
+    const Entity* unit = user.get();
+    if (!unit) return SA_VALID;
+    if (itemInUse.get() && a.TWOHANDED && !unit->getFreeSlotOfType(SLOT_USE_H)) return SA_USE_NO_FREE_HAND;
+    if (manipulation && a.TWOHANDED && unit->countFreeSlotsOfType(SLOT_USE_H) < 2)
+        return SA_USE_MANIP_TWO_HANDS;
+    if (!itemInUse.get() && a.TWOHANDED && !unit->getFreeSlotOfType(SLOT_USE_H)) return SA_USE_NO_HAND;
+    if (a.TU_COST != 0 && !unit->hasEnoughTime(a.getTriggerUseTimeCost(user))) return SA_USE_NOT_ENOUGH_TIME;
+    if (a.EN_COST != 0 && unit->getAttribute(ATTRIB_EN).current < a.EN_COST) return SA_USE_NOT_ENOUGH_STAMINA;
+    return SA_VALID;
+}
+
+void ManualUse::reset(Handle<Entity> user, Handle<Item> itemInUse) {
+    *this = ManualUse();
+    user_ = user;
+    itemInUse_ = itemInUse;
+}
+
+void ManualUse::collect(SpecialAbilities& holder, const std::vector<int>& types, const std::string& text,
+                        bool manipulation) {
+    TriggerEvent event;
+    event.actor = user_;
+    event.entity = manipulatedEntity_;
+    event.prop = manipulatedProp_;
+    event.item = itemInUse_;
+    event.messageText = text;
+    TriggeredAbilityList list;
+    std::vector<SpecialAbility*> instances;
+    std::vector<int> failed;
+    loadSpecialAbilities(holder, types, event, list, &instances, &failed);
+    manipulation_ = manipulation;
+    for (size_t i = 0; i < list.size() && i < instances.size() && i < failed.size(); ++i) {
+        Candidate c;
+        c.data = list[i]->data;
+        c.instance = instances[i];
+        c.text = text;
+        c.validity = saUseValidity(user_, itemInUse_, *c.data, failed[i] != 0, manipulation);
+        candidates_.push_back(c);
+    }
+}
+
+bool ManualUse::offer(Handle<Entity> user, Handle<Item> itemInUse) {
+    reset(user, itemInUse);
+    Entity* unit = user.get();
+    if (!unit) return false;
+    if (Item* it = itemInUse.get()) {
+        holderItem_ = itemInUse;
+        if (SpecialAbilities* held = it->getSpecialAbilities()) {
+            if (held->hasTriggerType(SA_TRIGGER_USE_MEDKIT))
+                collect(*held, {SA_TRIGGER_USE_MEDKIT}, it->getName(), false);
+            else
+                collect(*held, kUseTypes, it->getName(), false);
+        }
+        if (candidates_.empty()) {
+            message_ = {90, it->getName()};
+            return false;
+        }
+    } else {
+        holderEntity_ = user;
+        if (SpecialAbilities* own = unit->getSpecialAbilities())
+            for (int type : kCastTypes) {
+                // Each record names its own ability.
+                const size_t before = candidates_.size();
+                collect(*own, {type}, std::string(), false);
+                for (size_t i = before; i < candidates_.size(); ++i)
+                    candidates_[i].text = candidates_[i].data->name;
+            }
+        if (candidates_.empty()) {
+            message_ = {19, std::string()};
+            return false;
+        }
+    }
+    return select();
+}
+
+bool ManualUse::offerManipulation(Handle<Entity> user) {
+    reset(user, Handle<Item>());
+    Entity* unit = user.get();
+    if (!unit) return false;
+    std::vector<Pos3D> own, front;
+    unit->getOccupiedOnLevel(own);
+    unit->getCellsInFront(front);
+    auto propIn = [](const std::vector<Pos3D>& cells) {
+        for (const Pos3D& p : cells)
+            if (const Cell* cell = cellAt(p))
+                if (Prop* prop = cell->getProp().get();
+                    prop &&
+                    holdsType(prop->getSpecialAbilities(), SA_TRIGGER_PROP_MANIP, SA_TRIGGER_PROP_MANIP2))
+                    return prop->getHandle();
+        return Handle<Prop>();
+    };
+    manipulatedProp_ = propIn(own);
+    if (!manipulatedProp_.get()) manipulatedProp_ = propIn(front);
+    if (Prop* prop = manipulatedProp_.get()) {
+        holderProp_ = manipulatedProp_;
+        collect(*prop->getSpecialAbilities(), {SA_TRIGGER_PROP_MANIP, SA_TRIGGER_PROP_MANIP2},
+                prop->getName(), true);
+    } else {
+        for (const Pos3D& p : front) {
+            const Cell* cell = cellAt(p);
+            Entity* other = cell ? cell->getEntity().get() : nullptr;
+            if (!other ||
+                !holdsType(other->getSpecialAbilities(), SA_TRIGGER_ENT_MANIP, SA_TRIGGER_ENT_MANIP2))
+                continue;
+            manipulatedEntity_ = holderEntity_ = other->getHandle();
+            collect(*other->getSpecialAbilities(), {SA_TRIGGER_ENT_MANIP, SA_TRIGGER_ENT_MANIP2},
+                    other->getName(), true);
+            break;
+        }
+    }
+    if (candidates_.empty()) {
+        message_ = {23, std::string()};
+        return false;
+    }
+    return select();
+}
+
+bool ManualUse::select() {
+    stage_ = Stage::OFFERED;
+    const bool anyHidden = std::any_of(candidates_.begin(), candidates_.end(), [](const Candidate& c) {
+        return c.data->SELECT == SA_SELECTABLE_NEVER;
+    });
+    const bool usableAllHidden = std::all_of(candidates_.begin(), candidates_.end(), [](const Candidate& c) {
+        return c.validity != SA_VALID || c.data->SELECT == SA_SELECTABLE_NEVER;
+    });
+    if (anyHidden && usableAllHidden) {
+        for (const Candidate& c : candidates_)
+            if (c.validity == SA_VALID) return choose(c);
+        show(candidates_.back().validity);
+        stage_ = Stage::DONE;
+        return false;
+    }
+    for (const Candidate& c : candidates_) {
+        if (c.data->SELECT == SA_SELECTABLE_NEVER) continue;
+        if (c.data->SELECT == SA_SELECTABLE_WHILE_CONDITIONS_PASS && c.validity == SA_USE_CONDITIONS_FAILED)
+            continue;
+        if (lines_.size() < kWindowLines) lines_.push_back(c);
+    }
+    if (lines_.empty()) {
+        stage_ = Stage::DONE;
+        return false;
+    }
+    window_ = Window::ABILITIES;
+    return true;
+}
+
+bool ManualUse::pick(size_t line) {
+    if (stage_ != Stage::OFFERED || line >= lines_.size()) return false;
+    window_ = Window::NONE;
+    return choose(lines_[line]);
+}
+
+void ManualUse::show(int code) {
+    switch (code) {
+        case SA_USE_CONDITIONS_FAILED:
+            if (manipulation_)
+                message_ = {24, chosen_.text.empty() ? candidates_.front().text : chosen_.text};
+            else if (const Item* it = itemInUse_.get())
+                message_ = {91, it->getName()};
+            else
+                message_ = {20, std::string()};
+            return;
+        case SA_USE_NO_FREE_HAND:
+            message_ = {92, itemInUse_.get() ? itemInUse_->getName() : std::string()};
+            return;
+        case SA_USE_MANIP_TWO_HANDS:
+            message_ = {25, std::string()};
+            return;
+        case SA_USE_NO_HAND:
+            message_ = {21, std::string()};
+            return;
+        case SA_USE_NOT_ENOUGH_TIME:
+            message_ = {5, std::string()};
+            return;
+        case SA_USE_NOT_ENOUGH_STAMINA:
+            message_ = {6, std::string()};
+            return;
+        default:
+            message_ = UseMessage();
+    }
+}
+
+bool ManualUse::choose(const Candidate& c) {
+    chosen_ = c;
+    if (c.validity != SA_VALID) {
+        show(c.validity);
+        stage_ = Stage::DONE;
+        return false;
+    }
+    const int type = c.data->triggerType;
+    if (isManipulation(type)) {
+        useManipulation();
+        return true;
+    }
+    if (type == SA_TRIGGER_USE_MEDKIT) {
+        useMedikit();
+        return patient_.get() != nullptr;
+    }
+    switch (c.data->METHOD) {
+        case SA_METHOD_REFLEX:
+            if (controlled(*c.data)) {
+                // Only the destination is aimed at; the ability acts on the user's own targets.
+                if (const Entity* unit = user_.get()) target_ = unit->getOrigin();
+                stage_ = Stage::AIMING_DESTINATION;
+                code_ = -2;
+                return true;
+            }
+            useReflex();
+            return stage_ == Stage::DONE && message_.index == -1;
+        case SA_METHOD_MANUAL:
+            stage_ = Stage::AIMING;
+            return true;
+        default:
+            stage_ = Stage::DONE;
+            return false;
+    }
+}
+
+SpecialAbility* ManualUse::findInstance() const {
+    const SpecialAbilities* list = nullptr;
+    if (const Prop* p = holderProp_.get())
+        list = p->getSpecialAbilities();
+    else if (const Entity* e = holderEntity_.get())
+        list = e->getSpecialAbilities();
+    else if (const Item* it = holderItem_.get())
+        list = it->getSpecialAbilities();
+    if (!list) return nullptr;
+    // The instance is compared by address only: a use may have deleted it.
+    for (const auto& a : list->getAbilities())
+        if (a.get() == chosen_.instance && a->data == chosen_.data) return a.get();
+    return nullptr;
+}
+
+void ManualUse::markUsed() {
+    if (SpecialAbility* instance = findInstance()) instance->markUsed(user_);
+}
+
+void ManualUse::apply(const std::vector<Pos3D>& targets, Handle<Item> item, bool area) {
+    for (size_t i = 0; i < targets.size(); ++i) {
+        TriggeredAbilityList list;
+        auto record = std::make_unique<TriggeredAbility>();
+        record->data = chosen_.data;
+        record->actor = user_;
+        record->messageText = chosen_.text;
+        list.push_back(std::move(record));
+        applySpecialAbility(*chosen_.data, user_, list, targets[i], area ? static_cast<int>(i) : 0, item,
+                            itemInUse_);
+    }
+}
+
+void ManualUse::afterUse(bool announce) {
+    if (announce) {
+        saTriggerContext.SA_NAME = chosen_.data->tag;
+        for (int type : {SA_TRIGGER_ENT_CASTED, SA_TRIGGER_ENT_USED}) {
+            Entity* unit = user_.get();
+            if (!unit) break;
+            triggerAbilities(type, unit, nullptr, nullptr, nullptr, nullptr, nullptr,
+                             unit->getSpecialAbilities(), unit, nullptr, nullptr, nullptr);
+        }
+    }
+    // The use may have removed the instance or destroyed its holder: the limits apply only to
+    // an instance still held.
+    if (const SpecialAbility* instance = findInstance())
+        applyUseLimits(*instance, holderProp_, holderEntity_, holderItem_);
+    stage_ = Stage::DONE;
+}
+
+bool ManualUse::reflexTargets(std::vector<Pos3D>& targets, Handle<Item>& item) {
+    Entity* unit = user_.get();
+    if (!unit) return false;
+    switch (saTargetKindOf(chosen_.data->triggerType)) {
+        case SA_TARGET_ENTITY:
+            targets.push_back(unit->getOrigin());
+            return true;
+        case SA_TARGET_PROP: {
+            unit->getOccupiedOnLevel(targets);
+            bool prop = false;
+            if (const Item* it = itemInUse_.get()) {
+                const Cell* cell = cellAt(it->getPos());
+                prop = cell && cell->getProp().get();
+            } else {
+                for (const Pos3D& p : targets)
+                    if (const Cell* cell = cellAt(p); cell && cell->getProp().get()) prop = true;
+            }
+            if (!prop) message_ = {98, std::string()};
+            return prop;
+        }
+        case SA_TARGET_CELL:
+            unit->getOccupiedOnLevel(targets);
+            return true;
+        case SA_TARGET_ITEM:
+            item = itemInUse_;
+            if (!item.get()) item = unit->getHeldItem(SLOT_MANIPULABLE_PRIMARY);
+            if (!item.get()) item = unit->getHeldItem(SLOT_MANIPULABLE_SECONDARY);
+            if (!item.get()) {
+                message_ = {22, chosen_.data->name};
+                return false;
+            }
+            targets.push_back(unit->getOrigin());
+            return true;
+        default:
+            return false;
+    }
+}
+
+void ManualUse::useReflex() {
+    std::vector<Pos3D> targets;
+    Handle<Item> item;
+    if (!reflexTargets(targets, item)) {
+        stage_ = Stage::DONE;
+        return;
+    }
+    markUsed();
+    apply(targets, item, false);
+    afterUse(true);
+}
+
+void ManualUse::useOnTargets() {
+    markUsed();
+    if (destinationChosen_) saTarget.position = destination_;
+    const SpecialAbilityData& a = *chosen_.data;
+    if (a.METHOD == SA_METHOD_REFLEX) {
+        // A controlled reflex: the user's origin cell, with the item of the item kinds.
+        Handle<Item> item = itemInUse_;
+        if (saTargetKindOf(a.triggerType) == SA_TARGET_ITEM && !item.get())
+            if (const Entity* unit = user_.get()) {
+                item = unit->getHeldItem(SLOT_MANIPULABLE_PRIMARY);
+                if (!item.get()) item = unit->getHeldItem(SLOT_MANIPULABLE_SECONDARY);
+            }
+        apply({target_}, item, false);
+    } else if (a.RADIUS == 0) {
+        apply({target_}, Handle<Item>(), false);
+    } else {
+        std::vector<Pos3D> targets = area_;
+        removeDuplicateValidTargets(a, targets);
+        apply(targets, Handle<Item>(), true);
+    }
+    afterUse(true);
+}
+
+int ManualUse::aimDestination(const Pos3D& cell) {
+    destination_ = cell;
+    Entity* unit = user_.get();
+    if (stage_ != Stage::AIMING_DESTINATION || !unit || !controlled(*chosen_.data)) return code_ = -2;
+    const SpecialAbilityData& a = *chosen_.data;
+    const SpecialAbilityEffect& effect = *a.effects.front();
+    code_ = checkSaTargetValidity1(cell.x, cell.y, cell.z, user_, a.VIS);
+    if (code_ != -1) return code_;
+    const Cell* source = cellAt(target_);
+    switch (saTargetKindOf(a.triggerType)) {
+        case SA_TARGET_ENTITY:
+            if (effect.effectType == SA_EFFECT_TELEPORT_ENT)
+                if (const Entity* e = source ? source->getEntity().get() : nullptr)
+                    code_ = isValidTeleportEntityPos(effect, *e, e->getOrigin(), cell);
+            break;
+        case SA_TARGET_PROP:
+            if (effect.effectType == SA_EFFECT_TELEPORT_PROP)
+                if (const Prop* p = source ? source->getProp().get() : nullptr)
+                    code_ = isValidTeleportPropPos(effect, *p, p->getPos(), cell);
+            break;
+        case SA_TARGET_ITEM:
+            if (effect.effectType == SA_EFFECT_TELEPORT_ITEM)
+                code_ = isValidTeleportItemPos(effect, target_, cell);
+            break;
+        default:
+            logError("Teleportation of cells is impossible", "CMap::update()");
+            return code_ = -2;
+    }
+    if (code_ != -1) return code_;
+    const int d = distance(unit->getClosestCellTo(cell), cell);
+    if (d > effect.range.max)
+        code_ = 57;
+    else if (d < effect.range.min)
+        code_ = 58;
+    return code_;
+}
+
+int ManualUse::aim(const Pos3D& cell) {
+    area_.clear();
+    target_ = cell;
+    code_ = -1;
+    Entity* unit = user_.get();
+    if (stage_ != Stage::AIMING || !unit) return code_ = 46;
+    const SpecialAbilityData& a = *chosen_.data;
+    code_ = checkSaTargetValidity1(cell.x, cell.y, cell.z, user_, a.VIS);
+    if (code_ == -1) {
+        std::vector<Pos3D> front;
+        unit->getCellsInFront(front);
+        const bool inFront = std::find(front.begin(), front.end(), cell) != front.end();
+        if (a.RANGE.min == -1 && a.RANGE.max == -1) {
+            if (!inFront) code_ = 56;
+        } else if (a.RANGE.min == -2 && a.RANGE.max == -2) {
+            if (!inFront && !unit->occupies(cell)) code_ = 56;
+        } else {
+            const int d = distance(unit->getClosestCellTo(cell), cell);
+            if (d > a.RANGE.max)
+                code_ = 57;
+            else if (a.RANGE.min != 0 && d < a.RANGE.min)
+                code_ = 58;
+        }
+    }
+    if (code_ != -1) return code_;
+    if (a.RADIUS == 0) return code_ = checkSaTargetValidity2(cell.x, cell.y, cell.z, user_, a);
+    if (!battleScape || !cellMap.inBounds(cell)) return code_;
+    battleScape->markArea(cell.x, cell.y, cell.z, a.RADIUS, a.V_RANGE, a.AOE_SHAPE);
+    Matrix3D<int32_t>& marks = battleScape->getAreaMarks();
+    const int32_t stamp = battleScape->areaMarkStamp;
+    if (marks.getMaxPos() != cellMap.getMaxPos()) return code_;
+    Pos3D lo, hi;
+    cellMap.clipBox(cell, a.RADIUS, a.RADIUS, a.V_RANGE, lo, hi);
+    for (int x = lo.x; x <= hi.x; ++x)
+        for (int y = lo.y; y <= hi.y; ++y)
+            for (int z = lo.z; z <= hi.z; ++z)
+                if (marks.at(x, y, z) == stamp && checkSaTargetValidity1(x, y, z, user_, a.AOE_VIS) == -1 &&
+                    checkSaTargetValidity2(x, y, z, user_, a) == -1)
+                    area_.push_back(Pos3D(x, y, z));
+    return code_;
+}
+
+bool ManualUse::confirm() {
+    if (stage_ != Stage::AIMING && stage_ != Stage::AIMING_DESTINATION) return false;
+    if (code_ != -1) {
+        message_ = code_ >= 0 ? UseMessage{code_, std::string()} : UseMessage();
+        return false;
+    }
+    message_ = UseMessage();
+    if (stage_ == Stage::AIMING && controlled(*chosen_.data)) {
+        // The target is settled; the destination comes next.
+        stage_ = Stage::AIMING_DESTINATION;
+        code_ = -2;
+        return false;
+    }
+    destinationChosen_ = stage_ == Stage::AIMING_DESTINATION;
+    useOnTargets();
+    return true;
+}
+
+void ManualUse::useManipulation() {
+    const SpecialAbilityData& a = *chosen_.data;
+    checkScenarioSuccessItem(itemInUse_);
+    if (Entity* unit = user_.get(); unit && a.TU_COST != 0) unit->deductTime(a.getTriggerUseTimeCost(user_));
+    markUsed();
+    TriggeredAbilityList list;
+    auto record = std::make_unique<TriggeredAbility>();
+    record->data = &a;
+    record->actor = user_;
+    record->messageText = chosen_.text;
+    list.push_back(std::move(record));
+    switch (a.triggerType) {
+        case SA_TRIGGER_ENT_MANIP:
+        case SA_TRIGGER_PROP_MANIP:
+            checkTriggers(list, a.triggerType, user_, Handle<Prop>(), Handle<Item>(), nullptr, 0);
+            break;
+        case SA_TRIGGER_ENT_MANIP2:
+            checkTriggers(list, a.triggerType, manipulatedEntity_, Handle<Prop>(), Handle<Item>(), nullptr,
+                          0);
+            break;
+        case SA_TRIGGER_PROP_MANIP2:
+            checkTriggers(list, a.triggerType, Handle<Entity>(), manipulatedProp_, Handle<Item>(), nullptr,
+                          0);
+            break;
+        default:
+            logError("unrecognized manipulation saTriggerType: " + std::to_string(a.triggerType),
+                     "CMap::checkSpecialAbility()");
+    }
+    afterUse(false);
+}
+
+void ManualUse::useMedikit() {
+    stage_ = Stage::DONE;
+    Entity* unit = user_.get();
+    if (!unit) return;
+    std::vector<Pos3D> cells;
+    unit->getCellsInFront(cells);
+    for (const Pos3D& p : cells)
+        if (const Cell* cell = cellAt(p); cell && cell->getEntity().get()) {
+            patient_ = cell->getEntity();
+            break;
+        }
+    if (!patient_.get()) {
+        cells.clear();
+        unit->getOccupiedOnLevel(cells);
+        for (const Pos3D& p : cells)
+            if (const Cell* cell = cellAt(p))
+                if (const Entity* other = cell->getEntity().get();
+                    other && other != unit && other->isUnconscious())
+                    patient_ = cell->getEntity();
+    }
+    if (!patient_.get()) {
+        message_ = {97, std::string()};
+        return;
+    }
+    TriggeredAbilityList list;
+    auto record = std::make_unique<TriggeredAbility>();
+    record->data = chosen_.data;
+    record->actor = user_;
+    record->messageText = chosen_.text;
+    list.push_back(std::move(record));
+    const size_t before = appliedEffectTypes.size();
+    checkTriggers(list, SA_TRIGGER_USE_MEDKIT, patient_, Handle<Prop>(), Handle<Item>(), nullptr, 0);
+    const bool opened =
+        std::find(appliedEffectTypes.begin() +
+                      static_cast<std::ptrdiff_t>(std::min(before, appliedEffectTypes.size())),
+                  appliedEffectTypes.end(), SA_EFFECT_OPEN_MEDKIT) != appliedEffectTypes.end();
+    if (opened)
+        window_ = Window::MEDKIT;
+    else
+        message_ = {93, itemInUse_.get() ? itemInUse_->getName() : std::string()};
+}
+
+bool ManualUse::useMedikitFunction(size_t function, const BodyPartData* bodyPart) {
+    Item* kit = itemInUse_.get();
+    if (window_ != Window::MEDKIT || !kit || !kit->getSpecialAbilities() || !patient_.get()) return false;
+    candidates_.clear();
+    collect(*kit->getSpecialAbilities(), {SA_TRIGGER_MEDKIT_FUNCTION}, kit->getName(), false);
+    if (function >= candidates_.size()) return false;
+    chosen_ = candidates_[function];
+    holderItem_ = itemInUse_;
+    saTarget.mediKit = itemInUse_;
+    saTarget.bodyPart = bodyPart;
+    const SpecialAbilityData& a = *chosen_.data;
+    if (Entity* unit = user_.get()) {
+        if (a.TU_COST != 0) unit->deductTime(a.getTriggerUseTimeCost(user_));
+        if (a.EN_COST != 0) unit->deductStamina(a.EN_COST);
+    }
+    markUsed();
+    TriggeredAbilityList list;
+    auto record = std::make_unique<TriggeredAbility>();
+    record->data = &a;
+    record->actor = user_;
+    record->messageText = chosen_.text;
+    list.push_back(std::move(record));
+    checkTriggers(list, SA_TRIGGER_MEDKIT_FUNCTION, patient_, Handle<Prop>(), Handle<Item>(), nullptr, 0);
+    return true;
+}

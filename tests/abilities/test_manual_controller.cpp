@@ -1,0 +1,425 @@
+// The player's use of abilities by hand, driven without an interface: what is offered, the
+// choice, aiming and confirming, manipulations and the medi-kit, and what each step shows.
+
+#include <gmock/gmock.h>
+
+#include "abilities/manual_controller.h"
+#include "manual_use_fixture.h"
+#include "world/special_abilities.h"
+#include "world/trigger_context.h"
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+/// Alice faces east, towards Bob.
+class ControllerTest : public ManualUseTest {
+protected:
+    void SetUp() override {
+        ManualUseTest::SetUp();
+        alice->setFacing(2);
+        saTriggerContext.SA_NAME.clear();
+    }
+
+    /// A definition usable by hand: chosen at once unless `select` lists it.
+    static SpecialAbilityData* usable(const std::string& tag, int trigger, int method = SA_METHOD_REFLEX,
+                                      int select = SA_SELECTABLE_NEVER) {
+        SpecialAbilityData* a = define(tag, trigger);
+        a->METHOD = method;
+        a->SELECT = select;
+        a->VIS = SA_VIS_ANY;
+        a->RANGE = IntRange(0, 9);
+        return a;
+    }
+
+    static void neverPasses(SpecialAbilityData* a) {
+        addCondition(a->triggerConditions, a->triggerGroupEnds,
+                     SpecialAbilityCondition{SA_CONDITION_RANDOM, "", COMPARISON_GREATER, "100"});
+    }
+
+    static void giveAbilities(Handle<Entity> unit, std::vector<SpecialAbilityData*> list) {
+        unit->mergeSpecialAbilities(std::make_unique<SpecialAbilities>(list));
+    }
+    static void giveAbilities(Item& item, std::vector<SpecialAbilityData*> list) {
+        item.setSpecialAbilities(std::make_unique<SpecialAbilities>(list));
+    }
+
+    ManualUse use;
+};
+
+TEST_F(ControllerTest, UseValidityCodesComeInTheirOrder) {
+    struct Case {
+        const char* what;
+        bool itemInUse, twoHanded;
+        int handsFull, tuCost, enCost;
+        bool failed, manipulation;
+        int expected;
+    };
+    const Case cases[] = {
+        {"usable", false, true, 0, 10, 10, false, false, SA_VALID},
+        {"conditions failed", true, true, 2, 60, 60, true, true, SA_USE_CONDITIONS_FAILED},
+        {"an item, both hands full", true, true, 2, 60, 60, false, true, SA_USE_NO_FREE_HAND},
+        {"an item, one hand free", true, true, 1, 0, 0, false, false, SA_VALID},
+        {"a manipulation, one hand free", false, true, 1, 60, 0, false, true, SA_USE_MANIP_TWO_HANDS},
+        {"no item, both hands full", false, true, 2, 60, 60, false, false, SA_USE_NO_HAND},
+        {"one hand is enough", false, false, 2, 0, 0, false, true, SA_VALID},
+        {"not enough time", false, false, 0, 60, 60, false, false, SA_USE_NOT_ENOUGH_TIME},
+        {"not enough stamina", false, false, 0, 50, 60, false, false, SA_USE_NOT_ENOUGH_STAMINA},
+    };
+    for (const Case& c : cases) {
+        const Handle<Entity> u = newUnit(entity("U", "U", body_.race)).getHandle();
+        if (c.handsFull > 0) holdItem(u, "Rock", body_.rightHand);
+        if (c.handsFull > 1) holdItem(u, "Rock", body_.leftHand);
+        const Handle<Item> inUse = c.itemInUse ? newItem(item("Wand", ITEM_GE)).getHandle() : Handle<Item>();
+        SpecialAbilityData a;
+        a.TWOHANDED = c.twoHanded;
+        a.TU_TYPE = SA_USE_TIME_ABSOLUTE;
+        a.TU_COST = c.tuCost;
+        a.EN_COST = c.enCost;
+        EXPECT_EQ(saUseValidity(u, inUse, a, c.failed, c.manipulation), c.expected) << c.what;
+    }
+}
+
+TEST_F(ControllerTest, EachRefusalShowsItsMessage) {
+    Item& wand = holdItem(alice, "Wand", body_.rightHand);
+    const Handle<Entity> worker = unitHolding("Worker", {}, Pos3D(1, 2, 0));
+    worker->setFacing(6);  // west, at the crate
+    holdItem(worker, "Rock", body_.rightHand);
+    struct Case {
+        const char* what;
+        std::function<void(SpecialAbilityData*)> set;
+        int trigger;
+        bool withItem;
+        UseMessage expected;
+    };
+    const Case cases[] = {
+        {"conditions failed", neverPasses, SA_TRIGGER_CAST_ON_ENT, false, {20, ""}},
+        {"conditions failed, an item", neverPasses, SA_TRIGGER_USE_ON_ENT, true, {91, "Wand"}},
+        {"no free hand for the item",
+         [&](SpecialAbilityData* a) { a->TWOHANDED = true; },
+         SA_TRIGGER_USE_ON_ENT,
+         true,
+         {92, "Wand"}},
+        {"no free hand",
+         [&](SpecialAbilityData* a) { a->TWOHANDED = true; },
+         SA_TRIGGER_CAST_ON_ENT,
+         false,
+         {21, ""}},
+        {"no time",
+         [](SpecialAbilityData* a) { a->TU_TYPE = SA_USE_TIME_ABSOLUTE, a->TU_COST = 99; },
+         SA_TRIGGER_CAST_ON_ENT,
+         false,
+         {5, ""}},
+        {"no stamina",
+         [](SpecialAbilityData* a) { a->EN_COST = 99; },
+         SA_TRIGGER_CAST_ON_ENT,
+         false,
+         {6, ""}},
+    };
+    for (const Case& c : cases) {
+        SpecialAbilityData* a = usable("Refused", c.trigger);
+        c.set(a);
+        // Both hands full for the two-handed cases.
+        Item& other = holdItem(alice, "Rock", body_.leftHand);
+        if (c.withItem)
+            giveAbilities(wand, {a});
+        else
+            giveAbilities(alice, {a});
+        EXPECT_FALSE(use.offer(alice, c.withItem ? wand.getHandle() : Handle<Item>())) << c.what;
+        EXPECT_EQ(use.message().index, c.expected.index) << c.what;
+        EXPECT_EQ(use.message().text, c.expected.text) << c.what;
+        alice->takeSpecialAbilities().reset();
+        wand.setSpecialAbilities(nullptr);
+        other.destroy();
+    }
+    // A manipulation: the crate names itself.
+    for (const bool twoHanded : {false, true}) {
+        SpecialAbilityData* a = usable("Lever", SA_TRIGGER_PROP_MANIP);
+        if (twoHanded)
+            a->TWOHANDED = true;
+        else
+            neverPasses(a);
+        TestBattleMap::propAt(0, 2, 0)->setSpecialAbilities(
+            std::make_unique<SpecialAbilities>(std::vector<SpecialAbilityData*>{a}));
+        EXPECT_FALSE(use.offerManipulation(worker));
+        EXPECT_EQ(use.message().index, twoHanded ? 25 : 24);
+        EXPECT_EQ(use.message().text, twoHanded ? "" : "Crate");
+    }
+    // Nothing to offer.
+    EXPECT_FALSE(use.offer(alice, Handle<Item>()));
+    EXPECT_EQ(use.message().index, 19);
+    EXPECT_FALSE(use.offer(alice, wand.getHandle()));
+    EXPECT_EQ(use.message().index, 90);
+    EXPECT_EQ(use.message().text, "Wand");
+    EXPECT_FALSE(use.offerManipulation(alice));
+    EXPECT_EQ(use.message().index, 23);
+}
+
+TEST_F(ControllerTest, TheSelectDataDecidesBetweenAChoiceAtOnceAndTheWindow) {
+    SpecialAbilityData* hidden =
+        usable("Hidden", SA_TRIGGER_CAST_ON_ENT, SA_METHOD_REFLEX, SA_SELECTABLE_NEVER);
+    SpecialAbilityData* listed =
+        usable("Listed", SA_TRIGGER_CAST_ON_ENT, SA_METHOD_REFLEX, SA_SELECTABLE_ALWAYS);
+    SpecialAbilityData* passing =
+        usable("Passing", SA_TRIGGER_CAST_ON_ENT, SA_METHOD_REFLEX, SA_SELECTABLE_WHILE_CONDITIONS_PASS);
+    addEffect(hidden, SA_EFFECT_FLUFF);
+    record(SA_EFFECT_FLUFF);
+    auto names = [this] {
+        std::vector<std::string> out;
+        for (const auto& c : use.lines()) out.push_back(c.data->tag);
+        return out;
+    };
+    giveAbilities(alice, {hidden, listed});
+    EXPECT_TRUE(use.offer(alice, Handle<Item>()));
+    EXPECT_EQ(use.window(), ManualUse::Window::ABILITIES);
+    EXPECT_THAT(names(), ElementsAre("Listed"));
+    EXPECT_THAT(ran, IsEmpty());
+
+    // The listed one unusable: the hidden one is used at once, without a window.
+    listed->TU_TYPE = SA_USE_TIME_ABSOLUTE;
+    listed->TU_COST = 99;
+    EXPECT_TRUE(use.offer(alice, Handle<Item>()));
+    EXPECT_EQ(use.window(), ManualUse::Window::NONE);
+    EXPECT_EQ(ran.size(), 1u);
+
+    // Failing conditions hide a "2" ability but not a "1" one, which shows why when picked.
+    alice->takeSpecialAbilities().reset();
+    listed->TU_COST = 0;
+    neverPasses(listed);
+    neverPasses(passing);
+    giveAbilities(alice, {passing, listed});
+    EXPECT_TRUE(use.offer(alice, Handle<Item>()));
+    EXPECT_THAT(names(), ElementsAre("Listed"));
+    EXPECT_FALSE(use.pick(0));
+    EXPECT_EQ(use.message().index, 20);
+}
+
+TEST_F(ControllerTest, AReflexUseOnItsCellsChargesEachCellAndAManualAreaChargesOnce) {
+    SpecialAbilityData* stomp = usable("Stomp", SA_TRIGGER_CAST_ON_CELL);
+    stomp->TU_TYPE = SA_USE_TIME_ABSOLUTE;
+    stomp->TU_COST = 3;
+    stomp->triggerMessage = 7;
+    addEffect(stomp, SA_EFFECT_FLUFF_CELL);
+    track(SA_EFFECT_FLUFF_CELL);
+    const Handle<Entity> big = bigUnit();
+    giveAbilities(big, {stomp});
+    const int tu0 = tu(big);
+    EXPECT_TRUE(use.offer(big, Handle<Item>()));
+    EXPECT_THAT(at, ElementsAre(Pos3D(2, 2, 0), Pos3D(2, 3, 0), Pos3D(3, 2, 0), Pos3D(3, 3, 0)));
+    EXPECT_EQ(tu(big), tu0 - 12);
+    EXPECT_EQ(hooks.combat.size(), 4u);
+
+    // Aimed with an area: charged and announced once, every unit in it reached.
+    at.clear();
+    hooks.combat.clear();
+    SpecialAbilityData* wave = usable("Wave", SA_TRIGGER_CAST_ON_ENT, SA_METHOD_MANUAL);
+    wave->TU_TYPE = SA_USE_TIME_ABSOLUTE;
+    wave->TU_COST = 3;
+    wave->triggerMessage = 7;
+    wave->RADIUS = 1;
+    wave->AOE_SHAPE = AOE_SHAPE_SQUARE;
+    wave->AOE_VIS = SA_VIS_ANY;
+    addEffect(wave, SA_EFFECT_FLUFF_ENT);
+    track(SA_EFFECT_FLUFF_ENT);
+    giveAbilities(alice, {wave});
+    const int tuAlice = tu(alice);
+    EXPECT_TRUE(use.offer(alice, Handle<Item>()));
+    EXPECT_EQ(use.stage(), ManualUse::Stage::AIMING);
+    EXPECT_EQ(use.aim(Pos3D(2, 2, 0)), -1);
+    // The large unit fills four cells of the area and is one target.
+    EXPECT_EQ(use.area().size(), 6u);
+    EXPECT_TRUE(use.confirm());
+    EXPECT_THAT(at, ElementsAre(Pos3D(1, 1, 0), Pos3D(2, 1, 0), Pos3D(2, 2, 0)));
+    EXPECT_EQ(tu(alice), tuAlice - 3);
+    EXPECT_EQ(hooks.combat.size(), 1u);
+}
+
+TEST_F(ControllerTest, AimingAnswersTheRangeCodes) {
+    SpecialAbilityData* a = usable("Touch", SA_TRIGGER_CAST_ON_CELL, SA_METHOD_MANUAL);
+    giveAbilities(alice, {a});
+    struct Case {
+        IntRange range;
+        Pos3D cell;
+        int expected;
+    };
+    const Case cases[] = {
+        {{-1, -1}, {2, 1, 0}, -1}, {{-1, -1}, {1, 1, 0}, 56}, {{-1, -1}, {0, 1, 0}, 56},
+        {{-2, -2}, {1, 1, 0}, -1}, {{-2, -2}, {2, 1, 0}, -1}, {{-2, -2}, {1, 2, 0}, 56},
+        {{2, 3}, {2, 1, 0}, 58},   {{2, 3}, {3, 1, 0}, -1},   {{0, 1}, {1, 1, 0}, -1},
+        {{0, 1}, {3, 3, 0}, 57},
+    };
+    for (const Case& c : cases) {
+        a->RANGE = c.range;
+        ASSERT_TRUE(use.offer(alice, Handle<Item>()));
+        EXPECT_EQ(use.aim(c.cell), c.expected) << c.range.min << " " << c.range.max << " " << c.cell.x;
+    }
+    // A refused cell shows its message, and aiming goes on.
+    EXPECT_FALSE(use.confirm());
+    EXPECT_EQ(use.message().index, 57);
+    EXPECT_EQ(use.stage(), ManualUse::Stage::AIMING);
+}
+
+TEST_F(ControllerTest, AUseAnnouncesItselfThenAppliesItsLimits) {
+    SpecialAbilityData* bolt = usable("Bolt", SA_TRIGGER_CAST_ON_ENT, SA_METHOD_MANUAL);
+    bolt->REMOVE_COUNT = 1;
+    addEffect(bolt, SA_EFFECT_FLUFF_ENT);
+    SpecialAbilityData* casted = define("Casted", SA_TRIGGER_ENT_CASTED);
+    addEffect(casted, SA_EFFECT_FLUFF);
+    SpecialAbilityData* used = define("Used", SA_TRIGGER_ENT_USED);
+    addEffect(used, SA_EFFECT_FLUFF_ACTOR);
+    for (int type : {SA_EFFECT_FLUFF_ENT, SA_EFFECT_FLUFF, SA_EFFECT_FLUFF_ACTOR}) record(type);
+    giveAbilities(alice, {bolt, casted, used});
+    ASSERT_TRUE(use.offer(alice, Handle<Item>()));
+    EXPECT_EQ(use.aim(Pos3D(2, 1, 0)), -1);
+    EXPECT_TRUE(use.confirm());
+    EXPECT_THAT(ranTypes(), ElementsAre(SA_EFFECT_FLUFF_ENT, SA_EFFECT_FLUFF, SA_EFFECT_FLUFF_ACTOR));
+    EXPECT_EQ(saTriggerContext.SA_NAME, "Bolt");
+    EXPECT_FALSE(alice->getSpecialAbilities()->hasAbility(bolt));
+    EXPECT_EQ(use.stage(), ManualUse::Stage::DONE);
+}
+
+// The use limits were applied to the used instance after its effects had deleted it with its
+// holder.
+TEST_F(ControllerTest, AUseWhoseEffectsDestroyedItsHolderAppliesNoLimits) {
+    SpecialAbilityData* last = usable("Last", SA_TRIGGER_CAST_ON_ENT);
+    last->REMOVE_COUNT = 1;
+    addEffect(last, SA_EFFECT_FLUFF_ENT);
+    record(SA_EFFECT_FLUFF_ENT, EffectOutcome::PERFORMED, [](EffectRun& run) {
+        if (Entity* u = run.objects.entity.get()) u->destroy();
+    });
+    giveAbilities(alice, {last});
+    EXPECT_TRUE(use.offer(alice, Handle<Item>()));
+    EXPECT_EQ(alice.get(), nullptr);
+    EXPECT_EQ(ran.size(), 1u);
+
+    // An item whose use removed its own ability.
+    Item& charm = holdItem(bob, "Charm", body_.rightHand);
+    SpecialAbilityData* once = usable("Once", SA_TRIGGER_USE_ON_ENT);
+    once->REMOVE_COUNT = 1;
+    addEffect(once, SA_EFFECT_FLUFF_ACTOR);
+    record(SA_EFFECT_FLUFF_ACTOR, EffectOutcome::PERFORMED,
+           [&charm](EffectRun&) { charm.setSpecialAbilities(nullptr); });
+    giveAbilities(charm, {once});
+    EXPECT_TRUE(use.offer(bob, charm.getHandle()));
+    EXPECT_EQ(ran.size(), 2u);
+    EXPECT_EQ(charm.getSpecialAbilities(), nullptr);
+}
+
+TEST_F(ControllerTest, AManipulationIsChargedInTimeOnlyAndNeverAnnounced) {
+    SpecialAbilityData* lever = usable("Lever", SA_TRIGGER_PROP_MANIP);
+    lever->DESTROY_COUNT = 1;
+    lever->NO_RUBBLE = true;
+    lever->TU_TYPE = SA_USE_TIME_ABSOLUTE;
+    lever->TU_COST = 4;
+    lever->EN_COST = 3;
+    addEffect(lever, SA_EFFECT_FLUFF_ENT);
+    SpecialAbilityData* casted = define("Casted", SA_TRIGGER_ENT_CASTED);
+    addEffect(casted, SA_EFFECT_FLUFF);
+    track(SA_EFFECT_FLUFF_ENT);
+    record(SA_EFFECT_FLUFF);
+    const Handle<Entity> worker = unitHolding("Worker", {casted}, Pos3D(1, 2, 0));
+    worker->setFacing(6);
+    const Handle<Prop> crate = TestBattleMap::propAt(0, 2, 0)->getHandle();
+    crate->setSpecialAbilities(std::make_unique<SpecialAbilities>(std::vector<SpecialAbilityData*>{lever}));
+    const int tu0 = tu(worker), en0 = en(worker);
+    EXPECT_TRUE(use.offerManipulation(worker));
+    EXPECT_THAT(at, ElementsAre(Pos3D(1, 2, 0)));  // the worker itself
+    EXPECT_EQ(tu(worker), tu0 - 4);
+    EXPECT_EQ(en(worker), en0);
+    EXPECT_EQ(crate.get(), nullptr);  // crushed at its first use
+    EXPECT_EQ(saTriggerContext.SA_NAME, "");
+    EXPECT_THAT(ranTypes(), ElementsAre(SA_EFFECT_FLUFF_ENT));
+
+    // A unit in front is manipulated: the second kind acts on it.
+    at.clear();
+    SpecialAbilityData* pat = usable("Pat", SA_TRIGGER_ENT_MANIP2);
+    addEffect(pat, SA_EFFECT_FLUFF_ENT);
+    giveAbilities(bob, {pat});
+    EXPECT_TRUE(use.offerManipulation(alice));
+    EXPECT_THAT(at, ElementsAre(Pos3D(2, 1, 0)));
+    EXPECT_EQ(bob->getSpecialAbilities()->getAbilities().front()->useCount, 1);
+}
+
+TEST_F(ControllerTest, AMedikitOpensForThePatientInFrontAndItsFunctionsAreCharged) {
+    Item& kit = holdItem(alice, "Medikit", body_.rightHand);
+    SpecialAbilityData* open = usable("Open", SA_TRIGGER_USE_MEDKIT);
+    open->TU_TYPE = SA_USE_TIME_ABSOLUTE;
+    open->TU_COST = 5;
+    addEffect(open, SA_EFFECT_OPEN_MEDKIT);
+    SpecialAbilityData* bandage = usable("Bandage", SA_TRIGGER_MEDKIT_FUNCTION);
+    bandage->TU_TYPE = SA_USE_TIME_ABSOLUTE;
+    bandage->TU_COST = 5;
+    addEffect(bandage, SA_EFFECT_FLUFF_ENT);
+    record(SA_EFFECT_OPEN_MEDKIT);
+    track(SA_EFFECT_FLUFF_ENT);
+    giveAbilities(kit, {open, bandage});
+    const auto& held = kit.getSpecialAbilities()->getAbilities();
+    const int tu0 = tu(alice);
+
+    // Facing north: nobody to treat.
+    alice->setFacing(0);
+    EXPECT_FALSE(use.offer(alice, kit.getHandle()));
+    EXPECT_EQ(use.message().index, 97);
+    EXPECT_THAT(ran, IsEmpty());
+
+    alice->setFacing(2);
+    EXPECT_TRUE(use.offer(alice, kit.getHandle()));
+    EXPECT_EQ(use.window(), ManualUse::Window::MEDKIT);
+    EXPECT_EQ(use.patient(), bob);
+    EXPECT_EQ(tu(alice), tu0);
+    EXPECT_EQ(held[0]->useCount, 0);
+
+    const BodyPartData* arm = body_.race->anatomy->bodyParts[2];
+    EXPECT_TRUE(use.useMedikitFunction(0, arm));
+    EXPECT_THAT(at, ElementsAre(Pos3D(2, 1, 0)));
+    EXPECT_EQ(tu(alice), tu0 - 5);
+    EXPECT_EQ(held[1]->useCount, 1);
+    EXPECT_EQ(saTarget.bodyPart, arm);
+    EXPECT_EQ(saTarget.mediKit, kit.getHandle());
+}
+
+TEST_F(ControllerTest, AControlledTeleportAimsAtItsDestinationThenMoves) {
+    SpecialAbilityData* blink = usable("Blink", SA_TRIGGER_CAST_ON_ENT);
+    SpecialAbilityEffect& jump = addEffect(blink, SA_EFFECT_TELEPORT_ENT);
+    jump.controlled = true;
+    jump.range = IntRange(1, 2);
+    jump.noVertical = true;
+    Pos3D arrived(-1, -1, -1);
+    record(SA_EFFECT_TELEPORT_ENT, EffectOutcome::PERFORMED, [&](EffectRun& run) {
+        EXPECT_EQ(run.objects.entity, alice);
+        arrived = saTarget.position;
+    });
+    giveAbilities(alice, {blink});
+    EXPECT_TRUE(use.offer(alice, Handle<Item>()));
+    EXPECT_EQ(use.stage(), ManualUse::Stage::AIMING_DESTINATION);
+    EXPECT_FALSE(use.confirm());  // nothing aimed at yet
+    struct Case {
+        Pos3D cell;
+        int expected;
+    };
+    for (const Case& c : {Case{{1, 1, 0}, 119}, Case{{2, 1, 0}, 120}, Case{{1, 1, 1}, 121},
+                          Case{{3, 3, 0}, 57}, Case{{3, 1, 0}, -1}}) {
+        EXPECT_EQ(use.aimDestination(c.cell), c.expected) << c.cell.x << c.cell.y << c.cell.z;
+    }
+    EXPECT_TRUE(use.confirm());
+    EXPECT_EQ(arrived, Pos3D(3, 1, 0));
+    EXPECT_EQ(saTriggerContext.SA_NAME, "Blink");
+
+    // Aimed by hand: the target first, then the destination.
+    blink->METHOD = SA_METHOD_MANUAL;
+    jump.range = IntRange(1, 9);
+    EXPECT_TRUE(use.offer(alice, Handle<Item>()));
+    EXPECT_EQ(use.aim(Pos3D(2, 1, 0)), -1);
+    EXPECT_FALSE(use.confirm());
+    EXPECT_EQ(use.stage(), ManualUse::Stage::AIMING_DESTINATION);
+    EXPECT_EQ(use.aimDestination(Pos3D(3, 2, 0)), -1);
+    record(SA_EFFECT_TELEPORT_ENT, EffectOutcome::PERFORMED, [&](EffectRun& run) {
+        EXPECT_EQ(run.objects.entity, bob);
+        arrived = saTarget.position;
+    });
+    EXPECT_TRUE(use.confirm());
+    EXPECT_EQ(arrived, Pos3D(3, 2, 0));
+}
+
+}  // namespace
