@@ -1,5 +1,6 @@
 #include "abilities/ability_hooks.h"
 
+#include "abilities/effects/effect_families.h"
 #include "abilities/special_ability.h"
 #include "abilities/trigger_dispatch.h"
 #include "toolkit/savestream.h"
@@ -48,5 +49,6 @@ void installAbilityHooks() {
         out = AbilityArea{a.RANGE.min, a.RANGE.max, a.AOE_SHAPE, a.AOE_VIS};
         return true;
     };
+    battleHooks.delayedMutation = saDelayedMutation;
     installTriggerHooks();
 }

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include "abilities/effects/effect_families.h"
+#include "run_fixture.h"
+#include "toolkit/random.h"
+#include "world/cell.h"
+#include "world/entity_ai.h"
+#include "world/faction.h"
+#include "world/item.h"
+#include "world/prop.h"
+#include "world/unit_mutation.h"
+
+namespace {
+
+/// The shared 4 x 4 two-level floor with Alice (VANGUARD) at (1, 1, 0) and Bob (alien, with an
+/// AI) at (2, 1, 0).
+class ChangeEffectTest : public RunTest {
+protected:
+    void SetUp() override {
+        RunTest::SetUp();
+        ours = addFaction(0);
+        theirs = addFaction(1, true);
+        ours->addMember(alice, true);
+        theirs->addMember(bob, true);
+        bob->setAI(std::make_unique<EntityAI>(bob, AI_NORM, false));
+        alice->setAI(std::make_unique<EntityAI>(alice, AI_NORM, false));
+    }
+
+    SpecialAbilityEffect& effect(int type) {
+        ability_ = define("Change", SA_TRIGGER_PROJ_HIT_OBJECT);
+        return addEffect(ability_, type);
+    }
+    bool run(EffectObjects o, Handle<Entity> actor) {
+        TriggeredAbilityList list = listOf({ability_}, actor);
+        return checkTriggers(list, SA_TRIGGER_PROJ_HIT_OBJECT, o.entity, o.prop, o.item, o.pos);
+    }
+
+    SpecialAbilityData* ability_ = nullptr;
+    Handle<Faction> ours, theirs;
+};
+
+TEST_F(ChangeEffectTest, MutationIntoTheOwnDefinitionDoesNothing) {
+    SpecialAbilityEffect& e = effect(SA_EFFECT_MUTATE);
+    e.entity = alice->getData();
+    e.inventory = SA_INVENTORY_DESTROY;
+    EXPECT_FALSE(run({alice, {}, {}, nullptr}, alice));
+    EXPECT_NE(alice.get(), nullptr);
+}
+
+TEST_F(ChangeEffectTest, DelayedMutationIsRecordedOnceAndHandedToTheDeath) {
+    const RaceData* big = race("Giant", 2, 9, 0, {});
+    SpecialAbilityEffect& e = effect(SA_EFFECT_MUTATE_DELAYED);
+    e.entity = entity("Giant", "Giant", big);
+    e.faction = SA_FACTION_SOURCE;
+    e.tuHandling = SA_TU_DEPLETE;
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(run({bob, {}, {}, nullptr}, alice));
+    ASSERT_EQ(saPendingMutations.size(), 1u) << "the same ability waits only once";
+    EXPECT_EQ(saPendingMutations[0]->mutationTarget, bob);
+
+    DelayedMutation m;
+    ASSERT_TRUE(battleHooks.delayedMutation(*ability_, m));
+    EXPECT_EQ(m.definition, e.entity);
+    EXPECT_EQ(m.relativeFaction, SA_FACTION_SOURCE);
+    EXPECT_EQ(m.tuMode, SA_TU_DEPLETE);
+
+    // The giant is wider than Bob: his death refuses and forgets every waiting mutation.
+    bob->die(DAMAGE_AP);
+    EXPECT_TRUE(saPendingMutations.empty());
+    EXPECT_NE(logText().find("Mutation to entity of different size/z-height not currently supported"),
+              std::string::npos);
+}
+
+TEST_F(ChangeEffectTest, DelayedMutationNeedsAnActorWithAnAI) {
+    effect(SA_EFFECT_MUTATE_DELAYED).entity = bob->getData();
+    alice->setAI(nullptr);
+    EXPECT_FALSE(run({bob, {}, {}, nullptr}, alice));
+    EXPECT_TRUE(saPendingMutations.empty());
+}
+
+TEST_F(ChangeEffectTest, ConvertCellAndPropCountEvenWhenAlreadyConverted) {
+    PropData& crate = addTestPropType("Crate", 'C', map_->stone);
+    PropData& barrel = addTestPropType("Barrel", 'B', map_->stone);
+    const Handle<Prop> prop = addProp(&crate);
+    cellMap.at(Pos3D(3, 3, 0))->setProp(prop);
+    prop->setPosition(Pos3D(3, 3, 0));
+    const Pos3D cellAt(0, 3, 0);
+    const struct {
+        int type;
+        bool support;
+    } rows[] = {{SA_EFFECT_CONVERT_CELL, false},
+                {SA_EFFECT_CONVERT_CELL, true},
+                {SA_EFFECT_CONVERT_PROP, false},
+                {SA_EFFECT_CONVERT_PROP, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.type * 2 + row.support);
+        SpecialAbilityEffect& e = effect(row.type);
+        e.support = row.support;
+        e.cell = map_->wall;
+        e.prop = &barrel;
+        const Pos3D at = row.type == SA_EFFECT_CONVERT_CELL ? cellAt : Pos3D(3, 3, 0);
+        EXPECT_TRUE(run({{}, {}, {}, &at}, alice));
+        if (row.type == SA_EFFECT_CONVERT_CELL)
+            EXPECT_EQ(cellMap.at(cellAt)->getData(), map_->wall);
+        else
+            EXPECT_EQ(prop->getData(), &barrel);
+    }
+}
+
+TEST_F(ChangeEffectTest, ConvertItemStopsAtTheFirstAlreadyConverted) {
+    ItemData* stone = item("Stone", ITEM_GE);
+    ItemData* gold = item("Gold", ITEM_GE);
+    const Pos3D at(3, 0, 0);
+    std::vector<Handle<Item>> items;
+    for (ItemData* d : {stone, gold, stone}) {
+        items.push_back(addItem(d));
+        ASSERT_TRUE(items.back()->moveToCell(at, ITEM_MOVE_PLACED, -1));
+    }
+    // Gold lies in the middle whichever way the cell orders them.
+    const std::vector<Handle<Item>> order = cellMap.at(at)->getItems();
+    effect(SA_EFFECT_CONVERT_ITEM).item = gold;
+    EXPECT_TRUE(run({{}, {}, {}, &at}, alice));
+    EXPECT_EQ(order[0].get(), nullptr) << "the first is made anew";
+    ASSERT_NE(order[2].get(), nullptr);
+    EXPECT_EQ(order[2]->getData(), stone) << "the pass ended at the gold one";
+    int golds = 0;
+    for (const Handle<Item>& h : cellMap.at(at)->getItems()) golds += h->getData() == gold;
+    EXPECT_EQ(golds, 2);
+}
+
+TEST_F(ChangeEffectTest, SwitchFactionCases) {
+    const struct {
+        const char* name;
+        int faction;
+        int percent;
+        int duration;
+        int alreadyFor;  ///< rounds of a switch in force, -1 none
+        bool actor;
+        bool switched;
+        int endsIn;  ///< rounds until the timed change ends, -1 none left
+    } rows[] = {
+        {"permanent", SA_FACTION_VANGUARD, 100, 0, -1, true, true, -1},
+        {"for three rounds", SA_FACTION_VANGUARD, 100, 3, -1, true, true, 3},
+        {"longer switch in force", SA_FACTION_VANGUARD, 100, 3, 5, true, false, 5},
+        {"shorter switch extended", SA_FACTION_VANGUARD, 100, 3, 1, true, true, 3},
+        {"failed roll", SA_FACTION_VANGUARD, 0, 0, -1, true, false, -1},
+        {"own side is meaningless", SA_FACTION_SAME, 100, 0, -1, true, false, -1},
+        {"source without an actor", SA_FACTION_SOURCE, 100, 0, -1, false, false, -1},
+        {"no chance and no actor", SA_FACTION_VANGUARD, -1, 0, -1, false, false, -1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Handle<Entity> grunt = unitHolding("Grunt", {}, Pos3D(3, 2, 0));
+        theirs->addMember(grunt, true);
+        grunt->setAI(std::make_unique<EntityAI>(grunt, AI_NORM, false));
+        clearTimedFactionChanges();
+        if (row.alreadyFor >= 0)
+            timedFactionChanges.emplace_back(grunt, theirs, nullptr, battle().getRound() + row.alreadyFor);
+        SpecialAbilityEffect& e = effect(SA_EFFECT_SWITCH_FACTION);
+        e.faction = row.faction;
+        e.switchPercent = row.percent;
+        e.duration = row.duration;
+        e.follow = SA_FOLLOW_ACTOR;
+        e.altText = 40;
+        hooks.combat.clear();
+        run({grunt, {}, {}, nullptr}, row.actor ? alice : Handle<Entity>());
+        EXPECT_EQ(grunt->getFaction() == ours, row.switched);
+        if (row.endsIn < 0) {
+            EXPECT_TRUE(timedFactionChanges.empty());
+        } else {
+            ASSERT_EQ(timedFactionChanges.size(), 1u);
+            EXPECT_EQ(timedFactionChanges[0].endRound, battle().getRound() + row.endsIn);
+        }
+        if (row.percent == 0) {
+            ASSERT_NE(grunt->getAI(), nullptr);
+            EXPECT_EQ(grunt->getAI()->getFollowTarget(), alice) << "a resisting unit follows";
+            ASSERT_EQ(hooks.combat.size(), 1u);
+            EXPECT_EQ(hooks.combat[0].index, 40);
+        }
+        grunt->destroy();
+    }
+    EXPECT_NE(logText().find("SA_EFFECT_SWITCH_FACTION uses invalid/meaningless effectRelativeFaction"),
+              std::string::npos);
+    EXPECT_NE(logText().find("SA_EFFECT_SWITCH_FACTION uses SA_RELATIVE_FACTION_SOURCE"), std::string::npos);
+}
+
+TEST_F(ChangeEffectTest, TimedSwitchKeepsTheUnitsAIUntilItEnds) {
+    SpecialAbilityEffect& e = effect(SA_EFFECT_SWITCH_FACTION);
+    e.faction = SA_FACTION_VANGUARD;
+    e.switchPercent = 100;
+    e.duration = 2;
+    const EntityAI* own = bob->getAI();
+    EXPECT_TRUE(run({bob, {}, {}, nullptr}, alice));
+    EXPECT_EQ(bob->getFaction(), ours);
+    ASSERT_EQ(timedFactionChanges.size(), 1u);
+    EXPECT_EQ(timedFactionChanges[0].suspendedAI.get(), own);
+    timedFactionChanges[0].end(false);
+    EXPECT_EQ(bob->getFaction(), theirs);
+    EXPECT_EQ(bob->getAI(), own);
+}
+
+}  // namespace

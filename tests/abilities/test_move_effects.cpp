@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "run_fixture.h"
+#include "toolkit/random.h"
+#include "world/cell.h"
+#include "world/faction.h"
+#include "world/item.h"
+#include "world/prop.h"
+#include "world/scorekeeper.h"
+#include "world/trigger_context.h"
+
+namespace {
+
+/// A 12 x 12 floor under a second floor, with a walled room at the corner: Alice stands in the
+/// open at (6, 6, 0), Bob shut in the one-cell room at (1, 1, 0).
+class MoveEffectTest : public RunTest {
+protected:
+    void SetUp() override {
+        RunTest::SetUp();
+        std::vector<std::string> ground(12, std::string(12, '.')), upper(12, std::string(12, '.'));
+        ground[0] = "###.........";
+        ground[1] = "#.#.........";
+        ground[2] = "###.........";
+        map_->build({ground, upper});
+        alice->changePos(Pos3D(6, 6, 0), false);
+        bob->changePos(Pos3D(1, 1, 0), false);
+    }
+
+    SpecialAbilityEffect& effect(int type) {
+        ability_ = define("Blink", SA_TRIGGER_PROJ_HIT_OBJECT);
+        return addEffect(ability_, type);
+    }
+    bool run(EffectObjects o) {
+        TriggeredAbilityList list = listOf({ability_}, alice);
+        return checkTriggers(list, SA_TRIGGER_PROJ_HIT_OBJECT, o.entity, o.prop, o.item, o.pos);
+    }
+
+    SpecialAbilityData* ability_ = nullptr;
+};
+
+TEST_F(MoveEffectTest, RandomTeleportStaysInTheBandAndOnTheLevel) {
+    SpecialAbilityEffect& e = effect(SA_EFFECT_TELEPORT_ENT);
+    e.range = IntRange{3, 5};
+    e.noVertical = true;
+    for (uint32_t seed = 1; seed <= 1000; ++seed) {
+        randomGen.seed(seed);
+        const Pos3D from = alice->getOrigin();
+        ASSERT_TRUE(run({alice, {}, {}, nullptr})) << seed;
+        const Pos3D to = alice->getOrigin();
+        const int across = static_cast<int>(std::ceil(std::hypot(to.x - from.x, to.y - from.y)));
+        ASSERT_GE(across, 3) << seed;
+        ASSERT_LE(across, 5) << seed;
+        ASSERT_EQ(to.z, 0) << seed;
+        alice->changePos(Pos3D(6, 6, 0), true);
+    }
+}
+
+TEST_F(MoveEffectTest, TeleportFromAClosedRoomFailsUncounted) {
+    SpecialAbilityEffect& e = effect(SA_EFFECT_TELEPORT_ENT);
+    e.range = IntRange{1, 1};
+    e.noVertical = true;
+    EXPECT_FALSE(run({bob, {}, {}, nullptr}));
+    EXPECT_EQ(bob->getOrigin(), Pos3D(1, 1, 0));
+}
+
+TEST_F(MoveEffectTest, ControlledItemTeleportToFloorAndOverAir) {
+    SpecialAbilityEffect& e = effect(SA_EFFECT_TELEPORT_ITEM);
+    e.controlled = true;
+    const Handle<Item> coin = addItem(item("Coin", ITEM_GE));
+    ASSERT_TRUE(coin->moveToCell(Pos3D(4, 4, 0), ITEM_MOVE_PLACED, -1));
+    const struct {
+        Pos3D aimed, lands;
+    } rows[] = {{Pos3D(8, 3, 0), Pos3D(8, 3, 0)}, {Pos3D(8, 3, 1), Pos3D(8, 3, 1)}};
+    for (const auto& row : rows) {
+        saTarget.position = row.aimed;
+        EXPECT_TRUE(run({{}, {}, coin, nullptr}));
+        ASSERT_NE(coin.get(), nullptr);
+        EXPECT_EQ(coin->getPos(), row.lands);
+    }
+}
+
+TEST_F(MoveEffectTest, SpawnedItemsLieWhereAsked) {
+    SpecialAbilityEffect& e = effect(SA_EFFECT_SPAWN_ITEM);
+    e.item = item("Coin", ITEM_GE);
+    e.number = IntRange{3, 3};
+    e.effectMessage = 12;
+    const Pos3D at(8, 8, 0);
+    EXPECT_TRUE(run({{}, {}, {}, &at}));
+    EXPECT_EQ(cellMap.at(at)->getItems().size(), 3u);
+    EXPECT_EQ(hooks.combat.size(), 1u) << "one message without MULTI_TEXT";
+}
+
+}  // namespace
