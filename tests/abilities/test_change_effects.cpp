@@ -199,3 +199,106 @@ TEST_F(ChangeEffectTest, TimedSwitchKeepsTheUnitsAIUntilItEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+/// A battle that makes units the way the battle layer does, as far as mutations need: the
+/// definition by tag, placed, turned and enrolled.
+class SpawningBattle : public RecordingBattleScape {
+public:
+    Handle<Entity> spawnEntity(Handle<Faction> faction, bool, const std::string& tag, const Pos3D* position,
+                               int facing, const std::string&, const std::string&, const std::string&,
+                               const std::string&, const std::string&, const std::string&, int) override {
+        for (const auto& d : entityCompendium) {
+            if (!d || d->tag != tag) continue;
+            const Handle<Entity> h = WorldFactories::createEntity(d.get());
+            if (position) h->changePos(*position, false);
+            h->setFacing(facing);
+            if (Faction* f = faction.get()) f->addMember(h, true);
+            return h;
+        }
+        return Handle<Entity>();
+    }
+};
+
+/// Alice mutates into a brute of the same body: armour 20 on every side and 80 health.
+class MutationTest : public ChangeEffectTest {
+protected:
+    std::unique_ptr<BattleScape> makeBattle() override { return std::make_unique<SpawningBattle>(); }
+
+    void SetUp() override {
+        ChangeEffectTest::SetUp();
+        brute = entity("Brute", "Brute", body_.race, 80);
+        brute->naturalArmor = {20, 20, 20, 20, 20};
+        SpecialAbilityEffect& e = effect(SA_EFFECT_MUTATE);
+        e.entity = brute;
+        e.inventory = SA_INVENTORY_DESTROY;
+        e.saHandling = SA_SA_HANDLING_DESTROY;
+    }
+
+    /// The unit standing where Alice stood.
+    static Entity* risen() { return cellMap.at(Pos3D(1, 1, 0))->getEntity().get(); }
+
+    EntityData* brute = nullptr;
+};
+
+TEST_F(MutationTest, HealthCarriesOverByMode) {
+    const struct {
+        int mode;
+        int oldHp;  ///< of 50
+        int expected;
+    } rows[] = {{SA_HP_FULL, 25, 80}, {SA_HP_PERCENT, 25, 40}, {SA_HP_SAME, 25, 25}, {SA_HP_SAME, 50, 50}};
+    int x = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.mode << " " << row.oldHp);
+        const Pos3D at(x++, 3, 0);
+        const Handle<Entity> subject = unitHolding("Subject", {}, at);
+        ASSERT_EQ(subject->getAttribMax(ATTRIB_HP), 50);
+        subject->setAttribCurrent(ATTRIB_HP, row.oldHp);
+        ability_->effects[0]->hpHandling = row.mode;
+        EXPECT_TRUE(run({subject, {}, {}, nullptr}, Handle<Entity>()));
+        EXPECT_EQ(subject.get(), nullptr);
+        const Entity* made = cellMap.at(at)->getEntity().get();
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->getData(), brute);
+        EXPECT_EQ(made->getAttribCurrent(ATTRIB_HP), row.expected);
+    }
+}
+
+// The wear of a side the old kind gives no natural armour used to be a division by zero.
+TEST_F(MutationTest, CarriedArmourWearOnASideWithoutNaturalArmourKeepsTheFullValue) {
+    EntityData* shelled = entity("Shelled", "Shelled", body_.race);
+    shelled->naturalArmor = {10, 0, 10, 10, 10};
+    const Pos3D at(0, 3, 0);
+    const Handle<Entity> subject = newUnit(shelled).getHandle();
+    subject->changePos(at, false);
+    subject->getArmorValues() = {5, 0, 10, 5, 5};
+    ability_->effects[0]->carryArmorDmg = true;
+    EXPECT_TRUE(run({subject, {}, {}, nullptr}, Handle<Entity>()));
+    const Entity* made = cellMap.at(at)->getEntity().get();
+    ASSERT_NE(made, nullptr);
+    const std::array<int32_t, 5> expected = {10, 20, 20, 10, 10};
+    EXPECT_EQ(made->getArmorValues(), expected);
+}
+
+TEST_F(MutationTest, TransferredItemsGoBackToTheirSlotsAndFixedOnesAreGone) {
+    body_.rightHand->removable = SLOT_REMOVABLE_YES;
+    body_.rightHand->pickUpFromGround = true;
+    // The items wait on the ground, which lets them be picked up again.
+    const_cast<InvSlotData*>(groundSlotRecord)->removable = SLOT_REMOVABLE_YES;
+    body_.belt->removable = SLOT_REMOVABLE_INTEG;
+    ability_->effects[0]->inventory = SA_INVENTORY_TRANSFER;
+    const Handle<Item> sword = addItem(item("Sword", ITEM_WE));
+    const Handle<Item> buckle = addItem(item("Buckle", ITEM_GE));
+    ASSERT_TRUE(sword->moveToSlot(alice, body_.rightHand, false));
+    ASSERT_TRUE(buckle->moveToSlot(alice, body_.belt, false));
+    EXPECT_TRUE(run({alice, {}, {}, nullptr}, Handle<Entity>()));
+    Entity* made = risen();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(buckle.get(), nullptr) << "a fixed slot's item ends with its unit";
+    ASSERT_NE(sword.get(), nullptr);
+    EXPECT_EQ(sword->getHolderEntity(), made->getHandle());
+    EXPECT_EQ(sword->getSlot(), body_.rightHand);
+}
+
+}  // namespace
