@@ -301,4 +301,19 @@ TEST_F(MutationTest, TransferredItemsGoBackToTheirSlotsAndFixedOnesAreGone) {
     EXPECT_EQ(sword->getSlot(), body_.rightHand);
 }
 
+TEST_F(MutationTest, TheDeathOfTheMarkedUnitRaisesTheNewOne) {
+    SpecialAbilityEffect& e = effect(SA_EFFECT_MUTATE_DELAYED);
+    e.entity = brute;
+    e.faction = SA_FACTION_SOURCE;
+    const Pos3D at = bob->getOrigin();
+    EXPECT_TRUE(run({bob, {}, {}, nullptr}, alice));
+    ASSERT_EQ(saPendingMutations.size(), 1u);
+    bob->die(DAMAGE_AP);
+    EXPECT_TRUE(saPendingMutations.empty());
+    const Entity* risen = cellMap.at(at)->getEntity().get();
+    ASSERT_NE(risen, nullptr);
+    EXPECT_EQ(risen->getData(), brute);
+    EXPECT_EQ(risen->getFaction(), ours) << "it serves the actor's side";
+}
+
 }  // namespace
