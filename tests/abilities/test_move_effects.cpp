@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "run_fixture.h"
+#include "toolkit/path3d.h"
 #include "toolkit/random.h"
 #include "world/cell.h"
 #include "world/faction.h"
@@ -24,6 +25,7 @@ protected:
         ground[1] = "#.#.........";
         ground[2] = "###.........";
         map_->build({ground, upper});
+        cartographer3D.resize(12, 12, 2);
         alice->changePos(Pos3D(6, 6, 0), false);
         bob->changePos(Pos3D(1, 1, 0), false);
     }
@@ -90,6 +92,20 @@ TEST_F(MoveEffectTest, SpawnedItemsLieWhereAsked) {
     EXPECT_TRUE(run({{}, {}, {}, &at}));
     EXPECT_EQ(cellMap.at(at)->getItems().size(), 3u);
     EXPECT_EQ(hooks.combat.size(), 1u) << "one message without MULTI_TEXT";
+}
+
+TEST_F(MoveEffectTest, ControlledTeleportOntoAUnitLandsBesideIt) {
+    SpecialAbilityEffect& e = effect(SA_EFFECT_TELEPORT_ENT);
+    e.controlled = true;
+    const Handle<Entity> carl = unitHolding("Carl", {}, Pos3D(9, 9, 0));
+    saTarget.position = Pos3D(9, 9, 0);
+    EXPECT_TRUE(run({alice, {}, {}, nullptr}));
+    const Pos3D to = alice->getOrigin();
+    EXPECT_EQ(to.z, 0);
+    EXPECT_LE(std::abs(to.x - 9), 1);
+    EXPECT_LE(std::abs(to.y - 9), 1);
+    EXPECT_NE(to, Pos3D(9, 9, 0));
+    EXPECT_EQ(carl->getOrigin(), Pos3D(9, 9, 0));
 }
 
 }  // namespace
