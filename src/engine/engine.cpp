@@ -2,9 +2,11 @@
 
 #include <SDL/SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
+#include "engine/command.h"
 #include "engine/resource_mgr.h"
 #include "engine/video_internal.h"
 #include "toolkit/log.h"
@@ -235,4 +237,18 @@ void KILN::setVideoMode() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
     }
+    forgetHeldKeys();
+}
+
+void forgetHeldKeys() {
+    // A modifier let go while the window is rebuilt can be lost on the way (a quick Ctrl+Page
+    // Up, its Ctrl released during the resize): SDL would then add Ctrl to every later key, and
+    // no plain key would work until Ctrl was pressed again. Every key counts as up after a mode
+    // change, as SDL itself does when the window loses the focus; the key table is cleared too,
+    // or SDL would drop the next real Ctrl press as "no change".
+    SDL_SetModState(KMOD_NONE);
+    int count = 0;
+    Uint8* keys = SDL_GetKeyState(&count);
+    if (keys) std::fill(keys, keys + count, Uint8{0});
+    modifierFlags = ModifierFlags{};
 }

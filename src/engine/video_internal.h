@@ -6,3 +6,7 @@
 
 using SetVideoModeCall = SDL_Surface* (*)(int width, int height, int bpp, Uint32 flags);
 extern SetVideoModeCall sdlSetVideoMode;
+
+// Counts every key and modifier as released, in SDL's tables and in ours; called once the
+// events queued across a video-mode change have been dropped.
+void forgetHeldKeys();

@@ -1,3 +1,4 @@
+#include "engine/command.h"
 #include "engine/video_internal.h"
 #include "engine_fixture.h"
 
@@ -45,6 +46,22 @@ TEST_F(VideoTest, FailedModeChangeKeepsAScreen) {
     EXPECT_EQ(screenSurface->w, 960);
     EXPECT_NE(screenSurface->pixels, nullptr);
     EXPECT_EQ(SDL_FillRect(screenSurface, nullptr, 0), 0);
+}
+
+// Used to go wrong: a Ctrl released while a font-set switch rebuilt the window could be lost,
+// and every later key then arrived as Ctrl+key (F4 no longer quit). A mode change leaves no key
+// held, and the next real Ctrl press counts again.
+TEST_F(VideoTest, AModeChangeLeavesNoKeyHeld) {
+    engine.setVideoMode();
+    Uint8* keys = SDL_GetKeyState(nullptr);
+    keys[SDLK_LCTRL] = 1;
+    SDL_SetModState(KMOD_LCTRL);
+    modifierFlags.ctrl = modifierFlags.shift = true;
+    engine.setVideoMode();
+    EXPECT_EQ(SDL_GetModState(), KMOD_NONE);
+    EXPECT_EQ(keys[SDLK_LCTRL], 0);
+    EXPECT_FALSE(modifierFlags.ctrl);
+    EXPECT_FALSE(modifierFlags.shift);
 }
 
 TEST_F(VideoTest, PixelToCellTruncatesTowardZero) {

@@ -15,8 +15,9 @@ if [ -z "${VANGUARD_INSIDE_XVFB:-}" ]; then
   export VANGUARD_INSIDE_XVFB=1
   # Servers of other checkouts testing at once: xvfb-run's search for a free display from 99 can
   # race with theirs and leave the game with a display whose cookie is not its own. Starting the
-  # search at a number of our own makes that unlikely.
-  exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1920x1080x24" "$0" "$@"
+  # search at a number of our own makes that unlikely. "-noreset": the server would otherwise
+  # reset when the first game leaves, and refuse the second game if it came in the meantime.
+  exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1920x1080x24 -noreset" "$0" "$@"
 fi
 
 work=$(mktemp -d)

@@ -82,6 +82,10 @@ struct WorldTestAccess {
     }
     static void attach(Item& body, Handle<Entity> unit) { body.attachedEntity = unit; }
     static void setKneeling(Entity& unit, bool kneeling) { unit.kneeling = kneeling; }
+    /// What the unit's step sets off, as the move's last part raises it.
+    static bool stepTriggers(Entity& unit, int& significantRuns) {
+        return unit.triggerStepAbilities(significantRuns);
+    }
     static Matrix3D<int32_t>& fov(Entity& unit) { return unit.fovGrid; }
     static int32_t& fovStamp(Entity& unit) { return unit.fovStamp; }
     /// The eye and range of the unit's last view.
