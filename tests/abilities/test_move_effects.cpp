@@ -11,11 +11,12 @@
 #include "world/prop.h"
 #include "world/scorekeeper.h"
 #include "world/trigger_context.h"
+#include "world/world_objects.h"
 
 namespace {
 
-/// A 12 x 12 floor under a second floor, with a walled room at the corner: Alice stands in the
-/// open at (6, 6, 0), Bob shut in the one-cell room at (1, 1, 0).
+/// A 12 x 12 floor under a second floor with a hole at (8, 3, 1), and a walled room at the
+/// corner: Alice stands in the open at (6, 6, 0), Bob shut in the one-cell room at (1, 1, 0).
 class MoveEffectTest : public RunTest {
 protected:
     void SetUp() override {
@@ -24,6 +25,7 @@ protected:
         ground[0] = "###.........";
         ground[1] = "#.#.........";
         ground[2] = "###.........";
+        upper[3] = "........ ...";
         map_->build({ground, upper});
         cartographer3D.resize(12, 12, 2);
         alice->changePos(Pos3D(6, 6, 0), false);
@@ -74,7 +76,8 @@ TEST_F(MoveEffectTest, ControlledItemTeleportToFloorAndOverAir) {
     ASSERT_TRUE(coin->moveToCell(Pos3D(4, 4, 0), ITEM_MOVE_PLACED, -1));
     const struct {
         Pos3D aimed, lands;
-    } rows[] = {{Pos3D(8, 3, 0), Pos3D(8, 3, 0)}, {Pos3D(8, 3, 1), Pos3D(8, 3, 1)}};
+    } rows[] = {
+        {Pos3D(8, 3, 0), Pos3D(8, 3, 0)}, {Pos3D(8, 4, 1), Pos3D(8, 4, 1)}, {Pos3D(8, 3, 1), Pos3D(8, 3, 0)}};
     for (const auto& row : rows) {
         saTarget.position = row.aimed;
         EXPECT_TRUE(run({{}, {}, coin, nullptr}));
@@ -106,6 +109,73 @@ TEST_F(MoveEffectTest, ControlledTeleportOntoAUnitLandsBesideIt) {
     EXPECT_LE(std::abs(to.y - 9), 1);
     EXPECT_NE(to, Pos3D(9, 9, 0));
     EXPECT_EQ(carl->getOrigin(), Pos3D(9, 9, 0));
+}
+
+TEST_F(MoveEffectTest, SpawnInHandPrefersTheActorThenMatesInNeighbourOrder) {
+    SpecialAbilityEffect& e = effect(SA_EFFECT_SPAWN_ITEM);
+    e.item = item("Charm", ITEM_GE);
+    e.spawnInHand = true;
+    e.number = IntRange{1, 1};
+    const Handle<Faction> ours = addFaction(0), theirs = addFaction(1);
+    battle().currentFaction = ours;
+    const Pos3D base(7, 7, 0);
+    // Around the base in neighbour order: a stranger first, then Carl, Dana, and last the actor.
+    const struct {
+        const char* name;
+        bool actorFree, carlFree, danaFree;
+        int holder;  ///< 0 actor, 1 Carl, 2 Dana, -1 on the ground at the actor's feet
+    } rows[] = {
+        {"the actor first though last in order", true, true, true, 0},
+        {"the first mate with a free hand", false, true, true, 1},
+        {"a full hand is passed over", false, false, true, 2},
+        {"nobody free: at the first receiver's feet", false, false, false, -1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Handle<Entity> stranger = unitHolding("Stranger", {}, Pos3D(6, 6, 0));
+        const Handle<Entity> actor = unitHolding("Actor", {}, Pos3D(8, 8, 0));
+        const Handle<Entity> carl = unitHolding("Carl", {}, Pos3D(6, 7, 0));
+        const Handle<Entity> dana = unitHolding("Dana", {}, Pos3D(7, 6, 0));
+        theirs->addMember(stranger, true);
+        const Handle<Entity> mates[] = {actor, carl, dana};
+        const bool free[] = {row.actorFree, row.carlFree, row.danaFree};
+        for (int i = 0; i < 3; ++i) {
+            ours->addMember(mates[i], true);
+            if (free[i]) continue;
+            holdItem(mates[i], "Rock", body_.rightHand);
+            holdItem(mates[i], "Rock", body_.leftHand);
+        }
+        TriggeredAbilityList list = listOf({ability_}, actor);
+        ASSERT_TRUE(checkTriggers(list, SA_TRIGGER_PROJ_HIT_OBJECT, {}, {}, {}, &base));
+        std::vector<Handle<Item>> charms;
+        for (size_t slot = 0; slot < itemManager.getSlotCount(); ++slot)
+            if (const Item* i = itemManager.getInSlot(slot); i && i->getData() == e.item)
+                charms.push_back(i->getHandle());
+        ASSERT_EQ(charms.size(), 1u);
+        if (row.holder < 0) {
+            EXPECT_TRUE(charms[0]->getHolderEntity().isNull());
+            EXPECT_EQ(charms[0]->getPos(), actor->getOrigin());
+        } else {
+            EXPECT_EQ(charms[0]->getHolderEntity(), mates[row.holder]);
+        }
+        EXPECT_TRUE(stranger->getItems().empty());
+        charms[0]->destroy();
+        for (Handle<Entity> h : {stranger, actor, carl, dana}) h->destroy();
+    }
+}
+
+TEST_F(MoveEffectTest, SpawnedPropOverOpenAirFalls) {
+    SpecialAbilityEffect& e = effect(SA_EFFECT_SPAWN_PROP);
+    e.prop = &addTestPropType("Crate", 'C', map_->stone);
+    e.airSpawn = true;
+    e.number = IntRange{1, 1};
+    const Pos3D hole(8, 3, 1), floor(8, 4, 1);
+    for (const Pos3D& at : {hole, floor}) {
+        EXPECT_TRUE(run({{}, {}, {}, &at}));
+        const Handle<Prop> made = cellMap.at(at)->getProp();
+        ASSERT_NE(made.get(), nullptr);
+        EXPECT_EQ(battle().isPropFalling(made), at == hole);
+    }
 }
 
 }  // namespace
