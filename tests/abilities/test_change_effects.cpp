@@ -316,4 +316,33 @@ TEST_F(MutationTest, TheDeathOfTheMarkedUnitRaisesTheNewOne) {
     EXPECT_EQ(risen->getFaction(), ours) << "it serves the actor's side";
 }
 
+// The items put down during a mutation were held by pointer: one whose landing destroyed
+// another left the next move working on a freed item.
+TEST_F(MutationTest, AnItemDestroyedByAnothersLandingIsSkipped) {
+    const Pos3D high(3, 3, 1);
+    TestBattleMap::cellAt(3, 3, 1).changeType(map_->empty->id);
+    const Handle<Entity> subject = unitHolding("Subject", {}, high);
+    body_.rightHand->removable = body_.leftHand->removable = SLOT_REMOVABLE_YES;
+    // Whichever lands first destroys the other.
+    SpecialAbilityData* crush = define("Crush", SA_TRIGGER_ITEM_FELL);
+    addEffect(crush, SA_EFFECT_FLUFF);
+    std::vector<Handle<Item>> pair;
+    record(SA_EFFECT_FLUFF, EffectOutcome::PERFORMED, [&pair](EffectRun& run) {
+        for (Handle<Item> h : pair)
+            if (h != run.objects.item && h.get()) h->destroy();
+    });
+    for (const InvSlotData* slot : {body_.rightHand, body_.leftHand}) {
+        Item& it = holdItem(subject, "Glass", slot);
+        it.addGrantedAbility(crush, true);
+        pair.push_back(it.getHandle());
+    }
+    ability_->effects[0]->inventory = SA_INVENTORY_DROP;
+    EXPECT_TRUE(run({subject, {}, {}, nullptr}, Handle<Entity>()));
+    ASSERT_EQ(ran.size(), 1u) << "only the first landed";
+    const Item* survivor = ran[0].objects.item.get();
+    ASSERT_NE(survivor, nullptr);
+    EXPECT_EQ(survivor->getPos(), Pos3D(3, 3, 0));
+    EXPECT_EQ(cellMap.at(Pos3D(3, 3, 0))->getItems().size(), 1u);
+}
+
 }  // namespace

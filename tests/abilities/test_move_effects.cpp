@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "run_fixture.h"
@@ -10,6 +11,7 @@
 #include "world/item.h"
 #include "world/prop.h"
 #include "world/scorekeeper.h"
+#include "world/special_abilities.h"
 #include "world/trigger_context.h"
 #include "world/world_objects.h"
 
@@ -176,6 +178,36 @@ TEST_F(MoveEffectTest, SpawnedPropOverOpenAirFalls) {
         ASSERT_NE(made.get(), nullptr);
         EXPECT_EQ(battle().isPropFalling(made), at == hole);
     }
+}
+
+// Settling what a teleported prop held up could destroy the prop itself, and the move then
+// went on with a freed prop: now the effect ends there, uncounted.
+TEST_F(MoveEffectTest, APropDestroyedWhileItsLoadSettlesIsNotMoved) {
+    SpecialAbilityEffect& e = effect(SA_EFFECT_TELEPORT_PROP);
+    e.controlled = true;
+    PropData& pillarType = addTestPropType("Pillar", 'P', map_->stone);
+    pillarType.verticalSupport = 1;
+    PropData& lampType = addTestPropType("Lamp", 'L', map_->stone);
+    const Pos3D base(9, 9, 0), top(9, 9, 1);
+    const Handle<Prop> pillar = addProp(&pillarType), lamp = addProp(&lampType);
+    for (const auto& [h, at] : {std::pair{pillar, base}, std::pair{lamp, top}}) {
+        cellMap.at(at)->setProp(h);
+        h->setPosition(at);
+    }
+    TestBattleMap::linkSupport();
+    // The lamp loses its only support when the pillar leaves; its fall brings the pillar down.
+    SpecialAbilityData* shatter = define("Shatter", SA_TRIGGER_PROP_DESTROYED);
+    addEffect(shatter, SA_EFFECT_FLUFF);
+    lamp->setSpecialAbilities(std::make_unique<SpecialAbilities>(std::vector<SpecialAbilityData*>{shatter}));
+    record(SA_EFFECT_FLUFF, EffectOutcome::PERFORMED, [pillar](EffectRun&) {
+        if (Prop* p = pillar.get()) p->takeDamage(0, DAMAGE_IM, true, true, 0);
+    });
+    saTarget.position = Pos3D(3, 9, 0);
+    run({{}, pillar, {}, nullptr});
+    EXPECT_EQ(ran.size(), 1u) << "the lamp fell";
+    EXPECT_EQ(std::count(appliedEffectTypes.begin(), appliedEffectTypes.end(), SA_EFFECT_TELEPORT_PROP), 0);
+    EXPECT_EQ(pillar.get(), nullptr);
+    EXPECT_EQ(cellMap.at(Pos3D(3, 9, 0))->getProp().get(), nullptr);
 }
 
 }  // namespace
