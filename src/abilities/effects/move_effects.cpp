@@ -79,7 +79,7 @@ void queuePropFallIfInAir(Handle<Prop> h, const Pos3D& at) {
 constexpr int kRelationKinds[] = {1, 0, 2, 9, 8, 10, 7};
 
 /// The race name whose spawning counts as an automaton activated.
-constexpr const char* kAutomatonRace = "Clockwork";
+constexpr const char* kAutomatonRace = "Shredder";
 
 void spawnScores(const std::string& name, const std::string& tag) {
     if (name == "Zombie Spawn") scorekeeper.addScore(SCORE_PODS_HATCHED, 1, "");
