@@ -136,22 +136,32 @@ TEST_F(ChangeEffectTest, SwitchFactionCases) {
         int alreadyFor;  ///< rounds of a switch in force, -1 none
         bool actor;
         bool switched;
-        int endsIn;  ///< rounds until the timed change ends, -1 none left
+        int endsIn;        ///< rounds until the timed change ends, -1 none left
+        bool counted;      ///< the effect counts as performed
+        int actorPsi = 0;  ///< the actor's psi strength and skill, against the target's 50
     } rows[] = {
-        {"permanent", SA_FACTION_VANGUARD, 100, 0, -1, true, true, -1},
-        {"for three rounds", SA_FACTION_VANGUARD, 100, 3, -1, true, true, 3},
-        {"longer switch in force", SA_FACTION_VANGUARD, 100, 3, 5, true, false, 5},
-        {"shorter switch extended", SA_FACTION_VANGUARD, 100, 3, 1, true, true, 3},
-        {"failed roll", SA_FACTION_VANGUARD, 0, 0, -1, true, false, -1},
-        {"own side is meaningless", SA_FACTION_SAME, 100, 0, -1, true, false, -1},
-        {"source without an actor", SA_FACTION_SOURCE, 100, 0, -1, false, false, -1},
-        {"no chance and no actor", SA_FACTION_VANGUARD, -1, 0, -1, false, false, -1},
+        {"permanent", SA_FACTION_VANGUARD, 100, 0, -1, true, true, -1, true},
+        {"for three rounds", SA_FACTION_VANGUARD, 100, 3, -1, true, true, 3, true},
+        {"longer switch in force", SA_FACTION_VANGUARD, 100, 3, 5, true, false, 5, false},
+        {"shorter switch extended", SA_FACTION_VANGUARD, 100, 3, 1, true, true, 3, true},
+        {"failed roll", SA_FACTION_VANGUARD, 0, 0, -1, true, false, -1, false},
+        {"own side is meaningless", SA_FACTION_SAME, 100, 0, -1, true, false, -1, false},
+        {"source without an actor", SA_FACTION_SOURCE, 100, 0, -1, false, false, -1, false},
+        {"no chance and no actor", SA_FACTION_VANGUARD, -1, 0, -1, false, false, -1, true},
+        {"source, no chance, no actor", SA_FACTION_SOURCE, -1, 0, -1, false, false, -1, true},
+        {"a mind contest won", SA_FACTION_VANGUARD, -1, 0, -1, true, true, -1, true, 100},
+        {"a mind contest lost", SA_FACTION_VANGUARD, -1, 0, -1, true, false, -1, false, 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const Handle<Entity> grunt = unitHolding("Grunt", {}, Pos3D(3, 2, 0));
         theirs->addMember(grunt, true);
         grunt->setAI(std::make_unique<EntityAI>(grunt, AI_NORM, false));
+        for (const auto& [unit, psi] : {std::pair{grunt, 50}, std::pair{alice, row.actorPsi}})
+            for (int attribute : {ATTRIB_PS, ATTRIB_PK}) {
+                unit->setAttribMax(attribute, psi);
+                unit->setAttribCurrent(attribute, psi);
+            }
         clearTimedFactionChanges();
         if (row.alreadyFor >= 0)
             timedFactionChanges.emplace_back(grunt, theirs, nullptr, battle().getRound() + row.alreadyFor);
@@ -162,7 +172,7 @@ TEST_F(ChangeEffectTest, SwitchFactionCases) {
         e.follow = SA_FOLLOW_ACTOR;
         e.altText = 40;
         hooks.combat.clear();
-        run({grunt, {}, {}, nullptr}, row.actor ? alice : Handle<Entity>());
+        EXPECT_EQ(run({grunt, {}, {}, nullptr}, row.actor ? alice : Handle<Entity>()), row.counted);
         EXPECT_EQ(grunt->getFaction() == ours, row.switched);
         if (row.endsIn < 0) {
             EXPECT_TRUE(timedFactionChanges.empty());

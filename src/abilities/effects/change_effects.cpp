@@ -331,7 +331,7 @@ Outcome switchFaction(EffectRun& run) {
     // Neither a side the battle lacks nor a unit outside every side can change faction.
     if (unit->getFaction() == side || side.isNull() || unit->getFaction().isNull()) return Outcome::SKIPPED;
 
-    const int chance = e.switchPercent != -1 ? e.switchPercent : (actor ? saContestChance(*actor, *unit) : 0);
+    const int chance = e.switchPercent != -1 ? e.switchPercent : (actor ? actor->getPsiChance(target, 0) : 0);
     if (!randomGen.percent(chance)) {
         saSetFollowEntity(e, target, run.ability.actor);
         if ((unit = target.get())) {

@@ -17,9 +17,6 @@ EffectOutcome runTeleportEffect(EffectRun& run);
 
 struct DelayedMutation;
 class SpecialAbilityData;
-class Entity;
 /// The last MUTATE_DELAYED effect of the ability as the values the death of its unit uses;
 /// false when it has none.
 bool saDelayedMutation(const SpecialAbilityData& ability, DelayedMutation& out);
-/// The chance in percent that the actor's mind wins a contest against the target's.
-int saContestChance(const Entity& actor, const Entity& target);
