@@ -2,6 +2,7 @@
 
 #include "abilities/effects/effect_families.h"
 #include "run_fixture.h"
+#include "spawning_battle.h"
 #include "toolkit/random.h"
 #include "world/cell.h"
 #include "world/entity_ai.h"
@@ -211,25 +212,6 @@ TEST_F(ChangeEffectTest, TimedSwitchKeepsTheUnitsAIUntilItEnds) {
 }  // namespace
 
 namespace {
-
-/// A battle that makes units the way the battle layer does, as far as mutations need: the
-/// definition by tag, placed, turned and enrolled.
-class SpawningBattle : public RecordingBattleScape {
-public:
-    Handle<Entity> spawnEntity(Handle<Faction> faction, bool, const std::string& tag, const Pos3D* position,
-                               int facing, const std::string&, const std::string&, const std::string&,
-                               const std::string&, const std::string&, const std::string&, int) override {
-        for (const auto& d : entityCompendium) {
-            if (!d || d->tag != tag) continue;
-            const Handle<Entity> h = WorldFactories::createEntity(d.get());
-            if (position) h->changePos(*position, false);
-            h->setFacing(facing);
-            if (Faction* f = faction.get()) f->addMember(h, true);
-            return h;
-        }
-        return Handle<Entity>();
-    }
-};
 
 /// Alice mutates into a brute of the same body: armour 20 on every side and 80 health.
 class MutationTest : public ChangeEffectTest {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/positions.h"
 #include "run_fixture.h"
+#include "spawning_battle.h"
 #include "toolkit/path3d.h"
 #include "toolkit/random.h"
 #include "world/cell.h"
@@ -11,6 +13,7 @@
 #include "world/item.h"
 #include "world/prop.h"
 #include "world/scorekeeper.h"
+#include "world/settings.h"
 #include "world/special_abilities.h"
 #include "world/trigger_context.h"
 #include "world/world_objects.h"
@@ -208,6 +211,120 @@ TEST_F(MoveEffectTest, APropDestroyedWhileItsLoadSettlesIsNotMoved) {
     EXPECT_EQ(std::count(appliedEffectTypes.begin(), appliedEffectTypes.end(), SA_EFFECT_TELEPORT_PROP), 0);
     EXPECT_EQ(pillar.get(), nullptr);
     EXPECT_EQ(cellMap.at(Pos3D(3, 9, 0))->getProp().get(), nullptr);
+}
+
+/// The same ground with a battle that makes the units it is asked for.
+class SpawnEffectTest : public MoveEffectTest {
+protected:
+    std::unique_ptr<BattleScape> makeBattle() override { return std::make_unique<SpawningBattle>(); }
+
+    /// The units of the kind standing on the map, each once.
+    static std::vector<const Entity*> unitsOf(const EntityData* kind) {
+        std::vector<const Entity*> out;
+        for (int y = 0; y < cellMap.getSizeY(); ++y)
+            for (int x = 0; x < cellMap.getSizeX(); ++x)
+                if (const Entity* u = cellMap.at(Pos3D(x, y, 0))->getEntity().get();
+                    u && u->getData() == kind)
+                    out.push_back(u);
+        return out;
+    }
+};
+
+TEST_F(SpawnEffectTest, ThreeUnitsTakeDistinctCellsFacingTheEventsUnit) {
+    const struct {
+        const char* name;
+        bool multiText;
+        bool fromAlice;  ///< the event's unit is Alice; else a spot beside the room's wall
+        size_t messages;
+    } rows[] = {{"beside a wall, one message", false, false, 1},
+                {"around Alice, a message each", true, true, 3}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SpecialAbilityEffect& e = effect(SA_EFFECT_SPAWN_ENT);
+        e.entity = entity(row.name, row.name, body_.race);
+        e.number = IntRange{3, 3};
+        e.multiText = row.multiText;
+        e.effectMessage = 12;
+        hooks.combat.clear();
+        const Pos3D besideWall(3, 1, 0);
+        EXPECT_TRUE(
+            run({row.fromAlice ? alice : Handle<Entity>(), {}, {}, row.fromAlice ? nullptr : &besideWall}));
+        const std::vector<const Entity*> made = unitsOf(e.entity);
+        ASSERT_EQ(made.size(), 3u) << "three cells, none shared";
+        for (const Entity* u : made) {
+            const Pos3D at = u->getOrigin();
+            EXPECT_TRUE(cellMap.at(at)->isPassable());
+            EXPECT_LE(distance(Pos2D(at.x, at.y), row.fromAlice ? Pos2D(6, 6) : Pos2D(3, 1)), 2);
+            if (row.fromAlice) EXPECT_EQ(u->getFacing(), facingTowards(Pos2D(at.x, at.y), Pos2D(6, 6)));
+        }
+        EXPECT_EQ(hooks.combat.size(), row.messages);
+    }
+}
+
+TEST_F(SpawnEffectTest, ANewUnitFacesItsNeighbour) {
+    SpecialAbilityEffect& e = effect(SA_EFFECT_SPAWN_ENT);
+    e.entity = entity("Sprite", "Sprite", body_.race);
+    e.number = IntRange{1, 1};
+    const Pos3D at(5, 6, 0);  // west of Alice
+    EXPECT_TRUE(run({{}, {}, {}, &at}));
+    const Entity* made = cellMap.at(at)->getEntity().get();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getFacing(), 2) << "east, towards Alice";
+}
+
+TEST_F(SpawnEffectTest, NoRoomStopsTheEffectUncountedAndKeepsWhatWasMade) {
+    SpecialAbilityEffect& e = effect(SA_EFFECT_SPAWN_PROP);
+    e.prop = &addTestPropType("Totem", 'T', map_->stone);
+    e.number = IntRange{2, 2};
+    const Pos3D room(1, 1, 0);
+    EXPECT_FALSE(run({{}, {}, {}, &room}));
+    const Prop* first = cellMap.at(room)->getProp().get();
+    ASSERT_NE(first, nullptr) << "the first took Bob's cell";
+    EXPECT_EQ(first->getData(), e.prop);
+}
+
+TEST_F(SpawnEffectTest, ScoresCountExactNamesAndContainedOnes) {
+    gameMode = GAME_CATACLYSM;  // the mode that counts them
+    const int scores[] = {SCORE_PODS_HATCHED,    SCORE_SHELLS_HATCHED,       SCORE_BULDGES_HATCHED,
+                          SCORE_DJINNS_SUMMONED, SCORE_AUTOMATONS_ACTIVATED, SCORE_PANDORAS_GATE_COUNT,
+                          SCORE_CARDS_DRAWN};
+    const struct {
+        const char* unitName;
+        const char* abilityTag;
+        int counted;  ///< the score that goes up, -1 none
+    } rows[] = {
+        {"Zombie Spawn", "Hatch", SCORE_PODS_HATCHED},
+        {"Zombie Spawner", "Hatch", -1},
+        {"Husker", "Hatch", SCORE_SHELLS_HATCHED},
+        {"Necrolord", "Hatch", SCORE_BULDGES_HATCHED},
+        {"Lesser Djinn", "Summon", SCORE_DJINNS_SUMMONED},
+        {"Shredder Mk2", "Summon", SCORE_AUTOMATONS_ACTIVATED},
+        {"Imp", "Gate_Pandora_Summon", SCORE_PANDORAS_GATE_COUNT},
+        {"Imp", "Deck_Draw_Card", SCORE_CARDS_DRAWN},
+    };
+    int x = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.unitName) + " " + row.abilityTag);
+        std::vector<int> before;
+        for (int id : scores) before.push_back(scorekeeper.getScore(id));
+        ability_ = define(row.abilityTag, SA_TRIGGER_PROJ_HIT_OBJECT);
+        SpecialAbilityEffect& e = addEffect(ability_, SA_EFFECT_SPAWN_ENT);
+        e.entity = entity(std::string(row.unitName) + " kind", row.unitName, body_.race);
+        e.number = IntRange{1, 1};
+        const Pos3D at(x++, 10, 0);
+        EXPECT_TRUE(run({{}, {}, {}, &at}));
+        for (size_t i = 0; i < std::size(scores); ++i)
+            EXPECT_EQ(scorekeeper.getScore(scores[i]) - before[i], scores[i] == row.counted ? 1 : 0)
+                << scores[i];
+    }
+    // Spawned props and items count a read scroll by their ability's tag.
+    ability_ = define("Scroll_of_Gold", SA_TRIGGER_PROJ_HIT_OBJECT);
+    SpecialAbilityEffect& e = addEffect(ability_, SA_EFFECT_SPAWN_ITEM);
+    e.item = item("Gold", ITEM_GE);
+    e.number = IntRange{2, 2};
+    const Pos3D at(10, 10, 0);
+    EXPECT_TRUE(run({{}, {}, {}, &at}));
+    EXPECT_EQ(scorekeeper.getScore(SCORE_SCROLLS_READ), 1);
 }
 
 }  // namespace
