@@ -128,6 +128,40 @@ TEST_F(ChangeEffectTest, ConvertItemStopsAtTheFirstAlreadyConverted) {
     EXPECT_EQ(golds, 2);
 }
 
+TEST_F(ChangeEffectTest, ConvertedRifleKeepsAFittingClipOrTakesAFreshOne) {
+    ItemData* clipKind = item("Clip", ITEM_AM);
+    ItemData* freshKind = item("Fresh Clip", ITEM_AM);
+    ItemData* rifle = item("Rifle", ITEM_WE);
+    ItemData* better = item("Better Rifle", ITEM_WE);
+    better->compatibleAmmo = {clipKind->id, freshKind->id};
+    const struct {
+        const char* name;
+        const ItemData* ammo;  ///< AMMO of the effect
+        bool keepsClip;
+    } rows[] = {{"the loaded clip stays", nullptr, true}, {"AMMO loads a fresh one", freshKind, false}};
+    int x = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Pos3D at(x++, 3, 0);
+        const Handle<Item> gun = addItem(rifle);
+        const Handle<Item> clip = addItem(clipKind);
+        ASSERT_TRUE(gun->moveToCell(at, ITEM_MOVE_PLACED, -1));
+        ASSERT_TRUE(clip->moveToChamber(gun));
+        SpecialAbilityEffect& e = effect(SA_EFFECT_CONVERT_ITEM);
+        e.item = better;
+        e.ammo = row.ammo;
+        EXPECT_TRUE(run({{}, {}, gun, nullptr}, alice));
+        EXPECT_EQ(gun.get(), nullptr);
+        const std::vector<Handle<Item>>& there = cellMap.at(at)->getItems();
+        ASSERT_EQ(there.size(), 1u);
+        ASSERT_EQ(there[0]->getData(), better);
+        const Item* loaded = there[0]->getAmmo().get();
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(there[0]->getAmmo() == clip, row.keepsClip);
+        EXPECT_EQ(loaded->getData(), row.keepsClip ? clipKind : freshKind);
+    }
+}
+
 TEST_F(ChangeEffectTest, SwitchFactionCases) {
     const struct {
         const char* name;
@@ -335,6 +369,22 @@ TEST_F(MutationTest, AnItemDestroyedByAnothersLandingIsSkipped) {
     ASSERT_NE(survivor, nullptr);
     EXPECT_EQ(survivor->getPos(), Pos3D(3, 3, 0));
     EXPECT_EQ(cellMap.at(Pos3D(3, 3, 0))->getItems().size(), 1u);
+}
+
+TEST_F(MutationTest, TransferredAbilitiesComeBeforeTheNewBodysOwn) {
+    SpecialAbilityData* old = define("Old", SA_TRIGGER_MOVE);
+    SpecialAbilityData* own = define("Own", SA_TRIGGER_MOVE);
+    brute->specialAbilities = {own};
+    const Pos3D at(0, 3, 0);
+    const Handle<Entity> subject = unitHolding("Subject", {old}, at);
+    ability_->effects[0]->saHandling = SA_SA_HANDLING_TRANSFER;
+    EXPECT_TRUE(run({subject, {}, {}, nullptr}, Handle<Entity>()));
+    const Entity* made = cellMap.at(at)->getEntity().get();
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(made->getSpecialAbilities(), nullptr);
+    std::vector<const SpecialAbilityData*> order;
+    for (const auto& a : made->getSpecialAbilities()->getAbilities()) order.push_back(a->data);
+    EXPECT_EQ(order, (std::vector<const SpecialAbilityData*>{old, own}));
 }
 
 }  // namespace

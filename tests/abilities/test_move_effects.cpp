@@ -89,6 +89,15 @@ TEST_F(MoveEffectTest, ControlledItemTeleportToFloorAndOverAir) {
         ASSERT_NE(coin.get(), nullptr);
         EXPECT_EQ(coin->getPos(), row.lands);
     }
+    // Onto a unit with a free primary hand that takes items from the ground: into that hand.
+    body_.rightHand->pickUpFromGround = true;
+    const_cast<InvSlotData*>(groundSlotRecord)->removable = SLOT_REMOVABLE_YES;
+    const Handle<Entity> carl = unitHolding("Carl", {}, Pos3D(9, 9, 0));
+    saTarget.position = Pos3D(9, 9, 0);
+    EXPECT_TRUE(run({{}, {}, coin, nullptr}));
+    ASSERT_NE(coin.get(), nullptr);
+    EXPECT_EQ(coin->getHolderEntity(), carl);
+    EXPECT_EQ(coin->getSlot(), body_.rightHand);
 }
 
 TEST_F(MoveEffectTest, SpawnedItemsLieWhereAsked) {
