@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
+#include "abilities/ability_enums.h"
 #include "abilities/effects/effect_families.h"
+#include "data/inventory_slots.h"
 #include "run_fixture.h"
 #include "spawning_battle.h"
 #include "toolkit/random.h"
@@ -10,6 +15,7 @@
 #include "world/item.h"
 #include "world/prop.h"
 #include "world/unit_mutation.h"
+#include "world/world_objects.h"
 
 namespace {
 
@@ -385,6 +391,64 @@ TEST_F(MutationTest, TransferredAbilitiesComeBeforeTheNewBodysOwn) {
     std::vector<const SpecialAbilityData*> order;
     for (const auto& a : made->getSpecialAbilities()->getAbilities()) order.push_back(a->data);
     EXPECT_EQ(order, (std::vector<const SpecialAbilityData*>{old, own}));
+}
+
+/// Where the item is: carried by a live unit that lists it, or lying in the cell of its position.
+bool hasAPlace(const Item& item) {
+    const Handle<Item> h = item.getHandle();
+    if (const Entity* holder = item.getHolderEntity().get()) {
+        const std::vector<Handle<Item>>& carried = holder->getItems();
+        return std::find(carried.begin(), carried.end(), h) != carried.end();
+    }
+    if (item.getSlot() != groundSlotRecord || !cellMap.inBounds(item.getPos())) return false;
+    const std::vector<Handle<Item>>& lying = cellMap.at(item.getPos())->getItems();
+    return std::find(lying.begin(), lying.end(), h) != lying.end();
+}
+
+TEST_F(MutationTest, EveryCarriedItemEndsCarriedOnTheGroundOrWithItsFixedSlot) {
+    const_cast<InvSlotData*>(groundSlotRecord)->removable = SLOT_REMOVABLE_YES;
+    InvSlotData* slots[] = {body_.rightHand, body_.leftHand, body_.belt, body_.pack};
+    const int removables[] = {SLOT_REMOVABLE_NO, SLOT_REMOVABLE_INTEG, SLOT_REMOVABLE_YES};
+    const int modes[] = {SA_INVENTORY_TRANSFER, SA_INVENTORY_TRANSFER_FULL, SA_INVENTORY_DROP,
+                         SA_INVENTORY_DESTROY};
+    std::mt19937 rng(37);
+    auto below = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    int x = 0;
+    for (int mode : modes) {
+        for (int trial = 0; trial < 12; ++trial) {
+            SCOPED_TRACE(::testing::Message() << saInventoryHandlingTypeNames[mode] << " trial " << trial);
+            for (InvSlotData* slot : slots) {
+                slot->removable = removables[below(3)];
+                slot->pickUpFromGround = below(2) == 1;
+            }
+            const Pos3D at(x % 4, 2 + x / 4 % 2, 0);
+            ++x;
+            const Handle<Entity> subject = unitHolding("Subject", {}, at);
+            struct Carried {
+                Handle<Item> item;
+                int removable;
+            };
+            std::vector<Carried> carried;
+            for (InvSlotData* slot : slots)
+                for (int n = below(3); n-- > 0;)
+                    carried.push_back({holdItem(subject, "Thing", slot).getHandle(), slot->removable});
+            ability_->effects[0]->inventory = mode;
+            EXPECT_TRUE(run({subject, {}, {}, nullptr}, Handle<Entity>()));
+            for (const Carried& c : carried) {
+                const Item* item = c.item.get();
+                if (!item) {
+                    EXPECT_TRUE(mode == SA_INVENTORY_DESTROY || c.removable == SLOT_REMOVABLE_NO ||
+                                c.removable == SLOT_REMOVABLE_INTEG);
+                    continue;
+                }
+                EXPECT_TRUE(hasAPlace(*item));
+            }
+            for (size_t slot = 0; slot < itemManager.getSlotCount(); ++slot)
+                if (const Item* item = itemManager.getInSlot(slot))
+                    EXPECT_TRUE(hasAPlace(*item)) << item->getName();
+            if (Entity* made = cellMap.at(at)->getEntity().get()) made->destroy();
+        }
+    }
 }
 
 }  // namespace
