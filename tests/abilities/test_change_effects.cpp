@@ -451,4 +451,44 @@ TEST_F(MutationTest, EveryCarriedItemEndsCarriedOnTheGroundOrWithItsFixedSlot) {
     }
 }
 
+TEST_F(MutationTest, WornArmourByInventoryHandling) {
+    const struct {
+        const char* name;
+        int inventory;
+        bool carryDamage;
+        bool fits;       ///< the new body has the old one's anatomy, which the armour lists
+        bool keptOnNew;  ///< the new unit wears the old armour
+    } rows[] = {
+        {"armour worn: no wear carried", SA_INVENTORY_DESTROY, true, true, false},
+        {"armour that fits goes on", SA_INVENTORY_TRANSFER_FULL, false, true, true},
+        {"armour that does not fit is gone", SA_INVENTORY_TRANSFER_FULL, false, false, false},
+    };
+    // Another body of the same size and height.
+    EntityData* stranger = entity("Stranger", "Stranger", biped("Other", 9, 6).race, 80);
+    stranger->naturalArmor = brute->naturalArmor;
+    int x = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ItemData* suitKind = item(std::string("Suit ") + row.name, ITEM_AR);
+        armour(suitKind, {30, 30, 30, 30, 30})->compatibleAnatomies.push_back(body_.race->anatomy);
+        ability_->effects[0]->entity = row.fits ? brute : stranger;
+        const Pos3D at(x++, 3, 0);
+        const Handle<Entity> subject = unitHolding("Subject", {}, at);
+        const Handle<Item> suit = addItem(suitKind);
+        ASSERT_TRUE(suit->moveToArmorSlot(subject));
+        subject->getArmorValues() = {1, 1, 1, 1, 1};
+        ability_->effects[0]->inventory = row.inventory;
+        ability_->effects[0]->carryArmorDmg = row.carryDamage;
+        EXPECT_TRUE(run({subject, {}, {}, nullptr}, Handle<Entity>()));
+        const Entity* made = cellMap.at(at)->getEntity().get();
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->getArmor().notNull() && made->getArmor() == suit, row.keptOnNew);
+        if (!row.keptOnNew) {
+            EXPECT_EQ(suit.get(), nullptr);
+            const std::array<int32_t, 5> full = {20, 20, 20, 20, 20};
+            EXPECT_EQ(made->getArmorValues(), full);
+        }
+    }
+}
+
 }  // namespace
