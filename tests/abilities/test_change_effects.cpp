@@ -491,4 +491,39 @@ TEST_F(MutationTest, WornArmourByInventoryHandling) {
     }
 }
 
+TEST_F(MutationTest, GrowingBesideAWallBreaksItOrFails) {
+    // A unit at (0, 3, 1) growing two cells across has room only with the walls east of it.
+    CellData& brick = addTestCellType("Brick", 'b', false, map_->stone);
+    brick.integrity = 10;
+    EntityData* giant = entity("Giant", "Giant", race("Giant", 2, 9, 0, {}));
+    ability_->effects[0]->entity = giant;
+    const Pos3D at(0, 3, 1);
+    const struct {
+        int constricted;
+        bool grows;
+    } rows[] = {{SA_CONSTRICTED_FAIL, false}, {SA_CONSTRICTED_EXPAND, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(saEntityConstrictedHandlingTypeNames[row.constricted]);
+        for (int y : {2, 3}) TestBattleMap::cellAt(1, y, 1).changeType(brick.id);
+        const Handle<Entity> subject = unitHolding("Small", {}, at);
+        ability_->effects[0]->constricted = row.constricted;
+        hooks.combat.clear();
+        EXPECT_EQ(run({subject, {}, {}, nullptr}, Handle<Entity>()), row.grows);
+        if (row.grows) {
+            EXPECT_EQ(subject.get(), nullptr);
+            const Entity* made = cellMap.at(Pos3D(0, 2, 1))->getEntity().get();
+            ASSERT_NE(made, nullptr);
+            EXPECT_EQ(made->getData(), giant);
+            EXPECT_NE(TestBattleMap::cellAt(1, 2, 1).getData(), &brick) << "the wall broke";
+        } else {
+            ASSERT_NE(subject.get(), nullptr);
+            ASSERT_EQ(hooks.combat.size(), 1u);
+            EXPECT_EQ(hooks.combat[0].index, 85);
+            EXPECT_EQ(hooks.combat[0].actor1, subject.get());
+            EXPECT_EQ(TestBattleMap::cellAt(1, 2, 1).getData(), &brick);
+            subject->destroy();
+        }
+    }
+}
+
 }  // namespace
