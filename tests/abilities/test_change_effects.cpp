@@ -444,8 +444,9 @@ TEST_F(MutationTest, EveryCarriedItemEndsCarriedOnTheGroundOrWithItsFixedSlot) {
                 EXPECT_TRUE(hasAPlace(*item));
             }
             for (size_t slot = 0; slot < itemManager.getSlotCount(); ++slot)
-                if (const Item* item = itemManager.getInSlot(slot))
+                if (const Item* item = itemManager.getInSlot(slot)) {
                     EXPECT_TRUE(hasAPlace(*item)) << item->getName();
+                }
             if (Entity* made = cellMap.at(at)->getEntity().get()) made->destroy();
         }
     }

@@ -264,7 +264,9 @@ TEST_F(SpawnEffectTest, ThreeUnitsTakeDistinctCellsFacingTheEventsUnit) {
             const Pos3D at = u->getOrigin();
             EXPECT_TRUE(cellMap.at(at)->isPassable());
             EXPECT_LE(distance(Pos2D(at.x, at.y), row.fromAlice ? Pos2D(6, 6) : Pos2D(3, 1)), 2);
-            if (row.fromAlice) EXPECT_EQ(u->getFacing(), facingTowards(Pos2D(at.x, at.y), Pos2D(6, 6)));
+            if (row.fromAlice) {
+                EXPECT_EQ(u->getFacing(), facingTowards(Pos2D(at.x, at.y), Pos2D(6, 6)));
+            }
         }
         EXPECT_EQ(hooks.combat.size(), row.messages);
     }
