@@ -1,5 +1,6 @@
 #include "abilities/ability_hooks.h"
 
+#include "abilities/effects/effect_families.h"
 #include "abilities/manual_use.h"
 #include "abilities/special_ability.h"
 #include "abilities/trigger_dispatch.h"
@@ -46,5 +47,6 @@ void installAbilityHooks() {
         return c && c->checkCondition(itemName);
     };
     installAreaHooks();
+    battleHooks.delayedMutation = saDelayedMutation;
     installTriggerHooks();
 }

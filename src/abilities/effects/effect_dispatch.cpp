@@ -26,6 +26,21 @@ EffectHandler familyHandler(int type) {
         case SA_EFFECT_DESTROY_CELL:
         case SA_EFFECT_REVEAL_CELL:
             return runHarmEffect;
+        case SA_EFFECT_MUTATE:
+        case SA_EFFECT_MUTATE_DELAYED:
+        case SA_EFFECT_CONVERT_PROP:
+        case SA_EFFECT_CONVERT_ITEM:
+        case SA_EFFECT_CONVERT_CELL:
+        case SA_EFFECT_SWITCH_FACTION:
+            return runChangeEffect;
+        case SA_EFFECT_SPAWN_ENT:
+        case SA_EFFECT_SPAWN_PROP:
+        case SA_EFFECT_SPAWN_ITEM:
+            return runSpawnEffect;
+        case SA_EFFECT_TELEPORT_ENT:
+        case SA_EFFECT_TELEPORT_PROP:
+        case SA_EFFECT_TELEPORT_ITEM:
+            return runTeleportEffect;
         default:
             return EffectHandler();
     }
