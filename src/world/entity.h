@@ -322,6 +322,10 @@ public:
     void getCenter(Pos3D& out, const Pos3D* base = nullptr) const;
     Pos3D getBaseCenter() const;
     Pos3D getEyeOffset() const;
+    /// This unit's chance in per cent in a mental contest against the other (kind 0 a faction
+    /// switch, 1 a panic attack): psionic strength and skill against the other's, less the
+    /// distance between the centres.
+    int getContestChance(const Entity& other, int kind) const;
     bool occupies(const Pos3D& p) const;
     /// Appends the occupied cells of the lowest level.
     void getOccupiedOnLevel(std::vector<Pos3D>& list) const;

@@ -63,6 +63,17 @@ Pos3D Entity::getEyeOffset() const {
     return Pos3D(4, 4, getHeight() % 9);
 }
 
+int Entity::getContestChance(const Entity& other, int kind) const {
+    const int base = kind == 0 ? 25 : 45;
+    Pos3D mine, theirs;
+    getCenter(mine);
+    other.getCenter(theirs);
+    const int score = getAttribCurrent(ATTRIB_PS) * getAttribCurrent(ATTRIB_PK) / 50 + base -
+                      (other.getAttribCurrent(ATTRIB_PS) + other.getAttribCurrent(ATTRIB_PK) / 5) -
+                      distance(mine, theirs);
+    return static_cast<int>(static_cast<float>(score) * (25.0f / 14.0f));
+}
+
 bool Entity::occupies(const Pos3D& p) const {
     return std::find(occupied.begin(), occupied.end(), p) != occupied.end();
 }
