@@ -199,9 +199,12 @@ struct BattleHooks {
 
     // ---- Windows that ability effects open.
     /// The scanner window around a map cell, marking what the effect's scan data detect for
-    /// the actor.
-    std::function<void(const Pos3D& pos, const SpecialAbilityEffect& effect, Handle<Entity> actor)>
+    /// the actor, in its frame of console cells.
+    std::function<void(const Pos3D& pos, const SpecialAbilityEffect& effect, Handle<Entity> actor,
+                       const Rect& frame)>
         openScanner;
+    /// The console cell of the map view's top left corner; (0, 0) when nothing is installed.
+    std::function<Pos2D()> mapViewCorner;
     /// The profile window of a unit (a mind probe).
     std::function<void(Handle<Entity> unit)> openProfile;
     /// The medi-kit window: the user treats the patient with the medi-kit.

@@ -171,7 +171,9 @@ int Entity::getPsiChance(Handle<Entity> targetHandle, int kind) const {
     const int sum = ps * pk / 50 + kPsiBase[kind] -
                     (target->getAttribCurrent(ATTRIB_PS) + target->getAttribCurrent(ATTRIB_PK) / 5) -
                     planarDistance(mine, theirs);
-    return static_cast<int>(static_cast<double>(sum) * 1.7857142686843872);
+    // The factor is 25 / 14 in single precision, and so is the product: 14 gives 25, not the
+    // 24 a double product of the rounded factor would.
+    return static_cast<int>(static_cast<float>(sum) * 1.7857142686843872f);
 }
 
 int Entity::getHealthStatus() const {

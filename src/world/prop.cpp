@@ -226,6 +226,14 @@ void Prop::removeSpecialAbilities(const SpecialAbilityData* ability, bool firstO
     if (abilities) abilities->removeAbilities(ability, firstOnly);
 }
 
+void Prop::addGrantedAbility(const SpecialAbilityData* ability, bool addEvenWhenHeld) {
+    if (!abilities)
+        abilities = std::make_unique<SpecialAbilities>();
+    else if (!addEvenWhenHeld && abilities->hasAbility(ability))
+        return;
+    abilities->addAbility(ability);
+}
+
 XColor Prop::getColor() const {
     if (!data) return XColor();
     if (fireLevel == 0) return data->color;

@@ -108,6 +108,9 @@ public:
     /// Held abilities with that id; 0 without abilities.
     int countSpecialAbility(int abilityId) const;
     void removeSpecialAbilities(const SpecialAbilityData* ability, bool firstOnly);
+    /// Adds an instance (a list made when there is none); without addEvenWhenHeld not when one
+    /// is held.
+    void addGrantedAbility(const SpecialAbilityData* ability, bool addEvenWhenHeld);
     const LightSource* getLight() const { return light.get(); }
 
     /// The type's colour, tinted towards fire red by the map view's flicker while it burns.

@@ -193,9 +193,13 @@ void FakeHooks::install() {
     };
     h.deleteMessageLogs = [=] { call("deleteMessageLogs"); };
 
-    h.openScanner = [=](const Pos3D& pos, const SpecialAbilityEffect&, Handle<Entity> actor) {
-        call("openScanner " + toString(pos) + " " + std::to_string(actor.getRaw()));
+    h.openScanner = [=](const Pos3D& pos, const SpecialAbilityEffect&, Handle<Entity> actor,
+                        const Rect& frame) {
+        call("openScanner " + toString(pos) + " " + std::to_string(actor.getRaw()) + " frame " +
+             intToString(frame.x) + " " + intToString(frame.y) + " " + intToString(frame.w) + " " +
+             intToString(frame.h));
     };
+    h.mapViewCorner = [this] { return mapCorner; };
     h.openProfile = [=](Handle<Entity> unit) { call("openProfile " + std::to_string(unit.getRaw())); };
     h.openMedikit = [=](Handle<Entity> user, Handle<Entity> patient, Handle<Item> mediKit) {
         call("openMedikit " + std::to_string(user.getRaw()) + " " + std::to_string(patient.getRaw()) + " " +

@@ -102,6 +102,7 @@ struct FakeHooks {
     std::vector<Pos3D> visiblePositions;
     bool showingBlast = false;
     float noise = 0.0f;
+    Pos2D mapCorner{0, 0};  ///< the map view's top left console cell
 
     // ---- Font sets of the engine; a switch is recorded in calls ("setFontSetByName Large").
     std::vector<std::string> fontSets{"Standard", "Large"};

@@ -175,7 +175,8 @@ TEST_F(CombatFiguresTest, PsiChance) {
     set(unit, ATTRIB_PK, 50);
     set(target, ATTRIB_PS, 20);
     set(target, ATTRIB_PK, 10);
-    // (50 x 50 / 50 + 45 - (20 + 2) - 3) x 1.7857...
-    EXPECT_EQ(unit.getPsiChance(target.getHandle(), 1), static_cast<int>(70 * 1.7857142686843872));
-    EXPECT_EQ(unit.getPsiChance(target.getHandle(), 0), static_cast<int>(50 * 1.7857142686843872));
+    // (50 x 50 / 50 + 45 - (20 + 2) - 3) x 25 / 14 in single precision: 70 gives 125 (a double
+    // product of the rounded factor would give 124).
+    EXPECT_EQ(unit.getPsiChance(target.getHandle(), 1), 125);
+    EXPECT_EQ(unit.getPsiChance(target.getHandle(), 0), 89);
 }

@@ -41,6 +41,33 @@ EffectHandler familyHandler(int type) {
         case SA_EFFECT_TELEPORT_PROP:
         case SA_EFFECT_TELEPORT_ITEM:
             return runTeleportEffect;
+        case SA_EFFECT_SCANNER:
+        case SA_EFFECT_MIND_PROBE:
+        case SA_EFFECT_OPEN_MEDKIT:
+        case SA_EFFECT_MED_PAINKILLER:
+        case SA_EFFECT_MED_STIMULANT:
+        case SA_EFFECT_MED_HEAL:
+        case SA_EFFECT_PANIC_ATTACK:
+            return runCareEffect;
+        case SA_EFFECT_PROJ_SHOOT:
+        case SA_EFFECT_PROJ_RAIN:
+            return runProjectileEffect;
+        case SA_EFFECT_GIVE_SA_ENT:
+        case SA_EFFECT_GIVE_SA_PROP:
+        case SA_EFFECT_GIVE_SA_ITEM:
+        case SA_EFFECT_REMOVE_SA_ENT:
+        case SA_EFFECT_REMOVE_SA_PROP:
+        case SA_EFFECT_REMOVE_SA_ITEM:
+        case SA_EFFECT_FLUFF:
+        case SA_EFFECT_FLUFF_ENT:
+        case SA_EFFECT_FLUFF_ACTOR:
+        case SA_EFFECT_FLUFF_PROP:
+        case SA_EFFECT_FLUFF_ITEM:
+        case SA_EFFECT_FLUFF_CELL:
+        case SA_EFFECT_END_MISSION:
+        case SA_EFFECT_SPECIAL:
+        case SA_EFFECT_SCORE:
+            return runTellEffect;
         default:
             return EffectHandler();
     }

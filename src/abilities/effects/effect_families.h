@@ -20,3 +20,9 @@ class SpecialAbilityData;
 /// The last MUTATE_DELAYED effect of the ability as the values the death of its unit uses;
 /// false when it has none.
 bool saDelayedMutation(const SpecialAbilityData& ability, DelayedMutation& out);
+/// SCANNER, MIND_PROBE, OPEN_MEDKIT, the three medi-kit treatments and PANIC_ATTACK.
+EffectOutcome runCareEffect(EffectRun& run);
+/// PROJ_SHOOT and PROJ_RAIN: a projectile without a weapon.
+EffectOutcome runProjectileEffect(EffectRun& run);
+/// The granting and removing of abilities, the fluff forms, END_MISSION, SPECIAL and SCORE.
+EffectOutcome runTellEffect(EffectRun& run);
