@@ -39,10 +39,6 @@ enum class When { Collection, Effect };
 /// The faction range conditions differ only in whom they pass over.
 enum class RangeKind { All, SharedLevel, Seen };
 
-Cell* cellAt(const Pos3D& p) {
-    return cellMap.inBounds(p) ? cellMap.at(p).get() : nullptr;
-}
-
 int parameterOf(const SpecialAbilityCondition& c) {
     return stringToInt(c.parameter);
 }
@@ -266,7 +262,7 @@ bool checkOnItem(const SpecialAbilityCondition& c, const Item& item) {
 /// Every cell above, to the top level, is open air (a cell on the top level has open sky).
 bool hasOpenSky(const Pos3D& p) {
     for (int z = p.z + 1; z < cellMap.getSizeZ(); ++z) {
-        const Cell* above = cellAt(Pos3D(p.x, p.y, z));
+        const Cell* above = mapCellAt(Pos3D(p.x, p.y, z));
         if (!above || !above->isEmpty()) return false;
     }
     return true;
@@ -304,7 +300,7 @@ bool checkOnCell(const SpecialAbilityCondition& c, const Cell& cell, const Pos3D
 }
 
 bool checkOnCellAt(const SpecialAbilityCondition& c, const Pos3D& at) {
-    const Cell* cell = cellAt(at);
+    const Cell* cell = mapCellAt(at);
     return cell && checkOnCell(c, *cell, at);
 }
 
@@ -364,7 +360,7 @@ bool entityFlagOf(int triggerType) {
 /// The cell at the actor's origin, which stands in for a missing event prop or position.
 const Cell* actorCell(const ConditionEvent& event) {
     const Entity* actor = event.actor.get();
-    return actor ? cellAt(actor->getOrigin()) : nullptr;
+    return actor ? mapCellAt(actor->getOrigin()) : nullptr;
 }
 
 // ---- Subjects at effect time. The position comes first for cells and last for units and
@@ -392,7 +388,7 @@ const Entity* effectEntity(const EffectObjects& o) {
     if (o.entity.notNull()) return o.entity.get();
     Pos3D at;
     if (!fallbackPosition(o, true, at)) return nullptr;
-    const Cell* cell = cellAt(at);
+    const Cell* cell = mapCellAt(at);
     return cell ? cell->getEntity().get() : nullptr;
 }
 
@@ -406,7 +402,7 @@ const Prop* effectProp(const EffectObjects& o) {
     } else if (!fallbackPosition(o, false, at)) {
         return nullptr;
     }
-    const Cell* cell = cellAt(at);
+    const Cell* cell = mapCellAt(at);
     return cell ? cell->getProp().get() : nullptr;
 }
 
@@ -479,7 +475,7 @@ void saGatherItemTargets(Handle<Entity> entity, Handle<Prop> prop, Handle<Item> 
         } else if (pos) {
             at = *pos;
         }
-        if (const Cell* cell = placed ? cellAt(at) : nullptr)
+        if (const Cell* cell = placed ? mapCellAt(at) : nullptr)
             out.insert(out.end(), cell->getItems().begin(), cell->getItems().end());
     }
     out.erase(std::remove_if(out.begin() + static_cast<long>(first), out.end(),

@@ -19,12 +19,8 @@
 
 namespace {
 
-const Cell* cellAt(int x, int y, int z) {
-    return cellMap.inBounds(x, y, z) ? cellMap.at(x, y, z).get() : nullptr;
-}
-
 Handle<Entity> entityAt(const Pos3D& p) {
-    const Cell* cell = cellAt(p.x, p.y, p.z);
+    const Cell* cell = mapCellAt(p.x, p.y, p.z);
     return cell ? cell->getEntity() : Handle<Entity>();
 }
 
@@ -129,7 +125,7 @@ int checkSaTargetValidity1(int x, int y, int z, Handle<Entity> user, int visibil
 }
 
 int checkSaTargetValidity2(int x, int y, int z, Handle<Entity> user, const SpecialAbilityData& ability) {
-    const Cell* cell = cellAt(x, y, z);
+    const Cell* cell = mapCellAt(x, y, z);
     switch (saTargetKindOf(ability.triggerType)) {
         case SA_TARGET_ENTITY:
             if (!cell || !cell->getEntity().get()) return 97;
@@ -188,7 +184,7 @@ void applySpecialAbility(const SpecialAbilityData& ability, Handle<Entity> user,
             if (ability.EN_COST != 0) unit->deductStamina(ability.EN_COST);
         }
     }
-    const Cell* cell = cellAt(target.x, target.y, target.z);
+    const Cell* cell = mapCellAt(target.x, target.y, target.z);
     const int type = ability.triggerType;
     switch (saTargetKindOf(type)) {
         case SA_TARGET_ENTITY:

@@ -15,7 +15,7 @@
 
 namespace {
 
-const char* const kPlace = "SpecialAbilities::loadSpecialAbilities()";
+const char* const kLoadPlace = "SpecialAbilities::loadSpecialAbilities()";
 
 template <typename T>
 Handle<T> handleOf(T* object) {
@@ -27,7 +27,7 @@ bool eventComplete(int type, const TriggerEvent& e) {
     const char* const name = saTriggerTypeNames[type];
     if (saTriggerActorRequired[type]) {
         if (e.actor.isNull()) {
-            logError(std::string("This saTriggerType (") + name + ") must provide an actor", kPlace);
+            logError(std::string("This saTriggerType (") + name + ") must provide an actor", kLoadPlace);
             return false;
         }
         // A unit that died before its event reached the abilities has nothing left to do.
@@ -35,19 +35,19 @@ bool eventComplete(int type, const TriggerEvent& e) {
     }
     const unsigned char* needs = saTriggerLoadRequirements[type];
     if (needs[SA_OBJECT_ENTITY] && !e.entity.get()) {
-        logError(std::string("This saTriggerType (") + name + ") must provide an entity", kPlace);
+        logError(std::string("This saTriggerType (") + name + ") must provide an entity", kLoadPlace);
         return false;
     }
     if (needs[SA_OBJECT_PROP] && !e.prop.get()) {
-        logError(std::string("This saTriggerType (") + name + ") must provide a prop", kPlace);
+        logError(std::string("This saTriggerType (") + name + ") must provide a prop", kLoadPlace);
         return false;
     }
     if (needs[SA_OBJECT_ITEM] && !e.item.get()) {
-        logError(std::string("This saTriggerType (") + name + ") must provide an item", kPlace);
+        logError(std::string("This saTriggerType (") + name + ") must provide an item", kLoadPlace);
         return false;
     }
     if (needs[SA_OBJECT_POSITION] && !e.pos) {
-        logError(std::string("This saTriggerType (") + name + ") must provide a pos", kPlace);
+        logError(std::string("This saTriggerType (") + name + ") must provide a pos", kLoadPlace);
         return false;
     }
     return true;

@@ -19,7 +19,7 @@
 
 namespace {
 
-const char* const kPlace = "BS::BattleScape()";
+const char* const kBattlePlace = "BS::BattleScape()";
 
 /// The largest map any game mode builds.
 const Pos3D kMaxMapSize(60, 60, 6);
@@ -30,8 +30,8 @@ constexpr int kSavedPhase = PHASE_FACTION_ACTS;
 constexpr int kRenderModeCount = 4;
 constexpr int kHoursPerDay = 24;
 /// The mode grids of the Exodus (5 by 5 areas) and Cataclysm (6 by 6) maps.
-constexpr int kExodusAreas = 5;
-constexpr int kCataclysmAreas = 6;
+constexpr int kSavedExodusAreas = 5;
+constexpr int kSavedCataclysmAreas = 6;
 
 std::string sizeText(int x, int y, int z) {
     return coordText(x, y, z);
@@ -49,14 +49,14 @@ bool sameSize(const Matrix3D<T>& grid, const Pos3D& size) {
 
 /// What went wrong, as one ERROR; the stream is failed so nothing after it reads on.
 bool refuse(std::istream& in, const std::string& what) {
-    logError("Damaged saved battle: " + what, kPlace);
+    logError("Damaged saved battle: " + what, kBattlePlace);
     return failRead(in);
 }
 
 }  // namespace
 
 void Battle::serialize(std::ostream& out) const {
-    logOpenBlock("Serializing BattleScape", kPlace);
+    logOpenBlock("Serializing BattleScape", kBattlePlace);
     writeTerrainCellRecords(out);
     cellMap.serialize(out);
     if (battleHooks.serializeMessageLogs) {
@@ -117,7 +117,7 @@ void Battle::serialize(std::ostream& out) const {
 }
 
 Battle::Battle(std::istream& in) {
-    logOpenBlock("Unserializing saved BattleScape", kPlace);
+    logOpenBlock("Unserializing saved BattleScape", kBattlePlace);
     if (!unserialize(in)) failRead(in);
     JLog::closeBlock(2);
 }
@@ -263,11 +263,12 @@ bool Battle::unserialize(std::istream& in) {
     for (Handle<Entity>* unit : {&arrpTank, &area51Machine, &breachTurncoatA, &breachTurncoatB})
         if (!unit->unserialize(in)) return refuse(in, "it ends in the units of the mode's events");
     if (!readBinary(in, breachRound)) return refuse(in, "it ends in the breach round");
-    if (!exodusAreaTypes.unserialize(in, kExodusAreas, kExodusAreas) || !readBinary(in, exodusEvacArea) ||
-        !readVector(in, exodusEvacCells, kMaxSavedCount) || !readBinary(in, distressCallsSent))
+    if (!exodusAreaTypes.unserialize(in, kSavedExodusAreas, kSavedExodusAreas) ||
+        !readBinary(in, exodusEvacArea) || !readVector(in, exodusEvacCells, kMaxSavedCount) ||
+        !readBinary(in, distressCallsSent))
         return refuse(in, "the Exodus areas or evacuation zone are damaged or too large");
-    if (!cataclysmAreaTypes.unserialize(in, kCataclysmAreas, kCataclysmAreas) ||
-        !cataclysmAreaRotations.unserialize(in, kCataclysmAreas, kCataclysmAreas) ||
+    if (!cataclysmAreaTypes.unserialize(in, kSavedCataclysmAreas, kSavedCataclysmAreas) ||
+        !cataclysmAreaRotations.unserialize(in, kSavedCataclysmAreas, kSavedCataclysmAreas) ||
         !readBinary(in, cataclysmEvacArea) || !readVector(in, cataclysmEvacCells, kMaxSavedCount))
         return refuse(in, "the Cataclysm areas or evacuation zone are damaged or too large");
     for (const std::vector<Pos3D>* zone : {&exodusEvacCells, &cataclysmEvacCells})

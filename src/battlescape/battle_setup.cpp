@@ -19,7 +19,7 @@
 
 namespace {
 
-const char* const kPlace = "BS::initialize()";
+const char* const kSetupPlace = "BS::initialize()";
 constexpr int kFactionCount = 11;
 constexpr int kHostile = 0;
 constexpr int kNotHostile = 2;
@@ -57,7 +57,7 @@ Pos3D battleMapSize(int mode) {
 }
 
 bool Battle::initialize(int width, int height, int depth) {
-    logOpenBlock("Initializing BattleScape", kPlace);
+    logOpenBlock("Initializing BattleScape", kSetupPlace);
     phase = PHASE_SETUP;
     // A request left from the last game (a mission ended at a turn's end, then lost in an end
     // check) would end this one at its first acting phase.
@@ -93,10 +93,10 @@ bool Battle::initialize(int width, int height, int depth) {
     resetScoreNames();
     if (gameMode == GAME_CATACLYSM && !loadScenarioSettings()) return fail();
 
-    logInfo("Loading map...", kPlace);
+    logInfo("Loading map...", kSetupPlace);
     if (!buildMap(width, height, depth)) return fail();
 
-    logInfo("Loading Factions...", kPlace);
+    logInfo("Loading Factions...", kSetupPlace);
     arrpTank = area51Machine = breachTurncoatA = breachTurncoatB = Handle<Entity>();
     createFactions();
     if (battleHooks.loadFactions) battleHooks.loadFactions();
@@ -120,13 +120,13 @@ bool Battle::initialize(int width, int height, int depth) {
     currentFactionIndex = 0;
     currentFaction = getFaction(0);
     buildAlliances();
-    logInfo("..." + std::to_string(factions.size()) + " Factions loaded", kPlace);
+    logInfo("..." + std::to_string(factions.size()) + " Factions loaded", kSetupPlace);
     if (!noAI)
         for (size_t i = 1; i < factions.size(); ++i)
             if (Faction* side = factions[i].get())
                 side->setAIDriver(std::make_unique<FactionAIDriver>(factions[i]));
 
-    logInfo("Initializing lightmaps", kPlace);
+    logInfo("Initializing lightmaps", kSetupPlace);
     for (Matrix3D<int32_t>* layer : {&staticLight, &entityLight, &fireLight, &lightMap, &areaMarks}) {
         layer->create(width, height, depth);
         layer->clear();

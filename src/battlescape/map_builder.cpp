@@ -16,7 +16,7 @@
 
 namespace {
 
-const char* const kPlace = "BS::initialize()";
+const char* const kBuildPlace = "BS::initialize()";
 
 /// The first record in compendium order that each key names.
 template <typename T, typename Keys>
@@ -56,7 +56,7 @@ bool Battle::buildMapFromChars(const Matrix3D<int>& cellChars, const Matrix3D<in
     const int sizeX = cellMap.getSizeX(), sizeY = cellMap.getSizeY(), sizeZ = cellMap.getSizeZ();
     const Pos3D size(sizeX, sizeY, sizeZ);
     if (cellChars.getMaxPos() != cellMap.getMaxPos() || propChars.getMaxPos() != cellMap.getMaxPos()) {
-        logError("Character grids of another size than the map " + toString(size), kPlace);
+        logError("Character grids of another size than the map " + toString(size), kBuildPlace);
         return false;
     }
 
@@ -70,19 +70,19 @@ bool Battle::buildMapFromChars(const Matrix3D<int>& cellChars, const Matrix3D<in
                 if (type == cellTypes.end()) {
                     logFatal("Read unknown map Cell key from area " + areaName(*this, x, y) + ", floor " +
                                  intToString(z) + ": '" + keyText(key) + "'",
-                             kPlace);
+                             kBuildPlace);
                     return false;
                 }
                 auto cell = std::make_unique<Cell>(type->second);
                 cell->setPos(x, y, z);
                 cellMap.at(x, y, z) = std::move(cell);
             }
-    logInfo("...created " + std::to_string(int64_t{sizeX} * sizeY * sizeZ) + " cells", kPlace);
+    logInfo("...created " + std::to_string(int64_t{sizeX} * sizeY * sizeZ) + " cells", kBuildPlace);
 
     adjustSlopes(Pos3D(0, 0, 0), size);
-    logInfo("...adjusted slopes", kPlace);
+    logInfo("...adjusted slopes", kBuildPlace);
 
-    logInfo("Loading props...", kPlace);
+    logInfo("Loading props...", kBuildPlace);
     const auto propTypes = firstRecordByKey(propCompendium, [](const PropData& p) {
         return std::array<int, 2>{p.mapKey, p.openMapKey};
     });
@@ -94,7 +94,7 @@ bool Battle::buildMapFromChars(const Matrix3D<int>& cellChars, const Matrix3D<in
         if (type == propTypes.end()) {
             logFatal("Read unknown map Prop key from area " + areaName(*this, x, y) + ", floor " +
                          intToString(z) + ": '" + keyText(key) + "'",
-                     kPlace);
+                     kBuildPlace);
             return;
         }
         const Handle<Prop> h = WorldFactories::createProp(type->second);
@@ -106,13 +106,13 @@ bool Battle::buildMapFromChars(const Matrix3D<int>& cellChars, const Matrix3D<in
         if (key == type->second->openMapKey) prop->setOpenLook();
         ++placed;
     });
-    logInfo("...created " + intToString(placed) + " props", kPlace);
+    logInfo("...created " + intToString(placed) + " props", kBuildPlace);
 
     forEachPosition([&](int x, int y, int z) {
         setOrientedAsciiCell(x, y, z);
         setOrientedAsciiProp(Pos3D(x, y, z));
     });
-    logInfo("...special cells/props modified", kPlace);
+    logInfo("...special cells/props modified", kBuildPlace);
 
     // Every link must exist before any count: a count looks at the neighbours' links.
     forEachPosition([](int x, int y, int z) {
@@ -125,6 +125,6 @@ bool Battle::buildMapFromChars(const Matrix3D<int>& cellChars, const Matrix3D<in
         cell.updateLinkCount();
         if (Prop* prop = cell.getProp().get()) prop->updateLinkCount();
     });
-    logInfo("...cell/prop support initialized", kPlace);
+    logInfo("...cell/prop support initialized", kBuildPlace);
     return true;
 }

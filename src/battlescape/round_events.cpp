@@ -27,7 +27,7 @@
 
 namespace {
 
-const char* const kPlace = "BS::update()";
+const char* const kUpdatePlace = "BS::update()";
 /// Where the clan squad lands, and where its AI is sent.
 const Cube clanLandingBox(35, 37, 1, 45, 47, 1);
 const Cube clanGoalBox(21, 32, 1, 58, 58, 1);
@@ -198,7 +198,7 @@ void Battle::clanLands() {
         if (!placed) {
             // Standing nowhere and on no side, it could only confuse whoever looks for it.
             logWarning("No free place for " + unit->getName() + " of the landing clan; it does not land",
-                       kPlace);
+                       kUpdatePlace);
             unit->destroy();
             continue;
         }
@@ -237,7 +237,7 @@ void Battle::exodusPlayerTurn() {
             }
         if (!unseen.empty()) candidates = std::move(unseen);
         if (candidates.empty()) {
-            logError("Somehow absolutely no okay areas...", kPlace);
+            logError("Somehow absolutely no okay areas...", kUpdatePlace);
             return;
         }
         const Pos2D area = randomElement(candidates);
@@ -313,7 +313,8 @@ void Battle::chooseEvacuationArea(bool secondZone) {
     }
     if (candidates.empty()) {
         // No zone, no particles, no sergeant's goal; a second zone keeps the first.
-        logError("No edge area is left for the evacuation zone in round " + std::to_string(round), kPlace);
+        logError("No edge area is left for the evacuation zone in round " + std::to_string(round),
+                 kUpdatePlace);
         return;
     }
     cataclysmEvacArea = randomElement(candidates);

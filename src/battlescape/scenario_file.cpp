@@ -23,7 +23,7 @@
 
 namespace {
 
-const char* const kPlace = "BS::initialize()";
+const char* const kScenarioPlace = "BS::initialize()";
 
 std::string quoted(const std::string& text) {
     return "\"" + text + "\"";
@@ -36,7 +36,7 @@ struct ScenarioLine {
     std::vector<std::string> tokens;
 
     bool fatal(const std::string& text) const {
-        logFatal(path + text, kPlace);
+        logFatal(path + text, kScenarioPlace);
         return false;
     }
     std::string inLine() const { return " in line " + intToString(number) + ": "; }
@@ -183,7 +183,8 @@ void applyFont(const ScenarioLine& line, const std::string& name) {
     const std::string current = battleHooks.fontSetName ? battleHooks.fontSetName() : std::string();
     if (name == current || (battleHooks.mapViewOpenedBefore && battleHooks.mapViewOpenedBefore())) return;
     if (battleHooks.setFontSetByName && battleHooks.setFontSetByName(name)) return;
-    logError(line.path + " syntax error" + line.inLine() + "font set not found (" + name + ")", kPlace);
+    logError(line.path + " syntax error" + line.inLine() + "font set not found (" + name + ")",
+             kScenarioPlace);
 }
 
 }  // namespace
@@ -191,11 +192,11 @@ void applyFont(const ScenarioLine& line, const std::string& name) {
 bool Battle::loadScenarioSettings() {
     for (auto& modes : scoreEnabled) modes[GAME_CATACLYSM] = 0;
     scenarioMessages.clear();
-    logInfo("Loading Cataclysm Settings...", kPlace);
+    logInfo("Loading Cataclysm Settings...", kScenarioPlace);
     const std::string path = dataFolder + "/maps/cataclysm_scenario.xt";
     std::ifstream file(path);
     if (!file) {
-        logFatal("Unable to open " + path, kPlace);
+        logFatal("Unable to open " + path, kScenarioPlace);
         return false;
     }
     std::string text;
@@ -234,9 +235,9 @@ bool Battle::loadScenarioSettings() {
     if ((evacATurn != 0 || evacBTurn != 0) && roadChances[0] != 100) {
         logFatal(path + " must require at least one road (\"[ROAD_CHANCE_1]100\") to use non-zero " +
                      "EVAC_A_TURN/EVAC_B_TURN values",
-                 kPlace);
+                 kScenarioPlace);
         return false;
     }
-    logInfo("...Cataclysm settings loaded", kPlace);
+    logInfo("...Cataclysm settings loaded", kScenarioPlace);
     return true;
 }

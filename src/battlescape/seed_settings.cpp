@@ -15,7 +15,7 @@
 
 namespace {
 
-const char* const kPlace = "BS::loadSeedSettings()";
+const char* const kSeedPlace = "BS::loadSeedSettings()";
 
 }  // namespace
 
@@ -35,11 +35,11 @@ bool cataclysmBreakScriptVar(const std::string& token, std::string& key, std::st
 }
 
 bool Battle::loadSeedSettings() {
-    logInfo("Loading Seed Settings...", kPlace);
+    logInfo("Loading Seed Settings...", kSeedPlace);
     const std::string path = dataFolder + "/maps/_seed.xt";
     std::ifstream file(path);
     if (!file) {
-        logFatal("Unable to open " + path, kPlace);
+        logFatal("Unable to open " + path, kSeedPlace);
         return false;
     }
     seedManual = false;
@@ -55,7 +55,7 @@ bool Battle::loadSeedSettings() {
         if (key != "[MAP_SEED]") {
             logFatal(path + " contains unrecognized script command beginning line " +
                          intToString(lineNumber) + ": \"" + tokens[0] + "\"",
-                     kPlace);
+                     kSeedPlace);
             return false;
         }
         seedGiven = true;
@@ -72,10 +72,10 @@ bool Battle::loadSeedSettings() {
     }
     if (!seedGiven) {
         mapSeed = 0;
-        logNotice(path + " gives no [MAP_SEED]; the map seed is recorded as 0", kPlace);
+        logNotice(path + " gives no [MAP_SEED]; the map seed is recorded as 0", kSeedPlace);
     }
     logInfo("...seeding map generation with value: " + intToString(mapSeed) +
                 (seedManual ? " (from " + path + ")" : std::string(" (random)")),
-            kPlace);
+            kSeedPlace);
     return true;
 }

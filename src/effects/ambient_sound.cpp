@@ -22,7 +22,7 @@ AmbientSoundSystem ambientSoundSystem;
 namespace {
 
 /// Each level between a sound and the cell it is heard in halves it.
-float levelFactor(int levels) {
+float ambientLevelFactor(int levels) {
     return std::ldexp(1.0f, -std::min(std::abs(levels), 160));
 }
 
@@ -122,7 +122,7 @@ void AmbientSoundSystem::addAmbientSound(const Prop& prop) {
                 entry->source = source;
                 entry->sound = sound;
                 entry->volume =
-                    static_cast<int32_t>(static_cast<float>(baseVolume(d)) * levelFactor(z - at.z));
+                    static_cast<int32_t>(static_cast<float>(baseVolume(d)) * ambientLevelFactor(z - at.z));
                 cell->addAmbientSound(std::move(entry));
             }
         }

@@ -18,10 +18,6 @@ namespace Particle3D {
 
 namespace {
 
-Cell* cellAt(const Pos3D& p) {
-    return cellMap.inBounds(p) ? cellMap.at(p).get() : nullptr;
-}
-
 bool profileFilled(int profile, const Pos3D& sub) {
     if (profile < 0 || profile >= OBJECT_PROFILE_TYPE_COUNT) return false;
     const Matrix2D<uint8_t>& grid = objectProfiles[static_cast<size_t>(profile)].grid;
@@ -78,7 +74,7 @@ bool Particle::leaveMap(const Pos3D& lastPos) {
         deathSteps();
         return die();
     }
-    const Cell* last = cellAt(lastPos);
+    const Cell* last = mapCellAt(lastPos);
     if (!last) {
         logFatal("lastPos " + toString(lastPos) + " is out of bounds for ground impact test",
                  "Particle::update()");
@@ -166,7 +162,7 @@ bool Particle::collide(const Pos3D& lastPos, bool newCell) {
 
 void Particle::strikeCell(const Pos3D& at, Handle<Item> item) {
     const ParticleSpecialData& shot = *carried_.shot;
-    Cell* cell = cellAt(at);
+    Cell* cell = mapCellAt(at);
     if (!cell || !shot.shotData) return;
     cell->takeHit(shot.shooter, shot.attackMode != ATTACK_MODE_MELEE, shot.abilities.get(), shot.shotData,
                   item);

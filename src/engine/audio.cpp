@@ -9,7 +9,7 @@
 
 namespace {
 constexpr int kFreeChannels = 16;
-const std::string Q = "\"";
+const std::string kSoundQuote = "\"";
 }  // namespace
 
 XAudio::XAudio(bool openDevice) {
@@ -81,12 +81,12 @@ int XAudio::playSound(int index, int loops) {
         if (busy == channelCount_ - reservedCount_) {
             ++channelCount_;
             Mix_AllocateChannels(channelCount_);
-            logInfo("No free channels to play sound " + Q + s->name + Q + ", added another (->" +
-                        std::to_string(channelCount_) + ")",
+            logInfo("No free channels to play sound " + kSoundQuote + s->name + kSoundQuote +
+                        ", added another (->" + std::to_string(channelCount_) + ")",
                     "XAudio()::playSound()");
             channel = Mix_PlayChannelTimed(-1, s->chunk, loops, -1);
         } else {
-            logError("Failed to play sound " + Q + s->name + Q, "XAudio()::playSound()");
+            logError("Failed to play sound " + kSoundQuote + s->name + kSoundQuote, "XAudio()::playSound()");
         }
     }
     if (channel >= 0) Mix_Volume(channel, mixerVolume_);
@@ -101,7 +101,8 @@ int XAudio::playSound(int groupTag, int index, int loops, int fadeInMs) {
     int result = fadeInMs != 0 ? Mix_FadeInChannelTimed(channel, s->chunk, loops, fadeInMs, -1)
                                : Mix_PlayChannelTimed(channel, s->chunk, loops, -1);
     if (result < 0)
-        logError("Failed to play sound " + Q + s->name + Q + ": " + SDL_GetError(), "XAudio()::playSound()");
+        logError("Failed to play sound " + kSoundQuote + s->name + kSoundQuote + ": " + SDL_GetError(),
+                 "XAudio()::playSound()");
     else
         Mix_Volume(result, mixerVolume_);
     return result;

@@ -27,8 +27,10 @@ XClock* gameClock = nullptr;
 SetVideoModeCall sdlSetVideoMode = SDL_SetVideoMode;
 
 namespace {
-const char Q = '"';
-uint32_t sdlTicks() { return SDL_GetTicks(); }
+const char kEngineQuote = '"';
+uint32_t engineTicks() {
+    return SDL_GetTicks();
+}
 }  // namespace
 
 void KILN::configure(int screenWidth, int screenHeight, int defaultGlyphWidth, int defaultGlyphHeight,
@@ -69,7 +71,7 @@ void KILN::startSDL() {
                  "KILN_Init()");
         return;
     }
-    JLog::setTickSource(sdlTicks);
+    JLog::setTickSource(engineTicks);
     const SDL_VideoInfo* info = SDL_GetVideoInfo();
     desktopWidth_ = info ? info->current_w : 0;
     desktopHeight_ = info ? info->current_h : 0;
@@ -79,9 +81,15 @@ bool KILN::refusesVideoDriver(const std::string& driver, const std::string& requ
     return (driver == "caca" || driver == "aalib") && requested != driver;
 }
 
-int KILN::getGlyphWidth() const { return currentFontSet_ ? currentFontSet_->glyphWidth : defaultGlyphWidth_; }
-int KILN::getGlyphHeight() const { return currentFontSet_ ? currentFontSet_->glyphHeight : defaultGlyphHeight_; }
-std::string KILN::getFontSetName() const { return currentFontSet_ ? currentFontSet_->name : std::string(); }
+int KILN::getGlyphWidth() const {
+    return currentFontSet_ ? currentFontSet_->glyphWidth : defaultGlyphWidth_;
+}
+int KILN::getGlyphHeight() const {
+    return currentFontSet_ ? currentFontSet_->glyphHeight : defaultGlyphHeight_;
+}
+std::string KILN::getFontSetName() const {
+    return currentFontSet_ ? currentFontSet_->name : std::string();
+}
 
 void KILN::setCaption(const std::string& title, const std::string& iconTitle) {
     title_ = title;
@@ -89,7 +97,9 @@ void KILN::setCaption(const std::string& title, const std::string& iconTitle) {
     applyCaption();
 }
 
-void KILN::applyCaption() { SDL_WM_SetCaption(title_.c_str(), iconTitle_.c_str()); }
+void KILN::applyCaption() {
+    SDL_WM_SetCaption(title_.c_str(), iconTitle_.c_str());
+}
 
 void KILN::showTimedText(const std::string& text) {
     statusText_ = text;
@@ -103,7 +113,8 @@ std::string KILN::timedText(uint32_t now) const {
 }
 
 void KILN::mapGlyph(int fontType, int code, int column, int row) {
-    if (fontType >= 0 && fontType < static_cast<int>(fontTypes_.size())) fontTypes_[fontType].mapGlyph(code, column, row);
+    if (fontType >= 0 && fontType < static_cast<int>(fontTypes_.size()))
+        fontTypes_[fontType].mapGlyph(code, column, row);
 }
 
 void KILN::mapGlyphRange(int fontType, int firstCode, int lastCode, int column, int row) {
@@ -111,7 +122,9 @@ void KILN::mapGlyphRange(int fontType, int firstCode, int lastCode, int column, 
         fontTypes_[fontType].mapGlyphRange(firstCode, lastCode, column, row);
 }
 
-void KILN::removeFontSet(int index) { fontSets_.erase(fontSets_.begin() + index); }
+void KILN::removeFontSet(int index) {
+    fontSets_.erase(fontSets_.begin() + index);
+}
 
 void KILN::loadFonts(int fontsPerSet, const std::vector<XFontTypeDesc>& descriptions) {
     logInfo("Initializing font type data");
@@ -135,7 +148,9 @@ void KILN::loadFonts(int fontsPerSet, const std::vector<XFontTypeDesc>& descript
     logOpenBlock("Loading fonts");
     std::vector<std::string> available;
     if (resourceMgr) resourceMgr->enumerateFiles(fontFolder_, available, "png");
-    if (available.empty()) logFatal("No fonts found in " + std::string(1, Q) + fontFolder_ + Q, "KILN::loadFonts()");
+    if (available.empty())
+        logFatal("No fonts found in " + std::string(1, kEngineQuote) + fontFolder_ + kEngineQuote,
+                 "KILN::loadFonts()");
 
     const std::string configPath = fontFolder_ + "/" + "_config.xt";
     std::ifstream config(configPath);
@@ -155,7 +170,8 @@ void KILN::loadFonts(int fontsPerSet, const std::vector<XFontTypeDesc>& descript
                 logFatal("Unable to load default font set (" + name + ")", "KILN::loadFonts()");
                 removeFontSet(index);
             } else {
-                logError("Unable to load font set " + std::string(1, Q) + name + Q, "KILN::loadFonts()");
+                logError("Unable to load font set " + std::string(1, kEngineQuote) + name + kEngineQuote,
+                         "KILN::loadFonts()");
                 removeFontSet(index);
             }
             continue;
@@ -176,7 +192,8 @@ void KILN::loadFonts(int fontsPerSet, const std::vector<XFontTypeDesc>& descript
 
     currentFontSetIndex_ = 0;
     currentFontSet_ = fontSets_[0].get();
-    if (currentFontSet_->glyphWidth != defaultGlyphWidth_ || currentFontSet_->glyphHeight != defaultGlyphHeight_)
+    if (currentFontSet_->glyphWidth != defaultGlyphWidth_ ||
+        currentFontSet_->glyphHeight != defaultGlyphHeight_)
         setVideoMode();
 }
 
@@ -188,9 +205,11 @@ void KILN::setVideoMode() {
     }
     const Uint32 flags = SDL_ANYFORMAT | (fullscreen_ ? SDL_FULLSCREEN : 0);
     const int neededW = screenWidth_ * getGlyphWidth(), neededH = screenHeight_ * getGlyphHeight();
-    const int targetW = fullscreen_ ? desktopWidth_ : neededW, targetH = fullscreen_ ? desktopHeight_ : neededH;
+    const int targetW = fullscreen_ ? desktopWidth_ : neededW,
+              targetH = fullscreen_ ? desktopHeight_ : neededH;
     if (neededW > targetW || neededH > targetH) {
-        logFatal("Unsupported fullscreen mode (fonts filtered assuming no custom fullscreen resolution)", place);
+        logFatal("Unsupported fullscreen mode (fonts filtered assuming no custom fullscreen resolution)",
+                 place);
         return;
     }
     int bestW = 99999, bestH = 99999;
@@ -205,7 +224,8 @@ void KILN::setVideoMode() {
     } else {
         for (int i = 0; modes[i]; ++i) {
             const int w = modes[i]->w, h = modes[i]->h;
-            if (w >= targetW && w <= bestW && h >= targetH && h <= bestH && SDL_VideoModeOK(w, h, 32, flags)) {
+            if (w >= targetW && w <= bestW && h >= targetH && h <= bestH &&
+                SDL_VideoModeOK(w, h, 32, flags)) {
                 bestW = w;
                 bestH = h;
             }
@@ -220,7 +240,8 @@ void KILN::setVideoMode() {
     if (!surface) {
         const std::string error = SDL_GetError();
         if (previous) {
-            SDL_Surface* restored = sdlSetVideoMode(previousW, previousH, 32, previousFlags & (SDL_ANYFORMAT | SDL_FULLSCREEN));
+            SDL_Surface* restored =
+                sdlSetVideoMode(previousW, previousH, 32, previousFlags & (SDL_ANYFORMAT | SDL_FULLSCREEN));
             screenSurface = restored ? restored : SDL_GetVideoSurface();
         }
         logFatal("SDL_SetVideoMode() failed: " + error, place);

@@ -9,8 +9,10 @@
 #include "toolkit/log.h"
 
 namespace {
-const char Q = '"';
-std::string quoted(const std::string& s) { return std::string(1, Q) + s + Q; }
+const char kVfsQuote = '"';
+std::string quoted(const std::string& s) {
+    return std::string(1, kVfsQuote) + s + kVfsQuote;
+}
 }  // namespace
 
 std::string physfsLastError() {
@@ -36,8 +38,10 @@ std::string PhysFS::init(const std::string& commandLine) {
     if (base != std::string::npos) {
         const size_t start = base + 9;
         const size_t nextOption = commandLine.find(" -", start);
-        baseDir_ = commandLine.substr(start, nextOption == std::string::npos ? std::string::npos : nextOption - start);
-        if (!baseDir_.empty() && baseDir_[0] == '-') baseDir_.clear();  // "-basedir:" straight before an option
+        baseDir_ = commandLine.substr(
+            start, nextOption == std::string::npos ? std::string::npos : nextOption - start);
+        if (!baseDir_.empty() && baseDir_[0] == '-')
+            baseDir_.clear();  // "-basedir:" straight before an option
         while (!baseDir_.empty() && baseDir_.back() == ' ') baseDir_.pop_back();
     }
     if (baseDir_.empty()) {
@@ -45,15 +49,16 @@ std::string PhysFS::init(const std::string& commandLine) {
         baseDir_ = dir ? dir : "";
     }
     if (!PHYSFS_mount(baseDir_.c_str(), nullptr, 1))
-        error = "PHYSFS_addToSearchPath() failed to add base directory search path " + quoted(baseDir_) + ", " +
-                physfsLastError();
+        error = "PHYSFS_addToSearchPath() failed to add base directory search path " + quoted(baseDir_) +
+                ", " + physfsLastError();
     baseDir_ += "/";
 
     const size_t ext = commandLine.find("-ext:");
     if (ext != std::string::npos) {
         const size_t start = ext + 5;
         const size_t blank = commandLine.find(' ', start);
-        extension_ = "." + commandLine.substr(start, blank == std::string::npos ? std::string::npos : blank - start);
+        extension_ =
+            "." + commandLine.substr(start, blank == std::string::npos ? std::string::npos : blank - start);
     }
     return error;
 }
@@ -81,7 +86,9 @@ bool PhysFS::isValidPath(const std::string& path, bool prependBase) {
     return true;
 }
 
-bool PhysFS::exists(const std::string& path) const { return PHYSFS_exists(path.c_str()) != 0; }
+bool PhysFS::exists(const std::string& path) const {
+    return PHYSFS_exists(path.c_str()) != 0;
+}
 
 void PhysFS::enumerateFiles(const std::string& folder, std::vector<std::string>& out, std::string extension,
                             bool includeFolders) const {
@@ -93,7 +100,8 @@ void PhysFS::enumerateFiles(const std::string& folder, std::vector<std::string>&
         bool take = extension.empty() || name.find(extension) != std::string::npos;
         if (!take && includeFolders) {
             PHYSFS_Stat st;
-            take = PHYSFS_stat((folder + "/" + name).c_str(), &st) && st.filetype == PHYSFS_FILETYPE_DIRECTORY;
+            take =
+                PHYSFS_stat((folder + "/" + name).c_str(), &st) && st.filetype == PHYSFS_FILETYPE_DIRECTORY;
         }
         if (take) out.push_back(name);
     }
@@ -126,7 +134,9 @@ bool XResourceMgr::isValidPath(const std::string& path, bool prependBase) {
     return physfs_->isValidPath(path, prependBase);
 }
 
-bool XResourceMgr::exists(const std::string& path) const { return physfs_->exists(path); }
+bool XResourceMgr::exists(const std::string& path) const {
+    return physfs_->exists(path);
+}
 
 void XResourceMgr::enumerateFiles(const std::string& folder, std::vector<std::string>& out,
                                   const std::string& extension) const {

@@ -15,7 +15,7 @@ bool modVersionMismatch = false;
 
 namespace {
 
-const char* const kPlace = "main()";
+const char* const kReleasePlace = "main()";
 
 }  // namespace
 
@@ -26,7 +26,7 @@ std::string modReleasePath() {
 bool readModRelease(const std::string& path) {
     std::ifstream file(path);
     if (!file) {
-        logFatal("Unable to open " + path, kPlace);
+        logFatal("Unable to open " + path, kReleasePlace);
         return false;
     }
     std::string line;
@@ -40,13 +40,13 @@ bool readModRelease(const std::string& path) {
         if (key != "[QUARROW_RELEASE]") {
             logFatal(path + " contains unrecognized script command beginning line " +
                          std::to_string(lineNumber) + ": \"" + fields[0] + "\"",
-                     kPlace);
+                     kReleasePlace);
             return false;
         }
         modRelease = value;
     }
     if (modRelease == "Unknown") {
-        logFatal(path + " does not contain required version info", kPlace);
+        logFatal(path + " does not contain required version info", kReleasePlace);
         return false;
     }
     return true;

@@ -15,7 +15,7 @@ CSideview* sideviewConsole = nullptr;
 
 namespace {
 
-constexpr int kMapCells = 60;
+constexpr int kSideviewMapCells = 60;
 
 }  // namespace
 
@@ -27,7 +27,7 @@ void CSideview::computePositions() {
     const Pos2D& o = map_->viewOffset;
     const int height = cellMap.getSizeY(), depth = cellMap.getSizeZ();
     abovePos = Pos2D(o.x, std::max(0, o.y - depth));
-    belowPos = Pos2D(o.x, std::min(o.y + height, kMapCells - depth));
+    belowPos = Pos2D(o.x, std::min(o.y + height, kSideviewMapCells - depth));
 }
 
 void CSideview::drawCell(const Pos3D& c, int col, int row) {

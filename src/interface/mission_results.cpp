@@ -20,13 +20,13 @@ const char* const resultsNewsLine = "Visit quarrow.example.org/news for the late
 
 namespace {
 
-constexpr int kCentre = 80;
+constexpr int kResultsCentre = 80;
 constexpr int kLeft = 65;
 constexpr int kRight = 95;
 const std::string kOpen = "\\f0\\";
 const std::string kClose = "\\x\\";
 
-void setInlineColor0(const XColor& color) {
+void setResultsColor0(const XColor& color) {
     if (inlineColors.empty()) inlineColors.resize(1);
     inlineColors[0] = color;
 }
@@ -37,7 +37,7 @@ std::string modeName() {
     return std::string();
 }
 
-bool enabledNow(int score) {
+bool scoreEnabledNow(int score) {
     return gameMode >= 0 && gameMode < kGameModeCount &&
            scoreEnabled[static_cast<size_t>(score)][gameMode] != 0;
 }
@@ -66,10 +66,10 @@ void CMissionResults::render() {
     if (isHidden()) return;
     clear();
     setForeColor(green3);
-    setInlineColor0(green1);
+    setResultsColor0(green1);
     const std::string& closing = victory_ ? scenarioSuccessText : scenarioFailureText;
-    if (!closing.empty()) printWrapped(kCentre, victory_ ? 5 : 6, 60, 7, 1, closing);
-    printWrapped(kCentre, 15, 60, 5, 1,
+    if (!closing.empty()) printWrapped(kResultsCentre, victory_ ? 5 : 6, 60, 7, 1, closing);
+    printWrapped(kResultsCentre, 15, 60, 5, 1,
                  modeName() + (victory_ ? ": Mission Complete!\n\n" : ": Mission Failed!\n\n") + kOpen +
                      "(F10 to restart / F4 to quit)" + kClose);
     if (gameMode == GAME_SANDBOX) {
@@ -85,7 +85,7 @@ void CMissionResults::render() {
     }
 
     int y = 20;
-    setInlineColor0(red3);
+    setResultsColor0(red3);
     print(kLeft, y++, 0, kOpen + "Performance" + kClose);
     for (int i = 0; i < kTotalScoreEnd; ++i) {
         const int32_t count = scorekeeper.getScore(i);
@@ -103,7 +103,7 @@ void CMissionResults::render() {
     const auto statsBlock = [&](const char* title, int first, int end, int list) {
         print(kLeft, y++, 0, kOpen + title + kClose);
         for (int i = first; i < end; ++i) {
-            if (!enabledNow(i)) continue;
+            if (!scoreEnabledNow(i)) continue;
             print(kLeft, y, 0, scoreNames[static_cast<size_t>(i)]);
             print(kRight, y++, 2, std::to_string(scorekeeper.getScore(i)));
         }
@@ -119,11 +119,11 @@ void CMissionResults::render() {
 
     // A record that could not be written is no record: no path to point at.
     if (!recordPath_.empty()) {
-        setInlineColor0(green1);
-        printWrapped(kCentre, y, 120, 1, 1, kOpen + "Stats and log output to " + recordPath_ + kClose);
+        setResultsColor0(green1);
+        printWrapped(kResultsCentre, y, 120, 1, 1, kOpen + "Stats and log output to " + recordPath_ + kClose);
     }
-    setInlineColor0(gray3);
-    printWrapped(kCentre, 56, 120, 1, 1, kOpen + resultsFutureLine + kClose);
-    printWrapped(kCentre, 58, 120, 1, 1, kOpen + resultsNewsLine + kClose);
+    setResultsColor0(gray3);
+    printWrapped(kResultsCentre, 56, 120, 1, 1, kOpen + resultsFutureLine + kClose);
+    printWrapped(kResultsCentre, 58, 120, 1, 1, kOpen + resultsNewsLine + kClose);
     renderChildren();
 }

@@ -12,6 +12,7 @@
 #include "data/item_data.h"
 #include "data/name_tables.h"
 #include "data/race_data.h"
+#include "missions/faction_ids.h"
 #include "toolkit/compendium.h"
 #include "toolkit/log.h"
 #include "toolkit/random.h"
@@ -29,9 +30,6 @@ bool arrpSecondUniqueSpawned = false;
 
 namespace {
 
-constexpr int kAlienFaction = 1;
-constexpr int kCivilianFaction = 6;
-constexpr int kOwnAI = 6;
 constexpr int kBoxTries = 100;
 constexpr int kArrpTries = 50;
 constexpr int kArrpSlots = 4;

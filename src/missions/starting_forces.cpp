@@ -4,6 +4,7 @@
 
 #include "data/item_data.h"
 #include "data/name_tables.h"
+#include "missions/faction_ids.h"
 #include "toolkit/compendium.h"
 #include "toolkit/log.h"
 #include "world/battlescape.h"
@@ -13,10 +14,6 @@
 
 namespace {
 
-constexpr int kPlayerFaction = 0;
-constexpr int kAlienFaction = 1;
-/// The definition's own AI type.
-constexpr int kOwnAI = 6;
 constexpr int kFacingNorth = 0;
 constexpr int kFacingSouth = 4;
 /// The sandbox map is 40 cells wide; below this row the rows end at x = 22.

@@ -10,17 +10,19 @@ Cartographer2D cartographer2D;
 
 namespace {
 
-constexpr int8_t kOffsets[4][2] = {{-1, 0}, {+1, 0}, {0, -1}, {0, +1}};
+constexpr int8_t kOffsets2D[4][2] = {{-1, 0}, {+1, 0}, {0, -1}, {0, +1}};
 // Past this the stamps restart from 10 after a wipe of every mark: once per 499,996 searches.
-constexpr int32_t kWipeAbove = 1000000;
-constexpr int64_t kMaxCells = int64_t{1} << 28;
+constexpr int32_t kWipeAbove2D = 1000000;
+constexpr int64_t kMaxCells2D = int64_t{1} << 28;
 
 }  // namespace
 
-Cartographer2D::Cartographer2D(int width, int height) { resize(width, height); }
+Cartographer2D::Cartographer2D(int width, int height) {
+    resize(width, height);
+}
 
 void Cartographer2D::resize(int width, int height) {
-    if (width < 0 || height < 0 || int64_t{width} * height > kMaxCells) {
+    if (width < 0 || height < 0 || int64_t{width} * height > kMaxCells2D) {
         logError("Invalid path grid size " + std::to_string(width) + "x" + std::to_string(height) +
                      ", using an empty grid",
                  "Cartographer2D::resize()");
@@ -39,7 +41,7 @@ void Cartographer2D::release() {
 }
 
 void Cartographer2D::startSearch(int startCell) {
-    if (closedStamp_ > kWipeAbove) {
+    if (closedStamp_ > kWipeAbove2D) {
         for (Node& node : nodes_) node.mark = 0;
         closedStamp_ = 10;
     }
@@ -64,7 +66,7 @@ int Cartographer2D::search(int start, int goalX, int goalY, const std::vector<in
 
         const Pos2D p = coordinates(c);
         const int gc = nodes_[c].g;
-        for (const auto& offset : kOffsets) {
+        for (const auto& offset : kOffsets2D) {
             const int nx = p.x + offset[0], ny = p.y + offset[1];
             if (!inBounds(nx, ny)) continue;
             const int n = index(nx, ny);

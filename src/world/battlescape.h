@@ -111,6 +111,13 @@ Handle<Faction> findTimedFactionChange(Handle<Entity> entity);
 
 /// The battle's map of cells; each cell owned here.
 extern Matrix3D<std::unique_ptr<Cell>> cellMap;
+/// The map's cell at a place; null outside the map.
+inline Cell* mapCellAt(const Pos3D& p) {
+    return cellMap.inBounds(p) ? cellMap.at(p).get() : nullptr;
+}
+inline Cell* mapCellAt(int x, int y, int z) {
+    return cellMap.inBounds(x, y, z) ? cellMap.at(x, y, z).get() : nullptr;
+}
 /// The terrain types the map builder uses for ground and earth.
 extern const CellData* groundCellRecord;
 extern const CellData* earthCellRecord;

@@ -24,13 +24,9 @@
 namespace {
 
 /// The price of standing up before the first step.
-constexpr int kStandUpCost = 8;
+constexpr int kStandUpTime = 8;
 
-const Cell* cellAt(int x, int y, int z) {
-    return cellMap.inBounds(x, y, z) ? cellMap.at(x, y, z).get() : nullptr;
-}
-
-int levelsOf(int height) {
+int levelsOfHeight(int height) {
     return height % 9 == 0 ? height / 9 : height / 9 + 1;
 }
 
@@ -104,7 +100,7 @@ bool BattleScape::findPath(const Pos3D& from, const Pos3D& to, Entity* entity, s
         static Bresenham3DStepper stepper;
         stepper.init(from, to);
         int facing = entity->getFacing();
-        if (entity->isKneeling()) tuCost += kStandUpCost;
+        if (entity->isKneeling()) tuCost += kStandUpTime;
         path.push_back(entity->getOrigin());
         const int length = std::max(std::abs(to.x - from.x), std::abs(to.y - from.y));
         Pos3D previous = from;
@@ -125,7 +121,7 @@ bool BattleScape::findPath(const Pos3D& from, const Pos3D& to, Entity* entity, s
     if (!cartographer3D.findPath(from, to, entityMovementCallback, entity, path)) return false;
     tuCost = staminaCost = 0;
     int facing = entity->getFacing();
-    if (entity->isKneeling()) tuCost += kStandUpCost;
+    if (entity->isKneeling()) tuCost += kStandUpTime;
     for (size_t i = 1; i < path.size(); ++i) {
         chargeTurns(*entity, path[i - 1], path[i], facing, tuCost, staminaCost);
         int stepCost = 0;
@@ -140,11 +136,11 @@ bool BattleScape::isValidEntitySpawnPos(const Pos3D& pos, const EntityData* type
     const RaceData* race = type ? type->race : nullptr;
     if (!race || !cellMap.inBounds(pos)) return false;
     const int size = std::max(race->size, 1);
-    const int levels = levelsOf(race->standingHeight);
+    const int levels = levelsOfHeight(race->standingHeight);
     // Every size: a unit taller than the map is deep would be placed below its top.
     if (pos.z + levels - 1 >= cellMap.getSizeZ()) return false;
     if (size == 1) {
-        const Cell* cell = cellAt(pos.x, pos.y, pos.z);
+        const Cell* cell = mapCellAt(pos.x, pos.y, pos.z);
         if (!cell || !cell->isPassableWithProp() || cell->getEntity().get()) return false;
         return !needSupport || !cell->isEmpty();
     }
@@ -153,7 +149,7 @@ bool BattleScape::isValidEntitySpawnPos(const Pos3D& pos, const EntityData* type
     for (int z = pos.z; z < pos.z + levels; ++z)
         for (int x = pos.x; x < pos.x + size; ++x)
             for (int y = pos.y; y < pos.y + size; ++y) {
-                const Cell* cell = cellAt(x, y, z);
+                const Cell* cell = mapCellAt(x, y, z);
                 if (!cell || !cell->isPassableWithProp() || cell->getEntity().get()) return false;
                 if (z > pos.z && cell->isDataFlagA()) return false;
                 if (z == pos.z && !cell->isEmpty()) supported = true;
@@ -162,26 +158,26 @@ bool BattleScape::isValidEntitySpawnPos(const Pos3D& pos, const EntityData* type
 }
 
 bool BattleScape::isValidPropSpawnPos(const Pos3D& pos, const PropData* type, bool needFloor) const {
-    const Cell* cell = cellAt(pos.x, pos.y, pos.z);
+    const Cell* cell = mapCellAt(pos.x, pos.y, pos.z);
     if (!cell || !type || cell->getProp().get() || !cell->isPassable()) return false;
     if (cell->getEntity().get() && !type->passable && type->doorOpenCost == 0) return false;
     return !needFloor || !cell->isEmpty();
 }
 
 bool BattleScape::isValidItemSpawnPos(const Pos3D& pos, const ItemData*, bool needFloor) const {
-    const Cell* cell = cellAt(pos.x, pos.y, pos.z);
+    const Cell* cell = mapCellAt(pos.x, pos.y, pos.z);
     if (!cell || !cell->isPassable()) return false;
     if (const Prop* prop = cell->getProp().get(); prop && !prop->isOpen()) return false;
     return !needFloor || !cell->isEmpty();
 }
 
 void addEntityInCell(const Pos3D& pos, std::vector<Handle<Entity>>& list) {
-    const Cell* cell = cellAt(pos.x, pos.y, pos.z);
+    const Cell* cell = mapCellAt(pos.x, pos.y, pos.z);
     if (cell && cell->getEntity().get()) list.push_back(cell->getEntity());
 }
 
 void addPropInCell(const Pos3D& pos, std::vector<Handle<Prop>>& list) {
-    const Cell* cell = cellAt(pos.x, pos.y, pos.z);
+    const Cell* cell = mapCellAt(pos.x, pos.y, pos.z);
     if (cell && cell->getProp().get()) list.push_back(cell->getProp());
 }
 

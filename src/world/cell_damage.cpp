@@ -29,10 +29,6 @@
 
 namespace {
 
-Cell* cellAtPos(const Pos3D& p) {
-    return cellMap.inBounds(p) ? cellMap.at(p).get() : nullptr;
-}
-
 bool gravityOn() {
     return battleScape && battleScape->isGravityOn();
 }
@@ -89,7 +85,7 @@ bool Cell::takeDamage(int amount, int damageType, bool destroy, bool noRubble, i
     }
 
     const Pos3D p = pos;
-    const Cell* below = p.z > 0 ? cellAtPos(Pos3D(p, 0, 0, -1)) : nullptr;
+    const Cell* below = p.z > 0 ? mapCellAt(Pos3D(p, 0, 0, -1)) : nullptr;
     if (p.z == 0 || (below && below->isEarth() && amount - integrity < below->getDataValueB())) {
         if (becomeGround(*this)) supportChecks();
         return true;
@@ -107,7 +103,7 @@ bool Cell::takeDamage(int amount, int damageType, bool destroy, bool noRubble, i
 
 void Cell::checkPropInOpenAir(const Pos3D& p, const CellData* oldType, int amount, int damageType,
                               bool noRubble) {
-    Cell* cell = cellAtPos(p);
+    Cell* cell = mapCellAt(p);
     if (!cell) return;
     const Handle<Prop> held = cell->prop;
     if (gravityOn() && held.notNull() && !battleScape->isPropFalling(held)) {
@@ -120,7 +116,7 @@ void Cell::checkPropInOpenAir(const Pos3D& p, const CellData* oldType, int amoun
 
 void Cell::finishOpenAir(const Pos3D& p, const CellData* oldType, int amount, int damageType, bool noRubble,
                          Handle<Prop> fallingProp) {
-    Cell* cell = cellAtPos(p);
+    Cell* cell = mapCellAt(p);
     if (!cell) return;
     if (fallingProp.notNull() && battleScape) battleScape->addState(std::make_unique<SPropFall>(fallingProp));
     if (const Entity* unit = cell->entity.get(); unit && unit->shouldFall(false, false) && battleScape)
@@ -155,7 +151,7 @@ void Cell::finishOpenAir(const Pos3D& p, const CellData* oldType, int amount, in
     if (!noRubble && cell->prop.isNull() && oldType)
         placeRubble(oldType->rubble, p, amount - oldType->integrity, damageType);
     if (p.z > 0)
-        if (Cell* below = cellAtPos(Pos3D(p, 0, 0, -1)); below && below->isEarth() && becomeGround(*below))
+        if (Cell* below = mapCellAt(Pos3D(p, 0, 0, -1)); below && below->isEarth() && becomeGround(*below))
             below->supportChecks();
 }
 

@@ -16,10 +16,6 @@ namespace {
 /// The internal sound group of doors.
 constexpr int kDoorSoundGroup = 17;
 
-Cell* cellAt(int x, int y, int z) {
-    return cellMap.inBounds(x, y, z) ? cellMap.at(x, y, z).get() : nullptr;
-}
-
 /// Gathers the door group of `start`: the cell, the open-air cells above it that pass, then
 /// four straight runs on its level (west, east, north, south), each cell with its own column.
 /// A door is gathered only along the straight lines through `start`. `passes` is the test of
@@ -29,7 +25,7 @@ template <typename Passes, typename Blocked, typename Visit>
 bool gatherDoorGroup(Cell& start, Passes&& passes, Blocked&& blocked, Visit&& visit) {
     auto column = [&](const Pos3D& base) {
         for (int z = base.z + 1; z < cellMap.getSizeZ(); ++z) {
-            Cell* cell = cellAt(base.x, base.y, z);
+            Cell* cell = mapCellAt(base.x, base.y, z);
             if (!cell || !cell->isEmpty() || !passes(*cell) || blocked(*cell)) return;
             visit(*cell);
         }
@@ -40,7 +36,7 @@ bool gatherDoorGroup(Cell& start, Passes&& passes, Blocked&& blocked, Visit&& vi
     const int steps[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
     for (const auto& step : steps)
         for (int k = 1;; ++k) {
-            Cell* cell = cellAt(c.x + step[0] * k, c.y + step[1] * k, c.z);
+            Cell* cell = mapCellAt(c.x + step[0] * k, c.y + step[1] * k, c.z);
             if (!cell || !passes(*cell)) break;
             if (blocked(*cell)) return false;
             visit(*cell);

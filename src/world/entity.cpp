@@ -23,6 +23,7 @@
 #include "world/item.h"
 #include "world/multiturn_action.h"
 #include "world/special_abilities.h"
+#include "world/traits.h"
 #include "world/world_factories.h"
 #include "world/world_objects.h"
 
@@ -39,7 +40,6 @@ const Pos3D kUnplaced(-100, -100, -100);
 // Bounds of the saved form: far beyond what any unit holds in play.
 constexpr uint32_t kMaxSavedBodyParts = 256;
 constexpr uint32_t kMaxSavedSlots = 1024;
-constexpr uint32_t kMaxSavedTraits = 4096;
 constexpr uint32_t kMaxSavedOccupied = 3 * 3 * 64;
 /// The largest battle map (the Exodus mode's); a field of view is never larger.
 constexpr int kMaxMapX = 60, kMaxMapY = 60, kMaxMapZ = 6;

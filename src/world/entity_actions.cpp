@@ -35,10 +35,6 @@ bool unlimitedTU() {
     return battleScape && battleScape->isUnlimitedTU();
 }
 
-const Cell* cellAt(const Pos3D& p) {
-    return cellMap.inBounds(p) ? cellMap.at(p).get() : nullptr;
-}
-
 }  // namespace
 
 actionResultType Entity::changeFacing(int target, bool quiet, bool ignoreSpotting, bool free) {
@@ -93,7 +89,7 @@ bool Entity::hasRoomToStand() const {
     for (int k = kneelingLevels; k < standingLevels; ++k)
         for (int dx = 0; dx < size; ++dx)
             for (int dy = 0; dy < size; ++dy) {
-                const Cell* cell = cellAt(Pos3D(origin, dx, dy, k));
+                const Cell* cell = mapCellAt(Pos3D(origin, dx, dy, k));
                 if (!cell) return false;
                 const Entity* other = cell->getEntity().get();
                 if ((other && other != this) || !cell->isPassableFor(passing) || cell->blocksEntity(passing))

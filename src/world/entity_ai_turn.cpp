@@ -43,7 +43,7 @@ bool isGuard(int type) {
     return type == AI_GUARD || type == AI_DGUARD;
 }
 
-int roundNow() {
+int turnRoundNow() {
     return battleScape ? battleScape->getRound() : 0;
 }
 
@@ -265,7 +265,7 @@ void EntityAI::actRoam(Entity& self) {
 void EntityAI::actGoToGoal(Entity& self) {
     if (self.getOrigin() == goal) {
         aiState = AI_STATE_WAIT;
-        arrivalRound = roundNow();
+        arrivalRound = turnRoundNow();
         counter = randomGen.randInt(1, 3);
         return;
     }
@@ -274,7 +274,7 @@ void EntityAI::actGoToGoal(Entity& self) {
 }
 
 void EntityAI::actWait(Entity&) {
-    if (counter != 0 && (roundNow() == arrivalRound || isUnseenByHostiles(unit, nullptr))) {
+    if (counter != 0 && (turnRoundNow() == arrivalRound || isUnseenByHostiles(unit, nullptr))) {
         --counter;
         step = kStepEndTurn;
         return;
@@ -344,7 +344,7 @@ void EntityAI::actGuard(Entity& self) {
         if (self.getFacing() != homeFacing && !findNearestVisibleHostile()) step = kStepEndTurn;
         return;
     }
-    const int round = roundNow();
+    const int round = turnRoundNow();
     if (round < counter + 2) {
         step = kStepEndTurn;
         return;

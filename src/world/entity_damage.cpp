@@ -60,10 +60,6 @@ constexpr int kGroupHits = 16;
 /// Blood candidates drawn at most for one hit.
 constexpr int kBloodCandidates = 25;
 
-Cell* cellAt(const Pos3D& p) {
-    return cellMap.inBounds(p) ? cellMap.at(p).get() : nullptr;
-}
-
 bool runList(TriggeredAbilityList* list, int type, Entity* target) {
     if (!list || !battleHooks.checkTriggers) return false;
     return battleHooks.checkTriggers(*list, type, target, nullptr, nullptr, nullptr);
@@ -226,13 +222,13 @@ int Entity::takeDamage(int cause, const ItemData* weapon, const ExplosionData* e
                 const int dx = randomGen.randInt(-1, 1);
                 const int dy = randomGen.randInt(-1, 1);
                 const Pos3D c(base, dx, dy, 0);
-                const Cell* cell = cellAt(c);
+                const Cell* cell = mapCellAt(c);
                 if (cell && cell->isPassable() && std::find(stains.begin(), stains.end(), c) == stains.end())
                     stains.push_back(c);
             }
             for (Pos3D at : stains) {
-                Cell* cell = cellAt(at);
-                while (cell && cell->isEmpty() && at.z > 0) cell = cellAt(Pos3D(at, 0, 0, -1)), --at.z;
+                Cell* cell = mapCellAt(at);
+                while (cell && cell->isEmpty() && at.z > 0) cell = mapCellAt(Pos3D(at, 0, 0, -1)), --at.z;
                 if (cell && cell->isPassable()) cell->setBlood(getRace());
             }
         }
@@ -455,7 +451,7 @@ bool Entity::takeFallingImpact(int impactPerLevel, int levels, bool mayBePushed,
         cells.clear();
         footprintAt(at, cells);
         const bool free = std::all_of(cells.begin(), cells.end(), [&](const Pos3D& c) {
-            const Cell* cell = cellAt(c);
+            const Cell* cell = mapCellAt(c);
             if (!cell || !cell->isFreeFor(self)) return false;
             return !avoid || std::find(avoid->begin(), avoid->end(), c) == avoid->end();
         });

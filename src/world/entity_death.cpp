@@ -38,17 +38,13 @@
 namespace {
 
 constexpr int kMsgDropsHeld = 100;
-constexpr int kGroupVoices = 14;
+constexpr int kDeathVoices = 14;
 
-Cell* cellAt(const Pos3D& p) {
-    return cellMap.inBounds(p) ? cellMap.at(p).get() : nullptr;
-}
-
-Pos3D landingFor(const Pos3D& p) {
+Pos3D deathLandingFor(const Pos3D& p) {
     return battleScape ? battleScape->findItemLandingPos(p) : p;
 }
 
-bool runList(TriggeredAbilityList* list, int type, Entity* target) {
+bool runDeathList(TriggeredAbilityList* list, int type, Entity* target) {
     if (!list || !battleHooks.checkTriggers) return false;
     return battleHooks.checkTriggers(*list, type, target, nullptr, nullptr, nullptr);
 }
@@ -139,7 +135,7 @@ void Entity::die(int damageType, Handle<Entity> attacker, int cause, const ItemD
             } else {
                 getCenter(centre);
             }
-            worn->moveToCell(landingFor(centre), ITEM_MOVE_FELL, centre.z, ARMOR_REMOVE_DESTROY);
+            worn->moveToCell(deathLandingFor(centre), ITEM_MOVE_FELL, centre.z, ARMOR_REMOVE_DESTROY);
         }
         if (gone()) return;
     }
@@ -151,16 +147,16 @@ void Entity::die(int damageType, Handle<Entity> attacker, int cause, const ItemD
         Pos3D centre;
         getCenter(centre);
         if (cause == ENTITY_DAMAGE_MELEE || cause == ENTITY_DAMAGE_PROJECTILE)
-            playBattleSound(centre, getVoiceSound(ENTITY_SOUND_DEATH), kGroupVoices);
+            playBattleSound(centre, getVoiceSound(ENTITY_SOUND_DEATH), kDeathVoices);
         if (!occupied.empty()) {
             std::vector<Pos3D> order = occupied;
             shuffleVector(order);
             const int n = randomGen.randInt(1, static_cast<float>(order.size() - 1));
             for (int i = 0; i < n && i < static_cast<int>(order.size()); ++i)
-                if (Cell* cell = cellAt(order[static_cast<size_t>(i)])) cell->setBlood(getRace());
+                if (Cell* cell = mapCellAt(order[static_cast<size_t>(i)])) cell->setBlood(getRace());
         }
         for (const Pos3D& p : occupied)
-            if (Cell* cell = cellAt(p); cell && cell->getEntity() == self) cell->entityLeaves();
+            if (Cell* cell = mapCellAt(p); cell && cell->getEntity() == self) cell->entityLeaves();
 
         if (triggerAbilities(SA_TRIGGER_DEATH, this, this, nullptr, nullptr, nullptr, nullptr,
                              specialAbilities.get(), this, nullptr, nullptr, nullptr))
@@ -170,11 +166,12 @@ void Entity::die(int damageType, Handle<Entity> attacker, int cause, const ItemD
         bool acted = false;
         if (weaponAbilities && (cause == ENTITY_DAMAGE_MELEE || cause == ENTITY_DAMAGE_PROJECTILE)) {
             const bool melee = cause == ENTITY_DAMAGE_MELEE;
-            acted = runList(weaponAbilities, melee ? SA_TRIGGER_MELEE_KILLS_ENT : SA_TRIGGER_PROJ_KILLS_ENT,
-                            this);
+            acted = runDeathList(weaponAbilities,
+                                 melee ? SA_TRIGGER_MELEE_KILLS_ENT : SA_TRIGGER_PROJ_KILLS_ENT, this);
             if (!gone())
                 if (Entity* killer = attacker.get())
-                    acted |= runList(weaponAbilities,
+                    acted |=
+                        runDeathList(weaponAbilities,
                                      melee ? SA_TRIGGER_MELEE_KILLS_E2 : SA_TRIGGER_PROJ_KILLS_ENT2, killer);
         } else if (!weaponAbilities && explosion && cause == ENTITY_DAMAGE_EXPLOSION &&
                    !explosion->specialAbilities.empty()) {
@@ -197,7 +194,7 @@ void Entity::die(int damageType, Handle<Entity> attacker, int cause, const ItemD
                 corpse->setCountFlag(first);
                 first = false;
                 remains.push_back(made);
-                corpse->moveToCell(landingFor(p), ITEM_MOVE_FELL, p.z);
+                corpse->moveToCell(deathLandingFor(p), ITEM_MOVE_FELL, p.z);
                 if (gone()) return;
             }
         }
@@ -277,7 +274,7 @@ void Entity::destroy() {
     // A unit lying down left its cells when it fell; another unit may stand there now.
     if (bodyItems.empty())
         for (const Pos3D& p : occupied)
-            if (Cell* cell = cellAt(p); cell && cell->getEntity() == self) cell->entityLeaves();
+            if (Cell* cell = mapCellAt(p); cell && cell->getEntity() == self) cell->entityLeaves();
     const std::vector<Handle<Item>> bodies = std::move(bodyItems);
     bodyItems.clear();
     for (Handle<Item> h : bodies)
@@ -316,7 +313,7 @@ void Entity::dropAllItems() {
     } else {
         getCenter(centre);
     }
-    const Pos3D landing = landingFor(centre);
+    const Pos3D landing = deathLandingFor(centre);
     while (self.get() == this && !items.empty()) {
         const Handle<Item> last = items.back();
         Item* carried = last.get();
@@ -338,7 +335,7 @@ void Entity::dropAllItems() {
 void Entity::dropHeldItems(bool announce) {
     const Handle<Entity> self = handle;
     const Pos3D origin = getOrigin();
-    const Pos3D landing = landingFor(origin);
+    const Pos3D landing = deathLandingFor(origin);
     for (Handle<Item> h : std::vector<Handle<Item>>(items)) {
         Item* carried = h.get();
         if (!carried || !carried->getSlot() || carried->getSlot()->useType != SLOT_USE_H) continue;

@@ -24,8 +24,8 @@ namespace {
 
 constexpr int kMsgFalling = 84;
 constexpr int kMsgLandsOn = 58;
-constexpr int kMsgFallsUnconscious = 72;
-constexpr int kMsgDies = 78;
+constexpr int kMsgFallUnconscious = 72;
+constexpr int kMsgFallDies = 78;
 /// Time units the first level of a fall costs.
 constexpr int kFallCost = 6;
 /// The pace of one level: seen by the player, or not.
@@ -33,10 +33,6 @@ constexpr int kSeenLevelDelay = 400;
 constexpr int kUnseenLevelDelay = 100;
 /// Damage cause of props crushed by a landing unit.
 constexpr int kCauseCrushedByUnit = 4;
-
-Cell* cellAt(const Pos3D& p) {
-    return cellMap.inBounds(p) ? cellMap.at(p).get() : nullptr;
-}
 
 }  // namespace
 
@@ -66,7 +62,7 @@ bool Entity::fall(int* levels) {
     auto gone = [&] { return self.get() != this; };
     const Pos3D origin = getOrigin();
     if (origin.z <= 0) {
-        const Cell* cell = cellAt(origin);
+        const Cell* cell = mapCellAt(origin);
         logNotice("Entity \"" + name + "\" is falling from a cell (" +
                       (cell ? cell->getName() : std::string()) + ") at z=0 " + toString(origin),
                   place);
@@ -85,7 +81,7 @@ bool Entity::fall(int* levels) {
         logNotice(
             "Killing " + name + ", falling from " + toString(origin) + ", since absolutely nowhere to put it",
             place);
-        COMBAT_MSG(kMsgDies, "", "", "", this);
+        COMBAT_MSG(kMsgFallDies, "", "", "", this);
         die(DAMAGE_IM);
         return true;
     }
@@ -93,7 +89,7 @@ bool Entity::fall(int* levels) {
     std::vector<Pos3D> cells;
     footprintAt(landing, cells);
     for (const Pos3D& c : cells) {
-        Cell* cell = cellAt(c);
+        Cell* cell = mapCellAt(c);
         if (!cell) continue;
         const Handle<Entity> otherHandle = cell->getEntity();
         Entity* other = otherHandle.get();
@@ -105,10 +101,10 @@ bool Entity::fall(int* levels) {
             if (gone()) return true;
             if (holds) {
                 if (race && race->immuneToStun) {
-                    COMBAT_MSG(kMsgDies, "", "", "", this);
+                    COMBAT_MSG(kMsgFallDies, "", "", "", this);
                     die(DAMAGE_IM);
                 } else {
-                    COMBAT_MSG(kMsgFallsUnconscious, "", "", "", this);
+                    COMBAT_MSG(kMsgFallUnconscious, "", "", "", this);
                     fallUnconscious();
                 }
                 return true;

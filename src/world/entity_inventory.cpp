@@ -18,7 +18,7 @@
 namespace {
 
 /// Interface messages of the refusals.
-constexpr int kMsgNoTime = 5;
+constexpr int kMsgInventoryNoTime = 5;
 constexpr int kMsgActionInProgress = 26;
 constexpr int kMsgNoArmorInHand = 67;
 constexpr int kMsgArmorNotRemovable = 68;
@@ -108,7 +108,7 @@ void Entity::showMoveItemValidityMsg(int code, Handle<Item> itemHandle, const In
             SHOW_MSG(kMsgSlotFull, name, slotName(target), "", this);
             return;
         case 8:
-            SHOW_MSG(kMsgNoTime, "", "", "", this);
+            SHOW_MSG(kMsgInventoryNoTime, "", "", "", this);
             return;
         default:
             return;
@@ -138,7 +138,7 @@ void Entity::showLoadAmmoValidityMsg(int code, Handle<Item> ammoHandle, Handle<I
             SHOW_MSG(kMsgCannotLoad, nameOf(weaponHandle.get()), nameOf(ammoHandle.get()), "", this);
             return;
         case 3:
-            SHOW_MSG(kMsgNoTime, "", "", "", this);
+            SHOW_MSG(kMsgInventoryNoTime, "", "", "", this);
             return;
         default:
             return;
@@ -192,7 +192,7 @@ void Entity::showEquipArmorValidityMsg(int code) {
             SHOW_MSG(kMsgCannotPutOn, name, "", "", this);
             return;
         case 6:
-            SHOW_MSG(kMsgNoTime, "", "", "", this);
+            SHOW_MSG(kMsgInventoryNoTime, "", "", "", this);
             return;
         default:
             return;
@@ -231,7 +231,7 @@ void Entity::showRemoveArmorValidityMsg(int code) {
             SHOW_MSG(kMsgNoHandsToTakeOff, armourName, "", "", this);
             return;
         case 4:
-            SHOW_MSG(kMsgNoTime, "", "", "", this);
+            SHOW_MSG(kMsgInventoryNoTime, "", "", "", this);
             return;
         default:
             return;

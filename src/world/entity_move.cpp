@@ -20,11 +20,11 @@
 namespace {
 
 /// Interface messages of the walk.
-constexpr int kMsgNoTime = 5;
-constexpr int kMsgNoStamina = 6;
+constexpr int kMsgMoveNoTime = 5;
+constexpr int kMsgMoveNoStamina = 6;
 constexpr int kMsgNoRoute = 28;
 constexpr int kMsgDisplaced = 31;
-constexpr int kMsgSpotted = 32;
+constexpr int kMsgMoveSpotted = 32;
 constexpr int kMsgReaction = 33;
 
 /// Game time between steps while the map view shows the walker, and while it does not.
@@ -153,11 +153,11 @@ bool SEntityMove::update() {
             case TURN_OK:
                 break;
             case TURN_FAIL_TU:
-                return failWith(*unit, kMsgNoTime);
+                return failWith(*unit, kMsgMoveNoTime);
             case TURN_FAIL_STAMINA:
-                return failWith(*unit, kMsgNoStamina);
+                return failWith(*unit, kMsgMoveNoStamina);
             case TURN_STOP_SPOTTED:
-                SHOW_MSG(kMsgSpotted, "", "", "", unit);
+                SHOW_MSG(kMsgMoveSpotted, "", "", "", unit);
                 return finish(*unit);
             default:
                 logError("Unknown Entity::changeFacing() actionResultType", "SEntityMove::update()");
@@ -172,7 +172,7 @@ bool SEntityMove::update() {
                     fail();
                     return finish(*unit);
                 case KNEEL_FAIL_TU:
-                    return failWith(*unit, kMsgNoTime);
+                    return failWith(*unit, kMsgMoveNoTime);
                 default:
                     logError("Unknown Entity::toggleKneelState() actionResultType", "SEntityMove::update()");
             }
@@ -198,7 +198,7 @@ bool SEntityMove::update() {
                 SHOW_MSG(kMsgReaction, "", "", "", unit);
                 return finish(*unit);
             case MOVE_STOP_SPOTTED:
-                SHOW_MSG(kMsgSpotted, "", "", "", unit);
+                SHOW_MSG(kMsgMoveSpotted, "", "", "", unit);
                 return finish(*unit);
             case MOVE_FAIL_IMPOSSIBLE:
                 logError("MOVE_FAIL_IMPOSSIBLE is not a valid Entity::move() actionResultType here",
@@ -206,9 +206,9 @@ bool SEntityMove::update() {
                 fail();
                 return finish(*unit);
             case MOVE_FAIL_TU:
-                return failWith(*unit, kMsgNoTime);
+                return failWith(*unit, kMsgMoveNoTime);
             case MOVE_FAIL_STAMINA:
-                return failWith(*unit, kMsgNoStamina);
+                return failWith(*unit, kMsgMoveNoStamina);
             default:
                 logError("Unknown Entity::move() actionResultType", "SEntityMove::update()");
         }

@@ -39,7 +39,7 @@ constexpr int kMsgBerserk = 133;
 constexpr int kCombatPanicked = 75;
 constexpr int kCombatBerserk = 76;
 
-bool unlimitedTU() {
+bool panicUnlimitedTU() {
     return battleScape && battleScape->isUnlimitedTU();
 }
 
@@ -189,7 +189,7 @@ Handle<Item> SEntityPanic::chooseWeapon(Entity& panicking, const Pos3D& aimCell,
             if (!item || !item->isReadyInHand() || !item->getSlot()->canAttack) continue;
             if (item->getAttackModeAccuracy(m) == 0) continue;
             const int cost = panicking.getPercentOfMaxTU(item->getAttackModeCost(m));
-            if (!panicking.hasEnoughTime(cost) || (unlimitedTU() && cost > cheatBudget)) continue;
+            if (!panicking.hasEnoughTime(cost) || (panicUnlimitedTU() && cost > cheatBudget)) continue;
             const int rounds = item->getAmmoCount();
             if (rounds != -1 && rounds < item->getData()->getShotsPerAttack(m)) continue;
             candidates.push_back(h);
@@ -252,7 +252,7 @@ bool SEntityPanic::berserk(Entity& panicking) {
                                     false);
             else
                 battleScape->getPOF(unit, aimCell, cells, blockers, steps, &aim, segments, &apex, false);
-            if (unlimitedTU()) cheatBudget -= panicking.getPercentOfMaxTU(gun->getAttackModeCost(mode));
+            if (panicUnlimitedTU()) cheatBudget -= panicking.getPercentOfMaxTU(gun->getAttackModeCost(mode));
             battleScape->addState(std::make_unique<SEntityShoot>(unit, weapon, mode, aimCell, aim, segments,
                                                                  apex, nullptr,
                                                                  mode == ATTACK_MODE_BURST ? 0 : 1));

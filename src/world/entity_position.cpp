@@ -24,10 +24,6 @@ namespace {
 constexpr int kKindVanguard = 0;
 constexpr int kKindAlien = 1;
 
-Cell* cellAt(const Pos3D& p) {
-    return cellMap.inBounds(p) ? cellMap.at(p).get() : nullptr;
-}
-
 std::string unitText(const Entity& unit) {
     return unit.getName() + " (" + std::to_string(unit.getHandle().getRaw()) + ")";
 }
@@ -37,7 +33,7 @@ std::string unitText(const Entity& unit) {
 void Entity::changePos(const Pos3D& origin, bool leaveOld) {
     if (leaveOld)
         for (const Pos3D& p : occupied)
-            if (Cell* cell = cellAt(p)) cell->entityLeaves();
+            if (Cell* cell = mapCellAt(p)) cell->entityLeaves();
     // A unit placed for the first time holds only placeholders: neither test holds then.
     const Pos3D old = occupied.empty() ? Pos3D(-100, -100, -100) : occupied.front();
     const bool straightUp = origin.x == old.x && origin.y == old.y && origin.z == old.z + 1;
@@ -50,7 +46,7 @@ void Entity::changePos(const Pos3D& origin, bool leaveOld) {
             for (int dy = 0; dy < size; ++dy) {
                 const Pos3D p(origin, dx, dy, k);
                 occupied.push_back(p);
-                Cell* cell = cellAt(p);
+                Cell* cell = mapCellAt(p);
                 if (!cell) continue;
                 if (const Entity* other = cell->getEntity().get())
                     logError(unitText(*this) + " being moved to " + toString(p) +
@@ -61,7 +57,7 @@ void Entity::changePos(const Pos3D& origin, bool leaveOld) {
     if (!straightDown || !isSingleLevel()) return;
     // The cells the unit came down from: an obstacle it dropped out of breaks.
     for (const Pos3D& p : occupied)
-        if (Cell* above = cellAt(Pos3D(p, 0, 0, 1))) above->smashObstacle();
+        if (Cell* above = mapCellAt(Pos3D(p, 0, 0, 1))) above->smashObstacle();
 }
 
 bool Entity::updateLightState() {
@@ -101,13 +97,13 @@ void Entity::footprintAt(const Pos3D& origin, std::vector<Pos3D>& cells) const {
 
 bool Entity::isOccupiedAt(const Pos3D& p) const {
     if (getRaceSize() == 1) {
-        const Cell* cell = cellAt(p);
+        const Cell* cell = mapCellAt(p);
         return cell && cell->getEntity().get();
     }
     std::vector<Pos3D> cells;
     footprintAt(p, cells);
     return std::any_of(cells.begin(), cells.end(), [&](const Pos3D& c) {
-        const Cell* cell = cellAt(c);
+        const Cell* cell = mapCellAt(c);
         const Entity* there = cell ? cell->getEntity().get() : nullptr;
         return there && there != this;
     });
@@ -117,7 +113,7 @@ bool Entity::isFootprintEmpty(const Pos3D& p) const {
     std::vector<Pos3D> cells;
     footprintAt(p, cells);
     return std::all_of(cells.begin(), cells.end(), [](const Pos3D& c) {
-        const Cell* cell = cellAt(c);
+        const Cell* cell = mapCellAt(c);
         return cell && cell->isEmpty();
     });
 }
@@ -127,7 +123,7 @@ bool Entity::isBlockedAt(const Pos3D& p) const {
     footprintAt(p, cells);
     // A cell off the map blocks whatever the callers forgot to test.
     return std::any_of(cells.begin(), cells.end(), [&](const Pos3D& c) {
-        const Cell* cell = cellAt(c);
+        const Cell* cell = mapCellAt(c);
         if (!cell || !cell->isPassableFor(handle)) return true;
         return getRaceSize() > 1 && c.z > p.z && cell->blocksEntity(handle);
     });
@@ -136,7 +132,7 @@ bool Entity::isBlockedAt(const Pos3D& p) const {
 bool Entity::shouldFall(bool ignoreFlying, bool ignoreQueuedFall) const {
     if (!ignoreFlying && flying) return false;
     for (const Pos3D& p : occupied) {
-        const Cell* cell = cellAt(p);
+        const Cell* cell = mapCellAt(p);
         if (!cell || !cell->isEmpty()) return false;
     }
     if (!ignoreQueuedFall && battleScape && battleScape->isEntityFalling(handle)) return false;
@@ -144,7 +140,7 @@ bool Entity::shouldFall(bool ignoreFlying, bool ignoreQueuedFall) const {
 }
 
 int Entity::getOpenDoorCost(const Pos3D& from, const Pos3D& door) const {
-    const Cell* cell = cellAt(door);
+    const Cell* cell = mapCellAt(door);
     if (!cell || !cell->hasDoor()) {
         logError((cell ? cell->getName() : std::string()) + " " + toString(door) + " is not a door",
                  "Entity::getOpenDoorCost()");
@@ -165,7 +161,7 @@ int Entity::getOpenDoorCost(const Pos3D& from, const Pos3D& door) const {
 const SoundData* Entity::getGroundStepSound() const {
     Pos3D centre;
     getCenter(centre);
-    const Cell* cell = cellAt(centre);
+    const Cell* cell = mapCellAt(centre);
     if (!cell || !cell->getData()) return nullptr;
     const Prop* prop = cell->getProp().get();
     const PropData* propType = prop && !prop->isOpenDoor() ? prop->getData() : nullptr;

@@ -28,7 +28,7 @@
 namespace {
 
 const char* const kPlace = "SEntityShoot::update()";
-constexpr int kMsgNoTime = 5;
+constexpr int kMsgShootNoTime = 5;
 constexpr int kMsgThrowAtOwnCell = 81;
 constexpr int kCombatMsgThrow = 41;
 constexpr int kCombatMsgDropped = 100;
@@ -44,12 +44,8 @@ const std::vector<int> kMeleeTriggers = {SA_TRIGGER_MELEE_HIT_ENT,   SA_TRIGGER_
                                          SA_TRIGGER_MELEE_HIT_PROP,  SA_TRIGGER_MELEE_HIT_CELL,
                                          SA_TRIGGER_MELEE_KILLS_ENT, SA_TRIGGER_MELEE_KILLS_E2};
 
-Cell* cellAt(const Pos3D& p) {
-    return cellMap.inBounds(p) ? cellMap.at(p).get() : nullptr;
-}
-
 Handle<Entity> unitIn(const Pos3D& p) {
-    const Cell* cell = cellAt(p);
+    const Cell* cell = mapCellAt(p);
     return cell ? cell->getEntity() : Handle<Entity>();
 }
 
@@ -75,7 +71,7 @@ void playShellSound(const Entity& unit, const ItemData& gun, int damageType) {
     const int type = gun.shellImpactSoundType;
     if (damageType == DAMAGE_LA || type < 0 || type >= SHELL_IMPACT_NONE) return;
     const Pos3D at = unit.getBaseCenter();
-    const Cell* cell = cellAt(at);
+    const Cell* cell = mapCellAt(at);
     if (!cell) return;
     const MaterialData* material = cell->getMaterial();
     if (const Prop* prop = cell->getProp().get(); prop && prop->getData() && prop->getData()->noFallDamage)
@@ -198,7 +194,7 @@ bool SEntityShoot::beginAttack(Entity& unit, Item& gun) {
     shotsLeft = shots;
     const int cost = unit.getPercentOfMaxTU(gun.getAttackModeCost(attackMode));
     if (!unit.hasEnoughTime(cost)) {
-        SHOW_MSG(kMsgNoTime, "", "", "", &unit);
+        SHOW_MSG(kMsgShootNoTime, "", "", "", &unit);
         return fail(), false;
     }
     unit.deductTime(cost);
@@ -377,7 +373,7 @@ bool SEntityShoot::updateThrowing(Entity& unit) {
     }
     const int cost = unit.getThrowCost();
     if (!unit.hasEnoughTime(cost)) {
-        SHOW_MSG(kMsgNoTime, "", "", "", &unit);
+        SHOW_MSG(kMsgShootNoTime, "", "", "", &unit);
         return fail();
     }
     unit.deductTime(cost);

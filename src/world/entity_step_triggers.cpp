@@ -19,10 +19,6 @@
 
 namespace {
 
-Cell* cellAt(const Pos3D& p) {
-    return cellMap.inBounds(p) ? cellMap.at(p).get() : nullptr;
-}
-
 template <typename T>
 void sortUnique(std::vector<Handle<T>>& list) {
     std::sort(list.begin(), list.end(), [](Handle<T> a, Handle<T> b) { return a.getRaw() < b.getRaw(); });
@@ -63,7 +59,7 @@ bool Entity::triggerStepAbilities(int& significantRuns) {
         // 2. Onto props.
         if (holds(own(), SA_TRIGGER_E_MOV_ON_P1) || holds(own(), SA_TRIGGER_E_MOV_ON_P2)) {
             for (const Pos3D& p : lowest) {
-                Cell* cell = cellAt(p);
+                Cell* cell = mapCellAt(p);
                 Prop* prop = cell ? cell->getProp().get() : nullptr;
                 if (!prop) continue;
                 if (!acted(triggerAbilities(SA_TRIGGER_E_MOV_ON_P1, unit, nullptr, prop, nullptr, nullptr,
@@ -79,7 +75,7 @@ bool Entity::triggerStepAbilities(int& significantRuns) {
         // 3. Onto the ground.
         if (holds(own(), SA_TRIGGER_MOVE_ON_CELL)) {
             for (const Pos3D& p : lowest) {
-                const Cell* cell = cellAt(p);
+                const Cell* cell = mapCellAt(p);
                 if (!cell || cell->isEmpty()) continue;
                 if (!acted(triggerAbilities(SA_TRIGGER_MOVE_ON_CELL, unit, nullptr, nullptr, nullptr, &p,
                                             nullptr, own(), nullptr, nullptr, nullptr, &p)))
@@ -117,7 +113,7 @@ bool Entity::triggerStepAbilities(int& significantRuns) {
     lowest.clear();
     unit->getOccupiedOnLevel(lowest);
     for (const Pos3D& p : lowest)
-        if (const Cell* cell = cellAt(p); cell && cell->getProp().get()) under.push_back(cell->getProp());
+        if (const Cell* cell = mapCellAt(p); cell && cell->getProp().get()) under.push_back(cell->getProp());
     for (Handle<Prop> h : under) {
         Prop* prop = h.get();
         if (!prop) continue;

@@ -32,18 +32,14 @@
 namespace {
 
 /// Combat messages of the new turn.
-constexpr int kMsgCatchesFire = 65;
+constexpr int kMsgTurnCatchesFire = 65;
 constexpr int kMsgBurns = 67;
-constexpr int kMsgFallsUnconscious = 73;
+constexpr int kMsgTurnFallsUnconscious = 73;
 constexpr int kMsgBledToDeath = 82;
 constexpr int kMsgBurnedToDeath = 83;
 
 /// The faction kind of the player's organisation.
-constexpr int kKindVanguard = 0;
-
-Cell* cellAt(const Pos3D& p) {
-    return cellMap.inBounds(p) ? cellMap.at(p).get() : nullptr;
-}
+constexpr int kVanguardKind = 0;
 
 int clampToInt(int64_t v) {
     return static_cast<int>(
@@ -179,7 +175,7 @@ int Entity::newTurn() {
         --fireLevel;
     }
     for (const Pos3D& p : occupied) {
-        const Cell* cell = cellAt(p);
+        const Cell* cell = mapCellAt(p);
         if (!cell || cell->getFireLevel() == 0) continue;
         const MaterialData* material = cell->getMaterial();
         const int fuel = material ? material->burnFuel : 0;
@@ -192,7 +188,7 @@ int Entity::newTurn() {
         }
         if (fireLevel == 0 && randomGen.percent(33)) {
             fireLevel += randomGen.randInt(1, 5);
-            COMBAT_MSG(kMsgCatchesFire, "", "", "", this);
+            COMBAT_MSG(kMsgTurnCatchesFire, "", "", "", this);
         }
     }
     if (isDead()) {
@@ -207,10 +203,10 @@ int Entity::newTurn() {
             // The blood runs down through open air to the first floor, and no deeper than the
             // bottom level of the map.
             Pos3D at = p;
-            Cell* cell = cellAt(at);
+            Cell* cell = mapCellAt(at);
             while (cell && cell->isEmpty() && at.z > 0) {
                 --at.z;
-                cell = cellAt(at);
+                cell = mapCellAt(at);
             }
             if (cell && cell->isPassable()) cell->setBlood(getRace());
         }
@@ -221,7 +217,7 @@ int Entity::newTurn() {
             const int amount = clampToInt(loss);
             subtractFloored(hp, amount, 0);
             const Faction* side = faction.get();
-            if (side && side->getKind() == kKindVanguard)
+            if (side && side->getKind() == kVanguardKind)
                 scorekeeper.addScore(SCORE_BLOODLOSS_DAMAGE, amount, "");
         }
         if (isDead()) {
@@ -233,7 +229,7 @@ int Entity::newTurn() {
 
     if (stun > 0) --stun;
     for (const Pos3D& p : occupied) {
-        const Cell* cell = cellAt(p);
+        const Cell* cell = mapCellAt(p);
         const int smoke = cell ? cell->getSmokeLevel() : 0;
         if (smoke == 0) continue;
         const int base = randomGen.randInt(1, static_cast<float>(std::max(1, smoke / 3)));
@@ -242,7 +238,7 @@ int Entity::newTurn() {
 
     if (isUnconscious()) {
         if (bodyItems.empty()) {
-            COMBAT_MSG(kMsgFallsUnconscious, "", "", "", this);
+            COMBAT_MSG(kMsgTurnFallsUnconscious, "", "", "", this);
             fallUnconscious();
         }
         return 1;

@@ -23,10 +23,6 @@
 
 namespace {
 
-Cell* cellAt(const Pos3D& p) {
-    return cellMap.inBounds(p) ? cellMap.at(p).get() : nullptr;
-}
-
 Pos3D landingFor(const Pos3D& p) {
     return battleScape ? battleScape->findItemLandingPos(p) : p;
 }
@@ -42,7 +38,7 @@ void Entity::fallUnconscious() {
     dropHeldItems(false);
     if (self.get() != this) return;
     for (const Pos3D& p : occupied)
-        if (Cell* cell = cellAt(p); cell && cell->getEntity() == self) cell->entityLeaves();
+        if (Cell* cell = mapCellAt(p); cell && cell->getEntity() == self) cell->entityLeaves();
 
     const RaceData* race = getRace();
     if (!race || !race->corpseItem) {
@@ -63,7 +59,7 @@ void Entity::fallUnconscious() {
         int floor = 0;
         for (const Pos3D& p : base)
             for (int z = origin.z; z > floor; --z) {
-                const Cell* cell = cellAt(Pos3D(p.x, p.y, z));
+                const Cell* cell = mapCellAt(Pos3D(p.x, p.y, z));
                 if (!cell || !cell->isEmpty()) {
                     floor = z;
                     break;
@@ -111,7 +107,7 @@ bool Entity::hasRoomAt(const Pos3D& origin) const {
     std::vector<Pos3D> cells;
     footprintAt(origin, cells);
     return std::all_of(cells.begin(), cells.end(), [&](const Pos3D& c) {
-        const Cell* cell = cellAt(c);
+        const Cell* cell = mapCellAt(c);
         return cell && cell->isFreeFor(handle);
     });
 }
@@ -126,7 +122,7 @@ bool Entity::revive() {
     if (!first) return false;
     // The unit rises only where its whole footprint, every level of it, has room.
     auto canRise = [&](const Pos3D& p) {
-        const Cell* cell = cellAt(p);
+        const Cell* cell = mapCellAt(p);
         return cell && cell->canRevive(self) && hasRoomAt(p);
     };
     Pos3D place = first->getPos();
@@ -144,7 +140,7 @@ bool Entity::revive() {
     for (Handle<Item> h : std::vector<Handle<Item>>(std::move(bodyItems))) {
         Item* body = h.get();
         if (!body) continue;
-        if (Cell* cell = cellAt(body->getPos())) cell->removeItem(h);
+        if (Cell* cell = mapCellAt(body->getPos())) cell->removeItem(h);
         if (battleScape) battleScape->checkRemoveSAItem(body);
         itemManager.remove(h, true);
     }

@@ -15,10 +15,6 @@
 
 namespace {
 
-Cell* cellAtPos(const Pos3D& p) {
-    return cellMap.inBounds(p) ? cellMap.at(p).get() : nullptr;
-}
-
 bool explosions3D() {
     return !battleScape || battleScape->isExplosion3D();
 }
@@ -30,7 +26,7 @@ int coordinate(const Pos3D& p, int axis) {
 }  // namespace
 
 void explosionParticleArrives(const ExplosionPayload& payload, const Pos3D& at) {
-    Cell* cell = cellAtPos(at);
+    Cell* cell = mapCellAt(at);
     if (!cell || !payload.blast) return;
     const int damage = payload.blast->at(at);
     const int below = at.z > 0 ? payload.blast->at(Pos3D(at, 0, 0, -1)) : 0;
@@ -94,12 +90,12 @@ void ExplosionSpread::traceRay(int ox, int oy, int oz, int tx, int ty, int tz) {
     Pos3D at(ox, oy, oz);
     int lastZ = oz;
     for (;;) {
-        const Cell* cell = cellAtPos(at);
+        const Cell* cell = mapCellAt(at);
         if (!cell) break;
         int32_t& value = blast->at(at);
         if (at.z < lastZ) {
             if (resisted)
-                if (const Cell* above = cellAtPos(Pos3D(at, 0, 0, 1));
+                if (const Cell* above = mapCellAt(Pos3D(at, 0, 0, 1));
                     above && above->floorBlocksExplosions())
                     above->attenuateBlast(power, factor);
             power -= levelLoss;

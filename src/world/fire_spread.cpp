@@ -17,7 +17,7 @@ namespace {
 /// The cause of a destruction by fire burning out.
 constexpr int kBurntOut = 5;
 
-Cell* cellIn(const Pos3D& p) {
+Cell* fireCellIn(const Pos3D& p) {
     return cellMap.inBounds(p) ? cellMap.at(p).get() : nullptr;
 }
 
@@ -30,7 +30,7 @@ template <typename F>
 void forColumns(const Pos3D& p, F&& visit) {
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
-            if (Cell* cell = cellIn(Pos3D(p.x + dx, p.y + dy, p.z))) visit(*cell);
+            if (Cell* cell = fireCellIn(Pos3D(p.x + dx, p.y + dy, p.z))) visit(*cell);
 }
 
 /// The smoke a fire of the material leaves when it goes out; 0 without fuel (no draw then).
@@ -70,7 +70,7 @@ void Cell::spreadFire(Matrix3D<int32_t>& cellFire, Matrix3D<int32_t>& propFire) 
         cell.addFireSpread(cellFire, 5);
         if (Prop* p = propIn(&cell)) p->addFireSpread(propFire, 3);
     });
-    if (Cell* above = cellIn(Pos3D(pos, 0, 0, 1))) {
+    if (Cell* above = fireCellIn(Pos3D(pos, 0, 0, 1))) {
         above->addFireSpread(cellFire, 5);
         // A floor that stops explosions also shields what stands on it.
         if (!above->floorBlocksExplosions())
@@ -87,7 +87,7 @@ void Prop::spreadFire(Matrix3D<int32_t>& cellFire, Matrix3D<int32_t>& propFire) 
         cell.addFireSpread(cellFire, 3);
         if (Prop* p = propIn(&cell)) p->addFireSpread(propFire, 4);
     });
-    if (Cell* above = cellIn(Pos3D(pos, 0, 0, 1))) {
+    if (Cell* above = fireCellIn(Pos3D(pos, 0, 0, 1))) {
         if (above->floorBlocksExplosions()) {
             above->addFireSpread(cellFire, 5);
         } else {
@@ -132,7 +132,7 @@ void Cell::spreadSmoke(Matrix3D<int32_t>& smoke) {
     forColumns(pos, [&](Cell& cell) {
         if (!cell.blocksGas() && cell.fireLevel == 0) drift(cell);
     });
-    Cell* above = cellIn(Pos3D(pos, 0, 0, 1));
+    Cell* above = fireCellIn(Pos3D(pos, 0, 0, 1));
     if (above && !(above->data && above->data->floorBlocksSmoke) && !above->blocksGas() &&
         above->fireLevel == 0)
         drift(*above);

@@ -26,12 +26,8 @@ float applyModifierSteps(float chance, int steps) {
     return chance;
 }
 
-const Cell* cellAt(const Pos3D& p) {
-    return cellMap.inBounds(p) ? cellMap.at(p).get() : nullptr;
-}
-
 bool isOpenAir(const Pos3D& p) {
-    const Cell* cell = cellAt(p);
+    const Cell* cell = mapCellAt(p);
     return cell && cell->isEmpty();
 }
 
@@ -48,7 +44,7 @@ float BattleScape::getHitChance(Handle<Entity> shooterHandle, Handle<Item> item,
         accuracy = shooter->getBaseAccuracy(item, attackMode);
     }
     if (attackMode == ATTACK_MODE_MELEE) {
-        const Cell* cell = cellAt(target);
+        const Cell* cell = mapCellAt(target);
         return cell && cell->getEntity().get() ? accuracy : 0.995f;
     }
     const float d = static_cast<float>(distance(shooter->getClosestCellTo(target), target));
@@ -76,7 +72,7 @@ float BattleScape::getThrowChance(Handle<Entity> throwerHandle, Handle<Item> ite
 }
 
 Pos3D BattleScape::findItemLandingPos(const Pos3D& pos) const {
-    const Cell* cell = cellAt(pos);
+    const Cell* cell = mapCellAt(pos);
     if (!cell) return pos;
     if (cell->isPassableWithProp() && !cell->isEmpty()) return pos;
     Pos3D origin = pos;

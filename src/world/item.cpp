@@ -17,6 +17,7 @@
 #include "world/entity.h"
 #include "world/faction.h"
 #include "world/special_abilities.h"
+#include "world/traits.h"
 #include "world/trigger_context.h"
 #include "world/world_factories.h"
 #include "world/world_objects.h"
@@ -25,8 +26,6 @@ const int defaultItemGlyphs[8] = {'&', '[', '\'', '*', '&', '}', '%', '!'};
 
 namespace {
 
-/// More traits than one item can gather in play.
-constexpr uint32_t kMaxSavedTraits = 4096;
 /// Chambers hold ammunition, never a weapon in a weapon; a damaged save may still chain them.
 constexpr int kMaxChamberDepth = 8;
 

@@ -30,10 +30,6 @@ bool isHandSlot(const InvSlotData* slot) {
     return slot && slot->manipulable != SLOT_MANIPULABLE_NO;
 }
 
-Cell* cellAtPos(const Pos3D& p) {
-    return cellMap.inBounds(p) ? cellMap.at(p).get() : nullptr;
-}
-
 /// The entry of a material's item-sound table; null where the table has none.
 const SoundData* classSound(const MaterialData* material, int row, int classId) {
     if (!material || row < 0 || static_cast<size_t>(row) >= material->classSounds.size() || classId < 0)
@@ -51,7 +47,7 @@ void flagCarriedLightIfHeld(const InvSlotData* slot, const LightSource* light) {
 
 void Item::playPlaceSound(int row, const Pos3D& at) const {
     if (!data->soundClass) return;
-    const Cell* cell = cellAtPos(at);
+    const Cell* cell = mapCellAt(at);
     if (!cell) return;
     const int classId = data->soundClass->id;
     const SoundData* sound = nullptr;
@@ -67,7 +63,7 @@ void Item::removeFromSlot(int armorRemoveType) {
     if (!slot) return;
     if (slot == groundSlotRecord) {
         stopAnimation();
-        if (Cell* cell = cellAtPos(pos)) cell->removeItem(handle);
+        if (Cell* cell = mapCellAt(pos)) cell->removeItem(handle);
     } else if (slot == chamberSlotRecord) {
         if (Item* gun = weapon.get()) gun->removeItem();
         weapon = Handle<Item>();
@@ -86,7 +82,7 @@ void Item::removeFromSlot(int armorRemoveType) {
 }
 
 bool Item::moveToCell(const Pos3D& position, int moveKind, int fallStartLevel, int armorRemoveType) {
-    Cell* cell = cellAtPos(position);
+    Cell* cell = mapCellAt(position);
     if (!cell) {
         logError("No cell at " + toString(position) + " for " + getName(), "Item::moveToCell()");
         return false;

@@ -45,7 +45,7 @@ std::unordered_map<CastKey, KeptCast, CastKeyHash> keptCasts;
 uint32_t castEpoch = 1;
 
 template <typename T>
-bool sameSizeAsMap(const Matrix3D<T>& grid) {
+bool lightSameSizeAsMap(const Matrix3D<T>& grid) {
     return grid.getSizeX() == cellMap.getSizeX() && grid.getSizeY() == cellMap.getSizeY() &&
            grid.getSizeZ() == cellMap.getSizeZ();
 }
@@ -85,8 +85,8 @@ void addKept(const KeptCast& cast, Matrix3D<int32_t>& layer) {
 void cast(const CastKey& key, Matrix3D<int32_t>& layer) {
     const Pos3D source(key.x, key.y, key.z);
     BattleScape* battle = battleScape;
-    if (!battle || !cellMap.inBounds(source) || !sameSizeAsMap(layer) ||
-        !sameSizeAsMap(battle->getAreaMarks()))
+    if (!battle || !cellMap.inBounds(source) || !lightSameSizeAsMap(layer) ||
+        !lightSameSizeAsMap(battle->getAreaMarks()))
         return;
     const int r = key.radius;
     if (r <= 0) {
@@ -159,7 +159,7 @@ void castFireLightAt(Matrix3D<int32_t>& layer, const Pos3D& source) {
 namespace {
 
 void trace(bool fire, Matrix3D<int32_t>& marks, int stamp, const Pos3D& from, const Pos3D& to) {
-    if (!cellMap.inBounds(from) || !cellMap.inBounds(to) || !sameSizeAsMap(marks)) return;
+    if (!cellMap.inBounds(from) || !cellMap.inBounds(to) || !lightSameSizeAsMap(marks)) return;
     sightMap.syncBox(Pos3D(std::min(from.x, to.x), std::min(from.y, to.y), std::min(from.z, to.z)),
                      Pos3D(std::max(from.x, to.x), std::max(from.y, to.y), std::max(from.z, to.z)));
     if (fire)

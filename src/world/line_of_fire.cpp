@@ -17,10 +17,6 @@ namespace {
 
 constexpr int kSubcells = 9;
 
-const Cell* cellAt(const Pos3D& p) {
-    return cellMap.inBounds(p) ? cellMap.at(p).get() : nullptr;
-}
-
 /// A unit's or prop's body waiting in the cell the line has entered: the line is stopped when
 /// one of its points lies inside the body's profile and height.
 struct PendingBody {
@@ -44,12 +40,12 @@ constexpr int kBlockPrevious = -1;
 int enterCell(const Entity& shooter, const Pos3D& cell, const Pos3D* prev, PendingBody& pending) {
     pending = PendingBody();
     if (!shooter.factionCanSee(cell)) return LOF_UNSEEN;
-    const Cell* here = cellAt(cell);
+    const Cell* here = mapCellAt(cell);
     if (!here) return LOF_CLEAR;
     if (here->blocksProjectiles()) return LOF_SOLID;
     if (prev && cell.z > prev->z && here->floorBlocksProjectiles()) return LOF_SOLID;
     if (prev && cell.z < prev->z) {
-        const Cell* above = cellAt(Pos3D(cell, 0, 0, 1));
+        const Cell* above = mapCellAt(Pos3D(cell, 0, 0, 1));
         if (above && above->floorBlocksProjectiles()) return kBlockPrevious;
     }
     if (const Entity* unit = here->getEntity().get(); unit && !shooter.isHostileTo(unit->getFaction())) {
@@ -91,7 +87,7 @@ int BattleScape::classifyTarget(Handle<Entity> viewerHandle, const Pos3D& pos) c
     const Entity* viewer = viewerHandle.get();
     if (viewer && viewer->occupies(pos)) return TARGET_FLOOR;
     if (!viewer || !viewer->factionCanSee(pos)) return TARGET_AIR;
-    const Cell* cell = cellAt(pos);
+    const Cell* cell = mapCellAt(pos);
     if (!cell) return TARGET_AIR;
     if (Handle<Entity> unit = cell->getEntity(); unit.get() && viewer->factionSpotted(unit))
         return TARGET_UNIT;
@@ -110,7 +106,7 @@ int BattleScape::getTargetKindAndHeight(Handle<Entity> viewer, const Pos3D& pos,
     if (kind == TARGET_CLASSIFY) kind = classifyTarget(viewer, pos);
     if (!aim) return kind;
     aim->x = aim->y = 4;
-    const Cell* cell = cellAt(pos);
+    const Cell* cell = mapCellAt(pos);
     switch (kind) {
         case TARGET_FLOOR:
             aim->z = 0;
@@ -160,7 +156,7 @@ bool BattleScape::getLOF(Handle<Entity> shooterHandle, const Pos3D& target, std:
     if (lenientLOF && !from && kind != TARGET_AIR && !checkLOF(shooterHandle, start, eye, target, aimPoint)) {
         // The centre is hidden: any of the target object's four extreme points will do.
         int profile = 0;
-        if (const Cell* cell = cellAt(target)) {
+        if (const Cell* cell = mapCellAt(target)) {
             if (kind == TARGET_UNIT) {
                 if (const Entity* unit = cell->getEntity().get()) profile = unit->getProfile();
             } else if (kind == TARGET_PROP) {
@@ -416,7 +412,7 @@ bool BattleScape::calcPOF(const std::vector<Pos3D>& flatLine, int apex, int peak
 }
 
 bool BattleScape::hasClearLOF(Handle<Entity> shooter, const Pos3D& from, const Pos3D& target) const {
-    const Cell* cell = cellAt(target);
+    const Cell* cell = mapCellAt(target);
     const int kind = cell && cell->getEntity().get() ? TARGET_UNIT : TARGET_FLOOR;
     std::vector<Pos3D> cells;
     std::vector<int> blockers, subSteps;

@@ -14,10 +14,6 @@ EntityMovementCallback entityMovementCallback;
 namespace {
 
 /// The cell at a position; null off the map or where the map holds none.
-const Cell* cellAt(int x, int y, int z) {
-    return cellMap.inBounds(x, y, z) ? cellMap.at(x, y, z).get() : nullptr;
-}
-
 PassingUnit passingOf(const Entity& unit) {
     return PassingUnit{unit.isSmashing(), unit.getAttribCurrent(ATTRIB_ST)};
 }
@@ -26,7 +22,7 @@ PassingUnit passingOf(const Entity& unit) {
 
 bool EntityMovementCallback::canStandInCell(int x, int y, int z, const Entity* unit,
                                             bool supportGiven) const {
-    const Cell* cell = cellAt(x, y, z);
+    const Cell* cell = mapCellAt(x, y, z);
     if (!cell || !unit) return false;
     if (!unit->factionCanSeeAt(x, y, z)) return false;
     if (!cell->isPassableFor(passingOf(*unit))) return false;
@@ -49,7 +45,7 @@ bool EntityMovementCallback::canStandAt(int x, int y, int z, const Entity* unit)
         int floors = 0;
         for (int dx = 0; dx < size; ++dx)
             for (int dy = 0; dy < size; ++dy) {
-                const Cell* cell = cellAt(x + dx, y + dy, z);
+                const Cell* cell = mapCellAt(x + dx, y + dy, z);
                 if (cell && !cell->isEmpty()) ++floors;
             }
         supported = floors >= size / 2;
@@ -63,7 +59,7 @@ bool EntityMovementCallback::canStandAt(int x, int y, int z, const Entity* unit)
         for (int dx = 0; dx < size; ++dx)
             for (int dy = 0; dy < size; ++dy) {
                 if (!canStandInCell(x + dx, y + dy, level, unit, true)) return false;
-                if (cellAt(x + dx, y + dy, level)->blocksEntity(passing)) return false;
+                if (mapCellAt(x + dx, y + dy, level)->blocksEntity(passing)) return false;
             }
     return true;
 }
@@ -108,8 +104,8 @@ bool EntityMovementCallback::checkStep(int x1, int y1, int z1, int x2, int y2, i
 
 bool EntityMovementCallback::getMoveCostCell(int x1, int y1, int z1, int x2, int y2, int z2,
                                              const Entity* unit, int* cost, bool levelTested) const {
-    const Cell* from = cellAt(x1, y1, z1);
-    const Cell* to = cellAt(x2, y2, z2);
+    const Cell* from = mapCellAt(x1, y1, z1);
+    const Cell* to = mapCellAt(x2, y2, z2);
     if (!from || !to || !unit) return false;
     int scratch = 0;
     if (!cost) cost = &scratch;

@@ -24,7 +24,7 @@ namespace {
 constexpr int kScoreNecrosporesGrown = 70;
 const char* const kNecrosporeMass = "Necrospore Mass";
 
-std::unique_ptr<LightSource> copyLight(const LightSource* light) {
+std::unique_ptr<LightSource> copyPropLight(const LightSource* light) {
     return light ? std::make_unique<LightSource>(*light) : nullptr;
 }
 
@@ -59,7 +59,7 @@ Prop::Prop(const PropData* d) : data(d) {
     ascii = data->ascii;
     viewAscii = data->sideAscii;
     buildTraits(traits, data->material, data->traits);
-    light = copyLight(data->light.get());
+    light = copyPropLight(data->light.get());
 }
 
 Prop::Prop(std::istream& in) {
@@ -148,7 +148,7 @@ void Prop::changeType(int typeIndex) {
     if (battleScape) battleScape->checkRemoveSAProp(this);
     abilities.reset();
     initSpecialAbilities();
-    light = copyLight(newLight);
+    light = copyPropLight(newLight);
     if (battleHooks.ambientAddSound) battleHooks.ambientAddSound(this);
     startAnimation();
     if (battleScape) battleScape->setOrientedAsciiProp(pos);

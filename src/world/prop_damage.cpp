@@ -31,11 +31,7 @@ namespace {
 /// The group of scores counting destroyed props by trait.
 constexpr int kTraitScoreGroup = 2;
 
-Cell* cellAtPos(const Pos3D& p) {
-    return cellMap.inBounds(p) ? cellMap.at(p).get() : nullptr;
-}
-
-bool gravityOn() {
+bool propGravityOn() {
     return battleScape && battleScape->isGravityOn();
 }
 
@@ -53,7 +49,7 @@ bool Prop::takeDamage(int amount, int damageType, bool destroy, bool noRubble, i
 
     beingDestroyed = true;
     // Only this prop leaves the cell: another may stand there by now.
-    if (Cell* cell = cellAtPos(pos); cell && cell->getProp() == handle) cell->clearProp();
+    if (Cell* cell = mapCellAt(pos); cell && cell->getProp() == handle) cell->clearProp();
     requestViewUpdates();
     const Handle<Prop> self = handle;
     supportThen([=] { finishDestruction(self, amount, damageType, noRubble, cause); });
@@ -69,7 +65,7 @@ void Prop::finishDestruction(Handle<Prop> self, int amount, int damageType, bool
     if (!noRubble) {
         placeRubble(type->rubble, at, amount - type->integrity, damageType);
         const MaterialData* material = type->material;
-        Cell* cell = cellAtPos(at);
+        Cell* cell = mapCellAt(at);
         if (material && material->destructionSmoke > 0 && cell && cell->getFireLevel() == 0)
             cell->modSmokeLevel(randomGen.randInt(1.0f, static_cast<float>(material->destructionSmoke)));
         if (type->destructionSound) playBattleSound(at, type->destructionSound, kDestructionSoundGroup);
@@ -121,7 +117,7 @@ void placeRubble(int rubble, const Pos3D& pos, int excess, int damageType) {
         // The walk ran out at a type without rubble of its own: the blast left nothing.
         if (!type || type->rubble < 0) return;
     }
-    Cell* cell = cellAtPos(pos);
+    Cell* cell = mapCellAt(pos);
     if (!cell || cell->getProp().notNull()) return;
     const Handle<Prop> h = WorldFactories::createProp(type);
     Prop* prop = h.get();
@@ -130,7 +126,7 @@ void placeRubble(int rubble, const Pos3D& pos, int excess, int damageType) {
     prop->setPosition(pos);
     prop->startEffects();
     prop->requestViewUpdates();
-    if (cell->getProp().notNull() && cell->isEmpty() && gravityOn())
+    if (cell->getProp().notNull() && cell->isEmpty() && propGravityOn())
         battleScape->addState(std::make_unique<SPropFall>(cell->getProp()));
 }
 

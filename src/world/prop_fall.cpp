@@ -25,16 +25,12 @@ constexpr int kMsgStruckByProp = 57;
 constexpr int kSeenDelay = 400;
 constexpr int kUnseenDelay = 100;
 
-Cell* cellAtPos(const Pos3D& p) {
-    return cellMap.inBounds(p) ? cellMap.at(p).get() : nullptr;
-}
-
 /// The horizontal neighbours of the cell, north first and clockwise, that may take the prop.
 std::vector<Pos3D> freeNeighbours(const Pos3D& at, Handle<Prop> prop) {
     std::vector<Pos3D> found;
     for (int facing = 0; facing < 8; ++facing) {
         const Pos3D p = at + facingVectors[facing];
-        const Cell* cell = cellAtPos(p);
+        const Cell* cell = mapCellAt(p);
         if (cell && cell->canTakeProp(prop)) found.push_back(p);
     }
     return found;
@@ -72,16 +68,16 @@ bool SPropFall::update() {
 void Prop::moveToCell(const Pos3D& target) {
     if (battleHooks.ambientRemoveSound) battleHooks.ambientRemoveSound(this);
     stopAnimation();
-    if (Cell* old = cellAtPos(pos); old && old->getProp() == handle) old->clearProp();
+    if (Cell* old = mapCellAt(pos); old && old->getProp() == handle) old->clearProp();
     pos = target;
-    if (Cell* cell = cellAtPos(pos)) cell->setProp(handle);
+    if (Cell* cell = mapCellAt(pos)) cell->setProp(handle);
     requestViewUpdates();
     if (battleHooks.ambientAddSound) battleHooks.ambientAddSound(this);
     startAnimation();
 }
 
 bool Prop::fall(int levels) {
-    const Cell* here = cellAtPos(pos);
+    const Cell* here = mapCellAt(pos);
     const Prop* standing = here ? here->getProp().get() : nullptr;
     if (!standing) {
         logFatal("Prop not found at its stored position " + toString(pos) + ", expected " + getTag(),
@@ -105,25 +101,25 @@ bool Prop::fall(int levels) {
         return true;
     }
     Pos3D landing = findLandingPos(pos, 1, 1, false);
-    if (landing.isNegative() || !cellAtPos(landing)) {
+    if (landing.isNegative() || !mapCellAt(landing)) {
         logNotice("Removing " + getTag() + ", falling from " + toString(pos) +
                       ", since absolutely nowhere to put it",
                   "Prop::fall()");
-        if (Cell* cell = cellAtPos(pos)) cell->removeProp();
+        if (Cell* cell = mapCellAt(pos)) cell->removeProp();
         return true;
     }
 
     const Handle<Prop> self = handle;
     const int weight = data->weight;
     bool slidAside = false;
-    if (Prop* other = cellAtPos(landing)->getProp().get()) {
+    if (Prop* other = mapCellAt(landing)->getProp().get()) {
         const std::vector<Pos3D> candidates = freeNeighbours(landing, self);
         if (weight >= other->getData()->weight) {
             if (candidates.empty()) {
                 other->crush(true, 0);
                 Prop* me = self.get();
                 if (!me) return true;
-                if (cellAtPos(landing)->getProp().notNull()) {
+                if (mapCellAt(landing)->getProp().notNull()) {
                     me->crush(true, 0);
                     return true;
                 }
@@ -131,7 +127,7 @@ bool Prop::fall(int levels) {
                 const Handle<Prop> pushed = other->getHandle();
                 const Pos3D aside = pickOne(candidates);
                 other->moveToCell(aside);
-                if (cellAtPos(aside)->isEmpty() && pushed.notNull() && battleScape &&
+                if (mapCellAt(aside)->isEmpty() && pushed.notNull() && battleScape &&
                     !battleScape->isPropFalling(pushed))
                     battleScape->addState(std::make_unique<SPropFall>(pushed));
             }
@@ -149,7 +145,7 @@ bool Prop::fall(int levels) {
     if (!me) return true;
 
     if (!slidAside)
-        if (Entity* unit = cellAtPos(landing)->getEntity().get()) {
+        if (Entity* unit = mapCellAt(landing)->getEntity().get()) {
             COMBAT_MSG(kMsgStruckByProp, getTag(), "", "", unit);
             bool propDestroyed = false;
             const bool stopped =
@@ -163,7 +159,7 @@ bool Prop::fall(int levels) {
         }
 
     me->moveToCell(landing);
-    if (cellAtPos(landing)->isEmpty()) return false;
+    if (mapCellAt(landing)->isEmpty()) return false;
 
     triggerAbilities(SA_TRIGGER_PROP_FELL, nullptr, nullptr, me, nullptr, nullptr, nullptr,
                      me->abilities.get(), nullptr, me, nullptr, nullptr);
@@ -175,7 +171,7 @@ bool Prop::fall(int levels) {
             fallDamage(weight, levels, -1) * 3 * materialPercent(type->material, DAMAGE_IM) / 100;
         if (me->takeDamage(damage, DAMAGE_IM, false, false, 3)) return true;
     } else if (type->material && type->material->destructionSmoke > 0) {
-        Cell* cell = cellAtPos(me->pos);
+        Cell* cell = mapCellAt(me->pos);
         if (cell && cell->getFireLevel() == 0)
             cell->modSmokeLevel(
                 randomGen.randInt(1.0f, static_cast<float>(type->material->destructionSmoke)));

@@ -12,7 +12,7 @@ SightMap sightMap;
 namespace {
 
 /// From this smoke level on a view ray loses smoke / 3 of its budget in the cell.
-constexpr int kDenseSmoke = 3;
+constexpr int kSightDenseSmoke = 3;
 /// More logged changes than this and the log is dropped: what was computed before then is
 /// computed again.
 constexpr size_t kMaxLoggedChanges = size_t(1) << 16;
@@ -41,7 +41,8 @@ uint8_t SightMap::readCell(size_t index) {
         if (cell->isTransparent()) b |= SIGHT_TRANSPARENT;
         if (cell->isFloorTransparent()) b |= SIGHT_FLOOR_TRANSPARENT;
         if (cell->isDataLightFlag()) b |= SIGHT_SHADED;
-        if (cell->getSmokeLevel() >= kDenseSmoke) smoke = static_cast<uint8_t>(cell->getSmokeLevel() / 3);
+        if (cell->getSmokeLevel() >= kSightDenseSmoke)
+            smoke = static_cast<uint8_t>(cell->getSmokeLevel() / 3);
         bool burning = cell->getFireLevel() != 0;
         if (const Prop* prop = cell->getProp().get()) {
             const PropData* type = prop->getData();

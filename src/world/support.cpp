@@ -36,12 +36,8 @@ struct WalkEntry {
 std::vector<WalkEntry> walk;
 bool walking = false;
 
-Cell* cellAtPos(const Pos3D& p) {
-    return cellMap.inBounds(p) ? cellMap.at(p).get() : nullptr;
-}
-
 Prop* propAtPos(const Pos3D& p) {
-    const Cell* cell = cellAtPos(p);
+    const Cell* cell = mapCellAt(p);
     return cell ? cell->getProp().get() : nullptr;
 }
 
@@ -55,7 +51,7 @@ void examine(const Pos3D& origin, bool props, int d, const std::string& tag) {
     if (!isSupportDirection(d)) return;
     const Pos3D target = origin + supportSteps[d];
     if (!props) {
-        Cell* cell = cellAtPos(target);
+        Cell* cell = mapCellAt(target);
         if (!cell) {
             logFatal(tag + " at " + toString(origin) + " supporting nonexistent Cell at " + toString(target),
                      "Cell::supportChecks()");
@@ -88,7 +84,7 @@ bool standsOnSomething(const Pos3D& below, bool props) {
         const Prop* prop = propAtPos(below);
         return prop && prop->hasLinkTo(4);
     }
-    const Cell* cell = cellAtPos(below);
+    const Cell* cell = mapCellAt(below);
     return cell && cell->hasLinkTo(4);
 }
 
@@ -117,7 +113,7 @@ bool SupportFinderCallback::getMoveCost(int ax, int ay, int bx, int by, void* us
         const Prop* prop = propAtPos(b);
         supports = prop && prop->hasLinkTo(d);
     } else {
-        const Cell* cell = cellAtPos(b);
+        const Cell* cell = mapCellAt(b);
         supports = cell && cell->hasLinkTo(d);
     }
     if (!supports) return false;
@@ -195,7 +191,7 @@ void resetSupportWalk() {
 
 void Cell::supportChecks() {
     for (int d = 0; d < kSupportDirections; ++d)
-        if (Cell* supporter = cellAtPos(pos - supportSteps[d])) supporter->removeLink(d);
+        if (Cell* supporter = mapCellAt(pos - supportSteps[d])) supporter->removeLink(d);
     std::vector<int32_t> held;
     held.swap(links);
     supportExamine(pos, false, std::move(held), getTag());
@@ -208,7 +204,7 @@ void Cell::checkSupportLoss() {
     const int n = countLinks(fromBelow);
     bool collapses = n == 0 || (!fromBelow && linkedFromBelow);
     if (!collapses) {
-        const Cell* under = cellAtPos(Pos3D(pos, 0, 0, -1));
+        const Cell* under = mapCellAt(Pos3D(pos, 0, 0, -1));
         // A cell made after the map was built counts no supporters: it takes no roll.
         if (!(under && under->hasLinkTo(4)) && linkedCount > 0) {
             const int r = randomGen.randInt(1.0f, static_cast<float>(data->stability));

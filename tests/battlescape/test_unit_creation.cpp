@@ -19,7 +19,7 @@
 namespace {
 
 /// What a unit held at the moment it was enrolled (its side's vision runs then).
-struct Snapshot {
+struct CreatedUnit {
     Pos3D origin;
     int facing = -1;
     size_t items = 0;
@@ -34,7 +34,7 @@ public:
                     seen.push_back({unit->getOrigin(), unit->getFacing(), unit->getItems().size()});
         return Battle::updateVision();
     }
-    std::vector<Snapshot> seen;
+    std::vector<CreatedUnit> seen;
 };
 
 }  // namespace

@@ -6,7 +6,7 @@
 namespace {
 
 uint32_t fakeNow = 0;
-uint32_t fakeTicks() {
+uint32_t frameTicks() {
     return fakeNow;
 }
 
@@ -21,7 +21,7 @@ class MainLoop : public StartedEngine {
 protected:
     void SetUp() override {
         StartedEngine::SetUp();
-        KILN::setLoopTickSource(fakeTicks);
+        KILN::setLoopTickSource(frameTicks);
         counter_ = new Counter(engine.getRootConsole());
     }
     Counter* counter_ = nullptr;

@@ -54,7 +54,7 @@ struct HelpRecorder : WindowServices {
 };
 
 int exitCode = -1;
-void recordExit(int code) {
+void recordMapViewExit(int code) {
     exitCode = code;
 }
 
@@ -554,7 +554,7 @@ TEST_F(MapViewTest, AFailedNewGameEndsTheProgramWithCodeOne) {
     build({kFloors, kAir});
     auto* const savedExit = programExit;
     GM* const savedGM = gm;
-    programExit = recordExit;
+    programExit = recordMapViewExit;
     gm = nullptr;  // no game manager: the new game cannot start
     exitCode = -1;
     view->closeWithRequest(-1);

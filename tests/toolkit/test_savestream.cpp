@@ -13,14 +13,15 @@ namespace {
 
 Compendium<DataRecord> records(std::initializer_list<const char*> tags) {
     Compendium<DataRecord> c;
-    for (const char* t : tags) c.push_back(std::make_unique<DataRecord>(DataRecord{static_cast<int>(c.size()), t}));
+    for (const char* t : tags)
+        c.push_back(std::make_unique<DataRecord>(DataRecord{static_cast<int>(c.size()), t}));
     return c;
 }
 
-struct Block {
+struct SavedBlock {
     int hp;
-    explicit Block(int h) : hp(h) {}
-    explicit Block(std::istream& in) : hp(0) { readBinary(in, hp); }
+    explicit SavedBlock(int h) : hp(h) {}
+    explicit SavedBlock(std::istream& in) : hp(0) { readBinary(in, hp); }
     void serialize(std::ostream& out) const { writeBinary(out, hp); }
 };
 
@@ -32,12 +33,15 @@ TEST(SaveStreamGolden, PlainValues) {
     EXPECT_EQ(hexOf(bytesOf([](auto& o) { writeBinary(o, 1.0f); })), "0000803F");
     EXPECT_EQ(hexOf(bytesOf([](auto& o) { writeBinary(o, true), writeBinary(o, false); })), "0100");
     EXPECT_EQ(hexOf(bytesOf([](auto& o) { writeBinary(o, 'A'); })), "41");
-    EXPECT_EQ(hexOf(bytesOf([](auto& o) { writeBinary(o, Pos3D(1, -1, 2)); })), squash("01000000 FFFFFFFF 02000000"));
+    EXPECT_EQ(hexOf(bytesOf([](auto& o) { writeBinary(o, Pos3D(1, -1, 2)); })),
+              squash("01000000 FFFFFFFF 02000000"));
     EXPECT_EQ(hexOf(bytesOf([](auto& o) { writeBinary(o, Pos2D()); })), squash("FFFFFFFF FFFFFFFF"));
 }
 
 TEST(SaveStreamGolden, ListsOptionalsArraysAndReferences) {
-    EXPECT_EQ(hexOf(bytesOf([](auto& o) { writeVector(o, std::vector<int>{1, -2}); })),
+    EXPECT_EQ(hexOf(bytesOf([](auto& o) {
+                  writeVector(o, std::vector<int>{1, -2});
+              })),
               squash("02000000 01000000 FEFFFFFF"));
     EXPECT_EQ(hexOf(bytesOf([](auto& o) { writeVector(o, std::vector<int>{}); })), "00000000");
     // A point in a list has the same 12 bytes as a plain one.
@@ -45,16 +49,19 @@ TEST(SaveStreamGolden, ListsOptionalsArraysAndReferences) {
               squash("01000000 01000000 FFFFFFFF 02000000"));
     EXPECT_EQ(hexOf(bytesOf([](auto& o) { writeOptional(o, static_cast<const Thing*>(nullptr)); })), "00");
     Thing thing(5, "ab");
-    EXPECT_EQ(hexOf(bytesOf([&](auto& o) { writeOptional(o, &thing); })), squash("01 05000000 02000000 6162"));
+    EXPECT_EQ(hexOf(bytesOf([&](auto& o) { writeOptional(o, &thing); })),
+              squash("01 05000000 02000000 6162"));
     std::vector<std::unique_ptr<Thing>> things;
     things.push_back(std::make_unique<Thing>(7, ""));
-    EXPECT_EQ(hexOf(bytesOf([&](auto& o) { writeObjectVector(o, things); })), squash("01000000 07000000 00000000"));
+    EXPECT_EQ(hexOf(bytesOf([&](auto& o) { writeObjectVector(o, things); })),
+              squash("01000000 07000000 00000000"));
     int array[3] = {1, 2, 3};
     EXPECT_EQ(hexOf(bytesOf([&](auto& o) { writeArray(o, array); })),
               squash("03000000 01000000 02000000 03000000"));
 
     auto c = records({"X", "Y", "AB"});
-    EXPECT_EQ(hexOf(bytesOf([](auto& o) { writeCompendiumRef(o, static_cast<const DataRecord*>(nullptr)); })), "00");
+    EXPECT_EQ(hexOf(bytesOf([](auto& o) { writeCompendiumRef(o, static_cast<const DataRecord*>(nullptr)); })),
+              "00");
     EXPECT_EQ(hexOf(bytesOf([&](auto& o) { writeCompendiumRef(o, c[2].get()); })),
               squash("01 02000000 02000000 4142"));
     std::vector<DataRecord*> refs{c[0].get(), nullptr};
@@ -73,7 +80,8 @@ TEST(SaveStreamReading, RoundTripsAppendToWhatIsThere) {
 
     Thing thing(5, "ab");
     std::unique_ptr<Thing> back = std::make_unique<Thing>(0, "old");
-    std::istringstream opt(bytesOf([&](auto& o) { writeOptional(o, &thing), writeOptional(o, (Thing*)nullptr); }));
+    std::istringstream opt(
+        bytesOf([&](auto& o) { writeOptional(o, &thing), writeOptional(o, (Thing*)nullptr); }));
     ASSERT_TRUE(readOptional(opt, back));
     EXPECT_EQ(back->name, "ab");
     ASSERT_TRUE(readOptional(opt, back));
@@ -125,7 +133,9 @@ TEST(SaveStreamReading, ReferenceMissInEmptyCompendiumIsNull) {
 
 namespace {
 template <typename P>
-concept HasSavedImage = requires(std::ostream& out, P p) { writeBinary(out, p); };
+concept HasSavedImage = requires(std::ostream& out, P p) {
+    writeBinary(out, p);
+};
 }  // namespace
 
 // A pointer passed to writeBinary used to convert to bool and save a lone presence byte.
@@ -275,8 +285,8 @@ std::vector<Valid> validForms() {
     Trio trios[2] = {{1, 2, 3}, {4, 5, 6}};
     auto c = records({"A", "B"});
     std::vector<DataRecord*> refs{c[1].get(), nullptr};
-    Matrix3D<std::unique_ptr<Block>> cells(1, 2, 1);
-    cells.at(0, 1, 0) = std::make_unique<Block>(4);
+    Matrix3D<std::unique_ptr<SavedBlock>> cells(1, 2, 1);
+    cells.at(0, 1, 0) = std::make_unique<SavedBlock>(4);
     return {
         {"values", valueReader(), unhex("FEFFFFFF 0000803F 01 01000000 02000000 03000000")},
         {"int list", vectorReader<int>(), unhex("02000000 01000000 FEFFFFFF")},
@@ -289,7 +299,8 @@ std::vector<Valid> validForms() {
         {"int grid", flatGridReader(), bytesOf([](auto& o) { Matrix2D<int>(2, 2, 3).serialize(o); })},
         {"byte grid", gridReader<Matrix3D<uint8_t>>(),
          bytesOf([](auto& o) { Matrix3D<uint8_t>(2, 1, 2, 1).serialize(o); })},
-        {"cell grid", gridReader<Matrix3D<std::unique_ptr<Block>>>(), bytesOf([&](auto& o) { cells.serialize(o); })},
+        {"cell grid", gridReader<Matrix3D<std::unique_ptr<SavedBlock>>>(),
+         bytesOf([&](auto& o) { cells.serialize(o); })},
     };
 }
 
@@ -333,10 +344,11 @@ TEST(SaveStreamDamage, CorruptCountsAndSizesAreRefused) {
         {"reference list beyond limit", refReader(), unhex("00 FFFFFFFF")},
         {"grid with a negative size", flatGridReader(), unhex("FFFFFFFF 01000000")},
         {"grid side over 1024", flatGridReader(), unhex("01040000 01000000") + std::string(1025 * 4, '\0')},
-        {"grid of more than 2^24 cells", gridReader<Matrix3D<uint8_t>>(), unhex("00040000 00040000 11000000")},
+        {"grid of more than 2^24 cells", gridReader<Matrix3D<uint8_t>>(),
+         unhex("00040000 00040000 11000000")},
         {"grid claiming more cells than stored", gridReader<Matrix3D<uint8_t>>(),
          unhex("00040000 00040000 10000000 01")},
-        {"owned cell with a short object", gridReader<Matrix3D<std::unique_ptr<Block>>>(),
+        {"owned cell with a short object", gridReader<Matrix3D<std::unique_ptr<SavedBlock>>>(),
          unhex("01000000 01000000 01000000 01 0500")},
     };
     for (const auto& row : rows) {

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kTrials = 100000;
+constexpr int kTurns = 100000;
 
 constexpr int kMsgCatchesFire = 65;
 constexpr int kMsgBurns = 67;
@@ -54,7 +54,7 @@ protected:
 TEST_F(UnitNewTurnTest, BurningAtHalfFireDamageLosesTwoToFiveOnce) {
     Entity& u = unit(Pos3D(1, 1, 0), 50);
     std::map<int, int> losses;
-    for (int i = 0; i < kTrials; ++i) {
+    for (int i = 0; i < kTurns; ++i) {
         u.setAttribCurrent(ATTRIB_HP, 50);
         u.setFireLevel(1);
         hooks.combat.clear();
@@ -65,10 +65,10 @@ TEST_F(UnitNewTurnTest, BurningAtHalfFireDamageLosesTwoToFiveOnce) {
     }
     // randInt(5, 10) × 50 / 100: 5 gives 2, 6 and 7 give 3, 8 and 9 give 4, 10 gives 5.
     ASSERT_EQ(losses.size(), 4u);
-    EXPECT_NEAR(losses[2] / double(kTrials), 1.0 / 6, 0.01);
-    EXPECT_NEAR(losses[3] / double(kTrials), 1.0 / 3, 0.01);
-    EXPECT_NEAR(losses[4] / double(kTrials), 1.0 / 3, 0.01);
-    EXPECT_NEAR(losses[5] / double(kTrials), 1.0 / 6, 0.01);
+    EXPECT_NEAR(losses[2] / double(kTurns), 1.0 / 6, 0.01);
+    EXPECT_NEAR(losses[3] / double(kTurns), 1.0 / 3, 0.01);
+    EXPECT_NEAR(losses[4] / double(kTurns), 1.0 / 3, 0.01);
+    EXPECT_NEAR(losses[5] / double(kTurns), 1.0 / 6, 0.01);
     // Burnt out, the next turn costs nothing.
     u.setAttribCurrent(ATTRIB_HP, 50);
     EXPECT_EQ(u.newTurn(), 0);
@@ -95,7 +95,7 @@ TEST_F(UnitNewTurnTest, BurningCellsHurtUpToTwiceTheFuelAndSetAboutAThirdOnFire)
     Entity& u = unit(Pos3D(1, 1, 0), 100);
     std::map<int, int> losses, fireLevels;
     int caught = 0;
-    for (int i = 0; i < kTrials; ++i) {
+    for (int i = 0; i < kTurns; ++i) {
         u.setAttribCurrent(ATTRIB_HP, 50);
         u.setFireLevel(0);
         hooks.combat.clear();
@@ -112,8 +112,8 @@ TEST_F(UnitNewTurnTest, BurningCellsHurtUpToTwiceTheFuelAndSetAboutAThirdOnFire)
     ASSERT_EQ(losses.size(), 6u);
     EXPECT_EQ(losses.begin()->first, 1);
     EXPECT_EQ(losses.rbegin()->first, 6);
-    for (const auto& [loss, n] : losses) EXPECT_NEAR(n / double(kTrials), 1.0 / 6, 0.01) << loss;
-    EXPECT_NEAR(caught / double(kTrials), 0.33, 0.01);
+    for (const auto& [loss, n] : losses) EXPECT_NEAR(n / double(kTurns), 1.0 / 6, 0.01) << loss;
+    EXPECT_NEAR(caught / double(kTurns), 0.33, 0.01);
     ASSERT_EQ(fireLevels.size(), 5u);
     EXPECT_EQ(fireLevels.begin()->first, 1);
     EXPECT_EQ(fireLevels.rbegin()->first, 5);
@@ -155,7 +155,7 @@ TEST_F(UnitNewTurnTest, BleedingStainsEachCellByWoundsAndAlwaysFromFour) {
         SCOPED_TRACE(testing::Message() << c.wounds << " wounds");
         wound(u, ARM, c.wounds);
         std::vector<int> stains(cells.size(), 0);
-        for (int i = 0; i < kTrials; ++i) {
+        for (int i = 0; i < kTurns; ++i) {
             clearBlood();
             ASSERT_EQ(u.newTurn(), 0);
             ASSERT_LE(bloodied().size(), cells.size());
@@ -164,7 +164,7 @@ TEST_F(UnitNewTurnTest, BleedingStainsEachCellByWoundsAndAlwaysFromFour) {
         }
         EXPECT_EQ(u.getAttribCurrent(ATTRIB_HP), 50);
         for (size_t k = 0; k < cells.size(); ++k)
-            EXPECT_NEAR(stains[k] / double(kTrials), c.share, 0.01) << toString(cells[k]);
+            EXPECT_NEAR(stains[k] / double(kTurns), c.share, 0.01) << toString(cells[k]);
     }
 }
 

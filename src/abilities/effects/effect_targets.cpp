@@ -5,19 +5,15 @@
 #include "toolkit/log.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/particle_special_data.h"
 #include "world/cell.h"
 #include "world/entity.h"
 #include "world/entity_ai.h"
 #include "world/faction.h"
 #include "world/item.h"
+#include "world/particle_special_data.h"
 #include "world/prop.h"
 
 namespace {
-
-Cell* cellAt(const Pos3D& p) {
-    return cellMap.inBounds(p) ? cellMap.at(p).get() : nullptr;
-}
 
 const Pos3D kMapStart(0, 0, 0);
 
@@ -48,7 +44,7 @@ Handle<Entity> findEntityTarget(const EffectObjects& o) {
         at = itemPos(o);
     else if (o.pos)
         at = *o.pos;
-    const Cell* cell = cellAt(at);
+    const Cell* cell = mapCellAt(at);
     if (!cell) return Handle<Entity>();
     const Handle<Entity> found = cell->getEntity();
     return found.get() ? found : Handle<Entity>();
@@ -63,18 +59,18 @@ Handle<Prop> findPropTarget(const EffectObjects& o) {
         at = itemPos(o);
     else if (o.pos)
         at = *o.pos;
-    const Cell* cell = cellAt(at);
+    const Cell* cell = mapCellAt(at);
     if (!cell) return Handle<Prop>();
     const Handle<Prop> found = cell->getProp();
     return found.get() ? found : Handle<Prop>();
 }
 
 Cell* findCellTarget(const EffectObjects& o) {
-    if (o.pos) return cellAt(*o.pos);
-    if (o.entity.notNull()) return cellAt(entityCentre(o));
-    if (o.prop.notNull()) return cellAt(propPos(o));
-    if (o.item.notNull()) return cellAt(itemPos(o));
-    return cellAt(kMapStart);
+    if (o.pos) return mapCellAt(*o.pos);
+    if (o.entity.notNull()) return mapCellAt(entityCentre(o));
+    if (o.prop.notNull()) return mapCellAt(propPos(o));
+    if (o.item.notNull()) return mapCellAt(itemPos(o));
+    return mapCellAt(kMapStart);
 }
 
 std::vector<Handle<Item>> findItemTargets(const EffectObjects& o, const ConditionItemTargets& picked) {

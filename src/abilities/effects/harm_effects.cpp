@@ -23,10 +23,6 @@ namespace {
 
 using Outcome = EffectOutcome;
 
-Cell* cellAt(const Pos3D& p) {
-    return cellMap.inBounds(p) ? cellMap.at(p).get() : nullptr;
-}
-
 /// The explosion's centre and the name its message gives, from the first object of the event.
 bool explosionCentre(const EffectObjects& o, Pos3D& centre, std::string& name) {
     if (const Entity* e = o.entity.get()) {
@@ -115,7 +111,7 @@ Outcome revealCell(EffectRun& run) {
     if (Faction* side = actor->getFaction().get()) {
         if (Matrix3D<uint8_t>* known = side->getExploredMap(); known && known->inBounds(at))
             known->at(at) = 1;
-        if (e.revealEnt && (cell = cellAt(at))) side->spotEntityInCell(*cell);
+        if (e.revealEnt && (cell = mapCellAt(at))) side->spotEntityInCell(*cell);
     }
     return Outcome::PERFORMED;
 }
