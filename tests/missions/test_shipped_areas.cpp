@@ -299,4 +299,53 @@ TEST_F(ShippedAreasTest, ExodusWithoutMutilatedBodyLogsTwiceAndStrewsNone) {
     EXPECT_EQ(membersOf(0).size(), 6u);
 }
 
+TEST_F(ShippedAreasTest, Area51RosterFillsItsFieldsAndSharedCells) {
+    ASSERT_TRUE(build(GAME_AREA51, 42));
+    EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
+    struct Field {
+        Handle<Entity> unit;
+        const char* tag;
+        Pos3D at;
+    };
+    for (const Field& f : {Field{battle->area51Machine, "Striderbot MkII", {46, 54, 0}},
+                           Field{battle->breachTurncoatA, "Captured Striderbot", {52, 43, 1}},
+                           Field{battle->breachTurncoatB, "Captured Striderbot", {52, 47, 1}}}) {
+        ASSERT_NE(f.unit.get(), nullptr) << f.tag;
+        EXPECT_EQ(tagOf(f.unit.get()), f.tag);
+        EXPECT_EQ(f.unit.get()->getOrigin(), f.at);
+        EXPECT_EQ(f.unit.get()->getFaction(), battle->getFaction(3));
+    }
+    EXPECT_EQ(itemsIn("Rocket Launcher", 22, 51, 22, 51), 1);
+    EXPECT_EQ(itemsIn("Large Rocket", 22, 51, 22, 51), 1);
+    EXPECT_EQ(itemsIn("Small Rocket", 22, 51, 22, 51), 1);
+    EXPECT_EQ(itemsIn("Remote Charge", 43, 51, 43, 51), 2);
+    EXPECT_EQ(itemsIn("Smoke Grenade", 25, 49, 25, 49), 2);
+    const std::vector<const Entity*> squad = membersOf(0);
+    ASSERT_EQ(squad.size(), 9u);
+    const Item* gatling = squad[8]->getItems().empty() ? nullptr : squad[8]->getItems()[0].get();
+    ASSERT_NE(gatling, nullptr);
+    EXPECT_EQ(gatling->getData()->tag, "Gatling Laser");
+    EXPECT_TRUE(gatling->getAmmo().isNull());
+    // The clan lands on the field by the deck, and the garrison's goal points are open ground.
+    for (int y = 37; y <= 47; ++y)
+        for (int x = 35; x <= 45; ++x)
+            EXPECT_EQ(standingFault(Pos3D(x, y, 1)), "") << toString(Pos3D(x, y, 1));
+    const std::vector<const Entity*> garrison = membersOf(4);
+    ASSERT_EQ(garrison.size(), 18u);
+    for (size_t i = 6; i < 16; ++i) {
+        const Cube& goal = garrison[i]->getAI()->getGoalArea();
+        EXPECT_TRUE(goal.min == clanGoalBox.min && goal.max == clanGoalBox.max) << i;
+    }
+}
+
+TEST_F(ShippedAreasTest, Area51WithoutAIGivesTheRoamersNoGoal) {
+    noAI = true;
+    ASSERT_TRUE(build(GAME_AREA51, 42));
+    const std::vector<const Entity*> garrison = membersOf(4);
+    ASSERT_EQ(garrison.size(), 18u);
+    for (const Entity* e : garrison) EXPECT_EQ(e->getAI(), nullptr);
+    EXPECT_EQ(garrison[6]->getOrigin(), Pos3D(56, 54, 0));
+    EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
+}
+
 }  // namespace
