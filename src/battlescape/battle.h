@@ -10,6 +10,9 @@ class SpecialAbilities;
 /// The map size of a new battle in each game mode.
 Pos3D battleMapSize(int mode);
 
+/// Where the roaming soldiers of the Area 51 base and the landed clan squad are sent.
+extern const Cube clanGoalBox;
+
 class Battle : public BattleScape {
 public:
     Battle();

@@ -25,12 +25,13 @@
 #include "world/particle_special_data.h"
 #include "world/settings.h"
 
+const Cube clanGoalBox(21, 32, 1, 58, 58, 1);
+
 namespace {
 
 const char* const kUpdatePlace = "BS::update()";
 /// Where the clan squad lands, and where its AI is sent.
 const Cube clanLandingBox(35, 37, 1, 45, 47, 1);
-const Cube clanGoalBox(21, 32, 1, 58, 58, 1);
 /// Positions tried for each landing clan unit.
 constexpr int kClanPlacementTries = 101;
 /// The clan leader's entity type.

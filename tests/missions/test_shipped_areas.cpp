@@ -10,6 +10,8 @@
 #include "battlescape/battle.h"
 #include "data/cell_data.h"
 #include "data/data_loaders.h"
+#include "data/entity_data.h"
+#include "data/item_data.h"
 #include "engine/color.h"
 #include "game/dataset_registration.h"
 #include "missions/mission_hooks.h"
@@ -17,6 +19,10 @@
 #include "toolkit/random.h"
 #include "world/battle_hooks.h"
 #include "world/cell.h"
+#include "world/entity.h"
+#include "world/entity_ai.h"
+#include "world/faction.h"
+#include "world/item.h"
 #include "world/prop.h"
 #include "world/settings.h"
 #include "world/world_objects.h"
@@ -108,6 +114,38 @@ protected:
         return "";
     }
 
+    /// The first seed from 1 whose battle of the mode meets the test; 0 when none up to the bound.
+    template <class Test>
+    int seedWhere(int mode, Test&& test) {
+        for (int seed = 1; seed <= 400; ++seed)
+            if (build(mode, seed) && test()) return seed;
+        return 0;
+    }
+    /// The units of a side, in the order they joined.
+    std::vector<const Entity*> membersOf(int side) const {
+        std::vector<const Entity*> out;
+        if (const Faction* f = battle->getFaction(side).get())
+            for (Handle<Entity> h : f->getMembers())
+                if (const Entity* e = h.get()) out.push_back(e);
+        return out;
+    }
+    static std::string tagOf(const Entity* e) { return e && e->getData() ? e->getData()->tag : "?"; }
+    /// Hides an item from the roster's lookups, as a data folder without it would.
+    static void hideItem(const std::string& tag) {
+        for (auto& record : itemCompendium)
+            if (record && record->tag == tag) record->tag = "(hidden) " + tag;
+    }
+    /// The loose items of the tag within the box of cells (every level).
+    static int itemsIn(const std::string& tag, int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int z = 0; z < cellMap.getSizeZ(); ++z)
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x)
+                    for (Handle<Item> h : cellMap.at(x, y, z)->getItems())
+                        if (const Item* i = h.get(); i && i->getData() && i->getData()->tag == tag) ++n;
+        return n;
+    }
+
     fs::path previous;
     std::unique_ptr<Battle> battle;
     Matrix3D<int> lastCells;
@@ -156,6 +194,158 @@ TEST_F(ShippedAreasTest, SameSeedTwiceInOneRunBuildsTheSameMap) {
                     same = same && lastCells.at(x, y, z) == first.at(x, y, z);
         EXPECT_TRUE(same) << "mode " << mode;
     }
+}
+
+TEST_F(ShippedAreasTest, ArrpSquadStandsOnTheLandingAreaAndTheHeavyTankWaitsInTheDepot) {
+    // The landing area lies in another slot from seed to seed; the squad follows its corner.
+    for (int seed = 1; seed <= 8; ++seed) {
+        ASSERT_TRUE(build(GAME_ARRP, seed));
+        Pos3D corner(-1, -1, -1);
+        for (int ax = 0; ax < 4; ++ax)
+            for (int ay = 0; ay < 4; ++ay)
+                if (battle->spawnTerrain.at(ax, ay) == 9) corner = Pos3D(15 * ax, 15 * ay, 0);
+        const std::vector<const Entity*> squad = membersOf(0);
+        ASSERT_EQ(squad.size(), 9u) << "seed " << seed;
+        EXPECT_EQ(tagOf(squad[0]), "Tank, Tracked");
+        EXPECT_EQ(squad[0]->getOrigin(), corner + Pos3D(9, 10, 1)) << "seed " << seed;
+        EXPECT_EQ(tagOf(squad[8]), "Commander");
+        EXPECT_EQ(squad[8]->getOrigin(), corner + Pos3D(5, 11, 1)) << "seed " << seed;
+        for (const Entity* e : squad) EXPECT_EQ(e->getFacing(), 2) << tagOf(e);
+    }
+    // No auto weapons on the tank's definition: the roster's cannon is what it carries.
+    const Entity* ownTank = membersOf(0)[0];
+    ASSERT_EQ(ownTank->getItems().size(), 1u);
+    EXPECT_EQ(ownTank->getItems()[0].get()->getData()->tag, "HWP Cannon");
+
+    const Entity* tank = battle->arrpTank.get();
+    ASSERT_NE(tank, nullptr);
+    EXPECT_EQ(tagOf(tank), "Heavy Tank, Tracked");
+    EXPECT_EQ(tank->getFaction(), battle->getFaction(3));
+    ASSERT_NE(tank->getAI(), nullptr);
+    EXPECT_EQ(tank->getAI()->getType(), 0);
+    EXPECT_EQ(membersOf(1).size(), 4u);
+    EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
+}
+
+TEST_F(ShippedAreasTest, ArrpWithoutAIOrPersonalArmorKeepsTheRosterOtherwise) {
+    noAI = true;
+    hideItem("Personal Armor");
+    ASSERT_TRUE(build(GAME_ARRP, 42));
+    const std::vector<const Entity*> squad = membersOf(0);
+    ASSERT_GE(squad.size(), 9u);
+    for (int i : {5, 6}) {
+        EXPECT_EQ(tagOf(squad[static_cast<size_t>(i)]), "Sergeant");
+        EXPECT_TRUE(squad[static_cast<size_t>(i)]->getArmor().isNull()) << "member " << i;
+    }
+    ASSERT_NE(battle->arrpTank.get(), nullptr);
+    EXPECT_EQ(battle->arrpTank.get()->getAI(), nullptr);
+    const std::vector<const Entity*> aliens = membersOf(1);
+    EXPECT_EQ(aliens.size(), 4u);
+    for (const Entity* e : aliens) EXPECT_EQ(e->getAI(), nullptr) << tagOf(e);
+}
+
+TEST_F(ShippedAreasTest, ExodusForcesFaceIntoTheMapFromTheEvacuationSlot) {
+    struct Case {
+        Pos2D slot;
+        int facing;
+        Pos3D tank;
+    };
+    const Case cases[] = {{{4, 2}, 6, {54, 30, 0}}, {{2, 0}, 4, {30, 6, 0}}};
+    for (const Case& c : cases) {
+        const int seed = seedWhere(GAME_EXODUS, [&] { return battle->exodusEvacArea == c.slot; });
+        ASSERT_NE(seed, 0) << toString(Pos3D(c.slot, 0));
+        // The guard's detachment joins first; the civilians sent to the evacuation end follow.
+        std::vector<const Entity*> guard = membersOf(6);
+        ASSERT_GE(guard.size(), 7u);
+        guard.resize(7);
+        EXPECT_EQ(tagOf(guard[0]), "Nat.Guard M1A1");
+        EXPECT_EQ(guard[0]->getOrigin(), c.tank);
+        std::vector<const Entity*> evacuees = membersOf(0);
+        EXPECT_EQ(evacuees.size(), 6u);
+        evacuees.insert(evacuees.end(), guard.begin(), guard.end());
+        for (const Entity* e : evacuees)
+            EXPECT_EQ(e->getFacing(), c.facing) << "seed " << seed << " " << tagOf(e);
+    }
+}
+
+TEST_F(ShippedAreasTest, ExodusBodiesKeepToTheirSlotBoundsAndLeaveTheEvacuationSlot) {
+    static const int bounds[19][2] = {{2, 8},  {2, 8},  {2, 8},   {2, 4}, {2, 4},  {8, 12}, {8, 16},
+                                      {4, 8},  {6, 10}, {10, 15}, {2, 2}, {6, 10}, {6, 10}, {6, 10},
+                                      {6, 10}, {0, 2},  {0, 2},   {0, 2}, {0, 2}};
+    for (int seed = 1; seed <= 10; ++seed) {
+        ASSERT_TRUE(build(GAME_EXODUS, seed));
+        for (int ax = 0; ax < 5; ++ax)
+            for (int ay = 0; ay < 5; ++ay) {
+                const int n = itemsIn("Mutilated Body", 12 * ax, 12 * ay, 12 * ax + 11, 12 * ay + 11);
+                if (battle->exodusEvacArea == Pos2D(ax, ay)) {
+                    EXPECT_EQ(n, 0) << "seed " << seed;
+                    continue;
+                }
+                const int type = battle->exodusAreaTypes.at(ax, ay);
+                ASSERT_TRUE(type >= 0 && type < 19);
+                EXPECT_GE(n, bounds[type][0]) << "seed " << seed << " type " << type;
+                EXPECT_LE(n, bounds[type][1]) << "seed " << seed << " type " << type;
+            }
+    }
+}
+
+TEST_F(ShippedAreasTest, ExodusWithoutMutilatedBodyLogsTwiceAndStrewsNone) {
+    hideItem("Mutilated Body");
+    ASSERT_TRUE(build(GAME_EXODUS, 42));
+    EXPECT_EQ(entriesAt(LOG_ERROR),
+              (std::vector<std::string>{"Object not found: Mutilated Body | getCompendiumObject()",
+                                        "Mutilated Body item not found | BS::loadFactions()"}));
+    EXPECT_EQ(itemsIn("(hidden) Mutilated Body", 0, 0, 59, 59), 0);
+    EXPECT_EQ(membersOf(0).size(), 6u);
+}
+
+TEST_F(ShippedAreasTest, Area51RosterFillsItsFieldsAndSharedCells) {
+    ASSERT_TRUE(build(GAME_AREA51, 42));
+    EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
+    struct Field {
+        Handle<Entity> unit;
+        const char* tag;
+        Pos3D at;
+    };
+    for (const Field& f : {Field{battle->area51Machine, "Striderbot MkII", {46, 54, 0}},
+                           Field{battle->breachTurncoatA, "Captured Striderbot", {52, 43, 1}},
+                           Field{battle->breachTurncoatB, "Captured Striderbot", {52, 47, 1}}}) {
+        ASSERT_NE(f.unit.get(), nullptr) << f.tag;
+        EXPECT_EQ(tagOf(f.unit.get()), f.tag);
+        EXPECT_EQ(f.unit.get()->getOrigin(), f.at);
+        EXPECT_EQ(f.unit.get()->getFaction(), battle->getFaction(3));
+    }
+    EXPECT_EQ(itemsIn("Rocket Launcher", 22, 51, 22, 51), 1);
+    EXPECT_EQ(itemsIn("Large Rocket", 22, 51, 22, 51), 1);
+    EXPECT_EQ(itemsIn("Small Rocket", 22, 51, 22, 51), 1);
+    EXPECT_EQ(itemsIn("Remote Charge", 43, 51, 43, 51), 2);
+    EXPECT_EQ(itemsIn("Smoke Grenade", 25, 49, 25, 49), 2);
+    const std::vector<const Entity*> squad = membersOf(0);
+    ASSERT_EQ(squad.size(), 9u);
+    const Item* gatling = squad[8]->getItems().empty() ? nullptr : squad[8]->getItems()[0].get();
+    ASSERT_NE(gatling, nullptr);
+    EXPECT_EQ(gatling->getData()->tag, "Gatling Laser");
+    EXPECT_TRUE(gatling->getAmmo().isNull());
+    // The clan lands on the field by the deck, and the garrison's goal points are open ground.
+    for (int y = 37; y <= 47; ++y)
+        for (int x = 35; x <= 45; ++x)
+            EXPECT_EQ(standingFault(Pos3D(x, y, 1)), "") << toString(Pos3D(x, y, 1));
+    const std::vector<const Entity*> garrison = membersOf(4);
+    ASSERT_EQ(garrison.size(), 18u);
+    for (size_t i = 6; i < 16; ++i) {
+        const Cube& goal = garrison[i]->getAI()->getGoalArea();
+        EXPECT_TRUE(goal.min == clanGoalBox.min && goal.max == clanGoalBox.max) << i;
+    }
+}
+
+TEST_F(ShippedAreasTest, Area51WithoutAIGivesTheRoamersNoGoal) {
+    noAI = true;
+    ASSERT_TRUE(build(GAME_AREA51, 42));
+    const std::vector<const Entity*> garrison = membersOf(4);
+    ASSERT_EQ(garrison.size(), 18u);
+    for (const Entity* e : garrison) EXPECT_EQ(e->getAI(), nullptr);
+    EXPECT_EQ(garrison[6]->getOrigin(), Pos3D(56, 54, 0));
+    EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
 }
 
 }  // namespace

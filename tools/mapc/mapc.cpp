@@ -1,5 +1,6 @@
 // The map compiler: joins the area files drawn under tools/mapc/<mode>/ into the wide area files
-// of the data folder (one line per level row, every type's cell keys and prop keys side by side),
+// of the data folder (one line per level row, every type's cell keys and prop keys side by side)
+// and writes a whole map drawn as the single area of its mode (Area 51) in the map file's form,
 // cuts the areas drawn whole (2 x 2 complexes) into their four quarters, and checks every key
 // against the cell and prop datasets of the content. --check compares instead of writing.
 //
@@ -37,11 +38,15 @@ struct ModeLayout {
     const char* name;
     const char* title;
     int side, levels, types;
+    /// A whole map (one area of the map's size): the ground and earth types head its file.
+    const char* ground = nullptr;
+    const char* earth = nullptr;
 };
 
 const ModeLayout kModes[] = {
     {"arrp", "ARRP", 15, 4, 12},
     {"exodus", "Exodus", 12, 6, 19},
+    {"area51", "Area 51", 60, 4, 1, "Concrete", "Earth"},
 };
 
 /// One type's area: per level, per row, the cell keys and the prop keys.
@@ -185,6 +190,16 @@ std::string compileMode(const fs::path& sourceDir, const ModeLayout& mode) {
         if (!areas.count(t)) complain(mode.name, "no area of type " + std::to_string(t));
     if (faults != before) return "";
     const int n = mode.side;
+    if (mode.ground) {
+        std::string text = std::string(mode.ground) + "\n" + mode.earth + "\n";
+        for (size_t line = 0; line < static_cast<size_t>(mode.levels * n); ++line) {
+            if (line % static_cast<size_t>(n) == 0)
+                text += "Level " + std::to_string(line / static_cast<size_t>(n)) +
+                        " (compiled by mapc from tools/mapc/" + mode.name + ")\n";
+            text += areas[0].cells[line] + areas[0].props[line] + "\n";
+        }
+        return text;
+    }
     std::string text = std::string(mode.title) + " areas 0-" + std::to_string(mode.types - 1) + ", " +
                        std::to_string(n) + " x " + std::to_string(n) + " x " + std::to_string(mode.levels) +
                        " (joined by mapc from tools/mapc/" + mode.name + ")\n";

@@ -2,7 +2,8 @@
 // set-up (seed, hour, scenario, map, in the game's order of draws), and prints the key grids of
 // every level, the area grids and a hash of both; --units also lists the units of the roster and
 // the items lying loose. --sweep runs a range of seeds and fails on any FATAL or ERROR entry of
-// the log. A FATAL entry goes to standard error with exit code 1; bad usage gives 2.
+// the log or on a unit of a side that does not stand on cells of its own, passable and
+// supported. A FATAL entry goes to standard error with exit code 1; bad usage gives 2.
 //
 //   mapgen --mode sandbox|arrp|area51|exodus|cataclysm [--seed N] [--units] [--sweep A-B]
 //          [--root DIR] [--mod NAME]
@@ -36,6 +37,7 @@
 #include "world/battle_hooks.h"
 #include "world/cell.h"
 #include "world/entity.h"
+#include "world/entity_ai.h"
 #include "world/faction.h"
 #include "world/item.h"
 #include "world/settings.h"
@@ -156,8 +158,11 @@ void printUnits(std::ostream& out, const Battle& b) {
                     out << " | " << (item->getSlot() ? item->getSlot()->tag : std::string("-")) << ": "
                         << itemText(*item);
             const Item* armour = unit->getArmor().get();
-            out << " | armour " << (armour && armour->getData() ? armour->getData()->tag : std::string("-"))
-                << "\n";
+            out << " | armour " << (armour && armour->getData() ? armour->getData()->tag : std::string("-"));
+            if (const EntityAI* ai = unit->getAI())
+                out << " | AI " << ai->getType() << "\n";
+            else
+                out << " | no AI\n";
         }
     }
     out << "loose items\n";
@@ -170,6 +175,32 @@ void printUnits(std::ostream& out, const Battle& b) {
                     if (const Item* item = ih.get())
                         out << "  " << toString(Pos3D(x, y, z)) << " " << itemText(*item) << "\n";
             }
+}
+
+/// The first unit of a side that does not stand on cells of its own, passable and supported
+/// (flying units need no floor), as text; empty when every unit stands.
+std::string misplacedUnit(const Battle& b) {
+    for (Handle<Faction> fh : b.getFactions()) {
+        const Faction* side = fh.get();
+        if (!side) continue;
+        for (Handle<Entity> h : side->getMembers()) {
+            const Entity* unit = h.get();
+            if (!unit) continue;
+            bool own = !unit->getOccupied().empty();
+            for (const Pos3D& c : unit->getOccupied()) {
+                const Cell* cell = cellMap.inBounds(c) ? cellMap.at(c.x, c.y, c.z).get() : nullptr;
+                own = own && cell && cell->getEntity().get() == unit;
+            }
+            const char* fault = !own                                   ? "stands on cells it does not hold"
+                                : unit->isBlockedAt(unit->getOrigin()) ? "stands in cells it cannot pass"
+                                : unit->shouldFall(false, true)        ? "stands on nothing"
+                                                                       : nullptr;
+            if (fault)
+                return (unit->getData() ? unit->getData()->tag : std::string("?")) + " of faction " +
+                       std::to_string(side->getId()) + " at " + toString(unit->getOrigin()) + " " + fault;
+        }
+    }
+    return std::string();
 }
 
 /// FNV-1a over the text: the same map gives the same hash in every run and build.
@@ -283,6 +314,10 @@ int main(int argc, char** argv) {
             const int before = faultEntries;
             if (!buildBattle(o, seed)) return fail("seed " + std::to_string(seed));
             if (faultEntries != before) return fail("seed " + std::to_string(seed) + " logged an error");
+            if (const std::string unit = misplacedUnit(*static_cast<Battle*>(battleScape)); !unit.empty()) {
+                std::cerr << "mapgen: seed " << seed << ": " << unit << "\n";
+                return 1;
+            }
             clearBattle();
         }
         std::cout << "sweep " << kModeNames[o.mode] << " " << o.sweepFirst << "-" << o.sweepLast << ": "
