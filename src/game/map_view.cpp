@@ -43,6 +43,7 @@ Faction* currentFaction() {
 }  // namespace
 
 CMap::CMap(XConsole* parent) : Console(parent, kMapCells, kMapCells, 0, 0, 1, true, -1) {
+    inventoryOpener = openInventory;
     mapView = this;
     setMapViewService(this);
 }
@@ -134,13 +135,6 @@ void CMap::close() {
     // Aiming ends with the view: a targeting domain left live would outlast the battle.
     commandMgr->setDomainActive(CMD_DOMAIN_BS_TARGETING, false);
     spawnNamedParticle("A_Static");
-}
-
-bool CMap::input(const Command& command) {
-    if (isHidden()) return false;
-    if (command.id != CMD_INVENTORY) return false;
-    if (Faction* side = currentFaction()) openInventory(side->getActor());
-    return true;
 }
 
 void CMap::closeWithRequest(int request) {

@@ -4,6 +4,7 @@
 // driver of the battle, which advances only in this view's update.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -53,7 +54,7 @@ public:
     void close() override;
     void update() override;
     void render() override;
-    /// The orders given on the map ("inventory": the inventory window opens for the acting unit).
+    /// The debug switch, the level change, the debug and cheat commands and the orders.
     bool input(const Command& command) override;
 
     /// -1 a new game, -2 a loaded one, 1 victory, 0 defeat.
@@ -132,9 +133,17 @@ public:
     int mapInterfaceSetups = 0;
     int32_t shownAt = 0;
     std::vector<Pos3D> visualEntities;
+    /// Opens the inventory window for a unit (the window's own opener; a test records the call).
+    std::function<bool(Handle<Entity>)> inventoryOpener;
     AnimatedNoise flicker[2];
 
 private:
+    void debugCommand(int id);
+    void cheatCommand(int id);
+    /// The orders of the acting unit's side; true when taken.
+    bool order(int id);
+    /// A click on the map: selects a unit of the side, opens the acting unit's inventory, or walks.
+    void selectOrMove();
     void initInterface();
     void releaseInterface();
     void runShown();

@@ -1,0 +1,270 @@
+// The map view's input: the debug switch and level change, the debug and cheat commands and the
+// orders to the acting unit.
+
+#include <memory>
+#include <vector>
+
+#include "engine/command.h"
+#include "game/map_orders.h"
+#include "game/map_view.h"
+#include "interface/command_ids.h"
+#include "interface/interface_msg.h"
+#include "interface/inventory.h"
+#include "interface/message.h"
+#include "interface/message_log.h"
+#include "toolkit/log.h"
+#include "world/battle_hooks.h"
+#include "world/battlescape.h"
+#include "world/cell.h"
+#include "world/entity.h"
+#include "world/entity_move.h"
+#include "world/faction.h"
+#include "world/scorekeeper.h"
+#include "world/settings.h"
+
+namespace {
+
+Faction* actingFaction() {
+    return battleScape ? battleScape->getCurrentFaction().get() : nullptr;
+}
+
+Entity* actingUnit() {
+    Faction* f = actingFaction();
+    return f ? f->getActor().get() : nullptr;
+}
+
+/// The direction of a step order; -1 for any other id.
+int stepDirection(int id, const Entity* actor) {
+    if (id == CMD_MOVE_FORWARD) return actor ? actor->getFacing() : -1;
+    if (id == CMD_MOVE_UP) return 8;
+    if (id == CMD_MOVE_DOWN) return 9;
+    if (id >= CMD_MOVE_N && id <= CMD_MOVE_NW) return id - CMD_MOVE_N;
+    return -1;
+}
+
+}  // namespace
+
+bool CMap::input(const Command& command) {
+    if (isHidden()) return false;
+    if (inputChildren(command)) return true;
+    const int id = command.id;
+    if (inputMode == CMD_DOMAIN_BS && id == CMD_STOP_MOVE && battleScape && battleScape->interruptMove())
+        return true;
+    if (!battleScape || battleScape->isInputBlocked()) return false;
+    if (id >= CMD_DEBUG_TOGGLE && id <= CMD_Z_DOWN) {
+        debugCommand(id);
+        return true;
+    }
+    if (id >= CMD_BREAK && id <= CMD_TELEPORT) {
+        if (!commandMgr->isDomainActive(CMD_DOMAIN_CHEAT)) return false;
+        cheatCommand(id);
+        return true;
+    }
+    if (inputMode == CMD_DOMAIN_BS && id >= CMD_SELECT_MOVE && id <= CMD_COMBAT_LOG && id != CMD_STOP_MOVE)
+        return order(id);
+    return false;
+}
+
+void CMap::debugCommand(int id) {
+    if (id == CMD_Z_UP) {
+        zViewUp();
+    } else if (id == CMD_Z_DOWN) {
+        zViewDown();
+    } else {
+        debugMode = !debugMode;
+        commandMgr->setDomainActive(CMD_DOMAIN_CHEAT, debugMode);
+        showToggleMessage("Debug Mode: ", debugMode);
+    }
+}
+
+void CMap::cheatCommand(int id) {
+    Faction* side = actingFaction();
+    Entity* actor = actingUnit();
+    Pos2D mouseCell;
+    switch (id) {
+        case CMD_CLEAR_KMAP:
+        case CMD_FILL_KMAP:
+            if (Matrix3D<uint8_t>* known = side ? side->getExploredMap() : nullptr)
+                known->fill(id == CMD_FILL_KMAP ? 1 : 0);
+            break;
+        case CMD_TOG_GRAVITY:
+            battleScape->gravityOn = !battleScape->gravityOn;
+            showToggleMessage("Gravity: ", battleScape->gravityOn);
+            break;
+        case CMD_INCR_HOUR:
+            battleScape->nextHour();
+            break;
+        case CMD_DECR_HOUR:
+            battleScape->previousHour();
+            break;
+        case CMD_TOG_LENIENT:
+            battleScape->toggleLenientLOF();
+            showToggleMessage("Lenient LOF: ", battleScape->isLenientLOF());
+            break;
+        case CMD_MAX_ATTRIB:
+        case CMD_RAND_ATTRIB:
+            if (actor) actor->rollAttributes(id == CMD_MAX_ATTRIB);
+            break;
+        case CMD_SHOW_EXPLOSN:
+            showExplosion = !showExplosion;
+            showToggleMessage("Show Explosion: ", showExplosion);
+            break;
+        case CMD_SHOW_LIGHT:
+            showLight = !showLight;
+            showToggleMessage("Show Light: ", showLight);
+            break;
+        case CMD_SHOW_AMBIENCE:
+            showAmbience = !showAmbience;
+            showToggleMessage("Show Ambience: ", showAmbience);
+            break;
+        case CMD_TOG_FLYING:
+            if (actor) {
+                actor->setFlying(!actor->isFlying());
+                showToggleMessage(actor->getName() + " Flying: ", actor->isFlying());
+            }
+            break;
+        case CMD_UNLIM_TU:
+            battleScape->unlimitedTU = !battleScape->unlimitedTU;
+            showToggleMessage("Unilimited TU: ", battleScape->unlimitedTU);
+            break;
+        case CMD_UNLIM_AMMO:
+            battleScape->unlimitedAmmo = !battleScape->unlimitedAmmo;
+            showToggleMessage("Unlimited Ammo: ", battleScape->unlimitedAmmo);
+            break;
+        case CMD_PERFECT_ACC:
+            battleScape->perfectAccuracy = !battleScape->perfectAccuracy;
+            showToggleMessage("Perfect Accuracy: ", battleScape->perfectAccuracy);
+            break;
+        case CMD_SHOW_RELATION:
+            for (const std::string& line : relationLines()) combatLog.add(makeRawMessage(line));
+            if (interfaceMsgConsole)
+                interfaceMsgConsole->showMsg(makeRawMessage("Faction Relations added to Combat Log"));
+            break;
+        case CMD_TELEPORT:
+            if (actor && getMouseCell(mouseCell))
+                teleportOrder(*actor, Pos3D(mouseCell.x, mouseCell.y, zView));
+            break;
+        default:
+            break;
+    }
+}
+
+void CMap::selectOrMove() {
+    Pos2D m;
+    if (!getMouseCell(m)) return;
+    Faction* side = actingFaction();
+    for (auto it = visualEntities.begin(); it != visualEntities.end(); ++it) {
+        if (it->x != m.x || it->y != m.y) continue;
+        const Cell* cell = cellMap.inBounds(*it) ? cellMap.at(*it).get() : nullptr;
+        Handle<Entity> unit = cell ? cell->getEntity() : Handle<Entity>();
+        if (!unit.get()) {
+            logError("Erased missing Entity, visualEntities outdated", "CMap::mouse()");
+            visualEntities.erase(it);
+            return;
+        }
+        if (!side || unit->getFaction().get() != side) return;
+        if (side->getActor() == unit) {
+            if (inventoryOpener) inventoryOpener(unit);
+        } else {
+            side->setActor(unit);
+            viewActiveActor();
+        }
+        return;
+    }
+    Entity* actor = actingUnit();
+    if (!actor) return;
+    const Pos3D goal = pathDestination(Pos3D(m.x, m.y, zView), actor->isFlying());
+    auto path = std::make_unique<std::vector<Pos3D>>();
+    int tu = 0, stamina = 0;
+    if (battleScape->findPath(actor->getOrigin(), goal, actor, *path, tu, stamina))
+        battleScape->addState(
+            std::make_unique<SEntityMove>(actor->getHandle(), goal, std::move(path), nullptr, false));
+    else
+        SHOW_MSG(28, "", "", "", actor);
+}
+
+bool CMap::order(int id) {
+    Faction* side = actingFaction();
+    Entity* actor = actingUnit();
+    Pos2D m;
+    switch (id) {
+        case CMD_SELECT_MOVE:
+            selectOrMove();
+            return true;
+        case CMD_FACE_CURSOR:
+            if (actor && getMouseCell(m)) actor->faceTowards(m, false, false, false);
+            return true;
+        case CMD_TURN_RIGHT:
+        case CMD_TURN_LEFT:
+            if (actor)
+                actor->changeFacing((actor->getFacing() + (id == CMD_TURN_RIGHT ? 1 : 7)) % 8, false, false,
+                                    false);
+            return true;
+        case CMD_TOG_KNEEL:
+            if (actor) kneelOrder(*actor);
+            return true;
+        case CMD_NEXT_MEMBER:
+        case CMD_NEXT_MEMBER_D:
+        case CMD_PREV_MEMBER:
+        case CMD_PREV_MEMBER_D: {
+            if (!side) return true;
+            const bool next = id == CMD_NEXT_MEMBER || id == CMD_NEXT_MEMBER_D;
+            const bool done = id == CMD_NEXT_MEMBER_D || id == CMD_PREV_MEMBER_D;
+            if (next ? side->selectNextActor(done) : side->selectPrevActor(done))
+                viewActiveActor();
+            else
+                showMsgDirect(4);
+            return true;
+        }
+        case CMD_DEPLETE_TU:
+            if (actor) {
+                actor->zeroTime();
+                SHOW_MSG(9, "", "", "", actor);
+            }
+            return true;
+        case CMD_TOG_LOF:
+            setLofPreview(!lofPreview);
+            return true;
+        case CMD_TOG_POF:
+            setPofPreview(!pofPreview);
+            return true;
+        case CMD_NEXT_PATH_VIS:
+            pathPreviewMode = (pathPreviewMode + 1) % 3;
+            resetPathTarget();
+            return true;
+        case CMD_TOG_SMASH:
+            if (actor) actor->setSmashing(!actor->isSmashing());
+            return true;
+        case CMD_TOG_ROOF:
+            roofView = !roofView;
+            return true;
+        case CMD_END_TURN:
+            roofView = false;
+            pathPreviewMode = 0;
+            resetPathTarget();
+            if (pofPreview) setPofPreview(false);
+            if (lofPreview) setLofPreview(false);
+            scorekeeper.addScore(66, 1, "");
+            battleScape->endTurn();
+            return true;
+        case CMD_INVENTORY:
+            if (actor && inventoryOpener) inventoryOpener(actor->getHandle());
+            return true;
+        default:
+            break;
+    }
+    if (const int d = stepDirection(id, actor); d >= 0) {
+        if (actor) stepOrder(*actor, d);
+        return true;
+    }
+    if (id >= CMD_RESERVE_AIM_R && id <= CMD_RESERVE_THR_L) {
+        // Aimed, burst, snap, melee and throw, each for the primary then the secondary hand.
+        static constexpr int kModes[] = {3, 2, 1, 0, 5};
+        const int k = id - CMD_RESERVE_AIM_R;
+        if (actor) toggleReservation(*actor, k % 2 + 1, kModes[k / 2]);
+        return true;
+    }
+    // The attacks, grenades, item and ability use, the labels and the remaining windows are
+    // taken without effect for now.
+    return true;
+}

@@ -1,0 +1,224 @@
+// The orders on the map: steps over walls, climbs, holes, other units and the map's edge,
+// turning and standing first, kneeling, the click that selects, opens or walks, reservations,
+// the teleport cheat, the relation table and the end of a turn.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/command.h"
+#include "game/map_orders.h"
+#include "interface/command_ids.h"
+#include "map_view_fixture.h"
+#include "world/battlescape.h"
+#include "world/entity_move.h"
+#include "world/scorekeeper.h"
+
+namespace {
+
+class MapOrdersTest : public MapViewTest {
+protected:
+    void SetUp() override {
+        MapViewTest::SetUp();
+        battleHooks.showMsg = [this](int index, const std::string& t1, const std::string& t2,
+                                     const std::string& t3, Entity*, Entity*, const Pos3D&) {
+            messages.push_back({index, t1, t2, t3});
+        };
+        slope = &addTestCellType("Slope", 'S', true, map->stone);
+        slope->zMove = ZMOVE_SLOPE;
+        map->define('S', slope);
+        CellData& rock = addTestCellType("Rock", 'W', false, map->stone);
+        rock.zMove = ZMOVE_SLOPE;
+        map->define('W', &rock);
+    }
+    /// Shows the view over the map with the battle accepting our orders.
+    void start(const std::vector<std::vector<std::string>>& layers) {
+        build(layers);
+        battle->phase = PHASE_FACTION_ACTS;
+    }
+    /// Our acting unit at the cell, facing the way, with time to spare.
+    Entity& actorAt(const Pos3D& p, int facing) {
+        Entity& u = unitAt(p);
+        u.setAttribCurrent(ATTRIB_TU, 50);
+        u.changeFacing(facing, true, true, true);
+        u.updateFOV(true, true);  // what it sees from here is known before any order
+        setActing(u);
+        return u;
+    }
+    /// Where the one queued walk goes; x -1 without one.
+    Pos3D queuedTarget() const {
+        if (battle->states.size() != 1) return Pos3D(-1, 0, 0);
+        const auto* walk = dynamic_cast<const SEntityMove*>(battle->states.back().get());
+        return walk ? walk->target : Pos3D(-2, 0, 0);
+    }
+    /// One order; the reactions it may have asked for are none here and are settled at once.
+    bool order(int id) {
+        const bool taken = view->input(Command(id));
+        battle->clearReactionLists();
+        return taken;
+    }
+
+    struct Shown {
+        int index;
+        std::string t1, t2, t3;
+    };
+    std::vector<Shown> messages;
+    CellData* slope = nullptr;
+};
+
+const Pos3D kNoWalk(-1, 0, 0);
+
+TEST_F(MapOrdersTest, AStepGoesWhereTheGroundLetsItOrIsRefused) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<std::string>> layers;
+        Pos3D from;
+        int command;
+        Pos3D walk;            ///< kNoWalk when refused
+        int message;           ///< -1 none
+        bool blocker = false;  ///< another unit stands east of the start
+    };
+    const Case cases[] = {
+        {"floor", {{"..."}}, {0, 0, 0}, CMD_MOVE_E, {1, 0, 0}, -1},
+        {"wall", {{".#."}, {"   "}}, {0, 0, 0}, CMD_MOVE_E, kNoWalk, 30},
+        {"climbable wall", {{"SW."}, {" S "}}, {0, 0, 0}, CMD_MOVE_E, {1, 0, 1}, -1},
+        {"climbable wall at the top level", {{"SW."}}, {0, 0, 0}, CMD_MOVE_E, kNoWalk, 30},
+        {"hole onto a floor below", {{"..."}, {". ."}}, {0, 0, 1}, CMD_MOVE_E, {1, 0, 0}, -1},
+        {"hole over nothing", {{".  "}, {". ."}}, {0, 0, 1}, CMD_MOVE_E, {1, 0, 1}, -1},
+        {"occupied cell", {{"..."}}, {0, 0, 0}, CMD_MOVE_E, kNoWalk, 29, true},
+        {"map edge", {{"..."}}, {2, 0, 0}, CMD_MOVE_E, kNoWalk, 30},
+        {"up into open air", {{"..."}, {"   "}}, {0, 0, 0}, CMD_MOVE_UP, kNoWalk, 30},
+        {"down into a wall", {{"#.."}, {"..."}}, {0, 0, 1}, CMD_MOVE_DOWN, kNoWalk, 30},
+        {"forward takes the facing", {{"..."}}, {1, 0, 0}, CMD_MOVE_FORWARD, {2, 0, 0}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(c.layers);
+        if (c.blocker) unitAt(c.from + facingVectors[2]);
+        actorAt(c.from, 2);
+        messages.clear();
+        EXPECT_TRUE(order(c.command));
+        EXPECT_EQ(queuedTarget(), c.walk);
+        ASSERT_EQ(messages.size(), c.message < 0 ? 0u : 1u);
+        if (c.message >= 0) {
+            EXPECT_EQ(messages[0].index, c.message);
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(MapOrdersTest, AStepTurnsFirstAndStandsUpFirst) {
+    start({{"..."}});
+    Entity& u = actorAt({0, 0, 0}, 0);
+    order(CMD_MOVE_E);
+    EXPECT_EQ(u.getFacing(), 2);
+    EXPECT_EQ(battle->getStateCount(), 0);
+
+    ASSERT_EQ(u.toggleKneelState(true), KNEEL_OK);
+    u.setAttribCurrent(ATTRIB_TU, 7);
+    order(CMD_MOVE_E);
+    EXPECT_TRUE(u.isKneeling());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].index, 5);
+
+    u.setAttribCurrent(ATTRIB_TU, 8);
+    order(CMD_MOVE_E);
+    EXPECT_FALSE(u.isKneeling());
+    EXPECT_EQ(battle->getStateCount(), 0);
+    order(CMD_MOVE_E);
+    EXPECT_EQ(queuedTarget(), Pos3D(1, 0, 0));
+}
+
+TEST_F(MapOrdersTest, KneelingTellsWhichWayOrWhyNot) {
+    start({{"..."}});
+    Entity& u = actorAt({0, 0, 0}, 0);
+    order(CMD_TOG_KNEEL);
+    order(CMD_TOG_KNEEL);
+    u.setAttribCurrent(ATTRIB_TU, 3);
+    order(CMD_TOG_KNEEL);
+    std::vector<int> shown;
+    for (const Shown& m : messages) shown.push_back(m.index);
+    EXPECT_EQ(shown, (std::vector<int>{11, 10, 5}));
+}
+
+TEST_F(MapOrdersTest, OrdersWaitWhileTheBattleIsBusy) {
+    start({{"..."}});
+    actorAt({0, 0, 0}, 2);
+    battle->phase = PHASE_END_TURN;
+    EXPECT_FALSE(order(CMD_MOVE_E));
+    EXPECT_EQ(battle->getStateCount(), 0);
+}
+
+TEST_F(MapOrdersTest, AClickSelectsOpensOrWalks) {
+    start({{"....."}});
+    Entity& a = actorAt({0, 0, 0}, 2);
+    Entity& b = unitAt({2, 0, 0});
+    std::vector<Handle<Entity>> opened;
+    view->inventoryOpener = [&](Handle<Entity> e) {
+        opened.push_back(e);
+        return true;
+    };
+    view->visualEntities = {a.getOrigin(), b.getOrigin()};
+    const auto clickAt = [&](int x) {
+        pointAt(view->toScreen(Pos2D(x + view->viewOffset.x, view->viewOffset.y)));
+        return order(CMD_SELECT_MOVE);
+    };
+    clickAt(2);
+    EXPECT_EQ(us->getActor().get(), &b);
+    EXPECT_TRUE(opened.empty());
+    clickAt(2);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].get(), &b);
+    clickAt(4);
+    EXPECT_EQ(queuedTarget(), Pos3D(4, 0, 0));
+}
+
+TEST_F(MapOrdersTest, ReservationsToggleAndTellTheirRefusals) {
+    start({{"..."}});
+    Entity& u = actorAt({0, 0, 0}, 2);
+    order(CMD_RESERVE_SNA_R);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].index, 34);  // a unit without hands
+    EXPECT_EQ(u.getReservedTU(), 0);
+}
+
+// The teleport cheat used to write a large unit's footprint outside the map at its edge.
+TEST_F(MapOrdersTest, TeleportAtTheMapEdgeIsRefused) {
+    start({{"...", "..."}});
+    Entity& u = actorAt({0, 0, 0}, 2);
+    Entity& other = unitAt({1, 1, 0});
+    EXPECT_FALSE(teleportOrder(u, {3, 0, 0}));
+    EXPECT_FALSE(teleportOrder(u, other.getOrigin()));
+    EXPECT_TRUE(teleportOrder(u, {2, 1, 0}));
+    EXPECT_EQ(u.getOrigin(), Pos3D(2, 1, 0));
+    std::vector<int> shown;
+    for (const Shown& m : messages) shown.push_back(m.index);
+    EXPECT_EQ(shown, (std::vector<int>{30, 29}));
+}
+
+TEST_F(MapOrdersTest, TheRelationTableHasAHeaderAndOneRowAFaction) {
+    start({{"..."}});
+    battle->alliances.create(3, 3, 0);
+    battle->alliances.at(0, 1) = -100;
+    battle->alliances.at(2, 2) = 7;
+    EXPECT_EQ(relationLines(), (std::vector<std::string>{"       0   1   2", "  0    0-100   0",
+                                                         "  1    0   0   0", "  2    0   0   7"}));
+}
+
+TEST_F(MapOrdersTest, EndingTheTurnClearsThePreviewsAndScores) {
+    start({{"..."}});
+    actorAt({0, 0, 0}, 2);
+    view->roofView = true;
+    view->pathPreviewMode = 2;
+    view->setLofPreview(true);
+    order(CMD_END_TURN);
+    EXPECT_FALSE(view->roofView);
+    EXPECT_EQ(view->pathPreviewMode, 0);
+    EXPECT_FALSE(view->lofPreview);
+    EXPECT_EQ(battle->phase, PHASE_END_TURN);
+}
+
+}  // namespace
