@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "data/name_tables.h"
 #include "engine/command.h"
 #include "game/map_orders.h"
 #include "game/map_view.h"
@@ -19,6 +20,7 @@
 #include "world/entity.h"
 #include "world/entity_move.h"
 #include "world/faction.h"
+#include "world/item.h"
 #include "world/scorekeeper.h"
 #include "world/settings.h"
 
@@ -183,6 +185,26 @@ void CMap::selectOrMove() {
         SHOW_MSG(28, "", "", "", actor);
 }
 
+void CMap::startAttack(Entity& actor, int hand, int mode) {
+    Handle<Item> item = attackOrder(actor, hand, mode);
+    if (!item.get()) return;
+    targetingItem = item;
+    targetingMode = mode;
+    setInputMode(CMD_DOMAIN_BS_TARGETING);
+    targetCycleIndex = -1;
+    if (mode == ATTACK_MODE_MELEE) {
+        setLofPreview(true);
+        return;
+    }
+    targetingMaxRange = mode == ATTACK_MODE_THROW ? actor.getThrowRange(item) : item->getRange();
+    targetingMinRange = 0;
+    explosionPreview = ExplosionSpread();
+    if (mode == ATTACK_MODE_THROW || item->getTargetingValue() == -1)
+        setPofPreview(true);
+    else
+        setLofPreview(true);
+}
+
 bool CMap::order(int id) {
     Faction* side = actingFaction();
     Entity* actor = actingUnit();
@@ -255,6 +277,13 @@ bool CMap::order(int id) {
     }
     if (const int d = stepDirection(id, actor); d >= 0) {
         if (actor) stepOrder(*actor, d);
+        return true;
+    }
+    if (id >= CMD_ATTACK_AIM_R && id <= CMD_THROW_L) {
+        // Aimed, burst, snap, melee and throw, each for the primary then the secondary hand.
+        static constexpr int kModes[] = {3, 2, 1, 0, 5};
+        const int k = id - CMD_ATTACK_AIM_R;
+        if (actor) startAttack(*actor, k % 2 + 1, kModes[k / 2]);
         return true;
     }
     if (id >= CMD_RESERVE_AIM_R && id <= CMD_RESERVE_THR_L) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "data/inventory_slots.h"
+#include "data/item_data.h"
 #include "data/name_tables.h"
 #include "interface/interface_msg.h"
 #include "interface/message.h"
@@ -15,6 +16,7 @@
 #include "world/entity_move.h"
 #include "world/item.h"
 #include "world/movement_rules.h"
+#include "world/settings.h"
 
 namespace {
 
@@ -116,6 +118,50 @@ void toggleReservation(Entity& actor, int hand, int mode) {
         default:
             break;
     }
+}
+
+namespace {
+
+/// In a slot meant for handling whose use type is the item's own.
+bool isWieldedProperly(const Item& item) {
+    const InvSlotData* slot = item.getSlot();
+    return slot && slot->manipulable && slot->useType == item.getData()->slotUseType;
+}
+
+}  // namespace
+
+Handle<Item> attackOrder(Entity& actor, int hand, int mode) {
+    const bool melee = mode == ATTACK_MODE_MELEE, thrown = mode == ATTACK_MODE_THROW;
+    const auto refuse = [&](int index, const std::string& t1 = "", const std::string& t2 = "",
+                            const std::string& t3 = "") {
+        SHOW_MSG(index, t1, t2, t3, &actor);
+        return Handle<Item>();
+    };
+    if (thrown && actor.cannotUseItems()) return refuse(13);
+    const InvSlotData* slot = actor.getManipulableSlot(hand);
+    if (!slot) return refuse(34);
+    Handle<Item> handle = actor.getItemInSlot(slot);
+    const Item* item = handle.get();
+    if (!item) return refuse(thrown ? 44 : 35, slot->name);
+    if (!(thrown ? slot->canThrow : slot->canAttack))
+        return refuse(thrown ? 45 : melee ? 41 : 36, slot->name, item->getName());
+    if (!thrown) {
+        // The sandbox lets a badly held gun fire, never strike.
+        if (!isWieldedProperly(*item) && (melee || !fullSandbox))
+            return refuse(melee ? 42 : 37, item->getName());
+        if (item->getAttackModeAccuracy(mode) <= 0)
+            return melee ? refuse(43, item->getName()) : refuse(38, item->getName(), attackModeNames[mode]);
+    }
+    if (!melee && !thrown) {
+        const int rounds = item->getAmmoCount();
+        const int needed = item->getData()->getShotsPerAttack(mode);
+        if (rounds == 0) return refuse(39, item->getName());
+        if (rounds != -1 && rounds < needed)
+            return refuse(40, item->getName(), std::to_string(rounds), std::to_string(needed));
+    }
+    const int cost = thrown ? actor.getThrowCost() : actor.getPercentOfMaxTU(item->getAttackModeCost(mode));
+    if (!actor.hasEnoughTime(cost)) return refuse(5);
+    return handle;
 }
 
 bool teleportOrder(Entity& actor, const Pos3D& to) {

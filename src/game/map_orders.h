@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/handles.h"
 #include "toolkit/points.h"
 
 class Entity;
+class Item;
 
 /// The step of a move order: turns first, stands up first, then queues a walk of one cell (or
 /// one level up or down where the ground asks for it); direction indexes facingVectors.
@@ -17,6 +19,9 @@ void kneelOrder(Entity& actor);
 /// Holds time units back for an attack of the mode with the hand's weapon; the same mode again
 /// clears the reservation.
 void toggleReservation(Entity& actor, int hand, int mode);
+/// The checks before a shot (modes 1 to 3), a blow (0) or a throw (5) with the hand's item, in
+/// their order; the item when every one passes, else null with the refusal shown.
+Handle<Item> attackOrder(Entity& actor, int hand, int mode);
 /// Moves the unit at once to the cell when its footprint fits in the map and is free.
 bool teleportOrder(Entity& actor, const Pos3D& to);
 /// The battle's relations between factions as lines of text: a header and one row a faction.

@@ -117,6 +117,8 @@ public:
     // 2 burst, 3 aimed, 5 throw, 6 a special ability) and the range it allows.
     Handle<Item> targetingItem;
     int targetingMode = 1, targetingMaxRange = 0, targetingMinRange = 0;
+    /// The visible enemy the cursor was last moved to; -1 since targeting began.
+    int targetCycleIndex = -1;
     ExplosionSpread explosionPreview;
     // ---- A special ability's target: the cursor and its validity (-1 valid), the cells it
     // reaches and the area it would mark (radius across, height up and down, and whether it acts
@@ -144,6 +146,8 @@ private:
     bool order(int id);
     /// A click on the map: selects a unit of the side, opens the acting unit's inventory, or walks.
     void selectOrMove();
+    /// The attack's checks, then targeting with its range and preview.
+    void startAttack(Entity& actor, int hand, int mode);
     void initInterface();
     void releaseInterface();
     void runShown();

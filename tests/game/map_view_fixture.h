@@ -22,6 +22,8 @@
 /// The world fixture's dataset records, made in code.
 struct Records : WorldTest {
     using WorldTest::entity;
+    using WorldTest::Biped;
+    using WorldTest::biped;
     using WorldTest::race;
     void TestBody() override {}
 };

@@ -8,12 +8,15 @@
 #include <utility>
 #include <vector>
 
+#include "data/item_data.h"
+#include "data/name_tables.h"
 #include "engine/command.h"
 #include "game/map_orders.h"
 #include "interface/command_ids.h"
 #include "map_view_fixture.h"
 #include "world/battlescape.h"
 #include "world/entity_move.h"
+#include "world/item.h"
 #include "world/scorekeeper.h"
 
 namespace {
@@ -183,6 +186,87 @@ TEST_F(MapOrdersTest, ReservationsToggleAndTellTheirRefusals) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].index, 34);  // a unit without hands
     EXPECT_EQ(u.getReservedTU(), 0);
+}
+
+TEST_F(MapOrdersTest, AttackChecksRefuseInTheirOrderOrStartTargeting) {
+    struct Case {
+        const char* name;
+        int command;
+        int rounds;                ///< the weapon's rounds
+        int useType = SLOT_USE_H;  ///< the weapon's slot use type
+        bool sandbox = false;
+        bool slotAttacks = true;
+        int timeUnits = 50;
+        std::vector<std::string> shown = {};  ///< index then texts; empty: targeting begins
+    };
+    const Case cases[] = {
+        {"snap", CMD_ATTACK_SNA_R, 30},
+        {"empty left hand", CMD_ATTACK_SNA_L, 30, SLOT_USE_H, false, true, 50, {"35", "LeftHand"}},
+        {"hand may not attack",
+         CMD_ATTACK_SNA_R,
+         30,
+         SLOT_USE_H,
+         false,
+         false,
+         50,
+         {"36", "RightHand", "Rifle"}},
+        {"held badly", CMD_ATTACK_SNA_R, 30, SLOT_USE_N, false, true, 50, {"37", "Rifle"}},
+        {"held badly in the sandbox", CMD_ATTACK_SNA_R, 30, SLOT_USE_N, true},
+        {"blow held badly in the sandbox", CMD_ATTACK_MEL_R, 30, SLOT_USE_N, true, true, 50, {"42", "Rifle"}},
+        {"no aimed mode", CMD_ATTACK_AIM_R, 30, SLOT_USE_H, false, true, 50, {"38", "Rifle", "Aimed"}},
+        {"no blow", CMD_ATTACK_MEL_R, 30, SLOT_USE_H, false, true, 50, {"43", "Rifle"}},
+        {"no rounds", CMD_ATTACK_SNA_R, 0, SLOT_USE_H, false, true, 50, {"39", "Rifle"}},
+        {"burst short of rounds",
+         CMD_ATTACK_BUR_R,
+         2,
+         SLOT_USE_H,
+         false,
+         true,
+         50,
+         {"40", "Rifle", "2", "3"}},
+        {"burst short of time", CMD_ATTACK_BUR_R, 30, SLOT_USE_H, false, true, 16, {"5"}},
+        {"burst with just the time", CMD_ATTACK_BUR_R, 30, SLOT_USE_H, false, true, 17},
+        {"hand may not throw", CMD_THROW_R, 30, SLOT_USE_H, false, true, 50, {"45", "RightHand", "Rifle"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start({{"....."}});
+        const Records::Biped body = Records::biped();
+        body.rightHand->canAttack = c.slotAttacks;
+        ItemData& rifle = addRecord(itemCompendium, "Rifle");
+        rifle.itemType = ITEM_WE;
+        rifle.accuracy = {0, 60, 50, 0};
+        rifle.tuCost = {0, 25, 35, 50};  // of 50 time units: 12, 17 and 25
+        rifle.burstCount = IntRange(3, 3);
+        rifle.count = c.rounds;
+        rifle.range = 20;
+        rifle.targetingValue = 0;  // a straight shot: the line of fire is previewed
+        rifle.slotUseType = c.useType;
+        unitKind = Records::entity("Soldier", "Soldier", body.race);
+        Entity& u = actorAt({0, 0, 0}, 2);
+        u.setAttribCurrent(ATTRIB_TU, c.timeUnits);
+        Handle<Item> gun = WorldFactories::createItem(&rifle);
+        ASSERT_TRUE(gun->moveToSlot(u.getHandle(), body.rightHand, false));
+        fullSandbox = c.sandbox;
+        messages.clear();
+        EXPECT_TRUE(order(c.command));
+        std::vector<std::string> shown;
+        for (const Shown& m : messages) {
+            shown.push_back(std::to_string(m.index));
+            for (const std::string& t : {m.t1, m.t2, m.t3})
+                if (!t.empty()) shown.push_back(t);
+        }
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(view->getInputMode(), c.shown.empty() ? CMD_DOMAIN_BS_TARGETING : CMD_DOMAIN_BS);
+        if (c.shown.empty()) {
+            EXPECT_EQ(view->targetingItem, gun);
+            EXPECT_EQ(view->targetingMaxRange, 20);
+            EXPECT_TRUE(view->lofPreview);
+        }
+        fullSandbox = false;
+        TearDown();
+        SetUp();
+    }
 }
 
 // The teleport cheat used to write a large unit's footprint outside the map at its edge.
