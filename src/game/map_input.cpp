@@ -64,6 +64,8 @@ bool CMap::input(const Command& command) {
     }
     if (inputMode == CMD_DOMAIN_BS && id >= CMD_SELECT_MOVE && id <= CMD_COMBAT_LOG && id != CMD_STOP_MOVE)
         return order(id);
+    if (inputMode == CMD_DOMAIN_BS_TARGETING && id >= CMD_TARG_CONF && id <= CMD_TOG_SIDEVIEW)
+        return targetingCommand(id);
     return false;
 }
 

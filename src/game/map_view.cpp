@@ -229,7 +229,10 @@ void CMap::clearFirePreview(bool withWaypoints) {
     previewCells.clear();
     previewCellFlags.clear();
     previewCellHeights.clear();
-    if (withWaypoints) waypoints.clear();
+    if (withWaypoints) {
+        waypoints.clear();
+        waypointAims.clear();
+    }
 }
 
 void CMap::noteExplosion(const Pos3D& p) {

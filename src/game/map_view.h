@@ -80,6 +80,10 @@ public:
     /// The map cell under the mouse pointer; false (out untouched) when off the map.
     bool getMouseCell(Pos2D& out) const;
     void setLofPreview(bool on);
+    /// Back to the orders, the preview targeting turned on turned off.
+    void leaveTargeting();
+    /// The pointer onto the map cell and the view to its level.
+    void moveCursorTo(const Pos3D& p);
     void setPofPreview(bool on);
     void clearFirePreview(bool withWaypoints);
     /// Where a walk to the map cell under the mouse ends: a walker's goal drops through open air
@@ -111,7 +115,8 @@ public:
     bool previewClear = false, previewInRange = false;
     int previewApex = 0;
     Pos3D previewAimOffset;
-    std::vector<Pos3D> waypoints;
+    /// A guided shot's waypoints and, at the same index, the aim offset within each cell.
+    std::vector<Pos3D> waypoints, waypointAims;
     int lastWaypointTargetType = 0;
     // ---- The aim, set by the targeting commands: the item, the attack mode (0 melee, 1 snap,
     // 2 burst, 3 aimed, 5 throw, 6 a special ability) and the range it allows.
@@ -146,6 +151,13 @@ private:
     bool order(int id);
     /// A click on the map: selects a unit of the side, opens the acting unit's inventory, or walks.
     void selectOrMove();
+    /// The aiming commands; true when taken.
+    bool targetingCommand(int id);
+    void fireAtTarget(Entity& actor);
+    void addWaypoint(Entity& actor);
+    bool removeWaypoint(Entity& actor);
+    /// The cursor onto the next enemy in view, or why it stays.
+    void nextEnemy(Entity& actor);
     /// The attack's checks, then targeting with its range and preview.
     void startAttack(Entity& actor, int hand, int mode);
     void initInterface();

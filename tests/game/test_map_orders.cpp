@@ -16,6 +16,7 @@
 #include "map_view_fixture.h"
 #include "world/battlescape.h"
 #include "world/entity_move.h"
+#include "world/entity_shoot.h"
 #include "world/item.h"
 #include "world/scorekeeper.h"
 
@@ -266,6 +267,95 @@ TEST_F(MapOrdersTest, AttackChecksRefuseInTheirOrderOrStartTargeting) {
         fullSandbox = false;
         TearDown();
         SetUp();
+    }
+}
+
+/// Aiming with a rifle from (0, 0, 0) at a target east of it, the preview worked out.
+class MapTargetingTest : public MapOrdersTest {
+protected:
+    void aim(int mode, int guided) {
+        start({{"......"}});
+        actorAt({0, 0, 0}, 2);
+        ItemData& rifle = addRecord(itemCompendium, "Rifle");
+        rifle.targetingValue = guided;
+        view->targetingItem = WorldFactories::createItem(&rifle);
+        view->targetingMode = mode;
+        view->setInputMode(CMD_DOMAIN_BS_TARGETING);
+        view->setLofPreview(true);
+        pointAtCell(4);
+    }
+    /// The mouse on a cell of the row, the preview there clear and in range.
+    void pointAtCell(int x) {
+        pointAt(view->toScreen(Pos2D(x + view->viewOffset.x, view->viewOffset.y)));
+        view->previewTarget = Pos3D(x, 0, 0);
+        view->previewAimOffset = Pos3D(1, 2, 3);
+        view->previewClear = view->previewInRange = true;
+        view->previewApex = 7;
+    }
+    std::vector<int> shownIndices() const {
+        std::vector<int> out;
+        for (const Shown& m : messages) out.push_back(m.index);
+        return out;
+    }
+};
+
+TEST_F(MapTargetingTest, AShotOutOfRangeOrOverABlockedArcStaysAiming) {
+    aim(2, 0);
+    view->previewInRange = false;
+    order(CMD_TARG_CONF);
+    view->setPofPreview(true);
+    pointAtCell(4);
+    view->previewClear = false;
+    order(CMD_TARG_CONF_KEY);
+    EXPECT_EQ(shownIndices(), (std::vector<int>{57, 59}));
+    EXPECT_EQ(view->getInputMode(), CMD_DOMAIN_BS_TARGETING);
+    EXPECT_EQ(battle->getStateCount(), 0);
+}
+
+TEST_F(MapTargetingTest, ABlockedLineStillFiresOneShotAtThePreview) {
+    aim(1, 0);
+    view->previewClear = false;
+    order(CMD_TARG_CONF);
+    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(battle->getStateCount(), 1);
+    const auto* shot = dynamic_cast<const SEntityShoot*>(battle->states.back().get());
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(view->getInputMode(), CMD_DOMAIN_BS);
+    EXPECT_FALSE(view->lofPreview);
+}
+
+TEST_F(MapTargetingTest, AGuidedWeaponTakesAsManyWaypointsAsItsValueAndEscapeUnwindsThem) {
+    aim(3, 2);
+    order(CMD_TARG_CONF);  // first waypoint at 4
+    order(CMD_TARG_CONF);  // the same cell again
+    pointAtCell(5);
+    order(CMD_ADD_WAYPOINT);
+    pointAtCell(3);
+    order(CMD_TARG_CONF);  // a third
+    EXPECT_EQ(shownIndices(), (std::vector<int>{60, 63, 60, 62}));
+    EXPECT_EQ(messages.back().t1, "Rifle");
+    EXPECT_EQ(messages.back().t2, "2");
+    EXPECT_EQ(view->waypoints, (std::vector<Pos3D>{{4, 0, 0}, {5, 0, 0}}));
+    messages.clear();
+    order(CMD_TARG_CANCEL);
+    order(CMD_TARG_CANCEL);
+    EXPECT_EQ(shownIndices(), (std::vector<int>{61, 61}));
+    EXPECT_EQ(view->getInputMode(), CMD_DOMAIN_BS_TARGETING);
+    order(CMD_TARG_CANCEL);
+    EXPECT_EQ(view->getInputMode(), CMD_DOMAIN_BS);
+}
+
+// The enemy cycle used to resume from an index past the end of a spotted list that had shrunk.
+TEST_F(MapTargetingTest, NextEnemyResumesInsideAShrunkSpottedList) {
+    aim(1, 0);
+    std::vector<int> direct;
+    battleHooks.showMsgDirect = [&](int index) { direct.push_back(index); };
+    const int listed = static_cast<int>(us->getSpotted().size());
+    view->targetCycleIndex = listed + 2;
+    order(CMD_NEXT_ENEMY);
+    EXPECT_LT(view->targetCycleIndex, listed);
+    if (view->targetCycleIndex == -1) {
+        EXPECT_EQ(direct, (std::vector<int>{47}));
     }
 }
 
