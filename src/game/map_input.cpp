@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "data/inventory_slots.h"
 #include "data/name_tables.h"
 #include "engine/command.h"
 #include "game/map_orders.h"
@@ -207,6 +208,46 @@ void CMap::startAttack(Entity& actor, int hand, int mode) {
         setLofPreview(true);
 }
 
+void CMap::useItemOrder(Entity& actor, int hand) {
+    if (actor.cannotUseItems()) {
+        SHOW_MSG(17, "", "", "", &actor);
+        return;
+    }
+    const InvSlotData* slot = actor.getManipulableSlot(hand);
+    if (!slot) {
+        SHOW_MSG(34, "", "", "", &actor);
+        return;
+    }
+    Handle<Item> item = actor.getItemInSlot(slot);
+    Item* held = item.get();
+    if (!held) {
+        SHOW_MSG(79, slot->name, "", "", &actor);
+        return;
+    }
+    if (held->getItemType() != ITEM_DE) {
+        useSpecialAbility(actor, item, false);
+        return;
+    }
+    if (!actor.hasEnoughTime(actor.getQuarterTU())) {
+        SHOW_MSG(5, "", "", "", &actor);
+        return;
+    }
+    // The press costs its time whether or not the grenade is still there to hear it.
+    actor.deductTime(actor.getQuarterTU());
+    Item* grenade = held->getAmmo().get();
+    if (!grenade) {
+        SHOW_MSG(89, "", "", "", &actor);
+        return;
+    }
+    SHOW_MSG(88, grenade->getName(), "", "", &actor);
+    COMBAT_MSG(104, grenade->getName(), "", "", &actor);
+    grenade->setUser(actor.getHandle());
+    grenade->updatePosFromHolder();
+    zView = grenade->getPos().z;
+    grenade->explodeThrown();
+    held->destroy();
+}
+
 bool CMap::order(int id) {
     Faction* side = actingFaction();
     Entity* actor = actingUnit();
@@ -286,6 +327,23 @@ bool CMap::order(int id) {
         static constexpr int kModes[] = {3, 2, 1, 0, 5};
         const int k = id - CMD_ATTACK_AIM_R;
         if (actor) startAttack(*actor, k % 2 + 1, kModes[k / 2]);
+        return true;
+    }
+    if (id == CMD_USE_R || id == CMD_USE_L) {
+        if (actor) useItemOrder(*actor, id == CMD_USE_R ? 1 : 2);
+        return true;
+    }
+    if (id == CMD_USE_INTRINSIC) {
+        if (actor) useSpecialAbility(*actor, Handle<Item>(), false);
+        return true;
+    }
+    if (id == CMD_MANIPULATE) {
+        if (!actor) return true;
+        if (actor->cannotUseItems() || (!actor->getManipulableSlot(SLOT_MANIPULABLE_PRIMARY) &&
+                                        !actor->getManipulableSlot(SLOT_MANIPULABLE_SECONDARY)))
+            SHOW_MSG(18, "", "", "", actor);
+        else
+            useSpecialAbility(*actor, Handle<Item>(), true);
         return true;
     }
     if (id >= CMD_RESERVE_AIM_R && id <= CMD_RESERVE_THR_L) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "abilities/manual_controller.h"
 #include "engine/mouse.h"
 #include "game/map_view.h"
 #include "interface/command_ids.h"
@@ -51,7 +52,10 @@ bool CMap::targetingCommand(int id) {
                 fireAtTarget(*actor);
             break;
         case CMD_TARG_CONF_KEY:
-            if (targetingMode != 6) fireAtTarget(*actor);
+            if (targetingMode == 6)
+                confirmAbilityTarget(*actor);
+            else
+                fireAtTarget(*actor);
             break;
         case CMD_TARG_CANCEL:
             if (targetingMode == 6) {
@@ -203,4 +207,57 @@ void CMap::nextEnemy(Entity& actor) {
     last->getCenter(centre);
     Pos2D m;
     if (getMouseCell(m) && m.x == centre.x && m.y == centre.y && zView == centre.z) showMsgDirect(48);
+}
+
+void CMap::useSpecialAbility(Entity& actor, Handle<Item> item, bool manipulate) {
+    abilityUse = std::make_unique<ManualUse>();  // a new choice frees the old one
+    if (manipulate)
+        abilityUse->offerManipulation(actor.getHandle());
+    else
+        abilityUse->offer(actor.getHandle(), item);
+    targetingItem = item;
+    followAbilityUse(actor);
+}
+
+void CMap::followAbilityUse(Entity& actor) {
+    if (!abilityUse) return;
+    if (const UseMessage& m = abilityUse->message(); m.index >= 0) SHOW_MSG(m.index, m.text, "", "", &actor);
+    switch (abilityUse->stage()) {
+        case ManualUse::Stage::AIMING:
+        case ManualUse::Stage::AIMING_DESTINATION:
+            abilitySecondStep = abilityUse->stage() == ManualUse::Stage::AIMING_DESTINATION;
+            if (inputMode != CMD_DOMAIN_BS_TARGETING) {
+                targetingMode = 6;
+                targetCycleIndex = -1;
+                abilityCursor.x = -1;
+                setInputMode(CMD_DOMAIN_BS_TARGETING);
+            }
+            return;
+        case ManualUse::Stage::OFFERED:
+            if (abilityUse->window() == ManualUse::Window::ABILITIES && abilitiesOpener)
+                abilitiesOpener(*abilityUse);
+            if (abilityUse->window() == ManualUse::Window::MEDKIT && medkitOpener) medkitOpener(*abilityUse);
+            return;
+        default:
+            if (inputMode == CMD_DOMAIN_BS_TARGETING && targetingMode == 6) leaveTargeting();
+            abilityUse.reset();
+            abilityCursor.x = -1;
+            abilitySecondStep = false;
+            return;
+    }
+}
+
+void CMap::confirmAbilityTarget(Entity& actor) {
+    Pos2D m;
+    if (!abilityUse || !getMouseCell(m)) return;
+    const Pos3D cell(m.x, m.y, zView);
+    const bool destination = abilityUse->stage() == ManualUse::Stage::AIMING_DESTINATION;
+    const int code = destination ? abilityUse->aimDestination(cell) : abilityUse->aim(cell);
+    if (code != -1) {
+        if (code >= 0) SHOW_MSG(code, "", "", "", &actor);
+        return;
+    }
+    abilityCursor = cell;
+    abilityUse->confirm();
+    followAbilityUse(actor);
 }

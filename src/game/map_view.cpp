@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "abilities/manual_controller.h"
 #include "battlescape/battle.h"
 #include "effects/ambient_sound.h"
 #include "effects/particle2d.h"

@@ -19,6 +19,7 @@
 class Entity;
 class Faction;
 class Item;
+class ManualUse;
 class CSideview;
 struct ExplosionData;
 namespace Particle2D {
@@ -134,6 +135,10 @@ public:
     bool abilitySecondStep = false;
     int abilityRadius = 0, abilityVerticalRadius = 0;
     bool abilityOnPosition = false;
+    /// The special ability being used, from its offer until it is used, refused or cancelled.
+    std::unique_ptr<ManualUse> abilityUse;
+    /// Open the abilities and medi-kit windows for the ability in use (a test records the call).
+    std::function<void(ManualUse&)> abilitiesOpener, medkitOpener;
     int inputMode = 4;
     bool showExplosion = false, showLight = false, showAmbience = false;
     int pendingRequest = -1;
@@ -158,6 +163,14 @@ private:
     bool removeWaypoint(Entity& actor);
     /// The cursor onto the next enemy in view, or why it stays.
     void nextEnemy(Entity& actor);
+    /// "use": a detonator sets its grenade off, any other item offers its abilities.
+    void useItemOrder(Entity& actor, int hand);
+    /// Offers the item's abilities, the unit's own or a manipulation's, through a new use record.
+    void useSpecialAbility(Entity& actor, Handle<Item> item, bool manipulate);
+    /// What the use record asks for after a step: its message, aiming, a window, or its end.
+    void followAbilityUse(Entity& actor);
+    /// The aimed cell (then the destination) of the ability in use, confirmed.
+    void confirmAbilityTarget(Entity& actor);
     /// The attack's checks, then targeting with its range and preview.
     void startAttack(Entity& actor, int hand, int mode);
     void initInterface();

@@ -359,6 +359,28 @@ TEST_F(MapTargetingTest, NextEnemyResumesInsideAShrunkSpottedList) {
     }
 }
 
+TEST_F(MapOrdersTest, AbilityAndDetonatorUseTellWhyNothingHappens) {
+    start({{"....."}});
+    const Records::Biped body = Records::biped();
+    unitKind = Records::entity("Soldier", "Soldier", body.race);
+    Entity& u = actorAt({0, 0, 0}, 2);
+    order(CMD_USE_INTRINSIC);  // the unit has no abilities
+    order(CMD_MANIPULATE);     // nothing around to handle
+    order(CMD_USE_L);          // an empty hand
+    ItemData& detonator = addRecord(itemCompendium, "Detonator");
+    detonator.itemType = ITEM_DE;
+    Handle<Item> d = WorldFactories::createItem(&detonator);
+    ASSERT_TRUE(d->moveToSlot(u.getHandle(), body.rightHand, false));
+    order(CMD_USE_R);  // its grenade has gone: the quarter is spent all the same
+    std::vector<int> shown;
+    for (const Shown& m : messages) shown.push_back(m.index);
+    EXPECT_EQ(shown, (std::vector<int>{19, 23, 79, 89}));
+    EXPECT_EQ(messages[2].t1, "LeftHand");
+    EXPECT_EQ(u.getAttribCurrent(ATTRIB_TU), 50 - 12);
+    EXPECT_EQ(view->abilityUse, nullptr);
+    EXPECT_EQ(view->getInputMode(), CMD_DOMAIN_BS);
+}
+
 // The teleport cheat used to write a large unit's footprint outside the map at its edge.
 TEST_F(MapOrdersTest, TeleportAtTheMapEdgeIsRefused) {
     start({{"...", "..."}});
