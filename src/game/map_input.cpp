@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/inventory_slots.h"
+#include "data/item_data.h"
 #include "data/name_tables.h"
 #include "engine/command.h"
 #include "game/map_orders.h"
@@ -24,6 +25,7 @@
 #include "world/item.h"
 #include "world/scorekeeper.h"
 #include "world/settings.h"
+#include "world/world_factories.h"
 
 namespace {
 
@@ -208,6 +210,71 @@ void CMap::startAttack(Entity& actor, int hand, int mode) {
         setLofPreview(true);
 }
 
+void CMap::primeOrder(Entity& actor, int hand, bool byHand) {
+    if (actor.cannotUseItems()) {
+        SHOW_MSG(16, "", "", "", &actor);
+        return;
+    }
+    const InvSlotData* slot = actor.getManipulableSlot(hand);
+    if (!slot) {
+        SHOW_MSG(34, "", "", "", &actor);
+        return;
+    }
+    Handle<Item> handle = actor.getItemInSlot(slot);
+    Item* grenade = handle.get();
+    if (!grenade) {
+        SHOW_MSG(79, slot->name, "", "", &actor);
+        return;
+    }
+    if (!grenade->isManualGrenade()) {
+        SHOW_MSG(85, grenade->getName(), "", "", &actor);
+        return;
+    }
+    const int cost = actor.getPrimeCost();
+    if (!actor.hasEnoughTime(cost)) {
+        SHOW_MSG(5, "", "", "", &actor);
+        return;
+    }
+    const std::string name = grenade->getName();
+    switch (const int use = grenade->getGrenadeUseType()) {
+        case GRENADE_USE_PROXY:
+            // Arming a proximity grenade asks for the time of a prime but spends none.
+            grenade->activateGrenadeProximity();
+            SHOW_MSG(83, name, "", "", &actor);
+            COMBAT_MSG(101, name, "", "", &actor);
+            break;
+        case GRENADE_USE_PRIME:
+            if (byHand) {
+                if (primeOpener) primeOpener(actor.getHandle(), handle);
+                break;
+            }
+            grenade->primeGrenade(0);
+            actor.deductTime(cost);
+            SHOW_MSG(84, name, "0", "", &actor);
+            COMBAT_MSG(102, name, "0", "", &actor);
+            break;
+        case GRENADE_USE_REMOTE: {
+            const InvSlotData* freeHand = actor.getFreeSlotOfType(SLOT_USE_H);
+            const ItemData* record = nullptr;
+            if (!freeHand) {
+                SHOW_MSG(86, name, "", "", &actor);
+                break;
+            }
+            if (!getCompendiumObject(itemCompendium, "Detonator", record)) break;
+            Handle<Item> detonator = WorldFactories::createItem(record);
+            if (!detonator.get() || !detonator->moveToSlot(actor.getHandle(), freeHand, false)) break;
+            detonator->setAmmo(handle);
+            actor.deductTime(cost);
+            SHOW_MSG(87, name, "", "", &actor);
+            COMBAT_MSG(103, name, "", "", &actor);
+            break;
+        }
+        default:
+            logError("Unrecognized grenadeUseType: " + std::to_string(use), "CMap::input()");
+            break;
+    }
+}
+
 void CMap::useItemOrder(Entity& actor, int hand) {
     if (actor.cannotUseItems()) {
         SHOW_MSG(17, "", "", "", &actor);
@@ -327,6 +394,10 @@ bool CMap::order(int id) {
         static constexpr int kModes[] = {3, 2, 1, 0, 5};
         const int k = id - CMD_ATTACK_AIM_R;
         if (actor) startAttack(*actor, k % 2 + 1, kModes[k / 2]);
+        return true;
+    }
+    if (id >= CMD_PRIME_R && id <= CMD_PRIME_MAN_L) {
+        if (actor) primeOrder(*actor, (id - CMD_PRIME_R) % 2 + 1, id >= CMD_PRIME_MAN_R);
         return true;
     }
     if (id == CMD_USE_R || id == CMD_USE_L) {

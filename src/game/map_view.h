@@ -139,6 +139,8 @@ public:
     std::unique_ptr<ManualUse> abilityUse;
     /// Open the abilities and medi-kit windows for the ability in use (a test records the call).
     std::function<void(ManualUse&)> abilitiesOpener, medkitOpener;
+    /// Opens the priming window for a unit and its grenade (a test records the call).
+    std::function<void(Handle<Entity>, Handle<Item>)> primeOpener;
     int inputMode = 4;
     bool showExplosion = false, showLight = false, showAmbience = false;
     int pendingRequest = -1;
@@ -163,6 +165,8 @@ private:
     bool removeWaypoint(Entity& actor);
     /// The cursor onto the next enemy in view, or why it stays.
     void nextEnemy(Entity& actor);
+    /// Arms the hand's grenade as its kind asks: proximity, primed now (or by the window), remote.
+    void primeOrder(Entity& actor, int hand, bool byHand);
     /// "use": a detonator sets its grenade off, any other item offers its abilities.
     void useItemOrder(Entity& actor, int hand);
     /// Offers the item's abilities, the unit's own or a manipulation's, through a new use record.

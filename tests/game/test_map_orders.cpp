@@ -381,6 +381,58 @@ TEST_F(MapOrdersTest, AbilityAndDetonatorUseTellWhyNothingHappens) {
     EXPECT_EQ(view->getInputMode(), CMD_DOMAIN_BS);
 }
 
+TEST_F(MapOrdersTest, PrimingArmsEachKindOfGrenadeItsOwnWay) {
+    struct Case {
+        const char* name;
+        int use;
+        int command;
+        bool leftHandFull;
+        std::vector<int> shown;
+        int timeLeft;  ///< of 50; a prime costs 25
+        bool detonatorInLeftHand = false;
+        bool windowOpened = false;
+    };
+    const Case cases[] = {
+        {"proximity", GRENADE_USE_PROXY, CMD_PRIME_R, false, {83}, 50},
+        {"primed now", GRENADE_USE_PRIME, CMD_PRIME_R, false, {84}, 25},
+        {"primed in the window", GRENADE_USE_PRIME, CMD_PRIME_MAN_R, false, {}, 50, false, true},
+        {"remote", GRENADE_USE_REMOTE, CMD_PRIME_R, false, {87}, 25, true},
+        {"remote without a free hand", GRENADE_USE_REMOTE, CMD_PRIME_R, true, {86}, 50},
+        {"thrown as it is", GRENADE_USE_IMPACT, CMD_PRIME_R, false, {85}, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start({{"....."}});
+        const Records::Biped body = Records::biped();
+        unitKind = Records::entity("Soldier", "Soldier", body.race);
+        Entity& u = actorAt({0, 0, 0}, 2);
+        ItemData& grenadeKind = addRecord(itemCompendium, "Grenade");
+        grenadeKind.itemType = ITEM_GR;
+        grenadeKind.grenadeUseType = c.use;
+        addRecord(itemCompendium, "Detonator").itemType = ITEM_DE;
+        Handle<Item> grenade = WorldFactories::createItem(&grenadeKind);
+        ASSERT_TRUE(grenade->moveToSlot(u.getHandle(), body.rightHand, false));
+        if (c.leftHandFull) {
+            ASSERT_TRUE(
+                WorldFactories::createItem(&grenadeKind)->moveToSlot(u.getHandle(), body.leftHand, false));
+        }
+        bool opened = false;
+        view->primeOpener = [&](Handle<Entity>, Handle<Item> g) { opened = g == grenade; };
+        messages.clear();
+        order(c.command);
+        std::vector<int> shown;
+        for (const Shown& m : messages) shown.push_back(m.index);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(u.getAttribCurrent(ATTRIB_TU), c.timeLeft);
+        EXPECT_EQ(opened, c.windowOpened);
+        const Item* left = u.getItemInSlot(body.leftHand).get();
+        EXPECT_EQ(c.detonatorInLeftHand,
+                  left && left->getItemType() == ITEM_DE && left->getAmmo() == grenade);
+        TearDown();
+        SetUp();
+    }
+}
+
 // The teleport cheat used to write a large unit's footprint outside the map at its edge.
 TEST_F(MapOrdersTest, TeleportAtTheMapEdgeIsRefused) {
     start({{"...", "..."}});
