@@ -275,6 +275,118 @@ void CMap::primeOrder(Entity& actor, int hand, bool byHand) {
     }
 }
 
+void CMap::getOrder(Entity& actor, int hand) {
+    if (actor.cannotUseItems()) {
+        SHOW_MSG(14, "", "", "", &actor);
+        return;
+    }
+    const Pos3D origin = actor.getOrigin();
+    const Cell* cell = cellMap.inBounds(origin) ? cellMap.at(origin).get() : nullptr;
+    Handle<Item> handle = cell ? cell->getTopNonBodyItem() : Handle<Item>();
+    Item* item = handle.get();
+    if (!item) {
+        SHOW_MSG(78, "", "", "", &actor);
+        return;
+    }
+    const InvSlotData* slot = actor.getManipulableSlot(hand);
+    if (!slot) {
+        SHOW_MSG(34, "", "", "", &actor);
+        return;
+    }
+    if (const int code = actor.getMoveItemValidity(handle, slot, false); code != 0) {
+        actor.showMoveItemValidityMsg(code, handle, slot);
+        return;
+    }
+    const int cost = groundSlotRecord && slotTUMatrix.inBounds(groundSlotRecord->id, slot->id)
+                         ? slotTUMatrix.at(groundSlotRecord->id, slot->id)
+                         : 0;
+    if (!actor.hasEnoughTime(cost)) {
+        SHOW_MSG(5, "", "", "", &actor);
+        return;
+    }
+    SHOW_MSG(77, item->getName(), "", "", &actor);
+    COMBAT_MSG(99, item->getName(), "", "", &actor);
+    actor.deductTime(cost);
+    item->moveToSlot(actor.getHandle(), slot, true);
+}
+
+void CMap::dropOrder(Entity& actor, int hand) {
+    if (actor.cannotUseItems()) {
+        SHOW_MSG(15, "", "", "", &actor);
+        return;
+    }
+    const InvSlotData* slot = actor.getManipulableSlot(hand);
+    if (!slot) {
+        SHOW_MSG(34, "", "", "", &actor);
+        return;
+    }
+    Item* item = actor.getItemInSlot(slot).get();
+    if (!item) {
+        SHOW_MSG(79, slot->name, "", "", &actor);
+        return;
+    }
+    if (slot->removable == 0) {
+        SHOW_MSG(111, item->getName(), slot->name, "", &actor);
+        return;
+    }
+    const int cost = groundSlotRecord && slotTUMatrix.inBounds(slot->id, groundSlotRecord->id)
+                         ? slotTUMatrix.at(slot->id, groundSlotRecord->id)
+                         : 0;
+    if (!actor.hasEnoughTime(cost)) {
+        SHOW_MSG(5, "", "", "", &actor);
+        return;
+    }
+    SHOW_MSG(81, item->getName(), "", "", &actor);
+    COMBAT_MSG(100, item->getName(), "", "", &actor);
+    actor.deductTime(cost);
+    const Pos3D origin = actor.getOrigin();
+    item->moveToCell(battleScape->findItemLandingPos(origin), 1, origin.z, 0);
+}
+
+void CMap::swapOrder(Entity& actor) {
+    if (actor.cannotUseItems()) return;
+    const InvSlotData* primary = actor.getManipulableSlot(SLOT_MANIPULABLE_PRIMARY);
+    const InvSlotData* secondary = actor.getManipulableSlot(SLOT_MANIPULABLE_SECONDARY);
+    if (!primary || !secondary) {
+        SHOW_MSG(34, "", "", "", &actor);
+        return;
+    }
+    Handle<Item> a = actor.getItemInSlot(primary), b = actor.getItemInSlot(secondary);
+    if (!a.get() && !b.get()) {
+        SHOW_MSG(80, "", "", "", &actor);
+        return;
+    }
+    for (const auto& [item, slot] : {std::pair(a, primary), std::pair(b, secondary)})
+        if (item.get() && slot->removable == 0) {
+            SHOW_MSG(111, item->getName(), slot->name, "", &actor);
+            return;
+        }
+    if (a.get()) a->removeFromSlot(0);
+    if (b.get()) b->removeFromSlot(0);
+    const auto putBack = [&] {
+        if (a.get()) a->moveToSlot(actor.getHandle(), primary, false);
+        if (b.get()) b->moveToSlot(actor.getHandle(), secondary, false);
+    };
+    if (a.get())
+        if (const int code = actor.getMoveItemValidity(a, secondary, true); code != 0) {
+            actor.showMoveItemValidityMsg(code, a, secondary);
+            putBack();
+            return;
+        }
+    if (b.get())
+        if (const int code = actor.getMoveItemValidity(b, primary, true); code != 0) {
+            actor.showMoveItemValidityMsg(code, b, primary);
+            putBack();
+            return;
+        }
+    if (a.get())
+        SHOW_MSG(82, a->getName(), secondary->name, "", &actor);
+    else
+        SHOW_MSG(82, b->getName(), primary->name, "", &actor);
+    if (a.get()) a->moveToSlot(actor.getHandle(), secondary, false);
+    if (b.get()) b->moveToSlot(actor.getHandle(), primary, false);
+}
+
 void CMap::useItemOrder(Entity& actor, int hand) {
     if (actor.cannotUseItems()) {
         SHOW_MSG(17, "", "", "", &actor);
@@ -398,6 +510,30 @@ bool CMap::order(int id) {
     }
     if (id >= CMD_PRIME_R && id <= CMD_PRIME_MAN_L) {
         if (actor) primeOrder(*actor, (id - CMD_PRIME_R) % 2 + 1, id >= CMD_PRIME_MAN_R);
+        return true;
+    }
+    if (id >= CMD_GET_R && id <= CMD_DROP_L) {
+        if (actor)
+            (id <= CMD_GET_L ? getOrder(*actor, id == CMD_GET_R ? 1 : 2)
+                             : dropOrder(*actor, id == CMD_DROP_R ? 1 : 2));
+        return true;
+    }
+    if (id == CMD_SWAP) {
+        if (actor) swapOrder(*actor);
+        return true;
+    }
+    if (id == CMD_ARMOR) {
+        if (!actor || actor->cannotUseItems()) return true;
+        if (actor->getArmor().get()) {
+            if (const int code = actor->getRemoveArmorValidity(); code != 0)
+                actor->showRemoveArmorValidityMsg(code);
+            else
+                actor->takeOffArmor();
+        } else if (const int code = actor->getEquipArmorValidity(); code != 0) {
+            actor->showEquipArmorValidityMsg(code);
+        } else {
+            actor->putOnArmor();
+        }
         return true;
     }
     if (id == CMD_USE_R || id == CMD_USE_L) {

@@ -167,6 +167,10 @@ private:
     void nextEnemy(Entity& actor);
     /// Arms the hand's grenade as its kind asks: proximity, primed now (or by the window), remote.
     void primeOrder(Entity& actor, int hand, bool byHand);
+    /// Picks up the ground's top item, drops the hand's item, swaps the two hands' items.
+    void getOrder(Entity& actor, int hand);
+    void dropOrder(Entity& actor, int hand);
+    void swapOrder(Entity& actor);
     /// "use": a detonator sets its grenade off, any other item offers its abilities.
     void useItemOrder(Entity& actor, int hand);
     /// Offers the item's abilities, the unit's own or a manipulation's, through a new use record.

@@ -433,6 +433,35 @@ TEST_F(MapOrdersTest, PrimingArmsEachKindOfGrenadeItsOwnWay) {
     }
 }
 
+TEST_F(MapOrdersTest, GetDropAndSwapMoveItemsOrTellWhyNot) {
+    start({{"....."}});
+    const Records::Biped body = Records::biped();
+    unitKind = Records::entity("Soldier", "Soldier", body.race);
+    Entity& u = actorAt({1, 0, 0}, 2);
+    ItemData& clipKind = addRecord(itemCompendium, "Clip");
+    order(CMD_GET_R);  // nothing on the ground
+    order(CMD_SWAP);   // nothing in either hand
+    Handle<Item> clip = WorldFactories::createItem(&clipKind);
+    ASSERT_TRUE(clip->moveToCell({1, 0, 0}, 1, 0));
+    order(CMD_GET_R);
+    EXPECT_EQ(u.getItemInSlot(body.rightHand), clip);
+    order(CMD_DROP_R);  // the hand keeps what it holds
+    body.rightHand->removable = body.leftHand->removable = 3;
+    order(CMD_SWAP);
+    EXPECT_EQ(u.getItemInSlot(body.leftHand), clip);
+    EXPECT_EQ(u.getItemInSlot(body.rightHand).get(), nullptr);
+    order(CMD_DROP_L);
+    EXPECT_EQ(cellMap.at(1, 0, 0)->getTopNonBodyItem(), clip);
+    std::vector<std::vector<std::string>> shown;
+    for (const Shown& m : messages) shown.push_back({std::to_string(m.index), m.t1, m.t2});
+    EXPECT_EQ(shown, (std::vector<std::vector<std::string>>{{"78", "", ""},
+                                                            {"80", "", ""},
+                                                            {"77", "Clip", ""},
+                                                            {"111", "Clip", "RightHand"},
+                                                            {"82", "Clip", "LeftHand"},
+                                                            {"81", "Clip", ""}}));
+}
+
 // The teleport cheat used to write a large unit's footprint outside the map at its edge.
 TEST_F(MapOrdersTest, TeleportAtTheMapEdgeIsRefused) {
     start({{"...", "..."}});
