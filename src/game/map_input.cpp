@@ -518,6 +518,24 @@ bool CMap::order(int id) {
                              : dropOrder(*actor, id == CMD_DROP_R ? 1 : 2));
         return true;
     }
+    if (id >= CMD_LAB_HOSTILES && id <= CMD_UNLAB_ITEMS) {
+        // Each kind's key shows its labels while held: the press shows, the release hides.
+        const int kind = (id - CMD_LAB_HOSTILES) / 2;
+        if ((id - CMD_LAB_HOSTILES) % 2 == 0) {
+            if (battleHooks.showMapLabels) battleHooks.showMapLabels(kind, false, {});
+        } else if (battleHooks.hideMapLabels) {
+            battleHooks.hideMapLabels(kind);
+        }
+        return true;
+    }
+    if (id == CMD_PROFILE) {
+        if (actor && profileOpener) profileOpener(actor->getHandle());
+        return true;
+    }
+    if (id == CMD_COMBAT_LOG) {
+        if (combatLogOpener) combatLogOpener();
+        return true;
+    }
     if (id == CMD_SWAP) {
         if (actor) swapOrder(*actor);
         return true;

@@ -141,6 +141,9 @@ public:
     std::function<void(ManualUse&)> abilitiesOpener, medkitOpener;
     /// Opens the priming window for a unit and its grenade (a test records the call).
     std::function<void(Handle<Entity>, Handle<Item>)> primeOpener;
+    /// Open the unit profile and the combat log (a test records the call).
+    std::function<void(Handle<Entity>)> profileOpener;
+    std::function<void()> combatLogOpener;
     int inputMode = 4;
     bool showExplosion = false, showLight = false, showAmbience = false;
     int pendingRequest = -1;

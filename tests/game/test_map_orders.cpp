@@ -13,6 +13,7 @@
 #include "engine/command.h"
 #include "game/map_orders.h"
 #include "interface/command_ids.h"
+#include "interface/message_log.h"
 #include "map_view_fixture.h"
 #include "world/battlescape.h"
 #include "world/entity_move.h"
@@ -460,6 +461,47 @@ TEST_F(MapOrdersTest, GetDropAndSwapMoveItemsOrTellWhyNot) {
                                                             {"111", "Clip", "RightHand"},
                                                             {"82", "Clip", "LeftHand"},
                                                             {"81", "Clip", ""}}));
+}
+
+TEST_F(MapOrdersTest, LabelKeysShowOnPressAndHideOnReleaseAndWindowsOpen) {
+    start({{"..."}});
+    Entity& u = actorAt({0, 0, 0}, 2);
+    std::vector<int> labels;
+    battleHooks.showMapLabels = [&](int kind, bool, const std::vector<Handle<Entity>>&) {
+        labels.push_back(kind);
+    };
+    battleHooks.hideMapLabels = [&](int kind) { labels.push_back(-1 - kind); };
+    order(CMD_LAB_SOLDIERS);
+    order(CMD_UNLAB_SOLDIER);
+    order(CMD_LAB_ITEMS);
+    EXPECT_EQ(labels, (std::vector<int>{2, -3, 4}));
+    Handle<Entity> profiled;
+    int logs = 0;
+    view->profileOpener = [&](Handle<Entity> e) { profiled = e; };
+    view->combatLogOpener = [&] { ++logs; };
+    order(CMD_PROFILE);
+    order(CMD_COMBAT_LOG);
+    EXPECT_EQ(profiled.get(), &u);
+    EXPECT_EQ(logs, 1);
+}
+
+TEST_F(MapOrdersTest, CheatsActOnlyInDebugModeAndTheRelationsGoToTheCombatLog) {
+    start({{"..."}});
+    actorAt({0, 0, 0}, 2);
+    EXPECT_FALSE(order(CMD_UNLIM_TU));
+    EXPECT_FALSE(battle->unlimitedTU);
+    EXPECT_TRUE(order(CMD_DEBUG_TOGGLE));
+    EXPECT_TRUE(debugMode);
+    applyPendingDomains();  // a domain switched on goes live with the next event
+    EXPECT_TRUE(order(CMD_UNLIM_TU));
+    EXPECT_TRUE(battle->unlimitedTU);
+    battle->alliances.create(3, 3, 0);
+    const size_t before = combatLog.size();
+    order(CMD_SHOW_RELATION);
+    EXPECT_EQ(combatLog.size(), before + 4);
+    order(CMD_DEBUG_TOGGLE);
+    EXPECT_FALSE(order(CMD_UNLIM_TU));
+    debugMode = false;
 }
 
 // The teleport cheat used to write a large unit's footprint outside the map at its edge.
