@@ -13,15 +13,10 @@
 #include "world/faction.h"
 #include "world/item.h"
 
-namespace {
-
-/// The distance across the map, rounded up.
 int horizontalDistance(const Pos3D& a, const Pos3D& b) {
     const double dx = a.x - b.x, dy = a.y - b.y;
     return static_cast<int>(std::sqrt(dx * dx + dy * dy) + 0.9999);
 }
-
-}  // namespace
 
 void CMap::updateFirePreviews() {
     if (!(lofPreview || pofPreview) || !battleScape) return;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "abilities/manual_controller.h"
 #include "battlescape/battle.h"
 #include "effects/ambient_sound.h"
 #include "effects/particle2d.h"
@@ -43,6 +44,7 @@ Faction* currentFaction() {
 }  // namespace
 
 CMap::CMap(XConsole* parent) : Console(parent, kMapCells, kMapCells, 0, 0, 1, true, -1) {
+    inventoryOpener = openInventory;
     mapView = this;
     setMapViewService(this);
 }
@@ -134,13 +136,6 @@ void CMap::close() {
     // Aiming ends with the view: a targeting domain left live would outlast the battle.
     commandMgr->setDomainActive(CMD_DOMAIN_BS_TARGETING, false);
     spawnNamedParticle("A_Static");
-}
-
-bool CMap::input(const Command& command) {
-    if (isHidden()) return false;
-    if (command.id != CMD_INVENTORY) return false;
-    if (Faction* side = currentFaction()) openInventory(side->getActor());
-    return true;
 }
 
 void CMap::closeWithRequest(int request) {
@@ -235,7 +230,10 @@ void CMap::clearFirePreview(bool withWaypoints) {
     previewCells.clear();
     previewCellFlags.clear();
     previewCellHeights.clear();
-    if (withWaypoints) waypoints.clear();
+    if (withWaypoints) {
+        waypoints.clear();
+        waypointAims.clear();
+    }
 }
 
 void CMap::noteExplosion(const Pos3D& p) {

@@ -4,6 +4,7 @@
 // driver of the battle, which advances only in this view's update.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,7 @@
 class Entity;
 class Faction;
 class Item;
+class ManualUse;
 class CSideview;
 struct ExplosionData;
 namespace Particle2D {
@@ -44,6 +46,9 @@ void drawEventBanner(XConsole& console, int32_t startTime, const XColor& textCol
 /// Back colour + c scaled by a value running lo -> hi -> lo over the period, shifted by phase.
 void pulseBack(XConsole& console, int cx, int cy, const XColor& c, float lo, float hi, int period, int phase);
 
+/// The distance across the map between two cells, rounded up: the aim's range test.
+int horizontalDistance(const Pos3D& a, const Pos3D& b);
+
 class CMap : public Console, public MapViewService {
 public:
     explicit CMap(XConsole* parent);
@@ -53,7 +58,7 @@ public:
     void close() override;
     void update() override;
     void render() override;
-    /// The orders given on the map ("inventory": the inventory window opens for the acting unit).
+    /// The debug switch, the level change, the debug and cheat commands and the orders.
     bool input(const Command& command) override;
 
     /// -1 a new game, -2 a loaded one, 1 victory, 0 defeat.
@@ -79,6 +84,10 @@ public:
     /// The map cell under the mouse pointer; false (out untouched) when off the map.
     bool getMouseCell(Pos2D& out) const;
     void setLofPreview(bool on);
+    /// Back to the orders, the preview targeting turned on turned off.
+    void leaveTargeting();
+    /// The pointer onto the map cell and the view to its level.
+    void moveCursorTo(const Pos3D& p);
     void setPofPreview(bool on);
     void clearFirePreview(bool withWaypoints);
     /// Where a walk to the map cell under the mouse ends: a walker's goal drops through open air
@@ -110,12 +119,15 @@ public:
     bool previewClear = false, previewInRange = false;
     int previewApex = 0;
     Pos3D previewAimOffset;
-    std::vector<Pos3D> waypoints;
+    /// A guided shot's waypoints and, at the same index, the aim offset within each cell.
+    std::vector<Pos3D> waypoints, waypointAims;
     int lastWaypointTargetType = 0;
     // ---- The aim, set by the targeting commands: the item, the attack mode (0 melee, 1 snap,
     // 2 burst, 3 aimed, 5 throw, 6 a special ability) and the range it allows.
     Handle<Item> targetingItem;
     int targetingMode = 1, targetingMaxRange = 0, targetingMinRange = 0;
+    /// The visible enemy the cursor was last moved to; -1 since targeting began.
+    int targetCycleIndex = -1;
     ExplosionSpread explosionPreview;
     // ---- A special ability's target: the cursor and its validity (-1 valid), the cells it
     // reaches and the area it would mark (radius across, height up and down, and whether it acts
@@ -126,15 +138,55 @@ public:
     bool abilitySecondStep = false;
     int abilityRadius = 0, abilityVerticalRadius = 0;
     bool abilityOnPosition = false;
+    /// The special ability being used, from its offer until it is used, refused or cancelled.
+    std::unique_ptr<ManualUse> abilityUse;
+    /// Open the abilities and medi-kit windows for the ability in use (a test records the call).
+    std::function<void(ManualUse&)> abilitiesOpener, medkitOpener;
+    /// Opens the priming window for a unit and its grenade (a test records the call).
+    std::function<void(Handle<Entity>, Handle<Item>)> primeOpener;
+    /// Open the unit profile and the combat log (a test records the call).
+    std::function<void(Handle<Entity>)> profileOpener;
+    std::function<void()> combatLogOpener;
     int inputMode = 4;
     bool showExplosion = false, showLight = false, showAmbience = false;
     int pendingRequest = -1;
     int mapInterfaceSetups = 0;
     int32_t shownAt = 0;
     std::vector<Pos3D> visualEntities;
+    /// Opens the inventory window for a unit (the window's own opener; a test records the call).
+    std::function<bool(Handle<Entity>)> inventoryOpener;
     AnimatedNoise flicker[2];
 
 private:
+    void debugCommand(int id);
+    void cheatCommand(int id);
+    /// The orders of the acting unit's side; true when taken.
+    bool order(int id);
+    /// A click on the map: selects a unit of the side, opens the acting unit's inventory, or walks.
+    void selectOrMove();
+    /// The aiming commands; true when taken.
+    bool targetingCommand(int id);
+    void fireAtTarget(Entity& actor);
+    void addWaypoint(Entity& actor);
+    bool removeWaypoint(Entity& actor);
+    /// The cursor onto the next enemy in view, or why it stays.
+    void nextEnemy(Entity& actor);
+    /// Arms the hand's grenade as its kind asks: proximity, primed now (or by the window), remote.
+    void primeOrder(Entity& actor, int hand, bool byHand);
+    /// Picks up the ground's top item, drops the hand's item, swaps the two hands' items.
+    void getOrder(Entity& actor, int hand);
+    void dropOrder(Entity& actor, int hand);
+    void swapOrder(Entity& actor);
+    /// "use": a detonator sets its grenade off, any other item offers its abilities.
+    void useItemOrder(Entity& actor, int hand);
+    /// Offers the item's abilities, the unit's own or a manipulation's, through a new use record.
+    void useSpecialAbility(Entity& actor, Handle<Item> item, bool manipulate);
+    /// What the use record asks for after a step: its message, aiming, a window, or its end.
+    void followAbilityUse(Entity& actor);
+    /// The aimed cell (then the destination) of the ability in use, confirmed.
+    void confirmAbilityTarget(Entity& actor);
+    /// The attack's checks, then targeting with its range and preview.
+    void startAttack(Entity& actor, int hand, int mode);
     void initInterface();
     void releaseInterface();
     void runShown();

@@ -75,7 +75,7 @@ CMission::CMission() : Console(engine.getRootConsole(), 160, 60, 0, 0, 0, false,
     commandsConsole = nullptr;
 
     logInfo("Loading inline colors", "CMission()");
-    for (int i = 0; i < kInlineColorCount; ++i) inlineColors.push_back(gray0);
+    inlineColors.assign(kInlineColorCount, gray0);
     JLog::closeBlock(2);
 }
 

@@ -21,6 +21,7 @@
 #include "interface/mission_brief.h"
 #include "interface/mission_results.h"
 #include "interface/window_services.h"
+#include "map_view_fixture.h"
 #include "support/battle_map.h"
 #include "support/screen_harness.h"
 #include "toolkit/game_time.h"
@@ -33,13 +34,6 @@
 #include "world/world_factories.h"
 
 namespace {
-
-/// The world fixture's dataset records, made in code.
-struct Records : WorldTest {
-    using WorldTest::entity;
-    using WorldTest::race;
-    void TestBody() override {}
-};
 
 /// Records the help panels asked for; each opens a panel and marks its topic seen.
 struct HelpRecorder : WindowServices {
@@ -57,81 +51,6 @@ int exitCode = -1;
 void recordMapViewExit(int code) {
     exitCode = code;
 }
-
-class MapViewTest : public ScreenTest {
-protected:
-    void SetUp() override {
-        ScreenTest::SetUp();
-        resetWorldGlobals();
-        map = std::make_unique<TestBattleMap>();
-        lamp = &addTestPropType("Lamp", 'i', map->stone);
-        map->define('i', map->empty, lamp);
-        battle = std::make_unique<RecordingBattleScape>();
-        battleScape = battle.get();
-        battle->renderMode = 0;
-    }
-    void TearDown() override {
-        if (view) root().removeChild(view);
-        view = nullptr;
-        resetBattleHooks();
-        battleScape = nullptr;
-        battle.reset();
-        map.reset();
-        resetWorldGlobals();
-        noAI = false;
-        ScreenTest::TearDown();
-    }
-
-    /// The map, our side (knowing nothing yet unless `explored` is off) and the view, shown.
-    void build(const std::vector<std::vector<std::string>>& layers, bool explored = true) {
-        map->build(layers);
-        us = WorldFactories::registerFaction(std::make_unique<Faction>(0, 0, XColor(), false, 0, explored));
-        battle->factions.push_back(us);
-        battle->currentFaction = us;
-        if (Matrix3D<uint8_t>* known = us->getExploredMap()) known->fill(1);
-        view = new CMap(&root());
-        view->installHooks();
-        view->show();
-        view->update();
-    }
-
-    /// A one-cell unit of our side standing at the cell.
-    Entity& unitAt(const Pos3D& p) {
-        if (!unitKind) unitKind = Records::entity("Trooper", "Trooper", Records::race("Small", 1, 8, 6, {}));
-        Handle<Entity> h = WorldFactories::createEntity(unitKind);
-        us->addMember(h, true);
-        h->changePos(p, false);
-        return *h.get();
-    }
-    void setActing(Entity& unit) { us->setActor(unit.getHandle()); }
-
-    /// Glyphs of the drawn map, one line per map row; a unit shows as 'u'.
-    std::string glyphs() const {
-        std::ostringstream out;
-        for (int y = 0; y < cellMap.getSizeY(); ++y) {
-            for (int x = 0; x < cellMap.getSizeX(); ++x)
-                if (const int g = view->getGlyph(x + view->viewOffset.x, y + view->viewOffset.y); g >= 158)
-                    out << 'u';
-                else
-                    out << static_cast<char>(g);
-            out << '\n';
-        }
-        return out.str();
-    }
-    XColor fore(int x, int y) const {
-        return view->getForeColor(x + view->viewOffset.x, y + view->viewOffset.y);
-    }
-    XColor back(int x, int y) const {
-        return view->getBackColor(x + view->viewOffset.x, y + view->viewOffset.y);
-    }
-
-    std::unique_ptr<TestBattleMap> map;
-    PropData* lamp = nullptr;
-    std::unique_ptr<RecordingBattleScape> battle;
-    Handle<Faction> us;
-    CMap* view = nullptr;
-    const EntityData* unitKind = nullptr;
-};
 
 const std::vector<std::string> kFloors(3, ".....");
 const std::vector<std::string> kAir(3, "     ");

@@ -1,0 +1,543 @@
+// The orders on the map: steps over walls, climbs, holes, other units and the map's edge,
+// turning and standing first, kneeling, the click that selects, opens or walks, reservations,
+// the teleport cheat, the relation table and the end of a turn.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/item_data.h"
+#include "data/name_tables.h"
+#include "engine/command.h"
+#include "game/map_orders.h"
+#include "interface/command_ids.h"
+#include "interface/message_log.h"
+#include "map_view_fixture.h"
+#include "world/battlescape.h"
+#include "world/entity_move.h"
+#include "world/entity_shoot.h"
+#include "world/item.h"
+#include "world/scorekeeper.h"
+
+namespace {
+
+class MapOrdersTest : public MapViewTest {
+protected:
+    void SetUp() override {
+        MapViewTest::SetUp();
+        battleHooks.showMsg = [this](int index, const std::string& t1, const std::string& t2,
+                                     const std::string& t3, Entity*, Entity*, const Pos3D&) {
+            messages.push_back({index, t1, t2, t3});
+        };
+        slope = &addTestCellType("Slope", 'S', true, map->stone);
+        slope->zMove = ZMOVE_SLOPE;
+        map->define('S', slope);
+        CellData& rock = addTestCellType("Rock", 'W', false, map->stone);
+        rock.zMove = ZMOVE_SLOPE;
+        map->define('W', &rock);
+    }
+    /// Shows the view over the map with the battle accepting our orders.
+    void start(const std::vector<std::vector<std::string>>& layers) {
+        build(layers);
+        battle->phase = PHASE_FACTION_ACTS;
+    }
+    /// Our acting unit at the cell, facing the way, with time to spare.
+    Entity& actorAt(const Pos3D& p, int facing) {
+        Entity& u = unitAt(p);
+        u.setAttribCurrent(ATTRIB_TU, 50);
+        u.changeFacing(facing, true, true, true);
+        u.updateFOV(true, true);  // what it sees from here is known before any order
+        setActing(u);
+        return u;
+    }
+    /// Where the one queued walk goes; x -1 without one.
+    Pos3D queuedTarget() const {
+        if (battle->states.size() != 1) return Pos3D(-1, 0, 0);
+        const auto* walk = dynamic_cast<const SEntityMove*>(battle->states.back().get());
+        return walk ? walk->target : Pos3D(-2, 0, 0);
+    }
+    /// One order; the reactions it may have asked for are none here and are settled at once.
+    bool order(int id) {
+        const bool taken = view->input(Command(id));
+        battle->clearReactionLists();
+        return taken;
+    }
+
+    struct Shown {
+        int index;
+        std::string t1, t2, t3;
+    };
+    std::vector<Shown> messages;
+    CellData* slope = nullptr;
+};
+
+const Pos3D kNoWalk(-1, 0, 0);
+
+TEST_F(MapOrdersTest, AStepGoesWhereTheGroundLetsItOrIsRefused) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<std::string>> layers;
+        Pos3D from;
+        int command;
+        Pos3D walk;            ///< kNoWalk when refused
+        int message;           ///< -1 none
+        bool blocker = false;  ///< another unit stands east of the start
+    };
+    const Case cases[] = {
+        {"floor", {{"..."}}, {0, 0, 0}, CMD_MOVE_E, {1, 0, 0}, -1},
+        {"wall", {{".#."}, {"   "}}, {0, 0, 0}, CMD_MOVE_E, kNoWalk, 30},
+        {"climbable wall", {{"SW."}, {" S "}}, {0, 0, 0}, CMD_MOVE_E, {1, 0, 1}, -1},
+        {"climbable wall at the top level", {{"SW."}}, {0, 0, 0}, CMD_MOVE_E, kNoWalk, 30},
+        {"hole onto a floor below", {{"..."}, {". ."}}, {0, 0, 1}, CMD_MOVE_E, {1, 0, 0}, -1},
+        {"hole over nothing", {{".  "}, {". ."}}, {0, 0, 1}, CMD_MOVE_E, {1, 0, 1}, -1},
+        {"occupied cell", {{"..."}}, {0, 0, 0}, CMD_MOVE_E, kNoWalk, 29, true},
+        {"map edge", {{"..."}}, {2, 0, 0}, CMD_MOVE_E, kNoWalk, 30},
+        {"up into open air", {{"..."}, {"   "}}, {0, 0, 0}, CMD_MOVE_UP, kNoWalk, 30},
+        {"down into a wall", {{"#.."}, {"..."}}, {0, 0, 1}, CMD_MOVE_DOWN, kNoWalk, 30},
+        {"forward takes the facing", {{"..."}}, {1, 0, 0}, CMD_MOVE_FORWARD, {2, 0, 0}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(c.layers);
+        if (c.blocker) unitAt(c.from + facingVectors[2]);
+        actorAt(c.from, 2);
+        messages.clear();
+        EXPECT_TRUE(order(c.command));
+        EXPECT_EQ(queuedTarget(), c.walk);
+        ASSERT_EQ(messages.size(), c.message < 0 ? 0u : 1u);
+        if (c.message >= 0) {
+            EXPECT_EQ(messages[0].index, c.message);
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(MapOrdersTest, AStepTurnsFirstAndStandsUpFirst) {
+    start({{"..."}});
+    Entity& u = actorAt({0, 0, 0}, 0);
+    order(CMD_MOVE_E);
+    EXPECT_EQ(u.getFacing(), 2);
+    EXPECT_EQ(battle->getStateCount(), 0);
+
+    ASSERT_EQ(u.toggleKneelState(true), KNEEL_OK);
+    u.setAttribCurrent(ATTRIB_TU, 7);
+    order(CMD_MOVE_E);
+    EXPECT_TRUE(u.isKneeling());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].index, 5);
+
+    u.setAttribCurrent(ATTRIB_TU, 8);
+    order(CMD_MOVE_E);
+    EXPECT_FALSE(u.isKneeling());
+    EXPECT_EQ(battle->getStateCount(), 0);
+    order(CMD_MOVE_E);
+    EXPECT_EQ(queuedTarget(), Pos3D(1, 0, 0));
+}
+
+TEST_F(MapOrdersTest, KneelingTellsWhichWayOrWhyNot) {
+    start({{"..."}});
+    Entity& u = actorAt({0, 0, 0}, 0);
+    order(CMD_TOG_KNEEL);
+    order(CMD_TOG_KNEEL);
+    u.setAttribCurrent(ATTRIB_TU, 3);
+    order(CMD_TOG_KNEEL);
+    std::vector<int> shown;
+    for (const Shown& m : messages) shown.push_back(m.index);
+    EXPECT_EQ(shown, (std::vector<int>{11, 10, 5}));
+}
+
+TEST_F(MapOrdersTest, OrdersWaitWhileTheBattleIsBusy) {
+    start({{"..."}});
+    actorAt({0, 0, 0}, 2);
+    battle->phase = PHASE_END_TURN;
+    EXPECT_FALSE(order(CMD_MOVE_E));
+    EXPECT_EQ(battle->getStateCount(), 0);
+}
+
+TEST_F(MapOrdersTest, AClickSelectsOpensOrWalks) {
+    start({{"....."}});
+    Entity& a = actorAt({0, 0, 0}, 2);
+    Entity& b = unitAt({2, 0, 0});
+    std::vector<Handle<Entity>> opened;
+    view->inventoryOpener = [&](Handle<Entity> e) {
+        opened.push_back(e);
+        return true;
+    };
+    view->visualEntities = {a.getOrigin(), b.getOrigin()};
+    const auto clickAt = [&](int x) {
+        pointAt(view->toScreen(Pos2D(x + view->viewOffset.x, view->viewOffset.y)));
+        return order(CMD_SELECT_MOVE);
+    };
+    clickAt(2);
+    EXPECT_EQ(us->getActor().get(), &b);
+    EXPECT_TRUE(opened.empty());
+    clickAt(2);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].get(), &b);
+    clickAt(4);
+    EXPECT_EQ(queuedTarget(), Pos3D(4, 0, 0));
+}
+
+TEST_F(MapOrdersTest, ReservationsToggleAndTellTheirRefusals) {
+    start({{"..."}});
+    Entity& u = actorAt({0, 0, 0}, 2);
+    order(CMD_RESERVE_SNA_R);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].index, 34);  // a unit without hands
+    EXPECT_EQ(u.getReservedTU(), 0);
+}
+
+TEST_F(MapOrdersTest, AttackChecksRefuseInTheirOrderOrStartTargeting) {
+    struct Case {
+        const char* name;
+        int command;
+        int rounds;                ///< the weapon's rounds
+        int useType = SLOT_USE_H;  ///< the weapon's slot use type
+        bool sandbox = false;
+        bool slotAttacks = true;
+        int timeUnits = 50;
+        std::vector<std::string> shown = {};  ///< index then texts; empty: targeting begins
+    };
+    const Case cases[] = {
+        {"snap", CMD_ATTACK_SNA_R, 30},
+        {"empty left hand", CMD_ATTACK_SNA_L, 30, SLOT_USE_H, false, true, 50, {"35", "LeftHand"}},
+        {"hand may not attack",
+         CMD_ATTACK_SNA_R,
+         30,
+         SLOT_USE_H,
+         false,
+         false,
+         50,
+         {"36", "RightHand", "Rifle"}},
+        {"held badly", CMD_ATTACK_SNA_R, 30, SLOT_USE_N, false, true, 50, {"37", "Rifle"}},
+        {"held badly in the sandbox", CMD_ATTACK_SNA_R, 30, SLOT_USE_N, true},
+        {"blow held badly in the sandbox", CMD_ATTACK_MEL_R, 30, SLOT_USE_N, true, true, 50, {"42", "Rifle"}},
+        {"no aimed mode", CMD_ATTACK_AIM_R, 30, SLOT_USE_H, false, true, 50, {"38", "Rifle", "Aimed"}},
+        {"no blow", CMD_ATTACK_MEL_R, 30, SLOT_USE_H, false, true, 50, {"43", "Rifle"}},
+        {"no rounds", CMD_ATTACK_SNA_R, 0, SLOT_USE_H, false, true, 50, {"39", "Rifle"}},
+        {"burst short of rounds",
+         CMD_ATTACK_BUR_R,
+         2,
+         SLOT_USE_H,
+         false,
+         true,
+         50,
+         {"40", "Rifle", "2", "3"}},
+        {"burst short of time", CMD_ATTACK_BUR_R, 30, SLOT_USE_H, false, true, 16, {"5"}},
+        {"burst with just the time", CMD_ATTACK_BUR_R, 30, SLOT_USE_H, false, true, 17},
+        {"hand may not throw", CMD_THROW_R, 30, SLOT_USE_H, false, true, 50, {"45", "RightHand", "Rifle"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start({{"....."}});
+        const Records::Biped body = Records::biped();
+        body.rightHand->canAttack = c.slotAttacks;
+        ItemData& rifle = addRecord(itemCompendium, "Rifle");
+        rifle.itemType = ITEM_WE;
+        rifle.accuracy = {0, 60, 50, 0};
+        rifle.tuCost = {0, 25, 35, 50};  // of 50 time units: 12, 17 and 25
+        rifle.burstCount = IntRange(3, 3);
+        rifle.count = c.rounds;
+        rifle.range = 20;
+        rifle.targetingValue = 0;  // a straight shot: the line of fire is previewed
+        rifle.slotUseType = c.useType;
+        unitKind = Records::entity("Soldier", "Soldier", body.race);
+        Entity& u = actorAt({0, 0, 0}, 2);
+        u.setAttribCurrent(ATTRIB_TU, c.timeUnits);
+        Handle<Item> gun = WorldFactories::createItem(&rifle);
+        ASSERT_TRUE(gun->moveToSlot(u.getHandle(), body.rightHand, false));
+        fullSandbox = c.sandbox;
+        messages.clear();
+        EXPECT_TRUE(order(c.command));
+        std::vector<std::string> shown;
+        for (const Shown& m : messages) {
+            shown.push_back(std::to_string(m.index));
+            for (const std::string& t : {m.t1, m.t2, m.t3})
+                if (!t.empty()) shown.push_back(t);
+        }
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(view->getInputMode(), c.shown.empty() ? CMD_DOMAIN_BS_TARGETING : CMD_DOMAIN_BS);
+        if (c.shown.empty()) {
+            EXPECT_EQ(view->targetingItem, gun);
+            EXPECT_EQ(view->targetingMaxRange, 20);
+            EXPECT_TRUE(view->lofPreview);
+        }
+        fullSandbox = false;
+        TearDown();
+        SetUp();
+    }
+}
+
+/// Aiming with a rifle from (0, 0, 0) at a target east of it, the preview worked out.
+class MapTargetingTest : public MapOrdersTest {
+protected:
+    void aim(int mode, int guided) {
+        start({{"......"}});
+        actorAt({0, 0, 0}, 2);
+        ItemData& rifle = addRecord(itemCompendium, "Rifle");
+        rifle.targetingValue = guided;
+        view->targetingItem = WorldFactories::createItem(&rifle);
+        view->targetingMode = mode;
+        view->setInputMode(CMD_DOMAIN_BS_TARGETING);
+        view->setLofPreview(true);
+        pointAtCell(4);
+    }
+    /// The mouse on a cell of the row, the preview there clear and in range.
+    void pointAtCell(int x) {
+        pointAt(view->toScreen(Pos2D(x + view->viewOffset.x, view->viewOffset.y)));
+        view->previewTarget = Pos3D(x, 0, 0);
+        view->previewAimOffset = Pos3D(1, 2, 3);
+        view->previewClear = view->previewInRange = true;
+        view->previewApex = 7;
+    }
+    std::vector<int> shownIndices() const {
+        std::vector<int> out;
+        for (const Shown& m : messages) out.push_back(m.index);
+        return out;
+    }
+};
+
+TEST_F(MapTargetingTest, AShotOutOfRangeOrOverABlockedArcStaysAiming) {
+    aim(2, 0);
+    view->previewInRange = false;
+    order(CMD_TARG_CONF);
+    view->setPofPreview(true);
+    pointAtCell(4);
+    view->previewClear = false;
+    order(CMD_TARG_CONF_KEY);
+    EXPECT_EQ(shownIndices(), (std::vector<int>{57, 59}));
+    EXPECT_EQ(view->getInputMode(), CMD_DOMAIN_BS_TARGETING);
+    EXPECT_EQ(battle->getStateCount(), 0);
+}
+
+TEST_F(MapTargetingTest, ABlockedLineStillFiresOneShotAtThePreview) {
+    aim(1, 0);
+    view->previewClear = false;
+    order(CMD_TARG_CONF);
+    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(battle->getStateCount(), 1);
+    const auto* shot = dynamic_cast<const SEntityShoot*>(battle->states.back().get());
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(view->getInputMode(), CMD_DOMAIN_BS);
+    EXPECT_FALSE(view->lofPreview);
+}
+
+TEST_F(MapTargetingTest, AGuidedWeaponTakesAsManyWaypointsAsItsValueAndEscapeUnwindsThem) {
+    aim(3, 2);
+    order(CMD_TARG_CONF);  // first waypoint at 4
+    order(CMD_TARG_CONF);  // the same cell again
+    pointAtCell(5);
+    order(CMD_ADD_WAYPOINT);
+    pointAtCell(3);
+    order(CMD_TARG_CONF);  // a third
+    EXPECT_EQ(shownIndices(), (std::vector<int>{60, 63, 60, 62}));
+    EXPECT_EQ(messages.back().t1, "Rifle");
+    EXPECT_EQ(messages.back().t2, "2");
+    EXPECT_EQ(view->waypoints, (std::vector<Pos3D>{{4, 0, 0}, {5, 0, 0}}));
+    messages.clear();
+    order(CMD_TARG_CANCEL);
+    order(CMD_TARG_CANCEL);
+    EXPECT_EQ(shownIndices(), (std::vector<int>{61, 61}));
+    EXPECT_EQ(view->getInputMode(), CMD_DOMAIN_BS_TARGETING);
+    order(CMD_TARG_CANCEL);
+    EXPECT_EQ(view->getInputMode(), CMD_DOMAIN_BS);
+}
+
+// The enemy cycle used to resume from an index past the end of a spotted list that had shrunk.
+TEST_F(MapTargetingTest, NextEnemyResumesInsideAShrunkSpottedList) {
+    aim(1, 0);
+    std::vector<int> direct;
+    battleHooks.showMsgDirect = [&](int index) { direct.push_back(index); };
+    const int listed = static_cast<int>(us->getSpotted().size());
+    view->targetCycleIndex = listed + 2;
+    order(CMD_NEXT_ENEMY);
+    EXPECT_LT(view->targetCycleIndex, listed);
+    if (view->targetCycleIndex == -1) {
+        EXPECT_EQ(direct, (std::vector<int>{47}));
+    }
+}
+
+TEST_F(MapOrdersTest, AbilityAndDetonatorUseTellWhyNothingHappens) {
+    start({{"....."}});
+    const Records::Biped body = Records::biped();
+    unitKind = Records::entity("Soldier", "Soldier", body.race);
+    Entity& u = actorAt({0, 0, 0}, 2);
+    order(CMD_USE_INTRINSIC);  // the unit has no abilities
+    order(CMD_MANIPULATE);     // nothing around to handle
+    order(CMD_USE_L);          // an empty hand
+    ItemData& detonator = addRecord(itemCompendium, "Detonator");
+    detonator.itemType = ITEM_DE;
+    Handle<Item> d = WorldFactories::createItem(&detonator);
+    ASSERT_TRUE(d->moveToSlot(u.getHandle(), body.rightHand, false));
+    order(CMD_USE_R);  // its grenade has gone: the quarter is spent all the same
+    std::vector<int> shown;
+    for (const Shown& m : messages) shown.push_back(m.index);
+    EXPECT_EQ(shown, (std::vector<int>{19, 23, 79, 89}));
+    EXPECT_EQ(messages[2].t1, "LeftHand");
+    EXPECT_EQ(u.getAttribCurrent(ATTRIB_TU), 50 - 12);
+    EXPECT_EQ(view->abilityUse, nullptr);
+    EXPECT_EQ(view->getInputMode(), CMD_DOMAIN_BS);
+}
+
+TEST_F(MapOrdersTest, PrimingArmsEachKindOfGrenadeItsOwnWay) {
+    struct Case {
+        const char* name;
+        int use;
+        int command;
+        bool leftHandFull;
+        std::vector<int> shown;
+        int timeLeft;  ///< of 50; a prime costs 25
+        bool detonatorInLeftHand = false;
+        bool windowOpened = false;
+    };
+    const Case cases[] = {
+        {"proximity", GRENADE_USE_PROXY, CMD_PRIME_R, false, {83}, 50},
+        {"primed now", GRENADE_USE_PRIME, CMD_PRIME_R, false, {84}, 25},
+        {"primed in the window", GRENADE_USE_PRIME, CMD_PRIME_MAN_R, false, {}, 50, false, true},
+        {"remote", GRENADE_USE_REMOTE, CMD_PRIME_R, false, {87}, 25, true},
+        {"remote without a free hand", GRENADE_USE_REMOTE, CMD_PRIME_R, true, {86}, 50},
+        {"thrown as it is", GRENADE_USE_IMPACT, CMD_PRIME_R, false, {85}, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start({{"....."}});
+        const Records::Biped body = Records::biped();
+        unitKind = Records::entity("Soldier", "Soldier", body.race);
+        Entity& u = actorAt({0, 0, 0}, 2);
+        ItemData& grenadeKind = addRecord(itemCompendium, "Grenade");
+        grenadeKind.itemType = ITEM_GR;
+        grenadeKind.grenadeUseType = c.use;
+        addRecord(itemCompendium, "Detonator").itemType = ITEM_DE;
+        Handle<Item> grenade = WorldFactories::createItem(&grenadeKind);
+        ASSERT_TRUE(grenade->moveToSlot(u.getHandle(), body.rightHand, false));
+        if (c.leftHandFull) {
+            ASSERT_TRUE(
+                WorldFactories::createItem(&grenadeKind)->moveToSlot(u.getHandle(), body.leftHand, false));
+        }
+        bool opened = false;
+        view->primeOpener = [&](Handle<Entity>, Handle<Item> g) { opened = g == grenade; };
+        messages.clear();
+        order(c.command);
+        std::vector<int> shown;
+        for (const Shown& m : messages) shown.push_back(m.index);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(u.getAttribCurrent(ATTRIB_TU), c.timeLeft);
+        EXPECT_EQ(opened, c.windowOpened);
+        const Item* left = u.getItemInSlot(body.leftHand).get();
+        EXPECT_EQ(c.detonatorInLeftHand,
+                  left && left->getItemType() == ITEM_DE && left->getAmmo() == grenade);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(MapOrdersTest, GetDropAndSwapMoveItemsOrTellWhyNot) {
+    start({{"....."}});
+    const Records::Biped body = Records::biped();
+    unitKind = Records::entity("Soldier", "Soldier", body.race);
+    Entity& u = actorAt({1, 0, 0}, 2);
+    ItemData& clipKind = addRecord(itemCompendium, "Clip");
+    order(CMD_GET_R);  // nothing on the ground
+    order(CMD_SWAP);   // nothing in either hand
+    Handle<Item> clip = WorldFactories::createItem(&clipKind);
+    ASSERT_TRUE(clip->moveToCell({1, 0, 0}, 1, 0));
+    order(CMD_GET_R);
+    EXPECT_EQ(u.getItemInSlot(body.rightHand), clip);
+    order(CMD_DROP_R);  // the hand keeps what it holds
+    body.rightHand->removable = body.leftHand->removable = 3;
+    order(CMD_SWAP);
+    EXPECT_EQ(u.getItemInSlot(body.leftHand), clip);
+    EXPECT_EQ(u.getItemInSlot(body.rightHand).get(), nullptr);
+    order(CMD_DROP_L);
+    EXPECT_EQ(cellMap.at(1, 0, 0)->getTopNonBodyItem(), clip);
+    std::vector<std::vector<std::string>> shown;
+    for (const Shown& m : messages) shown.push_back({std::to_string(m.index), m.t1, m.t2});
+    EXPECT_EQ(shown, (std::vector<std::vector<std::string>>{{"78", "", ""},
+                                                            {"80", "", ""},
+                                                            {"77", "Clip", ""},
+                                                            {"111", "Clip", "RightHand"},
+                                                            {"82", "Clip", "LeftHand"},
+                                                            {"81", "Clip", ""}}));
+}
+
+TEST_F(MapOrdersTest, LabelKeysShowOnPressAndHideOnReleaseAndWindowsOpen) {
+    start({{"..."}});
+    Entity& u = actorAt({0, 0, 0}, 2);
+    std::vector<int> labels;
+    battleHooks.showMapLabels = [&](int kind, bool, const std::vector<Handle<Entity>>&) {
+        labels.push_back(kind);
+    };
+    battleHooks.hideMapLabels = [&](int kind) { labels.push_back(-1 - kind); };
+    order(CMD_LAB_SOLDIERS);
+    order(CMD_UNLAB_SOLDIER);
+    order(CMD_LAB_ITEMS);
+    EXPECT_EQ(labels, (std::vector<int>{2, -3, 4}));
+    Handle<Entity> profiled;
+    int logs = 0;
+    view->profileOpener = [&](Handle<Entity> e) { profiled = e; };
+    view->combatLogOpener = [&] { ++logs; };
+    order(CMD_PROFILE);
+    order(CMD_COMBAT_LOG);
+    EXPECT_EQ(profiled.get(), &u);
+    EXPECT_EQ(logs, 1);
+}
+
+TEST_F(MapOrdersTest, CheatsActOnlyInDebugModeAndTheRelationsGoToTheCombatLog) {
+    start({{"..."}});
+    actorAt({0, 0, 0}, 2);
+    EXPECT_FALSE(order(CMD_UNLIM_TU));
+    EXPECT_FALSE(battle->unlimitedTU);
+    EXPECT_TRUE(order(CMD_DEBUG_TOGGLE));
+    EXPECT_TRUE(debugMode);
+    applyPendingDomains();  // a domain switched on goes live with the next event
+    EXPECT_TRUE(order(CMD_UNLIM_TU));
+    EXPECT_TRUE(battle->unlimitedTU);
+    battle->alliances.create(3, 3, 0);
+    const size_t before = combatLog.size();
+    order(CMD_SHOW_RELATION);
+    EXPECT_EQ(combatLog.size(), before + 4);
+    order(CMD_DEBUG_TOGGLE);
+    EXPECT_FALSE(order(CMD_UNLIM_TU));
+    debugMode = false;
+}
+
+// The teleport cheat used to write a large unit's footprint outside the map at its edge.
+TEST_F(MapOrdersTest, TeleportAtTheMapEdgeIsRefused) {
+    start({{"...", "..."}});
+    Entity& u = actorAt({0, 0, 0}, 2);
+    Entity& other = unitAt({1, 1, 0});
+    EXPECT_FALSE(teleportOrder(u, {3, 0, 0}));
+    EXPECT_FALSE(teleportOrder(u, other.getOrigin()));
+    EXPECT_TRUE(teleportOrder(u, {2, 1, 0}));
+    EXPECT_EQ(u.getOrigin(), Pos3D(2, 1, 0));
+    std::vector<int> shown;
+    for (const Shown& m : messages) shown.push_back(m.index);
+    EXPECT_EQ(shown, (std::vector<int>{30, 29}));
+}
+
+TEST_F(MapOrdersTest, TheRelationTableHasAHeaderAndOneRowAFaction) {
+    start({{"..."}});
+    battle->alliances.create(3, 3, 0);
+    battle->alliances.at(0, 1) = -100;
+    battle->alliances.at(2, 2) = 7;
+    EXPECT_EQ(relationLines(), (std::vector<std::string>{"       0   1   2", "  0    0-100   0",
+                                                         "  1    0   0   0", "  2    0   0   7"}));
+}
+
+TEST_F(MapOrdersTest, EndingTheTurnClearsThePreviewsAndScores) {
+    start({{"..."}});
+    actorAt({0, 0, 0}, 2);
+    view->roofView = true;
+    view->pathPreviewMode = 2;
+    view->setLofPreview(true);
+    order(CMD_END_TURN);
+    EXPECT_FALSE(view->roofView);
+    EXPECT_EQ(view->pathPreviewMode, 0);
+    EXPECT_FALSE(view->lofPreview);
+    EXPECT_EQ(battle->phase, PHASE_END_TURN);
+}
+
+}  // namespace
