@@ -15,6 +15,7 @@
 #include "engine/color.h"
 #include "game/dataset_registration.h"
 #include "missions/mission_hooks.h"
+#include "shipped_content.h"
 #include "support/log_capture.h"
 #include "toolkit/random.h"
 #include "world/battle_hooks.h"
@@ -26,8 +27,6 @@
 #include "world/prop.h"
 #include "world/settings.h"
 #include "world/world_objects.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -57,16 +56,11 @@ const std::vector<Pos3D> kExodusEvacCells = {
     {6, 7, 0}, {7, 7, 0}, {4, 4, 0}, {9, 9, 0}, {2, 9, 0}, {1, 2, 0},  {10, 3, 0}, {8, 11, 0},
 };
 
-class ShippedAreasTest : public LogCapture {
+class ShippedAreasTest : public ShippedContentTest {
 protected:
     void SetUp() override {
-        LogCapture::SetUp();
-        previous = fs::current_path();
-        fs::current_path(fs::path(VANGUARD_SOURCE_DIR) / "content");
-        dataFolder = "data";
-        buildNamedColors();
-        registerDatasetLoaders();
-        ASSERT_TRUE(DataLoaders::loadDataset());
+        ShippedContentTest::SetUp();
+        if (HasFatalFailure()) return;
         installMissionHooks();
         const auto load = battleHooks.loadMapChars;
         battleHooks.loadMapChars = [this, load](Matrix3D<int>& cells, Matrix3D<int>& props) {
@@ -77,12 +71,9 @@ protected:
     }
     void TearDown() override {
         clearBattle();
-        clearDatasetRecords();
         battleHooks.loadMapChars = nullptr;
         battleHooks.loadFactions = nullptr;
-        resetSettings();
-        fs::current_path(previous);
-        LogCapture::TearDown();
+        ShippedContentTest::TearDown();
     }
     void clearBattle() {
         clearWorldObjects();
@@ -146,7 +137,6 @@ protected:
         return n;
     }
 
-    fs::path previous;
     std::unique_ptr<Battle> battle;
     Matrix3D<int> lastCells;
 };

@@ -12,33 +12,19 @@
 #include "data/item_data.h"
 #include "engine/color.h"
 #include "game/dataset_registration.h"
+#include "shipped_content.h"
 #include "support/log_capture.h"
 #include "world/scorekeeper.h"
 #include "world/settings.h"
 #include "world/world_objects.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
-class ShippedEffectsTest : public LogCapture {
+class ShippedEffectsTest : public ShippedContentTest {
 protected:
-    void SetUp() override {
-        LogCapture::SetUp();
-        previous = fs::current_path();
-        fs::current_path(fs::path(VANGUARD_SOURCE_DIR) / "content");
-        dataFolder = "data";
-        buildNamedColors();
-        registerDatasetLoaders();
-        ASSERT_TRUE(DataLoaders::loadDataset());
-    }
     void TearDown() override {
-        clearWorldObjects();
-        clearDatasetRecords();
-        resetSettings();
         scorekeeper.reset();
-        fs::current_path(previous);
-        LogCapture::TearDown();
+        ShippedContentTest::TearDown();
     }
     static const SpecialAbilityData* ability(const std::string& tag) {
         for (const auto& a : specialAbilityCompendium)
@@ -50,8 +36,6 @@ protected:
         for (const auto& e : a.effects) types.push_back(e->effectType);
         return types;
     }
-
-    fs::path previous;
 };
 
 TEST_F(ShippedEffectsTest, AbilitiesUseTheirEffectFamilies) {

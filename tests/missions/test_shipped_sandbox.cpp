@@ -18,6 +18,7 @@
 #include "game/dataset_registration.h"
 #include "missions/mission_hooks.h"
 #include "missions/spawners.h"
+#include "shipped_content.h"
 #include "support/log_capture.h"
 #include "world/battle_hooks.h"
 #include "world/cell.h"
@@ -27,20 +28,13 @@
 #include "world/settings.h"
 #include "world/world_objects.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
-class ShippedSandboxTest : public LogCapture {
+class ShippedSandboxTest : public ShippedContentTest {
 protected:
     void SetUp() override {
-        LogCapture::SetUp();
-        previous = fs::current_path();
-        fs::current_path(fs::path(VANGUARD_SOURCE_DIR) / "content");
-        dataFolder = "data";
-        buildNamedColors();
-        registerDatasetLoaders();
-        ASSERT_TRUE(DataLoaders::loadDataset());
+        ShippedContentTest::SetUp();
+        if (HasFatalFailure()) return;
         installMissionHooks();
         gameMode = GAME_SANDBOX;
         clockSeedSource = [] { return 17; };
@@ -50,15 +44,11 @@ protected:
         battleScape = nullptr;
         battle.reset();
         cellMap.deleteAll();
-        clearDatasetRecords();
         battleHooks.loadMapChars = nullptr;
         battleHooks.loadFactions = nullptr;
-        resetSettings();
-        fs::current_path(previous);
-        LogCapture::TearDown();
+        ShippedContentTest::TearDown();
     }
 
-    fs::path previous;
     std::unique_ptr<Battle> battle;
 };
 
