@@ -3,6 +3,7 @@
 // passable and held up; the same seed twice in one run builds the same map.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/color.h"
 #include "game/dataset_registration.h"
 #include "missions/mission_hooks.h"
+#include "missions/spawners.h"
 #include "shipped_content.h"
 #include "support/log_capture.h"
 #include "toolkit/random.h"
@@ -335,6 +337,54 @@ TEST_F(ShippedAreasTest, Area51WithoutAIGivesTheRoamersNoGoal) {
     ASSERT_EQ(garrison.size(), 18u);
     for (const Entity* e : garrison) EXPECT_EQ(e->getAI(), nullptr);
     EXPECT_EQ(garrison[6]->getOrigin(), Pos3D(56, 54, 0));
+    EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kGeneratedMapSeeds = 5;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kGeneratedMapSeeds = 5;
+#else
+constexpr int kGeneratedMapSeeds = 150;
+#endif
+#else
+constexpr int kGeneratedMapSeeds = 150;
+#endif
+
+// The spawners on generated maps: an ARRP alien never lands in an area of type 9 or 11, and an
+// Exodus alien never only in the evacuation block (the evacuation slot and its neighbours) or on
+// the road; a slot's search box reaches one cell into the next area east and south.
+TEST_F(ShippedAreasTest, SpawnersOnGeneratedMapsKeepOutOfTheAreasThatRefuseThem) {
+    for (int seed = 1; seed <= kGeneratedMapSeeds; ++seed) {
+        ASSERT_TRUE(build(GAME_ARRP, seed)) << "seed " << seed;
+        for (int k = 0; k < 4; ++k) {
+            const Handle<Entity> alien = spawnAlienARRP(true);
+            ASSERT_TRUE(alien.notNull()) << "seed " << seed;
+            const Pos3D o = alien->getOrigin();
+            const int type = battle->spawnTerrain.at(o.x / 15, o.y / 15);
+            EXPECT_TRUE(type != 9 && type != 11)
+                << "ARRP seed " << seed << " type " << type << " at " << toString(o);
+        }
+
+        ASSERT_TRUE(build(GAME_EXODUS, seed)) << "seed " << seed;
+        const Pos2D evac = battle->exodusEvacArea;
+        const auto refused = [&](int sx, int sy) {
+            if (sx < 0 || sy < 0 || sx > 4 || sy > 4) return true;
+            const int type = battle->exodusAreaTypes.at(sx, sy);
+            return (std::abs(sx - evac.x) <= 1 && std::abs(sy - evac.y) <= 1) || type == 3 || type == 4;
+        };
+        for (int k = 0; k < 4; ++k) {
+            const Handle<Entity> alien = spawnAlienExodus(true, k % 3);
+            ASSERT_TRUE(alien.notNull()) << "seed " << seed;
+            const Pos3D o = alien->getOrigin();
+            bool inAllowedBox = false;
+            for (int dx = 0; dx <= 1; ++dx)
+                for (int dy = 0; dy <= 1; ++dy)
+                    inAllowedBox = inAllowedBox || !refused((o.x - dx) / 12, (o.y - dy) / 12);
+            EXPECT_TRUE(inAllowedBox) << "Exodus seed " << seed << " at " << toString(o);
+        }
+    }
     EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
 }
 
