@@ -16,6 +16,7 @@
 #include <string>
 #include <utility>
 
+#include "bench_records.h"
 #include "data/body_data.h"
 #include "data/cell_data.h"
 #include "data/entity_data.h"
@@ -36,15 +37,6 @@
 namespace {
 
 constexpr int kW = 60, kH = 60, kD = 4, kUnits = 30;
-
-template <typename T>
-T* addRecord(Compendium<T>& compendium, const std::string& tag) {
-    auto record = std::make_unique<T>();
-    record->id = static_cast<int>(compendium.size());
-    record->tag = tag;
-    compendium.push_back(std::move(record));
-    return compendium.back().get();
-}
 
 const CellData* cellType(const std::string& tag, bool passable) {
     static const MaterialData* stone = addRecord(materialCompendium, "AIBenchStone");

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_records.h"
 #include "data/cell_data.h"
 #include "data/explosion_data.h"
 #include "data/material_data.h"
@@ -32,15 +33,6 @@ namespace {
 constexpr int kW = 60, kH = 60, kD = 6;
 constexpr int kPillarSpacing = 5;
 constexpr int kStruckRow = 30;
-
-template <typename T>
-T* addRecord(Compendium<T>& compendium, const std::string& tag) {
-    auto record = std::make_unique<T>();
-    record->id = static_cast<int>(compendium.size());
-    record->tag = tag;
-    compendium.push_back(std::move(record));
-    return compendium.back().get();
-}
 
 struct CollapseWorld {
     CollapseWorld() {

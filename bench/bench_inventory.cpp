@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "bench_records.h"
 #include "data/body_data.h"
 #include "data/cell_data.h"
 #include "data/entity_data.h"
@@ -25,15 +26,6 @@
 #include "world/world_factories.h"
 
 namespace {
-
-template <typename T>
-T* addRecord(Compendium<T>& compendium, const std::string& tag) {
-    auto record = std::make_unique<T>();
-    record->id = static_cast<int>(compendium.size());
-    record->tag = tag;
-    compendium.push_back(std::move(record));
-    return compendium.back().get();
-}
 
 /// Swaps the bench's map, battle and ground slot in for its lifetime.
 struct InventoryWorld {
@@ -93,7 +85,8 @@ struct InventoryWorld {
         pebble->name = "Pebble";
         pebble->size = 1;
         for (int i = 0; i < 29; ++i)
-            WorldFactories::createItem(pebble)->moveToSlot(unit, frame->slots[static_cast<size_t>(i % 10)], false);
+            WorldFactories::createItem(pebble)->moveToSlot(unit, frame->slots[static_cast<size_t>(i % 10)],
+                                                           false);
         for (int i = 0; i < 200; ++i) WorldFactories::createItem(pebble)->moveToCell(Pos3D(1, 1, 0), 0, -1);
     }
 

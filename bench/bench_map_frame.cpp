@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_records.h"
 #include "data/body_data.h"
 #include "data/cell_data.h"
 #include "data/entity_data.h"
@@ -42,15 +43,6 @@ double threadSeconds() {
 }
 
 constexpr int kW = 60, kH = 60, kD = 6, kUnits = 60, kParticles = 20000;
-
-template <typename T>
-T* addRecord(Compendium<T>& compendium, const std::string& tag) {
-    auto record = std::make_unique<T>();
-    record->id = static_cast<int>(compendium.size());
-    record->tag = tag;
-    compendium.push_back(std::move(record));
-    return compendium.back().get();
-}
 
 /// The battle, the map view over it and the particles, made once for the run.
 struct MapScene {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_records.h"
 #include "data/body_data.h"
 #include "data/cell_data.h"
 #include "data/entity_data.h"
@@ -30,15 +31,6 @@
 namespace {
 
 constexpr int kW = 60, kH = 60, kD = 6;
-
-template <typename T>
-T* addRecord(Compendium<T>& compendium, const std::string& tag) {
-    auto record = std::make_unique<T>();
-    record->id = static_cast<int>(compendium.size());
-    record->tag = tag;
-    compendium.push_back(std::move(record));
-    return compendium.back().get();
-}
 
 /// The map, a battle and a faction that sees everything; made once for the whole run.
 struct MovementWorld {

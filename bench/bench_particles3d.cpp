@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_records.h"
 #include "data/cell_data.h"
 #include "data/explosion_data.h"
 #include "data/material_data.h"
@@ -35,15 +36,6 @@ double threadSeconds() {
 }
 
 constexpr int kW = 60, kH = 60, kD = 4;
-
-template <typename T>
-T* addRecord(Compendium<T>& compendium, const std::string& tag) {
-    auto record = std::make_unique<T>();
-    record->id = static_cast<int>(compendium.size());
-    record->tag = tag;
-    compendium.push_back(std::move(record));
-    return compendium.back().get();
-}
 
 struct BlastWorld {
     BlastWorld() {

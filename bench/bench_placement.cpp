@@ -18,6 +18,7 @@
 
 #include "abilities/placement_search.h"
 #include "abilities/special_ability.h"
+#include "bench_records.h"
 #include "data/body_data.h"
 #include "data/cell_data.h"
 #include "data/entity_data.h"
@@ -31,15 +32,6 @@ namespace {
 
 constexpr int kW = 60, kH = 60, kD = 4;
 constexpr int kMaps = 10, kSearchesPerMap = 1000;
-
-template <typename T>
-T* addRecord(Compendium<T>& compendium, const std::string& tag) {
-    auto record = std::make_unique<T>();
-    record->id = static_cast<int>(compendium.size());
-    record->tag = tag;
-    compendium.push_back(std::move(record));
-    return compendium.back().get();
-}
 
 struct PlacementWorld {
     PlacementWorld() {
