@@ -10,6 +10,13 @@
 // for a block of four quarters drawn whole, S being twice the area side, quarters in the order
 // north-west, north-east, south-west, south-east), then for each level a line "level Z" and S
 // rows of S cell keys, "|", S prop keys. Areas are drawn facing south.
+//
+// The Cataclysm areas (tools/mapc/cataclysm/, one file per area, in file-name order; the seven
+// road pieces first) become the area file and the blueprint file: a header "cataclysm SIZE"
+// (1X1, 2X1_W, 2X1_S, 2X2_SW or 3X3_SW), the area's rule line of 21 fields as the area file
+// holds it, then 4 levels of the whole area drawn facing south (10 cells per slot, 20 x 10 for
+// 2X1_W, 10 x 20 for 2X1_S, 20 x 20, 30 x 30). mapc cuts the drawing into its 10 x 10 parts and
+// writes each further part as an "ATTACH" line, tagged with the part's compass suffix.
 #include <unistd.h>
 
 #include <algorithm>
@@ -172,6 +179,160 @@ void readAreaFile(const fs::path& path, const ModeLayout& mode, std::map<int, Ar
     }
 }
 
+struct CataclysmSize {
+    const char* name;
+    int wide, tall;
+    /// The compass names of the parts after the first, in the order of their "ATTACH" lines.
+    std::vector<std::string> parts;
+};
+
+const CataclysmSize kCataclysmSizes[] = {
+    {"1X1", 1, 1, {}},
+    {"2X1_W", 2, 1, {"E"}},
+    {"2X1_S", 1, 2, {"N"}},
+    {"2X2_SW", 2, 2, {"SE", "NW", "NE"}},
+    {"3X3_SW", 3, 3, {"S", "SE", "W", "C", "E", "NW", "N", "NE"}},
+};
+constexpr int kCataclysmSide = 10, kCataclysmLevels = 4, kCataclysmRoadPieces = 7;
+
+std::vector<std::string> words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+std::string joinWords(const std::vector<std::string>& fields) {
+    std::string text;
+    for (const std::string& f : fields) text += (text.empty() ? "" : " ") + f;
+    return text;
+}
+
+/// The area and blueprint lines of one Cataclysm area file; complains and adds nothing when it
+/// is damaged. `index` is the file's place in the order (the road pieces come first).
+void readCataclysmFile(const fs::path& path, size_t index, std::vector<std::string>& ruleLines,
+                       std::vector<std::string>& blueprints) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string where0 = "cataclysm/" + path.filename().string();
+    if (!in) return complain(where0, "cannot be read");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    size_t at = 0;
+    while (at < lines.size() && lines[at].rfind("//", 0) == 0) ++at;
+    const auto where = [&](size_t i) { return where0 + " line " + std::to_string(i + 1); };
+    const std::vector<std::string> header = at < lines.size() ? words(lines[at]) : std::vector<std::string>();
+    const CataclysmSize* size = nullptr;
+    for (const CataclysmSize& s : kCataclysmSizes)
+        if (header.size() == 2 && header[0] == "cataclysm" && header[1] == s.name) size = &s;
+    if (!size) return complain(where(at), "expected \"cataclysm 1X1|2X1_W|2X1_S|2X2_SW|3X3_SW\"");
+    ++at;
+    const std::vector<std::string> rule = at < lines.size() ? words(lines[at]) : std::vector<std::string>();
+    if (rule.size() != 21 || rule[1] != size->name)
+        return complain(where(at), std::string("expected the area's 21 fields, its size ") + size->name);
+    if (index < static_cast<size_t>(kCataclysmRoadPieces) &&
+        (rule[1] != "1X1" || rule[2] != "0" || rule[3] != "0" || rule[13] != "NONE" || rule[20] != "0"))
+        return complain(where(at),
+                        "a road piece (the first seven areas) is 1X1, counts 0, rotation NONE, no backup");
+    ++at;
+    const int wide = kCataclysmSide * size->wide, tall = kCataclysmSide * size->tall;
+    std::vector<std::string> cells, props;
+    for (int z = 0; z < kCataclysmLevels; ++z) {
+        if (at >= lines.size() || lines[at] != "level " + std::to_string(z))
+            return complain(where(at), "expected \"level " + std::to_string(z) + "\"");
+        ++at;
+        for (int row = 0; row < tall; ++row, ++at) {
+            if (at >= lines.size())
+                return complain(where(at), "the file ends inside level " + std::to_string(z));
+            const std::string& line = lines[at];
+            const size_t bar = static_cast<size_t>(wide);
+            if (line.size() != 2 * bar + 1 || line[bar] != '|')
+                return complain(where(at), "expected " + std::to_string(wide) + " cell keys, \"|\", " +
+                                               std::to_string(wide) + " prop keys");
+            for (size_t x = 0; x < bar; ++x) {
+                if (!cellKeys.count(line[x]))
+                    complain(where(at), std::string("no cell type has the key \"") + line[x] + "\" (column " +
+                                            std::to_string(x + 1) + ")");
+                if (!propKeys.count(line[bar + 1 + x]))
+                    complain(where(at), std::string("no prop has the key \"") + line[bar + 1 + x] +
+                                            "\" (column " + std::to_string(bar + 2 + x) + ")");
+            }
+            cells.push_back(line.substr(0, bar));
+            props.push_back(line.substr(bar + 1));
+        }
+    }
+    if (at != lines.size()) return complain(where(at), "more lines than 4 levels");
+    // Parts from the south-west, along each row eastwards, then the row to the north.
+    const size_t n = kCataclysmSide;
+    for (int b = 0; b < size->tall; ++b)
+        for (int a = 0; a < size->wide; ++a) {
+            const size_t part = static_cast<size_t>(b * size->wide + a);
+            std::vector<std::string> fields = rule;
+            if (part > 0) {
+                fields[0] = rule[0] + "_" + size->parts[part - 1];
+                fields[1] = "ATTACH";
+                fields[4] = fields[6] = "-";
+                fields[20] = "0";
+            }
+            ruleLines.push_back(joinWords(fields));
+            const size_t dy = n * static_cast<size_t>(size->tall - 1 - b), dx = n * static_cast<size_t>(a);
+            for (size_t z = 0; z < static_cast<size_t>(kCataclysmLevels); ++z)
+                for (size_t w = 0; w < n; ++w) {
+                    const size_t line = z * static_cast<size_t>(tall) + dy + w;
+                    blueprints[z * n + w] += cells[line].substr(dx, n) + props[line].substr(dx, n);
+                }
+        }
+}
+
+/// The Cataclysm area file and blueprint file, or two empty texts after a complaint.
+std::pair<std::string, std::string> compileCataclysm(const fs::path& sourceDir) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(sourceDir / "cataclysm", ec))
+        if (entry.path().extension() == ".txt") files.push_back(entry.path());
+    if (ec) {
+        complain((sourceDir / "cataclysm").string(), ec.message());
+        return {};
+    }
+    std::sort(files.begin(), files.end());
+    const int before = faults;
+    std::vector<std::string> rules;
+    std::vector<std::string> blueprints(static_cast<size_t>(kCataclysmSide * kCataclysmLevels));
+    for (size_t i = 0; i < files.size(); ++i) readCataclysmFile(files[i], i, rules, blueprints);
+    if (files.size() < static_cast<size_t>(kCataclysmRoadPieces))
+        complain("cataclysm", "fewer areas than the seven road pieces");
+    if (faults != before) return {};
+    std::string areas =
+        "// Cataclysm areas, one line per 10 x 10 part (joined by mapc from tools/mapc/cataclysm). Fields:\n"
+        "// tag size min max force-phase weight exclusion-tags needs-road corner edge group-core group "
+        "repels\n"
+        "// rotation spawn-weights(6) backup. Ids count from 0: 0 to 6 are the road pieces.\n";
+    for (const std::string& line : rules) areas += line + "\n";
+    std::string sheet = "Cataclysm blueprints 0-" + std::to_string(rules.size() - 1) +
+                        ", 10 x 10 x 4 (joined by mapc from tools/mapc/cataclysm)\n";
+    for (const std::string& line : blueprints) sheet += line + "\n";
+    return {areas, sheet};
+}
+
+/// Writes a compiled file, or with --check compares it; counts a stale one.
+void emit(const fs::path& out, const std::string& text, bool check, const std::string& from, int& stale) {
+    if (check) {
+        std::ifstream in(out, std::ios::binary);
+        std::stringstream committed;
+        committed << in.rdbuf();
+        if (committed.str() != text) {
+            std::cerr << out.string() << " is not what mapc makes from tools/mapc/" << from << "\n";
+            ++stale;
+        }
+        return;
+    }
+    std::ofstream file(out, std::ios::binary | std::ios::trunc);
+    file << text;
+    if (!file) complain(out.string(), "cannot be written");
+}
+
 /// The wide file of one mode, or an empty text after a complaint.
 std::string compileMode(const fs::path& sourceDir, const ModeLayout& mode) {
     std::vector<fs::path> files;
@@ -252,20 +413,12 @@ int main(int argc, char** argv) {
     for (const ModeLayout& mode : kModes) {
         const std::string text = compileMode(sourceDir, mode);
         if (text.empty()) continue;
-        const fs::path out = contentDir / "data" / "maps" / (std::string(mode.name) + ".xt");
-        if (check) {
-            std::ifstream in(out, std::ios::binary);
-            std::stringstream committed;
-            committed << in.rdbuf();
-            if (committed.str() != text) {
-                std::cerr << out.string() << " is not what mapc makes from tools/mapc/" << mode.name << "\n";
-                ++stale;
-            }
-            continue;
-        }
-        std::ofstream file(out, std::ios::binary | std::ios::trunc);
-        file << text;
-        if (!file) complain(out.string(), "cannot be written");
+        emit(contentDir / "data" / "maps" / (std::string(mode.name) + ".xt"), text, check, mode.name, stale);
+    }
+    const auto [areas, sheet] = compileCataclysm(sourceDir);
+    if (!areas.empty()) {
+        emit(contentDir / "data" / "maps" / "cataclysm_areas.xt", areas, check, "cataclysm", stale);
+        emit(contentDir / "data" / "maps" / "cataclysm_blueprints.xm", sheet, check, "cataclysm", stale);
     }
     if (faults || stale) return 1;
     std::cout << (check ? "mapc: the area files are up to date\n" : "mapc: area files written\n");

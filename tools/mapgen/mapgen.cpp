@@ -230,7 +230,12 @@ std::string mapText(const Battle& b) {
             out << row << "\n";
         }
     }
-    printAreaGrid(out, "area types", gameMode == GAME_EXODUS ? b.exodusAreaTypes : b.spawnTerrain);
+    if (gameMode == GAME_CATACLYSM) {
+        printAreaGrid(out, "area codes", b.cataclysmAreaTypes);
+        printAreaGrid(out, "area facings", b.cataclysmAreaRotations);
+    } else {
+        printAreaGrid(out, "area types", gameMode == GAME_EXODUS ? b.exodusAreaTypes : b.spawnTerrain);
+    }
     if (gameMode == GAME_EXODUS) {
         out << "evacuation slot (" << b.exodusEvacArea.x << ", " << b.exodusEvacArea.y << "), cells";
         for (const Pos3D& p : b.exodusEvacCells) out << " " << toString(p);

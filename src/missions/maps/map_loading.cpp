@@ -5,6 +5,7 @@
 #include "data/cell_data.h"
 #include "data/data_loaders.h"
 #include "missions/maps/area_maps.h"
+#include "missions/maps/cataclysm_layout.h"
 #include "toolkit/log.h"
 #include "toolkit/text.h"
 #include "world/battlescape.h"
@@ -94,7 +95,7 @@ bool loadMapChars(Matrix3D<int>& cellChars, Matrix3D<int>& propChars) {
         case GAME_EXODUS:
             return loadMapCharsExodus(cellChars, propChars);
         case GAME_CATACLYSM:
-            return findGroundAndEarth("Dirt", "Earth", "BS::loadMapChars_Cataclysm()");
+            return loadMapCharsCataclysm(cellChars, propChars);
         default:
             // A mode with no map would leave the set-up building on unset keys.
             logFatal("unrecognized GameMode: " + intToString(gameMode), "BS::loadMapChars()");

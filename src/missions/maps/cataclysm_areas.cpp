@@ -1,0 +1,284 @@
+// The Cataclysm area file (one line of placement rules per 10 x 10 part) and the blueprint file
+// (every part's cell and prop keys side by side), and the stamping of the laid-out slots.
+#include <algorithm>
+#include <fstream>
+#include <memory>
+
+#include "data/dataset.h"
+#include "missions/maps/cataclysm_layout.h"
+#include "missions/maps/map_loading.h"
+#include "missions/scripts/cataclysm_map.h"
+#include "toolkit/compendium.h"
+#include "toolkit/log.h"
+#include "toolkit/text.h"
+
+namespace {
+
+const char* const kAreaFilePlace = "GM::loadDataset()";
+const char* const kStampPlace = "BS::loadMapChars_Cataclysm()";
+constexpr size_t kAreaFieldCount = 21;
+constexpr int kBlueprintSide = 10, kBlueprintLevels = 4;
+/// The "ATTACH" lines that follow the first line of each size.
+constexpr int kAttachLinesOf[5] = {0, 1, 1, 3, 8};
+
+std::vector<std::string> splitBars(const std::string& field) {
+    std::vector<std::string> out;
+    if (field == "-") return out;
+    size_t start = 0;
+    for (;;) {
+        const size_t bar = field.find('|', start);
+        out.push_back(field.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        if (bar == std::string::npos) return out;
+        start = bar + 1;
+    }
+}
+
+bool isWholeNumber(const std::string& text) {
+    size_t at = text.size() > 1 && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (at >= text.size()) return false;
+    for (; at < text.size(); ++at)
+        if (text[at] < '0' || text[at] > '9') return false;
+    return !intOutOfRange(text);
+}
+
+/// Reads the area file line by line, with the line it is on for its messages.
+class AreaFileReader {
+public:
+    explicit AreaFileReader(const std::string& path) : path_(path) {}
+
+    bool read(std::istream& in) {
+        std::string text;
+        for (lineNumber_ = 1; std::getline(in, text); ++lineNumber_) {
+            if (!text.empty() && text.back() == '\r') text.pop_back();
+            std::vector<std::string> fields;
+            splitDataValues(text, fields);
+            if (fields.empty()) continue;
+            if (fields.size() != kAreaFieldCount)
+                return fatal("Incorrect cataclysm area data count in line: \"" + text + "\"");
+            if (!readLine(fields)) return false;
+        }
+        if (!attachLinesComplete()) return false;
+        logInfo("..." + intToString(static_cast<int>(cataclysmAreas.size())) + " Cataclysm areas loaded",
+                kAreaFilePlace);
+        // Every road code indexes a record.
+        if (cataclysmAreas.size() < static_cast<size_t>(kRoadPieceCount))
+            return fatal(path_ + " holds " + intToString(static_cast<int>(cataclysmAreas.size())) +
+                         " areas, fewer than the " + intToString(kRoadPieceCount) + " road pieces");
+        return everyGroupHasCore();
+    }
+
+private:
+    bool fatal(const std::string& text) const {
+        logFatal(text, kAreaFilePlace);
+        return false;
+    }
+    std::string here() const { return path_ + " line " + intToString(lineNumber_) + ": "; }
+
+    /// A number field; anything else would give no defined value.
+    bool number(const std::vector<std::string>& fields, size_t field, int& out) const {
+        if (!isWholeNumber(fields[field]))
+            return fatal(here() + "field " + intToString(static_cast<int>(field)) + " is not a number: \"" +
+                         fields[field] + "\"");
+        out = stringToInt(fields[field]);
+        return true;
+    }
+    bool flag(const std::vector<std::string>& fields, size_t field, bool& out) const {
+        int value = 0;
+        if (!number(fields, field, value)) return false;
+        out = value != 0;
+        return true;
+    }
+
+    /// A first line with too few "ATTACH" lines after it would leave codes naming other records.
+    bool attachLinesComplete() const {
+        if (!first_) return true;
+        const int wanted = kAttachLinesOf[first_->sizeType];
+        if (attached_ >= wanted) return true;
+        logFatal(path_ + " line " + intToString(firstLine_) + ": " + first_->tag + " (" +
+                     areaSizeTypeNames[first_->sizeType] + ") needs " + intToString(wanted) +
+                     " \"ATTACH\" lines, has " + intToString(attached_),
+                 kAreaFilePlace);
+        return false;
+    }
+
+    bool readSize(const std::string& tag, const std::string& field, CataclysmArea& area) {
+        area.sizeType = lookupEnum(areaSizeTypeNames, 6, field);
+        if (area.sizeType < 0) return fatal(tag + " specifies unknown area size type: " + field);
+        if (area.sizeType != AREA_ATTACH) {
+            if (!attachLinesComplete()) return false;
+            first_ = &area;
+            firstLine_ = lineNumber_;
+            attached_ = 0;
+            return true;
+        }
+        if (!first_) return fatal(here() + "\"ATTACH\" line before the first line of any area");
+        if (attached_ == kAttachLinesOf[first_->sizeType])
+            return fatal(here() + "one \"ATTACH\" line too many for " + first_->tag + " (" +
+                         areaSizeTypeNames[first_->sizeType] + " takes " +
+                         intToString(kAttachLinesOf[first_->sizeType]) + ")");
+        ++attached_;
+        return true;
+    }
+
+    bool readLine(const std::vector<std::string>& f) {
+        auto owned = std::make_unique<CataclysmArea>();
+        CataclysmArea& a = *owned;
+        a.id = static_cast<int>(cataclysmAreas.size());
+        a.tag = f[0];
+        // The record is kept before it is complete: the "ATTACH" count refers to its first line.
+        pending_ = std::move(owned);
+        if (!readSize(a.tag, f[1], a)) return false;
+        if (!number(f, 2, a.minCount) || !number(f, 3, a.maxCount)) return false;
+        if (f[4] == "-")
+            a.forcePhase = 0;
+        else if (!number(f, 4, a.forcePhase))
+            return false;
+        if (!number(f, 5, a.weight)) return false;
+        a.exclusionTags = splitBars(f[6]);
+        if (!flag(f, 7, a.needsRoad)) return false;
+        a.rotationType = lookupEnum(areaRotationTypeNames, 6, f[13]);
+        if (a.rotationType < 0) return fatal(a.tag + " specifies unknown area rotation type: " + f[13]);
+        if (a.rotationType == ROTATE_CORE && a.sizeType != AREA_1X1 && a.sizeType != AREA_ATTACH)
+            return fatal(a.tag + " specifies CORE rotation, incompatible with 3X3/2X2/2X1 areas");
+        a.cornerPreference = lookupEnum(areaPreferenceNames, 3, f[8]);
+        if (a.cornerPreference < 0)
+            return fatal(a.tag + " specifies unknown corner preference type: " + f[8]);
+        a.edgePreference = lookupEnum(areaPreferenceNames, 3, f[9]);
+        if (a.edgePreference < 0) return fatal(a.tag + " specifies unknown edge preference type: " + f[9]);
+        if (!flag(f, 10, a.isGroupCore)) return false;
+        a.group = f[11] == "-" ? std::string() : f[11];
+        if (a.isGroupCore && a.group.empty())
+            return fatal(a.tag + " is marked as a group core, but does not belong to a group");
+        if (a.isGroupCore && a.rotationType == ROTATE_CORE)
+            return fatal(a.tag + " is marked as a group core, but also specifies CORE rotation");
+        if (a.rotationType == ROTATE_CORE && a.group.empty())
+            return fatal(a.tag + " specifies CORE rotation, but is not a member of any group");
+        a.repels = splitBars(f[12]);
+        if (!a.group.empty() && a.repelsGroup(a.group))
+            return fatal(a.tag + " repels its own group (pointless)");
+        if (a.sizeType == AREA_ATTACH && first_ != &a) {
+            a.isGroupCore = first_->isGroupCore;
+            a.group = first_->group;
+            a.repels = first_->repels;
+        }
+        for (size_t k = 0; k < 6; ++k)
+            if (!number(f, 14 + k, a.spawnWeights[k])) return false;
+        if (!flag(f, 20, a.isBackup)) return false;
+        cataclysmAreas.push_back(std::move(pending_));
+        logVerbose("..." + a.tag);
+        return true;
+    }
+
+    bool everyGroupHasCore() const {
+        std::vector<std::string> checked;
+        for (const auto& area : cataclysmAreas) {
+            if (area->group.empty() || area->isGroupCore) continue;
+            if (std::find(checked.begin(), checked.end(), area->group) != checked.end()) continue;
+            checked.push_back(area->group);
+            bool found = false;
+            for (const auto& other : cataclysmAreas) found = found || other->isCoreOf(area->group);
+            if (!found) return fatal("No core found for Cataclysm area group \"" + area->group + "\"");
+        }
+        return true;
+    }
+
+    std::string path_;
+    int lineNumber_ = 0;
+    std::unique_ptr<CataclysmArea> pending_;
+    /// The current first line (kept in cataclysmAreas or pending), its line and its parts so far.
+    const CataclysmArea* first_ = nullptr;
+    int firstLine_ = 0, attached_ = 0;
+};
+
+int quarterTurnsOf(int facing) {
+    switch (facing) {
+        case 180:
+            return 0;
+        case 270:
+            return 1;
+        case 0:
+            return 2;
+        case 90:
+            return 3;
+        default:
+            return -1;
+    }
+}
+
+}  // namespace
+
+bool loadCataclysmAreas(const std::string& path) {
+    cataclysmAreas.clear();
+    logInfo("Loading Cataclysm Area Data...", kAreaFilePlace);
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        logFatal("Unable to open " + path, kAreaFilePlace);
+        return false;
+    }
+    AreaFileReader reader(path);
+    return reader.read(file);
+}
+
+bool stampCataclysmBlueprints(const std::string& path, const CataclysmMap& map, Matrix3D<int>& cellChars,
+                              Matrix3D<int>& propChars) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        logFatal("Unable to open " + path, kStampPlace);
+        return false;
+    }
+    const int lineCount = kBlueprintSide * kBlueprintLevels;
+    std::vector<std::string> lines(static_cast<size_t>(lineCount));
+    int lineNumber = 0;
+    std::string header;
+    readMapLine(file, header, lineNumber);
+    for (std::string& line : lines) readMapLine(file, line, lineNumber);
+    if (lines.back().empty()) {
+        logFatal("Found fewer blueprint lines than expected (<" + intToString(lineCount) + ") in " + path,
+                 kStampPlace);
+        return false;
+    }
+    // A line shorter than every blueprint needs would be read past its end.
+    const size_t needed = static_cast<size_t>(2 * kBlueprintSide) * cataclysmAreas.size();
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].size() < needed) {
+            logFatal(path + " line " + intToString(static_cast<int>(i) + 2) + ": needs " +
+                         intToString(static_cast<int>(needed)) + " characters, has " +
+                         intToString(static_cast<int>(lines[i].size())),
+                     kStampPlace);
+            return false;
+        }
+    const int n = kBlueprintSide;
+    for (int x = 0; x < kCataclysmGrid; ++x)
+        for (int y = 0; y < kCataclysmGrid; ++y) {
+            const int code = map.slots.at(x, y);
+            if (code < 0 || static_cast<size_t>(code) >= cataclysmAreas.size()) {
+                logFatal("Area code " + intToString(code) + " has no blueprint", kStampPlace);
+                return false;
+            }
+            const size_t cellColumn = static_cast<size_t>(2 * n * code), propColumn = cellColumn + n;
+            for (int z = 0; z < kBlueprintLevels && z < cellChars.getSizeZ(); ++z)
+                for (int w = 0; w < n; ++w) {
+                    const std::string& line = lines[static_cast<size_t>(z * n + w)];
+                    for (int k = 0; k < n; ++k) {
+                        cellChars.at(n * x + k, n * y + w, z) =
+                            static_cast<signed char>(line[cellColumn + static_cast<size_t>(k)]);
+                        propChars.at(n * x + k, n * y + w, z) =
+                            static_cast<signed char>(line[propColumn + static_cast<size_t>(k)]);
+                    }
+                }
+        }
+    for (int x = 0; x < kCataclysmGrid; ++x)
+        for (int y = 0; y < kCataclysmGrid; ++y) {
+            const int facing = map.rotations.at(x, y);
+            const int turns = quarterTurnsOf(facing);
+            if (turns < 0) {
+                logError("Unrecognized areaFacing (" + intToString(facing) + ")", kStampPlace);
+                continue;
+            }
+            for (int turn = 0; turn < turns; ++turn) {
+                rotateMatrix3D_90(cellChars, n * x, n * y, n);
+                rotateMatrix3D_90(propChars, n * x, n * y, n);
+            }
+        }
+    return true;
+}

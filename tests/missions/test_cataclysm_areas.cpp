@@ -1,0 +1,233 @@
+// The Cataclysm area file (its fields, the "ATTACH" parts, the damaged files and their exact
+// entries) and the blueprint file stamped into the key grids and turned with each slot.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cataclysm_fixture.h"
+#include "toolkit/grid.h"
+
+namespace {
+
+using CataclysmAreaFileTest = CataclysmTest;
+
+TEST_F(CataclysmAreaFileTest, FieldsDashesListsAndAttachPartsTakeTheirFirstLine) {
+    const std::string text = roadLines() +
+                             "// a comment line takes no id\n\n"
+                             "Farm 2X1_W 1 2 - 7 a|b 1 ALWAYS NEVER 1 farm g2|g3 RANDOM 1 2 3 4 5 6 0\n"
+                             // Fields 10 to 12 of a part are replaced by its first line's.
+                             "Farm_E ATTACH 0 0 - 0 - 0 NONE NONE 0 other g9 RANDOM 6 5 4 3 2 1 0\n"
+                             "Barn 1X1 0 3 2 -4 - 0 NONE NONE 0 farm - CORE 0 0 0 0 0 0 1\n";
+    areaPath = scratch.write("cataclysm_areas.xt", text);
+    ASSERT_TRUE(loadCataclysmAreas(areaPath)) << lastEntry();
+    ASSERT_EQ(cataclysmAreas.size(), 10u);
+    const CataclysmArea& farm = *cataclysmAreas[7];
+    EXPECT_EQ(farm.id, 7);
+    EXPECT_EQ(farm.sizeType, AREA_2X1_W);
+    EXPECT_EQ(farm.minCount, 1);
+    EXPECT_EQ(farm.maxCount, 2);
+    EXPECT_EQ(farm.forcePhase, 0);
+    EXPECT_EQ(farm.weight, 7);
+    EXPECT_EQ(farm.exclusionTags, (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(farm.needsRoad);
+    EXPECT_EQ(farm.cornerPreference, PREFER_ALWAYS);
+    EXPECT_EQ(farm.edgePreference, PREFER_NEVER);
+    EXPECT_TRUE(farm.isCoreOf("farm"));
+    EXPECT_EQ(farm.repels, (std::vector<std::string>{"g2", "g3"}));
+    EXPECT_EQ(farm.spawnWeights, (std::array<int, 6>{1, 2, 3, 4, 5, 6}));
+    const CataclysmArea& part = *cataclysmAreas[8];
+    EXPECT_EQ(part.id, 8);
+    EXPECT_TRUE(part.isCoreOf("farm"));
+    EXPECT_EQ(part.repels, farm.repels);
+    EXPECT_EQ(part.spawnWeights, (std::array<int, 6>{6, 5, 4, 3, 2, 1}));
+    const CataclysmArea& barn = *cataclysmAreas[9];
+    EXPECT_EQ(barn.forcePhase, 2);
+    EXPECT_EQ(barn.weight, -4);
+    EXPECT_TRUE(barn.exclusionTags.empty());
+    EXPECT_TRUE(barn.repels.empty());
+    EXPECT_EQ(barn.group, "farm");
+    EXPECT_FALSE(barn.isGroupCore);
+    EXPECT_TRUE(barn.isBackup);
+    EXPECT_TRUE(cataclysmAreas[0]->group.empty());
+    EXPECT_NE(logText().find("...10 Cataclysm areas loaded | GM::loadDataset()"), std::string::npos);
+}
+
+TEST_F(CataclysmAreaFileTest, AGroupWhoseCoreComesLaterLoads) {
+    load({{.tag = "Member", .group = "g"}, {.tag = "Core", .core = "1", .group = "g"}});
+    EXPECT_EQ(cataclysmAreas.size(), 9u);
+}
+
+TEST_F(CataclysmAreaFileTest, DamagedAreaFilesEndWithTheirEntry) {
+    const std::string roads = roadLines();
+    const auto line = [](AreaLine l) { return l.text(); };
+    struct Case {
+        std::string text;
+        /// "@" stands for the file's path.
+        std::string fatal;
+    };
+    const std::vector<Case> cases = {
+        {roads + "A 1X1 0 1 - 1 - 0 NONE NONE 0 - - NONE 0 0 0 0 0 0\n",
+         "Incorrect cataclysm area data count in line: \"A 1X1 0 1 - 1 - 0 NONE NONE 0 - - NONE 0 0 0 0 0 "
+         "0\""},
+        {roads + "A 1X1 0 1 - 1 - 0 NONE NONE 0 - - NONE 0 0 0 0 0 0 0 0\n",
+         "Incorrect cataclysm area data count in line: \"A 1X1 0 1 - 1 - 0 NONE NONE 0 - - NONE 0 0 0 0 0 0 "
+         "0 0\""},
+        {roads + line({.size = "4X4"}), "A specifies unknown area size type: 4X4"},
+        {roads + line({.rotation = "SIDEWAYS"}), "A specifies unknown area rotation type: SIDEWAYS"},
+        {roads + line({.size = "2X2_SW", .group = "g", .rotation = "CORE"}),
+         "A specifies CORE rotation, incompatible with 3X3/2X2/2X1 areas"},
+        {roads + line({.corner = "SOMETIMES"}), "A specifies unknown corner preference type: SOMETIMES"},
+        {roads + line({.edge = "MAYBE"}), "A specifies unknown edge preference type: MAYBE"},
+        {roads + line({.core = "1"}), "A is marked as a group core, but does not belong to a group"},
+        {roads + line({.core = "1", .group = "g", .rotation = "CORE"}),
+         "A is marked as a group core, but also specifies CORE rotation"},
+        {roads + line({.rotation = "CORE"}), "A specifies CORE rotation, but is not a member of any group"},
+        // A part is checked on its own fields before it takes its first line's group.
+        {roads + line({.tag = "W", .size = "2X1_W", .core = "1", .group = "g"}) +
+             line({.tag = "E", .size = "ATTACH", .rotation = "CORE"}),
+         "E specifies CORE rotation, but is not a member of any group"},
+        {roads + line({.group = "g", .repels = "h|g"}), "A repels its own group (pointless)"},
+        {roads + line({.tag = "M", .group = "farm"}) + line({.tag = "N", .core = "1", .group = "barn"}),
+         "No core found for Cataclysm area group \"farm\""},
+        // Parts: exactly 1, 1, 3 or 8 "ATTACH" lines after a first line of 2X1_W, 2X1_S, 2X2_SW,
+        // 3X3_SW; none after any other line.
+        {line({.size = "ATTACH"}) + roads, "@ line 1: \"ATTACH\" line before the first line of any area"},
+        {roads + line({.tag = "One"}) + line({.tag = "Two", .size = "ATTACH"}),
+         "@ line 9: one \"ATTACH\" line too many for One (1X1 takes 0)"},
+        {roads + line({.tag = "P", .size = "2X1_S"}) + line({.size = "ATTACH"}) + line({.size = "ATTACH"}),
+         "@ line 10: one \"ATTACH\" line too many for P (2X1_S takes 1)"},
+        {roads + line({.tag = "B", .size = "2X2_SW"}) + line({.size = "ATTACH"}) + line({.tag = "C"}),
+         "@ line 8: B (2X2_SW) needs 3 \"ATTACH\" lines, has 1"},
+        {roads + line({.tag = "W", .size = "2X1_W"}), "@ line 8: W (2X1_W) needs 1 \"ATTACH\" lines, has 0"},
+        {roads + line({.tag = "S", .size = "3X3_SW"}) +
+             [&] {
+                 std::string parts;
+                 for (int k = 0; k < 7; ++k) parts += line({.size = "ATTACH"});
+                 return parts;
+             }(),
+         "@ line 8: S (3X3_SW) needs 8 \"ATTACH\" lines, has 7"},
+        // Numbers that are no numbers, with the line and the field.
+        {roads + line({.min = "x"}), "@ line 8: field 2 is not a number: \"x\""},
+        {roads + line({.weight = "-"}), "@ line 8: field 5 is not a number: \"-\""},
+        {roads + line({.phase = "1st"}), "@ line 8: field 4 is not a number: \"1st\""},
+        {roads + line({.weights = "0 0 1.5 0 0 0"}), "@ line 8: field 16 is not a number: \"1.5\""},
+        {roads + line({.backup = "yes"}), "@ line 8: field 20 is not a number: \"yes\""},
+        // Every road code needs its record.
+        {line({}) + line({}) + line({}), "@ holds 3 areas, fewer than the 7 road pieces"},
+    };
+    for (const Case& c : cases) {
+        const std::string fatal = loadFatal(c.text);
+        std::string expected = c.fatal;
+        if (expected[0] == '@') expected.replace(0, 1, areaPath);
+        EXPECT_EQ(fatal, expected + " | GM::loadDataset()") << c.text;
+    }
+    std::filesystem::remove(areaPath);
+    EXPECT_EQ(fatalOf([&] { loadCataclysmAreas(areaPath); }),
+              "Unable to open " + areaPath + " | GM::loadDataset()");
+}
+
+/// A blueprint sheet of `areas` blueprints: every character tells its line and column apart
+/// from its neighbours.
+std::vector<std::string> blueprintLines(int areas) {
+    std::vector<std::string> lines;
+    for (int line = 0; line < 40; ++line) {
+        std::string text;
+        for (int column = 0; column < 20 * areas; ++column)
+            text += static_cast<char>(33 + (column * 7 + line * 13) % 90);
+        lines.push_back(text);
+    }
+    return lines;
+}
+
+std::string sheetText(const std::vector<std::string>& lines) {
+    std::string text = "blueprints\n";
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+class CataclysmStampTest : public CataclysmTest {
+protected:
+    void SetUp() override {
+        CataclysmTest::SetUp();
+        std::vector<AreaLine> lines(6);
+        load(lines);
+        start();
+        fillAllBut({});
+        cells.create(60, 60, 4);
+        props.create(60, 60, 4);
+    }
+    bool stamp(const std::string& text) {
+        sheetPath = scratch.write("cataclysm_blueprints.xm", text);
+        return stampCataclysmBlueprints(sheetPath, map, cells, props);
+    }
+    Matrix3D<int> cells, props;
+    std::string sheetPath;
+};
+
+TEST_F(CataclysmStampTest, SlotTakesItsBlueprintColumnsThenTurnsWithItsFacing) {
+    const std::vector<std::string> lines = blueprintLines(13);
+    // Where the blueprint's cell (a, b) ends inside the slot for each facing.
+    const struct {
+        int facing;
+        int (*x)(int a, int b);
+        int (*y)(int a, int b);
+    } turns[] = {
+        {180, [](int a, int) { return a; }, [](int, int b) { return b; }},
+        {270, [](int, int b) { return 9 - b; }, [](int a, int) { return a; }},
+        {0, [](int a, int) { return 9 - a; }, [](int, int b) { return 9 - b; }},
+        {90, [](int, int b) { return b; }, [](int a, int) { return 9 - a; }},
+    };
+    for (const auto& t : turns) {
+        fill({{2, 3}}, 12, t.facing);
+        ASSERT_TRUE(stamp(sheetText(lines)));
+        for (int z = 0; z < 4; ++z)
+            for (int b = 0; b < 10; ++b)
+                for (int a = 0; a < 10; ++a) {
+                    const std::string& line = lines[static_cast<size_t>(10 * z + b)];
+                    const int x = 20 + t.x(a, b), y = 30 + t.y(a, b);
+                    ASSERT_EQ(cells.at(x, y, z), line[static_cast<size_t>(240 + a)]) << t.facing;
+                    ASSERT_EQ(props.at(x, y, z), line[static_cast<size_t>(250 + a)]) << t.facing;
+                }
+        // The neighbour in slot (2, 2) holds blueprint 7 as stored.
+        EXPECT_EQ(cells.at(20, 29, 0), lines[9][140]);
+    }
+}
+
+TEST_F(CataclysmStampTest, UnknownFacingLogsAndLeavesTheSlotUnturned) {
+    const std::vector<std::string> lines = blueprintLines(13);
+    fill({{0, 0}}, 8, 45);
+    ASSERT_TRUE(stamp(sheetText(lines)));
+    EXPECT_EQ(cells.at(0, 0, 0), lines[0][160]);
+    EXPECT_EQ(entriesAt(LOG_ERROR),
+              std::vector<std::string>{"Unrecognized areaFacing (45) | BS::loadMapChars_Cataclysm()"});
+}
+
+TEST_F(CataclysmStampTest, DamagedBlueprintFilesEndWithTheirEntry) {
+    std::vector<std::string> lines = blueprintLines(13);
+    std::vector<std::string> fewer(lines.begin(), lines.end() - 1);
+    std::vector<std::string> lastEmpty = lines;
+    lastEmpty.back().clear();
+    // A line shorter than 20 characters per area would be read past its end.
+    std::vector<std::string> shortLine = lines;
+    shortLine[4].pop_back();
+    const struct {
+        std::string text, fatal;
+    } cases[] = {
+        {sheetText(fewer), "Found fewer blueprint lines than expected (<40) in @"},
+        {sheetText(lastEmpty), "Found fewer blueprint lines than expected (<40) in @"},
+        {sheetText(shortLine), "@ line 6: needs 260 characters, has 259"},
+    };
+    for (const auto& c : cases) {
+        const std::string fatal = fatalOf([&] { stamp(c.text); });
+        std::string expected = c.fatal;
+        expected.replace(expected.find('@'), 1, sheetPath);
+        EXPECT_EQ(fatal, expected + " | BS::loadMapChars_Cataclysm()");
+    }
+    std::filesystem::remove(sheetPath);
+    EXPECT_EQ(fatalOf([&] { stampCataclysmBlueprints(sheetPath, map, cells, props); }),
+              "Unable to open " + sheetPath + " | BS::loadMapChars_Cataclysm()");
+}
+
+}  // namespace
