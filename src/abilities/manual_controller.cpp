@@ -549,7 +549,8 @@ void ManualUse::useMedikit() {
     record->actor = user_;
     record->messageText = chosen_.text;
     list.push_back(std::move(record));
-    const size_t before = appliedEffectTypes.size();
+    // A run of its own starts the list afresh; one nested in another run appends to it.
+    const size_t before = abilityRunDepth() > 0 ? appliedEffectTypes.size() : 0;
     checkTriggers(list, SA_TRIGGER_USE_MEDKIT, patient_, Handle<Prop>(), Handle<Item>(), nullptr, 0);
     const bool opened =
         std::find(appliedEffectTypes.begin() +

@@ -379,6 +379,20 @@ TEST_F(ControllerTest, AMedikitOpensForThePatientInFrontAndItsFunctionsAreCharge
     EXPECT_EQ(saTarget.mediKit, kit.getHandle());
 }
 
+// The window used to stay shut once an earlier run had left its types behind: the opening was
+// looked for past their count in the list the medi-kit's own run had started afresh.
+TEST_F(ControllerTest, MedikitOpensAfterAnEarlierRunLeftItsTypes) {
+    Item& kit = holdItem(alice, "Medikit", body_.rightHand);
+    SpecialAbilityData* open = usable("Open", SA_TRIGGER_USE_MEDKIT);
+    addEffect(open, SA_EFFECT_OPEN_MEDKIT);
+    record(SA_EFFECT_OPEN_MEDKIT);
+    giveAbilities(kit, {open});
+    appliedEffectTypes = {SA_EFFECT_MOD_ENT, SA_EFFECT_FLUFF, SA_EFFECT_EXPLODE};
+    EXPECT_TRUE(use.offer(alice, kit.getHandle()));
+    EXPECT_EQ(use.window(), ManualUse::Window::MEDKIT);
+    EXPECT_EQ(use.patient(), bob);
+}
+
 TEST_F(ControllerTest, AControlledTeleportAimsAtItsDestinationThenMoves) {
     SpecialAbilityData* blink = usable("Blink", SA_TRIGGER_CAST_ON_ENT);
     SpecialAbilityEffect& jump = addEffect(blink, SA_EFFECT_TELEPORT_ENT);

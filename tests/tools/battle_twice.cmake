@@ -1,5 +1,6 @@
 # Runs the battle of one seed twice, in two processes, and compares the event logs.
-# -DBATTLE=<tool> -DSEED=<n> -DWORK=<folder> [-DEXTRA=<option>]
+# -DBATTLE=<tool> -DSEED=<n> -DWORK=<folder> [-DEXTRA=<option>] [-DGOLDEN=<file>: the log must also
+# equal it; with -DUPDATE=1 it is rewritten]
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 foreach(run 1 2)
@@ -17,3 +18,12 @@ endif()
 file(STRINGS ${WORK}/events1.txt lines)
 list(LENGTH lines count)
 message(STATUS "seed ${SEED}: the same ${count} events twice")
+if(DEFINED GOLDEN)
+  if(UPDATE)
+    configure_file(${WORK}/events1.txt ${GOLDEN} COPYONLY)
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/events1.txt ${GOLDEN} RESULT_VARIABLE equal)
+  if(NOT equal EQUAL 0)
+    message(FATAL_ERROR "the event log of seed ${SEED} differs from ${GOLDEN}: see ${WORK}/events1.txt")
+  endif()
+endif()

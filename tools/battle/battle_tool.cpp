@@ -1,9 +1,12 @@
 // The headless battle: a sandbox battle on the shipped content without a window or audio, played
 // for the player's side by a plain routine (every soldier that sees an alien fires a snap shot at
 // the nearest one; when none does, the nearest soldier walks towards it), with all three cheats
-// on for every side, until victory, defeat or a cap of rounds. Sounds and messages become lines
-// of an event log, together with the phases, the hits and the deaths, so that two runs of one
-// seed can be compared. Exit code 0 on victory, 1 on defeat, the cap or a fault, 2 on bad usage.
+// on for every side, until victory, defeat or a cap of rounds. Before its first shot the player
+// uses gear by hand through the manual-use controller (a motion scan, a psionic panic on the
+// nearest alien, a medi-kit treatment of a soldier brought in front of the medic), and a fuel
+// barrel beside the alien and a row of alien pods wait on the map for the battle's own events. Sounds and
+// messages become lines of an event log, together with the phases, the hits and the deaths, so that two runs
+// of one seed can be compared. Exit code 0 on victory, 1 on defeat, the cap or a fault, 2 on bad usage.
 //
 //   battle [--seed N] [--root DIR] [--record] [--save-every-turn] [--events FILE]
 //          [--corrupt-saves N] [--max-rounds N]
@@ -21,11 +24,13 @@
 #include <vector>
 
 #include "abilities/ability_hooks.h"
+#include "abilities/manual_controller.h"
 #include "battlescape/battle.h"
 #include "battlescape/saved_game.h"
 #include "data/data_loaders.h"
 #include "data/item_data.h"
 #include "data/name_tables.h"
+#include "data/prop_data.h"
 #include "effects/effects_hooks.h"
 #include "effects/particle3d_engine.h"
 #include "effects/sound_data.h"
@@ -40,12 +45,15 @@
 #include "toolkit/log.h"
 #include "toolkit/random.h"
 #include "world/battle_hooks.h"
+#include "world/cell.h"
 #include "world/entity.h"
 #include "world/entity_move.h"
 #include "world/entity_shoot.h"
 #include "world/faction.h"
 #include "world/item.h"
+#include "world/prop.h"
 #include "world/settings.h"
+#include "world/world_factories.h"
 #include "world/world_objects.h"
 
 namespace fs = std::filesystem;
@@ -139,6 +147,15 @@ void installToolHooks() {
     };
     h.isPosVisible = [](const Pos3D& pos) { return !focusFaction || focusFaction->canSee(pos); };
     h.setZView = [](int level) { viewLevel = level; };
+    h.openScanner = [](const Pos3D& pos, const SpecialAbilityEffect&, Handle<Entity> actor,
+                       const Rect& frame) {
+        event("WINDOW scanner " + toString(pos) + " " + std::to_string(frame.w) + "x" +
+              std::to_string(frame.h) + " by " + unitName(actor.get()));
+    };
+    h.openProfile = [](Handle<Entity> unit) { event("WINDOW profile " + unitName(unit.get())); };
+    h.openMedikit = [](Handle<Entity> user, Handle<Entity> patient, Handle<Item>) {
+        event("WINDOW medikit " + unitName(user.get()) + " " + unitName(patient.get()));
+    };
     h.closeWithRequest = [](int request) { closeRequest = request; };
 }
 
@@ -228,6 +245,114 @@ bool walkTowards(Entity& soldier, const Entity& target) {
     return false;
 }
 
+/// The player's soldier holding the item tagged so in the primary hand, and the item.
+std::pair<Entity*, Item*> holderOf(const std::string& tag) {
+    for (Handle<Entity> h : battle()->getFaction(0).get()->getMembers()) {
+        Entity* soldier = h.get();
+        if (!canAct(soldier)) continue;
+        Item* item = soldier->getHeldItem(1).get();
+        if (item && item->getData() && item->getData()->tag == tag) return {soldier, item};
+    }
+    return {nullptr, nullptr};
+}
+
+/// What a step of manual use answered, as one event line.
+void noteUse(const std::string& what, const ManualUse& use, bool done) {
+    event("USE " + what + (done ? " done" : " refused") + " message " + std::to_string(use.message().index) +
+          (use.message().text.empty() ? std::string() : " [" + use.message().text + "]"));
+}
+
+/// The gear used by hand on the first turn, one step an order; false once every step is done.
+class GearDrill {
+public:
+    bool next() {
+        while (step < 4)
+            if (run(step++)) return true;
+        return false;
+    }
+
+private:
+    bool run(int which) {
+        switch (which) {
+            case 0: {  // a motion scan around the scanner's holder
+                const auto [user, scanner] = holderOf("Motion Scanner");
+                if (!user) return false;
+                event("ORDER scan " + unitName(user));
+                const bool done = use.offer(user->getHandle(), scanner->getHandle());
+                noteUse("scan", use, done);
+                return true;
+            }
+            case 1: {  // a psionic panic on the nearest alien through the Psi-Amp's window
+                const auto [user, amp] = holderOf("Psi-Amp");
+                const std::vector<Entity*> aliens = livingAliens();
+                Entity* target = user ? nearest(*user, aliens, false) : nullptr;
+                if (!target) return false;
+                event("ORDER psi panic " + unitName(user) + " at " + unitName(target));
+                bool done = use.offer(user->getHandle(), amp->getHandle()) && use.pick(0);
+                const int code = done ? use.aim(target->getOrigin()) : -1;
+                done = done && code == -1 && use.confirm();
+                noteUse("psi panic code " + std::to_string(code), use, done);
+                return true;
+            }
+            case 2: {  // a patient steps in front of the medic
+                const auto [medic, kit] = holderOf("Medi-Kit");
+                const auto [patient, flare] = holderOf("Electro-flare");
+                if (!medic || !patient) return false;
+                const Pos3D front = medic->getOrigin() + facingVectors[medic->getFacing()];
+                auto path = std::make_unique<std::vector<Pos3D>>();
+                int tu = 0, stamina = 0;
+                if (!battle()->findPath(patient->getOrigin(), front, patient, *path, tu, stamina))
+                    return false;
+                event("ORDER walk " + unitName(patient) + " to " + toString(front));
+                battle()->addState(std::make_unique<SEntityMove>(patient->getHandle(), front, std::move(path),
+                                                                 nullptr, false));
+                return true;
+            }
+            case 3: {  // the medic dresses the patient's wounds
+                const auto [medic, kit] = holderOf("Medi-Kit");
+                if (!medic) return false;
+                event("ORDER medi-kit " + unitName(medic));
+                bool done = use.offer(medic->getHandle(), kit->getHandle());
+                const Entity* patient = use.patient().get();
+                done = done && use.window() == ManualUse::Window::MEDKIT && patient &&
+                       !patient->getBodyParts().empty() &&
+                       use.useMedikitFunction(0, patient->getBodyParts().front());
+                noteUse("treat " + unitName(patient), use, done);
+                return true;
+            }
+            default:
+                return false;
+        }
+    }
+
+    int step = 0;
+    ManualUse use;
+};
+
+/// Puts a prop of the tag on a free cell and registers it for its round abilities.
+void placeProp(const std::string& tag, const Pos3D& at) {
+    const PropData* type = nullptr;
+    for (const auto& record : propCompendium)
+        if (record && record->tag == tag) type = record.get();
+    Cell* cell = cellMap.inBounds(at) ? cellMap.at(at).get() : nullptr;
+    if (!type || !cell || cell->getProp().get() || cell->getEntity().get()) return;
+    const Handle<Prop> made = WorldFactories::createProp(type);
+    Prop* prop = made.get();
+    if (!prop) return;
+    cell->setProp(made);
+    prop->setPos(at.x, at.y, at.z);
+    prop->startEffects();
+    battle()->addSAProp(prop);
+    event("PLACE " + tag + " " + toString(at));
+}
+
+/// A fuel barrel beside the first alien and a row of alien pods on the open ground.
+void placeHazards() {
+    const std::vector<Entity*> aliens = livingAliens();
+    if (!aliens.empty()) placeProp("Fuel Barrel", aliens.front()->getOrigin() + Pos3D(1, 0, 0));
+    for (int x = 18; x <= 32; x += 2) placeProp("Alien Pod", Pos3D(x, 14, 0));
+}
+
 /// The player's turn, one order at a time: called whenever the battle takes orders.
 class PlayerTurn {
 public:
@@ -242,6 +367,7 @@ public:
     bool next() {
         const std::vector<Entity*> aliens = livingAliens();
         if (aliens.empty()) return false;
+        if (drill.next()) return true;
         // A walker that has arrived, or stopped on seeing its target, fires when it can.
         if (Entity* w = walker.get(); w && canAct(w)) {
             walker = Handle<Entity>();
@@ -278,6 +404,7 @@ public:
 
 private:
     std::vector<Handle<Entity>> queue;
+    GearDrill drill;
     Handle<Entity> walker;
     bool fired = false, walked = false;
 };
@@ -372,7 +499,17 @@ struct UnitState {
     bool alive;
 };
 std::vector<UnitState> lastUnits;
-int lastPhase = -1, lastFaction = -1;
+int lastPhase = -1, lastFaction = -1, lastBurning = 0;
+
+/// The cells on fire, counted at each change of phase.
+int burningCells() {
+    int burning = 0;
+    for (int x = 0; x < cellMap.getSizeX(); ++x)
+        for (int y = 0; y < cellMap.getSizeY(); ++y)
+            for (int z = 0; z < cellMap.getSizeZ(); ++z)
+                if (const Cell* cell = cellMap.at(x, y, z).get(); cell && cell->getFireLevel() > 0) ++burning;
+    return burning;
+}
 
 void noteChanges() {
     const Battle* b = battle();
@@ -381,6 +518,10 @@ void noteChanges() {
         lastFaction = b->getCurrentFactionIndex();
         event("PHASE " + std::to_string(lastPhase) + " round " + std::to_string(b->getRound()) + " faction " +
               std::to_string(lastFaction));
+        if (const int burning = burningCells(); burning != lastBurning) {
+            lastBurning = burning;
+            event("FIRE " + std::to_string(burning) + " cells");
+        }
     }
     std::vector<UnitState> now;
     for (Handle<Faction> f : b->getFactions())
@@ -482,6 +623,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     focusFaction = fresh->getFaction(0).get();
+    placeHazards();
 
     PlayerTurn turn;
     int turnsSeen = 0, ordersGiven = 0;

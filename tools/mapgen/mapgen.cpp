@@ -2,8 +2,8 @@
 // set-up (seed, hour, scenario, map, in the game's order of draws), and prints the key grids of
 // every level, the area grids and a hash of both; --units also lists the units of the roster and
 // the items lying loose. --sweep runs a range of seeds and fails on any FATAL or ERROR entry of
-// the log or on a unit of a side that does not stand on cells of its own, passable and
-// supported. A FATAL entry goes to standard error with exit code 1; bad usage gives 2.
+// the log, on a cell or prop the roster broke by forcing a unit into it, or on a unit of a side
+// that does not stand on cells of its own, passable and supported. A FATAL entry goes to standard error with exit code 1; bad usage gives 2.
 //
 //   mapgen --mode sandbox|arrp|area51|exodus|cataclysm [--seed N] [--units] [--sweep A-B]
 //          [--root DIR] [--mod NAME]
@@ -17,6 +17,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "abilities/ability_hooks.h"
 #include "battlescape/battle.h"
@@ -73,6 +74,27 @@ void onLogEntry(int level) {
 /// The key grids the set-up asked for, copied as the map loader left them.
 Matrix3D<int> lastCells, lastProps;
 
+/// The first cell or prop the roster broke while placing its units, as text; empty when none.
+/// A unit put into a solid cell or prop breaks it on entering, which leaves nothing for the
+/// test of the finished map to see.
+std::string rosterDamage;
+
+struct CellState {
+    const CellData* data;
+    Handle<Prop> prop;
+};
+
+std::vector<CellState> cellStates() {
+    std::vector<CellState> out;
+    for (int x = 0; x < cellMap.getSizeX(); ++x)
+        for (int y = 0; y < cellMap.getSizeY(); ++y)
+            for (int z = 0; z < cellMap.getSizeZ(); ++z) {
+                const Cell* cell = cellMap.at(x, y, z).get();
+                out.push_back({cell ? cell->getData() : nullptr, cell ? cell->getProp() : Handle<Prop>()});
+            }
+    return out;
+}
+
 void installToolHooks() {
     installAbilityHooks();
     installMissionHooks();
@@ -93,6 +115,25 @@ void installToolHooks() {
     h.isPosVisible = [](const Pos3D&) { return true; };
     h.setZView = [](int) {};
     h.closeWithRequest = [](int) {};
+    const auto roster = h.loadFactions;
+    h.loadFactions = [roster] {
+        const std::vector<CellState> before = cellStates();
+        if (roster) roster();
+        const std::vector<CellState> after = cellStates();
+        size_t i = 0;
+        for (int x = 0; x < cellMap.getSizeX(); ++x)
+            for (int y = 0; y < cellMap.getSizeY(); ++y)
+                for (int z = 0; z < cellMap.getSizeZ(); ++z, ++i) {
+                    if (!rosterDamage.empty() || i >= before.size() || i >= after.size()) continue;
+                    const CellState& was = before[i];
+                    if (was.data != after[i].data)
+                        rosterDamage = "the roster broke the cell " +
+                                       (was.data ? was.data->tag : std::string("-")) + " at " +
+                                       toString(Pos3D(x, y, z));
+                    else if (was.prop != after[i].prop && was.prop.get() == nullptr && !was.prop.isNull())
+                        rosterDamage = "the roster broke the prop at " + toString(Pos3D(x, y, z));
+                }
+    };
     const auto load = h.loadMapChars;
     h.loadMapChars = [load](Matrix3D<int>& cellChars, Matrix3D<int>& propChars) {
         const bool built = load && load(cellChars, propChars);
@@ -317,8 +358,13 @@ int main(int argc, char** argv) {
     if (o.sweepLast >= o.sweepFirst) {
         for (int seed = o.sweepFirst; seed <= o.sweepLast; ++seed) {
             const int before = faultEntries;
+            rosterDamage.clear();
             if (!buildBattle(o, seed)) return fail("seed " + std::to_string(seed));
             if (faultEntries != before) return fail("seed " + std::to_string(seed) + " logged an error");
+            if (!rosterDamage.empty()) {
+                std::cerr << "mapgen: seed " << seed << ": " << rosterDamage << "\n";
+                return 1;
+            }
             if (const std::string unit = misplacedUnit(*static_cast<Battle*>(battleScape)); !unit.empty()) {
                 std::cerr << "mapgen: seed " << seed << ": " << unit << "\n";
                 return 1;

@@ -1,0 +1,35 @@
+# A sweep over a copy of the staged content whose sandbox map puts the display's first soldier,
+# on (1, 28, 0), into a brick wall or over a hole: mapgen must refuse seed 1 with code 1 and
+# name the fault on standard error.
+# -DMAPGEN=<tool> -DSTAGE=<staged content> -DWORK=<folder> -DCASE=wall|hole -DERROR=<regex>
+if(CASE STREQUAL "wall")
+  set(key "#")
+else()
+  set(key " ")
+endif()
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(COPY ${STAGE}/core DESTINATION ${WORK})
+file(COPY ${STAGE}/data/ DESTINATION ${WORK}/data-misplaced)
+set(map ${WORK}/data-misplaced/maps/sandbox.xt)
+file(READ ${map} text)
+# The file's first three lines name the ground, the earth and the level; row 28 follows.
+set(offset 0)
+foreach(line RANGE 1 31)
+  string(SUBSTRING "${text}" ${offset} -1 rest)
+  string(FIND "${rest}" "\n" newline)
+  math(EXPR offset "${offset} + ${newline} + 1")
+endforeach()
+math(EXPR at "${offset} + 1")
+math(EXPR after "${at} + 1")
+string(SUBSTRING "${text}" 0 ${at} head)
+string(SUBSTRING "${text}" ${after} -1 tail)
+file(WRITE ${map} "${head}${key}${tail}")
+execute_process(COMMAND ${MAPGEN} --root ${WORK} --mod misplaced --mode sandbox --sweep 1-1
+                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT rc EQUAL 1)
+  message(FATAL_ERROR "the sweep over a soldier in a ${CASE} ended with ${rc}: ${out}${err}")
+endif()
+if(NOT err MATCHES "${ERROR}")
+  message(FATAL_ERROR "the sweep wrote \"${err}\", which does not match \"${ERROR}\"")
+endif()
