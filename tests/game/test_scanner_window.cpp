@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "abilities/manual_use.h"
 #include "battle_windows_fixture.h"
 #include "data/item_data.h"
 #include "data/race_data.h"
@@ -227,12 +229,26 @@ TEST_F(ScannerTest, SeveralScannersOpenAndCloseCleanly) {
     buildField();
     applyPendingDomains();
     const std::string before = liveDomains();
-    for (const Pos3D& p : {Pos3D(1, 1, 0), Pos3D(2, 2, 0), Pos3D(3, 3, 0)})
-        battleHooks.openScanner(p, effect, tall, Rect());
+    // An ability acting on the cells of an area, each use with its scanner effect.
+    SpecialAbilityData& area = ability("Area scan");
+    std::set<const CScanner*> opened;
+    area.triggerType = SA_TRIGGER_USE_ON_CELL;
+    area.effects.push_back(std::make_unique<SpecialAbilityEffect>(effect));
+    for (const Pos3D& p : {Pos3D(1, 1, 0), Pos3D(2, 2, 0), Pos3D(3, 3, 0)}) {
+        TriggeredAbilityList list;
+        auto record = std::make_unique<TriggeredAbility>();
+        record->data = &area;
+        record->actor = tall;
+        list.push_back(std::move(record));
+        applySpecialAbility(area, tall, list, p, p.x > 1, Handle<Item>());
+        opened.insert(scannerConsole);
+    }
     applyPendingDomains();
-    const CScanner* newest = scannerConsole;
-    ASSERT_NE(newest, nullptr);
-    EXPECT_EQ(newest->getView()->getPos(), Pos2D(1, 1));
+    EXPECT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened.count(nullptr), 0u);
+    ASSERT_NE(scannerConsole, nullptr);
+    const Rect newest = scannerFrame({3, 3, 0}, 2, view->viewOffset);
+    EXPECT_EQ(scannerConsole->getPos(), Pos2D(newest.x, newest.y));
     step(6);
     for (int i = 0; i < 3; ++i) command(CMD_SCAN_CLOSE);  // each Escape closes the front-most
     for (int i = 0; i < 100 && scannerConsole; ++i) step();
