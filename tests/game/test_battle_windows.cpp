@@ -10,6 +10,7 @@
 #include "battle_windows_fixture.h"
 #include "data/item_data.h"
 #include "engine/command.h"
+#include "game/mission_console.h"
 #include "interface/command_ids.h"
 #include "toolkit/log.h"
 #include "world/item.h"
@@ -424,6 +425,24 @@ TEST_F(PrimeWindowTest, TheWindowOpensLeftOfAUnitAtTheMapsRightEdge) {
     EXPECT_EQ(rectText(primeConsole->getRect()),
               rectText(windowBesideUnit({4, 0, 0}, view->viewOffset, 42, 5,
                                         [this](const Pos2D& c) { return view->toScreen(c).x; })));
+}
+
+}  // namespace
+
+namespace {
+
+class ShellInstallTest : public ScreenTest {};
+
+TEST_F(ShellInstallTest, TheMissionConsoleOpensTheRealWindows) {
+    auto* mission = new CMission();
+    auto* map = dynamic_cast<CMap*>(mapConsole);
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(map->abilitiesOpener);
+    EXPECT_TRUE(map->primeOpener);
+    EXPECT_TRUE(battleHooks.openScanner);
+    root().removeChild(mission);
+    resetBattleHooks();
+    inlineColors.clear();
 }
 
 }  // namespace
