@@ -184,6 +184,21 @@ TEST_F(AbilitiesWindowTest, LinesShowLetterNameAndCostsBetweenSeparators) {
     EXPECT_TRUE(entriesAt(LOG_ERROR).empty());
 }
 
+TEST_F(AbilitiesWindowTest, TwentySevenAbilitiesListTwentySixToTheLetterZ) {
+    Entity& u = start({{"....."}}, {1, 0, 0});
+    std::vector<SpecialAbilityData*> many;
+    for (int i = 0; i < 27; ++i) many.push_back(&ability("Ability " + std::to_string(i)));
+    offer(u, many);
+    ASSERT_NE(abilitiesConsole, nullptr);
+    ASSERT_EQ(abilitiesConsole->getEntries().size(), 26u);
+    EXPECT_EQ(abilitiesConsole->getEntries().back()->getLetter(), 'z');
+    EXPECT_EQ(abilitiesConsole->getHeight(), 53);
+    EXPECT_EQ(abilitiesConsole->getRect().y + 53, 60);  // moved up to end on the last row
+    EXPECT_EQ(entriesAt(LOG_ERROR),
+              std::vector<std::string>{
+                  "Too many special abilities to show in CAbilities (27 > 26) | showAbilities()"});
+}
+
 TEST_F(AbilitiesWindowTest, AnAbilityWithoutNameShowsItsTag) {
     Entity& u = start({{"....."}}, {1, 0, 0});
     offer(u, {&ability("Flare"), &ability("")});
