@@ -25,8 +25,6 @@ Rect besideUnit(const Entity& unit, int width, int height) {
                             [&map](const Pos2D& cell) { return map.toScreen(cell).x; });
 }
 
-// The windows open on the map view's parent, the mission console, in its screen cells.
-
 /// The unit the map view acts for: the acting unit of the side whose turn it is.
 Handle<Entity> actingUnit() {
     if (!battleScape) return Handle<Entity>();
@@ -42,7 +40,8 @@ CUnitWindow::CUnitWindow(XConsole* parent, const Rect& rect, const std::string& 
 }
 
 CUnitWindow::~CUnitWindow() {
-    release();
+    // The derived window has cleared its global already.
+    giveBack();
 }
 
 void CUnitWindow::openWith(const std::string& particle) {
@@ -61,6 +60,10 @@ void CUnitWindow::openWith(const std::string& particle) {
 
 void CUnitWindow::release() {
     releaseGlobal();
+    giveBack();
+}
+
+void CUnitWindow::giveBack() {
     if (commandMgr && commandMgr->getAsciiReceiver() == this) commandMgr->setAsciiReceiver(nullptr);
     if (!holding_) return;
     holding_ = false;
@@ -71,6 +74,8 @@ void CUnitWindow::closingEnded() {
     release();
     removeFromParent();
 }
+
+// The windows open on the map view's parent, the mission console, in its screen cells.
 
 void showAbilities(Handle<Entity> user, Handle<Item> item, const ManualUse& use) {
     const Entity* unit = user.get();

@@ -35,6 +35,8 @@ protected:
     virtual void releaseGlobal() {}
 
 private:
+    void giveBack();
+
     bool holding_ = false;
 };
 
