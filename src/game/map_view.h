@@ -144,6 +144,9 @@ public:
     std::function<void(ManualUse&)> abilitiesOpener, medkitOpener;
     /// Opens the priming window for a unit and its grenade (a test records the call).
     std::function<void(Handle<Entity>, Handle<Item>)> primeOpener;
+    /// The abilities window's answer to the offer: the line chosen, or -1 when it closed
+    /// without a choice.
+    void answerAbilityOffer(Entity& user, int line);
     /// Open the unit profile and the combat log (a test records the call).
     std::function<void(Handle<Entity>)> profileOpener;
     std::function<void()> combatLogOpener;

@@ -10,6 +10,7 @@
 #include "engine/command.h"
 #include "engine/engine.h"
 #include "engine/root.h"
+#include "game/battle_windows.h"
 #include "game/command_table.h"
 #include "game/gm.h"
 #include "game/hud_pending.h"
@@ -61,6 +62,7 @@ CMission::CMission() : Console(engine.getRootConsole(), 160, 60, 0, 0, 0, false,
     logInfo("...CMap", "CMission()");
     mapConsole = new CMap(this);
     static_cast<CMap*>(mapConsole)->installHooks();
+    installBattleWindows(*static_cast<CMap*>(mapConsole));
     logInfo("...CHud", "CMission()");
     hudConsole = new PendingHud(this);
     logInfo("...CInventory", "CMission()");
