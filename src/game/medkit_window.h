@@ -10,6 +10,7 @@
 #include "abilities/manual_controller.h"
 #include "interface/widgets.h"
 #include "interface/window.h"
+#include "interface/window_services.h"
 
 class CMedkit;
 class SpecialAbility;

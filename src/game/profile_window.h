@@ -8,6 +8,7 @@
 
 #include "interface/widgets.h"
 #include "interface/window.h"
+#include "interface/window_services.h"
 #include "toolkit/handles.h"
 
 class CProfile;
