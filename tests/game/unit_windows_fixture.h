@@ -43,6 +43,7 @@ struct UnitRecords : WorldTest {
     using WorldTest::biped;
     using WorldTest::entity;
     using WorldTest::item;
+    using WorldTest::newItem;
     using WorldTest::race;
     void TestBody() override {}
 };
