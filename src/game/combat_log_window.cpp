@@ -1,6 +1,7 @@
 #include "game/combat_log_window.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/command.h"
 #include "interface/command_ids.h"
@@ -36,6 +37,15 @@ int CCombatLogMsgs::rowOf(const CLogMsg& line) const {
 
 CLogMsg* CCombatLogMsgs::makeLine(int index, int row) {
     return new CLogMsg(this, row, &combatLog.at(static_cast<size_t>(index)));
+}
+
+CLogMsg* CCombatLogMsgs::reuseLine(std::vector<CLogMsg*>& spare, int index, int row) {
+    if (spare.empty()) return makeLine(index, row);
+    CLogMsg* line = spare.back();
+    spare.pop_back();
+    line->setMessage(&combatLog.at(static_cast<size_t>(index)));
+    line->setPos(Pos2D(0, row));
+    return line;
 }
 
 void CCombatLogMsgs::removeLine(CLogMsg* line) {
@@ -122,16 +132,19 @@ void CCombatLogMsgs::scrollNewer(int step) {
     // leaves (lines that arrived while the window was open may outnumber the lines shown).
     const int leaving = std::min(shown, std::max(0, shown + n - h));
     if (leaving > 0) markLeaving(true);
+    // The lines that leave come back on the bottom rows with the new lines' messages.
+    std::vector<CLogMsg*> spare;
     for (int i = 0; i < leaving; ++i) {
-        removeLine(lines_.front());
+        spare.push_back(lines_.front());
         lines_.pop_front();
     }
     for (CLogMsg* line : lines_) line->setPos(Pos2D(0, rowOf(*line) - n));
     for (int i = 0; i < n; ++i) {
-        CLogMsg* line = makeLine(lastIndex_ + 1 + i, h - n + i);
+        CLogMsg* line = reuseLine(spare, lastIndex_ + 1 + i, h - n + i);
         lines_.push_back(line);
         line->spawnOpenParticle();
     }
+    for (CLogMsg* line : spare) removeLine(line);
     lastIndex_ += n;
 }
 
@@ -143,17 +156,19 @@ void CCombatLogMsgs::scrollOlder(int step) {
     const int shown = static_cast<int>(lines_.size());
     markLeaving(false);
     const int leaving = std::min(s, shown);
+    std::vector<CLogMsg*> spare;
     for (int i = 0; i < leaving; ++i) {
-        removeLine(lines_.back());
+        spare.push_back(lines_.back());
         lines_.pop_back();
     }
     for (CLogMsg* line : lines_) line->setPos(Pos2D(0, rowOf(*line) + s));
     int row = lines_.empty() ? h - 1 : rowOf(*lines_.front()) - 1;
     for (int i = 0; i < s; ++i, --row) {
-        CLogMsg* line = makeLine(above - 1 - i, row);
+        CLogMsg* line = reuseLine(spare, above - 1 - i, row);
         lines_.push_front(line);
         line->spawnOpenParticle();
     }
+    for (CLogMsg* line : spare) removeLine(line);
     lastIndex_ -= s;
 }
 
@@ -178,7 +193,12 @@ void openCombatLog() {
 
 Console* CCombatLog::newMark(bool top) {
     Console*& mark = top ? topMark_ : bottomMark_;
-    dropMark(mark);
+    if (mark) {
+        // The mark of the line that left before gives way to this one.
+        mark->particles().killAll();
+        mark->clear();
+        return mark;
+    }
     mark = new Console(this, top ? combatLogTopRowRect : combatLogBottomRowRect, 0, false, -1);
     return mark;
 }

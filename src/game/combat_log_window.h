@@ -5,6 +5,7 @@
 // line that scrolls out leaves a copy in the row beyond the list that fades and is deleted.
 
 #include <deque>
+#include <vector>
 
 #include "interface/widgets.h"
 #include "interface/window.h"
@@ -35,6 +36,8 @@ private:
     void markLeaving(bool top);
     void removeLine(CLogMsg* line);
     CLogMsg* makeLine(int index, int row);
+    /// A line that left the list shows another log line on another row; a new line without one.
+    CLogMsg* reuseLine(std::vector<CLogMsg*>& spare, int index, int row);
 
     int lastIndex_ = -1;
     std::deque<CLogMsg*> lines_;
