@@ -313,6 +313,26 @@ TEST_F(MedkitTest, AnUnusableFunctionTellsWhyWithItsMessage) {
     }
 }
 
+TEST_F(MedkitTest, ASpentFunctionSaysSoAndTheOthersKeepTheirDigits) {
+    giveKit(
+        {function("Shot", SA_EFFECT_MED_PAINKILLER, 5, 1), function("Pill", SA_EFFECT_MED_PAINKILLER, 5)});
+    CMedkit* w = openKit();
+    ASSERT_NE(w, nullptr);
+    type('1');
+    EXPECT_EQ(instance(0).useCount, 1);
+    EXPECT_EQ(w->getFunctions()[0]->getUsesLeft(), 0);
+    EXPECT_EQ(w->getFunctions()[0]->getCode(), 2);
+    EXPECT_EQ(screenText(Rect(medkitRect.x + 32 + 4, medkitRect.y + 7 + 3, 4, 1)), "0   \n");
+    type('1');
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].index, 116);
+    EXPECT_EQ(shown[0].t2, "Shot");
+    // The spent function no longer passes its conditions; the second digit still names the pill.
+    type('2');
+    EXPECT_EQ(instance(1).useCount, 1);
+    EXPECT_EQ(user->getAttribCurrent(ATTRIB_TU), 40);
+}
+
 TEST_F(MedkitTest, AtMostFourFunctionsAndAButtonWhenNoneIsUsable) {
     giveKit({function("A", SA_EFFECT_MED_PAINKILLER), function("B", SA_EFFECT_MED_PAINKILLER),
              function("C", SA_EFFECT_MED_PAINKILLER), function("D", SA_EFFECT_MED_PAINKILLER),
