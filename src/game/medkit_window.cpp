@@ -324,7 +324,7 @@ void CMedkit::trigger(const std::string& name) {
     } else if (name == "patient_morale") {
         makeText(moraleText_, 3, patient ? medkitMoraleText(*patient) : std::string());
     } else if (name == "open_body") {
-        body_->show();
+        if (body_) body_->show();
     } else if (name == "open_buttons") {
         openButtons();
     } else {
@@ -371,7 +371,7 @@ bool CMedkit::openingEnded() {
 CMedkitBodypart* CMedkit::getSingleWoundedPart() const {
     const Entity* patient = use_.patient().get();
     const int index = patient ? singleWoundedPart(*patient) : -1;
-    if (index < 0) return nullptr;
+    if (index < 0 || !body_) return nullptr;
     for (CMedkitBodypart* line : body_->getPartLines())
         if (line->getPartIndex() == index) return line;
     return nullptr;
@@ -391,6 +391,7 @@ void CMedkit::deselectPart(bool withSound) {
 }
 
 void CMedkit::choosePart(int letter) {
+    if (!body_) return;
     CMedkitBodypart* line = nullptr;
     for (CMedkitBodypart* l : body_->getPartLines())
         if (l->getLetter() == letter) line = l;
