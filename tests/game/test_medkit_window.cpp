@@ -378,4 +378,14 @@ TEST_F(MedkitTest, TheWindowClosesWhenAnUnconsciousPatientWakes) {
     EXPECT_EQ(medkitBodyConsole, nullptr);
 }
 
+TEST_F(MedkitTest, TheWindowClosesWhenThePatientIsGone) {
+    giveKit({function("Last rites", SA_EFFECT_DESTROY_ENT)});
+    CMedkit* w = openKit();
+    ASSERT_NE(w, nullptr);
+    const Handle<Entity> bob = patient->getHandle();
+    type('1');
+    EXPECT_EQ(bob.get(), nullptr);
+    EXPECT_EQ(w->getState(), CONSOLE_CLOSING);
+}
+
 }  // namespace
