@@ -562,13 +562,37 @@ void ManualUse::useMedikit() {
         message_ = {93, itemInUse_.get() ? itemInUse_->getName() : std::string()};
 }
 
-bool ManualUse::useMedikitFunction(size_t function, const BodyPartData* bodyPart) {
-    Item* kit = itemInUse_.get();
-    if (window_ != Window::MEDKIT || !kit || !kit->getSpecialAbilities() || !patient_.get()) return false;
+void ManualUse::openMedikit(Handle<Entity> user, Handle<Entity> patient, Handle<Item> mediKit) {
+    reset(user, mediKit);
+    holderItem_ = mediKit;
+    patient_ = patient;
+    stage_ = Stage::DONE;
+    window_ = Window::MEDKIT;
+}
+
+std::vector<ManualUse::Candidate> ManualUse::medikitFunctions() {
     candidates_.clear();
+    Item* kit = itemInUse_.get();
+    if (window_ != Window::MEDKIT || !kit || !kit->getSpecialAbilities()) return candidates_;
     collect(*kit->getSpecialAbilities(), {SA_TRIGGER_MEDKIT_FUNCTION}, kit->getName(), false);
+    // Functions whose conditions fail are not offered at all.
+    candidates_.erase(
+        std::remove_if(candidates_.begin(), candidates_.end(),
+                       [](const Candidate& c) { return c.validity == SA_USE_CONDITIONS_FAILED; }),
+        candidates_.end());
+    return candidates_;
+}
+
+bool ManualUse::useMedikitFunction(size_t function, const BodyPartData* bodyPart) {
+    if (!patient_.get()) return false;
+    medikitFunctions();
     if (function >= candidates_.size()) return false;
-    chosen_ = candidates_[function];
+    return useMedikitFunction(candidates_[function], bodyPart);
+}
+
+bool ManualUse::useMedikitFunction(const Candidate& function, const BodyPartData* bodyPart) {
+    if (window_ != Window::MEDKIT || !function.data || !itemInUse_.get() || !patient_.get()) return false;
+    chosen_ = function;
     holderItem_ = itemInUse_;
     saTarget.mediKit = itemInUse_;
     saTarget.bodyPart = bodyPart;

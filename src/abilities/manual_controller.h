@@ -67,8 +67,16 @@ public:
     int aimDestination(const Pos3D& cell);
     /// Confirms the aimed cell, or the destination; true when the ability was used.
     bool confirm();
-    /// The medi-kit window's choice: the k-th function of the medi-kit on the body part.
+    /// The medi-kit window's choice: the k-th of medikitFunctions() on the body part.
     bool useMedikitFunction(size_t function, const struct BodyPartData* bodyPart);
+    /// The same with a function as medikitFunctions() listed it (the list may have changed since).
+    bool useMedikitFunction(const Candidate& function, const struct BodyPartData* bodyPart);
+    /// A medi-kit window opened by other means than a use: the user treats the patient.
+    void openMedikit(Handle<Entity> user, Handle<Entity> patient, Handle<Item> mediKit);
+    /// The medi-kit's functions whose conditions pass now, in the kit's order.
+    std::vector<Candidate> medikitFunctions();
+    Handle<Entity> user() const { return user_; }
+    Handle<Item> itemInUse() const { return itemInUse_; }
 
     Stage stage() const { return stage_; }
     Window window() const { return window_; }

@@ -234,6 +234,8 @@ void CMap::followAbilityUse(Entity& actor) {
             if (abilityUse->window() == ManualUse::Window::MEDKIT && medkitOpener) medkitOpener(*abilityUse);
             return;
         default:
+            // A medi-kit use ends in its window: the window keeps its own copy of the use.
+            if (abilityUse->window() == ManualUse::Window::MEDKIT && medkitOpener) medkitOpener(*abilityUse);
             if (inputMode == CMD_DOMAIN_BS_TARGETING && targetingMode == 6) leaveTargeting();
             abilityUse.reset();
             abilityCursor.x = -1;

@@ -11,10 +11,12 @@
 #include "engine/engine.h"
 #include "engine/root.h"
 #include "game/battle_windows.h"
+#include "game/combat_log_window.h"
 #include "game/command_table.h"
 #include "game/gm.h"
 #include "game/hud_pending.h"
 #include "game/map_view.h"
+#include "game/unit_windows.h"
 #include "interface/command_ids.h"
 #include "interface/interface_msg.h"
 #include "interface/inventory.h"
@@ -63,6 +65,7 @@ CMission::CMission() : Console(engine.getRootConsole(), 160, 60, 0, 0, 0, false,
     mapConsole = new CMap(this);
     static_cast<CMap*>(mapConsole)->installHooks();
     installBattleWindows(*static_cast<CMap*>(mapConsole));
+    installUnitWindowOpeners(*static_cast<CMap*>(mapConsole));
     logInfo("...CHud", "CMission()");
     hudConsole = new PendingHud(this);
     logInfo("...CInventory", "CMission()");
@@ -70,7 +73,7 @@ CMission::CMission() : Console(engine.getRootConsole(), 160, 60, 0, 0, 0, false,
     logInfo("...CMissionResults", "CMission()");
     resultsConsole = new CMissionResults(this);
     logInfo("...CCombatLog", "CMission()");
-    combatLogConsole = new Console(this, combatLogRect, 0, true, -1);
+    combatLogConsole = new CCombatLog(this);
     logInfo("...CInterfaceMsg", "CMission()");
     new CInterfaceMsg(this);
     helpConsole = nullptr;

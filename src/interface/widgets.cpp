@@ -116,6 +116,13 @@ CLogMsg::CLogMsg(XConsole* list, int y, const Message* message)
     if (message_) print(0, 0, message_->text);
 }
 
+void CLogMsg::setMessage(const Message* message) {
+    particles().killAll();
+    clear();
+    message_ = message;
+    if (message_) print(0, 0, message_->text);
+}
+
 void CLogMsg::spawnOpenParticle() {
     const MessageStyle* style = message_ && message_->messageTemplate && message_->messageTemplate->style
                                     ? message_->messageTemplate->style

@@ -84,6 +84,8 @@ public:
     /// The opening particle of the message's style (the default combat style without one).
     void spawnOpenParticle();
     const Message* getMessage() const { return message_; }
+    /// Shows another message in the same console (a scrolled list reuses its lines).
+    void setMessage(const Message* message);
 
 private:
     const Message* message_;

@@ -53,10 +53,10 @@ void CWindow::show() {
     if (!opened_) {
         opened_ = true;
         clear();
-        spawnNamedParticle(className_ + "_Border");
+        spawnNamedParticle(openingParticle(true));
     } else {
         clearInterior();
-        spawnNamedParticle(className_ + "_Content");
+        spawnNamedParticle(openingParticle(false));
     }
     setForeAlpha(1.0f);
     setBackAlpha(1.0f);
@@ -70,7 +70,7 @@ void CWindow::close() {
     composeChildren(false);
     closingStarted();
     closingStart_ = gameTime;
-    spawnNamedParticle("A_BlockFadeInterior");
+    spawnNamedParticle(closingParticle());
 }
 
 void CWindow::update() {

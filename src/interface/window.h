@@ -64,6 +64,12 @@ protected:
     /// leaves its parent here (removeFromParent).
     virtual void closingEnded() {}
 
+    /// The frame animation of an opening (the first, or a later one) and the closing fade.
+    virtual std::string openingParticle(bool first) const {
+        return className_ + (first ? "_Border" : "_Content");
+    }
+    virtual std::string closingParticle() const { return "A_BlockFadeInterior"; }
+
     /// Leaves the parent; the window is deleted once the walk under way has ended.
     void removeFromParent();
     /// ERROR "Unrecognized triggerName: " + name at className + "::trigger()".
