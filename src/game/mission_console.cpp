@@ -11,7 +11,9 @@
 #include "engine/engine.h"
 #include "engine/root.h"
 #include "game/command_table.h"
+#include "game/game_window_services.h"
 #include "game/gm.h"
+#include "game/help_window.h"
 #include "game/hud_pending.h"
 #include "game/map_view.h"
 #include "interface/command_ids.h"
@@ -73,6 +75,7 @@ CMission::CMission() : Console(engine.getRootConsole(), 160, 60, 0, 0, 0, false,
     new CInterfaceMsg(this);
     helpConsole = nullptr;
     commandsConsole = nullptr;
+    installGameWindowServices();
 
     logInfo("Loading inline colors", "CMission()");
     inlineColors.assign(kInlineColorCount, gray0);
@@ -81,8 +84,13 @@ CMission::CMission() : Console(engine.getRootConsole(), 160, 60, 0, 0, 0, false,
 
 CMission::~CMission() {
     if (missionConsole == this) missionConsole = nullptr;
+    removeGameWindowServices();
     // The children go with the console; their globals must not outlive them.
     mapConsole = hudConsole = inventoryConsole = combatLogConsole = nullptr;
+}
+
+void CMission::removeHelp() {
+    if (auto* help = dynamic_cast<CHelp*>(helpConsole); help && help->getParent() == this) help->removeAll();
 }
 
 bool CMission::input(const Command& command) {
