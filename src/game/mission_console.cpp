@@ -14,7 +14,7 @@
 #include "game/game_window_services.h"
 #include "game/gm.h"
 #include "game/help_window.h"
-#include "game/hud_pending.h"
+#include "game/hud.h"
 #include "game/map_view.h"
 #include "interface/command_ids.h"
 #include "interface/interface_msg.h"
@@ -64,7 +64,7 @@ CMission::CMission() : Console(engine.getRootConsole(), 160, 60, 0, 0, 0, false,
     mapConsole = new CMap(this);
     static_cast<CMap*>(mapConsole)->installHooks();
     logInfo("...CHud", "CMission()");
-    hudConsole = new PendingHud(this);
+    hudConsole = new CHud(this);
     logInfo("...CInventory", "CMission()");
     inventoryConsole = new CInventory(this);
     logInfo("...CMissionResults", "CMission()");
