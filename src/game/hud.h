@@ -14,6 +14,8 @@ class CMinilog;
 class CCommandsButton;
 class Entity;
 class Item;
+class CMap;
+class SpecialAbilityData;
 
 class CHud : public Console {
 public:
@@ -31,7 +33,6 @@ public:
     int32_t getShownTime() const { return shownTime_; }
 
 private:
-    void renderAbilityReadout(Entity& unit, int r);
     void renderAimReadout(Entity& unit, int r);
     void renderHands(Entity& unit, int r);
     void renderUnitState(Entity& unit);
@@ -46,6 +47,11 @@ private:
 /// One attribute bar 20 cells wide at (x, y): every cell stands for 5 points; value < 0 shows
 /// the unit's current value. The TU bar shows a reservation in red over its first cells.
 void drawAttributeBar(XConsole& console, int x, int y, const Entity& unit, int attribute, int value = -1);
+/// The readout of an ability being aimed, from firstRow + 2: the aimed item's or the ability's
+/// name, its TU and EN costs, "T=" and what the cursor targets by the ability's trigger type,
+/// and "(Select Destination)" while it waits for its second target.
+void drawAbilityReadout(XConsole& console, const Entity& unit, const SpecialAbilityData& ability,
+                        const CMap& map, int firstRow);
 /// Inline colour slot 0 by how full the item is: red up to a quarter, yellow up to a half, else
 /// green; an item whose full count is 0 counts as empty.
 void setAmmoInlineColor(Handle<Item> item);

@@ -119,9 +119,13 @@ void CHud::renderUnitPanel(bool targeting, Handle<Entity> unitHandle, int r) {
     if (!unit) return;
     const XColor text = getForeColor();
     const CMap* map = mapView;
-    if (targeting && map && map->targetingMode == 6)
-        renderAbilityReadout(*unit, r);
-    else if (targeting && map)
+    if (targeting && map && map->targetingMode == 6) {
+        const SpecialAbilityData* ability = map->abilityUse ? map->abilityUse->chosen().data : nullptr;
+        if (ability)
+            drawAbilityReadout(*this, *unit, *ability, *map, r);
+        else if (const Item* item = map->targetingItem.get())
+            print(0, r + 2, item->getName());
+    } else if (targeting && map)
         renderAimReadout(*unit, r);
     else
         renderHands(*unit, r);
@@ -136,17 +140,16 @@ void CHud::renderUnitPanel(bool targeting, Handle<Entity> unitHandle, int r) {
     setForeColor(text);
 }
 
-void CHud::renderAbilityReadout(Entity& unit, int r) {
-    const CMap& map = *mapView;
-    const SpecialAbilityData* ability = map.abilityUse ? map.abilityUse->chosen().data : nullptr;
+void drawAbilityReadout(XConsole& console, const Entity& unit, const SpecialAbilityData& abilityData,
+                        const CMap& map, int r) {
+    const SpecialAbilityData* ability = &abilityData;
     const Item* item = map.targetingItem.get();
     if (item)
-        print(0, r + 2, item->getName());
-    else if (ability)
-        print(0, r + 2, ability->name.empty() ? ability->tag : ability->name);
-    if (!ability) return;
-    print(0, r + 3, "TU: " + std::to_string(ability->getTriggerUseTimeCost(unit.getHandle())));
-    print(0, r + 4, "EN: " + std::to_string(ability->EN_COST));
+        console.print(0, r + 2, item->getName());
+    else
+        console.print(0, r + 2, ability->name.empty() ? ability->tag : ability->name);
+    console.print(0, r + 3, "TU: " + std::to_string(ability->getTriggerUseTimeCost(unit.getHandle())));
+    console.print(0, r + 4, "EN: " + std::to_string(ability->EN_COST));
     if (map.abilityCursor.x != -1) {
         std::string target;
         const Pos3D& c = map.abilityCursor;
@@ -204,9 +207,9 @@ void CHud::renderAbilityReadout(Entity& unit, int r) {
                     break;
             }
         }
-        print(0, r + 5, "T=" + target);
+        console.print(0, r + 5, "T=" + target);
     }
-    if (map.abilitySecondStep) print(0, r + 6, "(Select Destination)");
+    if (map.abilitySecondStep) console.print(0, r + 6, "(Select Destination)");
 }
 
 void CHud::renderAimReadout(Entity& unit, int r) {

@@ -26,7 +26,7 @@
 
 namespace {
 
-std::string rectText(const Rect& r) {
+std::string helpRectText(const Rect& r) {
     return "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.w) + ", " +
            std::to_string(r.h) + ")";
 }
@@ -103,8 +103,8 @@ TEST_F(HelpWindowsTest, GroupSizesAndTheCombatLogsWindow) {
     // Longest keys "Up/Down / KP Up/Dn" (18) against "Line-scroll" (11).
     EXPECT_EQ(commandHelpWidths(4), 45);
     EXPECT_EQ(commandHelpHeight(4), 9);
-    EXPECT_EQ(rectText(commandsWindowRect(4)), rectText(Rect(18, 25, 46, 9)));
-    EXPECT_EQ(rectText(commandsWindowRect(0)), rectText(Rect(0, 0, 10, 3)));
+    EXPECT_EQ(helpRectText(commandsWindowRect(4)), helpRectText(Rect(18, 25, 46, 9)));
+    EXPECT_EQ(helpRectText(commandsWindowRect(0)), helpRectText(Rect(0, 0, 10, 3)));
     // Building it again gives the same table, not a longer one.
     initCommandHelpTable();
     EXPECT_EQ(commandHelpTable[1].size(), 57u);
@@ -267,12 +267,12 @@ TEST_F(HelpWindowsTest, TopicLayoutTable) {
     };
     for (const Row& r : rows) {
         const HelpLayout l = helpLayout(r.topic, r.target, "Help.");
-        EXPECT_EQ(rectText(l.panel), rectText(r.panel)) << r.topic;
+        EXPECT_EQ(helpRectText(l.panel), helpRectText(r.panel)) << r.topic;
         EXPECT_EQ(l.panel.w - l.leftMargin - l.rightMargin, r.printWidth) << r.topic;
         EXPECT_EQ(l.inside, r.topic <= 1) << r.topic;
     }
-    EXPECT_EQ(rectText(helpTargetRect(HELP_COMBAT_LOG)), rectText(Rect(5, 5, 72, 50)));
-    EXPECT_EQ(rectText(helpTargetRect(HELP_PROFILE)), rectText(Rect(8, 7, 104, 45)));
+    EXPECT_EQ(helpRectText(helpTargetRect(HELP_COMBAT_LOG)), helpRectText(Rect(5, 5, 72, 50)));
+    EXPECT_EQ(helpRectText(helpTargetRect(HELP_PROFILE)), helpRectText(Rect(8, 7, 104, 45)));
 }
 
 TEST_F(HelpWindowsTest, EdgesAreKeptOffTheScreensBorder) {
@@ -285,7 +285,7 @@ TEST_F(HelpWindowsTest, EdgesAreKeptOffTheScreensBorder) {
         {Rect(100, 30, 60, 30), Rect(100, 30, 58, 29)},
     };
     for (const Row& r : rows)
-        EXPECT_EQ(rectText(helpLayout(HELP_INVENTORY, r.target, "x").target), rectText(r.held));
+        EXPECT_EQ(helpRectText(helpLayout(HELP_INVENTORY, r.target, "x").target), helpRectText(r.held));
 }
 
 TEST_F(HelpWindowsTest, CombatLogTopicPanelAndOutline) {
@@ -293,11 +293,11 @@ TEST_F(HelpWindowsTest, CombatLogTopicPanelAndOutline) {
     // Marked before anything is drawn.
     EXPECT_EQ(helpHistory[HELP_COMBAT_LOG], 1);
     ASSERT_NE(helpConsole, nullptr);
-    EXPECT_EQ(rectText(helpConsole->getRect()), rectText(Rect(79, 6, 58, 3)));
+    EXPECT_EQ(helpRectText(helpConsole->getRect()), helpRectText(Rect(79, 6, 58, 3)));
     EXPECT_EQ(helpConsole->getParent(), mission);
     const HelpLayout l = helpLayout(HELP_COMBAT_LOG, helpTargetRect(HELP_COMBAT_LOG), "Help.");
-    EXPECT_EQ(rectText(l.outline[0]), rectText(Rect(3, 4, 76, 1)));
-    EXPECT_EQ(rectText(l.outline[1]), rectText(Rect(3, 55, 76, 1)));
+    EXPECT_EQ(helpRectText(l.outline[0]), helpRectText(Rect(3, 4, 76, 1)));
+    EXPECT_EQ(helpRectText(l.outline[1]), helpRectText(Rect(3, 55, 76, 1)));
     EXPECT_EQ(l.outline[3].x + l.outline[3].w - 1, 78);
     EXPECT_EQ(l.bands.size(), 4u);
     EXPECT_EQ(rowText(*helpConsole, 1, 0, 5), "Help. ");
@@ -378,7 +378,7 @@ TEST_F(HelpWindowsTest, NarrowPanelMeasuredAtPrintingWidth) {
     setHelpTexts(text);
     showHelp(HELP_PROFILE);
     ASSERT_NE(helpConsole, nullptr);
-    EXPECT_EQ(rectText(helpConsole->getRect()), rectText(Rect(114, 8, 44, 4)));
+    EXPECT_EQ(helpRectText(helpConsole->getRect()), helpRectText(Rect(114, 8, 44, 4)));
     EXPECT_EQ(rowText(*helpConsole, 2, 0, 1), "up");
 }
 

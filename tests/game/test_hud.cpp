@@ -4,14 +4,19 @@
 
 #include <string>
 
+#include "abilities/special_ability.h"
 #include "data/item_data.h"
 #include "data/name_tables.h"
+#include "engine/command.h"
 #include "engine/root.h"
 #include "game/hud.h"
 #include "game/map_view.h"
 #include "interface/command_ids.h"
+#include "interface/message_data.h"
+#include "interface/window_services.h"
 #include "map_view_fixture.h"
 #include "toolkit/game_time.h"
+#include "world/ability_types.h"
 #include "world/unit_records.h"
 
 namespace {
@@ -250,6 +255,127 @@ TEST_F(HudTest, DebugRangeOnAndOffTheMap) {
     EXPECT_EQ(row(42), "mapxyz=-1,-1,0      ");
     EXPECT_EQ(row(43), "range=-1            ");
     EXPECT_EQ(row(44), std::string(20, ' '));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HudTest, AbilityReadoutByTriggerType) {
+    build({kHudFloors, kHudAir});
+    Entity& u = soldier(Pos3D(1, 1, 0));
+    Entity& other = unitAt(Pos3D(3, 2, 0));
+    const Pos3D cursor(3, 2, 0);
+    const std::string cellName = cellMap.at(3, 2, 0)->getName();
+    view->abilityCursor = cursor;
+    view->abilityArea = {cursor, Pos3D(4, 2, 0), Pos3D(3, 3, 0)};
+    struct Case {
+        const char* what;
+        int trigger, radius, method, validity;
+        std::string target;
+    };
+    const Case cases[] = {
+        {"a unit in the cell", SA_TRIGGER_CAST_ON_ENT, 0, 0, -1, other.getName()},
+        {"units in the area", SA_TRIGGER_USE_ON_ENT, 2, 0, -1, "3 units"},
+        {"props in the area", SA_TRIGGER_CAST_ON_PROP, 1, 0, -1, "3 terrain objects"},
+        {"no prop in the cell", SA_TRIGGER_USE_ON_PROP, 0, 0, -1, ""},
+        {"items in the area", SA_TRIGGER_CAST_ON_ITEM, 1, 1, -1, "0 items"},
+        {"the hands hold nothing", SA_TRIGGER_USE_ON_ITEM, 0, 0, -1, ""},
+        {"the cell", SA_TRIGGER_CAST_ON_CELL, 0, 0, -1, cellName},
+        {"spaces in the area", SA_TRIGGER_USE_ON_CELL, 1, 0, -1, "3 spaces"},
+        {"another trigger", SA_TRIGGER_ENT_CASTED, 0, 0, -1, ""},
+        {"an invalid target", SA_TRIGGER_CAST_ON_ENT, 0, 0, 12, "N/A (Invalid)"},
+    };
+    auto* canvas = new Console(&root(), 20, 14, 0, 0, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SpecialAbilityData ability;
+        ability.tag = "Blink";
+        ability.name = "Blink Step";
+        ability.triggerType = c.trigger;
+        ability.RADIUS = c.radius;
+        ability.METHOD = c.method;
+        ability.EN_COST = 7;
+        view->abilityValidity = c.validity;
+        canvas->clear();
+        drawAbilityReadout(*canvas, u, ability, *view, 0);
+        const auto line = [&](int y) {
+            std::string out;
+            for (int x = 0; x < 20; ++x) out += glyphText(canvas->getGlyph(x, y));
+            return out.substr(0, out.find_last_not_of(' ') + 1);
+        };
+        EXPECT_EQ(line(2), "Blink Step");
+        EXPECT_EQ(line(3), "TU: " + std::to_string(ability.getTriggerUseTimeCost(u.getHandle())));
+        EXPECT_EQ(line(4), "EN: 7");
+        EXPECT_EQ(line(5), "T=" + c.target);
+        EXPECT_EQ(line(6), "");
+    }
+    // Waiting for the second target; without a cursor there is no target row.
+    SpecialAbilityData move;
+    move.name = "Shove";
+    move.triggerType = SA_TRIGGER_CAST_ON_CELL;
+    view->abilitySecondStep = true;
+    view->abilityCursor.x = -1;
+    canvas->clear();
+    drawAbilityReadout(*canvas, u, move, *view, 0);
+    EXPECT_EQ(glyphText(canvas->getGlyph(0, 5)), " ");
+    std::string row6;
+    for (int x = 0; x < 20; ++x) row6 += glyphText(canvas->getGlyph(x, 6));
+    EXPECT_EQ(row6, "(Select Destination)");
+    root().removeChild(canvas);
+}
+
+}  // namespace
+
+namespace {
+
+/// Opens nothing; records the topics asked for and marks them shown, one panel at a time.
+struct HudHelpRecorder : WindowServices {
+    void showHelp(int topic) override {
+        topics.push_back(topic);
+        helpHistory[static_cast<size_t>(topic)] = 1;
+    }
+    void openCommands(int) override {}
+    std::vector<int> topics;
+};
+
+// The panel's own first-use help: topics 2 to 5 in order once 250 ms have passed since it was
+// shown, each only while no panel is open; then a wheel turn over it changes the level.
+TEST_F(HudTest, FirstUseHelpAndLevelKeys) {
+    build({kHudFloors, kHudFloors, kHudAir});
+    soldier(Pos3D(1, 1, 0));
+    for (int i = 0; i < kHelpTopicCount; ++i) {
+        auto h = std::make_unique<HelpText>();
+        h->id = i;
+        h->autoShow = i != HELP_HUD_BOTTOM;
+        helpTexts.push_back(std::move(h));
+    }
+    helpHistory.assign(kHelpTopicCount, 0);
+    helpHistory[HELP_SCREEN] = helpHistory[HELP_MAP] = 1;
+    HudHelpRecorder recorder;
+    setWindowServices(&recorder);
+    gameTime = 1000;
+    drawHud();
+    EXPECT_EQ(hud->getShownTime(), 1000);
+    gameTime = 1249;
+    hud->update();
+    EXPECT_TRUE(recorder.topics.empty());
+    gameTime = 1250;
+    hud->update();
+    EXPECT_EQ(recorder.topics, (std::vector<int>{HELP_HUD_TOP, HELP_HUD_MIDDLE, HELP_MINILOG}));
+
+    view->setZView(0);
+    // Not the player's moment: the panel takes nothing.
+    EXPECT_FALSE(hud->input(Command{CMD_Z_UP}));
+    battle->phase = PHASE_FACTION_ACTS;
+    EXPECT_TRUE(hud->input(Command{CMD_Z_UP}));
+    EXPECT_EQ(view->getZView(), 1);
+    EXPECT_TRUE(hud->input(Command{CMD_Z_DOWN}));
+    EXPECT_EQ(view->getZView(), 0);
+    EXPECT_FALSE(hud->input(Command{CMD_TOG_FPS}));
+    setWindowServices(nullptr);
+    helpTexts.clear();
+    helpHistory.assign(kHelpTopicCount, 0);
 }
 
 }  // namespace

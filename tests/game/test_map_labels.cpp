@@ -54,11 +54,11 @@ protected:
     std::vector<int> messages;
 };
 
-const std::vector<std::string> kRow5(5, "........");
-const std::vector<std::string> kAir5(5, "        ");
+const std::vector<std::string> kLabelFloors(5, "........");
+const std::vector<std::string> kLabelAir(5, "        ");
 
 TEST_F(MapLabelsTest, HostileKeyLabelsWhatIsSeenAndJumpsToTheHighest) {
-    buildWithEnemies({kRow5, kRow5, kAir5});
+    buildWithEnemies({kLabelFloors, kLabelFloors, kLabelAir});
     Entity& low = enemyAt(Pos3D(1, 1, 0));
     Entity& high = enemyAt(Pos3D(4, 3, 1));
     Entity& unseen = enemyAt(Pos3D(6, 4, 0));
@@ -75,7 +75,7 @@ TEST_F(MapLabelsTest, HostileKeyLabelsWhatIsSeenAndJumpsToTheHighest) {
 
 // The battle's timed labels are up: the key changes nothing, and they go 3000 ms after they came.
 TEST_F(MapLabelsTest, TimedLabelsAreNotRefreshedAndExpire) {
-    buildWithEnemies({kRow5, kAir5});
+    buildWithEnemies({kLabelFloors, kLabelAir});
     Entity& grey = enemyAt(Pos3D(1, 1, 0));
     enemyAt(Pos3D(5, 3, 0));
     gameTime = 10000;
@@ -125,7 +125,7 @@ TEST_F(MapLabelsTest, OddTextOnTheLeftGrowsByABlank) {
 }
 
 TEST_F(MapLabelsTest, NeighboursLabelsDoNotOverlap) {
-    buildWithEnemies({kRow5, kAir5});
+    buildWithEnemies({kLabelFloors, kLabelAir});
     enemyAt(Pos3D(3, 2, 0), "Alpha");
     enemyAt(Pos3D(4, 2, 0), "Bravo");
     battleHooks.showMapLabels(LABEL_HOSTILES, false, {});
@@ -136,7 +136,7 @@ TEST_F(MapLabelsTest, NeighboursLabelsDoNotOverlap) {
 }
 
 TEST_F(MapLabelsTest, LowAmmunitionArmamentAnimation) {
-    build({kRow5, kAir5});
+    build({kLabelFloors, kLabelAir});
     const Records::Biped b = LabelRecords::biped();
     Handle<Entity> soldier = WorldFactories::createEntity(Records::entity("Gunner", "Gunner", b.race));
     us->addMember(soldier, true);
@@ -155,7 +155,7 @@ TEST_F(MapLabelsTest, LowAmmunitionArmamentAnimation) {
 }
 
 TEST_F(MapLabelsTest, NothingToLabelMessages) {
-    build({kRow5, kAir5});
+    build({kLabelFloors, kLabelAir});
     struct Case {
         int kind;
         std::vector<int> messages;
@@ -171,7 +171,7 @@ TEST_F(MapLabelsTest, NothingToLabelMessages) {
 }
 
 TEST_F(MapLabelsTest, HidingWithNoLabelsKeepsTheExpiry) {
-    build({kRow5, kAir5});
+    build({kLabelFloors, kLabelAir});
     view->labelsExpireAt = 1234;
     battleHooks.hideMapLabels(LABEL_ALL);
     EXPECT_EQ(view->labelsExpireAt, 1234);
@@ -179,7 +179,7 @@ TEST_F(MapLabelsTest, HidingWithNoLabelsKeepsTheExpiry) {
 
 // An unconscious soldier's label used to take his first body item without checking there was one.
 TEST_F(MapLabelsTest, UnconsciousSoldierWithoutBodyHasNoLabel) {
-    build({kRow5, kAir5});
+    build({kLabelFloors, kLabelAir});
     Entity& up = unitAt(Pos3D(1, 1, 0));
     Entity& down = unitAt(Pos3D(4, 3, 0));
     WorldTestAccess::attributes(down)[ATTRIB_HP].current = 0;
@@ -191,7 +191,7 @@ TEST_F(MapLabelsTest, UnconsciousSoldierWithoutBodyHasNoLabel) {
 }
 
 TEST_F(MapLabelsTest, SoldierAndItemLabels) {
-    build({kRow5, kAir5});
+    build({kLabelFloors, kLabelAir});
     unitAt(Pos3D(1, 1, 0));
     ItemData* box = LabelRecords::item("Crate", ITEM_GE);
     box->name = "Crate";
