@@ -266,6 +266,8 @@ TEST_F(HelpWindowsTest, TopicLayoutTable) {
         {9, Rect(30, 12, 62, 37), Rect(94, 13, 58, 3), 56},
     };
     for (const Row& r : rows) {
+        // The targets are where the mission console's windows and panels stand.
+        EXPECT_EQ(helpRectText(helpTargetRect(r.topic)), helpRectText(r.target)) << r.topic;
         const HelpLayout l = helpLayout(r.topic, r.target, "Help.");
         EXPECT_EQ(helpRectText(l.panel), helpRectText(r.panel)) << r.topic;
         EXPECT_EQ(l.panel.w - l.leftMargin - l.rightMargin, r.printWidth) << r.topic;

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "data/item_data.h"
+#include "engine/command.h"
 #include "engine/root.h"
+#include "interface/command_ids.h"
 #include "game/labels.h"
 #include "game/map_view.h"
 #include "map_view_fixture.h"
@@ -63,12 +65,15 @@ TEST_F(MapLabelsTest, HostileKeyLabelsWhatIsSeenAndJumpsToTheHighest) {
     Entity& high = enemyAt(Pos3D(4, 3, 1));
     Entity& unseen = enemyAt(Pos3D(6, 4, 0));
     us->forgetSpotted(unseen.getHandle());
-    battleHooks.showMapLabels(LABEL_HOSTILES, false, {});
+    // The key held: its press shows, its release hides.
+    battle->phase = PHASE_FACTION_ACTS;
+    setActing(unitAt(Pos3D(0, 0, 0)));
+    EXPECT_TRUE(view->input(Command{CMD_LAB_HOSTILES}));
     ASSERT_EQ(labels().size(), 2u);
     EXPECT_EQ(view->getZView(), std::max(low.getTopLevel(), high.getTopLevel()));
     EXPECT_TRUE(view->labelShown[LABEL_HOSTILES]);
     EXPECT_EQ(view->labelsExpireAt, 0);
-    battleHooks.hideMapLabels(LABEL_HOSTILES);
+    EXPECT_TRUE(view->input(Command{CMD_UNLAB_HOSTILE}));
     EXPECT_TRUE(labels().empty());
     EXPECT_FALSE(view->labelShown[LABEL_HOSTILES]);
 }
