@@ -6,6 +6,7 @@
 // round and hour; a hidden-movement screen during other sides' turns; debug rows in debug mode.
 
 #include <cstdint>
+#include <limits>
 
 #include "interface/console.h"
 #include "toolkit/handles.h"
@@ -44,9 +45,12 @@ private:
     CCommandsButton* commandsButton_ = nullptr;
 };
 
-/// One attribute bar 20 cells wide at (x, y): every cell stands for 5 points; value < 0 shows
-/// the unit's current value. The TU bar shows a reservation in red over its first cells.
-void drawAttributeBar(XConsole& console, int x, int y, const Entity& unit, int attribute, int value = -1);
+/// drawAttributeBar's value when the bar shows the unit's current value.
+inline constexpr int kBarCurrentValue = std::numeric_limits<int>::min();
+/// One attribute bar 20 cells wide at (x, y): every cell stands for 5 points. The TU bar shows a
+/// reservation in red over its first cells.
+void drawAttributeBar(XConsole& console, int x, int y, const Entity& unit, int attribute,
+                      int value = kBarCurrentValue);
 /// The readout of an ability being aimed, from firstRow + 2: the aimed item's or the ability's
 /// name, its TU and EN costs, "T=" and what the cursor targets by the ability's trigger type,
 /// and "(Select Destination)" while it waits for its second target.

@@ -82,7 +82,7 @@ void setAmmoInlineColor(Handle<Item> item) {
 }
 
 void drawAttributeBar(XConsole& console, int x, int y, const Entity& unit, int attribute, int value) {
-    if (value < 0) value = unit.getAttribCurrent(attribute);
+    if (value == kBarCurrentValue) value = unit.getAttribCurrent(attribute);
     const int max = unit.getAttribMax(attribute);
     const int width = console.getWidth();
     console.setBackColorRow(x, y, kBarWidth, black);
@@ -131,7 +131,7 @@ void CHud::renderUnitPanel(bool targeting, Handle<Entity> unitHandle, int r) {
         renderHands(*unit, r);
     const int attribs[] = {ATTRIB_TU, ATTRIB_EN, ATTRIB_HP, ATTRIB_MO};
     for (int j = 0; j < 4; ++j) {
-        int value = -1;
+        int value = kBarCurrentValue;
         if (j == 0 && targeting && map && map->targetingMode != 6)
             value = unit->getAttribCurrent(ATTRIB_TU) -
                     aimCost(*unit, map->targetingItem.get(), map->targetingMode);

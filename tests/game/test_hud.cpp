@@ -113,6 +113,8 @@ TEST_F(HudTest, AttributeBarsTable) {
         {99, 99, "2222222222222222222.", "TU                99"},
         {4, 60, "000000000000........", "TU 4                "},
         {0, 0, "....................", "TU 0                "},
+        // An aim that costs more than is left shows what it would leave, not the current value.
+        {-10, 60, "000000000000........", "TU -10              "},
     };
     auto* barConsole = new Console(&root(), 20, 1, 0, 0, 1);
     Console& bar = *barConsole;
