@@ -1,6 +1,7 @@
 // The key-binding help table and the commands window, and the first-use help panels: their
 // sizes and places, the content as text, the input domains while they are open and what closing
 // them leaves behind.
+#include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -242,6 +243,27 @@ TEST_F(HelpWindowsTest, ClosingKeepsTheWindowBeneath) {
     EXPECT_EQ(liveDomains(), "0 6");
     EXPECT_EQ(beneath.getState(), CONSOLE_SHOWN);
     EXPECT_FALSE(beneath.isHidden());
+}
+
+// Escape, F1 and "?" each close the window (F1 and "?" also send the "?" command of domain 0,
+// which does nothing while the window is open: no second one opens).
+TEST_F(HelpWindowsTest, EscapeF1AndQuestionMarkClose) {
+    for (int key : {SDLK_ESCAPE, SDLK_F1, SDLK_QUESTION}) {
+        SCOPED_TRACE(key);
+        openCommands(4);
+        settle();
+        Console* window = commandsConsole;
+        ASSERT_NE(window, nullptr);
+        SDL_Event e{};
+        e.type = e.key.type = SDL_KEYDOWN;
+        e.key.keysym.sym = static_cast<SDLKey>(key);
+        commandMgr->handleEvent(SDL_KEYDOWN, e);
+        EXPECT_EQ(commandsConsole, window);
+        EXPECT_EQ(window->getState(), CONSOLE_CLOSING);
+        stepBy(CWindow::kFadeTime);
+        step(2);
+        EXPECT_EQ(commandsConsole, nullptr);
+    }
 }
 
 // ---- Help panels.
