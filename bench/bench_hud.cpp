@@ -20,6 +20,7 @@
 #include "data/material_data.h"
 #include "data/name_tables.h"
 #include "data/race_data.h"
+#include "effects/particle2d_data.h"
 #include "engine/mouse.h"
 #include "game/hud.h"
 #include "game/labels.h"
@@ -156,6 +157,10 @@ BENCHMARK(BM_HudFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_ItemLabels(benchmark::State& state) {
     HudScene s;
+    // The labels play their animations as in the game (the fixture's particles).
+    Particle2D::clearParticles();
+    Particle2D::loadParticles(std::string(VANGUARD_FIXTURES_DIR) + "/interface/particles2D.xt");
+    Particle2D::processParticles();
     ItemData* pebble = addRecord(itemCompendium, "HudBenchPebble");
     pebble->name = "Pebble";
     randomGen.seed(5);
@@ -177,6 +182,7 @@ void BM_ItemLabels(benchmark::State& state) {
         seconds += end - start;
         state.SetIterationTime(end - start);
     }
+    Particle2D::clearParticles();
     const double n = static_cast<double>(state.iterations());
     state.counters["labels_ms"] = n > 0 ? seconds * 1e3 / n : 0.0;
     state.counters["labels"] = static_cast<double>(made);
