@@ -79,6 +79,8 @@ public:
     Handle<Item> itemInUse() const { return itemInUse_; }
 
     Stage stage() const { return stage_; }
+    /// The ability chosen for use (no data before a choice).
+    const Candidate& chosen() const { return chosen_; }
     Window window() const { return window_; }
     /// What the abilities window lists.
     const std::vector<Candidate>& lines() const { return lines_; }

@@ -6,6 +6,7 @@
 #include "effects/sound_commands.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
+#include "game/command_help.h"
 #include "game/dataset_registration.h"
 #include "game/engine_hooks.h"
 #include "game/help_history.h"
@@ -70,7 +71,8 @@ bool GM::initialize() {
     panicColors[3] = red5;
     logInfo("Reading help history", kInitPlace);
     readHelpHistory();
-    // The key-binding help table comes with the commands window.
+    logInfo("Building command help table", kInitPlace);
+    initCommandHelpTable();
 
     registerDatasetLoaders();
     if (!datasetLoader()) {

@@ -87,6 +87,12 @@ void CMap::installHooks() {
     h.killMapParticleGroup = [](const std::string& group) {
         if (mapParticleEngine) mapParticleEngine->killGroup(group);
     };
+    h.showMapLabels = [](int kind, bool timed, const std::vector<Handle<Entity>>& units) {
+        if (mapView) mapView->showMapLabels(kind, timed, units);
+    };
+    h.hideMapLabels = [](int kind) {
+        if (mapView) mapView->hideMapLabels(kind);
+    };
 }
 
 bool CMap::isPosVisible(const Pos3D& p) const {
@@ -174,6 +180,9 @@ void CMap::initInterface() {
     clearFirePreview(true);
     previewApex = 0;
     ++mapInterfaceSetups;
+    hideMapLabels(5);
+    std::fill(std::begin(labelShown), std::end(labelShown), false);
+    labelsExpireAt = 0;
     abilityCursor.x = -1;
     abilityArea.clear();
     abilitySecondStep = false;
@@ -286,6 +295,7 @@ void CMap::runShown() {
                 break;
             }
     }
+    if (labelsExpireAt != 0 && gameTime >= labelsExpireAt) hideMapLabels(5);
     if (auto* battle = dynamic_cast<Battle*>(battleScape)) battle->update();
     for (AnimatedNoise& n : flicker) n.advance();
     if (mapParticleEngine) mapParticleEngine->update();

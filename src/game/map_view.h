@@ -21,6 +21,7 @@ class Faction;
 class Item;
 class ManualUse;
 class CSideview;
+class CLabel;
 struct ExplosionData;
 namespace Particle2D {
 class Engine;
@@ -95,6 +96,11 @@ public:
     static Pos3D pathDestination(Pos3D dest, bool flies);
     /// The map view's entries of the battle's hooks.
     void installHooks();
+    /// Labels of one mapLabelType beside what the current side sees; timed ones go after 3 s.
+    void showMapLabels(int kind, bool timed, const std::vector<Handle<Entity>>& units);
+    /// Removes the labels of one kind, or all of them with 5.
+    void hideMapLabels(int kind);
+    const std::vector<CLabel*>& getLabels() const { return labels; }
     /// The line or path of fire to the cell under the mouse and the blast at its end, worked out
     /// again only when that cell or the actor's start cell changed.
     void updateFirePreviews();
@@ -159,6 +165,10 @@ public:
     /// Opens the inventory window for a unit (the window's own opener; a test records the call).
     std::function<bool(Handle<Entity>)> inventoryOpener;
     AnimatedNoise flicker[2];
+    // ---- Map labels (labels.cpp): owned as children, listed here in creation order.
+    std::vector<CLabel*> labels;
+    bool labelShown[5] = {};
+    int32_t labelsExpireAt = 0;
 
 private:
     void debugCommand(int id);

@@ -13,8 +13,10 @@
 #include "game/battle_windows.h"
 #include "game/combat_log_window.h"
 #include "game/command_table.h"
+#include "game/game_window_services.h"
 #include "game/gm.h"
-#include "game/hud_pending.h"
+#include "game/help_window.h"
+#include "game/hud.h"
 #include "game/map_view.h"
 #include "game/unit_windows.h"
 #include "interface/command_ids.h"
@@ -67,7 +69,7 @@ CMission::CMission() : Console(engine.getRootConsole(), 160, 60, 0, 0, 0, false,
     installBattleWindows(*static_cast<CMap*>(mapConsole));
     installUnitWindowOpeners(*static_cast<CMap*>(mapConsole));
     logInfo("...CHud", "CMission()");
-    hudConsole = new PendingHud(this);
+    hudConsole = new CHud(this);
     logInfo("...CInventory", "CMission()");
     inventoryConsole = new CInventory(this);
     logInfo("...CMissionResults", "CMission()");
@@ -78,6 +80,7 @@ CMission::CMission() : Console(engine.getRootConsole(), 160, 60, 0, 0, 0, false,
     new CInterfaceMsg(this);
     helpConsole = nullptr;
     commandsConsole = nullptr;
+    installGameWindowServices();
 
     logInfo("Loading inline colors", "CMission()");
     inlineColors.assign(kInlineColorCount, gray0);
@@ -86,8 +89,13 @@ CMission::CMission() : Console(engine.getRootConsole(), 160, 60, 0, 0, 0, false,
 
 CMission::~CMission() {
     if (missionConsole == this) missionConsole = nullptr;
+    removeGameWindowServices();
     // The children go with the console; their globals must not outlive them.
     mapConsole = hudConsole = inventoryConsole = combatLogConsole = nullptr;
+}
+
+void CMission::removeHelp() {
+    if (auto* help = dynamic_cast<CHelp*>(helpConsole); help && help->getParent() == this) help->removeAll();
 }
 
 bool CMission::input(const Command& command) {

@@ -12,6 +12,8 @@ public:
     ~CMission() override;
 
     bool input(const Command& command) override;
+    /// Removes the open help panel and its bands, outline and "X" (deleted after the walk).
+    void removeHelp();
 };
 
 extern CMission* missionConsole;

@@ -8,11 +8,17 @@ std::vector<int> helpHistory(kHelpTopicCount, 0);
 Console* helpConsole = nullptr;
 Console* commandsConsole = nullptr;
 
-// The game's own help panels and commands window (window_services_pending.cpp until they exist).
-WindowServices& gameWindowServices();
-
 namespace {
 
+// Until the game installs its help panels and commands window, the windows open nothing.
+class NoWindowServices : public WindowServices {
+public:
+    void showHelp(int) override {}
+    void openCommands(int) override {}
+};
+
+NoWindowServices noWindowServices;
+WindowServices* gameServices = nullptr;
 WindowServices* installedServices = nullptr;
 MapViewService noMapView;
 MapViewService* installedMapView = nullptr;
@@ -22,7 +28,12 @@ constexpr uint32_t kFirstUseHelpDelay = 250;
 }  // namespace
 
 WindowServices& windowServices() {
-    return installedServices ? *installedServices : gameWindowServices();
+    if (installedServices) return *installedServices;
+    return gameServices ? *gameServices : noWindowServices;
+}
+
+void setGameWindowServices(WindowServices* services) {
+    gameServices = services;
 }
 
 void setWindowServices(WindowServices* services) {

@@ -23,6 +23,8 @@ public:
 WindowServices& windowServices();
 /// Installs services (not owned); null restores the game's own.
 void setWindowServices(WindowServices* services);
+/// The game's own services (not owned), installed by the game; until then windows open nothing.
+void setGameWindowServices(WindowServices* services);
 
 /// What only windows ask of the map view. Until a map view installs itself there is no map: it
 /// takes orders (mode 4) and every request does nothing.

@@ -14,7 +14,7 @@
 #include "engine/root.h"
 #include "game/engine_hooks.h"
 #include "game/gm.h"
-#include "game/hud_pending.h"
+#include "game/hud.h"
 #include "game/map_view.h"
 #include "game/mission_console.h"
 #include "game/sideview.h"
@@ -122,7 +122,7 @@ TEST_F(GMTest, ANewGameRequestClosesTheViewThenOpensItOnANewBattle) {
     GM* const savedGM = gm;
     gm = manager.get();
     ASSERT_TRUE(manager->startGame(true));
-    auto* hud = new PendingHud(&root());
+    auto* hud = new CHud(&root());
     hudConsole = hud;
     auto* view = new CMap(&root());
     view->installHooks();
@@ -134,6 +134,8 @@ TEST_F(GMTest, ANewGameRequestClosesTheViewThenOpensItOnANewBattle) {
     ASSERT_EQ(view->getState(), CONSOLE_SHOWN);
     EXPECT_EQ(battleSteps, 1);
     view->closeWithRequest(-1);
+    // The panel hides once its closing particles have played (none in this fixture).
+    hud->update();
     EXPECT_TRUE(hud->isHidden());
     int steps = 0;
     for (; steps < 400 && view->getState() == CONSOLE_CLOSING; ++steps) view->update();

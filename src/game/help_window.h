@@ -1,0 +1,79 @@
+#pragma once
+// The first-use help: bands darkening the screen but for one target rectangle (a window or a
+// part of the head-up display), an outline around the target and a text panel beside or inside
+// it. Every console of it is a child of the mission console; the panel lists the others and
+// removes them all when it closes.
+
+#include <vector>
+
+#include "interface/widgets.h"
+#include "interface/window_services.h"
+
+/// Where a topic's consoles go, worked out from its target rectangle alone.
+struct HelpLayout {
+    Rect target;              ///< held two columns and one row off the screen's edges
+    std::vector<Rect> bands;  ///< above, below, left, right; the empty ones left out
+    Rect outline[4];          ///< above, below, left, right
+    Rect panel;
+    int leftMargin = 0, rightMargin = 0;
+    Pos2D closeButton;
+    bool inside = false;  ///< the panel stands inside the target (topics 0 and 1)
+};
+
+/// The rectangle a topic explains, from its console's place on the screen now.
+Rect helpTargetRect(int topic);
+/// The layout of a topic over a target; the panel's height is the text's line count at the
+/// printing width + 2.
+HelpLayout helpLayout(int topic, const Rect& target, const std::string& text);
+/// Opens a topic's help (an unknown topic logs and opens nothing) and marks it shown.
+void showHelp(int topic);
+
+class CHelp : public Console {
+public:
+    CHelp(XConsole* parent, int topic, const Rect& panel);
+    ~CHelp() override;
+    /// Opens the panel with its companions (bands, outline sides, "X", in creation order).
+    void open(std::vector<Console*> companions, int leftMargin, int rightMargin, bool inside,
+              const std::string& text);
+    void update() override;
+    void close() override;
+    bool input(const Command& command) override;
+    int getTopic() const { return topic_; }
+    const std::vector<Console*>& getCompanions() const { return companions_; }
+    /// Removes the companions and the panel from their parent (deleted after the walk).
+    void removeAll();
+
+private:
+    int topic_;
+    bool inside_ = false;
+    bool domainsSaved_ = false;
+    std::vector<Console*> companions_;
+    WindowGlobal<Console> global_;
+};
+
+/// One darkening band: its back opacity rises from 0 to 0.9 over 500 ms of game time.
+class CHelpBkg : public Console {
+public:
+    CHelpBkg(XConsole* parent, const Rect& rect);
+    void update() override;
+
+private:
+    int32_t createdAt_;
+};
+
+/// One side of the outline around the target.
+class CHelpOutline : public Console {
+public:
+    CHelpOutline(XConsole* parent, const Rect& rect);
+    void show() override;
+};
+
+/// The "X" under the help panel.
+class CHelpCloseButton : public CTextButton {
+public:
+    CHelpCloseButton(XConsole* parent, const Pos2D& pos);
+    void show() override;
+    bool input(const Command& command) override;
+    bool hoverBegin() override;
+    void hoverEnd() override;
+};

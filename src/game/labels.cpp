@@ -1,0 +1,269 @@
+#include "game/labels.h"
+
+#include <algorithm>
+
+#include "data/item_data.h"
+#include "data/name_tables.h"
+#include "engine/engine.h"
+#include "engine/root.h"
+#include "game/map_view.h"
+#include "toolkit/game_time.h"
+#include "toolkit/log.h"
+#include "toolkit/random.h"
+#include "world/battle_hooks.h"
+#include "world/battlescape.h"
+#include "world/cell.h"
+#include "world/entity.h"
+#include "world/faction.h"
+#include "world/item.h"
+
+namespace {
+
+constexpr int kLabelLayerMin = 10, kLabelLayerMax = 15;
+constexpr int kRaiseEveryMs = 1000;
+constexpr int kTimedLabelMs = 3000;
+constexpr int kOffMapScore = 1000000;
+
+const char* const kSoldierStateNames[5] = {"Unc", "Critical", "Serious", "Injured", "Good"};
+const char* const kAmmoLevelNames[4] = {"None", "Low", "Med", "High"};
+const char* const kLabelKindNames[5] = {"HOSTILES", "FRIENDLIES", "SOLDIERS", "ARMAMENT", "ITEMS"};
+
+Faction* labelFaction() {
+    return battleScape ? battleScape->getCurrentFaction().get() : nullptr;
+}
+
+/// What a label of the kind would cover in one map cell.
+int coveredAt(int kind, const Faction* current, const Cell& cell, const Pos3D& p) {
+    const Entity* unit = cell.getEntity().get();
+    switch (kind) {
+        case LABEL_HOSTILES:
+        case LABEL_FRIENDLIES: {
+            if (!unit || !current) return 0;
+            const bool hostile = current->isHostileTo(unit->getFaction());
+            const bool seen = current->isSpottedNew(unit->getHandle());
+            return seen && hostile == (kind == LABEL_HOSTILES) ? 1 : 0;
+        }
+        case LABEL_SOLDIERS:
+        case LABEL_ARMAMENT:
+            return unit && current && unit->getFaction().get() == current ? 1 : 0;
+        case LABEL_ITEMS:
+            return current && current->wasSeenAtPos(p) ? static_cast<int>(cell.getItems().size()) : 0;
+        default:
+            logFatal("unknown mapLabelType: " + std::to_string(kind), "CLabel()");
+            return 0;
+    }
+}
+
+}  // namespace
+
+CLabel::CLabel(XConsole* map, int kind, const Pos3D& position, const std::string& text, Handle<Entity> unit,
+               Handle<Item> item)
+    : Console(map, 1, 1, 0, 0, 0, false, randomGen.randInt(kLabelLayerMin, kLabelLayerMax)),
+      kind_(kind),
+      position_(position),
+      text_(text),
+      nextRaise_(gameTime + kRaiseEveryMs) {
+    int size = 1;
+    const Entity* downed = unit.get();
+    if (downed) {
+        // An unconscious soldier lies where his body is.
+        if (!downed->getBodyItems().empty())
+            if (const Item* body = downed->getBodyItems().front().get()) position_ = body->getPos();
+    } else if (kind_ <= LABEL_SOLDIERS && cellMap.inBounds(position_)) {
+        if (const Cell* cell = cellMap.at(position_.x, position_.y, position_.z).get())
+            if (const Entity* there = cell->getEntity().get()) size = std::max(1, there->getRaceSize());
+    }
+    const int length = static_cast<int>(text_.size());
+    int width = length + 2;
+    resize(width, 1);
+
+    const CMap* view = mapView;
+    const Pos2D offset = view ? view->viewOffset : Pos2D(0, 0);
+    const int mapWidth = map ? map->getWidth() : 0;
+    const Faction* current = labelFaction();
+    const std::vector<CLabel*> none;
+    const std::vector<CLabel*>& others = view ? view->labels : none;
+    int bestScore = -1;
+    Pos2D best;
+    for (int side = 0; side < 2; ++side)
+        for (int k = 0; k < size; ++k) {
+            const Pos2D delta(side == 0 ? size : -2 - length / 2, k);
+            const Pos2D at(position_.x + offset.x + delta.x, position_.y + offset.y + delta.y);
+            const Pos2D mapAt(position_.x + delta.x, position_.y + delta.y);
+            int score = 0;
+            if (at.x < 0 || (side == 0 && at.x + width >= mapWidth)) {
+                score = kOffMapScore;
+            } else {
+                for (const CLabel* l : others) {
+                    if (l == this || l->getPos().y != at.y) continue;
+                    const int lx = l->getPos().x, lw = l->getWidth();
+                    if (lx < at.x + width && lx + lw - 1 > at.x)
+                        score += std::min(lx + lw - 1, at.x + width - 1) - std::max(lx, at.x) + 1;
+                }
+                for (int x = std::max(0, mapAt.x); x < cellMap.getSizeX() && x < mapAt.x + width / 2; ++x)
+                    for (int y = std::max(0, mapAt.y); y < cellMap.getSizeY() && y < mapAt.y + 1; ++y)
+                        for (int z = 0; z < cellMap.getSizeZ(); ++z)
+                            if (const Cell* cell = cellMap.at(x, y, z).get())
+                                score += coveredAt(kind_, current, *cell, Pos3D(x, y, z));
+            }
+            if (bestScore < 0 || score < bestScore) {
+                bestScore = score;
+                best = at;
+                side_ = side;
+            }
+        }
+    if (side_ == 1) {
+        if (length % 2 != 0) text_ += ' ';
+        if (width % 2 != 0)
+            resize(++width, 1);
+        else
+            ++best.x;
+    }
+    fillBackColor(back_);
+    setPos(best);
+    print(side_ == 0 ? 2 : 0, 0, text_);
+
+    const std::string sideName = side_ == 1 ? "L" : "R";
+    switch (kind_) {
+        case LABEL_HOSTILES:
+        case LABEL_FRIENDLIES:
+        case LABEL_ITEMS:
+            animation_ = std::string("A_Label_") + kLabelKindNames[kind_] + "_" + sideName;
+            break;
+        case LABEL_SOLDIERS: {
+            std::string state = "Unc";
+            if (!downed && cellMap.inBounds(position_))
+                if (const Cell* cell = cellMap.at(position_.x, position_.y, position_.z).get())
+                    if (const Entity* there = cell->getEntity().get())
+                        state = kSoldierStateNames[std::clamp(there->getHealthStatus(), 0, 4)];
+            animation_ = "A_Label_SOLDIERS_" + sideName + "_" + state;
+            break;
+        }
+        case LABEL_ARMAMENT: {
+            const Item* weapon = item.get();
+            const char* level = "High";
+            if (weapon && weapon->getItemType() == ITEM_WE)
+                level = kAmmoLevelNames[std::clamp(weapon->getAmmoLevel(), 0, 3)];
+            animation_ = "A_Label_ARMAMENT_" + sideName + "_" + level;
+            break;
+        }
+        default:
+            logFatal("unknown mapLabelType: " + std::to_string(kind_), "CLabel()");
+            return;
+    }
+    spawnNamedParticle(animation_);
+}
+
+void CLabel::update() {
+    if (hidden_) return;
+    if (gameTime >= nextRaise_) {
+        nextRaise_ = gameTime + kRaiseEveryMs;
+        // Labels lying over each other take turns on top.
+        if (XRoot* root = engine.getRootConsole())
+            root->raiseConsole(this, randomGen.randInt(kLabelLayerMin, kLabelLayerMax));
+    }
+    particles().update();
+    updateChildren();
+}
+
+// ---- The map view's labels.
+
+void CMap::showMapLabels(int kind, bool timed, const std::vector<Handle<Entity>>& units) {
+    if (kind < 0 || kind >= kMapLabelKinds) {
+        logFatal("unknown mapLabelType: " + std::to_string(kind), "CMap::showMapLabels()");
+        return;
+    }
+    if (labelShown[kind]) return;
+    Faction* current = labelFaction();
+    int highest = -1;
+    const auto add = [&](CLabel* label, int top) {
+        labels.push_back(label);
+        highest = std::max(highest, top);
+    };
+    const auto unitLabel = [&](int k, const Entity& e, Handle<Entity> downed) {
+        add(new CLabel(this, k, e.getOrigin(), e.getName(), downed, Handle<Item>()), e.getTopLevel());
+    };
+    switch (kind) {
+        case LABEL_HOSTILES:
+        case LABEL_FRIENDLIES:
+            if (kind == LABEL_HOSTILES && !units.empty()) {
+                for (Handle<Entity> h : units)
+                    if (const Entity* e = h.get()) unitLabel(kind, *e, Handle<Entity>());
+            } else if (current) {
+                const std::vector<Handle<Entity>>& spotted = current->getSpotted();
+                const std::vector<int32_t>& ages = current->getSpottedCounters();
+                for (size_t i = 0; i < spotted.size() && i < ages.size(); ++i) {
+                    const Entity* e = spotted[i].get();
+                    if (!e || ages[i] != 0) continue;
+                    const bool hostile = current->isHostileTo(e->getFaction());
+                    if (kind == LABEL_HOSTILES ? hostile : !hostile && e->getFaction().get() != current)
+                        unitLabel(kind, *e, Handle<Entity>());
+                }
+            }
+            if (highest == -1) showMsgDirect(kind == LABEL_HOSTILES ? 1 : 2);
+            break;
+        case LABEL_SOLDIERS:
+            if (current)
+                for (Handle<Entity> h : current->getMembers()) {
+                    const Entity* e = h.get();
+                    if (!e) continue;
+                    // An unconscious soldier without a body item has nowhere to be labelled.
+                    if (e->isUnconscious() && (e->getBodyItems().empty() || !e->getBodyItems().front().get()))
+                        continue;
+                    unitLabel(kind, *e, e->isUnconscious() ? h : Handle<Entity>());
+                }
+            break;
+        case LABEL_ARMAMENT:
+            if (current)
+                for (Handle<Entity> h : current->getMembers()) {
+                    const Entity* e = h.get();
+                    if (!e || e->isUnconscious()) continue;
+                    for (int hand = 1; hand <= 2; ++hand)
+                        if (const Item* it = e->getHeldItem(hand).get())
+                            add(new CLabel(this, kind, e->getOrigin(), it->getName(), Handle<Entity>(),
+                                           it->getHandle()),
+                                e->getTopLevel());
+                }
+            break;
+        case LABEL_ITEMS:
+            if (current)
+                for (int x = 0; x < cellMap.getSizeX(); ++x)
+                    for (int y = 0; y < cellMap.getSizeY(); ++y)
+                        for (int z = 0; z < cellMap.getSizeZ(); ++z) {
+                            const Cell* cell = cellMap.at(x, y, z).get();
+                            if (!cell || cell->getItems().empty() || !current->wasSeenAt(x, y, z)) continue;
+                            for (Handle<Item> h : cell->getItems()) {
+                                const Item* it = h.get();
+                                if (!it || it->getItemType() == ITEM_BO) continue;
+                                add(new CLabel(this, kind, it->getPos(), it->getName(), Handle<Entity>(),
+                                               Handle<Item>()),
+                                    it->getPos().z);
+                            }
+                        }
+            if (highest == -1) showMsgDirect(3);
+            break;
+        default:
+            break;
+    }
+    if (highest == -1) return;
+    setZView(highest);
+    labelShown[kind] = true;
+    labelsExpireAt = timed ? gameTime + kTimedLabelMs : 0;
+}
+
+void CMap::hideMapLabels(int kind) {
+    if (labels.empty()) return;
+    if (kind == LABEL_ALL) {
+        for (CLabel* l : labels) removeChild(l);
+        labels.clear();
+        std::fill(std::begin(labelShown), std::end(labelShown), false);
+    } else if (kind >= 0 && kind < kMapLabelKinds && labelShown[kind]) {
+        for (size_t i = labels.size(); i-- > 0;)
+            if (labels[i]->getKind() == kind) {
+                removeChild(labels[i]);
+                labels.erase(labels.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        labelShown[kind] = false;
+    }
+    labelsExpireAt = 0;
+}

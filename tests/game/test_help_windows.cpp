@@ -1,0 +1,419 @@
+// The key-binding help table and the commands window, and the first-use help panels: their
+// sizes and places, the content as text, the input domains while they are open and what closing
+// them leaves behind.
+#include <SDL/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "effects/particle2d_data.h"
+#include "engine/command.h"
+#include "engine/root.h"
+#include "game/command_help.h"
+#include "game/commands_window.h"
+#include "game/help_window.h"
+#include "game/mission_console.h"
+#include "interface/command_ids.h"
+#include "interface/layout.h"
+#include "interface/message_data.h"
+#include "interface/window_fixture.h"
+#include "support/screen_harness.h"
+#include "toolkit/game_time.h"
+#include "world/battle_hooks.h"
+
+namespace {
+
+std::string helpRectText(const Rect& r) {
+    return "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.w) + ", " +
+           std::to_string(r.h) + ")";
+}
+
+class HelpWindowsTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        initCommandHelpTable();
+        mission = new CMission();
+        missionConsole = mission;
+        applyPendingDomains();
+        helpHistory.assign(kHelpTopicCount, 0);
+        setHelpTexts("Help.");
+    }
+    void TearDown() override {
+        root().removeChild(mission);
+        helpTexts.clear();
+        helpHistory.assign(kHelpTopicCount, 0);
+        resetBattleHooks();
+        ScreenTest::TearDown();
+    }
+
+    static void setHelpTexts(const std::string& text) {
+        helpTexts.clear();
+        for (int i = 0; i < kHelpTopicCount; ++i) {
+            auto h = std::make_unique<HelpText>();
+            h->id = i;
+            h->autoShow = true;
+            h->text = text;
+            helpTexts.push_back(std::move(h));
+        }
+    }
+
+    /// A window of the tests under the mission console, opened and settled, in a domain.
+    TestWindow& windowBeneath(int domain) {
+        TestWindow::Options o;
+        o.domain = domain;
+        auto* w = new TestWindow(mission, Rect(30, 10, 40, 20), o);
+        w->show();
+        applyPendingDomains();
+        step(5);
+        return *w;
+    }
+
+    /// Steps until the commands window has built its content.
+    static void settle() {
+        applyPendingDomains();
+        step(10);
+    }
+
+    /// Cells x0 .. x1 of a console row as text.
+    static std::string rowText(const XConsole& c, int y, int x0, int x1) {
+        std::string out;
+        for (int x = x0; x <= x1; ++x) out += glyphText(c.getGlyph(x, y));
+        return out;
+    }
+    /// The inside of rows y0 .. y1 (without the frame's columns), one line each.
+    static std::string innerRows(const XConsole& c, int y0, int y1) {
+        std::string out;
+        for (int y = y0; y <= y1; ++y) out += rowText(c, y, 1, c.getWidth() - 2) + "\n";
+        return out;
+    }
+
+    CMission* mission = nullptr;
+};
+
+// ---- The table and the window's size.
+
+TEST_F(HelpWindowsTest, GroupSizesAndTheCombatLogsWindow) {
+    const int sizes[] = {1, 57, 10, 12, 7, 6, 6};
+    ASSERT_EQ(commandHelpTable.size(), 7u);
+    for (int g = 0; g < 7; ++g) EXPECT_EQ(commandHelpTable[static_cast<size_t>(g)].size(), sizes[g]) << g;
+    // Longest keys "Up/Down / KP Up/Dn" (18) against "Line-scroll" (11).
+    EXPECT_EQ(commandHelpWidths(4), 45);
+    EXPECT_EQ(commandHelpHeight(4), 9);
+    EXPECT_EQ(helpRectText(commandsWindowRect(4)), helpRectText(Rect(18, 25, 46, 9)));
+    EXPECT_EQ(helpRectText(commandsWindowRect(0)), helpRectText(Rect(0, 0, 10, 3)));
+    // Building it again gives the same table, not a longer one.
+    initCommandHelpTable();
+    EXPECT_EQ(commandHelpTable[1].size(), 57u);
+}
+
+TEST_F(HelpWindowsTest, HeaderTitleSizesTheActionColumn) {
+    commandHelpTable[0] = {{"", ""}, {"A RATHER LONG HEADER", ""}, {"k", "Keep"}, {"", ""}};
+    EXPECT_EQ(commandHelpWidths(0), 2 * 20 + 9);
+    // A header alone counts for the actions only: with no command row the keys column is 0.
+    commandHelpTable[0] = {{"LOG", ""}};
+    EXPECT_EQ(commandHelpWidths(0), 2 * 3 + 9);
+}
+
+// ---- The window.
+
+TEST_F(HelpWindowsTest, CombatLogGroupAsText) {
+    openCommands(4);
+    applyPendingDomains();
+    ASSERT_NE(commandsConsole, nullptr);
+    EXPECT_EQ(commandsConsole->getPos(), Pos2D(18, 25));
+    EXPECT_EQ(liveDomains(), "0 14");
+    settle();
+    EXPECT_EQ(commandsConsole->getState(), CONSOLE_SHOWN);
+    EXPECT_EQ(innerRows(*commandsConsole, 1, 7),
+              "                      │                     \n"
+              "                      │ LOG                 \n"
+              "                    l │ Open                \n"
+              "      PgUp/Dn / Wheel │ Scroll              \n"
+              "   Up/Down / KP Up/Dn │ Line-scroll         \n"
+              "        l / Esc / RMB │ Close               \n"
+              "                      │                     \n");
+    EXPECT_EQ(commandsConsole->getForeColor(23, 1), green0);
+}
+
+TEST_F(HelpWindowsTest, MapGroupGolden) {
+    openCommands(1);
+    settle();
+    ASSERT_NE(commandsConsole, nullptr);
+    EXPECT_EQ(commandsConsole->getPos(), Pos2D(39, 0));
+    EXPECT_EQ(commandsConsole->getWidth(), 82);
+    EXPECT_EQ(commandsConsole->getHeight(), 59);
+    EXPECT_EQ(innerRows(*commandsConsole, 1, 57),
+              "                                        │                                       \n"
+              "                                        │ VIEW                                  \n"
+              "                    KP-/+ / [/] / Wheel │ Level Down/Up                         \n"
+              "                                      r │ Show Roofview                         \n"
+              "                                      1 │ Label Hostiles                        \n"
+              "                                    2/3 │ Label Soldiers/Armament               \n"
+              "                                      4 │ Label Items                           \n"
+              "                                      5 │ Label Friendlies/Neutrals             \n"
+              "                                      F │ Highlight Followers (Cataclysm/mods)  \n"
+              "                             Ctrl-l/t/p │ Show LOF/POF/path                     \n"
+              "                                      f │ Cycle FOV Highlighting                \n"
+              "                                    v/V │ Cycle Non-FOV Modes                   \n"
+              "                                        │                                       \n"
+              "                                        │ MOVEMENT                              \n"
+              "                           Arrows / KP# │ Turn and Move                         \n"
+              "                      < / Ctrl-Up / KP* │ Up                                    \n"
+              "                    > / Ctrl-Down / KP/ │ Down                                  \n"
+              "                                    LMB │ Move to Cursor                        \n"
+              "                                    RMB │ Face Cursor                           \n"
+              "                            Esc / Space │ Stop Moving                           \n"
+              "                                      h │ Toggle Smashing                       \n"
+              "                                        │                                       \n"
+              "                                        │ CONTROL                               \n"
+              "                         k / Down / KP5 │ Kneel/Stand                           \n"
+              "                                    s/S │ Snap Shot (R/L)                       \n"
+              "                                    b/B │ Burst Shot (R/L)                      \n"
+              "                                    a/A │ Aimed Shot (R/L)                      \n"
+              "                                    m/M │ Melee Attack (R/L)                    \n"
+              "                                    t/T │ Throw (R/L)                           \n"
+              "                             [Alt-] p/P │ Quick Prime (R/L) [Manual]            \n"
+              "                                    g/G │ Quick Get (R/L)                       \n"
+              "                                    d/D │ Quick Drop (R/L)                      \n"
+              "                                    u/U │ Use (R/L)                             \n"
+              "                                      w │ Swap Hands                            \n"
+              "                                      z │ Use Intrinsic                         \n"
+              "                                      n │ Manipulate                            \n"
+              "                                 Ctrl-r │ Remove/Wear Armor                     \n"
+              "                          Alt-s/b/a/m/t │ Reserve TU (+Shift = L)               \n"
+              "                                  Alt-0 │ Deplete TU                            \n"
+              "                      [Shift/Ctrl-] Tab │ Next Unit [Previous/Remove]           \n"
+              "                                i / LMB │ Inventory                             \n"
+              "                                  c / @ │ Unit Profile                          \n"
+              "                                      l │ Combat Log                            \n"
+              "                              Backspace │ End Turn                              \n"
+              "                                        │                                       \n"
+              "                                        │ GAME                                  \n"
+              "                               Spacebar │ Clear Msg / Last Msg                  \n"
+              "                                    =/- │ Volume Up/Down                        \n"
+              "                                     F6 │ Mute Sound                            \n"
+              "                                  F8/F9 │ Quicksave/load                        \n"
+              "                                    F10 │ Reset                                 \n"
+              "                         Ctrl-PgUp/PgDn │ Change Font                           \n"
+              "                              Alt-Enter │ Fullscreen                            \n"
+              "                                 PrtScn │ Screenshot                            \n"
+              "                                     F5 │ FPS                                   \n"
+              "                                     F4 │ Quit                                  \n"
+              "                                        │                                       \n");
+}
+
+// Without its row particles the window still opens, with its frame and divider only.
+TEST_F(HelpWindowsTest, MissingRowParticlesLeaveFrameAndDivider) {
+    const std::string path = ::testing::TempDir() + "commands_no_rows.xt";
+    {
+        std::ifstream in(windowParticlesPath());
+        std::ofstream out(path);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("CCom_", 0) != 0) out << line << "\n";
+    }
+    loadParticles(path);
+    openCommands(4);
+    settle();
+    ASSERT_NE(commandsConsole, nullptr);
+    EXPECT_EQ(commandsConsole->getState(), CONSOLE_SHOWN);
+    EXPECT_EQ(innerRows(*commandsConsole, 2, 3),
+              "                      │                     \n"
+              "                      │                     \n");
+    std::remove(path.c_str());
+}
+
+// Escape, F1 and "?" all send the window's close command; the window beneath keeps its domain.
+TEST_F(HelpWindowsTest, ClosingKeepsTheWindowBeneath) {
+    TestWindow& beneath = windowBeneath(CMD_DOMAIN_INVENTORY);
+    EXPECT_EQ(liveDomains(), "0 6");
+    openCommands(3);
+    settle();
+    EXPECT_EQ(liveDomains(), "0 14");
+    // The window beneath does not take the close key of the commands window.
+    EXPECT_TRUE(command(CMD_CMD_CLOSE));
+    stepBy(CWindow::kFadeTime);
+    step(2);
+    EXPECT_EQ(commandsConsole, nullptr);
+    applyPendingDomains();
+    EXPECT_EQ(liveDomains(), "0 6");
+    EXPECT_EQ(beneath.getState(), CONSOLE_SHOWN);
+    EXPECT_FALSE(beneath.isHidden());
+}
+
+// Escape, F1 and "?" each close the window (F1 and "?" also send the "?" command of domain 0,
+// which does nothing while the window is open: no second one opens).
+TEST_F(HelpWindowsTest, EscapeF1AndQuestionMarkClose) {
+    for (int key : {SDLK_ESCAPE, SDLK_F1, SDLK_QUESTION}) {
+        SCOPED_TRACE(key);
+        openCommands(4);
+        settle();
+        Console* window = commandsConsole;
+        ASSERT_NE(window, nullptr);
+        SDL_Event e{};
+        e.type = e.key.type = SDL_KEYDOWN;
+        e.key.keysym.sym = static_cast<SDLKey>(key);
+        commandMgr->handleEvent(SDL_KEYDOWN, e);
+        EXPECT_EQ(commandsConsole, window);
+        EXPECT_EQ(window->getState(), CONSOLE_CLOSING);
+        stepBy(CWindow::kFadeTime);
+        step(2);
+        EXPECT_EQ(commandsConsole, nullptr);
+    }
+}
+
+// ---- Help panels.
+
+TEST_F(HelpWindowsTest, TopicLayoutTable) {
+    struct Row {
+        int topic;
+        Rect target, panel;
+        int printWidth;
+    };
+    // Targets as the consoles stand; the text is one line, so every panel is 3 rows high.
+    const Row rows[] = {
+        {0, Rect(0, 0, 160, 60), Rect(2, 2, 58, 3), 56},
+        {1, Rect(0, 0, 120, 60), Rect(62, 2, 58, 3), 56},
+        {2, Rect(120, 0, 40, 19), Rect(60, 2, 58, 3), 56},
+        {3, Rect(120, 19, 40, 6), Rect(60, 20, 58, 3), 56},
+        {4, Rect(120, 25, 40, 17), Rect(60, 26, 58, 3), 56},
+        {5, Rect(120, 42, 40, 15), Rect(60, 43, 58, 3), 56},
+        {6, Rect(24, 5, 74, 50), Rect(100, 6, 58, 3), 56},
+        {7, Rect(8, 7, 104, 45), Rect(114, 8, 44, 3), 42},
+        {8, Rect(5, 5, 72, 50), Rect(79, 6, 58, 3), 56},
+        {9, Rect(30, 12, 62, 37), Rect(94, 13, 58, 3), 56},
+    };
+    for (const Row& r : rows) {
+        // The targets are where the mission console's windows and panels stand.
+        EXPECT_EQ(helpRectText(helpTargetRect(r.topic)), helpRectText(r.target)) << r.topic;
+        const HelpLayout l = helpLayout(r.topic, r.target, "Help.");
+        EXPECT_EQ(helpRectText(l.panel), helpRectText(r.panel)) << r.topic;
+        EXPECT_EQ(l.panel.w - l.leftMargin - l.rightMargin, r.printWidth) << r.topic;
+        EXPECT_EQ(l.inside, r.topic <= 1) << r.topic;
+    }
+    EXPECT_EQ(helpRectText(helpTargetRect(HELP_COMBAT_LOG)), helpRectText(Rect(5, 5, 72, 50)));
+    EXPECT_EQ(helpRectText(helpTargetRect(HELP_PROFILE)), helpRectText(Rect(8, 7, 104, 45)));
+}
+
+TEST_F(HelpWindowsTest, EdgesAreKeptOffTheScreensBorder) {
+    struct Row {
+        Rect target, held;
+    };
+    const Row rows[] = {
+        {Rect(0, 5, 74, 50), Rect(2, 5, 72, 50)},    // moved right, two columns lost
+        {Rect(0, 0, 160, 60), Rect(2, 1, 156, 58)},  // the whole screen
+        {Rect(100, 30, 60, 30), Rect(100, 30, 58, 29)},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(helpRectText(helpLayout(HELP_INVENTORY, r.target, "x").target), helpRectText(r.held));
+}
+
+TEST_F(HelpWindowsTest, CombatLogTopicPanelAndOutline) {
+    showHelp(HELP_COMBAT_LOG);
+    // Marked before anything is drawn.
+    EXPECT_EQ(helpHistory[HELP_COMBAT_LOG], 1);
+    ASSERT_NE(helpConsole, nullptr);
+    EXPECT_EQ(helpRectText(helpConsole->getRect()), helpRectText(Rect(79, 6, 58, 3)));
+    EXPECT_EQ(helpConsole->getParent(), mission);
+    const HelpLayout l = helpLayout(HELP_COMBAT_LOG, helpTargetRect(HELP_COMBAT_LOG), "Help.");
+    EXPECT_EQ(helpRectText(l.outline[0]), helpRectText(Rect(3, 4, 76, 1)));
+    EXPECT_EQ(helpRectText(l.outline[1]), helpRectText(Rect(3, 55, 76, 1)));
+    EXPECT_EQ(l.outline[3].x + l.outline[3].w - 1, 78);
+    EXPECT_EQ(l.bands.size(), 4u);
+    EXPECT_EQ(rowText(*helpConsole, 1, 0, 5), "Help. ");
+    applyPendingDomains();
+    EXPECT_EQ(liveDomains(), "0 13");
+    // Closed at once: the entry stays, the panel and its companions go.
+    helpConsole->close();
+    step();
+    EXPECT_EQ(helpConsole, nullptr);
+    EXPECT_EQ(helpHistory[HELP_COMBAT_LOG], 1);
+    applyPendingDomains();
+    EXPECT_EQ(liveDomains(), "0 1");
+}
+
+TEST_F(HelpWindowsTest, BandsDarkenOverHalfASecond) {
+    showHelp(HELP_COMBAT_LOG);
+    auto* help = dynamic_cast<CHelp*>(helpConsole);
+    ASSERT_NE(help, nullptr);
+    auto* band = dynamic_cast<CHelpBkg*>(help->getCompanions().front());
+    ASSERT_NE(band, nullptr);
+    EXPECT_EQ(band->getBackAlpha(), 0.0f);
+    stepBy(250);
+    EXPECT_NEAR(band->getBackAlpha(), 0.45f, 1e-6);
+    stepBy(250);
+    EXPECT_NEAR(band->getBackAlpha(), 0.9f, 1e-6);
+    EXPECT_EQ(band->getState(), CONSOLE_SHOWN);
+}
+
+// Escape closes the help and not the window beneath it.
+TEST_F(HelpWindowsTest, EscapeClosesOnlyTheHelp) {
+    TestWindow& beneath = windowBeneath(CMD_DOMAIN_INVENTORY);
+    showHelp(HELP_INVENTORY);
+    applyPendingDomains();
+    EXPECT_EQ(liveDomains(), "0 13");
+    step(10);
+    EXPECT_EQ(helpConsole->getState(), CONSOLE_SHOWN);
+    EXPECT_TRUE(command(CMD_HELP_CLOSE));
+    step();
+    EXPECT_EQ(helpConsole, nullptr);
+    applyPendingDomains();
+    EXPECT_EQ(liveDomains(), "0 6");
+    EXPECT_EQ(beneath.getState(), CONSOLE_SHOWN);
+}
+
+TEST_F(HelpWindowsTest, InsideTopicsLetTheTargetShowThrough) {
+    for (int topic : {HELP_SCREEN, HELP_MAP, HELP_MINILOG, HELP_PROFILE}) {
+        showHelp(topic);
+        ASSERT_NE(helpConsole, nullptr);
+        step(3);
+        EXPECT_EQ(helpConsole->getBackAlpha(), topic <= HELP_MAP ? 0.9f : 1.0f) << topic;
+        helpConsole->close();
+        step();
+        ASSERT_EQ(helpConsole, nullptr);
+    }
+}
+
+TEST_F(HelpWindowsTest, CloseButtonUnderThePanelCloses) {
+    showHelp(HELP_COMBAT_LOG);
+    step(3);
+    // The "X" stands at (px + pw - 4, py + ph).
+    EXPECT_TRUE(click(Pos2D(79 + 58 - 4, 6 + 3)));
+    step();
+    EXPECT_EQ(helpConsole, nullptr);
+}
+
+TEST_F(HelpWindowsTest, UnknownTopicOpensNothing) {
+    showHelp(kHelpTopicCount);
+    EXPECT_EQ(helpConsole, nullptr);
+    EXPECT_EQ(lastEntry(), "unknown helpTopicType (10) | showHelp()");
+    EXPECT_EQ(helpHistory, std::vector<int>(kHelpTopicCount, 0));
+}
+
+// The profile's panel is 44 wide: its text used to be measured at 44 columns but printed at 42,
+// so a text that wraps only at 42 lost its last line.
+TEST_F(HelpWindowsTest, NarrowPanelMeasuredAtPrintingWidth) {
+    const std::string text = "Forty-three characters fill this line ok up";
+    ASSERT_EQ(text.size(), 43u);
+    setHelpTexts(text);
+    showHelp(HELP_PROFILE);
+    ASSERT_NE(helpConsole, nullptr);
+    EXPECT_EQ(helpRectText(helpConsole->getRect()), helpRectText(Rect(114, 8, 44, 4)));
+    EXPECT_EQ(rowText(*helpConsole, 2, 0, 1), "up");
+}
+
+// A panel reaching below row 58 is reported and opens all the same.
+TEST_F(HelpWindowsTest, PanelBelowTheScreenIsReported) {
+    std::string text;
+    for (int i = 0; i < 60; ++i) text += "line\n";
+    setHelpTexts(text);
+    showHelp(HELP_COMBAT_LOG);
+    EXPECT_NE(helpConsole, nullptr);
+    EXPECT_EQ(entriesAt(LOG_ERROR).back(), "targetRect height stretches it beyond root bounds | showHelp()");
+}
+
+}  // namespace

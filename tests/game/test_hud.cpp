@@ -1,0 +1,383 @@
+// The head-up display as text against small battles: the bars, the hands with their ammunition,
+// the aim's readout, another side's turn and the debug rows.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "abilities/special_ability.h"
+#include "data/item_data.h"
+#include "data/name_tables.h"
+#include "engine/command.h"
+#include "engine/root.h"
+#include "game/hud.h"
+#include "game/map_view.h"
+#include "interface/command_ids.h"
+#include "interface/message_data.h"
+#include "interface/window_services.h"
+#include "map_view_fixture.h"
+#include "toolkit/game_time.h"
+#include "world/ability_types.h"
+#include "world/unit_records.h"
+
+namespace {
+
+/// The world fixture's item records, made in code.
+struct HudRecords : WorldTest {
+    using WorldTest::item;
+    using WorldTest::newItem;
+    void TestBody() override {}
+};
+
+const std::vector<std::string> kHudFloors(5, ".......");
+const std::vector<std::string> kHudAir(5, "       ");
+
+class HudTest : public MapViewTest {
+protected:
+    void SetUp() override {
+        MapViewTest::SetUp();
+        if (inlineColors.empty()) inlineColors.resize(1);
+    }
+    void TearDown() override {
+        if (hud) root().removeChild(hud);
+        hud = nullptr;
+        debugMode = false;
+        MapViewTest::TearDown();
+    }
+
+    /// A two-handed soldier of our side at the cell, acting, with 60 TU of 60.
+    Entity& soldier(const Pos3D& p) {
+        if (!kind) {
+            const Records::Biped b = Records::biped();
+            hands = b;
+            kind = Records::entity("Ranger", "Ranger", b.race);
+        }
+        Handle<Entity> h = WorldFactories::createEntity(kind);
+        us->addMember(h, true);
+        h->changePos(p, false);
+        h->setAttribMax(ATTRIB_TU, 60);
+        h->setAttribCurrent(ATTRIB_TU, 60);
+        setActing(*h.get());
+        return *h.get();
+    }
+    static Item& weapon(const std::string& name, int full, int rounds) {
+        ItemData* d = HudRecords::item(name, ITEM_WE, full);
+        d->name = name;
+        d->accuracy = {0, 60, 0, 80};
+        d->tuCost = {0, 25, 0, 50};
+        Item& it = HudRecords::newItem(d);
+        WorldTestAccess::setCount(it, rounds);
+        return it;
+    }
+    void hold(Entity& unit, Item& item, bool primary = true) {
+        WorldTestAccess::carryDirectly(unit, item, primary ? hands.rightHand : hands.leftHand);
+    }
+    void drawHud() {
+        if (!hud) {
+            hud = new CHud(&root());
+            hud->show();
+            hud->update();
+        }
+        hud->render();
+    }
+    std::string row(int y) const {
+        std::string out;
+        for (int x = 0; x < 20; ++x) out += glyphText(hud->getGlyph(x, y));
+        return out;
+    }
+
+    CHud* hud = nullptr;
+    const EntityData* kind = nullptr;
+    Records::Biped hands{};
+};
+
+/// One character per cell of a bar row: 2 for the bright shade, 0 for the dark, . for black.
+std::string barShades(const XConsole& c, int y, const XColor& dark, const XColor& bright) {
+    std::string out;
+    for (int x = 0; x < 20; ++x) {
+        const XColor& b = c.getBackColor(x, y);
+        out += b == bright ? '2' : b == dark ? '0' : b == black ? '.' : '?';
+    }
+    return out;
+}
+
+TEST_F(HudTest, AttributeBarsTable) {
+    build({kHudFloors, kHudAir});
+    Entity& u = soldier(Pos3D(1, 1, 0));
+    struct Case {
+        int value, max;
+        const char* shades;
+        const char* text;
+    };
+    const Case cases[] = {
+        {53, 60, "222222222200........", "TU        53        "},
+        {99, 99, "2222222222222222222.", "TU                99"},
+        {4, 60, "000000000000........", "TU 4                "},
+        {0, 0, "....................", "TU 0                "},
+        // An aim that costs more than is left shows what it would leave, not the current value.
+        {-10, 60, "000000000000........", "TU -10              "},
+    };
+    auto* barConsole = new Console(&root(), 20, 1, 0, 0, 1);
+    Console& bar = *barConsole;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        u.setAttribMax(ATTRIB_TU, c.max);
+        bar.clear();
+        drawAttributeBar(bar, 0, 0, u, ATTRIB_TU, c.value);
+        EXPECT_EQ(barShades(bar, 0, green0, green2), c.shades);
+        std::string text;
+        for (int x = 0; x < 20; ++x) text += glyphText(bar.getGlyph(x, 0));
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(bar.getForeColor(0, 0), green5);
+    }
+    root().removeChild(barConsole);
+}
+
+TEST_F(HudTest, ReservationCutToItsCells) {
+    build({kHudFloors, kHudAir});
+    Entity& u = soldier(Pos3D(1, 1, 0));
+    Item& rifle = weapon("Rifle", 12, 12);
+    hold(u, rifle);
+    WorldTestAccess::reserve(u, 20, ATTACK_MODE_AIMED, rifle.getHandle());
+    drawHud();
+    const int y = 10;
+    EXPECT_EQ(row(y).substr(0, 4), "A/Ri");
+    for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(hud->getBackColor(x, y), red2) << x;
+        EXPECT_EQ(hud->getForeColor(x, y), red5) << x;
+    }
+    EXPECT_EQ(hud->getBackColor(4, y), green2);
+}
+
+TEST_F(HudTest, HandsWithAmmunitionColours) {
+    build({kHudFloors, kHudAir});
+    Entity& u = soldier(Pos3D(1, 1, 0));
+    Item& rifle = weapon("Rifle", 12, 3);
+    Item& pistol = weapon("Pistol", 12, 6);
+    hold(u, rifle);
+    hold(u, pistol, false);
+    drawHud();
+    EXPECT_EQ(row(2), "Ranger              ");
+    EXPECT_EQ(row(4), "RightHand           ");
+    EXPECT_EQ(row(5), " Rifle              ");
+    EXPECT_EQ(row(6), " (3)                ");
+    EXPECT_EQ(hud->getForeColor(2, 6), red3);
+    EXPECT_EQ(row(9), " (6)                ");
+    EXPECT_EQ(hud->getForeColor(2, 9), yellow3);
+    EXPECT_EQ(hud->getForeColor(1, 9), green3);
+}
+
+// The fill used to be divided by the item's full count, which data may give as 0.
+TEST_F(HudTest, AmmoColourOfAZeroFullCountIsEmpty) {
+    build({kHudFloors, kHudAir});
+    struct Case {
+        int full, count;
+        const XColor* colour;
+    };
+    const Case cases[] = {
+        {12, 3, &red3}, {12, 4, &yellow3}, {12, 6, &yellow3}, {12, 7, &green3}, {0, 5, &red3}};
+    for (const Case& c : cases) {
+        Item& it = weapon("W" + std::to_string(c.full) + "_" + std::to_string(c.count), c.full, c.count);
+        setAmmoInlineColor(it.getHandle());
+        EXPECT_EQ(inlineColors[0], *c.colour) << c.full << " " << c.count;
+    }
+}
+
+TEST_F(HudTest, DetonatorWhoseGrenadeIsGone) {
+    build({kHudFloors, kHudAir});
+    Entity& u = soldier(Pos3D(1, 1, 0));
+    ItemData* d = HudRecords::item("Detonator", ITEM_DE);
+    d->name = "Detonator";
+    Item& det = HudRecords::newItem(d);
+    hold(u, det);
+    drawHud();
+    EXPECT_EQ(row(6), " (Useless)          ");
+    EXPECT_EQ(hud->getForeColor(2, 6), red3);
+}
+
+TEST_F(HudTest, TargetingReadoutFromTheBattlesChances) {
+    build({kHudFloors, kHudAir});
+    Entity& u = soldier(Pos3D(1, 1, 0));
+    Item& rifle = weapon("Rifle", 12, 12);
+    hold(u, rifle);
+    view->setInputMode(CMD_DOMAIN_BS_TARGETING);
+    view->targetingItem = rifle.getHandle();
+    view->targetingMode = ATTACK_MODE_AIMED;
+    view->previewTarget = Pos3D(4, 3, 0);
+    drawHud();
+    const int accuracy = static_cast<int>(u.getBaseAccuracy(rifle.getHandle(), ATTACK_MODE_AIMED) * 100);
+    const int actual = static_cast<int>(
+        battle->getHitChance(u.getHandle(), rifle.getHandle(), ATTACK_MODE_AIMED, Pos3D(4, 3, 0), 0, 0) *
+        100);
+    EXPECT_EQ(row(2).substr(0, 2), "T=");
+    EXPECT_EQ(row(3), "Rifle               ");
+    EXPECT_EQ(row(4), "Mode: Aimed (30 TU) ");
+    EXPECT_EQ(row(5), ("Accuracy=" + std::to_string(accuracy) + "%")
+                          .append(20 - 10 - std::to_string(accuracy).size(), ' '));
+    EXPECT_EQ(row(6).substr(0, 7 + std::to_string(actual).size() + 1),
+              "Actual=" + std::to_string(actual) + "%");
+    EXPECT_EQ(hud->getForeColor(0, 3), red3);
+    // The TU bar shows what is left after the shot: 60 - 30.
+    EXPECT_EQ(row(10), "TU    30            ");
+}
+
+TEST_F(HudTest, AnotherSidesTurnHidesEverything) {
+    build({kHudFloors, kHudAir});
+    soldier(Pos3D(1, 1, 0));
+    Handle<Faction> them =
+        WorldFactories::registerFaction(std::make_unique<Faction>(1, 1, XColor(), true, 0, true));
+    battle->factions.push_back(them);
+    view->setFocusFaction(us.get());
+    battle->currentFaction = them;
+    for (int seconds = 0; seconds < 6; ++seconds) {
+        gameTime = seconds * 1000 + 500;
+        drawHud();
+        // The title is exactly the panel's 20 cells.
+        EXPECT_EQ(row(0), "Quarrow ALPHA DEMO -");
+        EXPECT_EQ(row(1), "--------------------");
+        EXPECT_EQ(row(22), "  HIDDEN MOVEMENT   ");
+        EXPECT_EQ(row(23), "        " + std::string(static_cast<size_t>(seconds % 5), '.') +
+                               std::string(12 - static_cast<size_t>(seconds % 5), ' '));
+        EXPECT_EQ(row(2), std::string(20, ' '));
+        EXPECT_EQ(row(10), std::string(20, ' '));
+    }
+}
+
+TEST_F(HudTest, DebugRangeOnAndOffTheMap) {
+    build({kHudFloors, kHudAir});
+    soldier(Pos3D(1, 1, 0));
+    debugMode = true;
+    pointAt(view->toScreen(Pos2D(3 + view->viewOffset.x, 1 + view->viewOffset.y)));
+    drawHud();
+    EXPECT_EQ(row(42), "mapxyz=3,1,0        ");
+    EXPECT_EQ(row(43), "range=2             ");
+    EXPECT_EQ(row(44), "ray cells=3         ");
+    EXPECT_EQ(row(57), "zView=0             ");
+    pointAt(Pos2D(150, 59));
+    drawHud();
+    EXPECT_EQ(row(42), "mapxyz=-1,-1,0      ");
+    EXPECT_EQ(row(43), "range=-1            ");
+    EXPECT_EQ(row(44), std::string(20, ' '));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HudTest, AbilityReadoutByTriggerType) {
+    build({kHudFloors, kHudAir});
+    Entity& u = soldier(Pos3D(1, 1, 0));
+    Entity& other = unitAt(Pos3D(3, 2, 0));
+    const Pos3D cursor(3, 2, 0);
+    const std::string cellName = cellMap.at(3, 2, 0)->getName();
+    view->abilityCursor = cursor;
+    view->abilityArea = {cursor, Pos3D(4, 2, 0), Pos3D(3, 3, 0)};
+    struct Case {
+        const char* what;
+        int trigger, radius, method, validity;
+        std::string target;
+    };
+    const Case cases[] = {
+        {"a unit in the cell", SA_TRIGGER_CAST_ON_ENT, 0, 0, -1, other.getName()},
+        {"units in the area", SA_TRIGGER_USE_ON_ENT, 2, 0, -1, "3 units"},
+        {"props in the area", SA_TRIGGER_CAST_ON_PROP, 1, 0, -1, "3 terrain objects"},
+        {"no prop in the cell", SA_TRIGGER_USE_ON_PROP, 0, 0, -1, ""},
+        {"items in the area", SA_TRIGGER_CAST_ON_ITEM, 1, 1, -1, "0 items"},
+        {"the hands hold nothing", SA_TRIGGER_USE_ON_ITEM, 0, 0, -1, ""},
+        {"the cell", SA_TRIGGER_CAST_ON_CELL, 0, 0, -1, cellName},
+        {"spaces in the area", SA_TRIGGER_USE_ON_CELL, 1, 0, -1, "3 spaces"},
+        {"another trigger", SA_TRIGGER_ENT_CASTED, 0, 0, -1, ""},
+        {"an invalid target", SA_TRIGGER_CAST_ON_ENT, 0, 0, 12, "N/A (Invalid)"},
+    };
+    auto* canvas = new Console(&root(), 20, 14, 0, 0, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SpecialAbilityData ability;
+        ability.tag = "Blink";
+        ability.name = "Blink Step";
+        ability.triggerType = c.trigger;
+        ability.RADIUS = c.radius;
+        ability.METHOD = c.method;
+        ability.EN_COST = 7;
+        view->abilityValidity = c.validity;
+        canvas->clear();
+        drawAbilityReadout(*canvas, u, ability, *view, 0);
+        const auto line = [&](int y) {
+            std::string out;
+            for (int x = 0; x < 20; ++x) out += glyphText(canvas->getGlyph(x, y));
+            return out.substr(0, out.find_last_not_of(' ') + 1);
+        };
+        EXPECT_EQ(line(2), "Blink Step");
+        EXPECT_EQ(line(3), "TU: " + std::to_string(ability.getTriggerUseTimeCost(u.getHandle())));
+        EXPECT_EQ(line(4), "EN: 7");
+        EXPECT_EQ(line(5), "T=" + c.target);
+        EXPECT_EQ(line(6), "");
+    }
+    // Waiting for the second target; without a cursor there is no target row.
+    SpecialAbilityData move;
+    move.name = "Shove";
+    move.triggerType = SA_TRIGGER_CAST_ON_CELL;
+    view->abilitySecondStep = true;
+    view->abilityCursor.x = -1;
+    canvas->clear();
+    drawAbilityReadout(*canvas, u, move, *view, 0);
+    EXPECT_EQ(glyphText(canvas->getGlyph(0, 5)), " ");
+    std::string row6;
+    for (int x = 0; x < 20; ++x) row6 += glyphText(canvas->getGlyph(x, 6));
+    EXPECT_EQ(row6, "(Select Destination)");
+    root().removeChild(canvas);
+}
+
+}  // namespace
+
+namespace {
+
+/// Opens nothing; records the topics asked for and marks them shown, one panel at a time.
+struct HudHelpRecorder : WindowServices {
+    void showHelp(int topic) override {
+        topics.push_back(topic);
+        helpHistory[static_cast<size_t>(topic)] = 1;
+    }
+    void openCommands(int) override {}
+    std::vector<int> topics;
+};
+
+// The panel's own first-use help: topics 2 to 5 in order once 250 ms have passed since it was
+// shown, each only while no panel is open; then a wheel turn over it changes the level.
+TEST_F(HudTest, FirstUseHelpAndLevelKeys) {
+    build({kHudFloors, kHudFloors, kHudAir});
+    soldier(Pos3D(1, 1, 0));
+    for (int i = 0; i < kHelpTopicCount; ++i) {
+        auto h = std::make_unique<HelpText>();
+        h->id = i;
+        h->autoShow = i != HELP_HUD_BOTTOM;
+        helpTexts.push_back(std::move(h));
+    }
+    helpHistory.assign(kHelpTopicCount, 0);
+    helpHistory[HELP_SCREEN] = helpHistory[HELP_MAP] = 1;
+    HudHelpRecorder recorder;
+    setWindowServices(&recorder);
+    gameTime = 1000;
+    drawHud();
+    EXPECT_EQ(hud->getShownTime(), 1000);
+    gameTime = 1249;
+    hud->update();
+    EXPECT_TRUE(recorder.topics.empty());
+    gameTime = 1250;
+    hud->update();
+    EXPECT_EQ(recorder.topics, (std::vector<int>{HELP_HUD_TOP, HELP_HUD_MIDDLE, HELP_MINILOG}));
+
+    view->setZView(0);
+    // Not the player's moment: the panel takes nothing.
+    EXPECT_FALSE(hud->input(Command{CMD_Z_UP}));
+    battle->phase = PHASE_FACTION_ACTS;
+    EXPECT_TRUE(hud->input(Command{CMD_Z_UP}));
+    EXPECT_EQ(view->getZView(), 1);
+    EXPECT_TRUE(hud->input(Command{CMD_Z_DOWN}));
+    EXPECT_EQ(view->getZView(), 0);
+    EXPECT_FALSE(hud->input(Command{CMD_TOG_FPS}));
+    setWindowServices(nullptr);
+    helpTexts.clear();
+    helpHistory.assign(kHelpTopicCount, 0);
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+// Map labels: the kinds the keys and the battle show, their expiry, where each label goes beside
+// its object, the animation it plays and the messages when there is nothing to label.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/item_data.h"
+#include "engine/command.h"
+#include "engine/root.h"
+#include "interface/command_ids.h"
+#include "game/labels.h"
+#include "game/map_view.h"
+#include "map_view_fixture.h"
+#include "toolkit/game_time.h"
+#include "world/unit_records.h"
+
+namespace {
+
+struct LabelRecords : WorldTest {
+    using WorldTest::biped;
+    using WorldTest::item;
+    using WorldTest::newItem;
+    void TestBody() override {}
+};
+
+class MapLabelsTest : public MapViewTest {
+protected:
+    void SetUp() override {
+        MapViewTest::SetUp();
+        battleHooks.showMsgDirect = [this](int index) { messages.push_back(index); };
+    }
+
+    /// Our side and, hostile to it, theirs; the map as given.
+    void buildWithEnemies(const std::vector<std::vector<std::string>>& layers) {
+        build(layers);
+        battleHooks.showMsgDirect = [this](int index) { messages.push_back(index); };
+        them = WorldFactories::registerFaction(std::make_unique<Faction>(1, 1, XColor(), true, 0, true));
+        battle->factions.push_back(them);
+        battle->alliances.create(2, 2, 0);
+        battle->alliances.at(0, 0) = battle->alliances.at(1, 1) = 1;
+    }
+    /// A unit of theirs at the cell, seen by our side now.
+    Entity& enemyAt(const Pos3D& p, const std::string& name = "Grey") {
+        if (!alienRace) alienRace = Records::race("Alien", 1, 8, 6, {});
+        Handle<Entity> h = WorldFactories::createEntity(Records::entity(name, name, alienRace));
+        them->addMember(h, true);
+        h->changePos(p, false);
+        us->spotEntityInCell(*cellMap.at(p.x, p.y, p.z));
+        return *h.get();
+    }
+    std::vector<CLabel*> labels() const { return view->getLabels(); }
+
+    Handle<Faction> them;
+    const RaceData* alienRace = nullptr;
+    std::vector<int> messages;
+};
+
+const std::vector<std::string> kLabelFloors(5, "........");
+const std::vector<std::string> kLabelAir(5, "        ");
+
+TEST_F(MapLabelsTest, HostileKeyLabelsWhatIsSeenAndJumpsToTheHighest) {
+    buildWithEnemies({kLabelFloors, kLabelFloors, kLabelAir});
+    Entity& low = enemyAt(Pos3D(1, 1, 0));
+    Entity& high = enemyAt(Pos3D(4, 3, 1));
+    Entity& unseen = enemyAt(Pos3D(6, 4, 0));
+    us->forgetSpotted(unseen.getHandle());
+    // The key held: its press shows, its release hides.
+    battle->phase = PHASE_FACTION_ACTS;
+    setActing(unitAt(Pos3D(0, 0, 0)));
+    EXPECT_TRUE(view->input(Command{CMD_LAB_HOSTILES}));
+    ASSERT_EQ(labels().size(), 2u);
+    EXPECT_EQ(view->getZView(), std::max(low.getTopLevel(), high.getTopLevel()));
+    EXPECT_TRUE(view->labelShown[LABEL_HOSTILES]);
+    EXPECT_EQ(view->labelsExpireAt, 0);
+    EXPECT_TRUE(view->input(Command{CMD_UNLAB_HOSTILE}));
+    EXPECT_TRUE(labels().empty());
+    EXPECT_FALSE(view->labelShown[LABEL_HOSTILES]);
+}
+
+// The battle's timed labels are up: the key changes nothing, and they go 3000 ms after they came.
+TEST_F(MapLabelsTest, TimedLabelsAreNotRefreshedAndExpire) {
+    buildWithEnemies({kLabelFloors, kLabelAir});
+    Entity& grey = enemyAt(Pos3D(1, 1, 0));
+    enemyAt(Pos3D(5, 3, 0));
+    gameTime = 10000;
+    battleHooks.showMapLabels(LABEL_HOSTILES, true, {grey.getHandle()});
+    ASSERT_EQ(labels().size(), 1u);
+    EXPECT_EQ(view->labelsExpireAt, 13000);
+    gameTime = 11000;
+    battleHooks.showMapLabels(LABEL_HOSTILES, false, {});
+    EXPECT_EQ(labels().size(), 1u);
+    EXPECT_EQ(view->labelsExpireAt, 13000);
+    gameTime = 12999;
+    view->update();
+    EXPECT_EQ(labels().size(), 1u);
+    gameTime = 13000;
+    view->update();
+    EXPECT_TRUE(labels().empty());
+    EXPECT_FALSE(view->labelShown[LABEL_HOSTILES]);
+}
+
+TEST_F(MapLabelsTest, RightEdgeUnitIsLabelledOnItsLeft) {
+    const std::vector<std::string> wide(3, std::string(60, '.'));
+    buildWithEnemies({wide, std::vector<std::string>(3, std::string(60, ' '))});
+    enemyAt(Pos3D(59, 1, 0), "Edge");
+    enemyAt(Pos3D(10, 1, 0), "Open");
+    battleHooks.showMapLabels(LABEL_HOSTILES, false, {});
+    ASSERT_EQ(labels().size(), 2u);
+    EXPECT_EQ(labels()[0]->getSide(), 1);
+    EXPECT_EQ(labels()[0]->getAnimation(), "A_Label_HOSTILES_L");
+    // "Edge" is even: the label moves one cell right to face its unit; the text ends in the two
+    // blanks next to it.
+    EXPECT_EQ(labels()[0]->getPos(), Pos2D(59 - 2 - 2 + 1, 1 + view->viewOffset.y));
+    EXPECT_EQ(consoleText(*labels()[0]), "Edge  \n");
+    EXPECT_EQ(labels()[1]->getSide(), 0);
+    EXPECT_EQ(labels()[1]->getPos(), Pos2D(11, 1 + view->viewOffset.y));
+    EXPECT_EQ(consoleText(*labels()[1]), "  Open\n");
+}
+
+TEST_F(MapLabelsTest, OddTextOnTheLeftGrowsByABlank) {
+    const std::vector<std::string> wide(3, std::string(60, '.'));
+    buildWithEnemies({wide, std::vector<std::string>(3, std::string(60, ' '))});
+    enemyAt(Pos3D(59, 1, 0), "Odd");
+    battleHooks.showMapLabels(LABEL_HOSTILES, false, {});
+    ASSERT_EQ(labels().size(), 1u);
+    EXPECT_EQ(labels()[0]->getWidth(), 6);
+    EXPECT_EQ(labels()[0]->getPos(), Pos2D(59 - 2 - 1, 1 + view->viewOffset.y));
+    EXPECT_EQ(consoleText(*labels()[0]), "Odd   \n");
+}
+
+TEST_F(MapLabelsTest, NeighboursLabelsDoNotOverlap) {
+    buildWithEnemies({kLabelFloors, kLabelAir});
+    enemyAt(Pos3D(3, 2, 0), "Alpha");
+    enemyAt(Pos3D(4, 2, 0), "Bravo");
+    battleHooks.showMapLabels(LABEL_HOSTILES, false, {});
+    ASSERT_EQ(labels().size(), 2u);
+    const Rect a = labels()[0]->getRect(), b = labels()[1]->getRect();
+    const bool apart = a.y != b.y || a.x + a.w <= b.x || b.x + b.w <= a.x;
+    EXPECT_TRUE(apart) << a.x << "+" << a.w << " / " << b.x << "+" << b.w;
+}
+
+TEST_F(MapLabelsTest, LowAmmunitionArmamentAnimation) {
+    build({kLabelFloors, kLabelAir});
+    const Records::Biped b = LabelRecords::biped();
+    Handle<Entity> soldier = WorldFactories::createEntity(Records::entity("Gunner", "Gunner", b.race));
+    us->addMember(soldier, true);
+    soldier->changePos(Pos3D(1, 1, 0), false);
+    Entity& u = *soldier.get();
+    ItemData* rifle = LabelRecords::item("Rifle", ITEM_WE, 10);
+    rifle->name = "Rifle";
+    Item& it = LabelRecords::newItem(rifle);
+    WorldTestAccess::setCount(it, 2);
+    WorldTestAccess::carryDirectly(u, it, b.rightHand);
+    ASSERT_EQ(u.getHeldItem(1).get(), &it);
+    battleHooks.showMapLabels(LABEL_ARMAMENT, false, {});
+    ASSERT_EQ(labels().size(), 1u);
+    EXPECT_EQ(labels()[0]->getSide(), 0);
+    EXPECT_EQ(labels()[0]->getAnimation(), "A_Label_ARMAMENT_R_Low");
+}
+
+TEST_F(MapLabelsTest, NothingToLabelMessages) {
+    build({kLabelFloors, kLabelAir});
+    struct Case {
+        int kind;
+        std::vector<int> messages;
+    };
+    const Case cases[] = {
+        {LABEL_HOSTILES, {1}}, {LABEL_FRIENDLIES, {2}}, {LABEL_ITEMS, {3}}, {LABEL_ARMAMENT, {}}};
+    for (const Case& c : cases) {
+        messages.clear();
+        battleHooks.showMapLabels(c.kind, false, {});
+        EXPECT_EQ(messages, c.messages) << c.kind;
+        EXPECT_FALSE(view->labelShown[c.kind]);
+    }
+}
+
+TEST_F(MapLabelsTest, HidingWithNoLabelsKeepsTheExpiry) {
+    build({kLabelFloors, kLabelAir});
+    view->labelsExpireAt = 1234;
+    battleHooks.hideMapLabels(LABEL_ALL);
+    EXPECT_EQ(view->labelsExpireAt, 1234);
+}
+
+// An unconscious soldier's label used to take his first body item without checking there was one.
+TEST_F(MapLabelsTest, UnconsciousSoldierWithoutBodyHasNoLabel) {
+    build({kLabelFloors, kLabelAir});
+    Entity& up = unitAt(Pos3D(1, 1, 0));
+    Entity& down = unitAt(Pos3D(4, 3, 0));
+    WorldTestAccess::attributes(down)[ATTRIB_HP].current = 0;
+    ASSERT_TRUE(down.isUnconscious());
+    ASSERT_TRUE(down.getBodyItems().empty());
+    battleHooks.showMapLabels(LABEL_SOLDIERS, false, {});
+    ASSERT_EQ(labels().size(), 1u);
+    EXPECT_EQ(labels()[0]->getPosition(), up.getOrigin());
+}
+
+TEST_F(MapLabelsTest, SoldierAndItemLabels) {
+    build({kLabelFloors, kLabelAir});
+    unitAt(Pos3D(1, 1, 0));
+    ItemData* box = LabelRecords::item("Crate", ITEM_GE);
+    box->name = "Crate";
+    ASSERT_TRUE(LabelRecords::newItem(box).moveToCell(Pos3D(5, 2, 0), ITEM_MOVE_PLACED, -1));
+    ItemData* corpse = LabelRecords::item("Corpse", ITEM_BO);
+    ASSERT_TRUE(LabelRecords::newItem(corpse).moveToCell(Pos3D(6, 2, 0), ITEM_MOVE_PLACED, -1));
+    // Only cells the side has seen count: the crate's and the corpse's.
+    Matrix3D<int32_t>& seen = us->getViewCounts();
+    seen.create(8, 5, 2, 0);
+    seen.at(5, 2, 0) = seen.at(6, 2, 0) = 1;
+    battleHooks.showMapLabels(LABEL_SOLDIERS, false, {});
+    ASSERT_EQ(labels().size(), 1u);
+    EXPECT_EQ(labels()[0]->getAnimation().rfind("A_Label_SOLDIERS_R_", 0), 0u);
+    battleHooks.showMapLabels(LABEL_ITEMS, false, {});
+    ASSERT_EQ(labels().size(), 2u);
+    // The corpse has no label, but its item lies right of the crate: the crate's label goes left.
+    EXPECT_EQ(labels()[1]->getText(), "Crate ");
+    EXPECT_EQ(labels()[1]->getAnimation(), "A_Label_ITEMS_L");
+    battleHooks.hideMapLabels(LABEL_ALL);
+    EXPECT_TRUE(labels().empty());
+}
+
+}  // namespace
