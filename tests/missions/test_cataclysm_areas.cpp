@@ -91,6 +91,29 @@ TEST_F(CataclysmAreaFileTest, DamagedAreaFilesEndWithTheirEntry) {
         {roads + line({.group = "g", .repels = "h|g"}), "A repels its own group (pointless)"},
         {roads + line({.tag = "M", .group = "farm"}) + line({.tag = "N", .core = "1", .group = "barn"}),
          "No core found for Cataclysm area group \"farm\""},
+    };
+    for (const Case& c : cases) {
+        const std::string fatal = loadFatal(c.text);
+        std::string expected = c.fatal;
+        if (expected[0] == '@') expected.replace(0, 1, areaPath);
+        EXPECT_EQ(fatal, expected + " | GM::loadDataset()") << c.text;
+    }
+    std::filesystem::remove(areaPath);
+    EXPECT_EQ(fatalOf([&] { loadCataclysmAreas(areaPath); }),
+              "Unable to open " + areaPath + " | GM::loadDataset()");
+}
+
+// A wrong number of "ATTACH" lines gave codes naming foreign records or blueprint columns past
+// the line, a number field that was no number had no defined value, and fewer than the seven
+// road pieces let road codes index past the records.
+TEST_F(CataclysmAreaFileTest, MiscountedPartsNonNumbersAndMissingRoadPiecesAreRefused) {
+    const std::string roads = roadLines();
+    const auto line = [](AreaLine l) { return l.text(); };
+    const struct {
+        std::string text;
+        /// "@" stands for the file's path.
+        std::string fatal;
+    } cases[] = {
         // Parts: exactly 1, 1, 3 or 8 "ATTACH" lines after a first line of 2X1_W, 2X1_S, 2X2_SW,
         // 3X3_SW; none after any other line.
         {line({.size = "ATTACH"}) + roads, "@ line 1: \"ATTACH\" line before the first line of any area"},
@@ -117,15 +140,12 @@ TEST_F(CataclysmAreaFileTest, DamagedAreaFilesEndWithTheirEntry) {
         // Every road code needs its record.
         {line({}) + line({}) + line({}), "@ holds 3 areas, fewer than the 7 road pieces"},
     };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         const std::string fatal = loadFatal(c.text);
         std::string expected = c.fatal;
-        if (expected[0] == '@') expected.replace(0, 1, areaPath);
+        expected.replace(0, 1, areaPath);
         EXPECT_EQ(fatal, expected + " | GM::loadDataset()") << c.text;
     }
-    std::filesystem::remove(areaPath);
-    EXPECT_EQ(fatalOf([&] { loadCataclysmAreas(areaPath); }),
-              "Unable to open " + areaPath + " | GM::loadDataset()");
 }
 
 /// A blueprint sheet of `areas` blueprints: every character tells its line and column apart
@@ -209,15 +229,11 @@ TEST_F(CataclysmStampTest, DamagedBlueprintFilesEndWithTheirEntry) {
     std::vector<std::string> fewer(lines.begin(), lines.end() - 1);
     std::vector<std::string> lastEmpty = lines;
     lastEmpty.back().clear();
-    // A line shorter than 20 characters per area would be read past its end.
-    std::vector<std::string> shortLine = lines;
-    shortLine[4].pop_back();
     const struct {
         std::string text, fatal;
     } cases[] = {
         {sheetText(fewer), "Found fewer blueprint lines than expected (<40) in @"},
         {sheetText(lastEmpty), "Found fewer blueprint lines than expected (<40) in @"},
-        {sheetText(shortLine), "@ line 6: needs 260 characters, has 259"},
     };
     for (const auto& c : cases) {
         const std::string fatal = fatalOf([&] { stamp(c.text); });
@@ -228,6 +244,14 @@ TEST_F(CataclysmStampTest, DamagedBlueprintFilesEndWithTheirEntry) {
     std::filesystem::remove(sheetPath);
     EXPECT_EQ(fatalOf([&] { stampCataclysmBlueprints(sheetPath, map, cells, props); }),
               "Unable to open " + sheetPath + " | BS::loadMapChars_Cataclysm()");
+}
+
+// A blueprint line shorter than 20 characters per area was read past its end.
+TEST_F(CataclysmStampTest, ShortBlueprintLineIsRefused) {
+    std::vector<std::string> lines = blueprintLines(13);
+    lines[4].pop_back();
+    const std::string fatal = fatalOf([&] { stamp(sheetText(lines)); });
+    EXPECT_EQ(fatal, sheetPath + " line 6: needs 260 characters, has 259 | BS::loadMapChars_Cataclysm()");
 }
 
 }  // namespace

@@ -117,10 +117,6 @@ TEST_F(CataclysmPlacementTest, BlocksWriteTheirPartsTurnedWithOneFacing) {
     load({{.tag = "Yard", .size = "2X2_SW", .rotation = "CENTER"},
           {.size = "ATTACH"},
           {.size = "ATTACH"},
-          {.size = "ATTACH"},
-          {.tag = "Broken", .size = "2X2_SW", .rotation = "ERROR"},
-          {.size = "ATTACH"},
-          {.size = "ATTACH"},
           {.size = "ATTACH"}});
     // A "CENTER" block at (0, 0) faces east or south (room 0, 5, 5, 0).
     std::set<int> seen;
@@ -133,8 +129,8 @@ TEST_F(CataclysmPlacementTest, BlocksWriteTheirPartsTurnedWithOneFacing) {
         seen.insert(facing);
         for (const Pos2D& s : {Pos2D(1, 0), Pos2D(0, 1), Pos2D(1, 1)})
             EXPECT_EQ(map.rotations.at(s.x, s.y), facing);
-        // The south-west part as stored: at the south-west when facing 180, turned a quarter
-        // clockwise (to the north-west) when facing 270... and to the south-east when facing 90.
+        // The south-west part stays at the south-west facing 180; three quarter turns (facing 90)
+        // take it to the south-east and the north-west part to the south-west.
         if (facing == 180) {
             EXPECT_EQ(map.slots.at(0, 1), 7);
             EXPECT_EQ(map.slots.at(1, 1), 8);
@@ -148,19 +144,30 @@ TEST_F(CataclysmPlacementTest, BlocksWriteTheirPartsTurnedWithOneFacing) {
         }
     }
     EXPECT_EQ(seen, (std::set<int>{90, 180}));
-    // A block of rotation "ERROR" has no facing to draw from: it stays as stored.
-    start();
-    ASSERT_TRUE(cataclysmFindAndPlace2X2(map, 11));
-    const CataclysmPlacement& p = map.placements.back();
-    EXPECT_EQ(map.rotations.at(p.x, p.y), 180);
-    EXPECT_EQ(map.slots.at(p.x, p.y + 1), 11);
     // No place: a notice, the grid unchanged.
+    start();
     fillAllBut({{0, 0}});
     const size_t placed = map.placements.size();
     EXPECT_FALSE(cataclysmFindAndPlace2X2(map, 7));
     EXPECT_EQ(lastEntry(), "No validLocs for 2X2 | BS::cataclysmFindAndPlace2X2()");
     EXPECT_EQ(map.slots.at(0, 0), kEmptyAreaSlot);
     EXPECT_EQ(map.placements.size(), placed);
+}
+
+// A 2 x 2 or 3 x 3 block of rotation "ERROR" drew its facing from an empty list.
+TEST_F(CataclysmPlacementTest, ErrorRotationBlockStaysAsStored) {
+    load(joined({withParts({.tag = "Broken2", .size = "2X2_SW", .rotation = "ERROR"}),
+                 withParts({.tag = "Broken3", .size = "3X3_SW", .rotation = "ERROR"})}));
+    start();
+    ASSERT_TRUE(cataclysmFindAndPlace2X2(map, 7));
+    ASSERT_TRUE(cataclysmFindAndPlace3X3(map, 11));
+    for (const CataclysmPlacement& p : map.placements) {
+        const int n = p.size;
+        for (int a = 0; a < n; ++a)
+            for (int b = 0; b < n; ++b) EXPECT_EQ(map.rotations.at(p.x + a, p.y + b), 180);
+        // The south-west part at the south-west, as stored.
+        EXPECT_EQ(map.slots.at(p.x, p.y + n - 1), p.area);
+    }
 }
 
 TEST_F(CataclysmPlacementTest, PairsFindASecondFreeSlotOnTheGrid) {

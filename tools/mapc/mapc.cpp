@@ -308,7 +308,9 @@ std::pair<std::string, std::string> compileCataclysm(const fs::path& sourceDir) 
         "// Cataclysm areas, one line per 10 x 10 part (joined by mapc from tools/mapc/cataclysm). Fields:\n"
         "// tag size min max force-phase weight exclusion-tags needs-road corner edge group-core group "
         "repels\n"
-        "// rotation spawn-weights(6) backup. Ids count from 0: 0 to 6 are the road pieces.\n";
+        "// rotation spawn-weights(6) backup. Ids count from 0: 0 to 6 are the road pieces.\n"
+        "// Spawn weights (~WEIGHT1 to ~WEIGHT6): open ground, people, supplies, outdoors, the landing\n"
+        "// zone, the streets.\n";
     for (const std::string& line : rules) areas += line + "\n";
     std::string sheet = "Cataclysm blueprints 0-" + std::to_string(rules.size() - 1) +
                         ", 10 x 10 x 4 (joined by mapc from tools/mapc/cataclysm)\n";

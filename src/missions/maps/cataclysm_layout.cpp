@@ -313,7 +313,7 @@ bool backupFill(CataclysmMap& map) {
     return true;
 }
 
-void chooseFacings(CataclysmMap& map) {
+void chooseOpenFacings(CataclysmMap& map) {
     std::vector<int> facings;
     for (int x = 0; x < kCataclysmGrid; ++x)
         for (int y = 0; y < kCataclysmGrid; ++y) {
@@ -417,7 +417,7 @@ bool layOutCataclysmMap(CataclysmMap& map, const std::array<int32_t, 3>& roadCha
         logFatal("Map not filled", kLayoutPlace);
         return false;
     }
-    chooseFacings(map);
+    chooseOpenFacings(map);
     return true;
 }
 
