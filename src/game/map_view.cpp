@@ -291,6 +291,7 @@ void CMap::runShown() {
     if (mapParticleEngine) mapParticleEngine->update();
     updateFirePreviews();
     updateExplosionPreview();
+    updateAbilityPreview();
 }
 
 void CMap::carryOutRequest() {

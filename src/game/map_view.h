@@ -99,6 +99,9 @@ public:
     /// again only when that cell or the actor's start cell changed.
     void updateFirePreviews();
     void updateExplosionPreview();
+    /// The special ability's target under the mouse: its validity, the area it would act on, or
+    /// the destination's validity in the second step; worked out only when the cell changes.
+    void updateAbilityPreview();
     /// The explosion the aimed item would cause in the targeting mode; null when none.
     static const ExplosionData* previewExplosionOf(const Item& item, int mode);
 
