@@ -174,6 +174,7 @@ void CMap::initInterface() {
     clearFirePreview(true);
     previewApex = 0;
     ++mapInterfaceSetups;
+    followerHighlightAt = 0;
     abilityCursor.x = -1;
     abilityArea.clear();
     abilitySecondStep = false;

@@ -151,6 +151,8 @@ public:
     std::function<void(Handle<Entity>)> profileOpener;
     std::function<void()> combatLogOpener;
     int inputMode = 4;
+    /// When "hl_followers" last showed the followers (ms of game time).
+    int32_t followerHighlightAt = 0;
     bool showExplosion = false, showLight = false, showAmbience = false;
     int pendingRequest = -1;
     int mapInterfaceSetups = 0;
@@ -165,6 +167,8 @@ private:
     void cheatCommand(int id);
     /// The orders of the acting unit's side; true when taken.
     bool order(int id);
+    /// Marks the computer's units that follow one of the player's and views their highest level.
+    void highlightFollowers();
     /// A click on the map: selects a unit of the side, opens the acting unit's inventory, or walks.
     void selectOrMove();
     /// The aiming commands; true when taken.

@@ -13,12 +13,15 @@
 #include "abilities/special_ability.h"
 #include "data/item_data.h"
 #include "data/name_tables.h"
+#include "effects/particle2d_engine.h"
 #include "engine/command.h"
 #include "game/map_orders.h"
 #include "interface/command_ids.h"
 #include "interface/message_log.h"
 #include "map_view_fixture.h"
+#include "toolkit/game_time.h"
 #include "world/battlescape.h"
+#include "world/entity_ai.h"
 #include "world/entity_move.h"
 #include "world/entity_shoot.h"
 #include "world/item.h"
@@ -701,6 +704,54 @@ TEST_F(MapOrdersTest, TheRelationTableHasAHeaderAndOneRowAFaction) {
     battle->alliances.at(2, 2) = 7;
     EXPECT_EQ(relationLines(), (std::vector<std::string>{"       0   1   2", "  0    0-100   0",
                                                          "  1    0   0   0", "  2    0   0   7"}));
+}
+
+TEST_F(MapOrdersTest, DisplayModesCycleByNameAndTheFieldOfViewHighlightEndsWithTheTurn) {
+    start({{"..."}});
+    actorAt({0, 0, 0}, 2);
+    battle->renderMode = 0;
+    for (int i = 0; i < 4; ++i) order(CMD_NEXT_FOV_MODE);
+    order(CMD_PREV_FOV_MODE);
+    std::vector<std::string> names;
+    for (const Shown& m : messages) names.push_back(std::to_string(m.index) + " " + m.t1);
+    EXPECT_EQ(names, (std::vector<std::string>{"0 Unlit", "0 Grayscale", "0 Unlit Grayscale", "0 Normal",
+                                               "0 Unlit Grayscale"}));
+    EXPECT_EQ(battle->renderMode, 3);
+    std::vector<int> highlights;
+    for (int i = 0; i < 4; ++i) {
+        order(CMD_NEXT_FOV_HL);
+        highlights.push_back(battle->secondaryViewMode);
+    }
+    EXPECT_EQ(highlights, (std::vector<int>{1, 2, 0, 1}));
+    order(CMD_END_TURN);
+    EXPECT_EQ(battle->secondaryViewMode, 0);
+}
+
+TEST_F(MapOrdersTest, FollowersAreShownOnlyInCataclysmAndAtMostOnceIn500Ms) {
+    start({{"...", "..."}, {"...", "..."}});
+    Entity& leader = actorAt({0, 0, 0}, 2);
+    std::vector<int> direct;
+    battleHooks.showMsgDirect = [&](int index) { direct.push_back(index); };
+    const int mode = gameMode;
+    gameMode = GAME_SANDBOX;
+    gameTime = 10000;
+    order(CMD_HL_FOLLOWERS);
+    EXPECT_TRUE(direct.empty());
+    gameMode = GAME_CATACLYSM;
+    order(CMD_HL_FOLLOWERS);  // nobody follows
+    gameTime += 499;
+    order(CMD_HL_FOLLOWERS);  // too soon
+    EXPECT_EQ(direct, std::vector<int>{134});
+    // A unit on the upper level follows ours: the view goes up to it.
+    Entity& follower = unitAt({2, 1, 1});
+    follower.setAI(std::make_unique<EntityAI>(follower.getHandle(), 0, true));
+    follower.getAI()->setFollowTarget(leader.getHandle());
+    gameTime += 1;
+    order(CMD_HL_FOLLOWERS);
+    EXPECT_EQ(direct, std::vector<int>{134});
+    EXPECT_EQ(view->getZView(), 1);
+    EXPECT_EQ(mapParticleEngine->activeCount(), 1u);
+    gameMode = mode;
 }
 
 TEST_F(MapOrdersTest, EndingTheTurnClearsThePreviewsAndScores) {
