@@ -179,6 +179,7 @@ bool ManualUse::select() {
     if (anyHidden && usableAllHidden) {
         for (const Candidate& c : candidates_)
             if (c.validity == SA_VALID) return choose(c);
+        chosen_ = candidates_.back();
         show(candidates_.back().validity);
         stage_ = Stage::DONE;
         return false;
@@ -204,6 +205,7 @@ bool ManualUse::pick(size_t line) {
 }
 
 void ManualUse::show(int code) {
+    refusal_ = code;
     switch (code) {
         case SA_USE_CONDITIONS_FAILED:
             if (manipulation_)
@@ -420,7 +422,8 @@ int ManualUse::aimDestination(const Pos3D& cell) {
             return code_ = -2;
     }
     if (code_ != -1) return code_;
-    const int d = distance(unit->getClosestCellTo(cell), cell);
+    // The effect's range is the way from the target to its destination, not from the user.
+    const int d = distance(target_, cell);
     if (d > effect.range.max)
         code_ = 57;
     else if (d < effect.range.min)
@@ -490,7 +493,8 @@ bool ManualUse::confirm() {
 
 void ManualUse::useManipulation() {
     const SpecialAbilityData& a = *chosen_.data;
-    checkScenarioSuccessItem(itemInUse_);
+    // A manipulation has no item in use: what can win the mission is the prop it works.
+    checkScenarioSuccessProp(manipulatedProp_);
     if (Entity* unit = user_.get(); unit && a.TU_COST != 0) unit->deductTime(a.getTriggerUseTimeCost(user_));
     markUsed();
     TriggeredAbilityList list;

@@ -79,8 +79,6 @@ public:
     Handle<Item> itemInUse() const { return itemInUse_; }
 
     Stage stage() const { return stage_; }
-    /// The ability chosen for use (no data before a choice).
-    const Candidate& chosen() const { return chosen_; }
     Window window() const { return window_; }
     /// What the abilities window lists.
     const std::vector<Candidate>& lines() const { return lines_; }
@@ -90,6 +88,13 @@ public:
     /// The cells of the aimed area that the ability acts on.
     const std::vector<Pos3D>& area() const { return area_; }
     Handle<Entity> patient() const { return patient_; }
+    /// The chosen ability, or the one whose use validity refused the offer.
+    const Candidate& chosen() const { return chosen_; }
+    /// The use validity that refused the last step (SA_VALID when none did).
+    int refusal() const { return refusal_; }
+    /// What a manipulation works on: a prop or a unit (null outside a manipulation).
+    Handle<Prop> manipulatedProp() const { return manipulatedProp_; }
+    Handle<Entity> manipulatedEntity() const { return manipulatedEntity_; }
 
 private:
     void reset(Handle<Entity> user, Handle<Item> itemInUse);
@@ -136,4 +141,5 @@ private:
     Pos3D destination_;
     bool destinationChosen_ = false;
     int code_ = -1;
+    int refusal_ = SA_VALID;
 };

@@ -15,6 +15,7 @@
 #include "world/entity.h"
 #include "world/faction.h"
 #include "world/item.h"
+#include "world/prop.h"
 #include "world/settings.h"
 
 namespace {
@@ -172,6 +173,12 @@ void removeDuplicateValidTargets(const SpecialAbilityData& ability, std::vector<
 void checkScenarioSuccessItem(Handle<Item> itemInUse) {
     const Item* it = itemInUse.get();
     if (it && it->getData() && !successItemTag.empty() && it->getData()->tag == successItemTag)
+        scenarioSuccessRequest = true;
+}
+
+void checkScenarioSuccessProp(Handle<Prop> manipulated) {
+    const Prop* prop = manipulated.get();
+    if (prop && prop->getData() && !successPropTag.empty() && prop->getData()->tag == successPropTag)
         scenarioSuccessRequest = true;
 }
 

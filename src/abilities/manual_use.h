@@ -13,6 +13,7 @@
 
 class Entity;
 class Item;
+class Prop;
 class SpecialAbilityData;
 
 /// What a manual or area trigger type acts on.
@@ -39,6 +40,8 @@ void applySpecialAbility(const SpecialAbilityData& ability, Handle<Entity> user,
 
 /// Sets the scenario's success request when the item in use is the scenario's success item.
 void checkScenarioSuccessItem(Handle<Item> itemInUse);
+/// Sets the scenario's success request when the manipulated prop is the scenario's success prop.
+void checkScenarioSuccessProp(Handle<Prop> manipulated);
 
 /// Fills the battle hooks' area entries: the area of an ability and its targets, and their
 /// application.

@@ -1,12 +1,16 @@
 // The map view's input: the debug switch and level change, the debug and cheat commands and the
 // orders to the acting unit.
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "data/inventory_slots.h"
 #include "data/item_data.h"
 #include "data/name_tables.h"
+#include "effects/particle2d.h"
+#include "effects/particle2d_data.h"
+#include "effects/particle2d_engine.h"
 #include "engine/command.h"
 #include "game/map_orders.h"
 #include "game/map_view.h"
@@ -15,11 +19,13 @@
 #include "interface/inventory.h"
 #include "interface/message.h"
 #include "interface/message_log.h"
+#include "toolkit/game_time.h"
 #include "toolkit/log.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
 #include "world/cell.h"
 #include "world/entity.h"
+#include "world/entity_ai.h"
 #include "world/entity_move.h"
 #include "world/faction.h"
 #include "world/item.h"
@@ -37,6 +43,9 @@ Entity* actingUnit() {
     Faction* f = actingFaction();
     return f ? f->getActor().get() : nullptr;
 }
+
+/// The map's display modes by the battle's render mode.
+const char* const kFovDisplayModeNames[4] = {"Normal", "Unlit", "Grayscale", "Unlit Grayscale"};
 
 /// The direction of a step order; -1 for any other id.
 int stepDirection(int id, const Entity* actor) {
@@ -427,6 +436,32 @@ void CMap::useItemOrder(Entity& actor, int hand) {
     held->destroy();
 }
 
+void CMap::highlightFollowers() {
+    if (gameMode != GAME_CATACLYSM || !battleScape || gameTime < followerHighlightAt + 500) return;
+    followerHighlightAt = gameTime;
+    const Particle2D::ParticleData* follower = nullptr;
+    if (!getParticle2D("Follower", follower) || !follower) return;
+    int top = -1;
+    for (const Handle<Faction>& f : battleScape->getFactions()) {
+        if (!f.get()) continue;
+        for (const Handle<Entity>& h : f->getMembers()) {
+            const Entity* member = h.get();
+            const EntityAI* ai = member ? member->getAI() : nullptr;
+            if (!ai || !ai->isFollowingPlayerUnit()) continue;
+            for (const Pos3D& p : member->getOccupied())
+                if (mapParticleEngine)
+                    mapParticleEngine->getParticle()->initialize(mapParticleEngine, follower, Pos2D(p.x, p.y),
+                                                                 Particle2D::cellCentreSubPos, nullptr,
+                                                                 nullptr, 9);
+            top = std::max(top, member->getTopLevel());
+        }
+    }
+    if (top >= 0)
+        setZView(top);
+    else
+        showMsgDirect(134);
+}
+
 bool CMap::order(int id) {
     Faction* side = actingFaction();
     Entity* actor = actingUnit();
@@ -482,12 +517,26 @@ bool CMap::order(int id) {
         case CMD_TOG_ROOF:
             roofView = !roofView;
             return true;
+        case CMD_HL_FOLLOWERS:
+            highlightFollowers();
+            return true;
+        case CMD_NEXT_FOV_HL:
+            battleScape->secondaryViewMode = (battleScape->secondaryViewMode + 1) % 3;
+            return true;
+        case CMD_NEXT_FOV_MODE:
+        case CMD_PREV_FOV_MODE: {
+            int& mode = battleScape->renderMode;
+            mode = ((id == CMD_NEXT_FOV_MODE ? mode + 1 : mode + 3) % 4 + 4) % 4;
+            SHOW_MSG(0, kFovDisplayModeNames[mode]);
+            return true;
+        }
         case CMD_END_TURN:
             roofView = false;
             pathPreviewMode = 0;
             resetPathTarget();
             if (pofPreview) setPofPreview(false);
             if (lofPreview) setLofPreview(false);
+            battleScape->secondaryViewMode = 0;
             scorekeeper.addScore(66, 1, "");
             battleScape->endTurn();
             return true;

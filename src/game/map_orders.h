@@ -10,6 +10,8 @@
 
 class Entity;
 class Item;
+class Prop;
+class SpecialAbilityData;
 
 /// The step of a move order: turns first, stands up first, then queues a walk of one cell (or
 /// one level up or down where the ground asks for it); direction indexes facingVectors.
@@ -28,3 +30,7 @@ bool teleportOrder(Entity& actor, const Pos3D& to);
 std::vector<std::string> relationLines();
 /// A raw On/Off message on the message strip: the label, then "On" or "Off".
 void showToggleMessage(const std::string& label, bool on);
+/// The interface message of an ability the actor may not use now, by its use validity (1 to 6):
+/// the refusal names the prop or unit worked on, the item in use or the ability.
+void showSaValidityMsg(int validity, Entity& actor, const Item* item, const SpecialAbilityData* ability,
+                       const Prop* prop, const Entity* entity);

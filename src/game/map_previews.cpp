@@ -3,6 +3,9 @@
 
 #include <cmath>
 
+#include "abilities/ability_tables.h"
+#include "abilities/manual_controller.h"
+#include "abilities/special_ability.h"
 #include "data/item_data.h"
 #include "game/map_view.h"
 #include "interface/command_ids.h"
@@ -117,4 +120,37 @@ void CMap::updateExplosionPreview() {
     const ExplosionData* blast = previewExplosionOf(*item, targetingMode);
     if (blast && !(blast == explosionPreview.getData() && previewTarget == explosionPreview.getOrigin()))
         explosionPreview.computeFor(blast, previewTarget);
+}
+
+void CMap::updateAbilityPreview() {
+    if (inputMode != CMD_DOMAIN_BS_TARGETING || targetingMode != 6 || !abilityUse || !battleScape) return;
+    const SpecialAbilityData* ability = abilityUse->chosen().data;
+    Faction* current = battleScape->getCurrentFaction().get();
+    Entity* actor = current ? current->getActor().get() : nullptr;
+    Pos2D mouseCell;
+    if (!ability || !actor || !getMouseCell(mouseCell)) return;
+    const Pos3D cursor(mouseCell.x, mouseCell.y, zView);
+    const int type = ability->triggerType;
+    abilityRadius = ability->RADIUS;
+    abilityVerticalRadius = ability->V_RANGE;
+    abilityOnPosition =
+        type >= 0 && type < SA_TRIGGER_COUNT && saTriggerEffectTargets[type][SA_OBJECT_POSITION];
+    switch (abilityUse->stage()) {
+        case ManualUse::Stage::AIMING_DESTINATION:
+            abilitySecondStep = true;
+            if (cursor == abilitySecondCursor) return;
+            abilitySecondCursor = cursor;
+            abilitySecondValidity = abilityUse->aimDestination(cursor);
+            return;
+        case ManualUse::Stage::AIMING: {
+            if (cursor == abilityCursor) return;
+            abilityCursor = cursor;
+            abilityValidity = abilityUse->aim(cursor);
+            // A cell out of reach keeps the area last shown.
+            if (abilityValidity < 56 || abilityValidity > 58) abilityArea = abilityUse->area();
+            return;
+        }
+        default:
+            return;
+    }
 }

@@ -13,6 +13,7 @@
 #include "toolkit/game_time.h"
 #include "toolkit/log.h"
 #include "toolkit/text.h"
+#include "world/battle_state.h"
 #include "world/battlescape.h"
 #include "world/cell.h"
 #include "world/entity.h"
@@ -130,6 +131,9 @@ void CMap::render() {
     Faction* faction = viewFaction();
     renderTerrain(faction);
     renderUnits(faction);
+    if (battleScape)
+        for (const auto& queued : battleScape->states)
+            if (queued) queued->render();
     if (battleParticleEngine) {
         Particle3D::MapCanvas canvas{this, viewOffset, &glyphLevelGrid, zView};
         battleParticleEngine->renderMap(canvas);

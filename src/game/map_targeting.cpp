@@ -6,7 +6,9 @@
 #include <memory>
 
 #include "abilities/manual_controller.h"
+#include "abilities/special_ability.h"
 #include "engine/mouse.h"
+#include "game/map_orders.h"
 #include "game/map_view.h"
 #include "interface/command_ids.h"
 #include "toolkit/log.h"
@@ -16,6 +18,7 @@
 #include "world/entity_shoot.h"
 #include "world/faction.h"
 #include "world/item.h"
+#include "world/prop.h"
 
 namespace {
 
@@ -39,9 +42,9 @@ bool CMap::targetingCommand(int id) {
     const bool guided = item && item->hasTargetingValue();
     switch (id) {
         case CMD_TARG_CONF:
-            // A special ability's target is confirmed by the ability's own use.
-            if (targetingMode == 6) break;
-            if (targetingMode >= 1 && targetingMode <= 3 && guided)
+            if (targetingMode == 6)
+                confirmAbilityTarget(*actor);
+            else if (targetingMode >= 1 && targetingMode <= 3 && guided)
                 addWaypoint(*actor);
             else
                 fireAtTarget(*actor);
@@ -55,6 +58,7 @@ bool CMap::targetingCommand(int id) {
         case CMD_TARG_CANCEL:
             if (targetingMode == 6) {
                 leaveTargeting();
+                abilityUse.reset();
                 abilityCursor.x = -1;
                 abilitySecondStep = false;
             } else if (targetingMode == 5 || !removeWaypoint(*actor)) {
@@ -214,20 +218,75 @@ void CMap::useSpecialAbility(Entity& actor, Handle<Item> item, bool manipulate) 
     followAbilityUse(actor);
 }
 
+void showSaValidityMsg(int validity, Entity& actor, const Item* item, const SpecialAbilityData* ability,
+                       const Prop* prop, const Entity* entity) {
+    const std::string abilityName = ability ? ability->name : std::string();
+    // What a manipulation works on names itself: the prop, else the unit.
+    const std::string worked = prop ? prop->getDataName() : entity ? entity->getName() : std::string();
+    switch (validity) {
+        case SA_VALID:
+            logFatal("no msg for SA_VALID", "showSaValidityMsg()");
+            return;
+        case SA_USE_CONDITIONS_FAILED:
+            if (prop || entity)
+                SHOW_MSG(24, worked, "", "", &actor);
+            else if (item)
+                SHOW_MSG(91, item->getName(), "", "", &actor);
+            else
+                SHOW_MSG(20, "", "", "", &actor);
+            return;
+        case SA_USE_NO_FREE_HAND:
+            SHOW_MSG(92, item ? item->getName() : std::string(), "", "", &actor);
+            return;
+        case SA_USE_MANIP_TWO_HANDS:
+            SHOW_MSG(25, worked, "", "", &actor);
+            SHOW_MSG(21, abilityName, "", "", &actor);
+            return;
+        case SA_USE_NO_HAND:
+            SHOW_MSG(21, abilityName, "", "", &actor);
+            return;
+        case SA_USE_NOT_ENOUGH_TIME:
+            SHOW_MSG(5, "", "", "", &actor);
+            return;
+        case SA_USE_NOT_ENOUGH_STAMINA:
+            SHOW_MSG(6, "", "", "", &actor);
+            return;
+        default:
+            logFatal("unrecognized saUseValidityType: " + std::to_string(validity), "showSaValidityMsg()");
+    }
+}
+
 void CMap::followAbilityUse(Entity& actor) {
     if (!abilityUse) return;
-    if (const UseMessage& m = abilityUse->message(); m.index >= 0) SHOW_MSG(m.index, m.text, "", "", &actor);
+    if (const int refusal = abilityUse->refusal(); refusal != SA_VALID)
+        showSaValidityMsg(refusal, actor, targetingItem.get(), abilityUse->chosen().data,
+                          abilityUse->manipulatedProp().get(), abilityUse->manipulatedEntity().get());
+    else if (const UseMessage& m = abilityUse->message(); m.index >= 0)
+        SHOW_MSG(m.index, m.text, "", "", &actor);
     switch (abilityUse->stage()) {
         case ManualUse::Stage::AIMING:
-        case ManualUse::Stage::AIMING_DESTINATION:
-            abilitySecondStep = abilityUse->stage() == ManualUse::Stage::AIMING_DESTINATION;
+        case ManualUse::Stage::AIMING_DESTINATION: {
+            const bool destination = abilityUse->stage() == ManualUse::Stage::AIMING_DESTINATION;
             if (inputMode != CMD_DOMAIN_BS_TARGETING) {
                 targetingMode = 6;
                 targetCycleIndex = -1;
                 abilityCursor.x = -1;
+                abilityArea.clear();
                 setInputMode(CMD_DOMAIN_BS_TARGETING);
             }
+            if (destination && !abilitySecondStep) {
+                // The destination is aimed next; an ability used from where the unit stands
+                // marks the unit's own cell as its target.
+                if (abilityCursor.x == -1) {
+                    abilityCursor = actor.getOrigin();
+                    abilityValidity = -1;
+                }
+                abilitySecondCursor.x = -1;
+                abilitySecondValidity = -1;
+            }
+            abilitySecondStep = destination;
             return;
+        }
         case ManualUse::Stage::OFFERED:
             if (abilityUse->window() == ManualUse::Window::ABILITIES && abilitiesOpener)
                 abilitiesOpener(*abilityUse);
@@ -254,7 +313,10 @@ void CMap::confirmAbilityTarget(Entity& actor) {
         if (code >= 0) SHOW_MSG(code, "", "", "", &actor);
         return;
     }
-    abilityCursor = cell;
+    if (destination)
+        abilitySecondCursor = cell;
+    else
+        abilityCursor = cell;
     abilityUse->confirm();
     followAbilityUse(actor);
 }

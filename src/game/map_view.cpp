@@ -183,6 +183,7 @@ void CMap::initInterface() {
     hideMapLabels(5);
     std::fill(std::begin(labelShown), std::end(labelShown), false);
     labelsExpireAt = 0;
+    followerHighlightAt = 0;
     abilityCursor.x = -1;
     abilityArea.clear();
     abilitySecondStep = false;
@@ -301,6 +302,7 @@ void CMap::runShown() {
     if (mapParticleEngine) mapParticleEngine->update();
     updateFirePreviews();
     updateExplosionPreview();
+    updateAbilityPreview();
 }
 
 void CMap::carryOutRequest() {

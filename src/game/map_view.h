@@ -105,6 +105,9 @@ public:
     /// again only when that cell or the actor's start cell changed.
     void updateFirePreviews();
     void updateExplosionPreview();
+    /// The special ability's target under the mouse: its validity, the area it would act on, or
+    /// the destination's validity in the second step; worked out only when the cell changes.
+    void updateAbilityPreview();
     /// The explosion the aimed item would cause in the targeting mode; null when none.
     static const ExplosionData* previewExplosionOf(const Item& item, int mode);
 
@@ -157,6 +160,8 @@ public:
     std::function<void(Handle<Entity>)> profileOpener;
     std::function<void()> combatLogOpener;
     int inputMode = 4;
+    /// When "hl_followers" last showed the followers (ms of game time).
+    int32_t followerHighlightAt = 0;
     bool showExplosion = false, showLight = false, showAmbience = false;
     int pendingRequest = -1;
     int mapInterfaceSetups = 0;
@@ -175,6 +180,8 @@ private:
     void cheatCommand(int id);
     /// The orders of the acting unit's side; true when taken.
     bool order(int id);
+    /// Marks the computer's units that follow one of the player's and views their highest level.
+    void highlightFollowers();
     /// A click on the map: selects a unit of the side, opens the acting unit's inventory, or walks.
     void selectOrMove();
     /// The aiming commands; true when taken.

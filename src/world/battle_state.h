@@ -54,6 +54,9 @@ public:
     /// state paces itself: it adds frameStep to `elapsed` and performs one step of its action
     /// for every full delay collected.
     virtual bool update() { return true; }
+    /// Draws the state over the map view's units, once a render, in queue order; a state that
+    /// shows more than its units and particles do draws it here.
+    virtual void render() {}
     /// The handle of the falling unit (kind 2) or prop (kind 5); 0 for the other kinds.
     virtual uint32_t fallingObject() const { return 0; }
 

@@ -5,6 +5,7 @@
 
 #include "abilities/manual_controller.h"
 #include "manual_use_fixture.h"
+#include "world/settings.h"
 #include "world/special_abilities.h"
 #include "world/trigger_context.h"
 
@@ -339,6 +340,29 @@ TEST_F(ControllerTest, AManipulationIsChargedInTimeOnlyAndNeverAnnounced) {
     EXPECT_TRUE(use.offerManipulation(alice));
     EXPECT_THAT(at, ElementsAre(Pos3D(2, 1, 0)));
     EXPECT_EQ(bob->getSpecialAbilities()->getAbilities().front()->useCount, 1);
+}
+
+// A manipulation tested the item in use, which it never has, so working the scenario's success
+// prop never won the mission.
+TEST_F(ControllerTest, ManipulatingTheScenariosSuccessPropWinsTheMission) {
+    SpecialAbilityData* lever = usable("Lever", SA_TRIGGER_PROP_MANIP2);
+    addEffect(lever, SA_EFFECT_FLUFF);
+    const Handle<Entity> worker = unitHolding("Worker", {}, Pos3D(1, 2, 0));
+    worker->setFacing(6);  // west, at the crate
+    TestBattleMap::propAt(0, 2, 0)->setSpecialAbilities(
+        std::make_unique<SpecialAbilities>(std::vector<SpecialAbilityData*>{lever}));
+    successItemTag = "Crate";  // an item's tag never wins by a manipulation
+    struct Case {
+        const char* propTag;
+        bool wins;
+    };
+    for (const Case& c : {Case{"Crate", true}, Case{"Barrel", false}, Case{"", false}}) {
+        successPropTag = c.propTag;
+        scenarioSuccessRequest = false;
+        EXPECT_TRUE(use.offerManipulation(worker)) << c.propTag;
+        EXPECT_EQ(scenarioSuccessRequest, c.wins) << c.propTag;
+    }
+    scenarioSuccessRequest = false;
 }
 
 TEST_F(ControllerTest, AMedikitOpensForThePatientInFrontAndItsFunctionsAreCharged) {

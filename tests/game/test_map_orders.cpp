@@ -8,18 +8,26 @@
 #include <utility>
 #include <vector>
 
+#include "abilities/ability_hooks.h"
+#include "abilities/manual_controller.h"
+#include "abilities/special_ability.h"
 #include "data/item_data.h"
 #include "data/name_tables.h"
+#include "effects/particle2d_engine.h"
 #include "engine/command.h"
 #include "game/map_orders.h"
 #include "interface/command_ids.h"
 #include "interface/message_log.h"
 #include "map_view_fixture.h"
+#include "toolkit/game_time.h"
 #include "world/battlescape.h"
+#include "world/entity_ai.h"
 #include "world/entity_move.h"
 #include "world/entity_shoot.h"
 #include "world/item.h"
+#include "world/prop.h"
 #include "world/scorekeeper.h"
+#include "world/special_abilities.h"
 
 namespace {
 
@@ -382,6 +390,177 @@ TEST_F(MapOrdersTest, AbilityAndDetonatorUseTellWhyNothingHappens) {
     EXPECT_EQ(view->getInputMode(), CMD_DOMAIN_BS);
 }
 
+TEST_F(MapOrdersTest, ARefusedAbilityTellsWhyByItsUseValidity) {
+    start({{"i...."}});
+    Entity& u = actorAt({1, 0, 0}, 6);
+    const Entity& other = unitAt({2, 0, 0});
+    const Prop* lamp = cellMap.at(0, 0, 0)->getProp().get();
+    ASSERT_NE(lamp, nullptr);
+    Handle<Item> wand = WorldFactories::createItem(&addRecord(itemCompendium, "Wand"));
+    SpecialAbilityData lift;
+    lift.name = "Lift";
+    const std::string lampName = lamp->getDataName(), unitName = other.getName(), wandName = wand->getName();
+    using Lines = std::vector<std::pair<int, std::string>>;
+    struct Case {
+        int validity;
+        const Item* item;
+        const Prop* prop;
+        const Entity* entity;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {SA_USE_CONDITIONS_FAILED, wand.get(), lamp, nullptr, {{24, lampName}}},
+        {SA_USE_CONDITIONS_FAILED, nullptr, nullptr, &other, {{24, unitName}}},
+        {SA_USE_CONDITIONS_FAILED, wand.get(), nullptr, nullptr, {{91, wandName}}},
+        {SA_USE_CONDITIONS_FAILED, nullptr, nullptr, nullptr, {{20, ""}}},
+        {SA_USE_NO_FREE_HAND, wand.get(), nullptr, nullptr, {{92, wandName}}},
+        {SA_USE_MANIP_TWO_HANDS, nullptr, lamp, &other, {{25, lampName}, {21, "Lift"}}},
+        {SA_USE_MANIP_TWO_HANDS, nullptr, nullptr, &other, {{25, unitName}, {21, "Lift"}}},
+        {SA_USE_NO_HAND, nullptr, nullptr, nullptr, {{21, "Lift"}}},
+        {SA_USE_NOT_ENOUGH_TIME, wand.get(), nullptr, nullptr, {{5, ""}}},
+        {SA_USE_NOT_ENOUGH_STAMINA, nullptr, nullptr, nullptr, {{6, ""}}},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        showSaValidityMsg(c.validity, u, c.item, &lift, c.prop, c.entity);
+        Lines shown;
+        for (const Shown& m : messages) shown.emplace_back(m.index, m.t1);
+        EXPECT_EQ(shown, c.expected) << "validity " << c.validity;
+    }
+    // Neither a usable ability nor an unknown validity has a message.
+    EXPECT_THROW(showSaValidityMsg(SA_VALID, u, nullptr, &lift, nullptr, nullptr), FatalLogError);
+    EXPECT_THROW(showSaValidityMsg(7, u, nullptr, &lift, nullptr, nullptr), FatalLogError);
+    EXPECT_EQ(lastEntry(), "unrecognized saUseValidityType: 7 | showSaValidityMsg()");
+}
+
+TEST_F(MapOrdersTest, ATwoHandedManipulationWithOneHandFreeNamesThePropThenTheAbility) {
+    installAbilityHooks();
+    start({{"i...."}});
+    const Records::Biped body = Records::biped();
+    unitKind = Records::entity("Soldier", "Soldier", body.race);
+    Entity& u = actorAt({1, 0, 0}, 6);  // facing west, at the lamp
+    Handle<Item> rock = WorldFactories::createItem(&addRecord(itemCompendium, "Rock"));
+    ASSERT_TRUE(rock->moveToSlot(u.getHandle(), body.rightHand, false));
+    SpecialAbilityData lift;
+    lift.tag = lift.name = "Lift";
+    lift.triggerType = SA_TRIGGER_PROP_MANIP;
+    lift.METHOD = SA_METHOD_REFLEX;
+    lift.TWOHANDED = true;
+    Prop* lamp = cellMap.at(0, 0, 0)->getProp().get();
+    lamp->setSpecialAbilities(std::make_unique<SpecialAbilities>(std::vector<SpecialAbilityData*>{&lift}));
+    order(CMD_MANIPULATE);
+    std::vector<std::pair<int, std::string>> shown;
+    for (const Shown& m : messages) shown.emplace_back(m.index, m.t1);
+    EXPECT_EQ(shown, (std::vector<std::pair<int, std::string>>{{25, lamp->getDataName()}, {21, "Lift"}}));
+    EXPECT_EQ(view->abilityUse, nullptr);
+    lamp->setSpecialAbilities(nullptr);
+}
+
+/// The view's aim at a map cell, as the mouse gives it, and one step of the view.
+class MapAbilityTest : public MapOrdersTest {
+protected:
+    void SetUp() override {
+        MapOrdersTest::SetUp();
+        installAbilityHooks();
+    }
+    /// An intrinsic ability aimed at the map, usable at once (not listed in the window).
+    static SpecialAbilityData& aimed(SpecialAbilityData& a, int radius) {
+        a.tag = a.name = "Pulse";
+        a.triggerType = SA_TRIGGER_CAST_ON_CELL;
+        a.METHOD = SA_METHOD_MANUAL;
+        a.SELECT = SA_SELECTABLE_NEVER;
+        a.VIS = a.AOE_VIS = SA_VIS_ANY;
+        a.RANGE = IntRange(0, 3);
+        a.RADIUS = radius;
+        a.AOE_SHAPE = AOE_SHAPE_SQUARE;
+        return a;
+    }
+    Entity& caster(SpecialAbilityData& a) {
+        start({{".....", ".....", ".....", ".....", "....."}});
+        battle->getAreaMarks().create(5, 5, 1);
+        Entity& u = actorAt({0, 0, 0}, 4);
+        u.mergeSpecialAbilities(std::make_unique<SpecialAbilities>(std::vector<SpecialAbilityData*>{&a}));
+        return u;
+    }
+    void pointAtMapCell(int x, int y) {
+        pointAt(view->toScreen(Pos2D(x + view->viewOffset.x, y + view->viewOffset.y)));
+        view->update();
+    }
+    static int uses(const Entity& u) { return u.getSpecialAbilities()->getAbilities().front()->useCount; }
+};
+
+TEST_F(MapAbilityTest, AnAreaAbilityPreviewsItsCellsPerCursorCellAndIsUsedOnConfirm) {
+    SpecialAbilityData a;
+    Entity& u = caster(aimed(a, 1));
+    order(CMD_USE_INTRINSIC);
+    ASSERT_EQ(view->getInputMode(), CMD_DOMAIN_BS_TARGETING);
+    EXPECT_EQ(view->targetingMode, 6);
+    EXPECT_EQ(view->abilityCursor.x, -1);  // nothing aimed at before the first step
+
+    pointAtMapCell(2, 2);
+    EXPECT_EQ(view->abilityCursor, Pos3D(2, 2, 0));
+    EXPECT_EQ(view->abilityValidity, -1);
+    EXPECT_EQ(view->abilityRadius, 1);
+    EXPECT_EQ(view->abilityArea.size(), 9u);
+    // Out of reach: refused with its message index, the last area still shown.
+    pointAtMapCell(4, 4);
+    EXPECT_EQ(view->abilityValidity, 57);
+    EXPECT_EQ(view->abilityArea.size(), 9u);
+    EXPECT_FALSE(view->input(Command(CMD_TARG_CONF)) && view->abilityUse == nullptr);
+    EXPECT_EQ(messages.back().index, 57);
+    // At the map's corner the area is clipped to the map.
+    pointAtMapCell(0, 1);
+    EXPECT_EQ(view->abilityArea.size(), 6u);
+
+    view->input(Command(CMD_TARG_CONF));  // the mouse button confirms
+    EXPECT_EQ(view->abilityUse, nullptr);
+    EXPECT_EQ(view->getInputMode(), CMD_DOMAIN_BS);
+    EXPECT_EQ(uses(u), 1);
+    u.takeSpecialAbilities().reset();
+}
+
+TEST_F(MapAbilityTest, ATwoStepAbilityAsksForItsDestinationThenEscapeFreesTheUse) {
+    SpecialAbilityData a;
+    aimed(a, 0);
+    a.triggerType = SA_TRIGGER_CAST_ON_ENT;
+    auto move = std::make_unique<SpecialAbilityEffect>();
+    move->effectType = SA_EFFECT_FLUFF;
+    move->controlled = true;
+    move->range = IntRange(0, 2);
+    a.effects.push_back(std::move(move));
+    Entity& u = caster(a);
+    unitAt({1, 1, 0});  // the target of the first step
+    order(CMD_USE_INTRINSIC);
+    pointAtMapCell(1, 1);
+    ASSERT_EQ(view->abilityValidity, -1);
+    view->input(Command(CMD_TARG_CONF_KEY));
+    EXPECT_TRUE(view->abilitySecondStep);
+    EXPECT_EQ(view->getInputMode(), CMD_DOMAIN_BS_TARGETING);
+    EXPECT_EQ(uses(u), 0);
+    // The destination is previewed: too far from the first target, then within reach.
+    pointAtMapCell(4, 4);
+    EXPECT_EQ(view->abilitySecondCursor, Pos3D(4, 4, 0));
+    EXPECT_EQ(view->abilitySecondValidity, 57);
+    EXPECT_EQ(view->abilityCursor, Pos3D(1, 1, 0));
+    pointAtMapCell(2, 1);
+    EXPECT_EQ(view->abilitySecondValidity, -1);
+    view->input(Command(CMD_TARG_CANCEL));
+    EXPECT_EQ(view->abilityUse, nullptr);
+    EXPECT_EQ(view->getInputMode(), CMD_DOMAIN_BS);
+    EXPECT_EQ(uses(u), 0);
+
+    // Again, to the end: the second confirm uses it.
+    order(CMD_USE_INTRINSIC);
+    pointAtMapCell(1, 1);
+    view->input(Command(CMD_TARG_CONF_KEY));
+    pointAtMapCell(2, 1);
+    view->input(Command(CMD_TARG_CONF_KEY));
+    EXPECT_EQ(view->abilityUse, nullptr);
+    EXPECT_EQ(view->getInputMode(), CMD_DOMAIN_BS);
+    EXPECT_EQ(uses(u), 1);
+    u.takeSpecialAbilities().reset();
+}
+
 TEST_F(MapOrdersTest, PrimingArmsEachKindOfGrenadeItsOwnWay) {
     struct Case {
         const char* name;
@@ -525,6 +704,54 @@ TEST_F(MapOrdersTest, TheRelationTableHasAHeaderAndOneRowAFaction) {
     battle->alliances.at(2, 2) = 7;
     EXPECT_EQ(relationLines(), (std::vector<std::string>{"       0   1   2", "  0    0-100   0",
                                                          "  1    0   0   0", "  2    0   0   7"}));
+}
+
+TEST_F(MapOrdersTest, DisplayModesCycleByNameAndTheFieldOfViewHighlightEndsWithTheTurn) {
+    start({{"..."}});
+    actorAt({0, 0, 0}, 2);
+    battle->renderMode = 0;
+    for (int i = 0; i < 4; ++i) order(CMD_NEXT_FOV_MODE);
+    order(CMD_PREV_FOV_MODE);
+    std::vector<std::string> names;
+    for (const Shown& m : messages) names.push_back(std::to_string(m.index) + " " + m.t1);
+    EXPECT_EQ(names, (std::vector<std::string>{"0 Unlit", "0 Grayscale", "0 Unlit Grayscale", "0 Normal",
+                                               "0 Unlit Grayscale"}));
+    EXPECT_EQ(battle->renderMode, 3);
+    std::vector<int> highlights;
+    for (int i = 0; i < 4; ++i) {
+        order(CMD_NEXT_FOV_HL);
+        highlights.push_back(battle->secondaryViewMode);
+    }
+    EXPECT_EQ(highlights, (std::vector<int>{1, 2, 0, 1}));
+    order(CMD_END_TURN);
+    EXPECT_EQ(battle->secondaryViewMode, 0);
+}
+
+TEST_F(MapOrdersTest, FollowersAreShownOnlyInCataclysmAndAtMostOnceIn500Ms) {
+    start({{"...", "..."}, {"...", "..."}});
+    Entity& leader = actorAt({0, 0, 0}, 2);
+    std::vector<int> direct;
+    battleHooks.showMsgDirect = [&](int index) { direct.push_back(index); };
+    const int mode = gameMode;
+    gameMode = GAME_SANDBOX;
+    gameTime = 10000;
+    order(CMD_HL_FOLLOWERS);
+    EXPECT_TRUE(direct.empty());
+    gameMode = GAME_CATACLYSM;
+    order(CMD_HL_FOLLOWERS);  // nobody follows
+    gameTime += 499;
+    order(CMD_HL_FOLLOWERS);  // too soon
+    EXPECT_EQ(direct, std::vector<int>{134});
+    // A unit on the upper level follows ours: the view goes up to it.
+    Entity& follower = unitAt({2, 1, 1});
+    follower.setAI(std::make_unique<EntityAI>(follower.getHandle(), 0, true));
+    follower.getAI()->setFollowTarget(leader.getHandle());
+    gameTime += 1;
+    order(CMD_HL_FOLLOWERS);
+    EXPECT_EQ(direct, std::vector<int>{134});
+    EXPECT_EQ(view->getZView(), 1);
+    EXPECT_EQ(mapParticleEngine->activeCount(), 1u);
+    gameMode = mode;
 }
 
 TEST_F(MapOrdersTest, EndingTheTurnClearsThePreviewsAndScores) {

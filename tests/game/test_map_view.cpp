@@ -26,6 +26,7 @@
 #include "support/screen_harness.h"
 #include "toolkit/game_time.h"
 #include "world/battle_hooks.h"
+#include "world/battle_state.h"
 #include "world/cell.h"
 #include "world/entity.h"
 #include "world/faction.h"
@@ -281,6 +282,37 @@ TEST_F(MapViewTest, AnUnknownCellIsBlackInTheSideView) {
     side.render();
     EXPECT_EQ(side.getForeColor(0, 1), XColor(0, 0, 0));
     EXPECT_EQ(side.getBackColor(0, 1), XColor(0, 0, 0));
+}
+
+/// A queued state that draws its letter over a map cell and notes when it drew.
+class LetterState : public BattleState {
+public:
+    LetterState(const Pos2D& cell, char letter, std::string& drawn)
+        : cell_(cell), letter_(letter), drawn_(drawn) {}
+    void render() override {
+        mapView->setGlyph(cell_.x + mapView->viewOffset.x, cell_.y + mapView->viewOffset.y,
+                          static_cast<unsigned char>(letter_), XColor(255, 255, 255));
+        drawn_ += letter_;
+    }
+
+private:
+    Pos2D cell_;
+    char letter_;
+    std::string& drawn_;
+};
+
+TEST_F(MapViewTest, QueuedStatesDrawThemselvesOverTheUnitsInQueueOrder) {
+    build({{"..."}});
+    unitAt({1, 0, 0});
+    std::string drawn;
+    battle->states.push_back(std::make_unique<LetterState>(Pos2D(1, 0), 'A', drawn));
+    battle->states.push_back(std::make_unique<LetterState>(Pos2D(1, 0), 'B', drawn));
+    view->render();
+    EXPECT_EQ(drawn, "AB");
+    EXPECT_EQ(glyphs(), ".B.\n");  // the last in the queue draws last, over the unit
+    view->render();
+    EXPECT_EQ(drawn, "ABAB");  // once a render
+    battle->states.clear();
 }
 
 TEST_F(MapViewTest, UnitsUnderOpenAirAreDrawnAndTintedCoveredOnesAreNot) {
