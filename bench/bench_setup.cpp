@@ -31,6 +31,14 @@ void BM_SetUp(benchmark::State& state, int mode) {
         fs::current_path(previous);
         return;
     }
+#ifdef VANGUARD_CATACLYSM_MAP_PENDING
+    if (mode == GAME_CATACLYSM) {
+        state.SkipWithError("waits for the Cataclysm map generator (its stand-in builds no areas)");
+        clearDatasetRecords();
+        fs::current_path(previous);
+        return;
+    }
+#endif
     installMissionHooks();
     gameMode = mode;
     int seed = 1;
@@ -59,5 +67,6 @@ BENCHMARK_CAPTURE(BM_SetUp, sandbox, GAME_SANDBOX)->Unit(benchmark::kMillisecond
 BENCHMARK_CAPTURE(BM_SetUp, arrp, GAME_ARRP)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SetUp, area51, GAME_AREA51)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SetUp, exodus, GAME_EXODUS)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SetUp, cataclysm, GAME_CATACLYSM)->Unit(benchmark::kMillisecond);
 
 }  // namespace

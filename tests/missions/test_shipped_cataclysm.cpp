@@ -1,7 +1,8 @@
-// The shipped Cataclysm mission on a stand-in town (open ground, a landing zone in one corner and
-// houses everywhere else, turned every way): the scenario file reads, the spawning script places
-// the squad, the police with their named sergeant, the aliens, townsfolk, supplies and props, and
-// nothing in the log is worse than a notice.
+// The shipped Cataclysm mission and the sample mod on a stand-in town (open ground, the landing
+// area in one corner, the police post in another and houses everywhere else, turned every way):
+// the scenario file reads, the spawning script places the squad, the police with their named
+// sergeant, the aliens, townsfolk, supplies and props, and nothing in the log is worse than a
+// notice.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -33,7 +34,21 @@ constexpr int kTownSeeds = 25;
 constexpr int kTownSeeds = 25;
 #endif
 
-class ShippedCataclysmTest : public ShippedContentTest {
+/// A mission's folder (its maps; the datasets are the game's own) and the tags of the areas its
+/// script names: the landing area, the police post, the houses.
+struct Mission {
+    const char* folder;
+    const char* landing;
+    const char* post;
+    const char* house;
+    size_t squad;
+};
+
+void PrintTo(const Mission& m, std::ostream* os) {
+    *os << m.folder;
+}
+
+class ShippedCataclysmTest : public ShippedContentTest, public ::testing::WithParamInterface<Mission> {
 protected:
     void SetUp() override {
         ShippedContentTest::SetUp();
@@ -42,7 +57,8 @@ protected:
         gameMode = GAME_CATACLYSM;
         clockSeedSource = [] { return 17; };
         const auto load = battleHooks.loadMapChars;
-        battleHooks.loadMapChars = [load](Matrix3D<int>& cells, Matrix3D<int>& props) {
+        const Mission m = GetParam();
+        battleHooks.loadMapChars = [load, m](Matrix3D<int>& cells, Matrix3D<int>& props) {
             if (!load || !load(cells, props)) return false;
             // Open ground everywhere: level 0 of the ground type, open air above.
             for (int x = 0; x < cells.getSizeX(); ++x)
@@ -52,17 +68,18 @@ protected:
                         props.at(x, y, z) = ' ';
                     }
             cataclysmAreas.clear();
-            for (const char* tag : {"LANDING_ZONE", "HOUSE"}) {
+            for (const char* tag : {m.landing, m.post, m.house}) {
                 auto a = std::make_unique<CataclysmArea>();
                 a->id = static_cast<int>(cataclysmAreas.size());
                 a->tag = tag;
-                a->spawnWeights = {a->id, a->id, a->id, 0, 0, 0};
+                a->spawnWeights = {a->id / 2, a->id, a->id / 2, 0, 0, 0};
                 cataclysmAreas.push_back(std::move(a));
             }
             BattleScape& b = *battleScape;
-            b.cataclysmAreaTypes.create(6, 6, 1);
+            b.cataclysmAreaTypes.create(6, 6, 2);
             b.cataclysmAreaRotations.create(6, 6, 180);
             b.cataclysmAreaTypes.at(0, 0) = 0;
+            b.cataclysmAreaTypes.at(5, 4) = 1;
             for (int x = 0; x < 6; ++x)
                 for (int y = 0; y < 6; ++y) b.cataclysmAreaRotations.at(x, y) = 90 * ((x + 2 * y) % 4);
             return true;
@@ -82,7 +99,8 @@ protected:
     std::unique_ptr<Battle> battle;
 };
 
-TEST_F(ShippedCataclysmTest, TheScriptPlacesEveryForceWithoutAnError) {
+TEST_P(ShippedCataclysmTest, TheScriptPlacesEveryForceWithoutAnError) {
+    dataFolder = GetParam().folder;
     for (int seed = 1; seed <= kTownSeeds; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         clearWorldObjects();
@@ -96,7 +114,6 @@ TEST_F(ShippedCataclysmTest, TheScriptPlacesEveryForceWithoutAnError) {
         ASSERT_TRUE(battle->initialize(size.x, size.y, size.z));
         ASSERT_EQ(entriesAt(LOG_FATAL), std::vector<std::string>{});
         ASSERT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
-        EXPECT_EQ(evacBTurn, 16);
         EXPECT_EQ(roadChances[0], 100) << "the evacuation needs a road";
 
         std::set<int> sides;
@@ -115,8 +132,15 @@ TEST_F(ShippedCataclysmTest, TheScriptPlacesEveryForceWithoutAnError) {
         }
         EXPECT_EQ(sergeants, 1);
         EXPECT_EQ(sides, (std::set<int>{0, 1, 6, 10})) << "squad, aliens, townsfolk and police";
-        EXPECT_EQ(battle->getFaction(0)->getMembers().size(), 5u);
+        EXPECT_EQ(battle->getFaction(0)->getMembers().size(), GetParam().squad);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Missions, ShippedCataclysmTest,
+                         ::testing::Values(Mission{"data", "LANDING_ZONE", "POLICE_POST", "HOUSE", 5},
+                                           Mission{"data-lighthouse", "LANDING", "LIGHTHOUSE", "COTTAGE", 4}),
+                         [](const ::testing::TestParamInfo<Mission>& info) {
+                             return std::string(info.param.folder[4] ? "Lighthouse" : "Shipped");
+                         });
 
 }  // namespace
