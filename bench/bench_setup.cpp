@@ -59,5 +59,6 @@ BENCHMARK_CAPTURE(BM_SetUp, sandbox, GAME_SANDBOX)->Unit(benchmark::kMillisecond
 BENCHMARK_CAPTURE(BM_SetUp, arrp, GAME_ARRP)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SetUp, area51, GAME_AREA51)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SetUp, exodus, GAME_EXODUS)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SetUp, cataclysm, GAME_CATACLYSM)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The headless battle: a sandbox battle on the shipped content without a window or audio, played
+// The headless battle: a battle of one game mode (the sandbox unless --mode names another) on the
+// shipped content without a window or audio, played
 // for the player's side by a plain routine (every soldier that sees an alien fires a snap shot at
 // the nearest one; when none does, the nearest soldier walks towards it), with all three cheats
 // on for every side, until victory, defeat or a cap of rounds. Before its first shot the player
@@ -8,8 +9,8 @@
 // messages become lines of an event log, together with the phases, the hits and the deaths, so that two runs
 // of one seed can be compared. Exit code 0 on victory, 1 on defeat, the cap or a fault, 2 on bad usage.
 //
-//   battle [--seed N] [--root DIR] [--record] [--save-every-turn] [--events FILE]
-//          [--corrupt-saves N] [--max-rounds N]
+//   battle [--mode sandbox|arrp|area51|exodus|cataclysm] [--seed N] [--root DIR] [--record]
+//          [--save-every-turn] [--events FILE] [--corrupt-saves N] [--max-rounds N]
 #include <unistd.h>
 
 #include <cmath>
@@ -60,7 +61,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+const char* const kBattleModes[] = {"sandbox", "arrp", "area51", "exodus", "cataclysm"};
+
 struct Options {
+    int mode = GAME_SANDBOX;
     int seed = 1;
     std::string root = VANGUARD_STAGE_DIR;
     bool record = false;
@@ -544,8 +548,9 @@ void noteChanges() {
 
 int usage() {
     std::cerr
-        << "usage: battle [--seed N] [--root DIR] [--record] [--save-every-turn] [--events FILE]\n"
-           "              [--corrupt-saves N] [--max-rounds N]\n"
+        << "usage: battle [--mode sandbox|arrp|area51|exodus|cataclysm] [--seed N] [--root DIR] [--record]\n"
+           "              [--save-every-turn] [--events FILE] [--corrupt-saves N] [--max-rounds N]\n"
+           "  --mode NAME        the game mode of the battle, default sandbox\n"
            "  --seed N           the battle's seed (map, squads and course), default 1\n"
            "  --root DIR         folder holding core/ and data/ (default: the staged content)\n"
            "  --record           write the mission record into records/ of the working folder\n"
@@ -563,7 +568,13 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (arg == "--seed" && hasValue)
+        if (arg == "--mode" && hasValue) {
+            const std::string name = argv[++i];
+            o.mode = -1;
+            for (int m = 0; m < kGameModeCount; ++m)
+                if (name == kBattleModes[m]) o.mode = m;
+            if (o.mode < 0) return usage();
+        } else if (arg == "--seed" && hasValue)
             o.seed = std::atoi(argv[++i]);
         else if (arg == "--root" && hasValue)
             o.root = argv[++i];
@@ -602,7 +613,7 @@ int main(int argc, char** argv) {
     JLog::setCallback(onLogEntry);
 
     dataFolder = "data";
-    gameMode = GAME_SANDBOX;
+    gameMode = o.mode;
     cheatMode = true;
     randomGen.seed(o.seed);
     clockSeedSource = [seed = o.seed] { return seed; };
@@ -617,7 +628,7 @@ int main(int argc, char** argv) {
     createParticleEngines();
     auto* fresh = new Battle();
     battleScape = fresh;
-    const Pos3D size = battleMapSize(GAME_SANDBOX);
+    const Pos3D size = battleMapSize(o.mode);
     if (!fresh->initialize(size.x, size.y, size.z) || fatalEntries) {
         std::cerr << "battle: the battle could not be set up: " << JLog::get(-1) << "\n";
         return 1;

@@ -1,0 +1,384 @@
+#include <algorithm>
+#include <memory>
+
+#include "abilities/ability_tables.h"
+#include "abilities/special_ability.h"
+#include "battlescape/script_var.h"
+#include "battlescape/unit_creation.h"
+#include "data/data_loaders.h"
+#include "data/dataset.h"
+#include "data/entity_data.h"
+#include "data/inventory_slots.h"
+#include "data/item_data.h"
+#include "data/name_tables.h"
+#include "data/race_data.h"
+#include "data/trait_data.h"
+#include "missions/scripts/cataclysm_map.h"
+#include "missions/scripts/script_blocks.h"
+#include "missions/scripts/script_values.h"
+#include "toolkit/compendium.h"
+#include "toolkit/log.h"
+#include "toolkit/random.h"
+#include "toolkit/text.h"
+#include "toolkit/vectors.h"
+#include "world/battlescape.h"
+#include "world/entity.h"
+#include "world/entity_ai.h"
+#include "world/faction_names.h"
+#include "world/settings.h"
+
+namespace {
+
+const char* const kEntityPlace = "cataclysmScriptSpawnEntity()";
+const char* const kEntitiesPlace = "cataclysmScriptSpawnEntities()";
+
+bool entityFatal(const std::string& text, int lineNumber, const char* place = kEntityPlace) {
+    logFatal(cataclysmScriptMessage(text, lineNumber), place);
+    return false;
+}
+bool entityFatal(const std::string& text, int lineNumber, const std::string& quoted,
+                 const char* place = kEntityPlace) {
+    logFatal(cataclysmScriptMessage(text, lineNumber, quoted), place);
+    return false;
+}
+
+/// One "[ITEM]" of an entry: a triple, or an item still to be drawn from a list.
+struct EntryItem {
+    std::string item, ammo, slot;
+    /// -2: a triple (or an item already drawn); -1: the target's item list; else a global list.
+    int list = -2;
+};
+
+/// An entity entry as read from its tokens.
+struct EntityEntry {
+    std::string entityTag, factionName, facing;
+    bool hasPos = false, hasCube = false, hasGoal = false;
+    Pos3D pos, goal;
+    Cube cube;
+    std::string armour, abilities, traits;
+    bool randomName = false, leader = false, follower = false;
+    int aiType = kOwnAIType;
+    /// 0 none, 1 the whole map, 2 the cube.
+    int wander = 0;
+    Cube wanderCube;
+    std::vector<EntryItem> items;
+
+    static constexpr int kOwnAIType = 6;
+};
+
+bool readEntryItem(const BattleScape& battle, const CataclysmScriptRun& run, const std::string& value,
+                   int lineNumber, EntryItem& out) {
+    const size_t global = value.find("[GLIST_");
+    if (global != std::string::npos || value.find("[LIST]") != std::string::npos) {
+        if (global != std::string::npos) {
+            const size_t close = value.find(']', global);
+            if (close == std::string::npos)
+                return entityFatal(" uses incorrect global list syntax in line ", lineNumber, value);
+            const std::string name = value.substr(global + 7, close - global - 7);
+            out.list = cataclysmGlobalListIndex(battle, name);
+            if (out.list < 0)
+                return entityFatal(" uses unrecognized global list name in line ", lineNumber, name);
+        } else {
+            if (run.items.empty())
+                return entityFatal(" requests entity use a [LIST] item, but list is empty at line ",
+                                   lineNumber);
+            out.list = -1;
+        }
+        out.slot = value.substr(value.find(']') + 1);
+        return true;
+    }
+    const size_t bar1 = value.find('|');
+    const size_t bar2 = bar1 == std::string::npos ? bar1 : value.find('|', bar1 + 1);
+    if (bar2 == std::string::npos)
+        return entityFatal(" contains incorrect item syntax in line ", lineNumber, value);
+    out.item = value.substr(0, bar1);
+    out.ammo = value.substr(bar1 + 1, bar2 - bar1 - 1);
+    if (out.ammo == "NONE") out.ammo.clear();
+    out.slot = value.substr(bar2 + 1);
+    return true;
+}
+
+bool readEntry(const BattleScape& battle, const CataclysmScriptRun& run,
+               const std::vector<std::string>& tokens, int lineNumber, EntityEntry& e) {
+    // No definition, faction or direction has this name: an entry that lacks one of the three
+    // keys ends in that key's FATAL, quoting it.
+    const std::string missing =
+        "ERROR: " + dataFolder + "/maps/cataclysm_spawning.xt" + intToString(lineNumber);
+    e.entityTag = e.factionName = e.facing = missing;
+    std::string key, value;
+    for (const std::string& token : tokens) {
+        if (!cataclysmBreakScriptVar(token, key, value, lineNumber)) return false;
+        bool ok = true;
+        if (key == "[ENTITY]") {
+            e.entityTag = value;
+        } else if (key == "[FACTION]") {
+            e.factionName = value;
+        } else if (key == "[POS]") {
+            ok = e.hasPos = cataclysmReadPosVar(value, lineNumber, e.pos);
+        } else if (key == "[CUBE]") {
+            ok = e.hasCube = cataclysmReadCubeVar(value, lineNumber, e.cube);
+        } else if (key == "[FACING]") {
+            e.facing = value;
+        } else if (key == "[ARMOR]") {
+            e.armour = value;
+        } else if (key == "[RANDOMIZE_NAME]") {
+            e.randomName = true;
+        } else if (key == "[ITEM]") {
+            e.items.emplace_back();
+            ok = readEntryItem(battle, run, value, lineNumber, e.items.back());
+        } else if (key == "[SA]") {
+            e.abilities = value;
+        } else if (key == "[TRAIT]") {
+            e.traits = value;
+        } else if (key == "[LEADER]") {
+            e.leader = true;
+        } else if (key == "[FOLLOWER]") {
+            e.follower = true;
+        } else if (key == "[AI]") {
+            e.aiType = lookupEnum(aiTypeNames, AI_TYPE_COUNT, value);
+            if (e.aiType < 0) return entityFatal(" specifies unknown AI type in line ", lineNumber, value);
+        } else if (key == "[GOAL]") {
+            ok = e.hasGoal = cataclysmReadPosVar(value, lineNumber, e.goal);
+        } else if (key == "[WANDER]") {
+            e.wander = value == "MAP" ? 1 : 2;
+            if (e.wander == 2) ok = cataclysmReadCubeVar(value, lineNumber, e.wanderCube);
+        } else {
+            return entityFatal(" contains unrecognized script command in line ", lineNumber, key);
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
+/// The origin that covers, in the turned slot, the cells the footprint covers in the area as
+/// designed: a unit's origin is its footprint's north-west corner, and the turn moves that
+/// corner by the footprint's side less one.
+Pos3D footprintOrigin(const BattleScape& battle, const Pos2D& slot, Pos3D p, int size) {
+    const Matrix2D<int32_t>& rotations = battle.cataclysmAreaRotations;
+    const int rotation = rotations.inBounds(slot.x, slot.y) ? rotations.at(slot.x, slot.y) : 180;
+    const int shift = size - 1;
+    if (rotation == 0 || rotation == 270) p.x -= shift;
+    if (rotation == 0 || rotation == 90) p.y -= shift;
+    return p;
+}
+
+/// Draws the item of a list item into the entry, so further slots of the entry get the same.
+bool drawEntryItem(const BattleScape& battle, const CataclysmScriptRun& run, const Entity& unit,
+                   const std::string& entityTag, int lineNumber, EntryItem& it) {
+    if (it.slot.empty()) {
+        const InvSlotData* hand = unit.getManipulableSlot(SLOT_MANIPULABLE_PRIMARY);
+        if (!hand)
+            return entityFatal(" tries to equip a random item to an entity (" + entityTag +
+                                   ") with no manipulable slot in line ",
+                               lineNumber);
+        it.slot = hand->tag;
+    } else if (!unit.findSlotByName(it.slot)) {
+        return entityFatal(" tries to equip a random item to an entity (" + entityTag +
+                               ") without the specified slot (" + it.slot + ") in line ",
+                           lineNumber);
+    }
+    const std::vector<std::string>& list =
+        it.list < 0 ? run.items : battle.spawnScriptLists.entries[static_cast<size_t>(it.list)];
+    // A global list may have no entries yet; drawing from it would read past its end.
+    if (list.empty())
+        return entityFatal(" requests entity use a global list item, but list is empty at line ", lineNumber,
+                           battle.spawnScriptLists.names[static_cast<size_t>(it.list)]);
+    std::string item, ammo;
+    if (!cataclysmBreakItemString(randomElement(list), item, ammo, lineNumber)) return false;
+    if (getCompendiumIndex(itemCompendium, item) < 0)
+        return entityFatal(
+            " includes a non-existent item (" + item + ") in list of random items for entity in line ",
+            lineNumber);
+    it.item = item;
+    it.ammo = ammo;
+    it.list = -2;
+    return true;
+}
+
+void grantAbilities(Entity& unit, const std::string& tags, int lineNumber) {
+    std::vector<std::string> parts;
+    splitString(tags, '|', parts);
+    for (const std::string& tag : parts) {
+        if (tag.empty()) continue;
+        const int index = getCompendiumIndex(specialAbilityCompendium, tag);
+        if (index < 0) {
+            logError(cataclysmScriptMessage(" references unknown special ability in line ", lineNumber, tag),
+                     kEntityPlace);
+            continue;
+        }
+        const SpecialAbilityData* ability = specialAbilityCompendium[static_cast<size_t>(index)].get();
+        const int trigger = ability->triggerType;
+        if (trigger < 0 || trigger >= SA_TRIGGER_COUNT || saTriggerHolderKind[trigger] != 0) {
+            logError(cataclysmScriptMessage(
+                         " specifies special ability with trigger incompatible with entities in line ",
+                         lineNumber, ability->tag),
+                     kEntityPlace);
+            continue;
+        }
+        unit.addGrantedAbility(ability, false);
+    }
+}
+
+void addTraits(Entity& unit, const std::string& tags, int lineNumber) {
+    std::vector<std::string> parts;
+    splitString(tags, '|', parts);
+    for (const std::string& tag : parts) {
+        if (tag.empty()) continue;
+        const int index = getCompendiumIndex(traitCompendium, tag);
+        if (index < 0) {
+            logError(cataclysmScriptMessage(" references unknown trait in line ", lineNumber, tag),
+                     kEntityPlace);
+            continue;
+        }
+        auto trait = std::make_unique<Trait>();
+        trait->data = traitCompendium[static_cast<size_t>(index)].get();
+        trait->degree = 1;
+        unit.addTrait(std::move(trait));
+    }
+}
+
+}  // namespace
+
+int cataclysmGlobalListIndex(const BattleScape& battle, const std::string& name) {
+    const std::vector<std::string>& names = battle.spawnScriptLists.names;
+    const auto it = std::find(names.begin(), names.end(), name);
+    return it == names.end() ? -1 : static_cast<int>(it - names.begin());
+}
+
+bool BattleScriptBlocks::spawnEntity(CataclysmScriptRun& run, const std::vector<std::string>& tokens,
+                                     int lineNumber) {
+    EntityEntry e;
+    if (!readEntry(battle_, run, tokens, lineNumber, e)) return false;
+    std::vector<Pos2D> slots;
+    if (!cataclysmTargetSlots(battle_, run.area, slots)) {
+        logError(cataclysmScriptMessage(" unable to load target for scripted entity in line ", lineNumber,
+                                        e.entityTag),
+                 kEntityPlace);
+        return true;
+    }
+    for (const Pos2D& slot : slots) {
+        const int kind = lookupEnum(factionNames, kFactionKindCount, e.factionName);
+        if (kind < 0) return entityFatal(" references unknown faction in line ", lineNumber, e.factionName);
+        const Handle<Faction> faction = battle_.findFaction(kind);
+        const int definition = getCompendiumIndex(entityCompendium, e.entityTag);
+        if (definition < 0)
+            return entityFatal(" references unknown entity in line ", lineNumber, e.entityTag);
+        const EntityData* type = entityCompendium[static_cast<size_t>(definition)].get();
+        const bool needsSupport = !(type->race && type->race->flies);
+        Pos3D position;
+        if (e.hasPos) {
+            position =
+                footprintOrigin(battle_, spawnTarget == 1 ? Pos2D(0, 0) : slot,
+                                cataclysmScriptPos(battle_, slot, e.pos), type->race ? type->race->size : 1);
+            if (!battle_.isValidEntitySpawnPos(position, type, needsSupport)) {
+                logError(
+                    cataclysmScriptMessage(" indicates invalid position for entity in line ", lineNumber),
+                    kEntityPlace);
+                return true;
+            }
+        } else if (e.hasCube) {
+            const Cube cube = cataclysmScriptCube(battle_, slot, e.cube);
+            bool found = false;
+            for (int attempt = 0; attempt < 100 && !found; ++attempt) {
+                cube.randomPos(position);
+                found = battle_.isValidEntitySpawnPos(position, type, needsSupport);
+            }
+            if (!found) {
+                logError(cataclysmScriptMessage(" indicates invalid cube for spawning entity in line ",
+                                                lineNumber) +
+                             " (couldn't find valid spawn pos, giving up)",
+                         kEntityPlace);
+                return true;
+            }
+        } else {
+            return entityFatal(" contains neither pos nor cube in line ", lineNumber);
+        }
+        int facing = 0;
+        if (e.facing == "RAND") {
+            facing = randomGen.randInt(0, 7);
+        } else {
+            facing = lookupEnum(directionNames, 8, e.facing);
+            if (facing < 0) return entityFatal(" references unknown facing in line ", lineNumber, e.facing);
+        }
+        facing = cataclysmRotateFacing(battle_, slot.x, slot.y, facing);
+
+        const Handle<Entity> handle = battle_.spawnEntity(faction, true, e.entityTag, &position, facing, "",
+                                                          "", "", "", "", "", e.aiType);
+        Entity* unit = handle.get();
+        if (!unit) return true;
+        if (e.randomName) unit->generateName();
+        if (!e.armour.empty()) unit->equipArmor(e.armour);
+        for (EntryItem& it : e.items) {
+            if (it.list != -2 && !drawEntryItem(battle_, run, *unit, e.entityTag, lineNumber, it))
+                return false;
+            ARM_ENTITY(handle, it.item, it.ammo, it.slot);
+        }
+        if (!e.abilities.empty()) grantAbilities(*unit, e.abilities, lineNumber);
+        if (!e.traits.empty()) addTraits(*unit, e.traits, lineNumber);
+        if (!noAI) {
+            if (EntityAI* ai = unit->getAI()) {
+                if (e.follower) ai->setFollowTarget(run.leader);
+                if (e.hasGoal) ai->reset(cataclysmScriptPos(battle_, slot, e.goal));
+                if (e.wander == 1) ai->setGoal(Cube(0, 0, 0, 59, 59, 3));
+                if (e.wander == 2) ai->setGoal(cataclysmScriptCube(battle_, slot, e.wanderCube));
+            }
+            if (e.leader) run.leader = handle;
+        }
+        logVerbose("...spawned entity: " + e.entityTag);
+        if (spawnTarget != 0) break;
+    }
+    return true;
+}
+
+bool BattleScriptBlocks::spawnEntities(CataclysmScriptRun& run, const std::vector<std::string>& tokens,
+                                       int lineNumber) {
+    int count = 0, remove = 0, global = -1;
+    // The overrides, by their place in the order they are appended.
+    static const char* const kOverrides[] = {"[POS]", "[CUBE]",   "[FACING]", "[SA]",
+                                             "[AI]",  "[WANDER]", "[GOAL]"};
+    std::string overrides[7];
+    std::string key, value;
+    for (const std::string& token : tokens) {
+        if (!cataclysmBreakScriptVar(token, key, value, lineNumber)) return false;
+        if (key == "[SPAWN_ENTITIES]" || key == "[REMOVE]") {
+            if (!readScriptNumber(value, key == "[REMOVE]" ? remove : count))
+                return entityFatal(" contains undecipherable script command in line ", lineNumber, token,
+                                   kEntitiesPlace);
+        } else if (key == "[GLIST]") {
+            global = cataclysmGlobalListIndex(battle_, value);
+            if (global < 0)
+                return entityFatal(" contains unrecognized global list name in line ", lineNumber, value,
+                                   kEntitiesPlace);
+        } else {
+            const int o = lookupEnum(kOverrides, 7, key);
+            if (o < 0)
+                return entityFatal(" contains unrecognized script command in line ", lineNumber, key,
+                                   kEntitiesPlace);
+            overrides[o] = token;
+        }
+    }
+    if (count < 0) count = randomGen.randInt(0, -count);
+    std::vector<std::string>& source =
+        global < 0 ? run.entities : battle_.spawnScriptLists.entries[static_cast<size_t>(global)];
+    const std::vector<std::string> kept = global >= 0 && remove == -1 ? source : std::vector<std::string>();
+    std::vector<std::string> entry;
+    for (int n = 0; n < count && !source.empty(); ++n) {
+        const int index = randomIndex(source);
+        entry.clear();
+        splitDataValues(source[static_cast<size_t>(index)], entry);
+        if (global >= 0) {
+            for (int o = 0; o < 7; ++o) {
+                if (overrides[o].empty()) continue;
+                std::erase_if(
+                    entry, [&](const std::string& t) { return t.find(kOverrides[o]) != std::string::npos; });
+            }
+            for (const std::string& o : overrides)
+                if (!o.empty()) entry.push_back(o);
+        }
+        if (!spawnEntity(run, entry, lineNumber)) return false;
+        if (remove != 0) source.erase(source.begin() + index);
+    }
+    if (global >= 0 && remove == -1) source = kept;
+    if (global < 0) run.entities.clear();
+    return true;
+}
