@@ -4,14 +4,13 @@
 #include "engine/command.h"
 #include "engine/engine.h"
 #include "engine/root.h"
+#include "game/battle_windows.h"
 #include "game/command_help.h"
 #include "game/mission_console.h"
 #include "interface/command_ids.h"
 #include "interface/layout.h"
 #include "interface/widgets.h"
 #include "toolkit/log.h"
-
-Console* (*commandsAnchorLookup)(int group) = nullptr;
 
 namespace {
 
@@ -34,7 +33,7 @@ bool commandsAnchor(int group, Rect& out) {
             out = medkitRect;
             break;
         case 6:
-            if (commandsAnchorLookup) console = commandsAnchorLookup(group);
+            console = abilitiesConsole;
             if (!console) return false;
             break;
         default:

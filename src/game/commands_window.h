@@ -30,6 +30,3 @@ private:
 Rect commandsWindowRect(int group);
 /// Creates the commands window of a group and opens it.
 void openCommands(int group);
-/// The window a group explains when no global names it (the abilities window, made on demand);
-/// null: the whole screen.
-extern Console* (*commandsAnchorLookup)(int group);

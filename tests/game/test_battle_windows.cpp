@@ -10,6 +10,7 @@
 #include "battle_windows_fixture.h"
 #include "data/item_data.h"
 #include "engine/command.h"
+#include "game/commands_window.h"
 #include "game/mission_console.h"
 #include "interface/command_ids.h"
 #include "toolkit/log.h"
@@ -182,6 +183,10 @@ TEST_F(AbilitiesWindowTest, LinesShowLetterNameAndCostsBetweenSeparators) {
     EXPECT_EQ(rowOf(*w.getEntries()[1], 0), " b] An ability with thirty l  T12  E7   ");
     EXPECT_EQ(rowOf(*w.getEntries()[2], 0).substr(30), "     E4   ");
     EXPECT_TRUE(entriesAt(LOG_ERROR).empty());
+    // The abilities window's key help (group 6) centres on the window while it is open.
+    const Rect keys = commandsWindowRect(6), list = w.getRect();
+    EXPECT_EQ(keys.x, list.x + (list.w - keys.w) / 2);
+    EXPECT_EQ(keys.y, list.y + (list.h - keys.h) / 2);
 }
 
 TEST_F(AbilitiesWindowTest, TwentySevenAbilitiesListTwentySixToTheLetterZ) {
