@@ -19,6 +19,7 @@
 #include "engine/root.h"
 #include "game/gm.h"
 #include "game/mission_console.h"
+#include "interface/command_ids.h"
 #include "game/startup.h"
 #include "support/screen_harness.h"
 #include "toolkit/game_time.h"
@@ -357,6 +358,44 @@ TEST_F(GameSaveTest, ASaveNamingAnItemTheDataLacksIsRefusedWithOneNotice) {
     EXPECT_EQ(notices, std::vector<std::string>{"Data missing for object \"" + renamed[0] + "\""});
     ASSERT_FALSE(errors().empty());
     EXPECT_EQ(errors().back(), "Load failed, saved data objects could not be found | GM::unserialize()");
+    EXPECT_EQ(memoryImage(), running);
+}
+
+}  // namespace
+
+namespace {
+
+// The keys as the player gives them: the brief closed with Return, F8, F9 on a damaged save,
+// then F9 on the good one; each leaves its message on the strip's row.
+TEST_F(GameSaveTest, SaveAndLoadKeysShowTheirMessagesOnTheStrip) {
+    startIn(kSaveModes[0]);
+    ASSERT_FALSE(HasFatalFailure());
+    applyPendingDomains();
+    ASSERT_TRUE(command(CMD_CONTINUE));
+    step(40);
+    // The message strip's row.
+    const auto stripRow = [] { return screenText({0, 0, 160, 1}); };
+    const auto stepUntil = [&stripRow](const std::string& text) {
+        for (int i = 0; i < 800; ++i) {
+            if (stripRow().find(text) != std::string::npos) return true;
+            step();
+        }
+        return false;
+    };
+    ASSERT_TRUE(command(CMD_GAME_SAVE));
+    EXPECT_TRUE(stepUntil("Game saved.")) << stripRow();
+    const std::string saved = fileBytes(save);
+    const std::string running = memoryImage();
+
+    writeFile(save, "no save at all");
+    ASSERT_TRUE(command(CMD_GAME_LOAD));
+    EXPECT_TRUE(stepUntil("could not load")) << stripRow();
+    EXPECT_EQ(memoryImage(), running);
+    EXPECT_EQ(fileBytes(save), "no save at all");
+
+    writeFile(save, saved);
+    ASSERT_TRUE(command(CMD_GAME_LOAD));
+    EXPECT_TRUE(stepUntil("Game loaded.")) << stripRow();
     EXPECT_EQ(memoryImage(), running);
 }
 
