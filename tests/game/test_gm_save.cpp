@@ -19,8 +19,8 @@
 #include "engine/root.h"
 #include "game/gm.h"
 #include "game/mission_console.h"
-#include "interface/command_ids.h"
 #include "game/startup.h"
+#include "interface/command_ids.h"
 #include "support/screen_harness.h"
 #include "toolkit/game_time.h"
 #include "toolkit/gzstream.h"
@@ -36,16 +36,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Every load keeps and may restore the running game: under the sanitizers fewer damaged files.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kFlips = 12;
+constexpr int kFlips = 6, kCuts = 8;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr int kFlips = 12;
+constexpr int kFlips = 6, kCuts = 8;
 #else
-constexpr int kFlips = 40;
+constexpr int kFlips = 40, kCuts = 20;
 #endif
 #else
-constexpr int kFlips = 40;
+constexpr int kFlips = 40, kCuts = 20;
 #endif
 
 /// A game mode as the saves are tested in it. The Cataclysm mode and a mod are one row each.
@@ -108,9 +109,10 @@ protected:
         savedGM = gm;
     }
     void TearDown() override {
+        // The consoles' particles point into the records that the game manager frees.
+        if (missionConsole) root().removeChild(missionConsole);
         manager.reset();
         gm = savedGM;
-        if (missionConsole) root().removeChild(missionConsole);
         datasetLoader = savedLoader;
         dataFolder = savedDataFolder;
         battleHooks = savedHooks;
@@ -229,7 +231,7 @@ TEST_F(GameSaveTest, ASaveThatCannotBeWrittenKeepsTheEarlierOne) {
 // F9 used to end the running game before reading the save, and a missing or damaged save ended
 // the program.
 TEST_F(GameSaveTest, ADamagedSaveLeavesTheRunningGameAsItWas) {
-    startIn(kSaveModes[1]);
+    startIn(kSaveModes[0]);
     ASSERT_FALSE(HasFatalFailure());
     manager->serialize();
     const std::string good = gunzip(save);
@@ -243,8 +245,8 @@ TEST_F(GameSaveTest, ADamagedSaveLeavesTheRunningGameAsItWas) {
     };
     std::vector<Damage> table;
     table.push_back({"no file", [&] { fs::remove(save); }});
-    for (int i = 1; i <= 20; ++i) {
-        const size_t at = good.size() * static_cast<size_t>(i) / 21;
+    for (int i = 1; i <= kCuts; ++i) {
+        const size_t at = good.size() * static_cast<size_t>(i) / (kCuts + 1);
         table.push_back({"cut at " + std::to_string(at), [&, at] { gzipTo(save, good.substr(0, at)); }});
     }
     table.push_back({"cut after the last section", [&] { gzipTo(save, good.substr(0, good.size() - 1)); }});
