@@ -221,19 +221,20 @@ void BM_GameSaveLoad(benchmark::State& state, bool saving) {
     battle.release();
     battleScape->phase = PHASE_FACTION_ACTS;
     gameData = new GameData();
-    GM manager;
+    // Ended before the working folder is restored: its end writes the help history.
+    auto manager = std::make_unique<GM>();
     for (auto _ : state) {
         if (saving) {
-            manager.serialize();
+            manager->serialize();
             continue;
         }
         state.PauseTiming();
-        if (!std::filesystem::exists(saveFileName)) manager.serialize();
+        if (!std::filesystem::exists(saveFileName)) manager->serialize();
         delete gameData;
         gameData = nullptr;
         BenchWorld::endGame();
         state.ResumeTiming();
-        if (!manager.unserialize()) {
+        if (!manager->unserialize()) {
             state.SkipWithError("the save did not load");
             break;
         }
@@ -243,9 +244,7 @@ void BM_GameSaveLoad(benchmark::State& state, bool saving) {
     state.counters["units"] = static_cast<double>(entityManager.getSlotCount());
     state.counters["items"] = static_cast<double>(itemManager.getSlotCount());
     state.SetLabel("60x60x6, 200 units, 2,000 items: \"core/save/savegame\" written or read");
-    delete gameData;
-    gameData = nullptr;
-    BenchWorld::endGame();
+    manager.reset();
     std::filesystem::current_path(previous);
 }
 BENCHMARK_CAPTURE(BM_GameSaveLoad, save, true)->Unit(benchmark::kMillisecond);
