@@ -15,14 +15,17 @@
 #include "data/cell_data.h"
 #include "data/data_loaders.h"
 #include "data/entity_data.h"
+#include "data/item_data.h"
 #include "data/material_data.h"
 #include "data/prop_data.h"
 #include "data/race_data.h"
+#include "game/gm.h"
 #include "toolkit/log.h"
 #include "toolkit/random.h"
 #include "world/battle_hooks.h"
 #include "world/entity.h"
 #include "world/faction.h"
+#include "world/item.h"
 #include "world/scorekeeper.h"
 #include "world/settings.h"
 #include "world/world_factories.h"
@@ -189,5 +192,62 @@ void BM_SaveLoad(benchmark::State& state) {
     state.SetLabel("60x60x4, 60 units: save, end the game, load");
 }
 BENCHMARK(BM_SaveLoad)->Unit(benchmark::kMillisecond);
+
+/// The game manager's save and load of a 60 x 60 x 6 battle with 200 units and 2,000 items lying
+/// on the floors, through the save file as F8 and F9 use it.
+void BM_GameSaveLoad(benchmark::State& state, bool saving) {
+    BenchWorld world;
+    gameMode = GAME_EXODUS;
+    ItemData& rock = addRecord(itemCompendium, "Rock");
+    rock.itemType = ITEM_GE;
+    EntityData* kind = world.unitKind;
+    battleHooks.loadFactions = [kind, &rock] {
+        for (int i = 0; i < 200; ++i) {
+            Entity* unit = WorldFactories::createEntity(kind).get();
+            if (!unit) continue;
+            unit->changePos(Pos3D(1 + (i % 20) * 3, 1 + (i / 20) * 6, 0), false);
+            battleScape->getFaction(i % 3)->addMember(unit->getHandle(), true);
+        }
+        for (int i = 0; i < 2000; ++i) {
+            Item* item = WorldFactories::createItem(&rock).get();
+            if (item) item->moveToCell(Pos3D(2 + (i % 50), 2 + (i / 50) % 50, 0), ITEM_MOVE_PLACED, -1);
+        }
+    };
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(world.folder);
+    auto battle = std::make_unique<Battle>();
+    battleScape = battle.get();
+    battle->initialize(60, 60, 6);
+    battle.release();
+    battleScape->phase = PHASE_FACTION_ACTS;
+    gameData = new GameData();
+    // Ended before the working folder is restored: its end writes the help history.
+    auto manager = std::make_unique<GM>();
+    for (auto _ : state) {
+        if (saving) {
+            manager->serialize();
+            continue;
+        }
+        state.PauseTiming();
+        if (!std::filesystem::exists(saveFileName)) manager->serialize();
+        delete gameData;
+        gameData = nullptr;
+        BenchWorld::endGame();
+        state.ResumeTiming();
+        if (!manager->unserialize()) {
+            state.SkipWithError("the save did not load");
+            break;
+        }
+    }
+    std::error_code ec;
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(saveFileName, ec));
+    state.counters["units"] = static_cast<double>(entityManager.getSlotCount());
+    state.counters["items"] = static_cast<double>(itemManager.getSlotCount());
+    state.SetLabel("60x60x6, 200 units, 2,000 items: \"core/save/savegame\" written or read");
+    manager.reset();
+    std::filesystem::current_path(previous);
+}
+BENCHMARK_CAPTURE(BM_GameSaveLoad, save, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GameSaveLoad, load, false)->Unit(benchmark::kMillisecond);
 
 }  // namespace

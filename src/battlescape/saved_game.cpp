@@ -43,7 +43,13 @@ bool unserializeBattleGame(std::istream& in) {
     std::unique_ptr<Battle> battle;
     // Nothing of a save that failed stays: the battle's destructor clears the map and its
     // companions, then the managers let go of every object read.
-    const auto fail = [&](const std::string& what) {
+    const auto fail = [&](std::string what) {
+        // A record the data lacks is read as the first record of its kind, so the bytes after it
+        // may no longer make sense: the missing records are the cause to report, one notice each.
+        if (!missingDataObjects.empty()) {
+            reportMissingDataObjects();
+            what = "saved data objects could not be found";
+        }
         logError("Load failed, " + what, kLoadPlace);
         battle.reset();
         clearWorldObjects();
@@ -59,7 +65,7 @@ bool unserializeBattleGame(std::istream& in) {
     if (!propManager.unserialize(in)) return fail("the saved Prop manager is damaged");
     logInfo("Unserializing saved Faction manager", kLoadPlace);
     if (!factionManager.unserialize(in)) return fail("the saved Faction manager is damaged");
-    if (!reportMissingDataObjects()) return fail("saved data objects could not be found");
+    if (!missingDataObjects.empty()) return fail("");
 
     unsigned char present;
     if (!readBinary(in, present)) return fail("the save ends before the battle");
@@ -71,7 +77,7 @@ bool unserializeBattleGame(std::istream& in) {
     Scorekeeper scores;
     if (!scores.unserialize(in)) return fail("the saved scores are damaged");
     // Records named by the battle or the scores count as much as those of the managers.
-    if (!reportMissingDataObjects()) return fail("saved data objects could not be found");
+    if (!missingDataObjects.empty()) return fail("");
     scorekeeper = std::move(scores);
     battleScape = battle.release();
     return true;

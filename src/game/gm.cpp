@@ -15,6 +15,9 @@
 #include "missions/spawners.h"
 #include "toolkit/log.h"
 #include "toolkit/random.h"
+#include "world/cell.h"
+#include "world/item.h"
+#include "world/prop.h"
 #include "world/scorekeeper.h"
 #include "world/settings.h"
 #include "world/world_objects.h"
@@ -107,9 +110,23 @@ bool GM::startGame(bool newGame) {
     } else if (!unserialize()) {
         JLog::closeBlock(2);
         return false;
+    } else {
+        restartAnimations();
     }
     JLog::closeBlock(2);
     return true;
+}
+
+void GM::restartAnimations() {
+    for (int x = 0; x < cellMap.getSizeX(); ++x)
+        for (int y = 0; y < cellMap.getSizeY(); ++y)
+            for (int z = 0; z < cellMap.getSizeZ(); ++z) {
+                Cell* cell = cellMap.at(x, y, z).get();
+                if (!cell) continue;
+                if (Prop* prop = cell->getProp().get()) prop->startAnimation();
+                for (Handle<Item> h : cell->getItems())
+                    if (Item* item = h.get()) item->startAnimation();
+            }
 }
 
 void GM::endGame() {

@@ -4,6 +4,8 @@
 // exit. Everything it manages is global.
 
 #include <functional>
+#include <istream>
+#include <ostream>
 
 #include "engine/color.h"
 
@@ -24,10 +26,28 @@ public:
     bool startGame(bool newGame);
     /// Safe with no game running.
     void endGame();
-    /// The save game.
+    /// Writes the game to "core/save/savegame" (message 128), or keeps the earlier save whole
+    /// and shows message 127 when it cannot.
     void serialize();
+    /// Reads "core/save/savegame" into a game manager with no game; message 130. False, with the
+    /// reason logged, when the file is missing, damaged or names records the data lacks.
     bool unserialize();
+    /// The whole game as the save holds it, to any stream (no log block, no message).
+    void serialize(std::ostream& out) const;
+    /// Reads what `serialize(out)` wrote; false, with nothing of it left, when it is damaged.
+    bool unserialize(std::istream& in);
+    /// Ends the running game and starts the saved one. When the save cannot be loaded the
+    /// running game comes back as it was, with message 129. False only when no game runs after.
+    bool loadGame();
+
+private:
+    /// Every prop, then every item lying in each cell, animates again after a load.
+    void restartAnimations();
 };
+
+/// The folder and file of the one save.
+extern const char* const saveFolder;
+extern const char* const saveFileName;
 
 extern GM* gm;
 extern GameData* gameData;

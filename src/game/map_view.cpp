@@ -311,8 +311,14 @@ void CMap::carryOutRequest() {
     pendingRequest = -1;
     if (request < 0) {
         state_ = CONSOLE_IDLE;
-        if (gm) gm->endGame();
-        if (!gm || !gm->startGame(request == -1)) {
+        bool running = false;
+        if (gm && request == -2) {
+            running = gm->loadGame();
+        } else if (gm) {
+            gm->endGame();
+            running = gm->startGame(true);
+        }
+        if (!running) {
             setHidden(true);
             programExit(1);
             return;

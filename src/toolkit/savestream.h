@@ -8,6 +8,7 @@
 // the stream's fail state (so the rest of the load fails too) and leaves its destination as
 // it was, never holding a partial object.
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -286,7 +287,9 @@ bool readCompendiumRef(std::istream& in, T*& record, const C& compendium) {
             return true;
         }
     }
-    missingDataObjects.push_back(tag);
+    // One note per tag, however often the save names it.
+    if (std::find(missingDataObjects.begin(), missingDataObjects.end(), tag) == missingDataObjects.end())
+        missingDataObjects.push_back(tag);
     record = compendium.empty() || !compendium[0] ? nullptr : &*compendium[0];
     return true;
 }

@@ -4,7 +4,9 @@
 # game started on the mission brief ("-noHelp"), a screenshot from the Print key, a font-set
 # switch from Ctrl+Page Up, and a clean exit (code 0) on F4 whose log ends with the clean-up line
 # and the game manager's "Ending game" block; then a mod that does not exist ends with code 1
-# after a key, its FATAL entry naming the release file.
+# after a key, its FATAL entry naming the release file. Then, in each mode, with a fixed map seed:
+# the brief, Return, moves, a shot, the end of the turn, F8 (the save), F9 on a damaged save and
+# on the good one, F10 and F4; after each step Print and a grab of the window, compared.
 # Usage: xvfb_acceptance.sh <stage folder>. Exit 77 (skipped) when no virtual X server exists.
 set -euo pipefail
 stage=$(cd "$1" && pwd)
@@ -143,4 +145,109 @@ last=$(tail -1 run.log)
 echo "exit code $status, last log line: $last"
 [ "$status" -eq 1 ] || fail "exit code $status, not 1"
 [[ "$last" == *"Unable to open data-nosuch/maps/cataclysm_version.xt | main()" ]] || fail "the last entry does not name the release file"
+
+# Save and load in play, one row per mode: "<switch> <options>". The Cataclysm mode and a mod are
+# one row each. Under the sanitizers the computer's turns are slow: only the first row lets them
+# play, the others pass with "-noAI".
+rows=("-sandbox" "-arrp -noAI" "-area51 -noAI" "-exodus -noAI")
+python=/usr/bin/python3
+grabs=0
+$python -c "import PIL" 2>/dev/null && command -v xwd >/dev/null && grabs=1
+[ "$grabs" -eq 1 ] || echo "no xwd or python3-pil: the grabs are not compared"
+sed -i 's/^\[MAP_SEED\].*/[MAP_SEED]4242/' data/maps/_seed.xt
+count() { grep -c "$1" run.log || true; }
+moreLoadsThan() { [ "$(count 'Loading saved game | GM::unserialize()')" -gt "$1" ]; }
+secondBattle() { [ "$(count 'Initializing BattleScape')" -ge 2 ]; }
+# The screenshot from Print and a grab of the window, compared: exactly, or up to a share of cells
+# on screens that move while paused (the selected unit pulses, the strip fades).
+shots=0
+compareGrab() {  # compareGrab <step> <allowed share>
+  local name
+  name=$(printf 'screenshot%03d.png' "$shots")
+  xdotool key Print
+  waitFor "no $name at $1" test -s "$name"
+  shots=$((shots + 1))
+  [ "$grabs" -eq 1 ] || return 0
+  sleep 0.2
+  xwd -silent -id "$win" -out grab.xwd
+  local result
+  result=$($python "$here/compare_grab.py" grab.xwd "$name" "$2") || fail "$1: the grab and $name differ: $result"
+  echo "  $1: $result"
+}
+keys() {
+  xdotool windowfocus "$win" 2>/dev/null || true
+  for k in "$@"; do xdotool key "$k"; sleep 0.3; done
+}
+for row in "${rows[@]}"; do
+  echo "== save and load: $row"
+  rm -rf run.log core/save screenshot*.png
+  shots=0
+  # shellcheck disable=SC2086
+  ./vanguard -noAudio -noHelp -cheat $row &
+  pid=$!
+  waitFor "no window" xdotool search --name "^Quarrow v"
+  win=$(xdotool search --name "^Quarrow v" | head -1)
+  waitFor "the set-up did not end" grep -q 'Initializing lightmaps' run.log
+  xdotool mousemove --window "$win" 100 100
+  sleep 1
+  compareGrab brief 0
+  keys Return
+  sleep 1
+  keys KP_8 KP_6
+  sleep 1
+  compareGrab moves 0.02
+  # A snap shot at a cell two to the east of the target the view offers.
+  keys s KP_6 KP_6 space
+  sleep 2
+  compareGrab shot 0.02
+  keys BackSpace
+  turnEnded=$(date +%s)
+  # The save is refused while the computer's sides act: F8 until its block appears.
+  for _ in $(seq 240); do
+    [ "$(count 'Saving game | GM::serialize()')" -gt 0 ] && break
+    keys F8
+    sleep 0.5
+  done
+  [ "$(count 'Saving game | GM::serialize()')" -gt 0 ] || fail "F8 never saved"
+  waitFor "no save written" test -s core/save/savegame
+  cp core/save/savegame saved.bin
+  echo "  F8 saved after $(($(date +%s) - turnEnded)) s"
+  compareGrab saved 0.02
+  if [ "$row" = "${rows[0]}" ]; then
+    # A damaged save: play goes on, and neither the save nor the help history changes.
+    head -c 300 saved.bin > core/save/savegame
+    cp core/save/savegame damaged.bin
+    cp helphistory.bin help.bin 2>/dev/null || true
+    keys F9
+    waitFor "a damaged save did not bring the running game back" grep -q 'Restoring the running game' run.log
+    sleep 1
+    kill -0 "$pid" 2>/dev/null || fail "the game ended on a damaged save"
+    cmp -s core/save/savegame damaged.bin || fail "F9 changed the damaged save"
+    [ ! -f help.bin ] || cmp -s helphistory.bin help.bin || fail "F9 changed helphistory.bin"
+    compareGrab "damaged load" 0.02
+    cp saved.bin core/save/savegame
+  fi
+  loadsBefore=$(count 'Loading saved game | GM::unserialize()')
+  failsBefore=$(count 'Load failed')
+  keys F9
+  waitFor "F9 loaded nothing" moreLoadsThan "$loadsBefore"
+  sleep 2
+  [ "$(count 'Load failed')" -eq "$failsBefore" ] || fail "the load failed: $(grep 'Load failed' run.log | tail -1)"
+  cmp -s core/save/savegame saved.bin || fail "F9 changed the save"
+  compareGrab loaded 0.02
+  keys F10
+  waitFor "F10 started no new battle" secondBattle
+  sleep 2
+  compareGrab "new game" 0.02
+  keys F4
+  for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && { kill -KILL "$pid"; fail "no exit on F4"; }
+  status=0
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || fail "exit code $status after F4"
+  tail=$(sed -n '/Cleaning up program before exit | exitVANGUARD()/,$p' run.log)
+  [[ "$(echo "$tail" | sed -n 2p)" == *"Ending game | GM::endGame()" ]] || fail "the clean-up is not followed by the Ending game block"
+  echo "$tail" | tail -n +3 | grep -Eqv '^[A-Z]=[0-9]* (\|   |\\---)' && fail "lines outside the Ending game block after the clean-up"
+  echo "  saved $(stat -c %s saved.bin) bytes; exit 0"
+done
 echo "PASS"

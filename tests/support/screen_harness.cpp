@@ -3,6 +3,7 @@
 #include <SDL/SDL.h>
 #include <physfs.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <cctype>
 #include <cstdlib>
@@ -62,9 +63,11 @@ void ScreenTest::SetUp() {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / (std::string("vanguard_screen_") + info->test_suite_name() +
-                                                  "_" + info->name() + "_" + std::to_string(::getpid()));
+    // Parameterised tests name themselves with slashes: one folder all the same.
+    std::string name = std::string("vanguard_screen_") + info->test_suite_name() + "_" + info->name() + "_" +
+                       std::to_string(::getpid());
+    std::replace(name.begin(), name.end(), '/', '_');
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     // The font list is read from the working folder, as the game reads it next to its binary.

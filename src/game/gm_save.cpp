@@ -1,0 +1,148 @@
+#include <filesystem>
+#include <sstream>
+#include <system_error>
+
+#include "battlescape/saved_game.h"
+#include "effects/particle3d_engine.h"
+#include "engine/clock.h"
+#include "engine/engine.h"
+#include "game/gm.h"
+#include "missions/spawners.h"
+#include "toolkit/gzstream.h"
+#include "toolkit/log.h"
+#include "world/battle_hooks.h"
+#include "world/battlescape.h"
+#include "world/scorekeeper.h"
+#include "world/world_objects.h"
+
+const char* const saveFolder = "core/save";
+const char* const saveFileName = "core/save/savegame";
+
+namespace {
+
+const char* const kGmSavePlace = "GM::serialize()";
+const char* const kGmLoadPlace = "GM::unserialize()";
+
+constexpr int kMsgCouldNotSave = 127;
+constexpr int kMsgGameSaved = 128;
+constexpr int kMsgCouldNotLoad = 129;
+constexpr int kMsgGameLoaded = 130;
+
+/// Time spent writing or reading the save is not credited to the game: the next update step is
+/// due one step after this moment.
+void rebaseGameClock() {
+    if (gameClock) gameClock->reset();
+}
+
+}  // namespace
+
+void GM::serialize(std::ostream& out) const {
+    serializeBattleGame(out);
+}
+
+void GM::serialize() {
+    logOpenBlock("Saving game", kGmSavePlace);
+    if (!gameData && !battleScape) {
+        logFatal("No game in progress, unable to serialize", kGmSavePlace);
+        JLog::closeBlock(2);
+        return;
+    }
+    std::error_code ignored;
+    std::filesystem::create_directories(saveFolder, ignored);
+    bool written = false;
+    {
+        // The stream writes beside the save and renames over it only once every byte and the
+        // gzip trailer are out, so a failure keeps the earlier save whole.
+        gzofstream out(saveFileName, std::ios::out | std::ios::binary | std::ios::trunc);
+        if (out.is_open()) {
+            serialize(out);
+            if (out.good()) {
+                out.close();
+                written = out.good();
+            } else {
+                out.rdbuf()->discard();
+            }
+        }
+    }
+    rebaseGameClock();
+    if (written) {
+        showMsgDirect(kMsgGameSaved);
+        JLog::closeBlock(2);
+    } else {
+        logError("Save failed, \"" + std::string(saveFileName) + "\" could not be written", kGmSavePlace);
+        showMsgDirect(kMsgCouldNotSave);
+        JLog::closeBlock(2);
+    }
+}
+
+bool GM::unserialize(std::istream& in) {
+    if (gameData || battleScape) {
+        logError("Load refused, a game is still in progress", kGmLoadPlace);
+        return false;
+    }
+    if (!unserializeBattleGame(in)) return false;
+    // Saving is only offered during a battle: a save without one is no game to go on with.
+    std::string fault;
+    if (!battleScape)
+        fault = "the save holds no battle";
+    else if (in.peek() != std::istream::traits_type::eof() || in.bad())
+        // Bytes past the last section, or a gzip trailer that does not match: a damaged file.
+        fault = "the save holds more than one game or is damaged at its end";
+    if (!fault.empty()) {
+        logError("Load failed, " + fault, kGmLoadPlace);
+        delete battleScape;
+        battleScape = nullptr;
+        clearWorldObjects();
+        scorekeeper.reset();
+        return false;
+    }
+    gameData = new GameData();
+    return true;
+}
+
+bool GM::unserialize() {
+    logOpenBlock("Loading saved game", kGmLoadPlace);
+    bool loaded = false;
+    {
+        gzifstream in(saveFileName, std::ios::in | std::ios::binary);
+        if (!in.is_open())
+            logError("Load failed, \"" + std::string(saveFileName) + "\" cannot be opened", kGmLoadPlace);
+        else
+            loaded = unserialize(in);
+        if (loaded && in.rdbuf()->failed()) {
+            logError("Load failed, the compressed save is damaged", kGmLoadPlace);
+            endGame();
+            loaded = false;
+        }
+    }
+    rebaseGameClock();
+    if (loaded) showMsgDirect(kMsgGameLoaded);
+    JLog::closeBlock(2);
+    return loaded;
+}
+
+bool GM::loadGame() {
+    // The running game is kept in memory first: a save that cannot be read must not cost it.
+    const bool running = battleScape != nullptr;
+    std::stringstream kept(std::ios::in | std::ios::out | std::ios::binary);
+    if (running) serialize(kept);
+    const bool firstUnique = arrpFirstUniqueSpawned, secondUnique = arrpSecondUniqueSpawned;
+    endGame();
+    if (startGame(false)) return true;
+    endGame();
+    if (!running) return false;
+
+    logOpenBlock("Restoring the running game", "GM::loadGame()");
+    createParticleEngines();
+    const bool restored = unserialize(kept);
+    if (restored) restartAnimations();
+    arrpFirstUniqueSpawned = firstUnique;
+    arrpSecondUniqueSpawned = secondUnique;
+    rebaseGameClock();
+    if (restored)
+        showMsgDirect(kMsgCouldNotLoad);
+    else
+        logError("The running game could not be restored", "GM::loadGame()");
+    JLog::closeBlock(2);
+    return restored;
+}

@@ -1,0 +1,406 @@
+// The save game over the shipped content: save, load and save again in every mode gives the same
+// bytes; a second save replaces the first; a save that cannot be written keeps the earlier one; a
+// save that cannot be read, whatever is wrong with it, leaves the running game as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <zlib.h>
+
+#include "battlescape/battle.h"
+#include "data/data_loaders.h"
+#include "data/item_data.h"
+#include "effects/particle2d_data.h"
+#include "engine/root.h"
+#include "game/gm.h"
+#include "game/mission_console.h"
+#include "game/startup.h"
+#include "interface/command_ids.h"
+#include "support/screen_harness.h"
+#include "toolkit/game_time.h"
+#include "toolkit/gzstream.h"
+#include "toolkit/savestream.h"
+#include "world/battle_hooks.h"
+#include "world/battlescape.h"
+#include "world/item.h"
+#include "world/scorekeeper.h"
+#include "world/settings.h"
+#include "world/world_objects.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every load keeps and may restore the running game: under the sanitizers fewer damaged files.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kFlips = 6, kCuts = 8;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kFlips = 6, kCuts = 8;
+#else
+constexpr int kFlips = 40, kCuts = 20;
+#endif
+#else
+constexpr int kFlips = 40, kCuts = 20;
+#endif
+
+/// A game mode as the saves are tested in it. The Cataclysm mode and a mod are one row each.
+struct SaveMode {
+    const char* name;
+    int mode;
+    const char* data;  ///< the data folder below content/
+};
+const SaveMode kSaveModes[] = {
+    {"sandbox", GAME_SANDBOX, "data"},
+    {"arrp", GAME_ARRP, "data"},
+    {"area51", GAME_AREA51, "data"},
+    {"exodus", GAME_EXODUS, "data"},
+};
+
+std::string fileBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+void writeFile(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+/// The uncompressed bytes of a gzip file ("" when it cannot be read whole).
+std::string gunzip(const fs::path& p) {
+    gzifstream in(p.string(), std::ios::in | std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return in.rdbuf()->failed() ? std::string() : s.str();
+}
+void gzipTo(const fs::path& p, const std::string& bytes) {
+    gzFile f = gzopen(p.string().c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    gzwrite(f, bytes.data(), static_cast<unsigned>(bytes.size()));
+    gzclose(f);
+}
+
+class GameSaveTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        // The working folder's "core" is the shipped one entry by entry, so that the save's own
+        // folder is made in the scratch folder and never in the source tree.
+        fs::remove("core");
+        fs::create_directory("core");
+        for (const auto& entry : fs::directory_iterator(fs::path(VANGUARD_SOURCE_DIR) / "content" / "core"))
+            if (entry.path().filename() != "save")
+                fs::create_directory_symlink(entry.path(), fs::path("core") / entry.path().filename());
+        savedHooks = battleHooks;
+        installGameHooks();
+        const auto show = battleHooks.showMsgDirect;
+        battleHooks.showMsgDirect = [this, show](int index) {
+            shown.push_back(index);
+            if (show) show(index);
+        };
+        savedLoader = datasetLoader;
+        savedDataFolder = dataFolder;
+        savedGM = gm;
+    }
+    void TearDown() override {
+        // The consoles' particles point into the records that the game manager frees.
+        if (missionConsole) root().removeChild(missionConsole);
+        manager.reset();
+        gm = savedGM;
+        datasetLoader = savedLoader;
+        dataFolder = savedDataFolder;
+        battleHooks = savedHooks;
+        resetSettings();
+        ScreenTest::TearDown();
+    }
+
+    /// The program as the entry point prepares it, in the mode, and the mode's battle under way
+    /// in the player's turn of round 1.
+    void startIn(const SaveMode& m) {
+        dataFolder = (fs::path(VANGUARD_SOURCE_DIR) / "content" / m.data).string();
+        gameMode = m.mode;
+        noHelp = true;
+        noAudio = true;
+        clockSeedSource = [] { return 4242; };
+        // The harness' own window particles give way to the whole of the game's data.
+        Particle2D::clearParticles();
+        datasetLoader = [] { return DataLoaders::loadDataset(); };
+        manager = std::make_unique<GM>();
+        gm = manager.get();
+        ASSERT_TRUE(manager->initialize());
+        ASSERT_TRUE(manager->startGame(true));
+        // The brief is up, so the battle runs here as the map view would run it.
+        auto* battle = dynamic_cast<Battle*>(battleScape);
+        ASSERT_NE(battle, nullptr);
+        for (int i = 0; i < 2000 && battle->getPhase() != PHASE_FACTION_ACTS; ++i) {
+            gameTime += 14;
+            battle->update();
+        }
+        ASSERT_EQ(battleScape->getPhase(), PHASE_FACTION_ACTS) << m.name;
+        // What the start of the turn showed (no hostile in sight to label) is not the save's.
+        shown.clear();
+    }
+    /// The running game as the save would hold it.
+    std::string memoryImage() const {
+        std::ostringstream out(std::ios::binary);
+        manager->serialize(out);
+        return out.str();
+    }
+    /// F9 as the map view carries it out once closed.
+    bool load() {
+        shown.clear();
+        return manager->loadGame();
+    }
+    std::vector<std::string> errors() const { return entriesAt(LOG_ERROR); }
+
+    const fs::path save = "core/save/savegame";
+    std::unique_ptr<GM> manager;
+    std::vector<int> shown;
+
+private:
+    BattleHooks savedHooks;
+    std::function<bool()> savedLoader;
+    std::string savedDataFolder;
+    GM* savedGM = nullptr;
+};
+
+class GameSaveModeTest : public GameSaveTest, public ::testing::WithParamInterface<SaveMode> {};
+
+TEST_P(GameSaveModeTest, SaveLoadSaveGivesTheSameBytes) {
+    startIn(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string before = memoryImage();
+    manager->serialize();
+    EXPECT_EQ(shown, std::vector<int>{128});
+    ASSERT_TRUE(fs::exists(save));
+    EXPECT_EQ(gunzip(save), before);
+    const std::string file = fileBytes(save);
+
+    ASSERT_TRUE(load());
+    EXPECT_EQ(shown, std::vector<int>{130});
+    ASSERT_NE(battleScape, nullptr);
+    ASSERT_NE(gameData, nullptr);
+    EXPECT_EQ(battleScape->getPhase(), PHASE_FACTION_ACTS);
+    EXPECT_EQ(memoryImage(), before);
+    manager->serialize();
+    EXPECT_EQ(fileBytes(save), file);
+    EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, GameSaveModeTest, ::testing::ValuesIn(kSaveModes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameSaveTest, SavingTwiceKeepsTheSecond) {
+    startIn(kSaveModes[0]);
+    ASSERT_FALSE(HasFatalFailure());
+    manager->serialize();
+    scorekeeper.addStat(0, "second save", 7);
+    const std::string second = memoryImage();
+    manager->serialize();
+    EXPECT_EQ(gunzip(save), second);
+    EXPECT_FALSE(fs::exists("core/save/savegame.tmp"));
+    ASSERT_TRUE(load());
+    EXPECT_EQ(memoryImage(), second);
+}
+
+// A save that failed used to show "saved", never made "core/save" and wrote over the old save in
+// place.
+TEST_F(GameSaveTest, ASaveThatCannotBeWrittenKeepsTheEarlierOne) {
+    startIn(kSaveModes[0]);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(fs::exists("core/save"));
+    manager->serialize();
+    ASSERT_TRUE(fs::exists(save));
+    const std::string earlier = fileBytes(save);
+    // A folder where the stream writes before it renames (root may write anywhere else).
+    fs::create_directory("core/save/savegame.tmp");
+    scorekeeper.addStat(0, "lost", 1);
+    shown.clear();
+    manager->serialize();
+    EXPECT_EQ(shown, std::vector<int>{127});
+    EXPECT_EQ(fileBytes(save), earlier);
+    EXPECT_EQ(errors(), std::vector<std::string>{
+                            "Save failed, \"core/save/savegame\" could not be written | GM::serialize()"});
+    EXPECT_NE(battleScape, nullptr);
+}
+
+// F9 used to end the running game before reading the save, and a missing or damaged save ended
+// the program.
+TEST_F(GameSaveTest, ADamagedSaveLeavesTheRunningGameAsItWas) {
+    startIn(kSaveModes[0]);
+    ASSERT_FALSE(HasFatalFailure());
+    manager->serialize();
+    const std::string good = gunzip(save);
+    ASSERT_FALSE(good.empty());
+    scorekeeper.addStat(0, "running", 3);
+    const std::string running = memoryImage();
+
+    struct Damage {
+        std::string name;
+        std::function<void()> make;
+    };
+    std::vector<Damage> table;
+    table.push_back({"no file", [&] { fs::remove(save); }});
+    for (int i = 1; i <= kCuts; ++i) {
+        const size_t at = good.size() * static_cast<size_t>(i) / (kCuts + 1);
+        table.push_back({"cut at " + std::to_string(at), [&, at] { gzipTo(save, good.substr(0, at)); }});
+    }
+    table.push_back({"cut after the last section", [&] { gzipTo(save, good.substr(0, good.size() - 1)); }});
+    table.push_back({"a byte past the last section", [&] { gzipTo(save, good + '\0'); }});
+    table.push_back({"a slot count of 2^31", [&] {
+                         std::string b = good;
+                         b[3] = static_cast<char>(0x80);
+                         gzipTo(save, b);
+                     }});
+    table.push_back({"not gzip", [&] { writeFile(save, good); }});
+    table.push_back({"gzip cut before its trailer", [&] {
+                         gzipTo(save, good);
+                         const std::string z = fileBytes(save);
+                         writeFile(save, z.substr(0, z.size() - 4));
+                     }});
+    for (const Damage& d : table) {
+        SCOPED_TRACE(d.name);
+        d.make();
+        const std::string file = fs::exists(save) ? fileBytes(save) : std::string();
+        EXPECT_TRUE(load());
+        EXPECT_EQ(shown, std::vector<int>{129});
+        EXPECT_FALSE(errors().empty());
+        EXPECT_EQ(memoryImage(), running);
+        EXPECT_NE(gameData, nullptr);
+        EXPECT_EQ(fs::exists(save) ? fileBytes(save) : std::string(), file);
+    }
+}
+
+TEST_F(GameSaveTest, ASaveWithoutABattleIsRefused) {
+    startIn(kSaveModes[0]);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string running = memoryImage();
+    // The four managers of the running game, then the battle's byte 0 and empty scores.
+    std::ostringstream noBattle(std::ios::binary);
+    entityManager.serialize(noBattle);
+    itemManager.serialize(noBattle);
+    propManager.serialize(noBattle);
+    factionManager.serialize(noBattle);
+    writeBinary(noBattle, false);
+    Scorekeeper().serialize(noBattle);
+    fs::create_directories("core/save");
+    gzipTo(save, noBattle.str());
+    EXPECT_TRUE(load());
+    EXPECT_EQ(shown, std::vector<int>{129});
+    EXPECT_EQ(errors(),
+              std::vector<std::string>{"Load failed, the save holds no battle | GM::unserialize()"});
+    EXPECT_EQ(memoryImage(), running);
+}
+
+TEST_F(GameSaveTest, FlippedBytesGiveMessage129OrAGameNeverACrash) {
+    startIn(kSaveModes[0]);
+    ASSERT_FALSE(HasFatalFailure());
+    manager->serialize();
+    const std::string z = fileBytes(save);
+    const std::string running = memoryImage();
+    const int flips = kFlips;
+    // After the 10-byte gzip header, spread over the file.
+    for (int i = 0; i < flips; ++i) {
+        const size_t at = 10 + (z.size() - 10) * static_cast<size_t>(i) / flips;
+        std::string bad = z;
+        bad[at] = static_cast<char>(bad[at] ^ (1 << (i % 8)));
+        writeFile(save, bad);
+        SCOPED_TRACE("byte " + std::to_string(at));
+        ASSERT_TRUE(load());
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(shown[0] == 129 || shown[0] == 130) << shown[0];
+        if (shown[0] == 129) {
+            EXPECT_EQ(memoryImage(), running);
+        }
+        // Back to the game this table damages.
+        writeFile(save, z);
+        ASSERT_TRUE(load());
+    }
+}
+
+// Every place a missing record was named gave a notice of its own, and records missing in the
+// battle's and the scores' sections were noted but let through.
+TEST_F(GameSaveTest, ASaveNamingAnItemTheDataLacksIsRefusedWithOneNotice) {
+    startIn(kSaveModes[0]);
+    ASSERT_FALSE(HasFatalFailure());
+    manager->serialize();
+    const std::string running = memoryImage();
+    // An item kind the game holds more than once gets a name no record has.
+    std::string bytes = gunzip(save);
+    std::vector<std::string> renamed;
+    for (size_t slot = 0; slot < itemManager.getSlotCount() && renamed.empty(); ++slot) {
+        const Item* item = itemManager.getInSlot(slot);
+        if (!item || !item->getData()) continue;
+        const std::string tag = item->getData()->tag;
+        if (tag.size() < 2) continue;
+        std::ostringstream prefix(std::ios::binary);
+        writeString(prefix, tag);
+        const std::string gone = std::string(tag.size() - 1, 'Q') + "?";
+        std::ostringstream replacement(std::ios::binary);
+        writeString(replacement, gone);
+        size_t at = 0, count = 0;
+        while ((at = bytes.find(prefix.str(), at)) != std::string::npos) {
+            bytes.replace(at, prefix.str().size(), replacement.str());
+            ++count;
+        }
+        if (count > 1) renamed.push_back(gone);
+    }
+    ASSERT_EQ(renamed.size(), 1u);
+    gzipTo(save, bytes);
+    const int firstEntry = JLog::entryCount();
+    EXPECT_TRUE(load());
+    EXPECT_EQ(shown, std::vector<int>{129});
+    std::vector<std::string> notices;
+    for (int i = firstEntry; i < JLog::entryCount(); ++i)
+        if (JLog::entry(i).level == LOG_NOTICE) notices.push_back(JLog::entry(i).text);
+    EXPECT_EQ(notices, std::vector<std::string>{"Data missing for object \"" + renamed[0] + "\""});
+    ASSERT_FALSE(errors().empty());
+    EXPECT_EQ(errors().back(), "Load failed, saved data objects could not be found | GM::unserialize()");
+    EXPECT_EQ(memoryImage(), running);
+}
+
+}  // namespace
+
+namespace {
+
+// The keys as the player gives them: the brief closed with Return, F8, F9 on a damaged save,
+// then F9 on the good one; each leaves its message on the strip's row.
+TEST_F(GameSaveTest, SaveAndLoadKeysShowTheirMessagesOnTheStrip) {
+    startIn(kSaveModes[0]);
+    ASSERT_FALSE(HasFatalFailure());
+    applyPendingDomains();
+    ASSERT_TRUE(command(CMD_CONTINUE));
+    step(40);
+    // The message strip's row.
+    const auto stripRow = [] { return screenText({0, 0, 160, 1}); };
+    const auto stepUntil = [&stripRow](const std::string& text) {
+        for (int i = 0; i < 800; ++i) {
+            if (stripRow().find(text) != std::string::npos) return true;
+            step();
+        }
+        return false;
+    };
+    ASSERT_TRUE(command(CMD_GAME_SAVE));
+    EXPECT_TRUE(stepUntil("Game saved.")) << stripRow();
+    const std::string saved = fileBytes(save);
+    const std::string running = memoryImage();
+
+    writeFile(save, "no save at all");
+    ASSERT_TRUE(command(CMD_GAME_LOAD));
+    EXPECT_TRUE(stepUntil("could not load")) << stripRow();
+    EXPECT_EQ(memoryImage(), running);
+    EXPECT_EQ(fileBytes(save), "no save at all");
+
+    writeFile(save, saved);
+    ASSERT_TRUE(command(CMD_GAME_LOAD));
+    EXPECT_TRUE(stepUntil("Game loaded.")) << stripRow();
+    EXPECT_EQ(memoryImage(), running);
+}
+
+}  // namespace
