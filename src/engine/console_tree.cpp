@@ -14,8 +14,10 @@ namespace {
 // walk (any XTreeHold) is under way a removed console is only detached: it is kept alive here,
 // its slot in the parent's list left empty, until the outermost hold has ended.
 int walkDepth = 0;
-std::vector<std::unique_ptr<XConsole>> graveyard;
+// Declared before the graveyard, so it outlives it: the program may end inside a walk (F4 quits
+// from a key's input), and the waiting consoles' destructors still take themselves off this list.
 std::vector<XConsole*> parentsToCompact;
+std::vector<std::unique_ptr<XConsole>> graveyard;
 
 void sweepRemovedConsoles() {
     if (walkDepth != 0) return;

@@ -1,6 +1,7 @@
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -161,6 +162,24 @@ TEST_F(ConsoleTreeTest, AConsoleDeletedDuringAWalkIsNotTouchedAfterIt) {
     root.update();
     root.update();
     EXPECT_EQ(calls, (std::vector<std::string>{"p:up", "p:up"}));
+}
+
+// The program can end inside a walk (F4 quits from a key's input). The consoles still waiting
+// for the walk's end were deleted at exit after the list of parents to compact, and their
+// destructors took themselves off that freed list.
+void endTheProgramInsideAWalk() {
+    auto* root = new XRoot(20, 10);  // left to the exit, as the game's root is
+    auto* p = new Probe(root, "p");
+    auto* c = new Probe(p, "c");
+    p->onUpdate = [p, c] {
+        p->removeChild(c);
+        std::exit(0);
+    };
+    root->update();
+}
+
+TEST_F(ConsoleTreeTest, ProgramEndingInsideAWalkFreesTheWaitingConsolesCleanly) {
+    EXPECT_EXIT(endTheProgramInsideAWalk(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ConsoleTreeTest, BlitClipsSkipsKeyedCellsAndBlendsWhenTranslucent) {
