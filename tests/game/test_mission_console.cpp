@@ -119,6 +119,10 @@ TEST_F(MissionConsoleTest, EveryBindingRegistersAndEveryIdHasOne) {
     EXPECT_EQ(inlineColors.size(), 10u);
 }
 
+// The ids the players' key table is written in.
+static_assert(CMD_CMD_OPEN == 6 && CMD_INTERFACEMSG == 16 && CMD_STOP_MOVE == 41 && CMD_MOVE_UP == 45 &&
+              CMD_UNLAB_HOSTILE == 101);
+
 TEST_F(MissionConsoleTest, KeysGiveTheirIdsByTheLiveDomains) {
     // On the brief only domains 0 and 1 are live; Return leaves it for the map and the HUD.
     EXPECT_EQ(idsOf(SDLK_SPACE), (std::vector<int>{CMD_INTERFACEMSG}));
@@ -171,6 +175,8 @@ TEST_F(MissionConsoleTest, QuitAlwaysActsTheOthersWaitForThePlayersTurn) {
     // A unit on the move blocks input.
     playerActs();
     battleScape->addState(std::make_unique<BattleState>());
+    EXPECT_EQ(idsOf(SDLK_F8), std::vector<int>{CMD_GAME_SAVE});
+    EXPECT_EQ(idsOf(SDLK_F4), std::vector<int>{CMD_GAME_QUIT});
     EXPECT_FALSE(command(CMD_GAME_SAVE));
     EXPECT_FALSE(command(CMD_TOG_FPS));
     EXPECT_TRUE(command(CMD_GAME_QUIT));
