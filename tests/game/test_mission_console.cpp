@@ -1,9 +1,10 @@
 // The mission console: the whole command table registered without a clash, synthetic key events
-// turned into command ids by the live input domains, the game-level commands with their battle
-// gate, and the volume and mute table.
+// turned into command ids by the live input domains, the debug switch as a key, the game-level
+// commands with their battle gate, and the volume and mute table.
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -65,10 +66,10 @@ protected:
         battleScape->phase = PHASE_FACTION_ACTS;
     }
 
-    /// The ids a key press (or release) sends through the live domains, with modifiers held.
-    std::vector<int> idsOf(int sym, int mods = 0, bool release = false) {
-        std::vector<int> ids;
-        commandMgr->setCommandTarget([&](const Command& c) { ids.push_back(c.id); });
+    /// A key pressed and released with modifiers held; beforeKey(type) runs before each of the
+    /// key's own two events, and with 0 once it is released.
+    static void stroke(
+        int sym, int mods, const std::function<void(int)>& beforeKey = [](int) {}) {
         const std::pair<int, int> modKeys[] = {
             {KMOD_LSHIFT, SDLK_LSHIFT}, {KMOD_LCTRL, SDLK_LCTRL}, {KMOD_LALT, SDLK_LALT}};
         const auto send = [&](int type, int key) {
@@ -80,14 +81,23 @@ protected:
         };
         for (const auto& [mod, key] : modKeys)
             if (mods & mod) send(SDL_KEYDOWN, key);
-        ids.clear();
-        send(SDL_KEYDOWN, sym);
-        const std::vector<int> pressed = ids;
-        ids.clear();
-        send(SDL_KEYUP, sym);
-        if (!release) ids = pressed;
+        for (int type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            beforeKey(type);
+            send(type, sym);
+        }
+        beforeKey(0);
         for (const auto& [mod, key] : modKeys)
             if (mods & mod) send(SDL_KEYUP, key);
+    }
+
+    /// The ids a key press (or release) sends through the live domains, with modifiers held.
+    std::vector<int> idsOf(int sym, int mods = 0, bool release = false) {
+        std::vector<int> ids;
+        bool recording = false;
+        commandMgr->setCommandTarget([&](const Command& c) {
+            if (recording) ids.push_back(c.id);
+        });
+        stroke(sym, mods, [&](int type) { recording = type == (release ? SDL_KEYUP : SDL_KEYDOWN); });
         commandMgr->setCommandTarget(nullptr);
         return ids;
     }
@@ -167,6 +177,18 @@ TEST_F(MissionConsoleTest, KeysGiveTheirIdsByTheLiveDomains) {
     EXPECT_EQ(idsOf(SDLK_F10), std::vector<int>{});
     EXPECT_EQ(idsOf(SDLK_ESCAPE), (std::vector<int>{CMD_INV_CANCEL}));
     leaveInputDomain();
+}
+
+TEST_F(MissionConsoleTest, CtrlShiftF8SwitchesTheCheatKeysWithDebugMode) {
+    EXPECT_TRUE(command(CMD_CONTINUE));
+    playerActs();
+    for (bool on : {true, false}) {
+        stroke(SDLK_F8, KMOD_LCTRL | KMOD_LSHIFT);
+        EXPECT_EQ(debugMode, on);
+        applyPendingDomains();
+        EXPECT_EQ(liveDomains(), on ? "0 1 2 3 4" : "0 1 2 4");
+        EXPECT_EQ(idsOf(SDLK_1, KMOD_LCTRL), on ? std::vector<int>{CMD_UNLIM_TU} : std::vector<int>{});
+    }
 }
 
 TEST_F(MissionConsoleTest, QuitAlwaysActsTheOthersWaitForThePlayersTurn) {
