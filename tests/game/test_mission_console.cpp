@@ -1,10 +1,11 @@
 // The mission console: the whole command table registered without a clash, synthetic key events
 // turned into command ids by the live input domains, the debug switch as a key, the game-level
-// commands with their battle gate, and the volume and mute table.
+// commands with their battle gate, the volume and mute table, and muting through the stop-all.
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -248,6 +249,20 @@ TEST_F(MissionConsoleTest, VolumeAndMuteKeepTheirBounds) {
     EXPECT_EQ(masterVolume, 0);
     EXPECT_TRUE(soundMuted);
     EXPECT_EQ(messages, (std::vector<std::pair<int, std::string>>{{124, "0"}}));
+}
+
+TEST_F(MissionConsoleTest, MutingForgetsTheSharedLoopsSoTheyStartAgain) {
+    playerActs();
+    auto group = std::make_unique<SoundGroupData>();
+    group->groupType = SOUND_GROUP_CONTINU;
+    group->users = 2;
+    soundGroupCompendium.push_back(std::move(group));
+    EXPECT_TRUE(command(CMD_TOG_SOUND));
+    EXPECT_EQ(soundGroupCompendium[0]->users, 0);
+    soundGroupCompendium[0]->users = 1;
+    EXPECT_TRUE(command(CMD_TOG_SOUND));
+    EXPECT_EQ(soundGroupCompendium[0]->users, 1) << "unmuting stops nothing";
+    soundGroupCompendium.clear();
 }
 
 TEST_F(MissionConsoleTest, WithoutAudioTheSoundKeysAreHandledSilently) {
