@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Mods the game refuses before the game manager exists: a missing mod folder, a release file with
-# another key, one without a release line, a blank after the key, and a mod of another release.
+# Mods the game refuses before the game manager exists: a missing mod folder (also the empty name
+# of "-mod:"), a release file with another key, one without a release line, a blank after the key,
+# and a mod of another release.
 # Each ends with code 1 once the error screen is dismissed (here by the window's close request),
 # names the file in run.log's last entry (the mismatch writes nothing), and leaves
 # "helphistory.bin" and the save as they were. Headless: SDL's dummy drivers.
@@ -58,6 +59,8 @@ run() {
 }
 
 run nosuch 'Unable to open data-nosuch/maps/cataclysm_version.xt | main()'
+# "-mod:" names the folder "data-", which is not there either.
+run '' 'Unable to open data-/maps/cataclysm_version.xt | main()'
 run other 'data-other/maps/cataclysm_version.xt contains unrecognized script command beginning line 2: "[OTHER_KEY]R9.4" | main()'
 run noline 'data-noline/maps/cataclysm_version.xt does not contain required version info | main()'
 run blank 'data-blank/maps/cataclysm_spawning.xt contains undecipherable script command in line 1: "[QUARROW_RELEASE]" | cataclysmBreakScriptVar()'

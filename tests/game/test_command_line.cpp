@@ -1,14 +1,18 @@
 // The command line as a table of argument lists and the settings they give; the mod's release
-// file on scratch files; the help history's file, whole, empty, miscounted and cut short.
+// file on scratch files, and the start-up screen of another release; the help history's file,
+// whole, empty, miscounted and cut short.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "data/data_loaders.h"
+#include "engine/engine.h"
 #include "game/command_line.h"
 #include "game/help_history.h"
 #include "game/release_check.h"
+#include "interface/program_texts.h"
 #include "interface/window_services.h"
 #include "support/log_capture.h"
 #include "support/scratch_files.h"
@@ -115,6 +119,27 @@ TEST_F(ReleaseCheckTest, MismatchTextNamesBothReleases) {
         releaseMismatchText("R9.3"),
         "Unable to load mod created for Quarrow R9.3 (you are using Quarrow R9.4)\nPlease update the mod or "
         "use the proper Quarrow version");
+}
+
+TEST_F(ReleaseCheckTest, OnlyAnotherReleaseEndsOnTheStartUpScreen) {
+    std::filesystem::create_directories(scratch.path() / "maps");
+    dataFolder = scratch.path().string();
+    scratch.write("maps/cataclysm_version.xt", "[QUARROW_RELEASE]" + programRelease + "\n");
+    checkModRelease();
+    EXPECT_FALSE(modVersionMismatch);
+    EXPECT_TRUE(entriesAt(LOG_FATAL).empty());
+
+    // Without a window the screen's text goes to standard error; no FATAL entry is written.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    scratch.write("maps/cataclysm_version.xt", "[QUARROW_RELEASE]R9.3\n");
+    EXPECT_EXIT(
+        {
+            engine.destroyRoot();
+            checkModRelease();
+        },
+        ::testing::ExitedWithCode(1),
+        "^Unable to load mod created for Quarrow R9\\.3 \\(you are using Quarrow R9\\.4\\)\n"
+        "Please update the mod or use the proper Quarrow version\n$");
 }
 
 class HelpHistoryTest : public LogCapture {

@@ -1,13 +1,17 @@
 // The game manager: a failed dataset load, the map size of each mode, games started and ended in
 // a row (clean under the leak checker), the shared sound loops and the help history at the end
-// of a game, the font-set hook.
+// of a game, the font-set hook, and a Cataclysm game's scenario file on the brief and the results.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "battlescape/scenario_settings.h"
 #include "data/data_loaders.h"
 #include "effects/sound_data.h"
 #include "engine/engine.h"
@@ -18,9 +22,12 @@
 #include "game/map_view.h"
 #include "game/mission_console.h"
 #include "game/sideview.h"
+#include "interface/mission_brief.h"
+#include "interface/mission_results.h"
 #include "interface/window_services.h"
 #include "missions/spawners.h"
 #include "support/battle_map.h"
+#include "support/console_text.h"
 #include "support/scratch_files.h"
 #include "support/screen_harness.h"
 #include "toolkit/gzstream.h"
@@ -194,6 +201,93 @@ TEST_F(GMTest, FontSetChangeIsNamedOnlyDuringABattle) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].first, 131);
     EXPECT_EQ(messages[0].second, engine.getFontSetName());
+}
+
+/// The console's rows that hold anything, right-trimmed, by row number.
+std::map<int, std::string> filledRows(const XConsole& console) {
+    std::map<int, std::string> rows;
+    std::istringstream text(consoleText(console));
+    std::string row;
+    for (int y = 0; std::getline(text, row); ++y) {
+        row.erase(row.find_last_not_of(' ') + 1);
+        if (!row.empty()) rows[y] = row;
+    }
+    return rows;
+}
+
+/// A row's text starting at a column.
+std::string from(int column, const std::string& text) {
+    return std::string(static_cast<size_t>(column), ' ') + text;
+}
+
+TEST_F(GMTest, ACataclysmGameShowsItsScenarioOnTheBriefAndTheResults) {
+    {
+        std::ifstream in(std::string(VANGUARD_FIXTURES_DIR) + "/scenario_mod/maps/cataclysm_scenario.xt");
+        std::ostringstream text;
+        text << in.rdbuf();
+        data.write("maps/cataclysm_scenario.xt", text.str());
+    }
+    gameMode = GAME_CATACLYSM;
+    ASSERT_TRUE(manager->startGame(true));
+    auto* brief = new CMissionBrief(&root());
+    auto* results = new CMissionResults(&root());
+    results->setHidden(true);
+    step();
+    using Rows = std::map<int, std::string>;
+    const Rows kFoot = {
+        {56, from(30, resultsFutureLine)},
+        {58, from(55, resultsNewsLine)},
+    };
+    EXPECT_EQ(filledRows(*brief),
+              (Rows{
+                  {2, from(63, "Quarrow: The VANGUARD RL by Morvell")},
+                  {4, from(73, "Powered by Kiln")},
+                  {8, from(57, "You are playing a mod by Tamsin (Salt Flats v3)")},
+                  {25, from(75, "Salt Flats")},
+                  {27, from(52, "Two fireteams hold the pumping station on the salt flats")},
+                  {28, from(50, "while the convoy loads. Something moved under the evaporation")},
+                  {29, from(72, "ponds last night.")},
+                  {31, from(69, "Keep the pumps running.")},
+                  {33, from(68, "(Press Enter to Continue)")},
+                  {58, from(35,
+                            "This is an early alpha demo. See the README file for info. Press F1 or ? for "
+                            "in-game help.")},
+              }));
+    brief->setHidden(true);
+    // Only the score the scenario names is listed; no record writer, so no record line.
+    const Rows scorePage = {
+        {17, from(66, "(F10 to restart / F4 to quit)")},
+        {20, from(65, "Performance")},
+        {21, from(82, "Total Score: 0")},
+        {23, from(65, "Stats, VANGUARD")},
+        {24, from(65, "Shots Fired                   0")},
+        {26, from(65, "Stats, General")},
+    };
+    const struct {
+        bool victory;
+        Rows outcome;
+    } cases[] = {
+        {true,
+         {{5, from(59, "The convoy rolls out with every tank full.")},
+          {15, from(66, "Salt Flats: Mission Complete!")}}},
+        {false,
+         {{6, from(52, "The station goes dark and the convoy leaves without you.")},
+          {15, from(67, "Salt Flats: Mission Failed!")}}},
+    };
+    for (const auto& c : cases) {
+        results->setVictory(c.victory);
+        results->setHidden(false);
+        step();
+        Rows expected = c.outcome;
+        expected.insert(scorePage.begin(), scorePage.end());
+        expected.insert(kFoot.begin(), kFoot.end());
+        EXPECT_EQ(filledRows(*results), expected) << c.victory;
+    }
+    root().removeChild(brief);
+    root().removeChild(results);
+    // The scenario's names and score choices would outlast the test.
+    resetScenarioSettings();
+    resetScoreTables();
 }
 
 }  // namespace

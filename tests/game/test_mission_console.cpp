@@ -1,9 +1,11 @@
 // The mission console: the whole command table registered without a clash, synthetic key events
-// turned into command ids by the live input domains, the game-level commands with their battle
-// gate, and the volume and mute table.
+// turned into command ids by the live input domains, the debug switch as a key, the game-level
+// commands with their battle gate, the volume and mute table, and muting through the stop-all.
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -65,10 +67,10 @@ protected:
         battleScape->phase = PHASE_FACTION_ACTS;
     }
 
-    /// The ids a key press (or release) sends through the live domains, with modifiers held.
-    std::vector<int> idsOf(int sym, int mods = 0, bool release = false) {
-        std::vector<int> ids;
-        commandMgr->setCommandTarget([&](const Command& c) { ids.push_back(c.id); });
+    /// A key pressed and released with modifiers held; beforeKey(type) runs before each of the
+    /// key's own two events, and with 0 once it is released.
+    static void stroke(
+        int sym, int mods, const std::function<void(int)>& beforeKey = [](int) {}) {
         const std::pair<int, int> modKeys[] = {
             {KMOD_LSHIFT, SDLK_LSHIFT}, {KMOD_LCTRL, SDLK_LCTRL}, {KMOD_LALT, SDLK_LALT}};
         const auto send = [&](int type, int key) {
@@ -80,14 +82,23 @@ protected:
         };
         for (const auto& [mod, key] : modKeys)
             if (mods & mod) send(SDL_KEYDOWN, key);
-        ids.clear();
-        send(SDL_KEYDOWN, sym);
-        const std::vector<int> pressed = ids;
-        ids.clear();
-        send(SDL_KEYUP, sym);
-        if (!release) ids = pressed;
+        for (int type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            beforeKey(type);
+            send(type, sym);
+        }
+        beforeKey(0);
         for (const auto& [mod, key] : modKeys)
             if (mods & mod) send(SDL_KEYUP, key);
+    }
+
+    /// The ids a key press (or release) sends through the live domains, with modifiers held.
+    std::vector<int> idsOf(int sym, int mods = 0, bool release = false) {
+        std::vector<int> ids;
+        bool recording = false;
+        commandMgr->setCommandTarget([&](const Command& c) {
+            if (recording) ids.push_back(c.id);
+        });
+        stroke(sym, mods, [&](int type) { recording = type == (release ? SDL_KEYUP : SDL_KEYDOWN); });
         commandMgr->setCommandTarget(nullptr);
         return ids;
     }
@@ -118,6 +129,10 @@ TEST_F(MissionConsoleTest, EveryBindingRegistersAndEveryIdHasOne) {
                 combatLogConsole->isHidden());
     EXPECT_EQ(inlineColors.size(), 10u);
 }
+
+// The ids the players' key table is written in.
+static_assert(CMD_CMD_OPEN == 6 && CMD_INTERFACEMSG == 16 && CMD_STOP_MOVE == 41 && CMD_MOVE_UP == 45 &&
+              CMD_UNLAB_HOSTILE == 101);
 
 TEST_F(MissionConsoleTest, KeysGiveTheirIdsByTheLiveDomains) {
     // On the brief only domains 0 and 1 are live; Return leaves it for the map and the HUD.
@@ -165,12 +180,26 @@ TEST_F(MissionConsoleTest, KeysGiveTheirIdsByTheLiveDomains) {
     leaveInputDomain();
 }
 
+TEST_F(MissionConsoleTest, CtrlShiftF8SwitchesTheCheatKeysWithDebugMode) {
+    EXPECT_TRUE(command(CMD_CONTINUE));
+    playerActs();
+    for (bool on : {true, false}) {
+        stroke(SDLK_F8, KMOD_LCTRL | KMOD_LSHIFT);
+        EXPECT_EQ(debugMode, on);
+        applyPendingDomains();
+        EXPECT_EQ(liveDomains(), on ? "0 1 2 3 4" : "0 1 2 4");
+        EXPECT_EQ(idsOf(SDLK_1, KMOD_LCTRL), on ? std::vector<int>{CMD_UNLIM_TU} : std::vector<int>{});
+    }
+}
+
 TEST_F(MissionConsoleTest, QuitAlwaysActsTheOthersWaitForThePlayersTurn) {
     // No battle: F8 is not handled, F4 quits.
     EXPECT_FALSE(command(CMD_GAME_SAVE));
     // A unit on the move blocks input.
     playerActs();
     battleScape->addState(std::make_unique<BattleState>());
+    EXPECT_EQ(idsOf(SDLK_F8), std::vector<int>{CMD_GAME_SAVE});
+    EXPECT_EQ(idsOf(SDLK_F4), std::vector<int>{CMD_GAME_QUIT});
     EXPECT_FALSE(command(CMD_GAME_SAVE));
     EXPECT_FALSE(command(CMD_TOG_FPS));
     EXPECT_TRUE(command(CMD_GAME_QUIT));
@@ -220,6 +249,20 @@ TEST_F(MissionConsoleTest, VolumeAndMuteKeepTheirBounds) {
     EXPECT_EQ(masterVolume, 0);
     EXPECT_TRUE(soundMuted);
     EXPECT_EQ(messages, (std::vector<std::pair<int, std::string>>{{124, "0"}}));
+}
+
+TEST_F(MissionConsoleTest, MutingForgetsTheSharedLoopsSoTheyStartAgain) {
+    playerActs();
+    auto group = std::make_unique<SoundGroupData>();
+    group->groupType = SOUND_GROUP_CONTINU;
+    group->users = 2;
+    soundGroupCompendium.push_back(std::move(group));
+    EXPECT_TRUE(command(CMD_TOG_SOUND));
+    EXPECT_EQ(soundGroupCompendium[0]->users, 0);
+    soundGroupCompendium[0]->users = 1;
+    EXPECT_TRUE(command(CMD_TOG_SOUND));
+    EXPECT_EQ(soundGroupCompendium[0]->users, 1) << "unmuting stops nothing";
+    soundGroupCompendium.clear();
 }
 
 TEST_F(MissionConsoleTest, WithoutAudioTheSoundKeysAreHandledSilently) {

@@ -137,6 +137,35 @@ TEST_F(MissionPagesTest, BriefPrintsPageText) {
     }
 }
 
+TEST_F(MissionPagesTest, BriefOfTheLongerModesWrapsAroundColumnEighty) {
+    // A centred box 60 wide around column 80 holds columns 50 to 110: a line of 61 fits.
+    gameMode = GAME_AREA51;
+    EXPECT_EQ(
+        briefRows(),
+        with(kBriefTop, {
+                            {25, at(77, "AREA 51")},
+                            {27, at(51, "Alert! An VANGUARD squad returning from a mission has been")},
+                            {28, at(52, "rerouted to provide defensive support at a secret Area 51")},
+                            {29, at(50, "base. The facility has come under attack from an alien force")},
+                            {30, at(55, "of unknown size, possibly due to ongoing sensitive")},
+                            {31, at(51, "experiments aimed at reverse engineering alien technology.")},
+                            {33, at(68, "(Press Enter to Continue)")},
+                        }));
+    gameMode = GAME_EXODUS;
+    EXPECT_EQ(
+        briefRows(),
+        with(kBriefTop, {
+                            {25, at(77, "EXODUS")},
+                            {27, at(50, "It was over so fast. An unknown number of aliens descended on")},
+                            {28, at(53, "the city, terrorized its inhabitants, then mysteriously")},
+                            {29, at(51, "disappeared. Your first priority is to assist the National")},
+                            {30, at(50, "Guard in protecting and evacuating any survivors, and if you")},
+                            {31, at(50, "see any aliens, make them pay. Be careful though, we have yet")},
+                            {32, at(62, "to determine a motive for the attack.")},
+                            {34, at(68, "(Press Enter to Continue)")},
+                        }));
+}
+
 TEST_F(MissionPagesTest, BriefOfAModWithAManualSeed) {
     battleWithSeed(123456, true);
     gameMode = GAME_CATACLYSM;
@@ -244,6 +273,15 @@ TEST_F(ResultsTest, ScorePageWithTheRecordWrittenOnce) {
                         {56, at(30, resultsFutureLine)},
                         {58, at(55, resultsNewsLine)},
                     }));
+}
+
+TEST_F(ResultsTest, AVictoryWithoutScenarioTextsLeavesTheirRowsEmpty) {
+    gameMode = GAME_EXODUS;
+    const Rows rows = shown(true);
+    EXPECT_TRUE(writtenVictory);
+    EXPECT_EQ(Rows(rows.begin(), rows.find(20)), (Rows{{15, at(68, "EXODUS: Mission Complete!")},
+                                                       {17, at(66, "(F10 to restart / F4 to quit)")}}));
+    EXPECT_EQ(rows.at(21), at(82, "Total Score: 0"));
 }
 
 TEST_F(ResultsTest, ScenarioTextsAndARecordNotWritten) {
