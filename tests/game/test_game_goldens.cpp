@@ -23,6 +23,7 @@
 #include "interface/command_ids.h"
 #include "interface/layout.h"
 #include "interface/mission_results.h"
+#include "staged_mod.h"
 #include "support/console_text.h"
 #include "support/screen_harness.h"
 #include "toolkit/game_time.h"
@@ -226,37 +227,11 @@ TEST_F(KeyedGameTest, TheScriptsKeysShowThePanelTheMinilogAndTheStrip) {
     EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
 }
 
-/// A mod folder as the stage makes it: the shipped data, then each of the layers' files over it
-/// (a layer is a folder holding what it changes, as a mod below content/ does).
-fs::path stageMod(const std::string& name, const std::vector<fs::path>& layers) {
-    const fs::path data = fs::path(VANGUARD_SOURCE_DIR) / "content" / "data";
-    const fs::path mod = fs::absolute("data-" + name);
-    fs::remove_all(mod);
-    fs::create_directories(mod);
-    for (const auto& entry : fs::directory_iterator(data)) {
-        if (!entry.is_directory()) {
-            fs::create_symlink(entry.path(), mod / entry.path().filename());
-            continue;
-        }
-        fs::create_directory(mod / entry.path().filename());
-        for (const auto& file : fs::directory_iterator(entry.path()))
-            fs::create_symlink(file.path(), mod / entry.path().filename() / file.path().filename());
-    }
-    for (const fs::path& layer : layers)
-        for (const auto& file : fs::recursive_directory_iterator(layer)) {
-            if (file.is_directory()) continue;
-            const fs::path target = mod / fs::relative(file.path(), layer);
-            fs::remove(target);
-            fs::create_symlink(file.path(), target);
-        }
-    return mod;
-}
-
 // A mod whose battle ends at once: each mission's results page writes the next free record.
 TEST_F(KeyedGameTest, EachFinishedMissionOfAModWritesTheNextRecord) {
     const fs::path mod =
-        stageMod("emptyshore", {fs::path(VANGUARD_SOURCE_DIR) / "content" / "data-lighthouse",
-                                fs::path(VANGUARD_FIXTURES_DIR) / "mods" / "data-emptyshore"});
+        stageModFolder("emptyshore", {fs::path(VANGUARD_SOURCE_DIR) / "content" / "data-lighthouse",
+                                      fs::path(VANGUARD_FIXTURES_DIR) / "mods" / "data-emptyshore"});
     autoRun = true;
     start(GAME_CATACLYSM, mod.string().c_str());
     ASSERT_FALSE(HasFatalFailure());
