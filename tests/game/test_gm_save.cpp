@@ -21,6 +21,7 @@
 #include "game/mission_console.h"
 #include "game/startup.h"
 #include "interface/command_ids.h"
+#include "staged_mod.h"
 #include "support/screen_harness.h"
 #include "toolkit/game_time.h"
 #include "toolkit/gzstream.h"
@@ -56,10 +57,9 @@ struct SaveMode {
     const char* data;  ///< the data folder below content/
 };
 const SaveMode kSaveModes[] = {
-    {"sandbox", GAME_SANDBOX, "data"},
-    {"arrp", GAME_ARRP, "data"},
-    {"area51", GAME_AREA51, "data"},
-    {"exodus", GAME_EXODUS, "data"},
+    {"sandbox", GAME_SANDBOX, "data"},     {"arrp", GAME_ARRP, "data"},
+    {"area51", GAME_AREA51, "data"},       {"exodus", GAME_EXODUS, "data"},
+    {"cataclysm", GAME_CATACLYSM, "data"}, {"mod_lighthouse", GAME_CATACLYSM, "data-lighthouse"},
 };
 
 std::string fileBytes(const fs::path& p) {
@@ -123,7 +123,11 @@ protected:
     /// The program as the entry point prepares it, in the mode, and the mode's battle under way
     /// in the player's turn of round 1.
     void startIn(const SaveMode& m) {
-        dataFolder = (fs::path(VANGUARD_SOURCE_DIR) / "content" / m.data).string();
+        const fs::path content = fs::path(VANGUARD_SOURCE_DIR) / "content";
+        // A mod holds only what it changes: its folder is staged over the shipped data.
+        const std::string data = m.data;
+        dataFolder = data.rfind("data-", 0) == 0 ? stageModFolder(data.substr(5), {content / data}).string()
+                                                 : (content / data).string();
         gameMode = m.mode;
         noHelp = true;
         noAudio = true;

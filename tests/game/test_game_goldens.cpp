@@ -1,0 +1,260 @@
+// A battle played through the whole mission console by the player's keys over the shipped
+// content: what the panel, the minilog and the message strip show after each step; and the
+// records a mod's missions leave when they end by themselves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "battlescape/battle.h"
+#include "data/data_loaders.h"
+#include "effects/particle2d_data.h"
+#include "engine/mouse.h"
+#include "engine/root.h"
+#include "game/gm.h"
+#include "game/map_view.h"
+#include "game/mission_console.h"
+#include "game/startup.h"
+#include "interface/command_ids.h"
+#include "interface/layout.h"
+#include "interface/mission_results.h"
+#include "staged_mod.h"
+#include "support/console_text.h"
+#include "support/screen_harness.h"
+#include "toolkit/game_time.h"
+#include "world/battle_hooks.h"
+#include "world/battlescape.h"
+#include "world/entity.h"
+#include "world/faction.h"
+#include "world/settings.h"
+#include "world/world_objects.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kPanelX = 120;  ///< the panel's left column on the screen
+const fs::path kSavePath = "core/save/savegame";
+
+std::string bytesOf(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class KeyedGameTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        fs::remove("core");
+        fs::create_directory("core");
+        for (const auto& entry : fs::directory_iterator(fs::path(VANGUARD_SOURCE_DIR) / "content" / "core"))
+            if (entry.path().filename() != "save")
+                fs::create_directory_symlink(entry.path(), fs::path("core") / entry.path().filename());
+        savedHooks_ = battleHooks;
+        installGameHooks();
+        savedLoader_ = datasetLoader;
+        savedDataFolder_ = dataFolder;
+        savedGM_ = gm;
+    }
+    void TearDown() override {
+        if (missionConsole) root().removeChild(missionConsole);
+        manager.reset();
+        gm = savedGM_;
+        datasetLoader = savedLoader_;
+        dataFolder = savedDataFolder_;
+        battleHooks = savedHooks_;
+        resetSettings();
+        ScreenTest::TearDown();
+    }
+    void start(int mode, const char* data) {
+        dataFolder = (fs::path(VANGUARD_SOURCE_DIR) / "content" / data).string();
+        gameMode = mode;
+        noHelp = true;
+        noAudio = true;
+        cheatMode = true;
+        clockSeedSource = [] { return 4242; };
+        Particle2D::clearParticles();
+        datasetLoader = [] { return DataLoaders::loadDataset(); };
+        manager = std::make_unique<GM>();
+        gm = manager.get();
+        ASSERT_TRUE(manager->initialize());
+        ASSERT_TRUE(manager->startGame(true));
+        applyPendingDomains();
+    }
+    /// A row of the panel, its trailing blanks cut.
+    static std::string hudRow(int y) {
+        std::string out;
+        for (int x = 0; x < hudConsole->getWidth(); ++x) out += glyphText(hudConsole->getGlyph(x, y));
+        return out.erase(out.find_last_not_of(' ') + 1);
+    }
+    /// The panel's unit name, its TU row, its first "Pos=" row and its "Round=" row.
+    static std::string panelRows() {
+        std::string tu, pos, round;
+        for (int y = 0; y < hudConsole->getHeight(); ++y) {
+            const std::string r = hudRow(y);
+            if (tu.empty() && r.rfind("TU", 0) == 0) tu = r;
+            if (pos.empty() && r.rfind("Pos=", 0) == 0) pos = r;
+            if (r.rfind("Round=", 0) == 0) round = r;
+        }
+        return hudRow(2) + " | " + tu + " | " + pos + " | " + round;
+    }
+    /// The minilog's lines as the screen shows them, blank rows left out.
+    static std::string minilogLines() {
+        std::istringstream rows(
+            screenText(Rect(kPanelX + minilogRect.x, minilogRect.y, minilogRect.w, minilogRect.h)));
+        std::string out, r;
+        while (std::getline(rows, r)) {
+            r.erase(r.find_last_not_of(' ') + 1);
+            if (!r.empty()) out += r + "\n";
+        }
+        return out;
+    }
+    /// The message strip on row 0, trimmed.
+    static std::string stripRow() {
+        std::string r = screenText(Rect(0, 0, 120, 1));
+        r.erase(r.find_last_not_of(" \n") + 1);
+        return r.erase(0, std::min(r.size(), r.find_first_not_of(' ')));
+    }
+    Battle& battle() { return *static_cast<Battle*>(battleScape); }
+    bool playerMayAct() {
+        return battle().getCurrentFactionIndex() == 0 && battle().getPhase() == PHASE_FACTION_ACTS &&
+               !battle().isInputBlocked();
+    }
+    /// Steps until the player may give orders (at most `limit` steps).
+    bool untilPlayerActs(int limit = 20000) {
+        for (int i = 0; i < limit; ++i) {
+            step();
+            if (playerMayAct()) return true;
+        }
+        return false;
+    }
+
+    std::unique_ptr<GM> manager;
+
+private:
+    BattleHooks savedHooks_;
+    std::function<bool()> savedLoader_;
+    std::string savedDataFolder_;
+    GM* savedGM_ = nullptr;
+};
+
+// The keys the virtual-X script presses: Return, two moves, a snap shot whose cursor moves two
+// cells east, the end of the turn, F8 and F9; in the sandbox with the set-up's clock pinned, so
+// the computer's turn plays the same every run.
+TEST_F(KeyedGameTest, TheScriptsKeysShowThePanelTheMinilogAndTheStrip) {
+    start(GAME_SANDBOX, "data");
+    ASSERT_FALSE(HasFatalFailure());
+    step(50);
+    command(CMD_CONTINUE);
+    applyPendingDomains();
+    ASSERT_TRUE(untilPlayerActs());
+    step(5);
+    EXPECT_EQ(panelRows(), "Tove Dahl | TU          64 | Pos=1,28,0 (N) | Round=1   Hour=12");
+
+    // The first key walks north; the second only turns east.
+    command(CMD_MOVE_N);
+    ASSERT_TRUE(untilPlayerActs());
+    command(CMD_MOVE_E);
+    ASSERT_TRUE(untilPlayerActs());
+    step(5);
+    EXPECT_EQ(panelRows(), "Tove Dahl | TU          64 | Pos=1,27,0 (E) | Round=1   Hour=12");
+
+    // The pointer two cells west of the hostile in sight: two cursor steps east put it there.
+    auto* view = static_cast<CMap*>(mapConsole);
+    Entity* alien = nullptr;
+    for (const Handle<Faction>& f : battle().getFactions())
+        if (f.get() != battle().getFaction(0).get())
+            for (const Handle<Entity>& m : f->getMembers())
+                if (m.get() && !m->isDead() && battle().getFaction(0)->seesEntity(m)) alien = m.get();
+    ASSERT_NE(alien, nullptr);
+    Pos3D aim;
+    alien->getCenter(aim);
+    pointAt(view->toScreen(Pos2D(aim.x - 2 + view->viewOffset.x, aim.y + view->viewOffset.y)));
+    view->setZView(aim.z);
+    step();
+    command(CMD_ATTACK_SNA_R);
+    applyPendingDomains();
+    for (int id : {CMD_SHIFT_E, CMD_SHIFT_E}) {
+        step(20);
+        command(id);
+    }
+    step(20);
+    EXPECT_EQ(view->previewTarget, aim);
+    command(CMD_TARG_CONF_KEY);
+    applyPendingDomains();
+    ASSERT_TRUE(untilPlayerActs());
+    step(5);
+    const std::string log = minilogLines();
+    EXPECT_EQ(log.substr(log.rfind("Greyl Soldier is in sight again.")),
+              "Greyl Soldier is in sight again.\n"
+              "Tove Dahl snaps off a shot from her\n"
+              "  Pistol.\n");
+
+    // The other sides' turn hides the panel, and F8 waits for the player.
+    command(CMD_END_TURN);
+    applyPendingDomains();
+    for (int i = 0; i < 2000 && battle().getCurrentFactionIndex() == 0; ++i) step();
+    step();
+    EXPECT_EQ(hudRow(22), "  HIDDEN MOVEMENT");
+    command(CMD_GAME_SAVE);
+    EXPECT_FALSE(fs::exists(kSavePath));
+    ASSERT_TRUE(untilPlayerActs());
+    step(5);
+    const std::string round2 = "Tove Dahl | TU          64 | Pos=1,27,0 (N) | Round=2   Hour=12";
+    EXPECT_EQ(panelRows(), round2);
+
+    command(CMD_GAME_SAVE);
+    step();
+    EXPECT_EQ(stripRow(), "Game saved.");
+    ASSERT_TRUE(fs::exists(kSavePath));
+    const std::string saved = bytesOf(kSavePath);
+
+    // F9 closes the view, reads the save and opens the view on it.
+    command(CMD_GAME_LOAD);
+    applyPendingDomains();
+    for (int i = 0; i < 2000 && (view->getState() != CONSOLE_SHOWN || !playerMayAct()); ++i) step();
+    step(100);
+    EXPECT_EQ(stripRow(), "Game loaded.");
+    EXPECT_EQ(panelRows(), round2);
+    EXPECT_EQ(bytesOf(kSavePath), saved);
+    EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
+}
+
+// A mod whose battle ends at once: each mission's results page writes the next free record.
+TEST_F(KeyedGameTest, EachFinishedMissionOfAModWritesTheNextRecord) {
+    const fs::path mod =
+        stageModFolder("emptyshore", {fs::path(VANGUARD_SOURCE_DIR) / "content" / "data-lighthouse",
+                                      fs::path(VANGUARD_FIXTURES_DIR) / "mods" / "data-emptyshore"});
+    autoRun = true;
+    start(GAME_CATACLYSM, mod.string().c_str());
+    ASSERT_FALSE(HasFatalFailure());
+    for (const char* expected : {"records/mission0001.htm", "records/mission0002.htm"}) {
+        SCOPED_TRACE(expected);
+        step(20);
+        command(CMD_CONTINUE);
+        applyPendingDomains();
+        for (int i = 0; i < 5000 && resultsConsole->isHidden(); ++i) step();
+        ASSERT_FALSE(resultsConsole->isHidden());
+        EXPECT_LE(battleScape->getRound(), 3);
+        EXPECT_TRUE(resultsConsole->isVictory());
+        step();
+        EXPECT_EQ(resultsConsole->getRecordPath(), expected);
+        ASSERT_TRUE(fs::exists(expected));
+        EXPECT_NE(bytesOf(expected).find("Empty Shore"), std::string::npos);
+        // F10 from the results page: a new battle and its brief.
+        command(CMD_GAME_NEW);
+        applyPendingDomains();
+        for (int i = 0; i < 2000 && !resultsConsole->isHidden(); ++i) step();
+        for (int i = 0; i < 2000 && battleScape && battleScape->getRound() != 1; ++i) step();
+    }
+    EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
+}
+
+}  // namespace
