@@ -72,10 +72,15 @@ void CMap::updateFirePreviews() {
         return;
     }
     waypoints.clear();
+    waypointAims.clear();
     std::vector<Cube> segments;
     previewClear = battleScape->getPOF(shooter, target, previewCells, previewCellFlags, previewCellHeights,
                                        &previewAimOffset, segments, &previewApex, targetingMode == 5);
-    for (const Cube& s : segments) waypoints.push_back(s.min);
+    // Each bend keeps the point it is aimed at: the last one is the aim point inside the target.
+    for (const Cube& s : segments) {
+        waypoints.push_back(s.min);
+        waypointAims.push_back(s.max);
+    }
     if (aiming && item && !inRange)
         previewClear = false;
     else

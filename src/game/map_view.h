@@ -128,7 +128,8 @@ public:
     bool previewClear = false, previewInRange = false;
     int previewApex = 0;
     Pos3D previewAimOffset;
-    /// A guided shot's waypoints and, at the same index, the aim offset within each cell.
+    /// A guided shot's waypoints, or the bends of the previewed arc up to its target, and at the
+    /// same index the aim offset within each cell.
     std::vector<Pos3D> waypoints, waypointAims;
     int lastWaypointTargetType = 0;
     // ---- The aim, set by the targeting commands: the item, the attack mode (0 melee, 1 snap,

@@ -354,6 +354,47 @@ TEST_F(MapTargetingTest, AGuidedWeaponTakesAsManyWaypointsAsItsValueAndEscapeUnw
     EXPECT_EQ(view->getInputMode(), CMD_DOMAIN_BS);
 }
 
+// The arc's preview used to keep only the cells of its bends: every leg of the lobbed round, the
+// last one too, aimed at the cell's floor corner and the round flew past whoever stood there.
+TEST_F(MapTargetingTest, ALobbedShotFliesEachLegOfThePreviewedArcToItsAimPoint) {
+    start({{"........"}, {"        "}, {"        "}});
+    Entity& shooter = actorAt({0, 0, 0}, 2);
+    ItemData& lobber = addRecord(itemCompendium, "Lobber");
+    lobber.targetingValue = -1;  // fired in an arc
+    lobber.range = 20;
+    Handle<Item> gun = WorldFactories::createItem(&lobber);
+    view->targetingItem = gun;
+    view->targetingMode = ATTACK_MODE_SNAP;
+    view->targetingMaxRange = 20;
+    view->setInputMode(CMD_DOMAIN_BS_TARGETING);
+    view->setPofPreview(true);
+    const Pos3D target(6, 0, 0);
+    pointAt(view->toScreen(Pos2D(target.x + view->viewOffset.x, target.y + view->viewOffset.y)));
+    view->update();
+    ASSERT_EQ(view->previewTarget, target);
+    ASSERT_TRUE(view->previewClear);
+
+    std::vector<Pos3D> cells;
+    std::vector<int> blockers, steps;
+    std::vector<Cube> arc;
+    Pos3D aim;
+    int apex = 0;
+    ASSERT_TRUE(battle->getPOF(shooter.getHandle(), target, cells, blockers, steps, &aim, arc, &apex, false));
+    ASSERT_GE(arc.size(), 2u);  // bends before the target, each with its own aim point
+    EXPECT_EQ(view->previewAimOffset, aim);
+
+    order(CMD_TARG_CONF_KEY);
+    ASSERT_EQ(battle->getStateCount(), 1);
+    const auto* shot = dynamic_cast<const SEntityShoot*>(battle->states.back().get());
+    ASSERT_NE(shot, nullptr);
+    // The shot flies to its first leg's end now and to the others after it.
+    std::vector<std::string> flown{toString(shot->target) + toString(shot->aim)}, previewed;
+    for (const Cube& leg : shot->segments) flown.push_back(toString(leg.min) + toString(leg.max));
+    for (const Cube& leg : arc) previewed.push_back(toString(leg.min) + toString(leg.max));
+    EXPECT_EQ(flown, previewed);
+    EXPECT_EQ(shot->apexOffset, apex);
+}
+
 // The enemy cycle used to resume from an index past the end of a spotted list that had shrunk.
 TEST_F(MapTargetingTest, NextEnemyResumesInsideAShrunkSpottedList) {
     aim(1, 0);

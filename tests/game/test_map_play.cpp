@@ -99,7 +99,8 @@ protected:
         const auto combatMsg = h.combatMsg;
         h.combatMsg = [this, combatMsg](int index, const std::string& t1, const std::string& t2,
                                         const std::string& t3, Entity* a1, Entity* a2, const Pos3D& pos) {
-            events.push_back("COMBAT " + std::to_string(index) + " " + t1);
+            events.push_back("COMBAT " + std::to_string(index) + " " + t1 + " by " +
+                             (a1 ? a1->getName() : "-"));
             if (combatMsg) combatMsg(index, t1, t2, t3, a1, a2, pos);
         };
     }
@@ -117,18 +118,18 @@ protected:
             events.push_back("PHASE " + std::to_string(phase_) + " faction " + std::to_string(faction_));
         }
         for (const Handle<Faction>& f : b.getFactions())
-            for (const Handle<Entity>& m : f->getMembers()) {
-                const Entity* unit = m.get();
-                const int hp = unit ? unit->getAttribCurrent(ATTRIB_HP) : 0;
-                auto it = std::find_if(hp_.begin(), hp_.end(), [&](const auto& e) { return e.first == m; });
-                if (it == hp_.end()) {
-                    hp_.emplace_back(m, hp);
-                } else if (hp < it->second) {
-                    events.push_back((unit && !unit->isDead() ? "HIT " : "DEATH ") +
-                                     std::to_string(m.getRaw()));
-                    it->second = hp;
-                }
-            }
+            for (const Handle<Entity>& m : f->getMembers())
+                if (std::none_of(hp_.begin(), hp_.end(), [&](const auto& e) { return e.first == m; }))
+                    hp_.emplace_back(m, m.get() ? m->getAttribCurrent(ATTRIB_HP) : 0);
+        // The dead leave their sides' lists: every unit once seen stays watched.
+        for (auto& watched : hp_) {
+            const Entity* unit = watched.first.get();
+            const bool gone = !unit || unit->isDead();
+            const int hp = gone ? 0 : unit->getAttribCurrent(ATTRIB_HP);
+            if (hp >= watched.second) continue;
+            events.push_back((gone ? "DEATH " : "HIT ") + std::to_string(watched.first.getRaw()));
+            watched.second = hp;
+        }
     }
     /// Steps until the player's side may give orders again (at most `limit` steps).
     bool untilOrdersTaken(int limit = 20000) {
@@ -162,15 +163,19 @@ private:
 };
 
 TEST_F(MapPlayTest, ASoldierSelectedMovedAndFiringByKeysHitsTheAlienAndTheAlienTakesItsTurn) {
-    ASSERT_TRUE(untilOrdersTaken());
     Faction& us = *battle().getFaction(0).get();
-    Entity* alien = nullptr;
+    Handle<Entity> alienHandle;
     for (const Handle<Faction>& f : battle().getFactions())
         if (f.get() != &us)
             for (const Handle<Entity>& m : f->getMembers())
-                if (m.get() && !m->isDead()) alien = m.get();
+                if (m.get() && !m->isDead()) alienHandle = m;
+    Entity* alien = alienHandle.get();
     ASSERT_NE(alien, nullptr);
     battle().perfectAccuracy = true;
+    // Tough enough to outlast any one round, so that its own turn follows.
+    alien->setAttribMax(ATTRIB_HP, 1000);
+    alien->setAttribCurrent(ATTRIB_HP, 1000);
+    ASSERT_TRUE(untilOrdersTaken());
 
     // The soldier nearest the alien with a gun in hand is picked with the mouse.
     Entity* soldier = nullptr;
@@ -206,7 +211,8 @@ TEST_F(MapPlayTest, ASoldierSelectedMovedAndFiringByKeysHitsTheAlienAndTheAlienT
     EXPECT_TRUE(logged("SOUND "));  // the steps are heard
 
     // A snap shot at the alien: the preview follows the mouse, Space fires one shot at the
-    // preview's target; the round's flight ends before orders are taken again.
+    // preview's target; the round's flight ends before orders are taken again and the alien is
+    // struck, whether the weapon fires straight or in an arc.
     Pos3D aim;
     alien->getCenter(aim);
     const int tu = soldier->getAttribCurrent(ATTRIB_TU);
@@ -224,12 +230,19 @@ TEST_F(MapPlayTest, ASoldierSelectedMovedAndFiringByKeysHitsTheAlienAndTheAlienT
         stepView();
     ASSERT_TRUE(untilOrdersTaken());
     EXPECT_LT(soldier->getAttribCurrent(ATTRIB_TU), tu);
-    const auto snap = std::find_if(events.begin() + static_cast<std::ptrdiff_t>(firedAt), events.end(),
-                                   [](const std::string& e) {
-                                       return e.rfind("COMBAT 8 ", 0) == 0 || e.rfind("COMBAT 9 ", 0) == 0 ||
-                                              e.rfind("COMBAT 10 ", 0) == 0;
-                                   });
-    EXPECT_NE(snap, events.end()) << ::testing::PrintToString(events);
+    const std::string byShooter = " by " + soldier->getName();
+    const auto snap = std::find_if(
+        events.begin() + static_cast<std::ptrdiff_t>(firedAt), events.end(), [&](const std::string& e) {
+            const bool announced =
+                e.rfind("COMBAT 8 ", 0) == 0 || e.rfind("COMBAT 9 ", 0) == 0 || e.rfind("COMBAT 10 ", 0) == 0;
+            return announced && e.size() > byShooter.size() &&
+                   e.compare(e.size() - byShooter.size(), byShooter.size(), byShooter) == 0;
+        });
+    ASSERT_NE(snap, events.end()) << ::testing::PrintToString(events);
+    const std::string alienHit = "HIT " + std::to_string(alienHandle.getRaw());
+    EXPECT_NE(std::find(snap, events.end(), alienHit), events.end()) << ::testing::PrintToString(events);
+    ASSERT_NE(alienHandle.get(), nullptr);
+    EXPECT_LT(alien->getAttribCurrent(ATTRIB_HP), 1000);
 
     // The end of the turn hands the battle to the other sides and back.
     const size_t before = events.size();
@@ -241,6 +254,8 @@ TEST_F(MapPlayTest, ASoldierSelectedMovedAndFiringByKeysHitsTheAlienAndTheAlienT
     EXPECT_TRUE(std::find(phases.begin(), phases.end(),
                           "PHASE " + std::to_string(PHASE_FACTION_ACTS) + " faction 1") != phases.end())
         << ::testing::PrintToString(phases);
+    ASSERT_NE(alienHandle.get(), nullptr);
+    EXPECT_FALSE(alien->isDead());  // it took its turn alive
 }
 
 }  // namespace
