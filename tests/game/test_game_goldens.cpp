@@ -174,6 +174,9 @@ TEST_F(KeyedGameTest, TheScriptsKeysShowThePanelTheMinilogAndTheStrip) {
             for (const Handle<Entity>& m : f->getMembers())
                 if (m.get() && !m->isDead() && battle().getFaction(0)->seesEntity(m)) alien = m.get();
     ASSERT_NE(alien, nullptr);
+    // Tough enough to take the round and still play its turn.
+    alien->setAttribMax(ATTRIB_HP, 1000);
+    alien->setAttribCurrent(ATTRIB_HP, 1000);
     Pos3D aim;
     alien->getCenter(aim);
     pointAt(view->toScreen(Pos2D(aim.x - 2 + view->viewOffset.x, aim.y + view->viewOffset.y)));
@@ -195,7 +198,9 @@ TEST_F(KeyedGameTest, TheScriptsKeysShowThePanelTheMinilogAndTheStrip) {
     EXPECT_EQ(log.substr(log.rfind("Greyl Soldier is in sight again.")),
               "Greyl Soldier is in sight again.\n"
               "Tove Dahl snaps off a shot from her\n"
-              "  Pistol.\n");
+              "  Pistol.\n"
+              "Greyl Soldier is hit by a pistol round.\n"
+              "Greyl Soldier is gravely wounded!\n");
 
     // The other sides' turn hides the panel, and F8 waits for the player.
     command(CMD_END_TURN);

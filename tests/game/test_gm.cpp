@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battlescape/scenario_settings.h"
@@ -228,6 +229,8 @@ TEST_F(GMTest, ACataclysmGameShowsItsScenarioOnTheBriefAndTheResults) {
         data.write("maps/cataclysm_scenario.xt", text.str());
     }
     gameMode = GAME_CATACLYSM;
+    // No record writer here, whatever an earlier test of the binary installed.
+    const auto writer = std::exchange(missionRecordWriter, nullptr);
     ASSERT_TRUE(manager->startGame(true));
     auto* brief = new CMissionBrief(&root());
     auto* results = new CMissionResults(&root());
@@ -288,6 +291,7 @@ TEST_F(GMTest, ACataclysmGameShowsItsScenarioOnTheBriefAndTheResults) {
     // The scenario's names and score choices would outlast the test.
     resetScenarioSettings();
     resetScoreTables();
+    missionRecordWriter = writer;
 }
 
 }  // namespace
