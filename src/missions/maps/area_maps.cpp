@@ -134,6 +134,13 @@ void chooseFacings(AreaSlots& slots, const std::vector<AreaType>& table) {
         }
 }
 
+/// The battle keeps the slot types of its mode; tests that build slots alone have no battle.
+BattleScape* battle() {
+    return battleScape;
+}
+
+}  // namespace
+
 int quarterTurns(int facing) {
     switch (facing) {
         case 180:
@@ -149,12 +156,38 @@ int quarterTurns(int facing) {
     }
 }
 
-/// The battle keeps the slot types of its mode; tests that build slots alone have no battle.
-BattleScape* battle() {
-    return battleScape;
+void stampArea(const std::vector<std::string>& lines, int column, int n, int levels, int x, int y,
+               Matrix3D<int>& cellChars, Matrix3D<int>& propChars) {
+    const size_t cellColumn = static_cast<size_t>(2 * n * column),
+                 propColumn = cellColumn + static_cast<size_t>(n);
+    for (int z = 0; z < levels; ++z)
+        for (int w = 0; w < n; ++w) {
+            const std::string& line = lines[static_cast<size_t>(z * n + w)];
+            for (int k = 0; k < n; ++k) {
+                cellChars.at(n * x + k, n * y + w, z) =
+                    static_cast<signed char>(line[cellColumn + static_cast<size_t>(k)]);
+                propChars.at(n * x + k, n * y + w, z) =
+                    static_cast<signed char>(line[propColumn + static_cast<size_t>(k)]);
+            }
+        }
 }
 
-}  // namespace
+void turnAreas(const Matrix2D<int32_t>& facings, int n, Matrix3D<int>& cellChars, Matrix3D<int>& propChars,
+               const char* place) {
+    for (int x = 0; x < facings.getSizeX(); ++x)
+        for (int y = 0; y < facings.getSizeY(); ++y) {
+            const int facing = facings.at(x, y);
+            const int turns = quarterTurns(facing);
+            if (turns < 0) {
+                logError("Unrecognized areaFacing (" + intToString(facing) + ")", place);
+                continue;
+            }
+            for (int turn = 0; turn < turns; ++turn) {
+                rotateMatrix3D_90(cellChars, n * x, n * y, n);
+                rotateMatrix3D_90(propChars, n * x, n * y, n);
+            }
+        }
+}
 
 bool areaFacesOutward(int slotX, int slotY, int facing, int slotsPerSide) {
     return (slotX == 0 && facing == 270) || (slotY == 0 && facing == 0) ||
@@ -269,32 +302,9 @@ bool copyAreas(const std::string& path, int n, int typeCount, const AreaSlots& s
                 logError("Area type " + intToString(t) + " has no area", place);
                 continue;
             }
-            const size_t cellColumn = static_cast<size_t>(2 * n * t),
-                         propColumn = cellColumn + static_cast<size_t>(n);
-            for (int z = 0; z < levels; ++z)
-                for (int w = 0; w < n; ++w) {
-                    const std::string& line = lines[static_cast<size_t>(z * n + w)];
-                    for (int k = 0; k < n; ++k) {
-                        cellChars.at(n * i + k, n * j + w, z) =
-                            static_cast<signed char>(line[cellColumn + static_cast<size_t>(k)]);
-                        propChars.at(n * i + k, n * j + w, z) =
-                            static_cast<signed char>(line[propColumn + static_cast<size_t>(k)]);
-                    }
-                }
+            stampArea(lines, t, n, levels, i, j, cellChars, propChars);
         }
-    for (int i = 0; i < side; ++i)
-        for (int j = 0; j < side; ++j) {
-            const int facing = slots.facings.at(i, j);
-            const int turns = quarterTurns(facing);
-            if (turns < 0) {
-                logError("Unrecognized areaFacing (" + intToString(facing) + ")", place);
-                continue;
-            }
-            for (int turn = 0; turn < turns; ++turn) {
-                rotateMatrix3D_90(cellChars, n * i, n * j, n);
-                rotateMatrix3D_90(propChars, n * i, n * j, n);
-            }
-        }
+    turnAreas(slots.facings, n, cellChars, propChars, place);
     return true;
 }
 

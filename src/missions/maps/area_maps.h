@@ -35,6 +35,18 @@ bool chooseExodusAreas(AreaSlots& slots, Pos2D& evacSlot, std::vector<Pos3D>& ev
 bool copyAreas(const std::string& path, int n, int typeCount, const AreaSlots& slots,
                Matrix3D<int>& cellChars, Matrix3D<int>& propChars, const char* place);
 
+/// Quarter turns (counter-clockwise) that bring an area drawn facing 180 to the facing; -1 for a
+/// facing that is not a multiple of 90 in 0-270.
+int quarterTurns(int facing);
+/// Copies the blueprint of one area (its n x n block at `column` of each line: cells, then props
+/// n characters further on; n lines per level) into slot (x, y) of both key grids.
+void stampArea(const std::vector<std::string>& lines, int column, int n, int levels, int x, int y,
+               Matrix3D<int>& cellChars, Matrix3D<int>& propChars);
+/// Turns every slot's block of both key grids to the slot's facing; an unknown facing is logged
+/// at `place` and the slot left as drawn.
+void turnAreas(const Matrix2D<int32_t>& facings, int n, Matrix3D<int>& cellChars, Matrix3D<int>& propChars,
+               const char* place);
+
 /// The whole ARRP or Exodus map: slots, ground and earth, areas; the battle keeps the slot types
 /// (and the evacuation of Exodus).
 bool loadMapCharsArrp(Matrix3D<int>& cellChars, Matrix3D<int>& propChars);

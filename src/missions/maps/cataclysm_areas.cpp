@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "data/dataset.h"
+#include "missions/maps/area_maps.h"
 #include "missions/maps/cataclysm_layout.h"
 #include "missions/maps/map_loading.h"
 #include "missions/scripts/cataclysm_map.h"
@@ -190,21 +191,6 @@ private:
     int firstLine_ = 0, attached_ = 0;
 };
 
-int quarterTurnsOf(int facing) {
-    switch (facing) {
-        case 180:
-            return 0;
-        case 270:
-            return 1;
-        case 0:
-            return 2;
-        case 90:
-            return 3;
-        default:
-            return -1;
-    }
-}
-
 }  // namespace
 
 bool loadCataclysmAreas(const std::string& path) {
@@ -255,30 +241,9 @@ bool stampCataclysmBlueprints(const std::string& path, const CataclysmMap& map, 
                 logFatal("Area code " + intToString(code) + " has no blueprint", kStampPlace);
                 return false;
             }
-            const size_t cellColumn = static_cast<size_t>(2 * n * code), propColumn = cellColumn + n;
-            for (int z = 0; z < kBlueprintLevels && z < cellChars.getSizeZ(); ++z)
-                for (int w = 0; w < n; ++w) {
-                    const std::string& line = lines[static_cast<size_t>(z * n + w)];
-                    for (int k = 0; k < n; ++k) {
-                        cellChars.at(n * x + k, n * y + w, z) =
-                            static_cast<signed char>(line[cellColumn + static_cast<size_t>(k)]);
-                        propChars.at(n * x + k, n * y + w, z) =
-                            static_cast<signed char>(line[propColumn + static_cast<size_t>(k)]);
-                    }
-                }
+            stampArea(lines, code, n, std::min(kBlueprintLevels, cellChars.getSizeZ()), x, y, cellChars,
+                      propChars);
         }
-    for (int x = 0; x < kCataclysmGrid; ++x)
-        for (int y = 0; y < kCataclysmGrid; ++y) {
-            const int facing = map.rotations.at(x, y);
-            const int turns = quarterTurnsOf(facing);
-            if (turns < 0) {
-                logError("Unrecognized areaFacing (" + intToString(facing) + ")", kStampPlace);
-                continue;
-            }
-            for (int turn = 0; turn < turns; ++turn) {
-                rotateMatrix3D_90(cellChars, n * x, n * y, n);
-                rotateMatrix3D_90(propChars, n * x, n * y, n);
-            }
-        }
+    turnAreas(map.rotations, n, cellChars, propChars, kStampPlace);
     return true;
 }
