@@ -1,0 +1,98 @@
+// The screen gallery: each screen opened with the shipped animations and texts, stepped until it
+// stands still, and its rectangle compared with a golden file (tests/fixtures/golden/screen_*).
+// Run the binary with --update-goldens to rewrite them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/root.h"
+#include "game/command_help.h"
+#include "game/commands_window.h"
+#include "game/help_window.h"
+#include "game/mission_console.h"
+#include "interface/message_data.h"
+#include "interface/message_loaders.h"
+#include "support/golden_files.h"
+#include "support/screen_harness.h"
+#include "world/battle_hooks.h"
+
+namespace {
+
+const std::string kShippedInterface = std::string(VANGUARD_SOURCE_DIR) + "/content/core/interface";
+
+class ScreenGalleryTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        loadParticles(kShippedInterface + "/particles2D.xt");
+        initCommandHelpTable();
+        mission = new CMission();
+        missionConsole = mission;
+        applyPendingDomains();
+        helpTexts.clear();
+        ASSERT_TRUE(loadHelpTexts(kShippedInterface + "/help.xt"));
+        helpHistory.assign(kHelpTopicCount, 0);
+    }
+    void TearDown() override {
+        root().removeChild(mission);
+        helpTexts.clear();
+        resetBattleHooks();
+        ScreenTest::TearDown();
+    }
+
+    /// Steps until the console is shown and its rectangle's text has not changed for half a
+    /// second of game time; the text then, or a failure naming the screen.
+    static ::testing::AssertionResult settled(const std::string& name, Console* const& window,
+                                              std::string& text) {
+        std::string last;
+        int still = 0;
+        for (int i = 0; i < 1000; ++i) {
+            step();
+            if (!window) return ::testing::AssertionFailure() << name << " closed before it settled";
+            const std::string now = screenText(window->getRect());
+            still = now == last && window->getState() == CONSOLE_SHOWN ? still + 1 : 0;
+            last = now;
+            if (still * 14 >= 500) {
+                text = now;
+                return ::testing::AssertionSuccess();
+            }
+        }
+        return ::testing::AssertionFailure() << name << " never settled";
+    }
+
+    CMission* mission = nullptr;
+};
+
+TEST_F(ScreenGalleryTest, CommandsGroups) {
+    for (int group = 1; group <= 6; ++group) {
+        const std::string name = "screen_commands_" + std::to_string(group) + ".txt";
+        SCOPED_TRACE(name);
+        openCommands(group);
+        applyPendingDomains();
+        ASSERT_NE(commandsConsole, nullptr);
+        std::string text;
+        ASSERT_TRUE(settled(name, commandsConsole, text));
+        EXPECT_TRUE(matchesGoldenFile(name, text));
+        commandsConsole->close();
+        for (int i = 0; i < 200 && commandsConsole; ++i) step();
+        ASSERT_EQ(commandsConsole, nullptr);
+    }
+}
+
+TEST_F(ScreenGalleryTest, HelpTopics) {
+    for (int topic = 0; topic < kHelpTopicCount; ++topic) {
+        const std::string name = "screen_help_" + std::to_string(topic) + ".txt";
+        SCOPED_TRACE(name);
+        showHelp(topic);
+        applyPendingDomains();
+        ASSERT_NE(helpConsole, nullptr);
+        std::string text;
+        ASSERT_TRUE(settled(name, helpConsole, text));
+        EXPECT_TRUE(matchesGoldenFile(name, text));
+        helpConsole->close();
+        for (int i = 0; i < 200 && helpConsole; ++i) step();
+        ASSERT_EQ(helpConsole, nullptr);
+    }
+}
+
+}  // namespace
