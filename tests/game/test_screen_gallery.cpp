@@ -12,25 +12,24 @@
 #include "game/mission_console.h"
 #include "interface/message_data.h"
 #include "interface/message_loaders.h"
+#include "screen_gallery.h"
 #include "support/golden_files.h"
 #include "support/screen_harness.h"
 #include "world/battle_hooks.h"
 
 namespace {
 
-const std::string kShippedInterface = std::string(VANGUARD_SOURCE_DIR) + "/content/core/interface";
-
 class ScreenGalleryTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        loadParticles(kShippedInterface + "/particles2D.xt");
+        loadParticles(shippedInterfaceDir() + "/particles2D.xt");
         initCommandHelpTable();
         mission = new CMission();
         missionConsole = mission;
         applyPendingDomains();
         helpTexts.clear();
-        ASSERT_TRUE(loadHelpTexts(kShippedInterface + "/help.xt"));
+        ASSERT_TRUE(loadHelpTexts(shippedInterfaceDir() + "/help.xt"));
         helpHistory.assign(kHelpTopicCount, 0);
     }
     void TearDown() override {
@@ -40,24 +39,10 @@ protected:
         ScreenTest::TearDown();
     }
 
-    /// Steps until the console is shown and its rectangle's text has not changed for half a
-    /// second of game time; the text then, or a failure naming the screen.
-    static ::testing::AssertionResult settled(const std::string& name, Console* const& window,
+    template <typename Window>
+    static ::testing::AssertionResult settled(const std::string& name, Window* const& window,
                                               std::string& text) {
-        std::string last;
-        int still = 0;
-        for (int i = 0; i < 1000; ++i) {
-            step();
-            if (!window) return ::testing::AssertionFailure() << name << " closed before it settled";
-            const std::string now = screenText(window->getRect());
-            still = now == last && window->getState() == CONSOLE_SHOWN ? still + 1 : 0;
-            last = now;
-            if (still * 14 >= 500) {
-                text = now;
-                return ::testing::AssertionSuccess();
-            }
-        }
-        return ::testing::AssertionFailure() << name << " never settled";
+        return screenSettles(name, window, text, step, screenText);
     }
 
     CMission* mission = nullptr;
