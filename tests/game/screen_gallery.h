@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "engine/console.h"
+#include "interface/console.h"
 #include "support/screen_harness.h"
 
 inline std::string shippedInterfaceDir() {
@@ -17,8 +17,9 @@ inline std::string shippedInterfaceDir() {
 using GalleryStep = void (*)(int);
 using GalleryText = std::string (*)(const Rect&);
 
-/// Steps until the console is shown and the text of `area` (its own rectangle when empty) has
-/// not changed for half a second of game time; the text then, or a failure naming the screen.
+/// Steps until the console is shown (opened, or a page that never animates) and the text of `area` (its own
+/// rectangle when empty) has not changed for half a second of game time; the text then, or a failure naming
+/// the screen.
 template <typename Window>
 ::testing::AssertionResult screenSettles(const std::string& name, Window* const& window, std::string& text,
                                          GalleryStep step, GalleryText screen, Rect area = Rect()) {
@@ -28,7 +29,10 @@ template <typename Window>
         step(1);
         if (!window) return ::testing::AssertionFailure() << name << " closed before it settled";
         const std::string now = screen(area.w > 0 ? area : window->getRect());
-        still = now == last && window->getState() == CONSOLE_SHOWN ? still + 1 : 0;
+        still = now == last && !window->isHidden() &&
+                        (window->getState() == CONSOLE_SHOWN || window->getState() == CONSOLE_IDLE)
+                    ? still + 1
+                    : 0;
         last = now;
         if (still * 14 >= 500) {
             text = now;
