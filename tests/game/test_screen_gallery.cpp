@@ -10,8 +10,11 @@
 #include "game/commands_window.h"
 #include "game/help_window.h"
 #include "game/mission_console.h"
+#include "interface/interface_hooks.h"
+#include "interface/interface_msg.h"
 #include "interface/message_data.h"
 #include "interface/message_loaders.h"
+#include "interface/message_post.h"
 #include "screen_gallery.h"
 #include "support/golden_files.h"
 #include "support/screen_harness.h"
@@ -35,6 +38,7 @@ protected:
     void TearDown() override {
         root().removeChild(mission);
         helpTexts.clear();
+        clearMessageDatasets();
         resetBattleHooks();
         ScreenTest::TearDown();
     }
@@ -78,6 +82,23 @@ TEST_F(ScreenGalleryTest, HelpTopics) {
         for (int i = 0; i < 200 && helpConsole; ++i) step();
         ASSERT_EQ(helpConsole, nullptr);
     }
+}
+
+TEST_F(ScreenGalleryTest, MessageStrip) {
+    const std::string messages = std::string(VANGUARD_SOURCE_DIR) + "/content/core/messages/";
+    ASSERT_TRUE(loadInterfaceMessageStyles(messages + "interface_styles.xt"));
+    ASSERT_TRUE(processInterfaceMessageStyles());
+    ASSERT_TRUE(loadInterfaceMessages(messages + "interface.xt"));
+    ASSERT_TRUE(processInterfaceMessages());
+    installInterfaceHooks();
+    auto* strip = new CInterfaceMsg(&root());
+    SHOW_MSG(0, "Unlit");
+    std::string text;
+    const bool ok =
+        screenSettles("screen_message_strip.txt", strip, text, step, screenText, Rect(0, 0, 120, 1));
+    root().removeChild(strip);
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(matchesGoldenFile("screen_message_strip.txt", text));
 }
 
 }  // namespace
