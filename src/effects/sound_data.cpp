@@ -80,3 +80,15 @@ void SoundData::play(int group, int volume, int fadeInMs, int loops) const {
             : samples[static_cast<size_t>(randomGen.randInt(0, static_cast<float>(samples.size() - 1)))];
     playSoundSample(sample, group, volume, fadeInMs, loops);
 }
+
+std::vector<std::string> loopGroupPlaceFaults() {
+    std::vector<std::string> faults;
+    for (int i = 0; i <= ISG_FIRE; ++i) {
+        const size_t at = static_cast<size_t>(i);
+        const std::string held = at < soundGroupCompendium.size() ? soundGroupCompendium[at]->tag : "nothing";
+        if (held != internalSoundGroupNames[i])
+            faults.push_back("Sound Groups: place " + std::to_string(i) + " holds " + held + ", not " +
+                             internalSoundGroupNames[i]);
+    }
+    return faults;
+}

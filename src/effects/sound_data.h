@@ -106,3 +106,7 @@ extern const char* const internalSoundNames[INTERNAL_SOUND_COUNT];
 /// Resolved after loading; an entry is null when its group or sound is missing.
 extern std::vector<SoundGroupData*> internalSoundGroups;
 extern std::vector<SoundData*> internalSounds;
+
+/// The ambient loops' groups ("AMB00" to "AMB11") and "FIRE" stand first among the sound groups,
+/// in that order, as their mixer tags 0 to 12 assume; one line for each place that holds another.
+std::vector<std::string> loopGroupPlaceFaults();

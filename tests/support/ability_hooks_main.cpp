@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "abilities/ability_hooks.h"
+#include "support/golden_files.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    takeUpdateGoldensArgument(argc, argv);
     installAbilityHooks();
     return RUN_ALL_TESTS();
 }

@@ -3,7 +3,8 @@
 // fatal entry on standard error. --strict also fails on ERROR and WARNING entries and on a
 // numeric column that holds no number or one out of range (the game itself reads those
 // leniently), on a name of required.txt that no dataset holds, on a missing required.txt, and
-// on a material without the sounds of a sound class. Where the data folder has maps, the seed
+// on a material without the sounds of a sound class or ambient loop groups out of their first
+// thirteen places. Where the data folder has maps, the seed
 // file and (without a mod) the sandbox map are checked too.
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include "data/dataset_table.h"
 #include "data/material_data.h"
 #include "data/prop_data.h"
+#include "effects/sound_data.h"
 #include "engine/color.h"
 #include "game/dataset_registration.h"
 #include "missions/maps/map_loading.h"
@@ -249,6 +251,11 @@ int main(int argc, char** argv) {
     std::ostringstream required;
     int missingNames = checkRequiredNames(required, strict);
     if (strict) missingNames += checkClassSounds(required);
+    if (strict)
+        for (const std::string& fault : loopGroupPlaceFaults()) {
+            required << fault << "\n";
+            ++missingNames;
+        }
     missingNames += checkMapFiles(required, !mod.empty());
     clearDatasetRecords();
 

@@ -1,0 +1,146 @@
+// The screen gallery's pages: the brief of every mode and of the sample mod (its own scenario
+// file read as a battle reads it), and the results after victory, after defeat and in the
+// sandbox, compared with golden files (--update-goldens rewrites them).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <utility>
+
+#include "battlescape/battle.h"
+#include "battlescape/scenario_settings.h"
+#include "data/data_loaders.h"
+#include "engine/root.h"
+#include "interface/mission_brief.h"
+#include "interface/mission_results.h"
+#include "interface/window_services.h"
+#include "screen_gallery.h"
+#include "support/golden_files.h"
+#include "world/scorekeeper.h"
+#include "world/settings.h"
+
+namespace {
+
+class GalleryMapService : public MapViewService {
+public:
+    void showMapAndHud() override {}
+};
+
+class PagesScreenGalleryTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        setMapViewService(&mapService);
+        inlineColors.assign(10, black);
+        battle = std::make_unique<Battle>();
+        battleScape = battle.get();
+        battle->mapSeed = 4242;
+        battle->seedManual = false;
+    }
+    void TearDown() override {
+        battleScape = nullptr;
+        battle.reset();
+        resetScenarioSettings();
+        dataFolder = "data";
+        missionRecordWriter = nullptr;
+        scorekeeper.reset();
+        resetScoreTables();
+        resetSettings();
+        inlineColors.clear();
+        ScreenTest::TearDown();
+    }
+    /// The whole screen, each row right-trimmed.
+    static std::string trimmedScreen() {
+        const std::string all = screenText(Rect(0, 0, 160, 60));
+        std::string out;
+        size_t start = 0;
+        while (start < all.size()) {
+            const size_t end = all.find('\n', start);
+            std::string row = all.substr(start, end - start);
+            row.erase(row.find_last_not_of(' ') + 1);
+            out += row + "\n";
+            start = end + 1;
+        }
+        return out;
+    }
+    template <typename Window>
+    static ::testing::AssertionResult settled(const std::string& name, Window* const& window,
+                                              std::string& text) {
+        const auto result = screenSettles(name, window, text, step, screenText);
+        if (result) text = trimmedScreen();
+        return result;
+    }
+    void expectBrief(const std::string& name) {
+        CMissionBrief* brief = new CMissionBrief(&root());
+        std::string text;
+        EXPECT_TRUE(settled(name, brief, text));
+        EXPECT_TRUE(matchesGoldenFile(name, text));
+        root().removeChild(brief);
+    }
+
+    GalleryMapService mapService;
+    std::unique_ptr<Battle> battle;
+};
+
+TEST_F(PagesScreenGalleryTest, BriefOfEachMode) {
+    const char* const names[] = {"sandbox", "arrp", "area51", "exodus", "cataclysm"};
+    for (int mode = GAME_SANDBOX; mode <= GAME_CATACLYSM; ++mode) {
+        SCOPED_TRACE(names[mode]);
+        gameMode = mode;
+        expectBrief(std::string("screen_brief_") + names[mode] + ".txt");
+    }
+}
+
+TEST_F(PagesScreenGalleryTest, BriefOfTheSampleMod) {
+    gameMode = GAME_CATACLYSM;
+    // The mod's own texts, from the first lines of its scenario file.
+    std::ifstream file(std::string(VANGUARD_SOURCE_DIR) +
+                       "/content/data-lighthouse/maps/cataclysm_scenario.xt");
+    const std::pair<const char*, std::string*> keys[] = {{"[MOD]", &scenarioModName},
+                                                         {"[MODDER]", &scenarioModder},
+                                                         {"[VERSION]", &scenarioVersion},
+                                                         {"[BRIEF]", &scenarioBrief}};
+    for (std::string line; std::getline(file, line);)
+        for (const auto& [key, text] : keys)
+            if (line.rfind(key, 0) == 0) {
+                *text = line.substr(std::string(key).size());
+                if (text->size() >= 2 && text->front() == '"') *text = text->substr(1, text->size() - 2);
+            }
+    ASSERT_EQ(scenarioModName, "The Lighthouse");
+    dataFolder = "data-lighthouse";
+    battle->seedManual = true;
+    expectBrief("screen_brief_mod_lighthouse.txt");
+}
+
+TEST_F(PagesScreenGalleryTest, Results) {
+    missionRecordWriter = [](bool) {
+        scorekeeper.setTotalScore(scorekeeper.computeTotal());
+        return std::string("records/mission0001.htm");
+    };
+    struct Case {
+        const char* name;
+        int mode;
+        bool victory;
+    };
+    const Case cases[] = {{"screen_results_victory.txt", GAME_ARRP, true},
+                          {"screen_results_defeat.txt", GAME_AREA51, false},
+                          {"screen_results_sandbox.txt", GAME_SANDBOX, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gameMode = c.mode;
+        scorekeeper.reset();
+        resetScoreTables();
+        scoreMultipliers[SCORE_ALIENS_NEUTRALIZED] = 25;
+        scorekeeper.addScore(SCORE_ALIENS_NEUTRALIZED, c.victory ? 4 : 1, "");
+        scorekeeper.addStat(0, "Bravery", 40);
+        auto* results = new CMissionResults(&root());
+        results->setVictory(c.victory);
+        results->setHidden(false);
+        std::string text;
+        EXPECT_TRUE(settled(c.name, results, text));
+        EXPECT_TRUE(matchesGoldenFile(c.name, text));
+        root().removeChild(results);
+    }
+}
+
+}  // namespace

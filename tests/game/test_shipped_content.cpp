@@ -1,0 +1,95 @@
+// The shipped content checked against the code: every 2-D particle the code spawns by a literal
+// name exists and is listed for datacheck, and the ambient loops' sound groups stand first.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/data_loaders.h"
+#include "data/dataset.h"
+#include "effects/particle2d_data.h"
+#include "effects/sound_data.h"
+#include "engine/color.h"
+#include "game/dataset_registration.h"
+#include "support/log_capture.h"
+
+namespace {
+
+namespace cfs = std::filesystem;
+
+class ShippedContent : public LogCapture {
+protected:
+    void SetUp() override {
+        LogCapture::SetUp();
+        previous_ = cfs::current_path();
+        cfs::current_path(cfs::path(VANGUARD_SOURCE_DIR) / "content");
+        dataFolder = "data";
+        buildNamedColors();
+        registerDatasetLoaders();
+        DataLoaders::loadDataset();
+    }
+    void TearDown() override {
+        clearDatasetRecords();
+        cfs::current_path(previous_);
+        LogCapture::TearDown();
+    }
+    cfs::path previous_;
+};
+
+/// The names passed as a whole literal to the 2-D particle lookups, with where each is.
+std::vector<std::pair<std::string, std::string>> spawnedParticleNames() {
+    static const std::regex call(
+        R"re((spawnNamedParticle|getParticle2D|findParticle2DByTag)\(\s*"([^"]+)"\s*[,)])re");
+    std::vector<std::pair<std::string, std::string>> names;
+    for (const auto& entry : cfs::recursive_directory_iterator(cfs::path(VANGUARD_SOURCE_DIR) / "src")) {
+        const auto ext = entry.path().extension();
+        if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+        std::ifstream in(entry.path());
+        std::ostringstream text;
+        text << in.rdbuf();
+        const std::string s = text.str();
+        for (auto m = std::sregex_iterator(s.begin(), s.end(), call); m != std::sregex_iterator(); ++m)
+            names.emplace_back((*m)[2].str(), cfs::relative(entry.path(), VANGUARD_SOURCE_DIR).string());
+    }
+    return names;
+}
+
+TEST_F(ShippedContent, EveryParticleTheCodeNamesExistsAndIsRequired) {
+    std::set<std::string> required;
+    std::ifstream in(cfs::path(VANGUARD_SOURCE_DIR) / "content" / "required.txt");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("2D Particles\ttag\t", 0) == 0) required.insert(line.substr(17));
+    const auto names = spawnedParticleNames();
+    ASSERT_GT(names.size(), 5u);
+    for (const auto& [name, place] : names) {
+        const Particle2D::ParticleData* p = nullptr;
+        EXPECT_TRUE(getParticle2D(name, p))
+            << place << " names " << name << ", which the shipped particles lack";
+        EXPECT_TRUE(required.count(name))
+            << place << " names " << name << ", which required.txt does not list";
+    }
+}
+
+TEST_F(ShippedContent, TheLoopGroupsStandFirst) {
+    EXPECT_EQ(loopGroupPlaceFaults(), std::vector<std::string>{});
+    // Two loops swapped, and a list cut short: each place that holds another is named.
+    std::swap(soundGroupCompendium[3], soundGroupCompendium[12]);
+    EXPECT_EQ(loopGroupPlaceFaults(),
+              (std::vector<std::string>{"Sound Groups: place 3 holds FIRE, not AMB03",
+                                        "Sound Groups: place 12 holds AMB03, not FIRE"}));
+    std::swap(soundGroupCompendium[3], soundGroupCompendium[12]);
+    auto kept = std::move(soundGroupCompendium);
+    soundGroupCompendium.clear();
+    for (size_t i = 0; i < 12; ++i) soundGroupCompendium.push_back(std::move(kept[i]));
+    EXPECT_EQ(loopGroupPlaceFaults(),
+              std::vector<std::string>{"Sound Groups: place 12 holds nothing, not FIRE"});
+    for (size_t i = 12; i < kept.size(); ++i) soundGroupCompendium.push_back(std::move(kept[i]));
+}
+
+}  // namespace
