@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_targets.h"
 #include "data/cell_data.h"
 #include "data/prop_data.h"
 #include "effects/ambient_sound.h"
@@ -85,5 +86,6 @@ void BM_AmbientAdd(benchmark::State& state) {
     clearWorldObjects();
 }
 BENCHMARK(BM_AmbientAdd)->UseManualTime()->Unit(benchmark::kMillisecond);
+[[maybe_unused]] const int kAmbientTargets = registerBenchTargets({{"BM_AmbientAdd", "time", 50, "ms"}});
 
 }  // namespace

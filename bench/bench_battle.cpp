@@ -11,6 +11,7 @@
 
 #include "battlescape/battle.h"
 #include "battlescape/saved_game.h"
+#include "bench_targets.h"
 #include "data/body_data.h"
 #include "data/cell_data.h"
 #include "data/data_loaders.h"
@@ -249,5 +250,10 @@ void BM_GameSaveLoad(benchmark::State& state, bool saving) {
 }
 BENCHMARK_CAPTURE(BM_GameSaveLoad, save, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GameSaveLoad, load, false)->Unit(benchmark::kMillisecond);
+
+[[maybe_unused]] const int kGameSaveLoadTargets = registerBenchTargets({
+    {"BM_GameSaveLoad/save", "time", 100, "ms", "bytes"},
+    {"BM_GameSaveLoad/load", "time", 100, "ms", "bytes"},
+});
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <chrono>
 
+#include "bench_targets.h"
 #include "effects/particle2d.h"
 #include "interface/console.h"
 #include "toolkit/game_time.h"
@@ -42,5 +43,6 @@ void BM_SpawnFill(benchmark::State& state) {
     state.SetLabel("FILL on 72x50");
 }
 BENCHMARK(BM_SpawnFill)->UseManualTime()->Unit(benchmark::kMillisecond);
+[[maybe_unused]] const int kSpawnFillTargets = registerBenchTargets({{"BM_SpawnFill", "time", 0.5, "ms"}});
 
 }  // namespace

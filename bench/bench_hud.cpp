@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench_records.h"
+#include "bench_targets.h"
 #include "data/body_data.h"
 #include "data/cell_data.h"
 #include "data/entity_data.h"
@@ -189,5 +190,10 @@ void BM_ItemLabels(benchmark::State& state) {
     state.counters["map_cells"] = kHudW * kHudH * kHudD;
 }
 BENCHMARK(BM_ItemLabels)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+[[maybe_unused]] const int kHudTargets = registerBenchTargets({
+    {"BM_HudFrame", "hud_ms", 0.3, "ms"},
+    {"BM_ItemLabels", "labels_ms", 10, "ms"},
+});
 
 }  // namespace

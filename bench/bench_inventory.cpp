@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "bench_records.h"
+#include "bench_targets.h"
 #include "data/body_data.h"
 #include "data/cell_data.h"
 #include "data/entity_data.h"
@@ -111,5 +112,7 @@ void BM_InventoryRefresh(benchmark::State& state) {
                    std::to_string(actions.ground().itemTotal) + " on the ground");
 }
 BENCHMARK(BM_InventoryRefresh)->Unit(benchmark::kMicrosecond);
+[[maybe_unused]] const int kInventoryTargets =
+    registerBenchTargets({{"BM_InventoryRefresh", "time", 1, "ms"}});
 
 }  // namespace

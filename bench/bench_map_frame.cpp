@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench_records.h"
+#include "bench_targets.h"
 #include "data/body_data.h"
 #include "data/cell_data.h"
 #include "data/entity_data.h"
@@ -194,5 +195,10 @@ void BM_MapFrameQuiet(benchmark::State& state) {
 }
 BENCHMARK(BM_MapFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapFrameQuiet)->UseManualTime()->Unit(benchmark::kMillisecond);
+[[maybe_unused]] const int kMapFrameTargets = registerBenchTargets({
+    {"BM_MapFrame", "map_ms", 4, "ms"},
+    {"BM_MapFrame", "frame_ms", 7, "ms"},
+    {"BM_MapFrameQuiet", "frame_ms", 2, "ms"},
+});
 
 }  // namespace

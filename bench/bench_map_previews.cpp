@@ -17,6 +17,7 @@
 #include "abilities/manual_controller.h"
 #include "abilities/special_ability.h"
 #include "battlescape/battle.h"
+#include "bench_targets.h"
 #include "data/cell_data.h"
 #include "data/entity_data.h"
 #include "data/race_data.h"
@@ -170,5 +171,11 @@ void BM_AbilityPreview(benchmark::State& state) {
     state.counters["area_cells"] = reached / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_AbilityPreview)->Unit(benchmark::kMillisecond);
+
+[[maybe_unused]] const int kPreviewTargets = registerBenchTargets({
+    {"BM_FirePreview/0", "time", 1, "ms"},   // line of fire, per new target cell
+    {"BM_FirePreview/1", "time", 1, "ms"},   // path of fire
+    {"BM_AbilityPreview", "time", 2, "ms"},  // per cursor move
+});
 
 }  // namespace

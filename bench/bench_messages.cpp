@@ -8,6 +8,7 @@
 
 #include <sstream>
 
+#include "bench_targets.h"
 #include "data/entity_data.h"
 #include "data/race_data.h"
 #include "interface/message.h"
@@ -127,5 +128,11 @@ void BM_MessageLogSaveLoad(benchmark::State& state) {
     clearMessageDatasets();
 }
 BENCHMARK(BM_MessageLogSaveLoad)->Unit(benchmark::kMillisecond);
+
+[[maybe_unused]] const int kMessageTargets = registerBenchTargets({
+    {"BM_ProcessMsgText", "time", 1.5, "us"},
+    {"BM_MessageLogAdd", "time", 0.2, "s"},  // all 100,000 adds
+    {"BM_MessageLogSaveLoad", "time", 20, "ms"},
+});
 
 }  // namespace

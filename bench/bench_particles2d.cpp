@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 
+#include "bench_targets.h"
 #include "effects/particle2d.h"
 #include "effects/particle2d_engine.h"
 #include "toolkit/log.h"
@@ -123,5 +124,11 @@ void BM_Particles2DMovers(benchmark::State& state) {
     report(state, updateMs, renderMs, "5000 movers at 15 ms a cell on 160x60");
 }
 BENCHMARK(BM_Particles2DMovers)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+[[maybe_unused]] const int kParticles2DTargets = registerBenchTargets({
+    {"BM_Particles2DStatic", "update_ms", 1.5, "ms"},
+    {"BM_Particles2DStatic", "render_ms", 2, "ms"},
+    {"BM_Particles2DMovers", "time", 2, "ms"},  // update and render of a step
+});
 
 }  // namespace

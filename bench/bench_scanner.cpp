@@ -10,6 +10,7 @@
 
 #include "abilities/special_ability.h"
 #include "bench_records.h"
+#include "bench_targets.h"
 #include "data/body_data.h"
 #include "data/cell_data.h"
 #include "data/entity_data.h"
@@ -147,3 +148,4 @@ void BM_ScannerOpen(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ScannerOpen)->Unit(benchmark::kMillisecond);
+[[maybe_unused]] const int kScannerTargets = registerBenchTargets({{"BM_ScannerOpen", "time", 5, "ms"}});

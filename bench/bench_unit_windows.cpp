@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bench_records.h"
+#include "bench_targets.h"
 #include "data/body_data.h"
 #include "data/entity_data.h"
 #include "data/race_data.h"
@@ -84,5 +85,10 @@ void BM_ProfileFadeFrame(benchmark::State& state) {
     Particle2D::clearParticles();
 }
 BENCHMARK(BM_ProfileFadeFrame)->Unit(benchmark::kMillisecond);
+
+[[maybe_unused]] const int kUnitWindowTargets = registerBenchTargets({
+    {"BM_CombatLogScroll", "time", 50, "us"},  // one scroll
+    {"BM_ProfileFadeFrame", "time", 2, "ms"},  // one frame
+});
 
 }  // namespace
