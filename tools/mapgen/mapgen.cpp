@@ -349,6 +349,16 @@ int main(int argc, char** argv) {
         return 1;
     };
 
+    // A refused seed takes its battle down before the datasets its props and units point into
+    // (left to the program's end, they were freed in the wrong order), and leaves no log behind.
+    const auto refuse = [&](int seed, const std::string& why) {
+        std::cerr << "mapgen: seed " << seed << ": " << why << "\n";
+        clearBattle();
+        clearDatasetRecords();
+        fs::remove(logPath, ec);
+        return 1;
+    };
+
     dataFolder = o.mod.empty() ? std::string("data") : "data-" + o.mod;
     buildNamedColors();
     installToolHooks();
@@ -360,15 +370,13 @@ int main(int argc, char** argv) {
             const int before = faultEntries;
             rosterDamage.clear();
             if (!buildBattle(o, seed)) return fail("seed " + std::to_string(seed));
-            if (faultEntries != before) return fail("seed " + std::to_string(seed) + " logged an error");
-            if (!rosterDamage.empty()) {
-                std::cerr << "mapgen: seed " << seed << ": " << rosterDamage << "\n";
-                return 1;
+            if (faultEntries != before) {
+                const std::string why = firstFault.empty() ? JLog::get(-1) : firstFault;
+                return refuse(seed, "logged an error: " + why);
             }
-            if (const std::string unit = misplacedUnit(*static_cast<Battle*>(battleScape)); !unit.empty()) {
-                std::cerr << "mapgen: seed " << seed << ": " << unit << "\n";
-                return 1;
-            }
+            if (!rosterDamage.empty()) return refuse(seed, rosterDamage);
+            if (const std::string unit = misplacedUnit(*static_cast<Battle*>(battleScape)); !unit.empty())
+                return refuse(seed, unit);
             clearBattle();
         }
         std::cout << "sweep " << kModeNames[o.mode] << " " << o.sweepFirst << "-" << o.sweepLast << ": "
