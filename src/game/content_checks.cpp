@@ -44,8 +44,8 @@ struct TriggerSend {
 /// A child line spawns exactly one child each time its particle lives: on birth or death,
 /// always, one of it, at one place.
 bool spawnsOnce(const Particle2D::ChildSpawn& line) {
-    return (line.event == SPAWN_BIRTH || line.event == SPAWN_DEATH) && (line.chance <= 0 || line.chance >= 100) &&
-           line.count == 1 && !line.needsGlyph &&
+    return (line.event == SPAWN_BIRTH || line.event == SPAWN_DEATH) &&
+           (line.chance <= 0 || line.chance >= 100) && line.count == 1 && !line.needsGlyph &&
            (line.location == 0 || line.location > Particle2D::kConsoleLocSetLast);
 }
 
@@ -60,13 +60,16 @@ void collectSends(const ParticleData& p, int particle, bool fixed, int depth, st
         s.from = p.tag;
         s.particle = particle;
         s.line = static_cast<int>(i);
-        s.time = t.event == Particle2D::TRIGGER_BIRTH ? 0 : t.event == Particle2D::TRIGGER_DEATH ? INT_MAX : t.time;
+        s.time = t.event == Particle2D::TRIGGER_BIRTH   ? 0
+                 : t.event == Particle2D::TRIGGER_DEATH ? INT_MAX
+                                                        : t.time;
         s.fixed = fixed && !(t.event == Particle2D::TRIGGER_TIME && t.time < 0);
         out.push_back(s);
     }
     if (depth >= 6) return;
     for (const Particle2D::ChildSpawn& line : p.children)
-        if (line.child) collectSends(*line.child, particle, fixed && spawnsOnce(line), depth + 1, out, reached);
+        if (line.child)
+            collectSends(*line.child, particle, fixed && spawnsOnce(line), depth + 1, out, reached);
 }
 
 std::string joined(const std::vector<std::string>& names) {
@@ -81,8 +84,8 @@ std::string timesText(int n) {
 
 /// The order check of one opening: the ordered triggers by the time they come, and within one
 /// particle also by their lines (two that fall due in one update come in line order).
-void checkOrder(const WindowTriggerSpec& spec, const std::string& where, const std::vector<TriggerSend>& sends,
-                std::vector<std::string>& faults) {
+void checkOrder(const WindowTriggerSpec& spec, const std::string& where,
+                const std::vector<TriggerSend>& sends, std::vector<std::string>& faults) {
     std::vector<TriggerSend> ordered;
     for (const TriggerSend& s : sends)
         if (std::find(spec.order.begin(), spec.order.end(), s.name) != spec.order.end()) ordered.push_back(s);
@@ -94,12 +97,12 @@ void checkOrder(const WindowTriggerSpec& spec, const std::string& where, const s
     });
     for (size_t i = 0; i < ordered.size(); ++i) {
         if (ordered[i].name != spec.order[i]) {
-            faults.push_back(where + "sends \"" + ordered[i].name + "\" where the rebuild makes \"" + spec.order[i] +
-                             "\" (place " + std::to_string(i + 1) + " of its order)");
+            faults.push_back(where + "sends \"" + ordered[i].name + "\" where the rebuild makes \"" +
+                             spec.order[i] + "\" (place " + std::to_string(i + 1) + " of its order)");
             return;
         }
-        if (i > 0 && ordered[i].from == ordered[i - 1].from && ordered[i].particle == ordered[i - 1].particle &&
-            ordered[i].line < ordered[i - 1].line) {
+        if (i > 0 && ordered[i].from == ordered[i - 1].from &&
+            ordered[i].particle == ordered[i - 1].particle && ordered[i].line < ordered[i - 1].line) {
             faults.push_back(where + "\"" + ordered[i].name + "\" stands before \"" + ordered[i - 1].name +
                              "\" in the lines of " + ordered[i].from +
                              ": falling due in one update, they would come out of order");
@@ -112,16 +115,22 @@ void checkOrder(const WindowTriggerSpec& spec, const std::string& where, const s
 
 std::vector<WindowTriggerSpec> gameWindowTriggers() {
     std::vector<WindowTriggerSpec> consoles;
-    consoles.push_back({"CCombatLog", firstAndLaterOpenings(kCombatLogClass), onceEach(combatLogTriggers), {}});
-    consoles.push_back({"CInventory", firstAndLaterOpenings(kInventoryClass), onceEach(inventoryTriggers), {}});
-    consoles.push_back({"CInvEquipment", firstAndLaterOpenings(CInvHalf::particlePrefix(false)),
+    consoles.push_back(
+        {"CCombatLog", firstAndLaterOpenings(kCombatLogClass), onceEach(combatLogTriggers), {}});
+    consoles.push_back(
+        {"CInventory", firstAndLaterOpenings(kInventoryClass), onceEach(inventoryTriggers), {}});
+    consoles.push_back({"CInvEquipment",
+                        firstAndLaterOpenings(CInvHalf::particlePrefix(false)),
                         onceEach(invEquipmentTriggers),
                         {}});
-    consoles.push_back(
-        {"CInvGround", firstAndLaterOpenings(CInvHalf::particlePrefix(true)), onceEach(invGroundTriggers), {}});
+    consoles.push_back({"CInvGround",
+                        firstAndLaterOpenings(CInvHalf::particlePrefix(true)),
+                        onceEach(invGroundTriggers),
+                        {}});
     consoles.push_back({"CMedkit", {{kMedkitOpeningParticle}}, onceEach(medkitTriggers), {}});
     consoles.push_back({"CMedkitBody", {{kMedkitBodyParticle}}, onceEach(medkitBodyTriggers), {}});
-    consoles.push_back({"CMedkitFunction", {{kMedkitFunctionParticle}}, onceEach(medkitFunctionTriggers), {}});
+    consoles.push_back(
+        {"CMedkitFunction", {{kMedkitFunctionParticle}}, onceEach(medkitFunctionTriggers), {}});
     WindowTriggerSpec profile{
         "CProfile", {{kProfileOpeningParticle, kProfileScaleParticle}}, onceEach(profileTriggers), {}};
     for (auto& [name, times] : profile.handled)
@@ -170,8 +179,9 @@ std::vector<std::string> windowTriggerFaults(const std::vector<WindowTriggerSpec
             for (const auto& [name, times] : spec.handled) {
                 const int sent = count.count(name) ? count[name] : 0;
                 if (sent != times && !unfixed.count(name))
-                    faults.push_back(where + "\"" + name + "\" is sent " + (sent ? timesText(sent) : "never") +
-                                     ", " + spec.console + " needs it " + timesText(times));
+                    faults.push_back(where + "\"" + name + "\" is sent " +
+                                     (sent ? timesText(sent) : "never") + ", " + spec.console + " needs it " +
+                                     timesText(times));
             }
             if (!spec.order.empty()) checkOrder(spec, where, sends, faults);
         }
@@ -196,7 +206,7 @@ std::vector<std::string> triggerTimeFaults() {
         // A life in cells of travel lasts as many of the fastest move intervals; one that ends on
         // the target may have it in the next cell.
         const int64_t cell = std::max<int64_t>(0, p.moveBase - static_cast<int64_t>(p.moveFactor));
-        const int64_t shortest = p.lifeType == Particle2D::LIFE_CONST  ? lifeUnits
+        const int64_t shortest = p.lifeType == Particle2D::LIFE_CONST    ? lifeUnits
                                  : p.lifeType == Particle2D::LIFE_F_ORIG ? lifeUnits * cell
                                                                          : cell;
         for (const Particle2D::TriggerData& t : p.triggers) {

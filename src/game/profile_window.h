@@ -23,7 +23,10 @@ inline constexpr int kProfileReferenceLines = 7;
 /// What the opening particles make the profile do besides its rows (profileRows, whose tags are
 /// triggers too): once per opening each, "next_reference_bar" once per reference line.
 enum profileTrigger {
-    PROF_TRIGGER_HEADER_BARS = 0, PROF_TRIGGER_NAME, PROF_TRIGGER_REFERENCE_NUM, PROF_TRIGGER_NEXT_REFERENCE_BAR,
+    PROF_TRIGGER_HEADER_BARS = 0,
+    PROF_TRIGGER_NAME,
+    PROF_TRIGGER_REFERENCE_NUM,
+    PROF_TRIGGER_NEXT_REFERENCE_BAR,
     PROF_TRIGGER_CYCLE_BUTTONS
 };
 inline constexpr std::array<const char*, 5> profileTriggers = {"header_bars", "name", "reference_num",

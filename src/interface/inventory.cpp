@@ -22,7 +22,6 @@ const std::string kSweep = "A_TextSweep_INV_DATA";
 const std::string kHoverOk = "INV_HOV_OK";
 const std::string kHoverNo = "INV_HOV_NO";
 
-
 /// A text button of the window that hovers as the window's buttons do and acts on a click.
 class CInvButton : public CTextButton {
 public:

@@ -76,12 +76,17 @@ TEST_F(ContentCheckFixtures, WindowTriggersFindEveryBadOpening) {
         {"as the window needs it", [] {}, ""},
         {"a trigger never sent", [] { find("W_Open").triggers.pop_back(); },
          "CWin (opening W_Open + W_Scale): \"b\" is sent never, CWin needs it once"},
-        {"a trigger sent twice", [] { find("W_Scale").triggers.push_back({Particle2D::TRIGGER_TIME, 300, "a"}); },
+        {"a trigger sent twice",
+         [] {
+             find("W_Scale").triggers.push_back({Particle2D::TRIGGER_TIME, 300, "a"});
+         },
          "\"a\" is sent 2 times, CWin needs it once"},
         {"one reference line too few", [] { find("W_Scale").triggers.pop_back(); },
          "\"bar\" is sent once, CWin needs it 2 times"},
         {"a name the class does not handle",
-         [] { find("W_Open").triggers.push_back({Particle2D::TRIGGER_DEATH, 0, "c"}); },
+         [] {
+             find("W_Open").triggers.push_back({Particle2D::TRIGGER_DEATH, 0, "c"});
+         },
          "W_Open sends \"c\", which CWin does not handle"},
         {"a repeating trigger", [] { find("W_Scale").triggers[0].time = -100; },
          "W_Scale sends \"bar\" an unfixed number of times"},
@@ -107,9 +112,11 @@ TEST_F(ContentCheckFixtures, WindowTriggersFindEveryBadOpening) {
              t[1].time = 190;
          },
          "\"b\" stands before \"a\" in the lines of W_Open"},
-        {"an opening particle missing", [] { find("W_Scale").tag = "W_Other"; },
-         "no particle \"W_Scale\""},
-        {"triggers on a particle no console opens with", [] { particle("Hover", 500, {{100, "x"}}); },
+        {"an opening particle missing", [] { find("W_Scale").tag = "W_Other"; }, "no particle \"W_Scale\""},
+        {"triggers on a particle no console opens with",
+         [] {
+             particle("Hover", 500, {{100, "x"}});
+         },
          "Hover sends \"x\" but opens no console that handles triggers"},
     };
     for (const Case& c : cases) {
@@ -140,7 +147,8 @@ TEST_F(ContentCheckFixtures, TriggerTimesMustComeWithinTheShortestLife) {
         {"repeating period beyond the life", Particle2D::LIFE_CONST, 500, 0, 0, 0, -600, true},
         {"cells of travel at the fastest move", Particle2D::LIFE_F_ORIG, 3, 0, 100, 20, 230, true},
         {"cells of travel, time inside", Particle2D::LIFE_F_ORIG, 3, 0, 100, 20, 200, false},
-        {"life to the target: the target may be the next cell", Particle2D::LIFE_F_TARG, 0, 0, 50, 0, 40, true},
+        {"life to the target: the target may be the next cell", Particle2D::LIFE_F_TARG, 0, 0, 50, 0, 40,
+         true},
         {"endless life", Particle2D::LIFE_INF, 0, 0, 0, 0, 100000, false},
     };
     for (const Case& c : cases) {
@@ -173,7 +181,8 @@ TEST_F(ContentCheckFixtures, CombatStylesNeedTheChainTheirColourComesFrom) {
         {"no open particle", -1, COLOR_SET, "combat style S: no open particle"},
         {"an open particle without children", 0, COLOR_SET, "its open particle Gen0 has no child line"},
         {"a child without children", 1, COLOR_SET, "the first child Gen1 of Gen0 has no child line"},
-        {"a grandchild that sets no colour", 2, COLOR_NONE, "Gen2, the child of Gen1 of Gen0, sets no fore colour"},
+        {"a grandchild that sets no colour", 2, COLOR_NONE,
+         "Gen2, the child of Gen1 of Gen0, sets no fore colour"},
         {"a grandchild that only scales", 2, COLOR_SCALE, "sets no fore colour"},
     };
     for (const Case& c : cases) {
@@ -185,7 +194,8 @@ TEST_F(ContentCheckFixtures, CombatStylesNeedTheChainTheirColourComesFrom) {
         if (c.depth >= 0) {
             std::vector<ParticleData*> gens;
             for (int i = 0; i <= c.depth; ++i) gens.push_back(&particle("Gen" + std::to_string(i)));
-            for (int i = 0; i < c.depth; ++i) addChild(*gens[static_cast<size_t>(i)], *gens[static_cast<size_t>(i) + 1]);
+            for (int i = 0; i < c.depth; ++i)
+                addChild(*gens[static_cast<size_t>(i)], *gens[static_cast<size_t>(i) + 1]);
             gens.back()->foreBlend.type = c.colourSet;
             style->openParticle = gens.front();
         }

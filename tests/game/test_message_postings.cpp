@@ -128,7 +128,8 @@ std::string codeOnly(const std::string& source) {
 std::map<std::string, int> fileConstants(const std::string& text) {
     static const std::regex definition(R"re(\bconst(?:expr)?\s+int\s+(\w+)\s*=\s*(\d+)\s*;)re");
     std::map<std::string, int> constants;
-    for (auto m = std::sregex_iterator(text.begin(), text.end(), definition); m != std::sregex_iterator(); ++m)
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), definition); m != std::sregex_iterator();
+         ++m)
         constants[(*m)[1].str()] = std::stoi((*m)[2].str());
     return constants;
 }
@@ -228,7 +229,8 @@ std::string describe(const std::set<int>& vars, const char* prefix = "%") {
 /// uses exactly the call's.
 std::vector<std::string> postingFaults(const Posting& p, int index, bool varies = false) {
     const auto& templates = p.combat ? combatMessages : interfaceMessages;
-    const std::string what = std::string(p.combat ? "combat" : "interface") + " message " + std::to_string(index);
+    const std::string what =
+        std::string(p.combat ? "combat" : "interface") + " message " + std::to_string(index);
     if (index < 0 || static_cast<size_t>(index) >= templates.size())
         return {p.place + " posts " + what + ", which the data lacks"};
     const MessageTemplate& t = *templates[static_cast<size_t>(index)];
@@ -311,16 +313,17 @@ TEST(MessagePostingScanner, ResolvesConstantsChoicesActorsAndDirectCalls) {
 // Each mismatch between a call and its template, on a few templates of our own.
 TEST(MessagePostingFaults, NameEveryMismatchOfTemplateAndCall) {
     interfaceMessages.clear();
-    const std::pair<int, const char*> templates[] = {
-        {MSG_KNOWLEDGE_GLOBAL, "Saved %1."}, {MSG_KNOWLEDGE_PLAYER, "[na] kneels."},
-        {MSG_KNOWLEDGE_POS, "Something breaks."}, {MSG_KNOWLEDGE_GLOBAL, "[na] hands {na} the %1."}};
+    const std::pair<int, const char*> templates[] = {{MSG_KNOWLEDGE_GLOBAL, "Saved %1."},
+                                                     {MSG_KNOWLEDGE_PLAYER, "[na] kneels."},
+                                                     {MSG_KNOWLEDGE_POS, "Something breaks."},
+                                                     {MSG_KNOWLEDGE_GLOBAL, "[na] hands {na} the %1."}};
     for (const auto& [knowledge, text] : templates)
-        interfaceMessages.push_back(std::make_unique<MessageTemplate>(static_cast<int>(interfaceMessages.size()),
-                                                                      "T" + std::to_string(interfaceMessages.size()),
-                                                                      knowledge, nullptr, text));
+        interfaceMessages.push_back(std::make_unique<MessageTemplate>(
+            static_cast<int>(interfaceMessages.size()), "T" + std::to_string(interfaceMessages.size()),
+            knowledge, nullptr, text));
     struct Case {
         const char* call;
-        const char* fault;  ///< "" for none
+        const char* fault;    ///< "" for none
         bool varies = false;  ///< other calls post the template with other variables
     };
     const Case cases[] = {

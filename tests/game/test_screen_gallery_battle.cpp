@@ -102,7 +102,8 @@ TEST_F(BattleScreenGalleryTest, ScannerWindow) {
     applyPendingDomains();
     ASSERT_NE(scannerConsole, nullptr);
     const auto open = [] {
-        return scannerConsole->getState() == CONSOLE_SHOWN && scannerConsole->getView()->getState() == CONSOLE_SHOWN;
+        return scannerConsole->getState() == CONSOLE_SHOWN &&
+               scannerConsole->getView()->getState() == CONSOLE_SHOWN;
     };
     for (int i = 0; i < 1000 && scannerConsole && !open(); ++i) step();
     ASSERT_TRUE(scannerConsole && open()) << "screen_scanner.txt never settled";

@@ -207,8 +207,9 @@ int usage() {
            "  --root DIR   folder holding core/ and the data folder (default: the staged content)\n"
            "  --mod NAME   check the data folder \"data-NAME\" instead of \"data\"\n"
            "  --strict     also fail on ERROR and WARNING entries, non-numbers and numbers out of range in\n"
-           "               numeric columns, missing required names, materials without class sounds, and window\n"
-           "               triggers, trigger times and combat style colours that do not fit the code\n";
+           "               numeric columns, missing required names, materials without class sounds,\n"
+           "               and window triggers, trigger times and combat style colours that do not fit\n"
+           "               the code\n";
     return 2;
 }
 
@@ -286,8 +287,9 @@ int main(int argc, char** argv) {
     std::filesystem::remove(logPath, ec);
     if (!strict && missingNames > 0) std::cerr << required.str();
     if (strict && complaints > 0) {
-        std::cerr << list.str() << "datacheck --strict: " << complaints
-                  << " warning or error entries, missing required names, missing class sounds and content faults\n";
+        std::cerr
+            << list.str() << "datacheck --strict: " << complaints
+            << " warning or error entries, missing required names, missing class sounds and content faults\n";
         return 1;
     }
     return 0;
