@@ -402,5 +402,11 @@ TEST_F(ShippedMessages, EveryPostedTemplateExistsAndAgreesOnItsVariablesActorsAn
             for (const std::string& fault : postingFaults(p, index, varies)) ADD_FAILURE() << fault;
         }
     }
+    // The save and load messages go straight onto the strip, named by the file's constants.
+    std::set<int> saveLoad;
+    for (const Posting& p : postings)
+        if (p.place.rfind("src/game/gm_save.cpp:", 0) == 0)
+            saveLoad.insert(p.indices.begin(), p.indices.end());
+    EXPECT_EQ(saveLoad, (std::set<int>{127, 128, 129, 130}));
     std::cout << postings.size() << " posting calls, " << checked << " template postings checked\n";
 }
