@@ -175,7 +175,7 @@ void CCombatLogMsgs::scrollOlder(int step) {
 // ---- The window.
 
 CCombatLog::CCombatLog(XConsole* parent)
-    : CWindow(parent, combatLogRect, 0, -1, "CCombatLog", CMD_DOMAIN_COMBAT_LOG, HELP_COMBAT_LOG) {
+    : CWindow(parent, combatLogRect, 0, -1, kCombatLogClass, CMD_DOMAIN_COMBAT_LOG, HELP_COMBAT_LOG) {
     setTitle(new ConsoleTitle(this, "Combat Log", 1, TITLE_CENTRE));
     messages_ = new CCombatLogMsgs(this);
     commandsButton_ = new CCommandsButton(this, commandsButtonColor, kCombatLogKeyGroup);
@@ -217,18 +217,23 @@ void CCombatLog::update() {
 }
 
 void CCombatLog::trigger(const std::string& name) {
-    if (name == "open_messages") {
-        if (messages_->getState() != CONSOLE_IDLE) {
-            alreadyTriggered(name, false);
-            return;
-        }
-        messages_->open(-1);
-    } else if (name == "commands_button") {
-        commandsButton_->setHidden(false);
-    } else if (name == "close_button") {
-        closeButton_->setHidden(false);
-    } else {
-        unrecognizedTrigger(name);
+    switch (handledTriggerIndex(combatLogTriggers, name)) {
+        case LOG_TRIGGER_OPEN_MESSAGES:
+            if (messages_->getState() != CONSOLE_IDLE) {
+                alreadyTriggered(name, false);
+                return;
+            }
+            messages_->open(-1);
+            break;
+        case LOG_TRIGGER_COMMANDS_BUTTON:
+            commandsButton_->setHidden(false);
+            break;
+        case LOG_TRIGGER_CLOSE_BUTTON:
+            closeButton_->setHidden(false);
+            break;
+        default:
+            unrecognizedTrigger(name);
+            break;
     }
 }
 

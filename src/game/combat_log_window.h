@@ -43,6 +43,17 @@ private:
     std::deque<CLogMsg*> lines_;
 };
 
+/// The combat log's class name: its opening particles are this + "_Border" and + "_Content".
+inline constexpr const char* kCombatLogClass = "CCombatLog";
+/// What the opening particles make the combat log do, each once per opening.
+enum combatLogTrigger {
+    LOG_TRIGGER_OPEN_MESSAGES = 0,
+    LOG_TRIGGER_COMMANDS_BUTTON,
+    LOG_TRIGGER_CLOSE_BUTTON
+};
+inline constexpr std::array<const char*, 3> combatLogTriggers = {"open_messages", "commands_button",
+                                                                 "close_button"};
+
 class CCombatLog : public CWindow {
 public:
     explicit CCombatLog(XConsole* parent);

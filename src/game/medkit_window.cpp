@@ -122,7 +122,7 @@ void CMedkitBody::show() {
     }
     state_ = CONSOLE_OPENING;
     hidden_ = false;
-    spawnNamedParticle("A_CMedkitBody");
+    spawnNamedParticle(kMedkitBodyParticle);
 }
 
 void CMedkitBody::close() {
@@ -145,7 +145,7 @@ void CMedkitBody::update() {
 }
 
 void CMedkitBody::trigger(const std::string& name) {
-    if (name != "show_parts") {
+    if (handledTriggerIndex(medkitBodyTriggers, name) != 0) {
         logError("Unrecognized triggerName: " + name, "CMedkitBody::trigger()");
         return;
     }
@@ -206,7 +206,8 @@ void CMedkitFunction::drawUses(bool first) {
 }
 
 void CMedkitFunction::trigger(const std::string& name) {
-    if (name == "show_interior") {
+    const int index = handledTriggerIndex(medkitFunctionTriggers, name);
+    if (index == MED_FUNCTION_TRIGGER_INTERIOR) {
         setGlyph(1, 1, letter_);
         const std::string label = function_.data ? function_.data->name : std::string();
         print(medkitFunctionTextPos[0].x, medkitFunctionTextPos[0].y, label);
@@ -214,7 +215,7 @@ void CMedkitFunction::trigger(const std::string& name) {
         if (const Particle2D::ParticleData* sweep = findParticle2DByTag("Type_MED_TYPE_Horz_E", typeName))
             spawnParticleAt(sweep, Pos2D(medkitFunctionTextPos[0].x, medkitFunctionTextPos[0].y + 1));
         drawUses(true);
-    } else if (name == "show_TU") {
+    } else if (index == MED_FUNCTION_TRIGGER_TU) {
         print(23, 2, "TU");
         print(23, 3, std::to_string(timeCost_));
         const Particle2D::ParticleData* title = nullptr;
@@ -315,20 +316,28 @@ void CMedkit::makeText(CText*& text, int line, const std::string& value) {
 void CMedkit::trigger(const std::string& name) {
     XTreeHold hold;
     const Entity* patient = use_.patient().get();
-    if (name == "patient_name") {
-        makeText(nameText_, 0, patient ? patient->getName() : std::string());
-    } else if (name == "patient_status") {
-        makeText(statusText_, 1, patient ? medkitStatusText(*patient) : std::string());
-    } else if (name == "patient_health") {
-        makeText(healthText_, 2, patient ? medkitHealthText(*patient) : std::string());
-    } else if (name == "patient_morale") {
-        makeText(moraleText_, 3, patient ? medkitMoraleText(*patient) : std::string());
-    } else if (name == "open_body") {
-        if (body_) body_->show();
-    } else if (name == "open_buttons") {
-        openButtons();
-    } else {
-        unrecognizedTrigger(name);
+    switch (handledTriggerIndex(medkitTriggers, name)) {
+        case MED_TRIGGER_PATIENT_NAME:
+            makeText(nameText_, 0, patient ? patient->getName() : std::string());
+            break;
+        case MED_TRIGGER_PATIENT_STATUS:
+            makeText(statusText_, 1, patient ? medkitStatusText(*patient) : std::string());
+            break;
+        case MED_TRIGGER_PATIENT_HEALTH:
+            makeText(healthText_, 2, patient ? medkitHealthText(*patient) : std::string());
+            break;
+        case MED_TRIGGER_PATIENT_MORALE:
+            makeText(moraleText_, 3, patient ? medkitMoraleText(*patient) : std::string());
+            break;
+        case MED_TRIGGER_OPEN_BODY:
+            if (body_) body_->show();
+            break;
+        case MED_TRIGGER_OPEN_BUTTONS:
+            openButtons();
+            break;
+        default:
+            unrecognizedTrigger(name);
+            break;
     }
 }
 
@@ -358,7 +367,7 @@ void CMedkit::openButtons() {
         f->evaluate();
         f->setState(CONSOLE_OPENING);
         f->setHidden(false);
-        f->spawnNamedParticle("A_CMedkitFunction");
+        f->spawnNamedParticle(kMedkitFunctionParticle);
     }
 }
 

@@ -15,6 +15,25 @@
 class CMedkit;
 class SpecialAbility;
 
+/// The opening particles of the medi-kit, its body panel and a function button.
+inline constexpr const char* kMedkitOpeningParticle = "A_CMedkit";
+inline constexpr const char* kMedkitBodyParticle = "A_CMedkitBody";
+inline constexpr const char* kMedkitFunctionParticle = "A_CMedkitFunction";
+/// What each one's opening particle makes it do, each once per opening.
+enum medkitTrigger {
+    MED_TRIGGER_PATIENT_NAME = 0,
+    MED_TRIGGER_PATIENT_STATUS,
+    MED_TRIGGER_PATIENT_HEALTH,
+    MED_TRIGGER_PATIENT_MORALE,
+    MED_TRIGGER_OPEN_BODY,
+    MED_TRIGGER_OPEN_BUTTONS
+};
+inline constexpr std::array<const char*, 6> medkitTriggers = {
+    "patient_name", "patient_status", "patient_health", "patient_morale", "open_body", "open_buttons"};
+inline constexpr std::array<const char*, 1> medkitBodyTriggers = {"show_parts"};
+enum medkitFunctionTrigger { MED_FUNCTION_TRIGGER_INTERIOR = 0, MED_FUNCTION_TRIGGER_TU };
+inline constexpr std::array<const char*, 2> medkitFunctionTriggers = {"show_interior", "show_TU"};
+
 /// One line of the body: a part of the patient, lettered 'a' onwards.
 class CMedkitBodypart : public Console {
 public:
@@ -108,7 +127,7 @@ public:
     static std::function<void(int)> playSound;
 
 protected:
-    std::string openingParticle(bool) const override { return "A_CMedkit"; }
+    std::string openingParticle(bool) const override { return kMedkitOpeningParticle; }
     bool windowCommand(const Command& command) override;
     void typed(int code, int kind) override;
     bool openingEnded() override;

@@ -15,9 +15,7 @@ namespace {
 XColor styleColor(const MessageTemplate* messageTemplate) {
     const MessageStyle* style =
         messageTemplate && messageTemplate->style ? messageTemplate->style : defaultCombatStyle;
-    const Particle2D::ParticleData* particle = style ? style->openParticle : nullptr;
-    for (int depth = 0; depth < 2 && particle; ++depth)
-        particle = particle->children.empty() ? nullptr : particle->children.front().child;
+    const Particle2D::ParticleData* particle = styleColourParticle(style);
     return particle ? particle->foreBlend.color : green3;
 }
 

@@ -18,7 +18,6 @@ CProfile* profileConsole = nullptr;
 
 namespace {
 
-constexpr int kProfileReferenceLines = 7;
 /// The scale's numbers and lines stand every 10 cells (20 points).
 constexpr int kReferenceStep = 10;
 constexpr int kNobodyElseMessage = 4;
@@ -124,34 +123,48 @@ void CProfile::refresh(Handle<Entity> actor) {
         list->clear();
     }
     dropChild(stunExtension_);
-    trigger("name");
-    for (const ProfileRow& r : profileRows) trigger(r.tag);
-    trigger("cycle_buttons");
+    for (const std::string& name : profileRebuildTriggers()) trigger(name);
     if (mouse) mouse->poll();
+}
+
+std::vector<std::string> profileRebuildTriggers() {
+    std::vector<std::string> names{profileTriggers[PROF_TRIGGER_NAME]};
+    for (const ProfileRow& r : profileRows) names.emplace_back(r.tag);
+    names.emplace_back(profileTriggers[PROF_TRIGGER_CYCLE_BUTTONS]);
+    return names;
 }
 
 void CProfile::trigger(const std::string& name) {
     XTreeHold hold;
     if (const int index = profileRowIndex(name); index >= 0) {
         addStatRow(index);
-    } else if (name == "name") {
-        makeName();
-    } else if (name == "header_bars") {
-        for (const Rect& r : profileHeaderBarRect)
-            (new Console(this, r))->spawnNamedParticle("A_CProf_HeaderBar");
-    } else if (name == "reference_num") {
-        makeScale();
-    } else if (name == "next_reference_bar") {
-        if (nextReferenceBar_ < static_cast<int>(referenceLines_.size())) {
-            referenceLines_[static_cast<size_t>(nextReferenceBar_++)]->spawnNamedParticle(
-                "A_CProf_Value_VShade");
-        } else {
-            logError("Not enough reference bar consoles were created", kProfilePlace);
-        }
-    } else if (name == "cycle_buttons") {
-        makeCycleButtons();
-    } else {
-        unrecognizedTrigger(name);
+        return;
+    }
+    switch (handledTriggerIndex(profileTriggers, name)) {
+        case PROF_TRIGGER_NAME:
+            makeName();
+            break;
+        case PROF_TRIGGER_HEADER_BARS:
+            for (const Rect& r : profileHeaderBarRect)
+                (new Console(this, r))->spawnNamedParticle("A_CProf_HeaderBar");
+            break;
+        case PROF_TRIGGER_REFERENCE_NUM:
+            makeScale();
+            break;
+        case PROF_TRIGGER_NEXT_REFERENCE_BAR:
+            if (nextReferenceBar_ < static_cast<int>(referenceLines_.size())) {
+                referenceLines_[static_cast<size_t>(nextReferenceBar_++)]->spawnNamedParticle(
+                    "A_CProf_Value_VShade");
+            } else {
+                logError("Not enough reference bar consoles were created", kProfilePlace);
+            }
+            break;
+        case PROF_TRIGGER_CYCLE_BUTTONS:
+            makeCycleButtons();
+            break;
+        default:
+            unrecognizedTrigger(name);
+            break;
     }
 }
 
@@ -172,7 +185,7 @@ void CProfile::makeScale() {
         const std::string number = std::to_string(2 * x);
         referenceNumbers_->print(x - static_cast<int>(number.size()) + 1, 0, number);
     }
-    referenceNumbers_->spawnNamedParticle("A_CProf_FastType");
+    referenceNumbers_->spawnNamedParticle(kProfileScaleParticle);
     (new Console(this, profileValueColumnRect))->spawnNamedParticle("A_CProf_Value_VShade");
 }
 

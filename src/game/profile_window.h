@@ -4,6 +4,7 @@
 // deleted once it has closed; its opening particles build it row by row through its triggers,
 // and cycling to another member of the acting side rebuilds values and bars at once.
 
+#include <string>
 #include <vector>
 
 #include "interface/widgets.h"
@@ -13,6 +14,26 @@
 
 class CProfile;
 class Entity;
+
+/// The profile's opening particle, and the scale's, whose triggers reach the window too.
+inline constexpr const char* kProfileOpeningParticle = "A_CProfile";
+inline constexpr const char* kProfileScaleParticle = "A_CProf_FastType";
+/// The reference lines of the scale, each lit by one "next_reference_bar".
+inline constexpr int kProfileReferenceLines = 7;
+/// What the opening particles make the profile do besides its rows (profileRows, whose tags are
+/// triggers too): once per opening each, "next_reference_bar" once per reference line.
+enum profileTrigger {
+    PROF_TRIGGER_HEADER_BARS = 0,
+    PROF_TRIGGER_NAME,
+    PROF_TRIGGER_REFERENCE_NUM,
+    PROF_TRIGGER_NEXT_REFERENCE_BAR,
+    PROF_TRIGGER_CYCLE_BUTTONS
+};
+inline constexpr std::array<const char*, 5> profileTriggers = {"header_bars", "name", "reference_num",
+                                                               "next_reference_bar", "cycle_buttons"};
+/// The triggers a rebuild calls, in its order: the name, every row, the cycle buttons. The first
+/// build must make them in this order too, or a rebuild puts values beside other rows' labels.
+std::vector<std::string> profileRebuildTriggers();
 
 /// "<<" or ">>" beside the name: a click goes to the previous or the next member.
 class CProfileCycleButton : public Console {
@@ -51,7 +72,7 @@ public:
     int getLitReferenceLines() const { return nextReferenceBar_; }
 
 protected:
-    std::string openingParticle(bool) const override { return "A_CProfile"; }
+    std::string openingParticle(bool) const override { return kProfileOpeningParticle; }
     std::string closingParticle() const override { return "A_BlockFadeInteriorVis"; }
     bool windowCommand(const Command& command) override;
     bool openingEnded() override;

@@ -4,8 +4,10 @@
 // view of the game is one. The places on a console where particles start and go (console
 // locations) and the spawn calls that use them are here too (console_locations.cpp).
 
+#include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "effects/particle2d_engine.h"
 #include "engine/console.h"
@@ -111,3 +113,13 @@ private:
     std::unique_ptr<Particle2D::Engine> engine_;
     ConsoleTitle* title_ = nullptr;
 };
+
+/// The triggers a console class handles are one list, in the order of the class's own enum of
+/// them: its trigger() dispatches through this, and the content check reads the same list. The
+/// place of `name` in the list, -1 for a name the class does not handle.
+template <size_t N>
+int handledTriggerIndex(const std::array<const char*, N>& handled, std::string_view name) {
+    for (size_t i = 0; i < N; ++i)
+        if (name == handled[i]) return static_cast<int>(i);
+    return -1;
+}

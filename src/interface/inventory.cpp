@@ -22,10 +22,6 @@ const std::string kSweep = "A_TextSweep_INV_DATA";
 const std::string kHoverOk = "INV_HOV_OK";
 const std::string kHoverNo = "INV_HOV_NO";
 
-constexpr const char* kHeaderTriggers[] = {"actor_name",       "actor_armor",  "actor_time",
-                                           "actor_armor_item", "actor_weight", "commands_button",
-                                           "close_button",     "cycle_buttons"};
-
 /// A text button of the window that hovers as the window's buttons do and acts on a click.
 class CInvButton : public CTextButton {
 public:
@@ -187,10 +183,10 @@ void CInvHalf::show() {
     if (!bordered_) {
         bordered_ = true;
         clear();
-        spawnNamedParticle(prefix() + "_Border");
+        spawnNamedParticle(windowOpeningParticle(prefix(), true));
     } else {
         clearInterior();
-        spawnNamedParticle(prefix() + "_Content");
+        spawnNamedParticle(windowOpeningParticle(prefix(), false));
     }
 }
 
@@ -226,7 +222,7 @@ void CInvHalf::reload() {
     particles().killAll();
     state_ = CONSOLE_OPENING_2;
     clearInterior();
-    spawnNamedParticle(prefix() + "_Content");
+    spawnNamedParticle(windowOpeningParticle(prefix(), false));
 }
 
 void CInvHalf::build() {
@@ -258,21 +254,29 @@ void CInvHalf::build() {
 }
 
 void CInvHalf::trigger(const std::string& name) {
-    if (name == (ground_ ? "load_items" : "load_equipment")) {
-        build();
-    } else if (name == "show_slots") {
-        if (ground_ && slotLines.empty()) {
-            logError("Slot does not exist", "CInvGround::trigger()");
-            return;
-        }
-        for (CInvSlot* line : slotLines) line->showMark(0, false);
-    } else if (name == "show_items") {
-        for (CInvItem* line : itemLines) line->showMark(0, false);
-    } else if (ground_ && name == "show_buttons") {
-        for (Console* b : {pageUpButton, pageDownButton})
-            if (b) b->spawnNamedParticle(kSweep);
-    } else {
-        logError("Unrecognized triggerName: " + name, place() + "::trigger()");
+    const int index = ground_ ? handledTriggerIndex(invGroundTriggers, name)
+                              : handledTriggerIndex(invEquipmentTriggers, name);
+    switch (index) {
+        case HALF_TRIGGER_LOAD:
+            build();
+            break;
+        case HALF_TRIGGER_SHOW_SLOTS:
+            if (ground_ && slotLines.empty()) {
+                logError("Slot does not exist", "CInvGround::trigger()");
+                return;
+            }
+            for (CInvSlot* line : slotLines) line->showMark(0, false);
+            break;
+        case HALF_TRIGGER_SHOW_ITEMS:
+            for (CInvItem* line : itemLines) line->showMark(0, false);
+            break;
+        case HALF_TRIGGER_SHOW_BUTTONS:
+            for (Console* b : {pageUpButton, pageDownButton})
+                if (b) b->spawnNamedParticle(kSweep);
+            break;
+        default:
+            logError("Unrecognized triggerName: " + name, place() + "::trigger()");
+            break;
     }
 }
 
@@ -287,7 +291,7 @@ void CInvHalf::changePage(int delta) {
 // ---- The window.
 
 CInventory::CInventory(XConsole* parent)
-    : CWindow(parent, inventoryRect, 0, -1, "CInv", CMD_DOMAIN_INVENTORY, HELP_INVENTORY) {
+    : CWindow(parent, inventoryRect, 0, -1, kInventoryClass, CMD_DOMAIN_INVENTORY, HELP_INVENTORY) {
     setTitle(new ConsoleTitle(this, "Inventory", 0, TITLE_CENTRE));
     equipment_ = invEquipmentConsole = new CInvHalf(*this, false);
     ground_ = invGroundConsole = new CInvHalf(*this, true);
@@ -335,54 +339,69 @@ void CInventory::makeText(CText*& slot, const std::string& name, const Pos2D& po
 
 void CInventory::trigger(const std::string& name) {
     const Entity* unit = actions_.getActor().get();
-    if (name == "actor_name") {
-        makeText(nameText_, name, invDataPos[0], unit ? unit->getName() : std::string());
-    } else if (name == "actor_time") {
-        makeText(timeText_, name, invDataPos[1],
-                 unit ? std::to_string(unit->getAttribCurrent(ATTRIB_TU)) + "/" +
-                            std::to_string(unit->getAttribMax(ATTRIB_TU)) + " TU"
-                      : std::string());
-    } else if (name == "actor_weight") {
-        makeText(weightText_, name, invDataPos[2],
-                 unit ? std::to_string(unit->getCarriedWeight()) + "/" +
-                            std::to_string(unit->getAttribCurrent(ATTRIB_ST)) + " Weight"
-                      : std::string());
-    } else if (name == "actor_armor") {
-        makeText(armorLabel_, name, invDataRightPos[0], "Armor");
-    } else if (name == "actor_armor_item") {
-        if (armorButton_) {
-            alreadyTriggered(name, true);
-            return;
-        }
-        const Item* worn = unit ? unit->getArmor().get() : nullptr;
-        armorButton_ = new CInvButton(this, invDataRightPos[1], invDataRightWidth,
-                                      " z] " + (worn ? worn->getName() : std::string("None")), ALIGN_LEFT,
-                                      [this] { typed('z', 0); });
-        armorButton_->spawnNamedParticle(kSweep);
-    } else if (name == "open_equipment" || name == "open_ground") {
-        CInvHalf* half = name == "open_equipment" ? equipment_ : ground_;
-        if (half->getState() != CONSOLE_IDLE) {
-            alreadyTriggered(name, false);
-            return;
-        }
-        half->show();
-    } else if (name == "commands_button") {
-        commandsButton_->setHidden(false);
-    } else if (name == "close_button") {
-        closeButton_->setHidden(false);
-    } else if (name == "cycle_buttons") {
-        Console** buttons[2] = {&prevButton_, &nextButton_};
-        for (int i = 0; i < 2; ++i) {
-            if (*buttons[i]) {
+    switch (handledTriggerIndex(inventoryTriggers, name)) {
+        case INV_TRIGGER_ACTOR_NAME:
+            makeText(nameText_, name, invDataPos[0], unit ? unit->getName() : std::string());
+            break;
+        case INV_TRIGGER_ACTOR_TIME:
+            makeText(timeText_, name, invDataPos[1],
+                     unit ? std::to_string(unit->getAttribCurrent(ATTRIB_TU)) + "/" +
+                                std::to_string(unit->getAttribMax(ATTRIB_TU)) + " TU"
+                          : std::string());
+            break;
+        case INV_TRIGGER_ACTOR_WEIGHT:
+            makeText(weightText_, name, invDataPos[2],
+                     unit ? std::to_string(unit->getCarriedWeight()) + "/" +
+                                std::to_string(unit->getAttribCurrent(ATTRIB_ST)) + " Weight"
+                          : std::string());
+            break;
+        case INV_TRIGGER_ACTOR_ARMOR:
+            makeText(armorLabel_, name, invDataRightPos[0], "Armor");
+            break;
+        case INV_TRIGGER_ACTOR_ARMOR_ITEM: {
+            if (armorButton_) {
                 alreadyTriggered(name, true);
-                continue;
+                return;
             }
-            if (!actions_.hasMemberToward(i == 1)) continue;
-            *buttons[i] = new CInvCycleButton(*this, i == 0);
-            (*buttons[i])->spawnNamedParticle("A_CycleMember");
+            const Item* worn = unit ? unit->getArmor().get() : nullptr;
+            armorButton_ = new CInvButton(this, invDataRightPos[1], invDataRightWidth,
+                                          " z] " + (worn ? worn->getName() : std::string("None")), ALIGN_LEFT,
+                                          [this] { typed('z', 0); });
+            armorButton_->spawnNamedParticle(kSweep);
+            break;
         }
-    } else {
-        unrecognizedTrigger(name);
+        case INV_TRIGGER_OPEN_EQUIPMENT:
+        case INV_TRIGGER_OPEN_GROUND: {
+            CInvHalf* half = name == inventoryTriggers[INV_TRIGGER_OPEN_EQUIPMENT] ? equipment_ : ground_;
+            if (half->getState() != CONSOLE_IDLE) {
+                alreadyTriggered(name, false);
+                return;
+            }
+            half->show();
+            break;
+        }
+        case INV_TRIGGER_COMMANDS_BUTTON:
+            commandsButton_->setHidden(false);
+            break;
+        case INV_TRIGGER_CLOSE_BUTTON:
+            closeButton_->setHidden(false);
+            break;
+        case INV_TRIGGER_CYCLE_BUTTONS: {
+            Console** buttons[2] = {&prevButton_, &nextButton_};
+            for (int i = 0; i < 2; ++i) {
+                if (*buttons[i]) {
+                    alreadyTriggered(name, true);
+                    continue;
+                }
+                if (!actions_.hasMemberToward(i == 1)) continue;
+                *buttons[i] = new CInvCycleButton(*this, i == 0);
+                (*buttons[i])->spawnNamedParticle("A_CycleMember");
+            }
+            break;
+        }
+        default:
+            unrecognizedTrigger(name);
+            break;
     }
 }
 
@@ -396,7 +415,9 @@ void CInventory::refresh() {
     state_ = CONSOLE_OPENING_2;
     equipment_->reload();
     ground_->reload();
-    for (const char* name : kHeaderTriggers) trigger(name);
+    // The header again; the halves reload on their own.
+    for (size_t i = 0; i < inventoryTriggers.size(); ++i)
+        if (i != INV_TRIGGER_OPEN_EQUIPMENT && i != INV_TRIGGER_OPEN_GROUND) trigger(inventoryTriggers[i]);
     // The line now under the pointer gets its hover again.
     if (mouse) mouse->poll();
 }

@@ -14,6 +14,37 @@
 class CInventory;
 class CInvGround;
 
+/// The inventory's class name: its opening particles are this + "_Border" and + "_Content".
+inline constexpr const char* kInventoryClass = "CInv";
+/// What the window's opening particles make it do, each once per opening.
+enum inventoryTrigger {
+    INV_TRIGGER_ACTOR_NAME = 0,
+    INV_TRIGGER_ACTOR_ARMOR,
+    INV_TRIGGER_ACTOR_TIME,
+    INV_TRIGGER_ACTOR_ARMOR_ITEM,
+    INV_TRIGGER_ACTOR_WEIGHT,
+    INV_TRIGGER_OPEN_EQUIPMENT,
+    INV_TRIGGER_OPEN_GROUND,
+    INV_TRIGGER_COMMANDS_BUTTON,
+    INV_TRIGGER_CLOSE_BUTTON,
+    INV_TRIGGER_CYCLE_BUTTONS
+};
+inline constexpr std::array<const char*, 10> inventoryTriggers = {
+    "actor_name",     "actor_armor", "actor_time",      "actor_armor_item", "actor_weight",
+    "open_equipment", "open_ground", "commands_button", "close_button",     "cycle_buttons"};
+/// What a half's opening particles make it do, each once per opening; the equipment half has
+/// no page buttons, so its list stops before the last.
+enum invHalfTrigger {
+    HALF_TRIGGER_LOAD = 0,
+    HALF_TRIGGER_SHOW_SLOTS,
+    HALF_TRIGGER_SHOW_ITEMS,
+    HALF_TRIGGER_SHOW_BUTTONS
+};
+inline constexpr std::array<const char*, 3> invEquipmentTriggers = {"load_equipment", "show_slots",
+                                                                    "show_items"};
+inline constexpr std::array<const char*, 4> invGroundTriggers = {"load_items", "show_slots", "show_items",
+                                                                 "show_buttons"};
+
 /// One slot line; index -1 is the ground slot.
 class CInvSlot : public Console {
 public:
@@ -60,6 +91,8 @@ public:
     void reload();
     /// The ground half only: the next (+1) or previous (-1) page.
     void changePage(int delta);
+    /// A half's opening particles are this + "_Border" and + "_Content".
+    static const char* particlePrefix(bool ground) { return ground ? "CGr" : "CEq"; }
 
     std::vector<CInvSlot*> slotLines;
     std::vector<CInvItem*> itemLines;
@@ -69,7 +102,7 @@ public:
 private:
     void removeLines();
     void build();
-    std::string prefix() const { return ground_ ? "CGr" : "CEq"; }
+    std::string prefix() const { return particlePrefix(ground_); }
     std::string place() const { return ground_ ? "CInvGround" : "CInvEquipment"; }
 
     CInventory& window_;

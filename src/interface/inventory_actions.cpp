@@ -241,7 +241,7 @@ invOutcome InventoryActions::unload() {
         if (lastCode == 7)
             SHOW_MSG(kMsgNoRoomToUnload, weaponName, "", "", unit);
         else if (lastCode == 8)
-            SHOW_MSG(kMsgNoTime);
+            SHOW_MSG(kMsgNoTime, "", "", "", unit);
         else
             SHOW_MSG(kMsgCannotUnload, weaponName, "", "", unit);
         refuse();

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "effects/particle2d_data.h"
 #include "toolkit/log.h"
 
 Compendium<HelpText> helpTexts;
@@ -48,6 +49,13 @@ const MessageTemplate* combatMessageAt(int index, const char* place) {
 
 const HelpText* helpTextAt(int topic) {
     return recordAt(helpTexts, topic, "Help text", "showHelp()");
+}
+
+const Particle2D::ParticleData* styleColourParticle(const MessageStyle* style) {
+    const Particle2D::ParticleData* particle = style ? style->openParticle : nullptr;
+    for (int depth = 0; depth < 2 && particle; ++depth)
+        particle = particle->children.empty() ? nullptr : particle->children.front().child;
+    return particle;
 }
 
 const MessageStyle* findCombatStyle(const std::string& tag) {

@@ -81,6 +81,10 @@ const MessageStyle* findCombatStyle(const std::string& tag);
 /// The default style of a trigger type or an effect type; null for a type outside the lists.
 const MessageStyle* triggerDefaultStyle(int triggerType);
 const MessageStyle* effectDefaultStyle(int effectType);
+/// Where a style's line colour comes from (the minilog's lines, the mission record's): the
+/// foreBlend colour of its open particle's first child's first child. Null when a link of that
+/// chain is missing.
+const Particle2D::ParticleData* styleColourParticle(const MessageStyle* style);
 /// Appends a combat template; returns its id (its index in combatMessages).
 int addCombatMessage(const std::string& tag, int knowledge, const MessageStyle* style,
                      const std::string& text);

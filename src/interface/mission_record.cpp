@@ -43,9 +43,7 @@ const char* const kHead =
 
 /// The colour of the open particle's first child's first child; the body colour without one.
 XColor styleColor(const MessageStyle* style) {
-    const Particle2D::ParticleData* particle = style ? style->openParticle : nullptr;
-    for (int depth = 0; depth < 2 && particle; ++depth)
-        particle = particle->children.empty() ? nullptr : particle->children.front().child;
+    const Particle2D::ParticleData* particle = styleColourParticle(style);
     return particle ? particle->foreBlend.color : kBodyColor;
 }
 

@@ -19,6 +19,12 @@ void enterInputDomain(int domain);
 /// Restores the domains the matching enterInputDomain saved.
 void leaveInputDomain();
 
+/// The frame animation of a window's (or a panel's) first opening, className + "_Border", and of
+/// its later ones, className + "_Content".
+inline std::string windowOpeningParticle(const std::string& className, bool first) {
+    return className + (first ? "_Border" : "_Content");
+}
+
 class CWindow : public Console {
 public:
     /// className names its particles and its log place; domain is live while it is open;
@@ -65,9 +71,7 @@ protected:
     virtual void closingEnded() {}
 
     /// The frame animation of an opening (the first, or a later one) and the closing fade.
-    virtual std::string openingParticle(bool first) const {
-        return className_ + (first ? "_Border" : "_Content");
-    }
+    virtual std::string openingParticle(bool first) const { return windowOpeningParticle(className_, first); }
     virtual std::string closingParticle() const { return "A_BlockFadeInterior"; }
 
     /// Leaves the parent; the window is deleted once the walk under way has ended.

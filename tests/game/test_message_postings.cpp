@@ -9,6 +9,8 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -29,8 +31,14 @@ namespace fs = std::filesystem;
 struct Posting {
     std::string place;  ///< file:line
     bool combat = false;
-    int index = -1;           ///< -1: the index is computed, not a literal
+    /// Straight onto the strip (showMsgDirect): no variables, no actors, no knowledge check.
+    bool direct = false;
+    /// The template indices it may post: a literal, a constant of the file, or either branch of
+    /// a choice between two of them; empty when the index is computed.
+    std::vector<int> indices;
     std::set<int> variables;  ///< which of %1-%3 the call passes
+    std::set<int> actors;     ///< which of actor 1 and 2 the call passes
+    bool position = false;    ///< the call passes a position
 };
 
 std::string trimmed(std::string text) {
@@ -41,7 +49,8 @@ std::string trimmed(std::string text) {
 
 bool isEmptyText(const std::string& text) {
     const std::string arg = trimmed(text);
-    return arg.empty() || arg == "\"\"" || arg == "{}" || arg == "std::string()" || arg == "nullptr";
+    return arg.empty() || arg == "\"\"" || arg == "{}" || arg == "std::string()" || arg == "nullptr" ||
+           arg == "Pos3D()" || arg == "Handle<Entity>()";
 }
 
 /// The arguments of the call whose "(" is at `open`, split at top-level commas; empty when the
@@ -115,15 +124,46 @@ std::string codeOnly(const std::string& source) {
     return text;
 }
 
-/// Every SHOW_MSG / COMBAT_MSG call of a source text (declarations, definitions, and names inside
-/// comments or texts excluded).
+/// The integer constants a source text defines ("constexpr int kName = 5;"), by name.
+std::map<std::string, int> fileConstants(const std::string& text) {
+    static const std::regex definition(R"re(\bconst(?:expr)?\s+int\s+(\w+)\s*=\s*(\d+)\s*;)re");
+    std::map<std::string, int> constants;
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), definition); m != std::sregex_iterator();
+         ++m)
+        constants[(*m)[1].str()] = std::stoi((*m)[2].str());
+    return constants;
+}
+
+/// The indices an index argument names: a number, a constant of the file, or "c ? x : y" of
+/// two of them; none when it is computed.
+std::vector<int> indexValues(const std::string& argument, const std::map<std::string, int>& constants) {
+    const std::string arg = trimmed(argument);
+    if (isNumber(arg)) return {std::stoi(arg)};
+    if (const auto c = constants.find(arg); c != constants.end()) return {c->second};
+    const size_t ask = arg.find('?');
+    const size_t colon = ask == std::string::npos ? ask : arg.find(':', ask);
+    if (colon == std::string::npos || arg.find("::") != std::string::npos) return {};
+    std::vector<int> both;
+    for (const std::string& branch : {arg.substr(ask + 1, colon - ask - 1), arg.substr(colon + 1)}) {
+        const std::vector<int> one = indexValues(branch, constants);
+        if (one.size() != 1) return {};
+        both.push_back(one.front());
+    }
+    return both;
+}
+
+/// Every posting call of a source text (SHOW_MSG, COMBAT_MSG, showMsgDirect and the message
+/// builders; declarations, definitions, and names inside comments or texts excluded).
 std::vector<Posting> findPostings(const std::string& source, const std::string& file) {
     const std::string text = codeOnly(source);
+    const std::map<std::string, int> constants = fileConstants(text);
     std::vector<Posting> found;
-    for (const char* name : {"SHOW_MSG", "COMBAT_MSG"}) {
+    for (const char* name : {"SHOW_MSG", "COMBAT_MSG", "showMsgDirect", "showInterfaceMessageDirect",
+                             "makeInterfaceMessage", "makeCombatMessage"}) {
         const std::string word = name;
         for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
-            if (at > 0 && isWordChar(text[at - 1])) continue;
+            if (at > 0 && (isWordChar(text[at - 1]) || text[at - 1] == '.')) continue;
+            if (at + word.size() < text.size() && isWordChar(text[at + word.size()])) continue;
             size_t open = at + word.size();
             while (open < text.size() && (text[open] == ' ' || text[open] == '\t')) ++open;
             if (open >= text.size() || text[open] != '(') continue;
@@ -131,15 +171,20 @@ std::vector<Posting> findPostings(const std::string& source, const std::string& 
             if (args.empty()) continue;
             const std::string first = trimmed(args[0]);
             // "void SHOW_MSG(int index, ...)": a declaration, not a call.
-            if (first.find(' ') != std::string::npos) continue;
+            if (first.rfind("int ", 0) == 0) continue;
             Posting p;
             p.place =
                 file + ":" +
                 std::to_string(1 + std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
-            p.combat = word == "COMBAT_MSG";
-            if (isNumber(first)) p.index = std::stoi(first);
+            p.combat = word == "COMBAT_MSG" || word == "makeCombatMessage";
+            // Straight onto the strip, or built without the knowledge check.
+            p.direct = word != "SHOW_MSG" && word != "COMBAT_MSG";
+            p.indices = indexValues(first, constants);
             for (size_t k = 1; k <= 3 && k < args.size(); ++k)
                 if (!isEmptyText(args[k])) p.variables.insert(static_cast<int>(k));
+            for (size_t k = 4; k <= 5 && k < args.size(); ++k)
+                if (!isEmptyText(args[k])) p.actors.insert(static_cast<int>(k) - 3);
+            p.position = args.size() > 6 && !isEmptyText(args[6]);
             found.push_back(p);
         }
     }
@@ -156,6 +201,16 @@ std::set<int> usedVariables(const std::string& text) {
     return used;
 }
 
+/// The actors a template's text names: 1 for a "[..]" code, 2 for a "{..}" code.
+std::set<int> usedActors(const std::string& text) {
+    std::set<int> used;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '[' && text.find(']', i) != std::string::npos) used.insert(1);
+        if (text[i] == '{' && text.find('}', i) != std::string::npos) used.insert(2);
+    }
+    return used;
+}
+
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
@@ -163,10 +218,41 @@ std::string readFile(const fs::path& path) {
     return s.str();
 }
 
-std::string describe(const std::set<int>& vars) {
+std::string describe(const std::set<int>& vars, const char* prefix = "%") {
     std::string out;
-    for (int v : vars) out += (out.empty() ? "%" : ", %") + std::to_string(v);
+    for (int v : vars) out += (out.empty() ? "" : ", ") + std::string(prefix) + std::to_string(v);
     return out.empty() ? "none" : out;
+}
+
+/// What is wrong with one posting of one template; nothing when it fits. A template that calls
+/// post with different variables (`varies`) may use only those every call passes; otherwise it
+/// uses exactly the call's.
+std::vector<std::string> postingFaults(const Posting& p, int index, bool varies = false) {
+    const auto& templates = p.combat ? combatMessages : interfaceMessages;
+    const std::string what =
+        std::string(p.combat ? "combat" : "interface") + " message " + std::to_string(index);
+    if (index < 0 || static_cast<size_t>(index) >= templates.size())
+        return {p.place + " posts " + what + ", which the data lacks"};
+    const MessageTemplate& t = *templates[static_cast<size_t>(index)];
+    std::vector<std::string> faults;
+    const std::set<int> used = usedVariables(t.text);
+    const bool given = std::includes(p.variables.begin(), p.variables.end(), used.begin(), used.end());
+    if (varies ? !given : used != p.variables)
+        faults.push_back(p.place + ": " + what + " uses " + describe(used) + " but the code passes " +
+                         describe(p.variables));
+    const std::set<int> actors = usedActors(t.text);
+    if (!std::includes(p.actors.begin(), p.actors.end(), actors.begin(), actors.end()))
+        faults.push_back(p.place + ": " + what + " names " + describe(actors, "actor ") +
+                         " but the code passes " + describe(p.actors, "actor "));
+    // Posted through the knowledge check, a rule without what it needs shows nothing.
+    const bool needsActor = t.knowledge == MSG_KNOWLEDGE_PLAYER || t.knowledge == MSG_KNOWLEDGE_ACTION;
+    if (!p.direct && needsActor && !p.actors.count(1))
+        faults.push_back(p.place + ": " + what + " (" + t.tag +
+                         ") is told only about a unit, but the code passes no actor 1: it would never show");
+    if (!p.direct && t.knowledge == MSG_KNOWLEDGE_POS && !p.position)
+        faults.push_back(p.place + ": " + what + " (" + t.tag +
+                         ") is told only at a seen position, but the code passes none: it would never show");
+    return faults;
 }
 
 }  // namespace
@@ -185,16 +271,91 @@ TEST(MessagePostingScanner, FindsCallsIndicesAndVariables) {
     ASSERT_EQ(p.size(), 4u);
     EXPECT_EQ(p[0].place, "x.cpp:2");
     EXPECT_FALSE(p[0].combat);
-    EXPECT_EQ(p[0].index, 109);
+    EXPECT_EQ(p[0].indices, std::vector<int>{109});
     EXPECT_EQ(p[0].variables, (std::set<int>{1, 2}));
     EXPECT_TRUE(p[1].combat);
     EXPECT_EQ(p[1].variables, (std::set<int>{1, 2}));
-    EXPECT_EQ(p[2].index, -1);
+    EXPECT_TRUE(p[2].indices.empty());
     EXPECT_TRUE(p[2].variables.empty());
-    EXPECT_EQ(p[3].index, 7);
+    EXPECT_EQ(p[3].indices, std::vector<int>{7});
     EXPECT_EQ(p[3].place, "x.cpp:7");
     EXPECT_EQ(p[3].variables, (std::set<int>{1, 2}));
     EXPECT_EQ(usedVariables("%1 hands %3 to @2"), (std::set<int>{1, 3}));
+    EXPECT_EQ(usedActors("[na] hands {p} rifle over"), (std::set<int>{1, 2}));
+}
+
+// The calls the game's code uses besides literal indices: a constant of the file, a choice of
+// two, the strip's direct call, actors and a position.
+TEST(MessagePostingScanner, ResolvesConstantsChoicesActorsAndDirectCalls) {
+    const std::string source =
+        "constexpr int kMsgSaved = 128;\n"
+        "static const int kBurn = 12;\n"
+        "showMsgDirect(kMsgSaved);\n"
+        "SHOW_MSG(kneels ? 11 : 10, \"\", \"\", \"\", &actor);\n"
+        "COMBAT_MSG(kBurn + severity, \"\", \"\", \"\", this);\n"
+        "COMBAT_MSG(kBurn, name, \"\", \"\", nullptr, nullptr, pos);\n"
+        "h.showMsgDirect = [](int index) { battleHooks.showMsgDirect(index); };\n"
+        "add(makeCombatMessage(0), false);\n";
+    const std::vector<Posting> p = findPostings(source, "y.cpp");
+    ASSERT_EQ(p.size(), 5u);
+    EXPECT_EQ(p[0].indices, std::vector<int>{128});
+    EXPECT_TRUE(p[0].direct);
+    EXPECT_EQ(p[1].indices, (std::vector<int>{11, 10}));
+    EXPECT_EQ(p[1].actors, std::set<int>{1});
+    EXPECT_TRUE(p[2].indices.empty());
+    EXPECT_EQ(p[3].indices, std::vector<int>{12});
+    EXPECT_TRUE(p[3].actors.empty());
+    EXPECT_TRUE(p[3].position);
+    EXPECT_EQ(p[4].indices, std::vector<int>{0});
+    EXPECT_TRUE(p[4].combat && p[4].direct);
+}
+
+// Each mismatch between a call and its template, on a few templates of our own.
+TEST(MessagePostingFaults, NameEveryMismatchOfTemplateAndCall) {
+    interfaceMessages.clear();
+    const std::pair<int, const char*> templates[] = {{MSG_KNOWLEDGE_GLOBAL, "Saved %1."},
+                                                     {MSG_KNOWLEDGE_PLAYER, "[na] kneels."},
+                                                     {MSG_KNOWLEDGE_POS, "Something breaks."},
+                                                     {MSG_KNOWLEDGE_GLOBAL, "[na] hands {na} the %1."}};
+    for (const auto& [knowledge, text] : templates)
+        interfaceMessages.push_back(std::make_unique<MessageTemplate>(
+            static_cast<int>(interfaceMessages.size()), "T" + std::to_string(interfaceMessages.size()),
+            knowledge, nullptr, text));
+    struct Case {
+        const char* call;
+        const char* fault;    ///< "" for none
+        bool varies = false;  ///< other calls post the template with other variables
+    };
+    const Case cases[] = {
+        {"SHOW_MSG(0, name);", ""},
+        {"SHOW_MSG(0, name, more);", "", true},
+        {"SHOW_MSG(0);", "interface message 0 uses %1 but the code passes none", true},
+        {"SHOW_MSG(0);", "interface message 0 uses %1 but the code passes none"},
+        {"SHOW_MSG(0, a, b);", "uses %1 but the code passes %1, %2"},
+        {"SHOW_MSG(4, a);", "posts interface message 4, which the data lacks"},
+        {"SHOW_MSG(1, \"\", \"\", \"\", &unit);", ""},
+        {"SHOW_MSG(1);", "interface message 1 names actor 1 but the code passes none"},
+        {"SHOW_MSG(1);", "(T1) is told only about a unit, but the code passes no actor 1"},
+        {"showMsgDirect(1);", "names actor 1 but the code passes none"},
+        {"SHOW_MSG(2);", "(T2) is told only at a seen position, but the code passes none"},
+        {"SHOW_MSG(2, \"\", \"\", \"\", nullptr, nullptr, at);", ""},
+        {"SHOW_MSG(3, item, \"\", \"\", giver);", "names actor 1, actor 2 but the code passes actor 1"},
+        {"SHOW_MSG(3, item, \"\", \"\", giver, taker);", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        const std::vector<Posting> p = findPostings(c.call, "z.cpp");
+        ASSERT_EQ(p.size(), 1u);
+        ASSERT_EQ(p[0].indices.size(), 1u);
+        std::string faults;
+        for (const std::string& f : postingFaults(p[0], p[0].indices[0], c.varies)) faults += f + "\n";
+        if (*c.fault == 0) {
+            EXPECT_EQ(faults, "");
+        } else {
+            EXPECT_NE(faults.find(c.fault), std::string::npos) << faults;
+        }
+    }
+    interfaceMessages.clear();
 }
 
 class ShippedMessages : public LogCapture {
@@ -216,7 +377,7 @@ protected:
     fs::path previous_;
 };
 
-TEST_F(ShippedMessages, EveryPostedTemplateExistsAndAgreesOnItsVariables) {
+TEST_F(ShippedMessages, EveryPostedTemplateExistsAndAgreesOnItsVariablesActorsAndKnowledge) {
     ASSERT_GE(interfaceMessages.size(), static_cast<size_t>(kInterfaceMessageMinimum));
     ASSERT_GE(combatMessages.size(), static_cast<size_t>(kCombatMessageCount));
     std::vector<Posting> postings;
@@ -228,18 +389,24 @@ TEST_F(ShippedMessages, EveryPostedTemplateExistsAndAgreesOnItsVariables) {
         for (Posting& p : findPostings(readFile(entry.path()), rel)) postings.push_back(p);
     }
     if (postings.empty()) GTEST_SKIP() << "no SHOW_MSG or COMBAT_MSG call in src/ yet: nothing to check";
+    // The variable sets each template is posted with.
+    std::map<std::pair<bool, int>, std::set<std::set<int>>> variableSets;
+    for (const Posting& p : postings)
+        for (int index : p.indices) variableSets[{p.combat, index}].insert(p.variables);
+    int checked = 0;
     for (const Posting& p : postings) {
-        if (p.index < 0) continue;  // a computed index: checked at run time (ERROR, nothing shown)
-        const auto& templates = p.combat ? combatMessages : interfaceMessages;
-        const char* kind = p.combat ? "combat" : "interface";
-        if (static_cast<size_t>(p.index) >= templates.size()) {
-            ADD_FAILURE() << p.place << " posts " << kind << " message " << p.index
-                          << ", which the data lacks";
-            continue;
+        // A computed index is checked at run time (ERROR, nothing shown).
+        for (int index : p.indices) {
+            ++checked;
+            const bool varies = variableSets[{p.combat, index}].size() > 1;
+            for (const std::string& fault : postingFaults(p, index, varies)) ADD_FAILURE() << fault;
         }
-        const std::set<int> used = usedVariables(templates[static_cast<size_t>(p.index)]->text);
-        EXPECT_EQ(used, p.variables) << p.place << ": " << kind << " message " << p.index << " uses "
-                                     << describe(used) << " but the code passes " << describe(p.variables);
     }
-    std::cout << postings.size() << " posting calls checked\n";
+    // The save and load messages go straight onto the strip, named by the file's constants.
+    std::set<int> saveLoad;
+    for (const Posting& p : postings)
+        if (p.place.rfind("src/game/gm_save.cpp:", 0) == 0)
+            saveLoad.insert(p.indices.begin(), p.indices.end());
+    EXPECT_EQ(saveLoad, (std::set<int>{127, 128, 129, 130}));
+    std::cout << postings.size() << " posting calls, " << checked << " template postings checked\n";
 }

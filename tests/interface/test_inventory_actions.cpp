@@ -176,7 +176,8 @@ TEST_F(InventoryActionTest, RefusedLoadMarksAndThenSelectsTheWeapon) {
 }
 
 // 'u' unloads a selected loaded weapon into the first slot with the unload flag that accepts
-// the clip; failing that it reports by the last code: 7 gives 107, 8 gives 5, others 108.
+// the clip; failing that it reports by the last code: 7 gives 107, 8 gives 5, others 108,
+// each about the unit.
 TEST_F(InventoryActionTest, UnloadingTakesTheClipToTheFirstAcceptingSlot) {
     struct Case {
         const char* name;
@@ -233,6 +234,11 @@ TEST_F(InventoryActionTest, UnloadingTakesTheClipToTheFirstAcceptingSlot) {
         sounds.clear();
         const invOutcome outcome = actions.typed('u', 0);
         EXPECT_EQ(lastShown(), c.shown);
+        // Each of these messages is told only about a unit of the player's: without the unit
+        // as actor 1 it would never show.
+        if (!hooks.shown.empty()) {
+            EXPECT_EQ(hooks.shown.back().actor1, &unit);
+        }
         if (c.into) {
             EXPECT_EQ(outcome, INV_REFRESH);
             ASSERT_NE(clip.getSlot(), nullptr);

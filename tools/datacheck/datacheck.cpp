@@ -4,7 +4,10 @@
 // numeric column that holds no number or one out of range (the game itself reads those
 // leniently), on a name of required.txt that no dataset holds, on a missing required.txt, and
 // on a material without the sounds of a sound class or ambient loop groups out of their first
-// thirteen places. Where the data folder has maps, the seed
+// thirteen places, and on interface content the code cannot play as written: window particles
+// whose triggers differ from those their class handles (each once per opening, the profile's
+// rows in the order of its rebuild), trigger times beyond a particle's shortest life, and combat
+// styles without the particle chain their line colour comes from. Where the data folder has maps, the seed
 // file and (without a mod) the sandbox map are checked too.
 #include <unistd.h>
 
@@ -26,6 +29,7 @@
 #include "data/prop_data.h"
 #include "effects/sound_data.h"
 #include "engine/color.h"
+#include "game/content_checks.h"
 #include "game/dataset_registration.h"
 #include "missions/maps/map_loading.h"
 #include "toolkit/grid.h"
@@ -203,7 +207,9 @@ int usage() {
            "  --root DIR   folder holding core/ and the data folder (default: the staged content)\n"
            "  --mod NAME   check the data folder \"data-NAME\" instead of \"data\"\n"
            "  --strict     also fail on ERROR and WARNING entries, non-numbers and numbers out of range in\n"
-           "               numeric columns, missing required names and materials without class sounds\n";
+           "               numeric columns, missing required names, materials without class sounds,\n"
+           "               and window triggers, trigger times and combat style colours that do not fit\n"
+           "               the code\n";
     return 2;
 }
 
@@ -251,11 +257,18 @@ int main(int argc, char** argv) {
     std::ostringstream required;
     int missingNames = checkRequiredNames(required, strict);
     if (strict) missingNames += checkClassSounds(required);
-    if (strict)
-        for (const std::string& fault : loopGroupPlaceFaults()) {
+    if (strict) {
+        // The interface content against the code that plays it: the windows' triggers, the
+        // trigger times, the combat styles' colour chains.
+        std::vector<std::string> faults = loopGroupPlaceFaults();
+        for (std::vector<std::string> more :
+             {windowTriggerFaults(gameWindowTriggers()), triggerTimeFaults(), combatStyleChainFaults()})
+            faults.insert(faults.end(), more.begin(), more.end());
+        for (const std::string& fault : faults) {
             required << fault << "\n";
             ++missingNames;
         }
+    }
     missingNames += checkMapFiles(required, !mod.empty());
     clearDatasetRecords();
 
@@ -274,8 +287,9 @@ int main(int argc, char** argv) {
     std::filesystem::remove(logPath, ec);
     if (!strict && missingNames > 0) std::cerr << required.str();
     if (strict && complaints > 0) {
-        std::cerr << list.str() << "datacheck --strict: " << complaints
-                  << " warning or error entries, missing required names and missing class sounds\n";
+        std::cerr
+            << list.str() << "datacheck --strict: " << complaints
+            << " warning or error entries, missing required names, missing class sounds and content faults\n";
         return 1;
     }
     return 0;
