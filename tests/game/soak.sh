@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Plays battles on its own under a virtual X server: in each mode and in each test mod, one game
-# process "-autoRun -noHelp -fullSound" plays N battles one after another (Return on the brief;
-# the battle ends when the results page writes a new records/missionNNNN.htm, or after 20 s of
-# wall-clock time, the sandbox writing none; then Escape, for a window an effect left open, and
-# F10 for the next battle; F4 after the last). Each game must end with code 0, nothing from a
-# sanitizer on its standard error, and a run.log without FATAL and without ERROR other than the
-# reviewed ones below; the number of battles, counted by run.log's "Initializing BattleScape"
-# blocks, is printed per mode. With more than 20 battles a second pass plays every row with
-# "-noAI" too.
+# process "-autoRun -noHelp -fullSound" plays N battles one after another (Return on the first
+# one's brief; a battle ends when the results page writes a new records/missionNNNN.htm, or 20 s
+# of wall-clock time after the map view opened, the sandbox writing none; then Escape, for a
+# window an effect left open, and F10 for the next battle; Escape and F4 after the last). Each
+# game must end with code 0, nothing from a sanitizer on its standard error, and a run.log
+# without FATAL and without ERROR other than the reviewed ones below; the number of battles,
+# counted by run.log's "Initializing BattleScape" blocks, is printed per mode. With more than 20
+# battles a second pass plays every row with "-noAI" too.
 # Usage: soak.sh <stage folder> [--battles N] [--keep FOLDER] (N defaults to 2; each game's
 # run.log and standard error are copied into FOLDER when given). Exit 77 (skipped) when no
 # virtual X server exists. The stage is copied; nothing is written into it.
