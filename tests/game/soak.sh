@@ -12,6 +12,7 @@
 # run.log and standard error are copied into FOLDER when given). Exit 77 (skipped) when no
 # virtual X server exists. The stage is copied; nothing is written into it.
 set -euo pipefail
+usage() { echo "usage: soak.sh <stage folder> [--battles N] [--keep FOLDER]"; exit 2; }
 stage=
 battles=2
 keep=
@@ -20,10 +21,10 @@ while [ $# -gt 0 ]; do
     --battles) battles=${2:?--battles needs a number}; shift 2 ;;
     --battles=*) battles=${1#--battles=}; shift ;;
     --keep) keep=${2:?--keep needs a folder}; mkdir -p "$keep"; keep=$(cd "$keep" && pwd); shift 2 ;;
-    *) [ -z "$stage" ] || { echo "usage: soak.sh <stage folder> [--battles N] [--keep FOLDER]"; exit 2; }; stage=$1; shift ;;
+    *) [ -z "$stage" ] || usage; stage=$1; shift ;;
   esac
 done
-[ -n "$stage" ] && [[ "$battles" =~ ^[1-9][0-9]*$ ]] || { echo "usage: soak.sh <stage folder> [--battles N] [--keep FOLDER]"; exit 2; }
+[ -n "$stage" ] && [[ "$battles" =~ ^[1-9][0-9]*$ ]] || usage
 stage=$(cd "$stage" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || exit 77
@@ -31,12 +32,14 @@ command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || exit 77
 if [ -z "${VANGUARD_INSIDE_XVFB:-}" ]; then
   export VANGUARD_INSIDE_XVFB=1
   # As in xvfb_acceptance.sh: a display number of our own, and a server that survives the games.
-  exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1920x1080x24 -noreset" "$0" "$stage" --battles "$battles" ${keep:+--keep "$keep"}
+  exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1920x1080x24 -noreset" \
+    "$0" "$stage" --battles "$battles" ${keep:+--keep "$keep"}
 fi
 
-# ERROR entries that a sound soak may meet and that are no fault of the game. Each is an extended
-# regular expression matched against the whole "E=" line; keep the list short, and never add a
-# real fault to it: mend the fault instead.
+# ERROR entries that the soak may meet and that are no fault of the game: each an extended regular
+# expression matched against the whole "E=" line, with a comment saying why it is expected. None is
+# needed so far (no ERROR in 2 and 10 battles a mode, in both builds); keep the list short, and
+# never add a real fault to it: mend the fault instead.
 allowedErrors=(
 )
 
@@ -81,7 +84,9 @@ waitUntil() {
 atLeast() { [ "$(count "$1")" -ge "$2" ]; }
 moreRecordsThan() { [ "$(records)" -gt "$1" ]; }
 # The map view opened after the last battle's set-up.
-mapShown() { awk '/Initializing lightmaps/ { shown = 0 } /Initializing map UI/ { shown = 1 } END { exit !shown }' run.log; }
+mapShown() {
+  awk '/Initializing lightmaps/ { shown = 0 } /Initializing map UI/ { shown = 1 } END { exit !shown }' run.log
+}
 gameEnded() { ! alive; }
 diedWith() {  # the game ended or stopped on its own: its code and what its stderr and log say
   local status=0
@@ -122,7 +127,11 @@ playRow() {
     echo "  start $attempt failed: $(grep -m 1 -o 'F=.*' run.log 2>/dev/null || true)"
     sleep 1
   done
-  [ "$shown" -eq 1 ] || { echo "FAIL: $label: the game did not start in 3 attempts"; failures=$((failures + 1)); return 0; }
+  if [ "$shown" -ne 1 ]; then
+    echo "FAIL: $label: the game did not start in 3 attempts"
+    failures=$((failures + 1))
+    return 0
+  fi
   win=$(xdotool search --name "^Quarrow v" | head -1)
   xdotool mousemove --window "$win" 100 100
   local battle byRecord=0 byLimit=0 started seen=0
