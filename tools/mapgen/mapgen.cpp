@@ -343,10 +343,17 @@ int main(int argc, char** argv) {
     JLog::setFirstLine("Quarrow map generator");
     JLog::setMinLevel(LOG_INFO);
     JLog::setCallback(onLogEntry);
-    const auto fail = [&](const std::string& what) {
-        std::cerr << "mapgen: " << what << ": " << (firstFault.empty() ? JLog::get(-1) : firstFault) << "\n";
+    // A refused map's world goes before the datasets its props and units point to: left to the
+    // program's end, they would be taken down after them.
+    const auto refuse = [&] {
+        if (battleScape) clearBattle();
+        clearDatasetRecords();
         fs::remove(logPath, ec);
         return 1;
+    };
+    const auto fail = [&](const std::string& what) {
+        std::cerr << "mapgen: " << what << ": " << (firstFault.empty() ? JLog::get(-1) : firstFault) << "\n";
+        return refuse();
     };
 
     dataFolder = o.mod.empty() ? std::string("data") : "data-" + o.mod;
@@ -363,11 +370,11 @@ int main(int argc, char** argv) {
             if (faultEntries != before) return fail("seed " + std::to_string(seed) + " logged an error");
             if (!rosterDamage.empty()) {
                 std::cerr << "mapgen: seed " << seed << ": " << rosterDamage << "\n";
-                return 1;
+                return refuse();
             }
             if (const std::string unit = misplacedUnit(*static_cast<Battle*>(battleScape)); !unit.empty()) {
                 std::cerr << "mapgen: seed " << seed << ": " << unit << "\n";
-                return 1;
+                return refuse();
             }
             clearBattle();
         }
