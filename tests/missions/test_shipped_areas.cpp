@@ -13,6 +13,7 @@
 #include "data/data_loaders.h"
 #include "data/entity_data.h"
 #include "data/item_data.h"
+#include "data/race_data.h"
 #include "engine/color.h"
 #include "game/dataset_registration.h"
 #include "missions/mission_hooks.h"
@@ -338,6 +339,52 @@ TEST_F(ShippedAreasTest, Area51WithoutAIGivesTheRoamersNoGoal) {
     for (const Entity* e : garrison) EXPECT_EQ(e->getAI(), nullptr);
     EXPECT_EQ(garrison[6]->getOrigin(), Pos3D(56, 54, 0));
     EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
+}
+
+// A spawner that gives no unit is passed over: a Colossus too tall for the map finds no place, its
+// two Handlers keep to the strips with nobody to follow, and every later call of the roster still
+// places its alien as on the same seed with the Colossus.
+TEST_F(ShippedAreasTest, Area51RosterGoesOnPastAColossusThatFindsNoPlace) {
+    struct Count {
+        size_t aliens = 0, colossi = 0, handlers = 0, following = 0, inStrips = 0, squad = 0, garrison = 0;
+    };
+    const auto count = [&] {
+        Count c;
+        const Entity* colossus = nullptr;
+        for (const Entity* e : membersOf(1))
+            if (tagOf(e) == "Colossus") colossus = e;
+        for (const Entity* e : membersOf(1)) {
+            ++c.aliens;
+            c.colossi += tagOf(e) == "Colossus";
+            if (tagOf(e) != "Handler") continue;
+            ++c.handlers;
+            c.following += colossus && e->getAI() && e->getAI()->getFollowTarget().get() == colossus;
+            c.inStrips += e->getOrigin().x <= 13 || e->getOrigin().y <= 13;
+        }
+        c.squad = membersOf(0).size();
+        c.garrison = membersOf(4).size();
+        return c;
+    };
+    ASSERT_TRUE(build(GAME_AREA51, 42));
+    const Count whole = count();
+    EXPECT_EQ(whole.colossi, 1u);
+    EXPECT_EQ(whole.handlers, 2u);
+    EXPECT_EQ(whole.following, 2u);
+    EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
+
+    for (auto& race : raceCompendium)
+        if (race && race->tag == "Colossus") race->standingHeight = 9 * 5;  // five levels: the map has four
+    ASSERT_TRUE(build(GAME_AREA51, 42));
+    const Count without = count();
+    EXPECT_EQ(entriesAt(LOG_ERROR),
+              std::vector<std::string>{"No place found for Colossus | BS::spawnAlien_Area51()"});
+    EXPECT_EQ(without.colossi, 0u);
+    EXPECT_EQ(without.aliens, whole.aliens - 1);
+    EXPECT_EQ(without.handlers, 2u);
+    EXPECT_EQ(without.following, 0u);
+    EXPECT_EQ(without.inStrips, 2u);
+    EXPECT_EQ(without.squad, whole.squad);
+    EXPECT_EQ(without.garrison, whole.garrison);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
