@@ -58,16 +58,56 @@ bool readCell(std::istream& in, T& cell) {
 /// caller's limit for that axis.
 bool readSizes(std::istream& in, int* sizes, int count, const int* limits);
 
+/// 32-bit integer cells (light layers, every unit's field of view: most of a save's bytes)
+/// pass through the stream a block at a time, with the same little-endian image per cell
+/// that writeCell gives, instead of one stream call per cell.
+template <typename T>
+constexpr bool kBlockCells = std::is_same_v<T, int32_t> || std::is_same_v<T, uint32_t>;
+constexpr size_t kCellBlock = 4096;
+
+template <typename T>
+void writeCells(std::ostream& out, const std::vector<T>& cells) {
+    if constexpr (kBlockCells<T>) {
+        char bytes[kCellBlock * 4];
+        for (size_t at = 0; at < cells.size(); at += kCellBlock) {
+            const size_t n = cells.size() - at < kCellBlock ? cells.size() - at : kCellBlock;
+            for (size_t i = 0; i < n; ++i) {
+                const uint32_t v = static_cast<uint32_t>(cells[at + i]);
+                bytes[4 * i] = static_cast<char>(v & 0xFF);
+                bytes[4 * i + 1] = static_cast<char>((v >> 8) & 0xFF);
+                bytes[4 * i + 2] = static_cast<char>((v >> 16) & 0xFF);
+                bytes[4 * i + 3] = static_cast<char>((v >> 24) & 0xFF);
+            }
+            out.write(bytes, static_cast<std::streamsize>(n * 4));
+        }
+    } else {
+        for (const T& c : cells) writeCell(out, c);
+    }
+}
+
 /// Reads count cells; they are appended only as they arrive, so a damaged size allocates
-/// nothing large before the short read shows.
+/// nothing large before the short read shows. Room for the cells of a usual map is taken at
+/// once (a field of view per unit: growing each from a small start costs the load dearly).
 template <typename T>
 bool readCells(std::istream& in, size_t count, std::vector<T>& cells) {
+    constexpr size_t kFirstRoom = size_t{1} << 16;
     std::vector<T> read;
-    read.reserve(count < 4096 ? count : 4096);
-    for (size_t i = 0; i < count; ++i) {
-        T cell{};
-        if (!readCell(in, cell)) return false;
-        read.push_back(std::move(cell));
+    read.reserve(count < kFirstRoom ? count : kFirstRoom);
+    if constexpr (kBlockCells<T>) {
+        unsigned char bytes[kCellBlock * 4];
+        for (size_t at = 0; at < count; at += kCellBlock) {
+            const size_t n = count - at < kCellBlock ? count - at : kCellBlock;
+            if (!in.read(reinterpret_cast<char*>(bytes), static_cast<std::streamsize>(n * 4))) return failRead(in);
+            for (size_t i = 0; i < n; ++i)
+                read.push_back(static_cast<T>(uint32_t(bytes[4 * i]) | uint32_t(bytes[4 * i + 1]) << 8 |
+                                              uint32_t(bytes[4 * i + 2]) << 16 | uint32_t(bytes[4 * i + 3]) << 24));
+        }
+    } else {
+        for (size_t i = 0; i < count; ++i) {
+            T cell{};
+            if (!readCell(in, cell)) return false;
+            read.push_back(std::move(cell));
+        }
     }
     cells = std::move(read);
     return true;
@@ -142,7 +182,7 @@ public:
     void serialize(std::ostream& out) const {
         writeLE32(out, static_cast<int32_t>(sizeX));
         writeLE32(out, static_cast<int32_t>(sizeY));
-        for (const T& c : cells) grid_detail::writeCell(out, c);
+        grid_detail::writeCells(out, cells);
     }
     /// Replaces the grid with the saved one; on a damaged save, or one larger than the
     /// limits, the grid is left as it was.
@@ -253,7 +293,7 @@ public:
         writeLE32(out, static_cast<int32_t>(sizeX));
         writeLE32(out, static_cast<int32_t>(sizeY));
         writeLE32(out, static_cast<int32_t>(sizeZ));
-        for (const T& c : cells) grid_detail::writeCell(out, c);
+        grid_detail::writeCells(out, cells);
     }
     /// Replaces the grid with the saved one; on a damaged save, or one larger than the
     /// limits (the battle map passes its own), the grid is left as it was.

@@ -53,7 +53,7 @@ private:
     std::ios_base::openmode ioMode{};
     bool ownsFile = false;
     char* buffer = nullptr;
-    int64_t bufferSize = 512;
+    int64_t bufferSize = int64_t{1} << 16;  // a save is megabytes: few zlib calls
     bool ownsBuffer = true;
     std::unique_ptr<char[]> ownedArray;
     bool ioFailed = false;

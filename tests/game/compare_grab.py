@@ -8,10 +8,12 @@ cells; exit 1 when more differ than allowed or the sizes do not match.
 import struct
 import sys
 
-from PIL import Image
+from PIL import Image, ImageChops
 
 
 def read_xwd(path):
+    """The grab as an RGB image: PIL reads the usual 32-bit layouts itself (fast); any other
+    mask order is taken apart pixel by pixel."""
     data = open(path, "rb").read()
     fields = struct.unpack(">25I", data[:100])
     header_size, _version, _format, _depth, width, height = fields[:6]
@@ -21,6 +23,10 @@ def read_xwd(path):
     if bits_per_pixel != 32:
         sys.exit("grab: %d bits per pixel, only 32 are read" % bits_per_pixel)
     offset = header_size + 12 * ncolors
+    pixels = data[offset:offset + bytes_per_line * height]
+    if (red_mask, green_mask, blue_mask) == (0xFF0000, 0xFF00, 0xFF):
+        raw = "BGRX" if byte_order == 0 else "XRGB"
+        return Image.frombuffer("RGB", (width, height), pixels, "raw", raw, bytes_per_line, 1)
     order = "<" if byte_order == 0 else ">"
 
     def shift(mask):
@@ -28,30 +34,30 @@ def read_xwd(path):
 
     shifts = [shift(m) for m in (red_mask, green_mask, blue_mask)]
     masks = (red_mask, green_mask, blue_mask)
-    pixels = []
+    image = Image.new("RGB", (width, height))
     for y in range(height):
-        row = struct.unpack_from("%s%dI" % (order, width), data, offset + y * bytes_per_line)
-        pixels.append([tuple((p & m) >> s for m, s in zip(masks, shifts)) for p in row])
-    return width, height, pixels
+        row = struct.unpack_from("%s%dI" % (order, width), pixels, y * bytes_per_line)
+        for x, p in enumerate(row):
+            image.putpixel((x, y), tuple((p & m) >> s for m, s in zip(masks, shifts)))
+    return image
 
 
 def main():
-    width, height, grab = read_xwd(sys.argv[1])
+    grab = read_xwd(sys.argv[1])
     shot = Image.open(sys.argv[2]).convert("RGB")
     allowed = float(sys.argv[3])
+    width, height = grab.size
     if shot.size != (width, height):
         print("sizes differ: grab %dx%d, screenshot %dx%d" % (width, height, *shot.size))
         return 1
     cells_x, cells_y = width // 6, height // 12
-    differing = set()
-    shot_pixels = shot.load()
-    for y in range(height):
-        row = grab[y]
-        for x in range(width):
-            if row[x] != shot_pixels[x, y]:
-                differing.add((x // 6, y // 12))
-    share = len(differing) / float(cells_x * cells_y)
-    print("%d of %d cells differ" % (len(differing), cells_x * cells_y))
+    # Any channel that differs at all marks its pixel; a cell with one marked pixel differs.
+    r, g, b = ImageChops.difference(grab, shot).split()
+    marked = ImageChops.lighter(ImageChops.lighter(r, g), b).point(lambda v: 255 if v else 0)
+    cells = marked.crop((0, 0, cells_x * 6, cells_y * 12)).reduce((6, 12))
+    differing = cells_x * cells_y - cells.histogram()[0]
+    share = differing / float(cells_x * cells_y)
+    print("%d of %d cells differ" % (differing, cells_x * cells_y))
     return 0 if share <= allowed else 1
 
 

@@ -6,11 +6,14 @@
 # and the game manager's "Ending game" block; then a mod that does not exist ends with code 1
 # after a key, its FATAL entry naming the release file. Then, in each mode, with a fixed map seed:
 # the brief, Return, moves, a shot, the end of the turn, F8 (the save), F9 on a damaged save and
-# on the good one, F10 and F4; after each step Print and a grab of the window, compared.
+# on the good one, F10 and F4; after each step Print and a grab of the window, compared. Last a
+# test mod whose battle is won when the first turn ends: the save and load within that turn, then
+# the end of the turn, the results page and its record, F10 and F4.
 # Usage: xvfb_acceptance.sh <stage folder>. Exit 77 (skipped) when no virtual X server exists.
 set -euo pipefail
 stage=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
+started=$(date +%s)
 command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || exit 77
 
 if [ -z "${VANGUARD_INSIDE_XVFB:-}" ]; then
@@ -146,15 +149,20 @@ echo "exit code $status, last log line: $last"
 [ "$status" -eq 1 ] || fail "exit code $status, not 1"
 [[ "$last" == *"Unable to open data-nosuch/maps/cataclysm_version.xt | main()" ]] || fail "the last entry does not name the release file"
 
-# Save and load in play, one row per mode: "<switch> <options>". The Cataclysm mode and a mod are
-# one row each. Under the sanitizers the computer's turns are slow: only the first row lets them
-# play, the others pass with "-noAI".
-rows=("-sandbox" "-arrp -noAI" "-area51 -noAI" "-exodus -noAI")
+# Save and load in play, one row per mode: "<switch> <options>", then the test mod. Under the
+# sanitizers the computer's turns are slow: only the first row lets them play, the others pass
+# with "-noAI".
+rows=("-sandbox" "-arrp -noAI" "-area51 -noAI" "-exodus -noAI" "-cataclysm -noAI" "-mod:emptyshore")
 python=/usr/bin/python3
 grabs=0
 $python -c "import PIL" 2>/dev/null && command -v xwd >/dev/null && grabs=1
 [ "$grabs" -eq 1 ] || echo "no xwd or python3-pil: the grabs are not compared"
-sed -i 's/^\[MAP_SEED\].*/[MAP_SEED]4242/' data/maps/_seed.xt
+# The test mod as the stage makes a mod: the shipped data, the sample mod it builds on, its files.
+rm -rf data-emptyshore
+cp -r data data-emptyshore
+cp -r data-lighthouse/. data-emptyshore/
+cp -r "$here/../fixtures/mods/data-emptyshore/." data-emptyshore/
+sed -i 's/^\[MAP_SEED\].*/[MAP_SEED]4242/' data/maps/_seed.xt data-emptyshore/maps/_seed.xt
 count() { grep -c "$1" run.log || true; }
 moreLoadsThan() { [ "$(count 'Loading saved game | GM::unserialize()')" -gt "$1" ]; }
 secondBattle() { [ "$(count 'Initializing BattleScape')" -ge 2 ]; }
@@ -180,7 +188,7 @@ keys() {
 }
 for row in "${rows[@]}"; do
   echo "== save and load: $row"
-  rm -rf run.log core/save screenshot*.png
+  rm -rf run.log core/save records screenshot*.png
   shots=0
   # shellcheck disable=SC2086
   ./vanguard -noAudio -noHelp -cheat $row &
@@ -188,7 +196,9 @@ for row in "${rows[@]}"; do
   waitFor "no window" xdotool search --name "^Quarrow v"
   win=$(xdotool search --name "^Quarrow v" | head -1)
   waitFor "the set-up did not end" grep -q 'Initializing lightmaps' run.log
-  xdotool mousemove --window "$win" 100 100
+  # The pointer is the target of a shot: it rests on the middle of the map view, which is a cell
+  # of every map (the view centres the map), so the cursor keys have a cell to move from.
+  xdotool mousemove --window "$win" 366 366
   sleep 1
   compareGrab brief 0
   keys Return
@@ -196,11 +206,17 @@ for row in "${rows[@]}"; do
   keys KP_8 KP_6
   sleep 1
   compareGrab moves 0.02
-  # A snap shot at a cell two to the east of the target the view offers.
-  keys s KP_6 KP_6 space
+  # A snap shot: Tab puts the cursor on a hostile in sight (where there is none, it stays on the
+  # middle cell), two cursor steps east, Space fires. Beside the hostile, not at it: with "-cheat"
+  # every shot hits, and a last hostile killed would end the battle before the save.
+  keys s Tab KP_6 KP_6 space
   sleep 2
   compareGrab shot 0.02
-  keys BackSpace
+  modRow=0
+  [[ "$row" == -mod:* ]] && modRow=1
+  if [ "$modRow" -eq 0 ]; then
+    keys BackSpace
+  fi
   turnEnded=$(date +%s)
   # The save is refused while the computer's sides act: F8 until its block appears.
   for _ in $(seq 240); do
@@ -212,6 +228,10 @@ for row in "${rows[@]}"; do
   waitFor "no save written" test -s core/save/savegame
   cp core/save/savegame saved.bin
   echo "  F8 saved after $(($(date +%s) - turnEnded)) s"
+  # The combat log is saved with the battle: the shot's message shows the shot was fired.
+  fired=$($python -c "import gzip, sys; print('yes' if b' snaps off a shot from ' in gzip.open(sys.argv[1]).read() else 'no')" saved.bin)
+  # Not every map gives the shot a clear line (it is refused then): this is a report, not a check.
+  echo "  shot fired: $fired"
   compareGrab saved 0.02
   if [ "$row" = "${rows[0]}" ]; then
     # A damaged save: play goes on, and neither the save nor the help history changes.
@@ -235,6 +255,14 @@ for row in "${rows[@]}"; do
   [ "$(count 'Load failed')" -eq "$failsBefore" ] || fail "the load failed: $(grep 'Load failed' run.log | tail -1)"
   cmp -s core/save/savegame saved.bin || fail "F9 changed the save"
   compareGrab loaded 0.02
+  if [ "$modRow" -eq 1 ]; then
+    # Nobody landed against the squad: the end of the turn wins, the results page writes the record.
+    keys BackSpace
+    waitFor "no mission record after the mod's turn" test -s records/mission0001.htm
+    grep -q "Empty Shore" records/mission0001.htm || fail "the record does not name the mod"
+    sleep 2
+    compareGrab results 0.02
+  fi
   keys F10
   waitFor "F10 started no new battle" secondBattle
   sleep 2
@@ -250,4 +278,4 @@ for row in "${rows[@]}"; do
   echo "$tail" | tail -n +3 | grep -Eqv '^[A-Z]=[0-9]* (\|   |\\---)' && fail "lines outside the Ending game block after the clean-up"
   echo "  saved $(stat -c %s saved.bin) bytes; exit 0"
 done
-echo "PASS"
+echo "PASS in $(($(date +%s) - started)) s"

@@ -264,3 +264,35 @@ TEST(GridSaving, CallersLimitsRefuseLargerGrids) {
     Matrix2D<int> flat;
     EXPECT_FALSE(flat.unserialize(flatIn, 4, 4));
 }
+
+namespace {
+
+TEST(GridSaving, LargeIntegerGridsKeepOneLittleEndianWordPerCellAcrossBlocks) {
+    // 70 x 60 x 2 cells: more than two of the blocks the writer and reader work in.
+    Matrix3D<int32_t> grid(70, 60, 2);
+    for (int x = 0; x < 70; ++x)
+        for (int y = 0; y < 60; ++y)
+            for (int z = 0; z < 2; ++z) grid.at(x, y, z) = (x * 60 + y) * 2 + z - 4000 + (z ? INT32_MIN / 2 : 0);
+    const std::string bytes = saved(grid);
+    ASSERT_EQ(bytes.size(), 12u + 70u * 60 * 2 * 4);
+    for (size_t cell : {size_t{0}, size_t{4095}, size_t{4096}, size_t{8191}, size_t{8192}, size_t{8399}}) {
+        const int x = static_cast<int>(cell / 120), y = static_cast<int>(cell / 2 % 60), z = static_cast<int>(cell % 2);
+        EXPECT_EQ(wordAt(bytes, 12 + cell * 4), grid.at(x, y, z)) << cell;
+    }
+    std::istringstream in(bytes);
+    Matrix3D<int32_t> back;
+    ASSERT_TRUE(back.unserialize(in));
+    EXPECT_EQ(saved(back), bytes);
+
+    // Cut inside the second and inside the last block, and one byte short: refused, grid kept.
+    for (size_t keep : {size_t{12 + 5000 * 4}, bytes.size() - 1000, bytes.size() - 1}) {
+        std::istringstream cut(bytes.substr(0, keep));
+        Matrix3D<uint32_t> kept(1, 1, 1, 7u);
+        EXPECT_FALSE(kept.unserialize(cut)) << keep;
+        EXPECT_TRUE(cut.fail());
+        EXPECT_EQ(kept.getSizeX(), 1);
+        EXPECT_EQ(kept.at(0, 0, 0), 7u);
+    }
+}
+
+}  // namespace
