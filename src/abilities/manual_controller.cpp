@@ -535,13 +535,20 @@ void ManualUse::useMedikit() {
             break;
         }
     if (!patient_.get()) {
+        // An unconscious unit has left its cells and lies as body items: the first body under
+        // the user whose unit still exists is the patient.
         cells.clear();
         unit->getOccupiedOnLevel(cells);
-        for (const Pos3D& p : cells)
-            if (const Cell* cell = cellAt(p))
-                if (const Entity* other = cell->getEntity().get();
-                    other && other != unit && other->isUnconscious())
-                    patient_ = cell->getEntity();
+        for (const Pos3D& p : cells) {
+            const Cell* cell = cellAt(p);
+            if (!cell) continue;
+            for (Handle<Item> h : cell->getItems())
+                if (const Item* body = h.get(); body && body->getAttachedEntity().get()) {
+                    patient_ = body->getAttachedEntity();
+                    break;
+                }
+            if (patient_.get()) break;
+        }
     }
     if (!patient_.get()) {
         message_ = {97, std::string()};

@@ -262,22 +262,55 @@ TEST_F(ControllerTest, AimingAnswersTheRangeCodes) {
 }
 
 TEST_F(ControllerTest, AUseAnnouncesItselfThenAppliesItsLimits) {
-    SpecialAbilityData* bolt = usable("Bolt", SA_TRIGGER_CAST_ON_ENT, SA_METHOD_MANUAL);
-    bolt->REMOVE_COUNT = 1;
-    addEffect(bolt, SA_EFFECT_FLUFF_ENT);
     SpecialAbilityData* casted = define("Casted", SA_TRIGGER_ENT_CASTED);
     addEffect(casted, SA_EFFECT_FLUFF);
     SpecialAbilityData* used = define("Used", SA_TRIGGER_ENT_USED);
     addEffect(used, SA_EFFECT_FLUFF_ACTOR);
-    for (int type : {SA_EFFECT_FLUFF_ENT, SA_EFFECT_FLUFF, SA_EFFECT_FLUFF_ACTOR}) record(type);
-    giveAbilities(alice, {bolt, casted, used});
-    ASSERT_TRUE(use.offer(alice, Handle<Item>()));
-    EXPECT_EQ(use.aim(Pos3D(2, 1, 0)), -1);
-    EXPECT_TRUE(use.confirm());
-    EXPECT_THAT(ranTypes(), ElementsAre(SA_EFFECT_FLUFF_ENT, SA_EFFECT_FLUFF, SA_EFFECT_FLUFF_ACTOR));
-    EXPECT_EQ(saTriggerContext.SA_NAME, "Bolt");
-    EXPECT_FALSE(alice->getSpecialAbilities()->hasAbility(bolt));
-    EXPECT_EQ(use.stage(), ManualUse::Stage::DONE);
+    for (int type : {SA_EFFECT_FLUFF_ENT, SA_EFFECT_FLUFF, SA_EFFECT_FLUFF_ACTOR, SA_EFFECT_TELEPORT_ENT})
+        record(type);
+    // A single cast, an area cast over Alice and Bob, and a teleport aimed at its destination:
+    // each runs its effects, then is announced once, then loses its one use.
+    struct Case {
+        const char* tag;
+        int radius;
+        bool teleport;
+        std::vector<int> ran;
+    };
+    const Case cases[] = {
+        {"Bolt", 0, false, {SA_EFFECT_FLUFF_ENT, SA_EFFECT_FLUFF, SA_EFFECT_FLUFF_ACTOR}},
+        {"Wave",
+         1,
+         false,
+         {SA_EFFECT_FLUFF_ENT, SA_EFFECT_FLUFF_ENT, SA_EFFECT_FLUFF, SA_EFFECT_FLUFF_ACTOR}},
+        {"Blink", 0, true, {SA_EFFECT_TELEPORT_ENT, SA_EFFECT_FLUFF, SA_EFFECT_FLUFF_ACTOR}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        SpecialAbilityData* a =
+            usable(c.tag, SA_TRIGGER_CAST_ON_ENT, c.teleport ? SA_METHOD_REFLEX : SA_METHOD_MANUAL);
+        a->REMOVE_COUNT = 1;
+        a->RADIUS = c.radius;
+        a->AOE_SHAPE = AOE_SHAPE_SQUARE;
+        a->AOE_VIS = SA_VIS_ANY;
+        if (c.teleport) {
+            SpecialAbilityEffect& jump = addEffect(a, SA_EFFECT_TELEPORT_ENT);
+            jump.controlled = true;
+            jump.range = IntRange(1, 2);
+        } else {
+            addEffect(a, SA_EFFECT_FLUFF_ENT);
+        }
+        giveAbilities(alice, {a, casted, used});
+        ran.clear();
+        saTriggerContext.SA_NAME.clear();
+        ASSERT_TRUE(use.offer(alice, Handle<Item>()));
+        EXPECT_EQ(c.teleport ? use.aimDestination(Pos3D(3, 1, 0)) : use.aim(Pos3D(2, 1, 0)), -1);
+        EXPECT_TRUE(use.confirm());
+        EXPECT_EQ(ranTypes(), c.ran);
+        EXPECT_EQ(saTriggerContext.SA_NAME, c.tag);
+        EXPECT_FALSE(alice->getSpecialAbilities()->hasAbility(a));
+        EXPECT_EQ(use.stage(), ManualUse::Stage::DONE);
+        alice->takeSpecialAbilities().reset();
+    }
 }
 
 // The use limits were applied to the used instance after its effects had deleted it with its
@@ -401,6 +434,19 @@ TEST_F(ControllerTest, AMedikitOpensForThePatientInFrontAndItsFunctionsAreCharge
     EXPECT_EQ(held[1]->useCount, 1);
     EXPECT_EQ(saTarget.bodyPart, arm);
     EXPECT_EQ(saTarget.mediKit, kit.getHandle());
+
+    // Nobody in front, but a unit lying unconscious underfoot: it is the patient, uncharged.
+    body_.race->corpseItem = item("Body", ITEM_BO);
+    carol->fallUnconscious();
+    ASSERT_TRUE(carol->isUnconscious());
+    alice->changePos(Pos3D(0, 3, 0), false);
+    alice->setFacing(0);  // at the crate, which nobody stands in
+    const int tu1 = tu(alice);
+    EXPECT_TRUE(use.offer(alice, kit.getHandle()));
+    EXPECT_EQ(use.patient(), carol);
+    EXPECT_EQ(use.window(), ManualUse::Window::MEDKIT);
+    EXPECT_EQ(tu(alice), tu1);
+    EXPECT_EQ(held[0]->useCount, 0);
 }
 
 // The window used to stay shut once an earlier run had left its types behind: the opening was
@@ -440,6 +486,20 @@ TEST_F(ControllerTest, AControlledTeleportAimsAtItsDestinationThenMoves) {
                           Case{{3, 3, 0}, 57}, Case{{3, 1, 0}, -1}}) {
         EXPECT_EQ(use.aimDestination(c.cell), c.expected) << c.cell.x << c.cell.y << c.cell.z;
     }
+    // Up a level where it may go: nothing to stand on over open air; where sight is wanted,
+    // a cell out of it.
+    jump.noVertical = false;
+    jump.requiresLos = true;
+    cellMap.at(3, 2, 1)->changeType(map_->empty->id);
+    Matrix3D<int32_t>& fov = WorldTestAccess::fov(*alice.get());
+    fov.create(cellMap.getSizeX(), cellMap.getSizeY(), cellMap.getSizeZ());
+    fov.clear();
+    for (const Pos3D& p : {Pos3D(3, 1, 0), Pos3D(3, 2, 1)})
+        fov.at(p) = WorldTestAccess::fovStamp(*alice.get());
+    EXPECT_EQ(use.aimDestination(Pos3D(3, 2, 1)), 122);
+    EXPECT_EQ(use.aimDestination(Pos3D(3, 2, 0)), 123);
+    EXPECT_EQ(use.aimDestination(Pos3D(3, 1, 0)), -1);
+    jump.requiresLos = false;
     EXPECT_TRUE(use.confirm());
     EXPECT_EQ(arrived, Pos3D(3, 1, 0));
     EXPECT_EQ(saTriggerContext.SA_NAME, "Blink");

@@ -4,6 +4,7 @@
 #include "engine/console.h"
 #include "particle3d_fixture.h"
 #include "toolkit/grid.h"
+#include "world/prop.h"
 
 namespace {
 
@@ -123,6 +124,19 @@ TEST_F(Particle3DRender, AnAnimationParticleIsDrawnWithItsOwnerOnly) {
     map.clear();
     objectParticleEngine->renderItemParticle(lamp, canvas);
     EXPECT_EQ(mapGlyph({3, 2, 0}), ' ');
+
+    // A prop's particle likewise, found by the prop's own handle.
+    const Handle<Prop> crate = addProp(), barrel = addProp();
+    ASSERT_TRUE(battleHooks.startPropParticle(glow.id, {5, 2, 0}, crate));
+    objectParticleEngine->renderPropParticle(barrel, canvas);
+    objectParticleEngine->renderItemParticle(lamp, canvas);
+    EXPECT_EQ(mapGlyph({5, 2, 0}), ' ');
+    objectParticleEngine->renderPropParticle(crate, canvas);
+    EXPECT_EQ(mapGlyph({5, 2, 0}), 'g');
+    EXPECT_TRUE(battleHooks.killPropParticle(crate));
+    map.clear();
+    objectParticleEngine->renderPropParticle(crate, canvas);
+    EXPECT_EQ(mapGlyph({5, 2, 0}), ' ');
 }
 
 TEST_F(Particle3DRender, TheSideViewDrawsOnlyItsRowAtItsLevels) {

@@ -14,6 +14,8 @@
 
 #include "battlescape/scenario_settings.h"
 #include "data/data_loaders.h"
+#include "effects/particle2d.h"
+#include "effects/particle2d_engine.h"
 #include "effects/sound_data.h"
 #include "engine/engine.h"
 #include "engine/root.h"
@@ -31,6 +33,7 @@
 #include "support/console_text.h"
 #include "support/scratch_files.h"
 #include "support/screen_harness.h"
+#include "toolkit/game_time.h"
 #include "toolkit/gzstream.h"
 #include "toolkit/savestream.h"
 #include "world/battle_hooks.h"
@@ -132,6 +135,19 @@ TEST_F(GMTest, ANewGameRequestClosesTheViewThenOpensItOnANewBattle) {
     ASSERT_TRUE(manager->startGame(true));
     auto* hud = new CHud(&root());
     hudConsole = hud;
+    // The window particles and a static of 20 ms for the view's closing.
+    std::ifstream windows(windowParticlesPath());
+    std::stringstream particles;
+    particles << windows.rdbuf()
+              << "A_Static GEN NONE CONST 20 0 STATIC - - - CONST LSEW - 1 SET gray9 - - - NONE "
+                 "- - - - NONE - - - - NONE - - - -  - - - - - - - - - - - - - - - - - -  - - - - "
+                 "- -  - - -\n";
+    loadParticles(data.write("particles.xt", particles.str()));
+    const auto playsStatic = [](Console& c) {
+        for (size_t i = 0; i < c.particles().activeCount(); ++i)
+            if (c.particles().activeAt(i)->getTemplate()->tag == "A_Static") return true;
+        return false;
+    };
     auto* view = new CMap(&root());
     view->installHooks();
     // Each step of the battle starts by moving its particles: that counts its steps.
@@ -142,12 +158,22 @@ TEST_F(GMTest, ANewGameRequestClosesTheViewThenOpensItOnANewBattle) {
     ASSERT_EQ(view->getState(), CONSOLE_SHOWN);
     EXPECT_EQ(battleSteps, 1);
     view->closeWithRequest(-1);
-    // The panel hides once its closing particles have played (none in this fixture).
-    hud->update();
-    EXPECT_TRUE(hud->isHidden());
+    EXPECT_TRUE(playsStatic(*view));
+    EXPECT_TRUE(playsStatic(*hud));
     int steps = 0;
-    for (; steps < 400 && view->getState() == CONSOLE_CLOSING; ++steps) view->update();
+    for (; steps < 400 && view->getState() == CONSOLE_CLOSING; ++steps) {
+        gameTime += 14;
+        view->update();
+    }
+    EXPECT_GE(steps, 2);  // the static's 20 ms
+    EXPECT_FALSE(playsStatic(*view));
     EXPECT_EQ(mapSizes.size(), 1u);  // the old battle lasts while the static plays
+    // The panel hides once its static has played.
+    for (int i = 0; i < 400 && !hud->isHidden(); ++i) {
+        gameTime += 14;
+        hud->update();
+    }
+    EXPECT_TRUE(hud->isHidden());
     view->update();
     EXPECT_EQ(mapSizes.size(), 2u);
     EXPECT_FALSE(hud->isHidden());

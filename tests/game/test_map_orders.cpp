@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "abilities/ability_hooks.h"
+#include "abilities/effects/effect_dispatch.h"
 #include "abilities/manual_controller.h"
 #include "abilities/special_ability.h"
 #include "data/item_data.h"
@@ -190,12 +193,59 @@ TEST_F(MapOrdersTest, AClickSelectsOpensOrWalks) {
 }
 
 TEST_F(MapOrdersTest, ReservationsToggleAndTellTheirRefusals) {
-    start({{"..."}});
-    Entity& u = actorAt({0, 0, 0}, 2);
-    order(CMD_RESERVE_SNA_R);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].index, 34);  // a unit without hands
-    EXPECT_EQ(u.getReservedTU(), 0);
+    struct Case {
+        const char* name;
+        std::vector<int> commands;
+        std::vector<std::string> shown;  ///< index then texts, for each message
+        int reserved;
+        int timeUnits = 50;
+        bool hands = true;
+        bool cannotUseItems = false;
+    };
+    const Case cases[] = {
+        {"snap", {CMD_RESERVE_SNA_R}, {"7", "Rifle", "12", "Snap"}, 12},
+        {"the same twice clears it silently",
+         {CMD_RESERVE_SNA_R, CMD_RESERVE_SNA_R},
+         {"7", "Rifle", "12", "Snap"},
+         0},
+        {"another mode takes its place",
+         {CMD_RESERVE_SNA_R, CMD_RESERVE_BUR_R},
+         {"7", "Rifle", "12", "Snap", "7", "Rifle", "17", "Burst"},
+         17},
+        {"a unit without hands", {CMD_RESERVE_SNA_R}, {"34"}, 0, 50, false},
+        {"a throw by a unit that cannot use items", {CMD_RESERVE_THR_R}, {"13"}, 0, 50, true, true},
+        {"nothing in the hand for the mode", {CMD_RESERVE_SNA_L}, {"8", "LeftHand"}, 0},
+        {"short of time", {CMD_RESERVE_BUR_R}, {"5"}, 0, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start({{"..."}});
+        const Records::Biped body = Records::biped();
+        body.race->cannotUseItems = c.cannotUseItems;
+        if (c.hands) unitKind = Records::entity("Soldier", "Soldier", body.race);
+        Entity& u = actorAt({0, 0, 0}, 2);
+        ItemData& rifle = addRecord(itemCompendium, "Rifle");
+        rifle.itemType = ITEM_WE;
+        rifle.accuracy = {0, 60, 50, 0};
+        rifle.tuCost = {0, 25, 35, 50};  // of 50 time units: 12, 17 and 25
+        rifle.slotUseType = SLOT_USE_H;
+        if (c.hands) {
+            ASSERT_TRUE(WorldFactories::createItem(&rifle)->moveToSlot(u.getHandle(), body.rightHand, false));
+        }
+        u.setAttribCurrent(ATTRIB_TU, c.timeUnits);
+        messages.clear();
+        for (int command : c.commands) order(command);
+        std::vector<std::string> shown;
+        for (const Shown& m : messages) {
+            shown.push_back(std::to_string(m.index));
+            for (const std::string& t : {m.t1, m.t2, m.t3})
+                if (!t.empty()) shown.push_back(t);
+        }
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(u.getReservedTU(), c.reserved);
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(MapOrdersTest, AttackChecksRefuseInTheirOrderOrStartTargeting) {
@@ -321,14 +371,25 @@ TEST_F(MapTargetingTest, AShotOutOfRangeOrOverABlockedArcStaysAiming) {
     EXPECT_EQ(battle->getStateCount(), 0);
 }
 
+// One shot is queued with the preview's target, aim point and apex and the waypoints set on
+// the way, even along a blocked line.
 TEST_F(MapTargetingTest, ABlockedLineStillFiresOneShotAtThePreview) {
-    aim(1, 0);
+    aim(1, 2);
+    order(CMD_TARG_CONF);  // a waypoint at 4
+    pointAtCell(5);
+    view->previewAimOffset = Pos3D(4, 5, 6);
     view->previewClear = false;
-    order(CMD_TARG_CONF);
-    EXPECT_TRUE(messages.empty());
+    order(CMD_TARG_CONF_KEY);
+    EXPECT_EQ(shownIndices(), std::vector<int>{60});
     ASSERT_EQ(battle->getStateCount(), 1);
     const auto* shot = dynamic_cast<const SEntityShoot*>(battle->states.back().get());
     ASSERT_NE(shot, nullptr);
+    // It flies to the waypoint first, then on to the preview's target.
+    std::vector<std::string> legs{toString(shot->target) + toString(shot->aim)};
+    for (const Cube& leg : shot->segments) legs.push_back(toString(leg.min) + toString(leg.max));
+    EXPECT_EQ(legs, (std::vector<std::string>{toString(Pos3D(4, 0, 0)) + toString(Pos3D(1, 2, 3)),
+                                              toString(Pos3D(5, 0, 0)) + toString(Pos3D(4, 5, 6))}));
+    EXPECT_EQ(shot->apexOffset, 7);
     EXPECT_EQ(view->getInputMode(), CMD_DOMAIN_BS);
     EXPECT_FALSE(view->lofPreview);
 }
@@ -409,7 +470,31 @@ TEST_F(MapTargetingTest, NextEnemyResumesInsideAShrunkSpottedList) {
     }
 }
 
+TEST_F(MapTargetingTest, NextEnemyMovesTheCursorOntoItThenSaysItIsTheOnlyOne) {
+    aim(1, 0);
+    std::vector<int> direct;
+    battleHooks.showMsgDirect = [&](int index) { direct.push_back(index); };
+    Handle<Faction> them =
+        WorldFactories::registerFaction(std::make_unique<Faction>(1, 1, XColor(), true, 0, true));
+    battle->factions.push_back(them);
+    battle->alliances.create(2, 2, 0);
+    battle->alliances.at(0, 0) = battle->alliances.at(1, 1) = 1;
+    order(CMD_NEXT_ENEMY);  // no enemy spotted
+    Handle<Entity> grey = WorldFactories::createEntity(unitKind);
+    them->addMember(grey, true);
+    grey->changePos({2, 0, 0}, false);
+    us->spotEntityInCell(*cellMap.at(2, 0, 0));
+    order(CMD_NEXT_ENEMY);
+    Pos2D cursor;
+    ASSERT_TRUE(view->getMouseCell(cursor));
+    EXPECT_EQ(cursor, Pos2D(2, 0));
+    EXPECT_EQ(view->getZView(), 0);
+    order(CMD_NEXT_ENEMY);  // still the only one, under the cursor already
+    EXPECT_EQ(direct, (std::vector<int>{47, 48}));
+}
+
 TEST_F(MapOrdersTest, AbilityAndDetonatorUseTellWhyNothingHappens) {
+    installAbilityHooks();
     start({{"....."}});
     const Records::Biped body = Records::biped();
     unitKind = Records::entity("Soldier", "Soldier", body.race);
@@ -417,6 +502,17 @@ TEST_F(MapOrdersTest, AbilityAndDetonatorUseTellWhyNothingHappens) {
     order(CMD_USE_INTRINSIC);  // the unit has no abilities
     order(CMD_MANIPULATE);     // nothing around to handle
     order(CMD_USE_L);          // an empty hand
+    // A medi-kit with nobody in front or underfoot: nothing runs and nothing is spent.
+    SpecialAbilityData treat;
+    treat.tag = treat.name = "Treat";
+    treat.triggerType = SA_TRIGGER_USE_MEDKIT;
+    treat.SELECT = SA_SELECTABLE_NEVER;
+    treat.TU_TYPE = SA_USE_TIME_ABSOLUTE;
+    treat.TU_COST = 5;
+    Handle<Item> kit = WorldFactories::createItem(&addRecord(itemCompendium, "Medikit"));
+    kit->setSpecialAbilities(std::make_unique<SpecialAbilities>(std::vector<SpecialAbilityData*>{&treat}));
+    ASSERT_TRUE(kit->moveToSlot(u.getHandle(), body.leftHand, false));
+    order(CMD_USE_L);
     ItemData& detonator = addRecord(itemCompendium, "Detonator");
     detonator.itemType = ITEM_DE;
     Handle<Item> d = WorldFactories::createItem(&detonator);
@@ -424,11 +520,12 @@ TEST_F(MapOrdersTest, AbilityAndDetonatorUseTellWhyNothingHappens) {
     order(CMD_USE_R);  // its grenade has gone: the quarter is spent all the same
     std::vector<int> shown;
     for (const Shown& m : messages) shown.push_back(m.index);
-    EXPECT_EQ(shown, (std::vector<int>{19, 23, 79, 89}));
+    EXPECT_EQ(shown, (std::vector<int>{19, 23, 79, 97, 89}));
     EXPECT_EQ(messages[2].t1, "LeftHand");
     EXPECT_EQ(u.getAttribCurrent(ATTRIB_TU), 50 - 12);
     EXPECT_EQ(view->abilityUse, nullptr);
     EXPECT_EQ(view->getInputMode(), CMD_DOMAIN_BS);
+    kit->setSpecialAbilities(nullptr);
 }
 
 TEST_F(MapOrdersTest, ARefusedAbilityTellsWhyByItsUseValidity) {
@@ -504,6 +601,10 @@ protected:
         MapOrdersTest::SetUp();
         installAbilityHooks();
     }
+    void TearDown() override {
+        resetEffectHandlers();
+        MapOrdersTest::TearDown();
+    }
     /// An intrinsic ability aimed at the map, usable at once (not listed in the window).
     static SpecialAbilityData& aimed(SpecialAbilityData& a, int radius) {
         a.tag = a.name = "Pulse";
@@ -557,6 +658,25 @@ TEST_F(MapAbilityTest, AnAreaAbilityPreviewsItsCellsPerCursorCellAndIsUsedOnConf
     EXPECT_EQ(view->abilityUse, nullptr);
     EXPECT_EQ(view->getInputMode(), CMD_DOMAIN_BS);
     EXPECT_EQ(uses(u), 1);
+
+    // Used again over the middle with the caster's own cell refused: each of the eight valid
+    // marked cells gets the ability once, and only those.
+    a.SELF_OK = false;
+    a.effects.push_back(std::make_unique<SpecialAbilityEffect>());
+    a.effects.back()->effectType = SA_EFFECT_FLUFF_CELL;
+    std::vector<Pos3D> applied;
+    setEffectHandler(SA_EFFECT_FLUFF_CELL, [&applied](EffectRun& run) {
+        applied.push_back(run.objects.pos ? *run.objects.pos : Pos3D(-1, -1, -1));
+        return EffectOutcome::PERFORMED;
+    });
+    order(CMD_USE_INTRINSIC);
+    pointAtMapCell(1, 1);
+    const std::vector<Pos3D> area = view->abilityArea;
+    EXPECT_EQ(area.size(), 8u);
+    EXPECT_EQ(std::count(area.begin(), area.end(), Pos3D(0, 0, 0)), 0);
+    view->input(Command(CMD_TARG_CONF));
+    EXPECT_EQ(applied, area);
+    EXPECT_EQ(uses(u), 2);
     u.takeSpecialAbilities().reset();
 }
 
@@ -612,10 +732,11 @@ TEST_F(MapOrdersTest, PrimingArmsEachKindOfGrenadeItsOwnWay) {
         int timeLeft;  ///< of 50; a prime costs 25
         bool detonatorInLeftHand = false;
         bool windowOpened = false;
+        int count = -1;  ///< the grenade's count after it: -1 unarmed, 0 armed or primed for now
     };
     const Case cases[] = {
-        {"proximity", GRENADE_USE_PROXY, CMD_PRIME_R, false, {83}, 50},
-        {"primed now", GRENADE_USE_PRIME, CMD_PRIME_R, false, {84}, 25},
+        {"proximity", GRENADE_USE_PROXY, CMD_PRIME_R, false, {83}, 50, false, false, 0},
+        {"primed now", GRENADE_USE_PRIME, CMD_PRIME_R, false, {84}, 25, false, false, 0},
         {"primed in the window", GRENADE_USE_PRIME, CMD_PRIME_MAN_R, false, {}, 50, false, true},
         {"remote", GRENADE_USE_REMOTE, CMD_PRIME_R, false, {87}, 25, true},
         {"remote without a free hand", GRENADE_USE_REMOTE, CMD_PRIME_R, true, {86}, 50},
@@ -630,6 +751,7 @@ TEST_F(MapOrdersTest, PrimingArmsEachKindOfGrenadeItsOwnWay) {
         ItemData& grenadeKind = addRecord(itemCompendium, "Grenade");
         grenadeKind.itemType = ITEM_GR;
         grenadeKind.grenadeUseType = c.use;
+        grenadeKind.count = -1;
         addRecord(itemCompendium, "Detonator").itemType = ITEM_DE;
         Handle<Item> grenade = WorldFactories::createItem(&grenadeKind);
         ASSERT_TRUE(grenade->moveToSlot(u.getHandle(), body.rightHand, false));
@@ -646,6 +768,7 @@ TEST_F(MapOrdersTest, PrimingArmsEachKindOfGrenadeItsOwnWay) {
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(u.getAttribCurrent(ATTRIB_TU), c.timeLeft);
         EXPECT_EQ(opened, c.windowOpened);
+        EXPECT_EQ(grenade->getCount(), c.count);
         const Item* left = u.getItemInSlot(body.leftHand).get();
         EXPECT_EQ(c.detonatorInLeftHand,
                   left && left->getItemType() == ITEM_DE && left->getAmmo() == grenade);
@@ -801,7 +924,9 @@ TEST_F(MapOrdersTest, EndingTheTurnClearsThePreviewsAndScores) {
     view->roofView = true;
     view->pathPreviewMode = 2;
     view->setLofPreview(true);
+    scoreEnabled[SCORE_TURNS_PASSED][static_cast<size_t>(gameMode)] = 1;  // as a scenario's score line does
     order(CMD_END_TURN);
+    EXPECT_EQ(scorekeeper.getScore(SCORE_TURNS_PASSED), 1);
     EXPECT_FALSE(view->roofView);
     EXPECT_EQ(view->pathPreviewMode, 0);
     EXPECT_FALSE(view->lofPreview);

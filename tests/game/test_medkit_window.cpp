@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "abilities/ability_hooks.h"
+#include "abilities/effects/effect_dispatch.h"
 #include "abilities/special_ability.h"
 #include "data/body_data.h"
 #include "effects/sound_data.h"
@@ -386,6 +387,37 @@ TEST_F(MedkitTest, TheWindowClosesWhenThePatientIsGone) {
     type('1');
     EXPECT_EQ(bob.get(), nullptr);
     EXPECT_EQ(w->getState(), CONSOLE_CLOSING);
+}
+
+// The user or the kit gone by a use closes the window as well; once its body is gone, a late
+// trigger or choice finds nothing to act on.
+TEST_F(MedkitTest, TheWindowClosesWhenTheUserOrTheKitIsGoneAndIgnoresLateChoices) {
+    for (const bool userGoes : {true, false}) {
+        SCOPED_TRACE(userGoes ? "the user" : "the kit");
+        setEffectHandler(SA_EFFECT_FLUFF, [&](EffectRun&) {
+            if (userGoes)
+                user->destroy();
+            else
+                kit->destroy();
+            return EffectOutcome::PERFORMED;
+        });
+        giveKit({function("Vanish", SA_EFFECT_FLUFF)});
+        patient->setWounds(1, 1);
+        CMedkit* w = openKit();
+        ASSERT_NE(w, nullptr);
+        type('1');
+        EXPECT_EQ(w->getState(), CONSOLE_CLOSING);
+        EXPECT_EQ(w->getBody(), nullptr);
+        w->trigger("open_body");
+        EXPECT_EQ(w->getSingleWoundedPart(), nullptr);
+        sounds.clear();
+        w->choose('b', 0);
+        EXPECT_EQ(w->getSelectedPart(), nullptr);
+        EXPECT_TRUE(sounds.empty());
+        resetEffectHandlers();
+        TearDown();
+        SetUp();
+    }
 }
 
 }  // namespace
