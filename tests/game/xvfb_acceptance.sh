@@ -170,17 +170,25 @@ secondBattle() { [ "$(count 'Initializing BattleScape')" -ge 2 ]; }
 # on screens that move while paused (the selected unit pulses, the strip fades).
 shots=0
 compareGrab() {  # compareGrab <step> <allowed share>
-  local name
-  name=$(printf 'screenshot%03d.png' "$shots")
-  xdotool key Print
-  waitFor "no $name at $1" test -s "$name"
-  shots=$((shots + 1))
-  [ "$grabs" -eq 1 ] || return 0
-  sleep 0.2
-  xwd -silent -id "$win" -out grab.xwd
-  local result
-  result=$($python "$here/compare_grab.py" grab.xwd "$name" "$2") || fail "$1: the grab and $name differ: $result"
-  echo "  $1: $result"
+  local name result try
+  # A screen still being built (the view after a load, slow under the sanitizers) can change
+  # between the screenshot and the grab: then both are taken again, three times at most.
+  for try in 1 2 3; do
+    name=$(printf 'screenshot%03d.png' "$shots")
+    xdotool key Print
+    waitFor "no $name at $1" test -s "$name"
+    shots=$((shots + 1))
+    [ "$grabs" -eq 1 ] || return 0
+    sleep 0.2
+    xwd -silent -id "$win" -out grab.xwd
+    if result=$($python "$here/compare_grab.py" grab.xwd "$name" "$2"); then
+      echo "  $1: $result"
+      return 0
+    fi
+    echo "  $1: try $try: $result"
+    sleep 2
+  done
+  fail "$1: the grab and $name differ: $result"
 }
 keys() {
   xdotool windowfocus "$win" 2>/dev/null || true
