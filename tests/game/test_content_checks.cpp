@@ -18,6 +18,7 @@
 #include "game/dataset_registration.h"
 #include "interface/message_data.h"
 #include "support/log_capture.h"
+#include "support/shipped_content.h"
 
 namespace {
 
@@ -209,24 +210,7 @@ TEST_F(ContentCheckFixtures, CombatStylesNeedTheChainTheirColourComesFrom) {
     }
 }
 
-class ShippedInterfaceContent : public LogCapture {
-protected:
-    void SetUp() override {
-        LogCapture::SetUp();
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(std::filesystem::path(VANGUARD_SOURCE_DIR) / "content");
-        dataFolder = "data";
-        buildNamedColors();
-        registerDatasetLoaders();
-        DataLoaders::loadDataset();
-    }
-    void TearDown() override {
-        clearDatasetRecords();
-        std::filesystem::current_path(previous_);
-        LogCapture::TearDown();
-    }
-    std::filesystem::path previous_;
-};
+class ShippedInterfaceContent : public ShippedContentTest {};
 
 TEST_F(ShippedInterfaceContent, FitsTheWindowsTriggersTimesAndStyleColours) {
     ASSERT_FALSE(particle2DCompendium.empty());

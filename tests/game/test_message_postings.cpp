@@ -22,6 +22,7 @@
 #include "game/dataset_registration.h"
 #include "interface/message_data.h"
 #include "support/log_capture.h"
+#include "support/shipped_content.h"
 
 namespace {
 
@@ -358,24 +359,7 @@ TEST(MessagePostingFaults, NameEveryMismatchOfTemplateAndCall) {
     interfaceMessages.clear();
 }
 
-class ShippedMessages : public LogCapture {
-protected:
-    void SetUp() override {
-        LogCapture::SetUp();
-        previous_ = fs::current_path();
-        fs::current_path(fs::path(VANGUARD_SOURCE_DIR) / "content");
-        dataFolder = "data";
-        buildNamedColors();
-        registerDatasetLoaders();
-        DataLoaders::loadDataset();
-    }
-    void TearDown() override {
-        clearDatasetRecords();
-        fs::current_path(previous_);
-        LogCapture::TearDown();
-    }
-    fs::path previous_;
-};
+class ShippedMessages : public ShippedContentTest {};
 
 TEST_F(ShippedMessages, EveryPostedTemplateExistsAndAgreesOnItsVariablesActorsAndKnowledge) {
     ASSERT_GE(interfaceMessages.size(), static_cast<size_t>(kInterfaceMessageMinimum));

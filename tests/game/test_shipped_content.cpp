@@ -18,29 +18,13 @@
 #include "engine/color.h"
 #include "game/dataset_registration.h"
 #include "support/log_capture.h"
+#include "support/shipped_content.h"
 
 namespace {
 
 namespace cfs = std::filesystem;
 
-class ShippedContent : public LogCapture {
-protected:
-    void SetUp() override {
-        LogCapture::SetUp();
-        previous_ = cfs::current_path();
-        cfs::current_path(cfs::path(VANGUARD_SOURCE_DIR) / "content");
-        dataFolder = "data";
-        buildNamedColors();
-        registerDatasetLoaders();
-        DataLoaders::loadDataset();
-    }
-    void TearDown() override {
-        clearDatasetRecords();
-        cfs::current_path(previous_);
-        LogCapture::TearDown();
-    }
-    cfs::path previous_;
-};
+class ShippedContent : public ShippedContentTest {};
 
 /// The names passed as a whole literal to the 2-D particle lookups, with where each is.
 std::vector<std::pair<std::string, std::string>> spawnedParticleNames() {

@@ -22,7 +22,7 @@
 #include "data/prop_data.h"
 #include "data/race_data.h"
 #include "missions/mission_hooks.h"
-#include "shipped_content.h"
+#include "support/shipped_content.h"
 #include "toolkit/game_time.h"
 #include "toolkit/random.h"
 #include "world/battle_hooks.h"

@@ -18,7 +18,7 @@
 #include "game/dataset_registration.h"
 #include "missions/mission_hooks.h"
 #include "missions/spawners.h"
-#include "shipped_content.h"
+#include "support/shipped_content.h"
 #include "support/log_capture.h"
 #include "toolkit/random.h"
 #include "world/battle_hooks.h"

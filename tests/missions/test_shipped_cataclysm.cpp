@@ -14,7 +14,7 @@
 #include "data/entity_data.h"
 #include "missions/mission_hooks.h"
 #include "missions/scripts/cataclysm_map.h"
-#include "shipped_content.h"
+#include "support/shipped_content.h"
 #include "world/battle_hooks.h"
 #include "world/cell.h"
 #include "world/entity.h"

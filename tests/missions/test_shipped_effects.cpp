@@ -12,7 +12,7 @@
 #include "data/item_data.h"
 #include "engine/color.h"
 #include "game/dataset_registration.h"
-#include "shipped_content.h"
+#include "support/shipped_content.h"
 #include "support/log_capture.h"
 #include "world/scorekeeper.h"
 #include "world/settings.h"
