@@ -84,21 +84,21 @@ std::string timesText(int n) {
 
 /// The order check of one opening: the ordered triggers by the time they come, and within one
 /// particle also by their lines (two that fall due in one update come in line order).
-void checkOrder(const WindowTriggerSpec& spec, const std::string& where,
+void checkOrder(const WindowTriggerRules& rules, const std::string& where,
                 const std::vector<TriggerSend>& sends, std::vector<std::string>& faults) {
     std::vector<TriggerSend> ordered;
     for (const TriggerSend& s : sends)
-        if (std::find(spec.order.begin(), spec.order.end(), s.name) != spec.order.end()) ordered.push_back(s);
-    if (ordered.size() != spec.order.size()) return;  // a count fault already says what is wrong
+        if (std::find(rules.order.begin(), rules.order.end(), s.name) != rules.order.end()) ordered.push_back(s);
+    if (ordered.size() != rules.order.size()) return;  // a count fault already says what is wrong
     std::stable_sort(ordered.begin(), ordered.end(), [](const TriggerSend& a, const TriggerSend& b) {
         if (a.time != b.time) return a.time < b.time;
         if (a.particle != b.particle) return a.particle < b.particle;
         return a.line < b.line;
     });
     for (size_t i = 0; i < ordered.size(); ++i) {
-        if (ordered[i].name != spec.order[i]) {
+        if (ordered[i].name != rules.order[i]) {
             faults.push_back(where + "sends \"" + ordered[i].name + "\" where the rebuild makes \"" +
-                             spec.order[i] + "\" (place " + std::to_string(i + 1) + " of its order)");
+                             rules.order[i] + "\" (place " + std::to_string(i + 1) + " of its order)");
             return;
         }
         if (i > 0 && ordered[i].from == ordered[i - 1].from &&
@@ -113,8 +113,8 @@ void checkOrder(const WindowTriggerSpec& spec, const std::string& where,
 
 }  // namespace
 
-std::vector<WindowTriggerSpec> gameWindowTriggers() {
-    std::vector<WindowTriggerSpec> consoles;
+std::vector<WindowTriggerRules> gameWindowTriggers() {
+    std::vector<WindowTriggerRules> consoles;
     consoles.push_back(
         {"CCombatLog", firstAndLaterOpenings(kCombatLogClass), onceEach(combatLogTriggers), {}});
     consoles.push_back(
@@ -131,7 +131,7 @@ std::vector<WindowTriggerSpec> gameWindowTriggers() {
     consoles.push_back({"CMedkitBody", {{kMedkitBodyParticle}}, onceEach(medkitBodyTriggers), {}});
     consoles.push_back(
         {"CMedkitFunction", {{kMedkitFunctionParticle}}, onceEach(medkitFunctionTriggers), {}});
-    WindowTriggerSpec profile{
+    WindowTriggerRules profile{
         "CProfile", {{kProfileOpeningParticle, kProfileScaleParticle}}, onceEach(profileTriggers), {}};
     for (auto& [name, times] : profile.handled)
         if (name == profileTriggers[PROF_TRIGGER_NEXT_REFERENCE_BAR]) times = kProfileReferenceLines;
@@ -141,12 +141,12 @@ std::vector<WindowTriggerSpec> gameWindowTriggers() {
     return consoles;
 }
 
-std::vector<std::string> windowTriggerFaults(const std::vector<WindowTriggerSpec>& consoles) {
+std::vector<std::string> windowTriggerFaults(const std::vector<WindowTriggerRules>& consoles) {
     std::vector<std::string> faults;
     std::set<const ParticleData*> reached;
-    for (const WindowTriggerSpec& spec : consoles) {
-        for (const std::vector<std::string>& opening : spec.openings) {
-            const std::string where = spec.console + " (opening " + joined(opening) + "): ";
+    for (const WindowTriggerRules& rules : consoles) {
+        for (const std::vector<std::string>& opening : rules.openings) {
+            const std::string where = rules.console + " (opening " + joined(opening) + "): ";
             std::vector<TriggerSend> sends;
             bool complete = true;
             for (size_t i = 0; i < opening.size(); ++i) {
@@ -164,10 +164,10 @@ std::vector<std::string> windowTriggerFaults(const std::vector<WindowTriggerSpec
             std::set<std::string> unfixed;
             for (const TriggerSend& s : sends) {
                 ++count[s.name];
-                const bool handled = std::any_of(spec.handled.begin(), spec.handled.end(),
+                const bool handled = std::any_of(rules.handled.begin(), rules.handled.end(),
                                                  [&](const auto& h) { return h.first == s.name; });
                 if (!handled) {
-                    faults.push_back(where + s.from + " sends \"" + s.name + "\", which " + spec.console +
+                    faults.push_back(where + s.from + " sends \"" + s.name + "\", which " + rules.console +
                                      " does not handle");
                 } else if (!s.fixed && unfixed.insert(s.name).second) {
                     faults.push_back(where + s.from + " sends \"" + s.name +
@@ -176,14 +176,14 @@ std::vector<std::string> windowTriggerFaults(const std::vector<WindowTriggerSpec
                 }
             }
             if (!complete) continue;
-            for (const auto& [name, times] : spec.handled) {
+            for (const auto& [name, times] : rules.handled) {
                 const int sent = count.count(name) ? count[name] : 0;
                 if (sent != times && !unfixed.count(name))
                     faults.push_back(where + "\"" + name + "\" is sent " +
-                                     (sent ? timesText(sent) : "never") + ", " + spec.console + " needs it " +
+                                     (sent ? timesText(sent) : "never") + ", " + rules.console + " needs it " +
                                      timesText(times));
             }
-            if (!spec.order.empty()) checkOrder(spec, where, sends, faults);
+            if (!rules.order.empty()) checkOrder(rules, where, sends, faults);
         }
     }
     for (const auto& record : particle2DCompendium) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 /// A console class that handles triggers, and the particles that send them.
-struct WindowTriggerSpec {
+struct WindowTriggerRules {
     std::string console;  ///< the class, as the fault lines name it
     /// Per kind of opening (the first and the later ones), the particles whose triggers reach
     /// the class: the opening particle and any the class spawns from one of its triggers.
@@ -22,14 +22,14 @@ struct WindowTriggerSpec {
 };
 
 /// The game's consoles that handle triggers, read from their classes' own lists.
-std::vector<WindowTriggerSpec> gameWindowTriggers();
+std::vector<WindowTriggerRules> gameWindowTriggers();
 
 /// Per console and opening: every handled trigger sent exactly as often as the class needs it,
 /// none that it does not handle, none an unfixed number of times (a repeating trigger, or one
 /// on a child spawned more than once), the ordered ones in their order; and no particle with
 /// triggers that opens none of the consoles (its triggers would reach a console that does not
 /// know them).
-std::vector<std::string> windowTriggerFaults(const std::vector<WindowTriggerSpec>& consoles);
+std::vector<std::string> windowTriggerFaults(const std::vector<WindowTriggerRules>& consoles);
 
 /// Every TIME trigger comes before its particle's shortest life ends, by more than one update
 /// interval, whatever the life type (the loader holds the fixed lives to it already).

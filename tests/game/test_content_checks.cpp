@@ -66,7 +66,7 @@ protected:
 // A window that opens with two particles, handles "a" and "b" once and "bar" twice, and builds
 // "a" before "b".
 TEST_F(ContentCheckFixtures, WindowTriggersFindEveryBadOpening) {
-    const std::vector<WindowTriggerSpec> spec = {
+    const std::vector<WindowTriggerRules> rules = {
         {"CWin", {{"W_Open", "W_Scale"}}, {{"a", 1}, {"b", 1}, {"bar", 2}}, {"a", "b"}}};
     struct Case {
         const char* name;
@@ -126,7 +126,7 @@ TEST_F(ContentCheckFixtures, WindowTriggersFindEveryBadOpening) {
         particle("W_Open", 1000, {{100, "a"}, {200, "b"}});
         particle("W_Scale", 600, {{100, "bar"}, {200, "bar"}});
         c.spoil();
-        const std::string faults = faultText(windowTriggerFaults(spec));
+        const std::string faults = faultText(windowTriggerFaults(rules));
         if (*c.fault == 0) {
             EXPECT_EQ(faults, "");
         } else {
@@ -215,7 +215,7 @@ class ShippedInterfaceContent : public ShippedContentTest {};
 TEST_F(ShippedInterfaceContent, FitsTheWindowsTriggersTimesAndStyleColours) {
     ASSERT_FALSE(particle2DCompendium.empty());
     ASSERT_FALSE(combatMessageStyles.empty());
-    const std::vector<WindowTriggerSpec> consoles = gameWindowTriggers();
+    const std::vector<WindowTriggerRules> consoles = gameWindowTriggers();
     EXPECT_EQ(consoles.size(), 8u);
     EXPECT_EQ(faultText(windowTriggerFaults(consoles)), "");
     EXPECT_EQ(faultText(triggerTimeFaults()), "");
