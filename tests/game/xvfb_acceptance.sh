@@ -5,10 +5,14 @@
 # switch from Ctrl+Page Up, and a clean exit (code 0) on F4 whose log ends with the clean-up line
 # and the game manager's "Ending game" block; then a mod that does not exist ends with code 1
 # after a key, its FATAL entry naming the release file. Then, in each mode, with a fixed map seed:
-# the brief, Return, moves, a shot, the end of the turn, F8 (the save), F9 on a damaged save and
-# on the good one, F10 and F4; after each step Print and a grab of the window, compared. Last a
-# test mod whose battle is won when the first turn ends: the save and load within that turn, then
-# the end of the turn, the results page and its record, F10 and F4.
+# the brief; Return; keypad moves (the panel's "Pos=" changes); a snap shot ("s", the cursor
+# moved, Space; the shooter's line in the saved combat log); Backspace, the other sides' turns and
+# the squad's turn back in round 2 (the panel's "Round=2"); F8 ("Game saved."); F9 on a damaged
+# save (message 129, the running game and both files unchanged) and on the good one ("Game
+# loaded.", "Pos=" and "Round=" as saved); F10 and F4. After each step Print and a grab of the
+# window, compared; what the panel, the minilog and the message strip show is read back from the
+# screenshots (screen_text.py). Last a test mod whose battle is won when the first turn ends: the
+# same within that turn, then the end of the turn, the results page and its record, F10 and F4.
 # Usage: xvfb_acceptance.sh <stage folder>. Exit 77 (skipped) when no virtual X server exists.
 set -euo pipefail
 stage=$(cd "$1" && pwd)
@@ -32,6 +36,12 @@ cd "$work"
 export SDL_AUDIODRIVER=dummy
 
 fail() { echo "FAIL: $*"; [ -f run.log ] && tail -5 run.log; exit 1; }
+# (Under "pipefail" a "grep -q" that stops reading early fails its pipe: it reads a here-string.)
+outsideEndingBlock() {  # the clean-up's tail ($1) has lines after the Ending game block's first two
+  local rest
+  rest=$(tail -n +3 <<< "$1")
+  [ -n "$rest" ] && grep -Eqv '^[A-Z]=[0-9]* (\|   |\\---)' <<< "$rest"
+}
 waitFor() {  # waitFor <what> <command...>: up to 40 s (sanitizer builds on a busy machine are slow)
   local what=$1; shift
   for _ in $(seq 400); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
@@ -70,7 +80,7 @@ if command -v xprop >/dev/null; then
   icon=$(xprop -id "$win" WM_ICON_NAME | sed -n 's/.* = "\(.*\)"$/\1/p')
   echo "icon title: $icon"
   [ "$icon" = "Quarrow" ] || fail "icon title is \"$icon\", not \"Quarrow\""
-  xprop -id "$win" WM_HINTS | grep -q "bitmap id # to use for icon" || fail "the window has no icon"
+  grep -q "bitmap id # to use for icon" <<< "$(xprop -id "$win" WM_HINTS)" || fail "the window has no icon"
 fi
 grep -q "Icon loaded: kiln/icon.png" run.log || fail "run.log does not say the icon was loaded"
 geometry=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
@@ -128,7 +138,7 @@ tail=$(sed -n '/Cleaning up program before exit | exitVANGUARD()/,$p' run.log)
 echo "$tail" | sed 's/^/  /'
 [ -n "$tail" ] || fail "no clean-up line"
 [[ "$(echo "$tail" | sed -n 2p)" == *"Ending game | GM::endGame()" ]] || fail "the clean-up is not followed by the Ending game block"
-echo "$tail" | tail -n +3 | grep -Eqv '^[A-Z]=[0-9]* (\|   |\\---)' && fail "lines outside the Ending game block after the clean-up"
+outsideEndingBlock "$tail" && fail "lines outside the Ending game block after the clean-up"
 [[ "$(echo "$tail" | tail -1)" == *'\---'* ]] || fail "the Ending game block is not closed last"
 
 echo "== a mod that does not exist"
@@ -154,9 +164,12 @@ echo "exit code $status, last log line: $last"
 # with "-noAI".
 rows=("-sandbox" "-arrp -noAI" "-area51 -noAI" "-exodus -noAI" "-cataclysm -noAI" "-mod:emptyshore")
 python=/usr/bin/python3
+# The screenshots are read back with python3-pil, and compared with xwd's grabs (both installed
+# by tools/setup-deps).
+$python -c "import PIL" 2>/dev/null || fail "python3-pil is missing: the screenshots cannot be read"
 grabs=0
-$python -c "import PIL" 2>/dev/null && command -v xwd >/dev/null && grabs=1
-[ "$grabs" -eq 1 ] || echo "no xwd or python3-pil: the grabs are not compared"
+command -v xwd >/dev/null && grabs=1
+[ "$grabs" -eq 1 ] || echo "no xwd: the grabs are not compared"
 # The test mod as the stage makes a mod: the shipped data, the sample mod it builds on, its files.
 rm -rf data-emptyshore
 cp -r data data-emptyshore
@@ -166,29 +179,105 @@ sed -i 's/^\[MAP_SEED\].*/[MAP_SEED]4242/' data/maps/_seed.xt data-emptyshore/ma
 count() { grep -c "$1" run.log || true; }
 moreLoadsThan() { [ "$(count 'Loading saved game | GM::unserialize()')" -gt "$1" ]; }
 secondBattle() { [ "$(count 'Initializing BattleScape')" -ge 2 ]; }
-# The screenshot from Print and a grab of the window, compared: exactly, or up to a share of cells
-# on screens that move while paused (the selected unit pulses, the strip fades).
+# The screenshot from Print: its name in $shot once the game has written it.
 shots=0
+shot=""
+screenshot() {  # screenshot <step>
+  shot=$(printf 'screenshot%03d.png' "$shots")
+  xdotool key Print
+  waitFor "no $shot at $1" test -s "$shot"
+  shots=$((shots + 1))
+  sleep 0.2  # the file may still be being written when it first has bytes
+}
+# The screenshot and a grab of the window, compared: exactly, or up to a share of cells on screens
+# that move while paused (the selected unit pulses, the strip fades).
 compareGrab() {  # compareGrab <step> <allowed share>
-  local name result try
+  local result try
   # A screen still being built (the view after a load, slow under the sanitizers) can change
   # between the screenshot and the grab: then both are taken again, three times at most.
   for try in 1 2 3; do
-    name=$(printf 'screenshot%03d.png' "$shots")
-    xdotool key Print
-    waitFor "no $name at $1" test -s "$name"
-    shots=$((shots + 1))
+    screenshot "$1"
     [ "$grabs" -eq 1 ] || return 0
-    sleep 0.2
     xwd -silent -id "$win" -out grab.xwd
-    if result=$($python "$here/compare_grab.py" grab.xwd "$name" "$2"); then
+    if result=$($python "$here/compare_grab.py" grab.xwd "$shot" "$2"); then
       echo "  $1: $result"
       return 0
     fi
     echo "  $1: try $try: $result"
     sleep 2
   done
-  fail "$1: the grab and $name differ: $result"
+  fail "$1: the grab and $shot differ: $result"
+}
+# What the last screenshot shows, read back through the glyph sheets of the window's font set:
+# the panel's rows are drawn with wide glyphs, the minilog under them and the message strip on the
+# map's top row with narrow ones.
+readScreen() {  # readScreen <sheet> <x> <y> <w> <h>: read once a screenshot, kept beside it
+  local kept="$shot.$1.$2.$3.$4.$5.txt"
+  [ -f "$kept" ] || $python "$here/screen_text.py" "$shot" "core/fonts/$1" "$2" "$3" "$4" "$5" > "$kept"
+  cat "$kept"
+}
+panel() { readScreen 6x12_1.png 120 0 40 60; }
+minilog() { readScreen 6x12_0.png 120 42 40 15 | tr -s ' \n' ' '; }
+strip() { readScreen 6x12_0.png 0 0 120 1 | sed 's/^ *//'; }
+# The panel's "Pos=" rows: the acting unit's (with its facing) and the pointer's cell (without).
+unitPos() { panel | sed -n 's/^Pos=\([0-9]*,[0-9]*,[0-9]*\) (.*/\1/p' | head -1; }
+pointerPos() { panel | sed -n 's/^Pos=\([0-9]*,[0-9]*,[0-9]*\)$/\1/p' | head -1; }
+roundRow() { panel | grep -o '^Round=[0-9]*' || true; }
+stripSays() { [[ "$(strip)" == *"$1"* ]]; }
+minilogSays() { [[ "$(minilog)" == *"$1"* ]]; }
+pointerOn() { [ "$(pointerPos)" = "$1" ]; }
+unitSettled() {  # the panel shows the unit on the same cell in two screenshots
+  local first
+  first=$(unitPos)
+  [ -n "$first" ] || return 1
+  sleep 0.5
+  screenshot "a unit on the panel"
+  [ "$(unitPos)" = "$first" ]
+}
+pointerCell() { panel | sed -n '/^Pos=[0-9]*,[0-9]*,[0-9]*$/{n;p;q}'; }
+fireAt() {  # fireAt <cell>: Space with the cursor on the cell; false when nothing happened
+  local before
+  echo "  aim at $1"
+  compareGrab aim 0.02
+  before=$(minilog)
+  # The shot's line may scroll out at once under what it sets off: the save shows it below.
+  pressUntil "" 2 space eval '[ "$(minilog)" != "$before" ]' && return 0
+  echo "  no shot at $1: $(strip)"
+  return 1
+}
+snapMode() { grep -q '^Mode: Snap' <<< "$(panel)"; }
+pointTo() {  # pointTo <column> <row>: the pointer on the middle of a map cell of the view
+  xdotool mousemove --window "$win" $(($1 * 12 + 6)) $(($2 * 12 + 6))
+  sleep 0.5
+}
+# pressUntil <what failed, or "" to return 1> <presses> <key> <test...>: the key, and again
+# when the screen has not passed the test 3 s later: a key is not taken while the battle is
+# busy (a blast, a burning cell's smoke).
+pressUntil() {
+  local what=$1 presses=$2 key=$3 until
+  shift 3
+  for _ in $(seq "$presses"); do
+    keys "$key"
+    until=$(($(date +%s) + 3))
+    while [ "$(date +%s)" -lt "$until" ]; do
+      screenshot "$key"
+      "$@" && return 0
+      sleep 0.2
+    done
+  done
+  [ -n "$what" ] || return 1
+  fail "$what (strip \"$(strip)\"; panel: $(panel | grep -E '^(Pos|Round)=' | tr '\n' ' '))"
+}
+# Screenshots until what they show passes the test, for up to about 30 s (messages stay 3 s).
+waitScreen() {  # waitScreen <what failed> <test...>
+  local what=$1
+  shift
+  for _ in $(seq 60); do
+    screenshot "$what"
+    "$@" && return 0
+    sleep 0.2
+  done
+  fail "$what (strip \"$(strip)\"; panel: $(panel | grep -E '^(Pos|Round)=' | tr '\n' ' '); minilog: $(minilog))"
 }
 keys() {
   xdotool windowfocus "$win" 2>/dev/null || true
@@ -196,7 +285,7 @@ keys() {
 }
 for row in "${rows[@]}"; do
   echo "== save and load: $row"
-  rm -rf run.log core/save records screenshot*.png
+  rm -rf run.log core/save records screenshot*
   shots=0
   # shellcheck disable=SC2086
   ./vanguard -noAudio -noHelp -cheat $row &
@@ -204,26 +293,128 @@ for row in "${rows[@]}"; do
   waitFor "no window" xdotool search --name "^Quarrow v"
   win=$(xdotool search --name "^Quarrow v" | head -1)
   waitFor "the set-up did not end" grep -q 'Initializing lightmaps' run.log
-  # The pointer is the target of a shot: it rests on the middle of the map view, which is a cell
-  # of every map (the view centres the map), so the cursor keys have a cell to move from.
   xdotool mousemove --window "$win" 366 366
   sleep 1
   compareGrab brief 0
   keys Return
-  sleep 1
-  keys KP_8 KP_6
-  sleep 1
+  waitScreen "the panel shows no unit after Return" unitSettled
+  start=$(unitPos)
+  compareGrab map 0.02
+  # Keypad moves until the unit has left its cell: a press turns a unit that faces elsewhere,
+  # and a wall stops it, so each direction gets two presses. Reaction fire may fell the unit on
+  # the way: Tab then selects the next.
+  moved=$start
+  for k in KP_8 KP_8 KP_6 KP_6 KP_2 KP_2 KP_4 KP_4; do
+    keys "$k"
+    sleep 0.5
+    screenshot "the move $k"
+    [ -n "$(unitPos)" ] || { moved=""; break; }
+    waitScreen "the unit did not stop after $k" unitSettled
+    moved=$(unitPos)
+    [ "$moved" != "$start" ] && break
+  done
+  [ "$moved" != "$start" ] || fail "no keypad move took the unit off $start"
   compareGrab moves 0.02
-  # A snap shot: Tab puts the cursor on a hostile in sight (where there is none, it stays on the
-  # middle cell), two cursor steps east, Space fires. Beside the hostile, not at it: with "-cheat"
-  # every shot hits, and a last hostile killed would end the battle before the save.
-  keys s Tab KP_6 KP_6 space
-  sleep 2
+  if [ -z "$moved" ]; then
+    echo "  Pos=$start: the unit fell as it moved ($k)"
+  else
+    echo "  Pos=$start, after the moves ($k last) Pos=$moved"
+  fi
+  # A snap shot: "s", the cursor moved, Space. The shooter is the acting unit, or when it has no
+  # weapon for a snap shot in its right hand (or fell), the next that has (Tab selects it).
+  name=""
+  for _ in 1 2 3 4 5 6 7 8; do
+    screenshot "the acting unit"
+    shooter=$(unitPos)
+    if [ -n "$shooter" ]; then
+      name=$(panel | sed -n 3p)
+      pressUntil "" 2 s snapMode && break
+      echo "  $name takes no snap shot: $(strip)"
+      name=""
+    fi
+    keys Tab
+    sleep 0.5
+  done
+  [ -n "$name" ] || fail "no unit of the squad takes a snap shot"
+  # Tab puts the cursor on a hostile in sight, and the pointer goes half-way back towards the
+  # unit: the cell is in sight and away from both, so a blast there hurts neither side (with
+  # "-cheat" every shot hits, and a last hostile killed would end the battle before the save).
+  # With none in sight ("No enemy in view."), or when that shot is refused, a cursor key moves
+  # the cursor from the unit onto a cell beside it that has a floor: first the cell the unit
+  # left when it walked (nobody stands there). Where a cell lies on the screen: the view centres
+  # the map, 60 or 40 cells wide, and the panel's pointer row names the cell under the pointer,
+  # so the pointer is first put on the unit.
+  IFS=, read -r ux uy uz <<< "$shooter"
+  offset=-1
+  for off in 0 10; do
+    pointTo $((ux + off)) $((uy + off))
+    screenshot "pointer on $shooter"
+    pointerOn "$shooter" && { offset=$off; break; }
+  done
+  [ "$offset" -ge 0 ] || fail "the pointer found no cell $shooter on the map (panel: $(pointerPos))"
+  pressUntil "Tab moved the cursor nowhere" 4 Tab eval '[ "$(pointerPos)" != "$shooter" ] || stripSays "No enemy in view."'
+  fired=""
+  if ! stripSays "No enemy in view."; then
+    hostile=$(pointerPos)
+    IFS=, read -r hx hy hz <<< "$hostile"
+    target="$(((hx + ux) / 2)),$(((hy + uy) / 2)),$hz"
+    echo "  hostile in sight on $hostile"
+    IFS=, read -r tx ty _ <<< "$target"
+    pointTo $((tx + offset)) $((ty + offset))
+    waitScreen "the pointer is not on $target" pointerOn "$target"
+    fireAt "$target" && fired=$target
+  fi
+  # Keypad keys by step: x and y each -1, 0 or 1 (y grows southwards).
+  declare -A pad=([-1,-1]=KP_7 [0,-1]=KP_8 [1,-1]=KP_9 [-1,0]=KP_4 [1,0]=KP_6 [-1,1]=KP_1 [0,1]=KP_2 [1,1]=KP_3)
+  beside=()
+  [ "$shooter" = "$moved" ] && beside+=("$start")
+  for d in -1,0 1,0 0,-1 0,1 -1,-1 1,-1 -1,1 1,1; do
+    beside+=("$((ux + ${d%,*})),$((uy + ${d#*,})),$uz")
+  done
+  for target in "${beside[@]}"; do
+    [ -z "$fired" ] || break
+    IFS=, read -r tx ty _ <<< "$target"
+    [ "$tx" -ge 0 ] && [ "$ty" -ge 0 ] || continue
+    pointTo $((ux + offset)) $((uy + offset))
+    pressUntil "" 2 "${pad[$((tx - ux)),$((ty - uy))]}" pointerOn "$target" || continue
+    [ "$(pointerCell)" != "Open air" ] || continue
+    fireAt "$target" && fired=$target
+  done
+  [ -n "$fired" ] || fail "$name fired at no cell"
+  echo "  $name fired at $fired"
   compareGrab shot 0.02
   modRow=0
   [[ "$row" == -mod:* ]] && modRow=1
   if [ "$modRow" -eq 0 ]; then
+    # Backspace ends the turn; the other sides play theirs, and the squad's comes back in round
+    # 2. With "-noAI" no side has a computer player: each side's turn waits for the keys, and
+    # Backspace ends each in turn. A key pressed while the last shot's effects still play is not
+    # taken: it is pressed again when the panel has not changed for 5 s.
+    ends=$(($(date +%s) + 240))
+    acting=$(unitPos)
+    sides=0
     keys BackSpace
+    pressed=$(date +%s)
+    while :; do
+      [ "$(date +%s)" -lt "$ends" ] || fail "the squad's turn did not come back in round 2"
+      screenshot "the other sides' turns"
+      shown=$(panel)
+      grep -q '^Round=2 ' <<< "$shown" && break
+      if grep -q 'HIDDEN MOVEMENT' <<< "$shown"; then
+        pressed=$(date +%s)  # the computer plays
+      elif [ -n "$(unitPos)" ] && [ "$(unitPos)" != "$acting" ]; then
+        acting=$(unitPos)  # a side the keys play
+        sides=$((sides + 1))
+        keys BackSpace
+        pressed=$(date +%s)
+      elif [ "$(date +%s)" -ge $((pressed + 5)) ]; then
+        echo "  Backspace was not taken: again"
+        keys BackSpace
+        pressed=$(date +%s)
+      fi
+      sleep 0.2
+    done
+    [ "$sides" -eq 0 ] || echo "  Backspace ended the turns of $sides sides without a computer player"
   fi
   turnEnded=$(date +%s)
   # The save is refused while the computer's sides act: F8 until its block appears.
@@ -236,10 +427,20 @@ for row in "${rows[@]}"; do
   waitFor "no save written" test -s core/save/savegame
   cp core/save/savegame saved.bin
   echo "  F8 saved after $(($(date +%s) - turnEnded)) s"
-  # The combat log is saved with the battle: the shot's message shows the shot was fired.
-  fired=$($python -c "import gzip, sys; print('yes' if b' snaps off a shot from ' in gzip.open(sys.argv[1]).read() else 'no')" saved.bin)
-  # Not every map gives the shot a clear line (it is refused then): this is a report, not a check.
-  echo "  shot fired: $fired"
+  # The combat log is saved with the battle, the shot's message in it.
+  $python -c "import gzip, sys; sys.exit(sys.argv[2].encode() not in gzip.open(sys.argv[1]).read())" \
+    saved.bin "$name snaps off a shot from " || fail "the save's combat log holds no \"$name snaps off a shot\""
+  waitScreen "no \"Game saved.\" after F8" stripSays "Game saved."
+  savedPos=$(unitPos)
+  savedRound=$(roundRow)
+  echo "  after F8: Pos=$savedPos $savedRound"
+  # The other sides played their turns and the player's came back: round 2 (the mod's battle is
+  # saved within its first turn).
+  if [ "$modRow" -eq 0 ]; then
+    [ "$savedRound" = "Round=2" ] || fail "the player's turn came back in \"$savedRound\", not Round=2"
+  else
+    [ "$savedRound" = "Round=1" ] || fail "the mod's battle was saved in \"$savedRound\", not Round=1"
+  fi
   compareGrab saved 0.02
   if [ "$row" = "${rows[0]}" ]; then
     # A damaged save: play goes on, and neither the save nor the help history changes.
@@ -252,6 +453,8 @@ for row in "${rows[@]}"; do
     kill -0 "$pid" 2>/dev/null || fail "the game ended on a damaged save"
     cmp -s core/save/savegame damaged.bin || fail "F9 changed the damaged save"
     [ ! -f help.bin ] || cmp -s helphistory.bin help.bin || fail "F9 changed helphistory.bin"
+    waitScreen "no message 129 after F9 on a damaged save" stripSays "The game could not load the save; play goes on."
+    [ "$(unitPos) $(roundRow)" = "$savedPos $savedRound" ] || fail "the running game changed on a damaged save"
     compareGrab "damaged load" 0.02
     cp saved.bin core/save/savegame
   fi
@@ -259,9 +462,11 @@ for row in "${rows[@]}"; do
   failsBefore=$(count 'Load failed')
   keys F9
   waitFor "F9 loaded nothing" moreLoadsThan "$loadsBefore"
-  sleep 2
+  waitScreen "no \"Game loaded.\" after F9" stripSays "Game loaded."
   [ "$(count 'Load failed')" -eq "$failsBefore" ] || fail "the load failed: $(grep 'Load failed' run.log | tail -1)"
   cmp -s core/save/savegame saved.bin || fail "F9 changed the save"
+  [ "$(unitPos) $(roundRow)" = "$savedPos $savedRound" ] ||
+    fail "after F9 the panel shows Pos=$(unitPos) $(roundRow), saved were Pos=$savedPos $savedRound"
   compareGrab loaded 0.02
   if [ "$modRow" -eq 1 ]; then
     # Nobody landed against the squad: the end of the turn wins, the results page writes the record.
@@ -283,7 +488,7 @@ for row in "${rows[@]}"; do
   [ "$status" -eq 0 ] || fail "exit code $status after F4"
   tail=$(sed -n '/Cleaning up program before exit | exitVANGUARD()/,$p' run.log)
   [[ "$(echo "$tail" | sed -n 2p)" == *"Ending game | GM::endGame()" ]] || fail "the clean-up is not followed by the Ending game block"
-  echo "$tail" | tail -n +3 | grep -Eqv '^[A-Z]=[0-9]* (\|   |\\---)' && fail "lines outside the Ending game block after the clean-up"
+  outsideEndingBlock "$tail" && fail "lines outside the Ending game block after the clean-up"
   echo "  saved $(stat -c %s saved.bin) bytes; exit 0"
 done
 echo "PASS in $(($(date +%s) - started)) s"
