@@ -104,21 +104,38 @@ bool parseHeader(const std::string& line, const ModeLayout& mode, int& first, in
     return count == 4 && size == 2 * mode.side;
 }
 
+/// An area file's lines ("\r" cut) and the first one after its leading comments.
+struct AreaFileLines {
+    std::string where0;  ///< the file as complaints name it
+    std::vector<std::string> lines;
+    size_t at = 0;
+    std::string where(size_t index) const { return where0 + " line " + std::to_string(index + 1); }
+};
+
+/// Reads the file's lines; complains and returns false when it cannot be read.
+bool readAreaLines(const fs::path& path, const std::string& where0, AreaFileLines& file) {
+    file.where0 = where0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        complain(where0, "cannot be read");
+        return false;
+    }
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        file.lines.push_back(line);
+    }
+    while (file.at < file.lines.size() && file.lines[file.at].rfind("//", 0) == 0) ++file.at;
+    return true;
+}
+
 /// Reads one area file into the areas it holds; complains (with file and line) and skips it
 /// when it is damaged.
 void readAreaFile(const fs::path& path, const ModeLayout& mode, std::map<int, AreaKeys>& areas) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string file = path.filename().string();
-    const std::string where0 = std::string(mode.name) + "/" + file;
-    if (!in) return complain(where0, "cannot be read");
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    size_t at = 0;
-    while (at < lines.size() && lines[at].rfind("//", 0) == 0) ++at;
-    const auto where = [&](size_t index) { return where0 + " line " + std::to_string(index + 1); };
+    AreaFileLines file;
+    if (!readAreaLines(path, std::string(mode.name) + "/" + path.filename().string(), file)) return;
+    const std::vector<std::string>& lines = file.lines;
+    size_t at = file.at;
+    const auto where = [&](size_t index) { return file.where(index); };
     int first = 0, count = 0, size = 0;
     if (at >= lines.size() || !parseHeader(lines[at], mode, first, count, size))
         return complain(where(at), std::string("expected \"") + mode.name + " type T size " +
@@ -162,12 +179,12 @@ void readAreaFile(const fs::path& path, const ModeLayout& mode, std::map<int, Ar
     for (int q = 0; q < count; ++q) {
         const int type = first + q;
         if (areas.count(type)) {
-            complain(where0,
+            complain(file.where0,
                      "type " + std::to_string(type) + " is drawn again (also in " + areas[type].source + ")");
             continue;
         }
         AreaKeys& area = areas[type];
-        area.source = file;
+        area.source = path.filename().string();
         const size_t dx = count == 1 ? 0 : n * static_cast<size_t>(q % 2);
         const size_t dy = count == 1 ? 0 : n * static_cast<size_t>(q / 2);
         for (int z = 0; z < mode.levels; ++z)
@@ -212,17 +229,11 @@ std::string joinWords(const std::vector<std::string>& fields) {
 /// is damaged. `index` is the file's place in the order (the road pieces come first).
 void readCataclysmFile(const fs::path& path, size_t index, std::vector<std::string>& ruleLines,
                        std::vector<std::string>& blueprints) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string where0 = "cataclysm/" + path.filename().string();
-    if (!in) return complain(where0, "cannot be read");
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    size_t at = 0;
-    while (at < lines.size() && lines[at].rfind("//", 0) == 0) ++at;
-    const auto where = [&](size_t i) { return where0 + " line " + std::to_string(i + 1); };
+    AreaFileLines file;
+    if (!readAreaLines(path, "cataclysm/" + path.filename().string(), file)) return;
+    const std::vector<std::string>& lines = file.lines;
+    size_t at = file.at;
+    const auto where = [&](size_t i) { return file.where(i); };
     const std::vector<std::string> header = at < lines.size() ? words(lines[at]) : std::vector<std::string>();
     const CataclysmSize* size = nullptr;
     for (const CataclysmSize& s : kCataclysmSizes)
