@@ -23,6 +23,7 @@
 #include "interface/command_ids.h"
 #include "interface/layout.h"
 #include "interface/mission_results.h"
+#include "game_manager_fixture.h"
 #include "staged_mod.h"
 #include "support/console_text.h"
 #include "support/screen_harness.h"
@@ -48,31 +49,8 @@ std::string bytesOf(const fs::path& p) {
     return s.str();
 }
 
-class KeyedGameTest : public ScreenTest {
+class KeyedGameTest : public GameManagerTest {
 protected:
-    void SetUp() override {
-        ScreenTest::SetUp();
-        fs::remove("core");
-        fs::create_directory("core");
-        for (const auto& entry : fs::directory_iterator(fs::path(VANGUARD_SOURCE_DIR) / "content" / "core"))
-            if (entry.path().filename() != "save")
-                fs::create_directory_symlink(entry.path(), fs::path("core") / entry.path().filename());
-        savedHooks_ = battleHooks;
-        installGameHooks();
-        savedLoader_ = datasetLoader;
-        savedDataFolder_ = dataFolder;
-        savedGM_ = gm;
-    }
-    void TearDown() override {
-        if (missionConsole) root().removeChild(missionConsole);
-        manager.reset();
-        gm = savedGM_;
-        datasetLoader = savedLoader_;
-        dataFolder = savedDataFolder_;
-        battleHooks = savedHooks_;
-        resetSettings();
-        ScreenTest::TearDown();
-    }
     void start(int mode, const char* data) {
         dataFolder = (fs::path(VANGUARD_SOURCE_DIR) / "content" / data).string();
         gameMode = mode;
@@ -136,13 +114,6 @@ protected:
         return false;
     }
 
-    std::unique_ptr<GM> manager;
-
-private:
-    BattleHooks savedHooks_;
-    std::function<bool()> savedLoader_;
-    std::string savedDataFolder_;
-    GM* savedGM_ = nullptr;
 };
 
 // The keys the virtual-X script presses: Return, two moves, a snap shot whose cursor moves two

@@ -21,6 +21,7 @@
 #include "game/mission_console.h"
 #include "game/startup.h"
 #include "interface/command_ids.h"
+#include "game_manager_fixture.h"
 #include "staged_mod.h"
 #include "support/screen_harness.h"
 #include "toolkit/game_time.h"
@@ -86,38 +87,15 @@ void gzipTo(const fs::path& p, const std::string& bytes) {
     gzclose(f);
 }
 
-class GameSaveTest : public ScreenTest {
+class GameSaveTest : public GameManagerTest {
 protected:
     void SetUp() override {
-        ScreenTest::SetUp();
-        // The working folder's "core" is the shipped one entry by entry, so that the save's own
-        // folder is made in the scratch folder and never in the source tree.
-        fs::remove("core");
-        fs::create_directory("core");
-        for (const auto& entry : fs::directory_iterator(fs::path(VANGUARD_SOURCE_DIR) / "content" / "core"))
-            if (entry.path().filename() != "save")
-                fs::create_directory_symlink(entry.path(), fs::path("core") / entry.path().filename());
-        savedHooks = battleHooks;
-        installGameHooks();
+        GameManagerTest::SetUp();
         const auto show = battleHooks.showMsgDirect;
         battleHooks.showMsgDirect = [this, show](int index) {
             shown.push_back(index);
             if (show) show(index);
         };
-        savedLoader = datasetLoader;
-        savedDataFolder = dataFolder;
-        savedGM = gm;
-    }
-    void TearDown() override {
-        // The consoles' particles point into the records that the game manager frees.
-        if (missionConsole) root().removeChild(missionConsole);
-        manager.reset();
-        gm = savedGM;
-        datasetLoader = savedLoader;
-        dataFolder = savedDataFolder;
-        battleHooks = savedHooks;
-        resetSettings();
-        ScreenTest::TearDown();
     }
 
     /// The program as the entry point prepares it, in the mode, and the mode's battle under way
@@ -164,14 +142,7 @@ protected:
     std::vector<std::string> errors() const { return entriesAt(LOG_ERROR); }
 
     const fs::path save = "core/save/savegame";
-    std::unique_ptr<GM> manager;
     std::vector<int> shown;
-
-private:
-    BattleHooks savedHooks;
-    std::function<bool()> savedLoader;
-    std::string savedDataFolder;
-    GM* savedGM = nullptr;
 };
 
 class GameSaveModeTest : public GameSaveTest, public ::testing::WithParamInterface<SaveMode> {};
