@@ -10,13 +10,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <memory>
 #include <random>
 #include <string>
 #include <utility>
 
 #include "bench_records.h"
+#include "bench_scene.h"
 #include "data/body_data.h"
 #include "data/cell_data.h"
 #include "data/entity_data.h"
@@ -129,12 +129,8 @@ void replaceCell(const Pos3D& p, const CellData* type) {
     cellMap.at(p) = std::move(cell);
 }
 
-/// The thread's processor time: other work on a busy machine does not count against a call.
-double threadMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
-}
+/// The thread's processor time in ms: other work on a busy machine does not count against a call.
+double threadMs() { return threadSeconds() * 1000.0; }
 
 /// Update steps until nothing moves. Reaction fire is the battle layer's; with one side here no
 /// one reacts, and the lists the walks gathered are dropped as the battle drops them.

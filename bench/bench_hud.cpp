@@ -7,12 +7,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <time.h>
 
 #include <memory>
 #include <string>
 
 #include "bench_records.h"
+#include "bench_scene.h"
 #include "bench_targets.h"
 #include "data/body_data.h"
 #include "data/cell_data.h"
@@ -39,12 +39,6 @@
 #include "world/world_factories.h"
 
 namespace {
-
-double hudThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 constexpr int kHudW = 60, kHudH = 60, kHudD = 6, kLabelItems = 500;
 
@@ -80,17 +74,7 @@ struct HudScene {
         battle.factions.push_back(us);
         battle.currentFaction = us;
 
-        AnatomyData* body = addRecord(anatomyCompendium, "HudBenchBody");
-        RaceData* race = addRecord(raceCompendium, "HudBenchRace");
-        race->size = 1;
-        race->standingHeight = 8;
-        race->kneelingHeight = 6;
-        race->anatomy = body;
-        race->sounds.assign(ENTITY_SOUND_TYPE_COUNT, nullptr);
-        EntityData* kind = addRecord(entityCompendium, "HudBenchTrooper");
-        kind->name = kind->tag;
-        kind->race = race;
-        kind->attributes.fill(IntRange(60, 60));
+        EntityData* kind = addTrooperKind("HudBench", "HudBenchTrooper", 60);
         Handle<Entity> h = WorldFactories::createEntity(kind);
         us->addMember(h, true);
         h->changePos(Pos3D(10, 10, 0), false);
@@ -142,9 +126,9 @@ void BM_HudFrame(benchmark::State& state) {
     double seconds = 0.0;
     for (auto _ : state) {
         gameTime += 16;
-        const double start = hudThreadSeconds();
+        const double start = threadSeconds();
         s.hud->render();
-        const double end = hudThreadSeconds();
+        const double end = threadSeconds();
         seconds += end - start;
         state.SetIterationTime(end - start);
     }
@@ -173,9 +157,9 @@ void BM_ItemLabels(benchmark::State& state) {
     double seconds = 0.0;
     size_t made = 0;
     for (auto _ : state) {
-        const double start = hudThreadSeconds();
+        const double start = threadSeconds();
         s.view->showMapLabels(LABEL_ITEMS, false, {});
-        const double end = hudThreadSeconds();
+        const double end = threadSeconds();
         made = s.view->getLabels().size();
         state.PauseTiming();
         s.view->hideMapLabels(LABEL_ALL);

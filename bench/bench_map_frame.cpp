@@ -8,13 +8,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <time.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench_records.h"
+#include "bench_scene.h"
 #include "bench_targets.h"
 #include "data/body_data.h"
 #include "data/cell_data.h"
@@ -36,12 +36,6 @@
 #include "world/world_factories.h"
 
 namespace {
-
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 constexpr int kW = 60, kH = 60, kD = 6, kUnits = 60, kParticles = 20000;
 
@@ -83,17 +77,7 @@ struct MapScene {
         battle.factions.push_back(us);
         battle.currentFaction = us;
 
-        AnatomyData* body = addRecord(anatomyCompendium, "MapBenchBody");
-        RaceData* race = addRecord(raceCompendium, "MapBenchRace");
-        race->size = 1;
-        race->standingHeight = 8;
-        race->kneelingHeight = 6;
-        race->anatomy = body;
-        race->sounds.assign(ENTITY_SOUND_TYPE_COUNT, nullptr);
-        EntityData* kind = addRecord(entityCompendium, "MapBenchTrooper");
-        kind->name = kind->tag;
-        kind->race = race;
-        kind->attributes.fill(IntRange(50, 50));
+        EntityData* kind = addTrooperKind("MapBench", "MapBenchTrooper", 50);
         for (int i = 0; i < kUnits; ++i) {
             Handle<Entity> h = WorldFactories::createEntity(kind);
             us->addMember(h, true);

@@ -8,12 +8,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <time.h>
 
 #include <memory>
 #include <string>
 
 #include "bench_records.h"
+#include "bench_scene.h"
 #include "data/cell_data.h"
 #include "data/explosion_data.h"
 #include "data/material_data.h"
@@ -27,13 +27,6 @@
 #include "world/explosion.h"
 
 namespace {
-
-/// This thread's CPU time in seconds: the machine may be shared, and waiting is not the engine's.
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 constexpr int kW = 60, kH = 60, kD = 4;
 

@@ -10,6 +10,7 @@
 
 #include "abilities/special_ability.h"
 #include "bench_records.h"
+#include "bench_scene.h"
 #include "bench_targets.h"
 #include "data/body_data.h"
 #include "data/cell_data.h"
@@ -72,17 +73,7 @@ struct ScannerWorld {
                 }
         battle.getAreaMarks().create(kScanW, kScanH, kScanD);
 
-        AnatomyData* body = addRecord(anatomyCompendium, "ScanBenchBody");
-        RaceData* race = addRecord(raceCompendium, "ScanBenchRace");
-        race->size = 1;
-        race->standingHeight = 8;
-        race->kneelingHeight = 6;
-        race->anatomy = body;
-        race->sounds.assign(ENTITY_SOUND_TYPE_COUNT, nullptr);
-        EntityData* kind = addRecord(entityCompendium, "ScanBenchUnit");
-        kind->name = kind->tag;
-        kind->race = race;
-        kind->attributes.fill(IntRange(50, 50));
+        EntityData* kind = addTrooperKind("ScanBench", "ScanBenchUnit", 50);
         ItemData* rock = addRecord(itemCompendium, "ScanBenchRock");
         rock->name = rock->tag;
         randomGen.seed(5);
