@@ -1,11 +1,10 @@
-#include <cstdlib>
 #include <filesystem>
-#include <sstream>
 
 #include "data/dataset_table.h"
 #include "data/entity_data.h"
 #include "data/item_data.h"
 #include "data/pending.h"
+#include "support/golden_files.h"
 #include "unit_fixture.h"
 
 namespace {
@@ -25,12 +24,6 @@ protected:
         datasetTable() = savedTable;
         std::filesystem::current_path(previous);
         UnitDataTest::TearDown();
-    }
-    static std::string readText(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
     std::filesystem::path previous;
     std::vector<DatasetEntry> savedTable;
@@ -52,11 +45,8 @@ TEST_F(DatasetDriverTest, TableHoldsTheTwentySixDatasetsInOrder) {
 // processing steps write, the datasets whose loaders are not registered, and the closing DONE.
 TEST_F(DatasetDriverTest, LoadingBlockMatchesGolden) {
     DataLoaders::loadDataset();
-    const std::string goldenPath = fixturePath("golden/loading_block.txt");
-    // Registering a loader changes this block: rerun with VANGUARD_UPDATE_GOLDEN=1 and review the diff.
-    if (std::getenv("VANGUARD_UPDATE_GOLDEN")) std::ofstream(goldenPath, std::ios::binary) << logText();
-    const std::string golden = readText(goldenPath);
-    EXPECT_EQ(logText(), golden) << logText();
+    // Registering a loader changes this block: rerun with --update-goldens and review the diff.
+    EXPECT_TRUE(matchesGoldenFile("loading_block.txt", logText()));
     EXPECT_EQ(itemCompendium.size(), 7u);
     EXPECT_EQ(entityCompendium.size(), 2u);
 }

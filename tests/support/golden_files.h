@@ -37,5 +37,5 @@ inline ::testing::AssertionResult matchesGoldenFile(const std::string& name, con
     std::ostringstream golden;
     golden << in.rdbuf();
     if (golden.str() == text) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << name << " differs from its golden; the screen is:\n" << text;
+    return ::testing::AssertionFailure() << name << " differs from its golden; the text is:\n" << text;
 }
