@@ -98,32 +98,11 @@ bool Particle::initialize(Engine* engine, const ParticleData* particle, const Po
     targetSub_ = targetSub ? *targetSub : subPosition;
     const bool blastsHere = t.particleType == PARTICLE_BLAST && target && *target == position;
     if (target && !blastsHere) {
-        switch (t.moveRate) {
-            case MOVE_STATIC:
-                break;
-            case MOVE_CONST: {
-                const int f = static_cast<int>(t.moveFactor);
-                moveInterval_ = static_cast<float>(
-                    t.moveBase + (t.moveFactor > 0.0f
-                                      ? randomGen.randInt(static_cast<float>(-f), static_cast<float>(f))
-                                      : 0));
-                moves_ = true;
-                break;
-            }
-            case MOVE_LINEAR:
-            case MOVE_L_RAND:
-            case MOVE_SINE:
-                moveInterval_ = static_cast<float>(t.moveBase);
-                moves_ = true;
-                break;
-            default:
-                logError("Unrecognized moveRateType: " + std::to_string(t.moveRate), kInitPlace);
-                break;
-        }
+        const MoveStart start = drawMoveStart(t, kInitPlace);
+        moves_ = start.moves;
+        moveInterval_ = start.interval;
+        moveClock_ = start.clock;
         if (moves_) {
-            const int d = t.moveDelay;
-            moveClock_ = d >= 0 ? -static_cast<float>(d)
-                                : static_cast<float>(randomGen.randInt(static_cast<float>(d), 0.0f));
             if (!targetSub) {
                 logFatal(quoted(t) + " is mobile but has no target data", kInitPlace);
                 engine_->noteDeath(this);

@@ -4,6 +4,7 @@
 #include "data/dataset_file.h"
 #include "effects/sound_data.h"
 #include "toolkit/log.h"
+#include "toolkit/random.h"
 #include "toolkit/text.h"
 
 namespace {
@@ -176,4 +177,31 @@ void readSoundLine(const std::string& path, int lineNumber, ParticleRecordBase& 
     SoundCommand command;
     if (readSoundColumns(ParticleLine{path, lineNumber, record.tag}, tokens, first, rules, command))
         record.sounds.push_back(command);
+}
+
+MoveStart drawMoveStart(const ParticleRecordBase& t, const char* place) {
+    MoveStart start;
+    switch (t.moveRate) {
+        case MOVE_STATIC:
+            return start;
+        case MOVE_CONST: {
+            const int f = static_cast<int>(t.moveFactor);
+            start.interval = static_cast<float>(
+                t.moveBase +
+                (t.moveFactor > 0.0f ? randomGen.randInt(static_cast<float>(-f), static_cast<float>(f)) : 0));
+            break;
+        }
+        case MOVE_LINEAR:
+        case MOVE_L_RAND:
+        case MOVE_SINE:
+            start.interval = static_cast<float>(t.moveBase);
+            break;
+        default:
+            logError("Unrecognized moveRateType: " + std::to_string(t.moveRate), place);
+            return start;
+    }
+    start.moves = true;
+    const int d = t.moveDelay;
+    start.clock = d < 0 ? static_cast<float>(randomGen.randInt(static_cast<float>(d), 0.0f)) : -static_cast<float>(d);
+    return start;
 }

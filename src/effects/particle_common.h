@@ -131,6 +131,17 @@ inline constexpr size_t kSoundColumnCount = 6;
 /// sound or group.
 bool readSoundColumns(const ParticleLine& line, const std::vector<std::string>& tokens, size_t first,
                       const SoundLineRules& rules, SoundCommand& out);
+/// How a particle that has a target starts moving: its step interval and its first clock value
+/// (a delay waits that long; a negative one is drawn from [delay, 0]).
+struct MoveStart {
+    bool moves = false;  ///< false for a static record (interval and clock stay 0)
+    float interval = 0.0f;
+    float clock = 0.0f;
+};
+/// The record's move start, drawn as the particle is born; an unknown move rate is an ERROR
+/// at `place` and does not move.
+MoveStart drawMoveStart(const ParticleRecordBase& t, const char* place);
+
 /// The sound columns of a "+S" line or a record line: readSoundColumns into the record's list,
 /// under its tag; a line that gives no command adds none.
 void readSoundLine(const std::string& path, int lineNumber, ParticleRecordBase& record,
