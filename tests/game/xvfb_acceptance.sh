@@ -224,7 +224,6 @@ unitPos() { panel | sed -n 's/^Pos=\([0-9]*,[0-9]*,[0-9]*\) (.*/\1/p' | head -1;
 pointerPos() { panel | sed -n 's/^Pos=\([0-9]*,[0-9]*,[0-9]*\)$/\1/p' | head -1; }
 roundRow() { panel | grep -o '^Round=[0-9]*' || true; }
 stripSays() { [[ "$(strip)" == *"$1"* ]]; }
-minilogSays() { [[ "$(minilog)" == *"$1"* ]]; }
 pointerOn() { [ "$(pointerPos)" = "$1" ]; }
 unitSettled() {  # the panel shows the unit on the same cell in two screenshots
   local first
