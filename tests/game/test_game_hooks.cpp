@@ -12,6 +12,7 @@
 #include "data/data_loaders.h"
 #include "engine/root.h"
 #include "game/gm.h"
+#include "game/map_view.h"
 #include "game/mission_console.h"
 #include "game/startup.h"
 #include "support/screen_harness.h"
@@ -161,6 +162,30 @@ TEST_F(GameHooksTest, TheGamesSetUpInstallsEveryHookTheBattleCalls) {
         for (const auto& o : optional) mayBeEmpty = mayBeEmpty || o.first == e.name;
         EXPECT_TRUE(e.set || mayBeEmpty) << "battleHooks." << e.name << " is not installed by the game";
     }
+}
+
+// What the game's entries answer: the stat modifier of the abilities, a missing 2-D template
+// refused with the lookup's own error, and the map view's corner and first showing.
+TEST_F(GameHooksTest, TheGamesHooksAnswerFromTheGame) {
+    installGameHooks();
+    datasetLoader = [] { return true; };
+    gm = new GM();
+    ASSERT_TRUE(gm->initialize());
+
+    EXPECT_EQ(battleHooks.modStat(10, 0, 2.0f, 1, 100), 12);   // Flying Suit: +2
+    EXPECT_EQ(battleHooks.modStat(10, 0, -1.0f, 1, 100), 9);   // Power Suit: -1
+    EXPECT_EQ(battleHooks.modStat(99, 0, 3.0f, 1, 100), 100);  // held to the bounds
+
+    EXPECT_FALSE(battleHooks.spawnMapParticle2D("No Such Glow", Pos2D(3, 4), XColor()));
+    const std::vector<std::string> errors = entriesAt(LOG_ERROR);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("No Such Glow"), std::string::npos) << errors[0];
+
+    ASSERT_NE(mapConsole, nullptr);
+    const Rect frame = mapConsole->getRect();
+    EXPECT_EQ(battleHooks.mapViewCorner(), Pos2D(frame.x, frame.y));
+    static_cast<CMap*>(mapConsole)->show();
+    EXPECT_TRUE(battleHooks.mapViewOpenedBefore());
 }
 
 }  // namespace
