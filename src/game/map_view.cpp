@@ -6,6 +6,7 @@
 #include "battlescape/battle.h"
 #include "effects/ambient_sound.h"
 #include "effects/particle2d.h"
+#include "effects/particle2d_data.h"
 #include "effects/particle2d_engine.h"
 #include "engine/command.h"
 #include "engine/mouse.h"
@@ -40,6 +41,10 @@ constexpr int kMapClosed = 5;
 Faction* currentFaction() {
     return battleScape ? battleScape->getCurrentFaction().get() : nullptr;
 }
+
+/// Set by the first showing of the map view in this run; a scenario's font replaces the
+/// player's choice only before it.
+bool mapViewShownInRun = false;
 
 }  // namespace
 
@@ -84,6 +89,20 @@ void CMap::installHooks() {
         mapParticleEngine->getParticle()->initialize(mapParticleEngine, &particle, column, sub, nullptr,
                                                      nullptr, 9);
     };
+    h.spawnMapParticle2D = [](const std::string& name, const Pos2D& column, const XColor&) {
+        const Particle2D::ParticleData* particle = nullptr;
+        if (!getParticle2D(name, particle) || !particle) return false;
+        if (!mapParticleEngine || !mapView) return false;
+        mapParticleEngine->getParticle()->initialize(mapParticleEngine, particle, column,
+                                                     Particle2D::cellCentreSubPos, nullptr, nullptr, 9);
+        return true;
+    };
+    h.mapViewCorner = [] {
+        if (!mapView) return Pos2D(0, 0);
+        const Rect frame = mapView->getRect();
+        return Pos2D(frame.x, frame.y);
+    };
+    h.mapViewOpenedBefore = [] { return mapViewShownInRun; };
     h.killMapParticleGroup = [](const std::string& group) {
         if (mapParticleEngine) mapParticleEngine->killGroup(group);
     };
@@ -124,6 +143,7 @@ void CMap::showMapAndHud() {
 }
 
 void CMap::show() {
+    mapViewShownInRun = true;
     state_ = CONSOLE_OPENING;
     setHidden(false);
     commandMgr->setDomainActive(CMD_DOMAIN_DEBUG, true);

@@ -3,5 +3,5 @@
 // table, and the game's own.
 
 /// Installs the abilities', the missions', the effects' and the interface's hooks, then the
-/// game's own (the version text, the mission record's writer).
+/// game's own (the version text, the stat modifier, the mission record's writer).
 void installGameHooks();

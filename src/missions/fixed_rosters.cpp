@@ -24,9 +24,11 @@
 namespace {
 
 constexpr int kVanguard = 0;
-constexpr int kReinforcements = 3;
-constexpr int kArea51 = 4;
-constexpr int kNationalGuard = 6;
+/// Faction kinds (indices of factionNames): the sides are looked up by kind, since their turn
+/// order differs from it.
+constexpr int kReinforcementsKind = 3;
+constexpr int kArea51Kind = 4;
+constexpr int kNationalGuardKind = 6;
 constexpr int kStatic = 0;
 constexpr int kNorm = 1;
 constexpr int kAggressive = 2;
@@ -176,7 +178,7 @@ void loadArrpForces() {
                    supply);
         const Pos3D tankAt = supply + Pos3D(5, 9, 0);
         battleScape->arrpTank = battleScape->spawnEntity(
-            battleScape->getFaction(kReinforcements), true, "Heavy Tank, Tracked", &tankAt, kEast,
+            battleScape->findFaction(kReinforcementsKind), true, "Heavy Tank, Tracked", &tankAt, kEast,
             "HWP Fusion", "HWP Fusion Bomb", "Wpn Module 1", "", "", "", kStatic);
         placeItems({{{8, 9, 0}, "Laser Rifle", ""},
                     {{8, 10, 0}, "Laser Rifle", ""},
@@ -263,7 +265,7 @@ void loadArea51Forces() {
     for (const SquadMember& m : squad) placeSquadMember(m, origin, kEast);
     placeItems({{{25, 37, 2}, "Mind Probe", ""}, {{25, 38, 2}, "LR Motion Scanner", ""}}, origin);
 
-    const Handle<Faction> reinforcements = battleScape->getFaction(kReinforcements);
+    const Handle<Faction> reinforcements = battleScape->findFaction(kReinforcementsKind);
     const Pos3D strider(46, 54, 0), capturedA(52, 43, 1), capturedB(52, 47, 1);
     battleScape->area51Machine = battleScape->spawnEntity(reinforcements, true, "Striderbot MkII", &strider,
                                                           4, "MkII Cannon", "MkII Cn Shells", "Wpn Module 1",
@@ -288,7 +290,7 @@ void loadArea51Forces() {
         {{34, 55, 2}, 2, kNorm},  {{37, 55, 2}, 0, kNorm},  {{42, 51, 2}, 7, kNorm},
         {{42, 56, 2}, 4, kNorm},  {{36, 51, 2}, 0, kGuard},
     };
-    const Handle<Faction> base = battleScape->getFaction(kArea51);
+    const Handle<Faction> base = battleScape->findFaction(kArea51Kind);
     for (const Post& p : garrison) {
         Handle<Entity> unit = battleScape->spawnEntity(base, true, "Area 51 Soldier", &p.at, p.facing, "M16",
                                                        "M16 Clip", "R.Hand", "", "", "", p.ai);
@@ -387,7 +389,7 @@ void loadExodusForces() {
     else
         facing = evac.y != 0 ? kNorth : kSouth;
 
-    const Handle<Faction> guard = battleScape->getFaction(kNationalGuard);
+    const Handle<Faction> guard = battleScape->findFaction(kNationalGuardKind);
     const Pos3D tankAt = base + Pos3D(6, 6, 0);
     battleScape->spawnEntity(guard, true, "Nat.Guard M1A1", &tankAt, facing, "120mm Cannon", "120mm Shells",
                              "Wpn Module 1", "50cal Heavy MG", "50cal Rounds", "Wpn Module 2", kGuard);

@@ -174,12 +174,17 @@ Arms alienArms(const std::vector<std::string>& weaponNames,
     return arms;
 }
 
+/// True when the roll gave the unit something to hold: only then does it need a hand slot.
+bool arming(const Arms& arms) {
+    return !arms.weapon.empty() || !arms.second.empty();
+}
+
 /// Makes the unit on no cell and in no side, facing a random way.
 Handle<Entity> makeUnit(const EntityData& definition, bool deferVision, const Arms& arms,
                         const std::string& hand, bool civilian) {
     const int facing = randomGen.randInt(0, 7);
     if (!battleScape) return Handle<Entity>();
-    if (!arms.weapon.empty() || !arms.second.empty())
+    if (arming(arms))
         return battleScape->spawnEntity(Handle<Faction>(), deferVision, definition.tag, nullptr, facing,
                                         arms.weapon, arms.ammo, hand, arms.second, "", "L.Hand", kOwnAI);
     return battleScape->spawnEntity(Handle<Faction>(), deferVision, definition.tag, nullptr, facing, "", "",
@@ -249,9 +254,11 @@ int arrpChance(int x, int y) {
                : 0;
 }
 
+/// The cells of an Exodus slot: its own 12 x 12 columns on every level of the map.
 Cube exodusSlotBox(int sx, int sy) {
     return Cube(Pos3D(kExodusSlotSide * sx, kExodusSlotSide * sy, 0),
-                Pos3D(kExodusSlotSide * sx + kExodusSlotSide, kExodusSlotSide * sy + kExodusSlotSide, 12));
+                Pos3D(kExodusSlotSide * sx + kExodusSlotSide - 1, kExodusSlotSide * sy + kExodusSlotSide - 1,
+                      cellMap.getSizeZ() - 1));
 }
 
 }  // namespace
@@ -295,7 +302,7 @@ Handle<Entity> spawnAlienARRP(bool deferVision) {
             arms = alienArms({"Plasma Pistol", "Plasma Rifle", "Heavy Plasma"},
                              {{"Stun Launcher", 25}, {"Blaster Launcher", 15}}, 25, place);
         const std::string hand = primaryHandSlot(chosen);
-        if (hand.empty()) {
+        if (arming(arms) && hand.empty()) {
             logFatal("Could not find SLOT_MANIPULABLE_1 for alien race: " + raceTag(chosen), place);
             return Handle<Entity>();
         }
@@ -362,7 +369,7 @@ Handle<Entity> spawnAlienArea51(bool deferVision, int group, Handle<Entity> lead
         }
     }
     const std::string hand = primaryHandSlot(*chosen);
-    if (hand.empty()) {
+    if (arming(arms) && hand.empty()) {
         logFatal("Could not find SLOT_MANIPULABLE_1 for alien race: " + raceName(*chosen), place);
         return Handle<Entity>();
     }
@@ -408,7 +415,7 @@ Handle<Entity> spawnAlienExodus(bool deferVision, int group) {
         return Handle<Entity>();
     }
     const std::string hand = primaryHandSlot(*chosen);
-    if (hand.empty()) {
+    if (arming(arms) && hand.empty()) {
         logFatal("Could not find SLOT_MANIPULABLE_1 for alien race: " + raceTag(*chosen), place);
         return Handle<Entity>();
     }
@@ -425,11 +432,11 @@ Handle<Entity> spawnAlienExodus(bool deferVision, int group) {
             if (!nearEvac && type != 3 && type != 4) slots.emplace_back(x, y);
         }
     const std::vector<Pos2D> all = slots;
-    // Points off the faction's grid (the far corners of the last row and column) count as unseen.
+    // A slot seen at any of its four corner columns (level 0) is passed over.
     if (const Faction* player = battleScape->getFaction(0).get())
         for (size_t i = slots.size(); i-- > 0;) {
             const int x0 = kExodusSlotSide * slots[i].x, y0 = kExodusSlotSide * slots[i].y;
-            const int x1 = x0 + kExodusSlotSide, y1 = y0 + kExodusSlotSide;
+            const int x1 = x0 + kExodusSlotSide - 1, y1 = y0 + kExodusSlotSide - 1;
             if (player->wasSeenAt(x0, y0, 0) || player->wasSeenAt(x1, y0, 0) ||
                 player->wasSeenAt(x0, y1, 0) || player->wasSeenAt(x1, y1, 0))
                 slots.erase(slots.begin() + static_cast<long>(i));

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,8 @@
 #include "game/dataset_registration.h"
 #include "missions/mission_hooks.h"
 #include "missions/spawners.h"
-#include "support/shipped_content.h"
 #include "support/log_capture.h"
+#include "support/shipped_content.h"
 #include "toolkit/random.h"
 #include "world/battle_hooks.h"
 #include "world/cell.h"
@@ -115,10 +116,10 @@ protected:
             if (build(mode, seed) && test()) return seed;
         return 0;
     }
-    /// The units of a side, in the order they joined.
-    std::vector<const Entity*> membersOf(int side) const {
+    /// The units of the side of the kind (an index of factionNames), in the order they joined.
+    std::vector<const Entity*> membersOf(int kind) const {
         std::vector<const Entity*> out;
-        if (const Faction* f = battle->getFaction(side).get())
+        if (const Faction* f = battle->findFaction(kind).get())
             for (Handle<Entity> h : f->getMembers())
                 if (const Entity* e = h.get()) out.push_back(e);
         return out;
@@ -213,11 +214,73 @@ TEST_F(ShippedAreasTest, ArrpSquadStandsOnTheLandingAreaAndTheHeavyTankWaitsInTh
     const Entity* tank = battle->arrpTank.get();
     ASSERT_NE(tank, nullptr);
     EXPECT_EQ(tagOf(tank), "Heavy Tank, Tracked");
-    EXPECT_EQ(tank->getFaction(), battle->getFaction(3));
     ASSERT_NE(tank->getAI(), nullptr);
     EXPECT_EQ(tank->getAI()->getType(), 0);
     EXPECT_EQ(membersOf(1).size(), 4u);
     EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
+}
+
+// The rosters used to take faction kinds for turn-order indices: the ARRP depot's tank and the
+// Area 51 war machines joined Area 51, the garrison and its tank Onigumo, and the Exodus guard the
+// civilians. Every roster unit of a tag must be in a side of a kind its rows name (0 VANGUARD,
+// 1 Alien, 2 Civilian, 3 Reinforcements, 4 Area 51, 6 National Guard), and every row is met.
+TEST_F(ShippedAreasTest, RosterUnitsJoinTheSideOfTheirKind) {
+    struct Row {
+        int mode;
+        const char* tag;
+        int kind;
+    };
+    static const Row rows[] = {
+        {GAME_ARRP, "Tank, Tracked", 0},
+        {GAME_ARRP, "Rookie", 0},
+        {GAME_ARRP, "Sergeant", 0},
+        {GAME_ARRP, "Captain", 0},
+        {GAME_ARRP, "Commander", 0},
+        {GAME_ARRP, "Heavy Tank, Tracked", 3},
+        {GAME_AREA51, "Rookie", 0},
+        {GAME_AREA51, "Sergeant", 0},
+        {GAME_AREA51, "Captain", 0},
+        {GAME_AREA51, "Commander", 0},
+        {GAME_AREA51, "Tank, Tracked", 0},
+        {GAME_AREA51, "Striderbot MkII", 3},
+        {GAME_AREA51, "Captured Striderbot", 3},
+        {GAME_AREA51, "Area 51 Soldier", 4},
+        {GAME_AREA51, "Tank, Tracked", 4},
+        {GAME_EXODUS, "Rookie", 0},
+        {GAME_EXODUS, "Sergeant", 0},
+        {GAME_EXODUS, "Captain", 0},
+        {GAME_EXODUS, "Nat.Guard M1A1", 6},
+        {GAME_EXODUS, "Nat.Guard Soldier", 6},
+    };
+    for (int mode : {GAME_ARRP, GAME_AREA51, GAME_EXODUS})
+        for (int seed : {1, 42}) {
+            ASSERT_TRUE(build(mode, seed)) << "mode " << mode << " seed " << seed;
+            std::vector<int> met(std::size(rows), 0);
+            for (Handle<Faction> fh : battle->getFactions()) {
+                const Faction* side = fh.get();
+                if (!side) continue;
+                for (Handle<Entity> h : side->getMembers()) {
+                    const Entity* e = h.get();
+                    if (!e) continue;
+                    bool named = false, matched = false;
+                    for (size_t i = 0; i < std::size(rows); ++i) {
+                        if (rows[i].mode != mode || tagOf(e) != rows[i].tag) continue;
+                        named = true;
+                        if (rows[i].kind != side->getKind()) continue;
+                        matched = true;
+                        ++met[i];
+                    }
+                    EXPECT_TRUE(!named || matched)
+                        << tagOf(e) << " (mode " << mode << ", seed " << seed << ") in side " << side->getId()
+                        << " of kind " << side->getKind();
+                }
+            }
+            for (size_t i = 0; i < std::size(rows); ++i) {
+                if (rows[i].mode != mode) continue;
+                EXPECT_GT(met[i], 0) << rows[i].tag << " in a side of kind " << rows[i].kind << " (mode "
+                                     << mode << ", seed " << seed << ")";
+            }
+        }
 }
 
 TEST_F(ShippedAreasTest, ArrpWithoutAIOrPersonalArmorKeepsTheRosterOtherwise) {
@@ -247,10 +310,9 @@ TEST_F(ShippedAreasTest, ExodusForcesFaceIntoTheMapFromTheEvacuationSlot) {
     for (const Case& c : cases) {
         const int seed = seedWhere(GAME_EXODUS, [&] { return battle->exodusEvacArea == c.slot; });
         ASSERT_NE(seed, 0) << toString(Pos3D(c.slot, 0));
-        // The guard's detachment joins first; the civilians sent to the evacuation end follow.
+        // The guard's detachment: its tank first, then six soldiers.
         std::vector<const Entity*> guard = membersOf(6);
-        ASSERT_GE(guard.size(), 7u);
-        guard.resize(7);
+        ASSERT_EQ(guard.size(), 7u);
         EXPECT_EQ(tagOf(guard[0]), "Nat.Guard M1A1");
         EXPECT_EQ(guard[0]->getOrigin(), c.tank);
         std::vector<const Entity*> evacuees = membersOf(0);
@@ -306,7 +368,6 @@ TEST_F(ShippedAreasTest, Area51RosterFillsItsFieldsAndSharedCells) {
         ASSERT_NE(f.unit.get(), nullptr) << f.tag;
         EXPECT_EQ(tagOf(f.unit.get()), f.tag);
         EXPECT_EQ(f.unit.get()->getOrigin(), f.at);
-        EXPECT_EQ(f.unit.get()->getFaction(), battle->getFaction(3));
     }
     EXPECT_EQ(itemsIn("Rocket Launcher", 22, 51, 22, 51), 1);
     EXPECT_EQ(itemsIn("Large Rocket", 22, 51, 22, 51), 1);

@@ -158,11 +158,11 @@ TEST_F(SpawnerTest, OverManySeedsNoAlienLandsInAnAreaThatRefusesIt) {
         EXPECT_TRUE(type == 10 || type == 6) << "seed " << seed << " at " << toString(a);
         const Handle<Entity> exodus = spawnAlienExodus(true, static_cast<int>(seed % 3));
         ASSERT_TRUE(exodus.notNull()) << seed;
-        // Its area's box reaches one cell into the next area east and south.
+        // Its area's own cells: never the road's row of slots or the slots by the evacuation.
         const Pos3D e = exodus->getOrigin();
-        const bool roadOnly = (e.y - 1) / 12 == 1 && e.y / 12 == 1;
-        const bool evacOnly = e.x / 12 <= 1 && (e.x - 1) / 12 <= 1 && e.y / 12 >= 3 && (e.y - 1) / 12 >= 3;
-        EXPECT_FALSE(roadOnly || evacOnly) << "seed " << seed << " at " << toString(e);
+        const bool road = e.y / 12 == 1;
+        const bool evac = e.x / 12 <= 1 && e.y / 12 >= 3;
+        EXPECT_FALSE(road || evac) << "seed " << seed << " at " << toString(e);
         expectEveryUnitPlaced();
         arrp->destroy();
         exodus->destroy();
@@ -213,18 +213,18 @@ TEST_F(SpawnerTest, ExodusAliensAvoidTheEvacuationAndTheRoadAndPreferUnseenAreas
         std::set<std::pair<int, int>> s;
         for (int sx = 0; sx < 5; ++sx)
             for (int sy = 0; sy < 5; ++sy)
-                if (sy != 2 && !(sx >= 3 && sy >= 1 && sy <= 3) && o.x >= 12 * sx && o.x <= 12 * sx + 12 &&
-                    o.y >= 12 * sy && o.y <= 12 * sy + 12)
+                if (sy != 2 && !(sx >= 3 && sy >= 1 && sy <= 3) && o.x >= 12 * sx && o.x <= 12 * sx + 11 &&
+                    o.y >= 12 * sy && o.y <= 12 * sy + 11)
                     s.insert({sx, sy});
         return s;
     };
-    // Every corner seen but those of the area (0, 0): it is the only unseen one.
+    // One corner of every area seen but those of the area (0, 0): it is the only unseen one.
     Matrix3D<int32_t>& seen = battle().getFaction(0)->getViewCounts();
     seen.resize(60, 60, 2);
     seen.fill(0);
     for (int i = 0; i < 5; ++i)
         for (int j = 0; j < 5; ++j)
-            if (i > 1 || j > 1) seen.at(12 * i, 12 * j, 0) = 1;
+            if (i > 0 || j > 0) seen.at(12 * i + 11 * ((i + j) % 2), 12 * j + 11 * (i % 2), 0) = 1;
     for (int group = 0; group < 3; ++group) {
         const Handle<Entity> h = spawnAlienExodus(true, group);
         ASSERT_TRUE(h.notNull());
@@ -254,7 +254,7 @@ TEST_F(SpawnerTest, CiviliansStandInTheirAreaArmedAndDrivenBySlot) {
         bool armed;
     } cases[] = {{Pos2D(-1, 0), Cube(0, 0, 0, 59, 59, 1), AI_SCOUT, false},
                  {Pos2D(-2, 0), Cube(0, 0, 0, 59, 59, 1), AI_NORM, true},
-                 {Pos2D(2, 3), Cube(24, 36, 0, 36, 48, 12), AI_SCOUT, false}};
+                 {Pos2D(2, 3), Cube(24, 36, 0, 35, 47, 1), AI_SCOUT, false}};
     for (const auto& c : cases)
         for (int i = 0; i < 5; ++i) {
             const Handle<Entity> h = spawnCivilianExodus(true, c.slot);
@@ -269,6 +269,51 @@ TEST_F(SpawnerTest, CiviliansStandInTheirAreaArmedAndDrivenBySlot) {
             }
             EXPECT_TRUE(goalOf(*h) == "(50,50,0)" || goalOf(*h) == "(51,50,0)") << goalOf(*h);
         }
+    expectEveryUnitPlaced();
+}
+
+// The Exodus spawners used 13 cells a side and levels up to 12, so a unit sent to a slot could
+// land one row or column into the next slot, or (its tries falling off the map) anywhere.
+TEST_F(SpawnerTest, ExodusSlotSpawnsKeepToTheSlotsOwnCells) {
+    openMap(60, 60, 2);
+    battle().exodusEvacCells = {Pos3D(50, 50, 0)};
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        randomGen.seed(seed);
+        const Handle<Entity> h = spawnCivilianExodus(true, Pos2D(2, 3));
+        ASSERT_TRUE(h.notNull()) << seed;
+        EXPECT_TRUE(inside(h->getOrigin(), Cube(24, 36, 0, 35, 47, 1)))
+            << "seed " << seed << " at " << toString(h->getOrigin());
+        h->destroy();
+    }
+    EXPECT_EQ(liveUnits(), 0u);
+}
+
+// A terror unit of a race without a hand slot used to end the game with a FATAL entry, though it
+// is given nothing to hold; a unit that is armed still needs the hand.
+TEST_F(SpawnerTest, OnlyAnArmedAlienNeedsAHandSlot) {
+    openMap(60, 60, 2);
+    battle().spawnTerrain.create(4, 4, 10);
+    battle().exodusAreaTypes.create(5, 5, 0);
+    battle().exodusEvacArea = Pos2D(4, 4);
+    auto* const handless = race("Handless", 1, 17, 12, {bodyPart("Body", {})})->anatomy;
+    for (const char* r : {"Ravener", "Colossus", "Handler"}) races[r]->anatomy = handless;
+    const struct {
+        const char* what;
+        std::function<Handle<Entity>()> spawn;
+        std::string fatal;
+    } cases[] = {
+        {"Exodus terror unit", [] { return spawnAlienExodus(false, 1); }, ""},
+        {"Area 51 Colossus", [] { return spawnAlienArea51(false, 2, Handle<Entity>()); }, ""},
+        {"Area 51 Handler", [] { return spawnAlienArea51(false, 3, Handle<Entity>()); },
+         "Could not find SLOT_MANIPULABLE_1 for alien race: Handler | BS::spawnAlien_Area51()"},
+    };
+    for (const auto& c : cases) {
+        Handle<Entity> made;
+        EXPECT_EQ(fatalOf([&] { made = c.spawn(); }), c.fatal) << c.what;
+        if (!c.fatal.empty()) continue;
+        ASSERT_TRUE(made.notNull()) << c.what;
+        EXPECT_TRUE(made->getItems().empty()) << c.what;
+    }
     expectEveryUnitPlaced();
 }
 

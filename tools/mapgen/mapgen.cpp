@@ -2,17 +2,21 @@
 // set-up (seed, hour, scenario, map, in the game's order of draws), and prints the key grids of
 // every level, the area grids and a hash of both; --units also lists the units of the roster and
 // the items lying loose. --sweep runs a range of seeds and fails on any FATAL or ERROR entry of
-// the log, on a cell or prop the roster broke by forcing a unit into it, or on a unit of a side
-// that does not stand on cells of its own, passable and supported. A FATAL entry goes to standard error with exit code 1; bad usage gives 2.
+// the log, on a cell or prop the roster broke by forcing a unit into it, on a unit of a side
+// that does not stand on cells of its own, passable and supported, on a player's side left
+// without a member, and (Cataclysm) on an area the spawning script names with "?" that is not on
+// the map. A FATAL entry goes to standard error with exit code 1; bad usage gives 2.
 //
 //   mapgen --mode sandbox|arrp|area51|exodus|cataclysm [--seed N] [--units] [--sweep A-B]
 //          [--root DIR] [--mod NAME]
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
@@ -23,6 +27,7 @@
 #include "battlescape/battle.h"
 #include "data/cell_data.h"
 #include "data/data_loaders.h"
+#include "data/dataset.h"
 #include "data/entity_data.h"
 #include "data/inventory_slots.h"
 #include "data/item_data.h"
@@ -33,6 +38,8 @@
 #include "interface/interface_hooks.h"
 #include "interface/program_texts.h"
 #include "missions/mission_hooks.h"
+#include "missions/scripts/cataclysm_map.h"
+#include "toolkit/compendium.h"
 #include "toolkit/log.h"
 #include "toolkit/random.h"
 #include "world/battle_hooks.h"
@@ -244,6 +251,50 @@ std::string misplacedUnit(const Battle& b) {
     return std::string();
 }
 
+/// The areas the data folder's spawning script names with "?" (after any condition prefix), in
+/// the script's order, each once.
+std::vector<std::string> scriptAreaTags() {
+    std::vector<std::string> tags;
+    std::ifstream file(dataFolder + "/maps/cataclysm_spawning.xt");
+    std::string line;
+    std::vector<std::string> tokens;
+    while (std::getline(file, line)) {
+        tokens.clear();
+        splitDataValues(line, tokens);
+        if (tokens.empty()) continue;
+        std::string first = tokens[0];
+        if (!first.empty() && first[0] == '<' && first.find('>') != std::string::npos)
+            first.erase(0, first.find('>') + 1);
+        if (first.size() < 2 || first[0] != '?') continue;
+        first.erase(0, 1);
+        if (std::find(tags.begin(), tags.end(), first) == tags.end()) tags.push_back(first);
+    }
+    return tags;
+}
+
+/// The first of the areas the spawning script names that no slot of the map holds, as text;
+/// empty when every one is there. Such an area's units and props are never placed.
+std::string missingScriptArea(const Battle& b, const std::vector<std::string>& tags) {
+    const Matrix2D<int32_t>& slots = b.cataclysmAreaTypes;
+    for (const std::string& tag : tags) {
+        const int index = getCompendiumIndex(cataclysmAreas, tag);
+        bool found = false;
+        for (int x = 0; x < slots.getSizeX() && !found; ++x)
+            for (int y = 0; y < slots.getSizeY() && !found; ++y) found = index >= 0 && slots.at(x, y) == index;
+        if (!found) return "the spawning script's area " + tag + " is not on the map";
+    }
+    return std::string();
+}
+
+/// Text when the player's side has no member after the set-up (the battle would be lost at once).
+std::string emptyPlayerSide(const Battle& b) {
+    const Faction* player = b.getFaction(0).get();
+    if (player)
+        for (Handle<Entity> h : player->getMembers())
+            if (h.get()) return std::string();
+    return "the player's side has no member";
+}
+
 /// FNV-1a over the text: the same map gives the same hash in every run and build.
 uint64_t hashText(const std::string& text) {
     uint64_t h = 1469598103934665603ull;
@@ -366,6 +417,8 @@ int main(int argc, char** argv) {
     if (!DataLoaders::loadDataset() || fatalSeen) return fail("the datasets did not load");
 
     if (o.sweepLast >= o.sweepFirst) {
+        const std::vector<std::string> areaTags =
+            o.mode == GAME_CATACLYSM ? scriptAreaTags() : std::vector<std::string>();
         for (int seed = o.sweepFirst; seed <= o.sweepLast; ++seed) {
             const int before = faultEntries;
             rosterDamage.clear();
@@ -377,6 +430,10 @@ int main(int argc, char** argv) {
             if (!rosterDamage.empty()) return refuse(seed, rosterDamage);
             if (const std::string unit = misplacedUnit(*static_cast<Battle*>(battleScape)); !unit.empty())
                 return refuse(seed, unit);
+            const Battle& built = *static_cast<Battle*>(battleScape);
+            if (const std::string side = emptyPlayerSide(built); !side.empty()) return refuse(seed, side);
+            if (const std::string area = missingScriptArea(built, areaTags); !area.empty())
+                return refuse(seed, area);
             clearBattle();
         }
         std::cout << "sweep " << kModeNames[o.mode] << " " << o.sweepFirst << "-" << o.sweepLast << ": "

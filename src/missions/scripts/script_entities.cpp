@@ -267,9 +267,10 @@ bool BattleScriptBlocks::spawnEntity(CataclysmScriptRun& run, const std::vector<
         const bool needsSupport = !(type->race && type->race->flies);
         Pos3D position;
         if (e.hasPos) {
-            position =
-                footprintOrigin(battle_, spawnTarget == 1 ? Pos2D(0, 0) : slot,
-                                cataclysmScriptPos(battle_, slot, e.pos), type->race ? type->race->size : 1);
+            // The whole map has no turn: there the script's position is the unit's origin.
+            position = cataclysmScriptPos(battle_, slot, e.pos);
+            if (spawnTarget != 1)
+                position = footprintOrigin(battle_, slot, position, type->race ? type->race->size : 1);
             if (!battle_.isValidEntitySpawnPos(position, type, needsSupport)) {
                 logError(
                     cataclysmScriptMessage(" indicates invalid position for entity in line ", lineNumber),
@@ -300,7 +301,7 @@ bool BattleScriptBlocks::spawnEntity(CataclysmScriptRun& run, const std::vector<
             facing = lookupEnum(directionNames, 8, e.facing);
             if (facing < 0) return entityFatal(" references unknown facing in line ", lineNumber, e.facing);
         }
-        facing = cataclysmRotateFacing(battle_, slot.x, slot.y, facing);
+        if (spawnTarget != 1) facing = cataclysmRotateFacing(battle_, slot.x, slot.y, facing);
 
         const Handle<Entity> handle = battle_.spawnEntity(faction, true, e.entityTag, &position, facing, "",
                                                           "", "", "", "", "", e.aiType);

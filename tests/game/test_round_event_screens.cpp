@@ -1,0 +1,122 @@
+// The round events' areas on the map view of a game over the shipped content, through the game's
+// own hooks: an Exodus distress call and the round-15 retreat zone, and the Cataclysm evacuation
+// zone of round 8 with its corner highlights. Each golden is the map view with every cell whose
+// colours the event's particles changed marked, over the view's glyphs (a banner's row and an
+// earlier area still pulsing show too).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battlescape/battle.h"
+#include "battlescape/scenario_settings.h"
+#include "data/data_loaders.h"
+#include "effects/particle2d_data.h"
+#include "engine/root.h"
+#include "game/gm.h"
+#include "game/map_view.h"
+#include "game/mission_console.h"
+#include "game_manager_fixture.h"
+#include "interface/command_ids.h"
+#include "support/golden_files.h"
+#include "world/battlescape.h"
+#include "world/settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RoundEventScreenTest : public GameManagerTest {
+protected:
+    void start(int mode) {
+        dataFolder = (fs::path(VANGUARD_SOURCE_DIR) / "content" / "data").string();
+        gameMode = mode;
+        noHelp = true;
+        noAudio = true;
+        clockSeedSource = [] { return 4242; };
+        Particle2D::clearParticles();
+        datasetLoader = [] { return DataLoaders::loadDataset(); };
+        manager = std::make_unique<GM>();
+        gm = manager.get();
+        ASSERT_TRUE(manager->initialize());
+        ASSERT_TRUE(manager->startGame(true));
+        applyPendingDomains();
+        step(50);
+        command(CMD_CONTINUE);
+        applyPendingDomains();
+        for (int i = 0; i < 20000 && !playerMayAct(); ++i) step();
+        ASSERT_TRUE(playerMayAct());
+        step(50);
+    }
+    Battle& battle() { return *static_cast<Battle*>(battleScape); }
+    bool playerMayAct() {
+        return battle().getCurrentFactionIndex() == 0 && battle().getPhase() == PHASE_FACTION_ACTS &&
+               !battle().isInputBlocked();
+    }
+    /// The map view's cells as composed on the screen.
+    static std::vector<XCell> viewCells() {
+        XRoot& r = root();
+        r.clear();
+        r.compose();
+        const Rect frame = mapConsole->getRect();
+        std::vector<XCell> cells;
+        for (int y = frame.y; y < frame.y + frame.h; ++y)
+            for (int x = frame.x; x < frame.x + frame.w; ++x) cells.push_back(r.getCell(x, y));
+        return cells;
+    }
+    /// Runs the event between two frames one step apart: the cells whose background and glyph
+    /// colour it changed as "*" (a highlight), those whose background only as "#", the others as
+    /// their glyph's character.
+    template <class Event>
+    std::string eventScreen(Event&& event) {
+        const std::vector<XCell> before = viewCells();
+        event();
+        step();
+        const std::vector<XCell> after = viewCells();
+        const Rect frame = mapConsole->getRect();
+        std::string text;
+        for (int y = 0; y < frame.h; ++y) {
+            for (int x = 0; x < frame.w; ++x) {
+                const size_t i = static_cast<size_t>(y * frame.w + x);
+                const XCell& now = after[i];
+                const bool back = !(now.back == before[i].back), fore = !(now.fore == before[i].fore);
+                const int code = now.code;
+                text += back && fore              ? '*'
+                        : back                    ? '#'
+                        : code > 32 && code < 127 ? static_cast<char>(code)
+                                                  : ' ';
+            }
+            text += '\n';
+        }
+        return text;
+    }
+};
+
+TEST_F(RoundEventScreenTest, ExodusDistressCallAndRetreatZoneShowOnTheMapView) {
+    start(GAME_EXODUS);
+    ASSERT_FALSE(HasFatalFailure());
+    battle().round = 6;
+    const std::string distress = eventScreen([&] { battle().runRoundEvents(); });
+    EXPECT_EQ(battle().distressCallsSent, 1);
+    EXPECT_TRUE(matchesGoldenFile("screen_exodus_distress.txt", distress));
+
+    battle().distressCallsSent = 2;
+    battle().round = 15;
+    const std::string retreat = eventScreen([&] { battle().runRoundEvents(); });
+    EXPECT_TRUE(matchesGoldenFile("screen_exodus_retreat.txt", retreat));
+    EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
+}
+
+TEST_F(RoundEventScreenTest, CataclysmEvacuationZoneAndItsCornersShowOnTheMapView) {
+    start(GAME_CATACLYSM);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(evacATurn, 8);
+    battle().round = 8;
+    const std::string zone = eventScreen([&] { battle().runRoundEvents(); });
+    EXPECT_TRUE(matchesGoldenFile("screen_cataclysm_evacuation.txt", zone));
+    EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
+}
+
+}  // namespace
