@@ -57,6 +57,19 @@ std::string releaseMismatchText(const std::string& release) {
            ")\nPlease update the mod or use the proper Quarrow version";
 }
 
+std::string modNameOf(const std::string& folder) {
+    const std::string prefix = "data-";
+    return folder.compare(0, prefix.size(), prefix) == 0 ? folder.substr(prefix.size()) : std::string();
+}
+
+bool checkModName(const std::string& name) {
+    if (name.find_first_of("/\\") == std::string::npos && name.find("..") == std::string::npos) return true;
+    logFatal("Unable to load the mod \"" + name +
+                 "\": a mod's name is the name of a folder beside data/, without '/', '\\' or '..'",
+             kReleasePlace);
+    return false;
+}
+
 void checkModRelease() {
     if (!readModRelease(modReleasePath())) return;
     if (modRelease == programRelease) return;

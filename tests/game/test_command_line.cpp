@@ -114,6 +114,30 @@ TEST_F(ReleaseCheckTest, BadFilesAreFatalNamingThePath) {
     EXPECT_EQ(modReleasePath(), "data-x/maps/cataclysm_version.xt");
 }
 
+// Used to take "-mod:lighthouse/../../outside" as it came and read a data folder outside the game's.
+TEST_F(ReleaseCheckTest, ModNameWithAPathIsRefused) {
+    const struct {
+        const char* arg;
+        bool plain;
+    } cases[] = {
+        {"-mod:lighthouse", true},       {"-mod:", true},
+        {"-mod:a.b", true},              {"-mod:lighthouse/../../outside", false},
+        {"-mod:../data", false},         {"-mod:a\\b", false},
+        {"-mod:..", false},              {"-mod:/abs", false},
+    };
+    for (const auto& c : cases) {
+        const std::string name = modNameOf(settingsOf({c.arg}).dataFolder);
+        bool plain = false;
+        const std::string fatal = fatalOf([&] { plain = checkModName(name); });
+        EXPECT_EQ(plain, c.plain) << c.arg;
+        EXPECT_EQ(fatal, c.plain ? "" : "Unable to load the mod \"" + name +
+                                           "\": a mod's name is the name of a folder beside data/, without "
+                                           "'/', '\\' or '..' | main()")
+            << c.arg;
+    }
+    EXPECT_EQ(modNameOf("data"), "");
+}
+
 TEST_F(ReleaseCheckTest, MismatchTextNamesBothReleases) {
     EXPECT_EQ(
         releaseMismatchText("R9.3"),
