@@ -220,6 +220,22 @@ TEST_F(HelpHistoryTest, FileCasesGiveTenFlags) {
     }
 }
 
+// A folder named "helphistory.bin" used to fail at every exit without a word, and to be called
+// damaged data at every start.
+TEST_F(HelpHistoryTest, AFileThatCannotBeWrittenOrReadIsLoggedWithItsCause) {
+    std::filesystem::create_directory(file);
+    helpHistory.assign(10, 1);
+    writeHelpHistory(file);
+    EXPECT_EQ(entriesAt(LOG_ERROR),
+              std::vector<std::string>{"Cannot write " + file + ": Is a directory | writeHelpHistory()"});
+    EXPECT_TRUE(std::filesystem::is_directory(file));
+    EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+    readHelpHistory(file);
+    EXPECT_EQ(helpHistory, std::vector<int>(10, 0));
+    EXPECT_EQ(entriesAt(LOG_ERROR).back(),
+              "Cannot read " + file + ": it is not a file, resetting | GM::initialize()");
+}
+
 TEST_F(HelpHistoryTest, NoGzipFileIsDamagedAndWritingGivesTheWholeForm) {
     scratch.write("helphistory.bin", "not a gzip file at all");
     readHelpHistory(file);

@@ -201,8 +201,8 @@ TEST_F(GameSaveTest, ASaveThatCannotBeWrittenKeepsTheEarlierOne) {
     manager->serialize();
     EXPECT_EQ(shown, std::vector<int>{127});
     EXPECT_EQ(fileBytes(save), earlier);
-    EXPECT_EQ(errors(), std::vector<std::string>{
-                            "Save failed, \"core/save/savegame\" could not be written | GM::serialize()"});
+    EXPECT_EQ(errors(), std::vector<std::string>{"Save failed, \"core/save/savegame\" could not be written: "
+                                                 "Is a directory | GM::serialize()"});
     EXPECT_NE(battleScape, nullptr);
 }
 
@@ -301,6 +301,19 @@ TEST_F(GameSaveTest, ASaveWithoutItsGameSectionLoads) {
     gzipTo(save, whole.substr(0, section + 2));
     EXPECT_TRUE(load());
     EXPECT_EQ(shown, std::vector<int>{129});
+}
+
+// F9 on a folder named like the save used to report a damaged Entity manager.
+TEST_F(GameSaveTest, ASaveThatIsAFolderIsNamedSo) {
+    startIn(kSaveModes[0]);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string running = memoryImage();
+    fs::create_directories(save);
+    EXPECT_TRUE(load());
+    EXPECT_EQ(shown, std::vector<int>{129});
+    EXPECT_EQ(errors(), std::vector<std::string>{
+                            "Load failed, \"core/save/savegame\" is not a file | GM::unserialize()"});
+    EXPECT_EQ(memoryImage(), running);
 }
 
 TEST_F(GameSaveTest, ASaveWithoutABattleIsRefused) {
