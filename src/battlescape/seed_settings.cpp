@@ -9,6 +9,7 @@
 #include "data/data_loaders.h"
 #include "data/dataset.h"
 #include "toolkit/log.h"
+#include "toolkit/printable.h"
 #include "toolkit/random.h"
 #include "toolkit/text.h"
 #include "world/settings.h"
@@ -55,6 +56,15 @@ bool Battle::loadSeedSettings() {
         if (key != "[MAP_SEED]") {
             logFatal(path + " contains unrecognized script command beginning line " +
                          intToString(lineNumber) + ": \"" + tokens[0] + "\"",
+                     kSeedPlace);
+            return false;
+        }
+        // A seed that is no number or does not fit in 32 bits used to fall back to the clock
+        // without a word, so the map the file asks for was never built.
+        if (value.size() > 10 || value.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoull(value) > 0xFFFFFFFFull) {
+            logFatal(path + " line " + intToString(lineNumber) +
+                         ": [MAP_SEED] needs a number from 0 to 4294967295, not \"" + printableText(value) + "\"",
                      kSeedPlace);
             return false;
         }

@@ -43,6 +43,16 @@ TEST_F(SeedTest, LinesGiveTheSeedAndItsLogLineOrTheFatalEntry) {
         {"no brackets", "MAP_SEED 5\n", 0, false,
          spawning +
              " contains undecipherable script command in line 1: \"MAP_SEED\" | cataclysmBreakScriptVar()"},
+        // These used to fall back to a seed from the clock without a word.
+        {"a seed beyond 32 bits", "// big\n[MAP_SEED]99999999999999999999\n", 0, false,
+         path + " line 2: [MAP_SEED] needs a number from 0 to 4294967295, not \"99999999999999999999\" | "
+                "BS::loadSeedSettings()"},
+        {"one past 32 bits", "[MAP_SEED]4294967296\n", 0, false,
+         path + " line 1: [MAP_SEED] needs a number from 0 to 4294967295, not \"4294967296\" | "
+                "BS::loadSeedSettings()"},
+        {"not a number, binary bytes shown escaped", "[MAP_SEED]ab\x01\xfe\n", 0, false,
+         path + " line 1: [MAP_SEED] needs a number from 0 to 4294967295, not \"ab\\x01\\xFE\" | "
+                "BS::loadSeedSettings()"},
         {"another key, counted after blank lines", "\n// old\n[SEED]5 x\n", 0, false,
          path +
              " contains unrecognized script command beginning line 3: \"[SEED]5\" | BS::loadSeedSettings()"},
