@@ -36,7 +36,7 @@ bool readModRelease(const std::string& path) {
         splitDataValues(line, fields);
         if (fields.empty()) continue;
         std::string key, value;
-        if (!cataclysmBreakScriptVar(fields[0], key, value, lineNumber)) return false;
+        if (!cataclysmBreakScriptVar(fields[0], key, value, lineNumber, path)) return false;
         if (key != "[QUARROW_RELEASE]") {
             logFatal(path + " contains unrecognized script command beginning line " +
                          std::to_string(lineNumber) + ": \"" + fields[0] + "\"",

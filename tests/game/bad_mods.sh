@@ -63,7 +63,7 @@ run nosuch 'Unable to open data-nosuch/maps/cataclysm_version.xt | main()'
 run '' 'Unable to open data-/maps/cataclysm_version.xt | main()'
 run other 'data-other/maps/cataclysm_version.xt contains unrecognized script command beginning line 2: "[OTHER_KEY]R9.4" | main()'
 run noline 'data-noline/maps/cataclysm_version.xt does not contain required version info | main()'
-run blank 'data-blank/maps/cataclysm_spawning.xt contains undecipherable script command in line 1: "[QUARROW_RELEASE]" | cataclysmBreakScriptVar()'
+run blank 'data-blank/maps/cataclysm_version.xt contains undecipherable script command in line 1: "[QUARROW_RELEASE]" | cataclysmBreakScriptVar()'
 run old ''
 # A mod name that leads out of the game's folder, to a folder that is there.
 mkdir -p outside && cp -r data-old outside/

@@ -107,8 +107,8 @@ TEST_F(ReleaseCheckTest, BadFilesAreFatalNamingThePath) {
         path() + " contains unrecognized script command beginning line 2: \"[MOD_RELEASE]R9.4\" | main()");
     // A blank after the key leaves the key without its value.
     EXPECT_EQ(check("[QUARROW_RELEASE] R9.4\n"),
-              "data-x/maps/cataclysm_spawning.xt contains undecipherable script command in line 1: "
-              "\"[QUARROW_RELEASE]\" | cataclysmBreakScriptVar()");
+              path() + " contains undecipherable script command in line 1: \"[QUARROW_RELEASE]\" | "
+                       "cataclysmBreakScriptVar()");
     EXPECT_EQ(fatalOf([&] { readModRelease(path() + ".missing"); }),
               "Unable to open " + path() + ".missing | main()");
     EXPECT_EQ(modReleasePath(), "data-x/maps/cataclysm_version.xt");
