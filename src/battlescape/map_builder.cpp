@@ -8,6 +8,7 @@
 #include "data/cell_data.h"
 #include "data/prop_data.h"
 #include "toolkit/log.h"
+#include "toolkit/printable.h"
 #include "world/battle_hooks.h"
 #include "world/cell.h"
 #include "world/prop.h"
@@ -40,7 +41,7 @@ std::string areaName(const BattleScape& battle, int x, int y) {
 }
 
 std::string keyText(int key) {
-    return std::string(1, static_cast<char>(key));
+    return printableText(std::string(1, static_cast<char>(key)));
 }
 
 template <typename F>

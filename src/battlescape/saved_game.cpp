@@ -1,9 +1,11 @@
 #include "battlescape/saved_game.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "battlescape/battle.h"
+#include "data/data_loaders.h"
 #include "toolkit/log.h"
 #include "toolkit/savestream.h"
 #include "world/entity.h"
@@ -11,12 +13,51 @@
 #include "world/item.h"
 #include "world/prop.h"
 #include "world/scorekeeper.h"
+#include "world/settings.h"
 #include "world/world_objects.h"
 
 namespace {
 
 const char* const kSavePlace = "GM::serialize()";
 const char* const kLoadPlace = "GM::unserialize()";
+
+/// The trailing section after the scores: this tag, the game mode and the data folder.
+const char kGameSectionTag[4] = {'G', 'A', 'M', 'E'};
+/// A data folder name longer than this is a damaged save.
+constexpr uint32_t kMaxSavedFolderLength = 4096;
+
+void writeGameSection(std::ostream& out) {
+    out.write(kGameSectionTag, sizeof kGameSectionTag);
+    writeBinary(out, static_cast<int32_t>(gameMode));
+    writeString(out, dataFolder);
+}
+
+std::string gameText(int32_t mode, const std::string& folder) {
+    const std::string name = mode >= 0 && mode < kGameModeCount ? gameModeNames[mode] : "mode " + intToString(mode);
+    return name + " on \"" + folder + "\"";
+}
+
+/// The trailing section, when the save has one (an older save ends after the scores): empty
+/// when it is absent or names this game, otherwise what is wrong.
+std::string readGameSection(std::istream& in) {
+    if (in.peek() == std::istream::traits_type::eof()) {
+        in.clear(in.rdstate() & ~std::ios::eofbit);
+        return std::string();
+    }
+    char tag[sizeof kGameSectionTag];
+    int32_t mode;
+    uint32_t length;
+    if (!in.read(tag, sizeof tag) || !std::equal(tag, tag + sizeof tag, kGameSectionTag))
+        return "the save is damaged after its scores";
+    if (!readBinary(in, mode) || !readBinary(in, length)) return "the save's game section is damaged";
+    if (length > kMaxSavedFolderLength)
+        return "the save's data folder name is " + intToString(static_cast<int>(length)) + " bytes long";
+    std::string folder(length, '\0');
+    if (length > 0 && !in.read(folder.data(), length)) return "the save's game section is damaged";
+    if (mode != gameMode || folder != dataFolder)
+        return "the save is of another game: " + gameText(mode, folder) + ", not " + gameText(gameMode, dataFolder);
+    return std::string();
+}
 
 }  // namespace
 
@@ -33,6 +74,7 @@ void serializeBattleGame(std::ostream& out) {
     writeBinary(out, battle != nullptr);
     if (battle) battle->serialize(out);
     scorekeeper.serialize(out);
+    writeGameSection(out);
 }
 
 bool unserializeBattleGame(std::istream& in) {
@@ -78,6 +120,7 @@ bool unserializeBattleGame(std::istream& in) {
     if (!scores.unserialize(in)) return fail("the saved scores are damaged");
     // Records named by the battle or the scores count as much as those of the managers.
     if (!missingDataObjects.empty()) return fail("");
+    if (const std::string other = readGameSection(in); !other.empty()) return fail(other);
     scorekeeper = std::move(scores);
     battleScape = battle.release();
     return true;

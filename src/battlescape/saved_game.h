@@ -1,7 +1,9 @@
 #pragma once
 // The battle's part of the save game, in the order the game manager writes it: the entity, item,
 // prop and faction managers, one byte telling whether a battle exists, the battle and the score
-// keeper. The game manager opens the file, keeps its log block and shows the messages.
+// keeper, then a trailing section with the game mode and data folder ("GAME", the mode, the
+// folder), which a save of an older build lacks. The game manager opens the file, keeps its log
+// block and shows the messages.
 
 #include <istream>
 #include <ostream>
@@ -10,7 +12,8 @@
 void serializeBattleGame(std::ostream& out);
 
 /// Reads the sections into empty managers and makes `battleScape` the loaded battle (or none).
-/// A short or damaged save, or one naming records the datasets lack, is refused with an ERROR
+/// A short or damaged save, one naming records the datasets lack, or one of another game mode or
+/// data folder is refused with an ERROR
 /// naming what was wrong: nothing of it stays (managers empty, no battle, the map and the
 /// battle's companions cleared), the scores stay as they were, and the result is false.
 bool unserializeBattleGame(std::istream& in);

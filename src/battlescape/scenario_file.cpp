@@ -15,6 +15,7 @@
 #include "data/prop_data.h"
 #include "toolkit/compendium.h"
 #include "toolkit/log.h"
+#include "toolkit/printable.h"
 #include "toolkit/random.h"
 #include "toolkit/text.h"
 #include "world/battle_hooks.h"
@@ -26,7 +27,7 @@ namespace {
 const char* const kScenarioPlace = "BS::initialize()";
 
 std::string quoted(const std::string& text) {
-    return "\"" + text + "\"";
+    return "\"" + printableText(text) + "\"";
 }
 
 /// One line of the file: its tokens, and the FATAL entries that name the file and the line.
@@ -41,7 +42,7 @@ struct ScenarioLine {
     }
     std::string inLine() const { return " in line " + intToString(number) + ": "; }
     bool split(size_t token, std::string& key, std::string& value) const {
-        return cataclysmBreakScriptVar(tokens[token], key, value, number);
+        return cataclysmBreakScriptVar(tokens[token], key, value, number, path);
     }
     /// A value without a digit at its start (after one sign) has no number: the line is refused.
     bool readNumber(const std::string& value, int32_t& out) const {

@@ -6,6 +6,7 @@
 
 /// Splits a token into its key, from the first "[" to the first "]" inclusive, and the value
 /// after it. A token without both brackets in that order, or with nothing after the "]", is
-/// FATAL (naming the spawning script, whichever file holds it); false then, key and value
-/// unchanged.
-bool cataclysmBreakScriptVar(const std::string& token, std::string& key, std::string& value, int lineNumber);
+/// FATAL naming the file (the spawning script when none is given) and the line; false then, key
+/// and value unchanged.
+bool cataclysmBreakScriptVar(const std::string& token, std::string& key, std::string& value, int lineNumber,
+                             const std::string& path = std::string());

@@ -9,6 +9,7 @@
 #include "data/data_loaders.h"
 #include "data/dataset.h"
 #include "toolkit/log.h"
+#include "toolkit/printable.h"
 #include "toolkit/random.h"
 #include "toolkit/text.h"
 #include "world/settings.h"
@@ -19,13 +20,15 @@ const char* const kSeedPlace = "BS::loadSeedSettings()";
 
 }  // namespace
 
-bool cataclysmBreakScriptVar(const std::string& token, std::string& key, std::string& value, int lineNumber) {
+bool cataclysmBreakScriptVar(const std::string& token, std::string& key, std::string& value, int lineNumber,
+                             const std::string& path) {
     const size_t open = token.find('[');
     const size_t close = token.find(']');
     if (open == std::string::npos || close == std::string::npos || close < open ||
         close + 1 >= token.size()) {
-        logFatal(dataFolder + "/maps/cataclysm_spawning.xt contains undecipherable script command in line " +
-                     intToString(lineNumber) + ": \"" + token + "\"",
+        logFatal((path.empty() ? dataFolder + "/maps/cataclysm_spawning.xt" : path) +
+                     " contains undecipherable script command in line " + intToString(lineNumber) + ": \"" +
+                     printableText(token) + "\"",
                  "cataclysmBreakScriptVar()");
         return false;
     }
@@ -51,10 +54,19 @@ bool Battle::loadSeedSettings() {
         splitDataValues(line, tokens);
         if (tokens.empty()) continue;
         std::string key, value;
-        if (!cataclysmBreakScriptVar(tokens[0], key, value, lineNumber)) return false;
+        if (!cataclysmBreakScriptVar(tokens[0], key, value, lineNumber, path)) return false;
         if (key != "[MAP_SEED]") {
             logFatal(path + " contains unrecognized script command beginning line " +
-                         intToString(lineNumber) + ": \"" + tokens[0] + "\"",
+                         intToString(lineNumber) + ": \"" + printableText(tokens[0]) + "\"",
+                     kSeedPlace);
+            return false;
+        }
+        // A seed that is no number or does not fit in 32 bits used to fall back to the clock
+        // without a word, so the map the file asks for was never built.
+        if (value.size() > 10 || value.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoull(value) > 0xFFFFFFFFull) {
+            logFatal(path + " line " + intToString(lineNumber) +
+                         ": [MAP_SEED] needs a number from 0 to 4294967295, not \"" + printableText(value) + "\"",
                      kSeedPlace);
             return false;
         }

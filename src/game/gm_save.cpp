@@ -1,3 +1,4 @@
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <system_error>
@@ -50,6 +51,7 @@ void GM::serialize() {
     std::error_code ignored;
     std::filesystem::create_directories(saveFolder, ignored);
     bool written = false;
+    int error = 0;
     {
         // The stream writes beside the save and renames over it only once every byte and the
         // gzip trailer are out, so a failure keeps the earlier save whole.
@@ -63,13 +65,16 @@ void GM::serialize() {
                 out.rdbuf()->discard();
             }
         }
+        error = out.rdbuf()->systemError();
     }
     rebaseGameClock();
     if (written) {
         showMsgDirect(kMsgGameSaved);
         JLog::closeBlock(2);
     } else {
-        logError("Save failed, \"" + std::string(saveFileName) + "\" could not be written", kGmSavePlace);
+        logError("Save failed, \"" + std::string(saveFileName) + "\" could not be written" +
+                     (error ? std::string(": ") + std::strerror(error) : std::string()),
+                 kGmSavePlace);
         showMsgDirect(kMsgCouldNotSave);
         JLog::closeBlock(2);
     }
@@ -104,9 +109,18 @@ bool GM::unserialize() {
     logOpenBlock("Loading saved game", kGmLoadPlace);
     bool loaded = false;
     {
-        gzifstream in(saveFileName, std::ios::in | std::ios::binary);
-        if (!in.is_open())
-            logError("Load failed, \"" + std::string(saveFileName) + "\" cannot be opened", kGmLoadPlace);
+        std::error_code ec;
+        const bool file = !std::filesystem::exists(saveFileName, ec) ||
+                          std::filesystem::is_regular_file(saveFileName, ec);
+        gzifstream in;
+        if (file) in.open(saveFileName, std::ios::in | std::ios::binary);
+        // A folder opens and fails at its first read: it is no damaged save.
+        if (!file)
+            logError("Load failed, \"" + std::string(saveFileName) + "\" is not a file", kGmLoadPlace);
+        else if (!in.is_open())
+            logError("Load failed, \"" + std::string(saveFileName) + "\" cannot be opened: " +
+                         std::strerror(in.rdbuf()->systemError()),
+                     kGmLoadPlace);
         else
             loaded = unserialize(in);
         if (loaded && in.rdbuf()->failed()) {

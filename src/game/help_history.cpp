@@ -1,6 +1,7 @@
 #include "game/help_history.h"
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 
 #include "interface/window_services.h"
@@ -12,10 +13,17 @@ void readHelpHistory(const std::string& path) {
     helpHistory.clear();
     bool damaged = false;
     std::error_code ec;
+    // A file that cannot be read is not damaged data: the log says what kept it from being read.
+    const auto unreadable = [&](const std::string& why) {
+        logError("Cannot read " + path + ": " + why + ", resetting", "GM::initialize()");
+        helpHistory.assign(kHelpTopicCount, 0);
+    };
     if (std::filesystem::exists(path, ec)) {
+        if (!std::filesystem::is_regular_file(path, ec)) return unreadable("it is not a file");
         gzifstream in(path, std::ios::in | std::ios::binary);
+        if (!in.is_open()) return unreadable(std::strerror(in.rdbuf()->systemError()));
         int32_t count = 0;
-        if (!in.is_open() || !readBinary(in, count)) {
+        if (!readBinary(in, count)) {
             damaged = true;
         } else if (count == kHelpTopicCount) {
             // The count decides nothing until it is the one count a whole file holds: a damaged
@@ -38,8 +46,15 @@ void readHelpHistory(const std::string& path) {
 
 void writeHelpHistory(const std::string& path) {
     gzofstream out(path, std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!out.is_open()) return;
-    writeBinary(out, static_cast<int32_t>(helpHistory.size()));
-    for (int flag : helpHistory) writeBinary(out, static_cast<int32_t>(flag));
-    out.close();
+    if (out.is_open()) {
+        writeBinary(out, static_cast<int32_t>(helpHistory.size()));
+        for (int flag : helpHistory) writeBinary(out, static_cast<int32_t>(flag));
+        out.close();
+    }
+    if (out.good()) return;
+    // A folder of that name, a folder that cannot be written, a full disk: the file keeps
+    // its earlier flags, and the log says why.
+    const int error = out.rdbuf()->systemError();
+    logError("Cannot write " + path + ": " + (error ? std::strerror(error) : "the compressed data failed"),
+             "writeHelpHistory()");
 }

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "data/data_loaders.h"
 #include "effects/sound_playback.h"
 #include "engine/engine.h"
 #include "engine/startup.h"
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
     engine.setActiveHook(onActiveEvent);
     installGameHooks();
 
-    if (gameMode == GAME_CATACLYSM) checkModRelease();
+    if (gameMode == GAME_CATACLYSM && checkModName(modNameOf(dataFolder))) checkModRelease();
 
     gm = new GM();
     gm->initialize();

@@ -36,7 +36,7 @@ bool readModRelease(const std::string& path) {
         splitDataValues(line, fields);
         if (fields.empty()) continue;
         std::string key, value;
-        if (!cataclysmBreakScriptVar(fields[0], key, value, lineNumber)) return false;
+        if (!cataclysmBreakScriptVar(fields[0], key, value, lineNumber, path)) return false;
         if (key != "[QUARROW_RELEASE]") {
             logFatal(path + " contains unrecognized script command beginning line " +
                          std::to_string(lineNumber) + ": \"" + fields[0] + "\"",
@@ -55,6 +55,19 @@ bool readModRelease(const std::string& path) {
 std::string releaseMismatchText(const std::string& release) {
     return "Unable to load mod created for Quarrow " + release + " (you are using Quarrow " + programRelease +
            ")\nPlease update the mod or use the proper Quarrow version";
+}
+
+std::string modNameOf(const std::string& folder) {
+    const std::string prefix = "data-";
+    return folder.compare(0, prefix.size(), prefix) == 0 ? folder.substr(prefix.size()) : std::string();
+}
+
+bool checkModName(const std::string& name) {
+    if (name.find_first_of("/\\") == std::string::npos && name.find("..") == std::string::npos) return true;
+    logFatal("Unable to load the mod \"" + name +
+                 "\": a mod's name is the name of a folder beside data/, without '/', '\\' or '..'",
+             kReleasePlace);
+    return false;
 }
 
 void checkModRelease() {

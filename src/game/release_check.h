@@ -17,6 +17,11 @@ std::string modReleasePath();
 bool readModRelease(const std::string& path);
 /// The start-up error screen's text for a mod of another release.
 std::string releaseMismatchText(const std::string& release);
+/// The mod's name taken from a data folder "data-<name>"; empty for any other folder.
+std::string modNameOf(const std::string& folder);
+/// A mod name is a plain folder name: one holding '/', '\' or ".." (which could lead out of the
+/// game's folder) is FATAL naming it; false then.
+bool checkModName(const std::string& name);
 /// The whole check: reads the file and, when its release is not the program's, sets
 /// modVersionMismatch and ends the program on the start-up error screen (code 1).
 void checkModRelease();

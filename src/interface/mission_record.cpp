@@ -136,14 +136,29 @@ std::string missionRecordPath(const std::string& folder, int number) {
     return folder + "/mission" + digits + ".htm";
 }
 
+namespace {
+
+std::string recordFault;
+
+/// Logs why nothing was written and keeps it for the results page; the empty path.
+std::string recordNotWritten(const std::string& why) {
+    recordFault = why;
+    logError(why, kPlace);
+    return std::string();
+}
+
+}  // namespace
+
+const std::string& missionRecordFault() {
+    return recordFault;
+}
+
 std::string writeMissionRecord(bool won, const std::string& folder) {
+    recordFault.clear();
     scorekeeper.setTotalScore(scorekeeper.computeTotal());
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    if (ec) {
-        logError("Cannot create the folder " + folder + ": " + ec.message(), kPlace);
-        return std::string();
-    }
+    if (ec) return recordNotWritten("Cannot create the folder " + folder + ": " + ec.message());
     // The first number whose file does not exist yet, created exclusively: an earlier record is
     // never replaced, even one written by another game at the same moment.
     for (int number = 1; number <= kMaxRecordNumber; ++number) {
@@ -151,18 +166,17 @@ std::string writeMissionRecord(bool won, const std::string& folder) {
         std::FILE* file = std::fopen(path.c_str(), "wbx");
         if (!file) {
             if (errno == EEXIST) continue;
-            logError("Cannot create " + path + ": " + std::strerror(errno), kPlace);
-            return std::string();
+            return recordNotWritten("Cannot create " + path + ": " + std::strerror(errno));
         }
         const std::string page = buildPage(won, number);
         const bool written = std::fwrite(page.data(), 1, page.size(), file) == page.size();
-        if (std::fclose(file) != 0 || !written) {
-            logError("Cannot write " + path, kPlace);
+        int error = written ? 0 : errno;
+        if (std::fclose(file) != 0 && error == 0) error = errno;
+        if (!written || error != 0) {
             std::filesystem::remove(path, ec);
-            return std::string();
+            return recordNotWritten("Cannot write " + path + ": " + std::strerror(error));
         }
         return path;
     }
-    logError("No free record number in " + folder, kPlace);
-    return std::string();
+    return recordNotWritten("No free record number in " + folder);
 }

@@ -10,6 +10,9 @@
 /// the folder when it is missing and never replacing a file; returns the page's path, or an
 /// empty path after an ERROR when nothing could be written.
 std::string writeMissionRecord(bool won, const std::string& folder = "records");
+/// Why the last writeMissionRecord wrote nothing, as its ERROR entry says it (without the
+/// place); empty after a record was written.
+const std::string& missionRecordFault();
 
 /// The page's file name for a play number: "mission" + the number filled to four digits.
 std::string missionRecordPath(const std::string& folder, int number);

@@ -6,6 +6,7 @@
 #include "engine/color.h"
 #include "engine/command.h"
 #include "interface/command_ids.h"
+#include "interface/mission_record.h"
 #include "interface/program_texts.h"
 #include "interface/window_services.h"
 #include "world/scorekeeper.h"
@@ -121,6 +122,10 @@ void CMissionResults::render() {
     if (!recordPath_.empty()) {
         setResultsColor0(green1);
         printWrapped(kResultsCentre, y, 120, 1, 1, kOpen + "Stats and log output to " + recordPath_ + kClose);
+    } else if (missionRecordWriter && !missionRecordFault().empty()) {
+        setResultsColor0(red3);
+        printWrapped(kResultsCentre, y, 120, 2, 1,
+                     kOpen + "No mission record was written: " + missionRecordFault() + kClose);
     }
     setResultsColor0(gray3);
     printWrapped(kResultsCentre, 56, 120, 1, 1, kOpen + resultsFutureLine + kClose);

@@ -1,5 +1,6 @@
 #include "toolkit/gzstream.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
@@ -35,7 +36,9 @@ gzfilebuf* gzfilebuf::open(const std::string& name, std::ios_base::openmode mode
     // A new file is written beside the old one and renamed over it once it is complete.
     const bool replace = text[0] == 'w';
     if (replace) path = name + ".tmp";
+    errno = 0;
     file = gzopen(path.c_str(), text.c_str());
+    errorNumber = file ? 0 : errno;
     if (!file) return nullptr;
     if (replace) finalName = name, tempName = path;
     ioMode = mode;
@@ -45,8 +48,16 @@ gzfilebuf* gzfilebuf::open(const std::string& name, std::ios_base::openmode mode
     return this;
 }
 
+void gzfilebuf::noteSystemError() {
+    int error = Z_OK;
+    if (file) gzerror(file, &error);
+    if (errorNumber == 0 && (!file || error == Z_ERRNO)) errorNumber = errno;
+}
+
 bool gzfilebuf::closeHandle() {
-    bool ok = gzclose(file) == Z_OK;
+    const int closed = gzclose(file);
+    if (closed == Z_ERRNO && errorNumber == 0) errorNumber = errno;
+    bool ok = closed == Z_OK;
     file = nullptr;
     ownsFile = false;
     releaseArray();
@@ -58,7 +69,10 @@ gzfilebuf* gzfilebuf::close() {
     bool ok = sync() == 0;
     ok = closeHandle() && ok && !ioFailed;
     if (!tempName.empty()) {
-        if (ok) ok = std::rename(tempName.c_str(), finalName.c_str()) == 0;
+        if (ok) {
+            ok = std::rename(tempName.c_str(), finalName.c_str()) == 0;
+            if (!ok && errorNumber == 0) errorNumber = errno;
+        }
         if (!ok) std::remove(tempName.c_str());
         tempName.clear(), finalName.clear();
     }
@@ -118,6 +132,7 @@ gzfilebuf::int_type gzfilebuf::overflow(int_type c) {
         if (pending > 0) {
             if (!is_open() || !(ioMode & std::ios_base::out) ||
                 gzwrite(file, pbase(), static_cast<unsigned>(pending)) != pending) {
+                if (is_open()) noteSystemError();
                 ioFailed = is_open();
                 setp(pbase(), epptr());
                 return traits_type::eof();
@@ -127,6 +142,7 @@ gzfilebuf::int_type gzfilebuf::overflow(int_type c) {
     } else if (!isEof) {
         char ch = traits_type::to_char_type(c);
         if (!is_open() || !(ioMode & std::ios_base::out) || gzwrite(file, &ch, 1) != 1) {
+            if (is_open()) noteSystemError();
             ioFailed = is_open();
             return traits_type::eof();
         }
@@ -163,6 +179,7 @@ gzfilebuf::int_type gzfilebuf::underflow() {
         // Z_BUF_ERROR beside an ordinary end), is not the end of the file: the stream takes
         // its bad state.
         if (got < 0 || error == Z_BUF_ERROR) {
+            if (error == Z_ERRNO && errorNumber == 0) errorNumber = errno;
             ioFailed = true;
             throw std::ios_base::failure(got < 0 ? "corrupt gzip data" : "gzip data cut short");
         }

@@ -35,6 +35,9 @@ public:
     void discard();
     /// True once the compressed data turned out corrupt or could not be written.
     bool failed() const { return ioFailed; }
+    /// The system's error number (errno) of the first open, read, write, close or rename that
+    /// failed in the system since the last open; 0 when none did.
+    int systemError() const { return errorNumber; }
 
 protected:
     int_type overflow(int_type c) override;
@@ -48,6 +51,8 @@ private:
     void releaseArray();
     /// Closes the handle; true when zlib reported no error.
     bool closeHandle();
+    /// Keeps errno when zlib says the failure was the system's.
+    void noteSystemError();
 
     gzFile file = nullptr;
     std::ios_base::openmode ioMode{};
@@ -57,6 +62,7 @@ private:
     bool ownsBuffer = true;
     std::unique_ptr<char[]> ownedArray;
     bool ioFailed = false;
+    int errorNumber = 0;
     std::string finalName;  ///< set while a new file is written under a temporary name
     std::string tempName;
 };

@@ -80,6 +80,7 @@ bool isFootprintLayout(const std::vector<Pos3D>& cells, const RaceData& race) {
 }  // namespace
 
 Entity::Entity(const EntityData* d) : data(d) {
+    releaseWorldObjectsAtExit();
     const RaceData* race = data ? data->race : nullptr;
     if (!race) return;
     // 1. The name and gender. A personal name that finds no first names keeps the
@@ -127,6 +128,7 @@ Entity::Entity(const EntityData* d) : data(d) {
 }
 
 Entity::Entity(std::istream& in) {
+    releaseWorldObjectsAtExit();
     if (!unserialize(in)) failRead(in);
     // The saved counts of its side hold the view of every member standing.
     viewCounted = bodyItems.empty() && faction.notNull();

@@ -56,6 +56,7 @@ bool ArmorState::unserialize(std::istream& in) {
 }
 
 Item::Item(const ItemData* d) : data(d) {
+    releaseWorldObjectsAtExit();
     if (!data) return;
     for (const Trait& t : data->traits) traits.push_back(std::make_unique<Trait>(t));
     count = data->count;
@@ -66,6 +67,7 @@ Item::Item(const ItemData* d) : data(d) {
 }
 
 Item::Item(std::istream& in) : pos() {
+    releaseWorldObjectsAtExit();
     if (!unserialize(in)) failRead(in);
 }
 
@@ -352,9 +354,11 @@ void Item::startAnimation() {
         return;
     }
     battleHooks.startItemParticle(handle, data->animationParticle, pos);
+    particleShown = true;
 }
 
 void Item::stopAnimation() {
-    if (!data || handle.isNull() || (data->animationType != 1 && data->animationType != 2)) return;
+    if (!particleShown || handle.isNull()) return;
+    particleShown = false;
     if (battleHooks.killItemParticle) battleHooks.killItemParticle(handle);
 }

@@ -228,6 +228,9 @@ private:
     std::unique_ptr<ArmorState> armorState;
     Handle<Entity> user;
     std::unique_ptr<LightSource> light;
+    /// Its particle runs: stopping it needs no look at the record, which may be freed already
+    /// when the item goes at the program's end.
+    bool particleShown = false;
 };
 
 /// The glyph of each itemType when the data gives 0.

@@ -53,6 +53,7 @@ Handle<Prop> WorldFactories::createProp(const PropData* data) {
 }
 
 Prop::Prop(const PropData* d) : data(d) {
+    releaseWorldObjectsAtExit();
     if (!data) return;
     open = data->passable;
     transparent = data->transparent;
@@ -63,6 +64,7 @@ Prop::Prop(const PropData* d) : data(d) {
 }
 
 Prop::Prop(std::istream& in) {
+    releaseWorldObjectsAtExit();
     const bool read = handle.unserialize(in) && readCompendiumRef(in, data, propCompendium) && data &&
                       readBinary(in, pos) && readBinary(in, open) && readBinary(in, transparent) &&
                       readBinary(in, ascii) && readBinary(in, viewAscii) && readBinary(in, linkedCount) &&
@@ -275,11 +277,13 @@ void Prop::requestViewUpdates() const {
 void Prop::startAnimation() {
     if (!data || data->animationType != OBJECT_ANIMATION_GROUND || !battleHooks.startPropParticle) return;
     battleHooks.startPropParticle(data->animationParticle, pos, handle);
+    particleShown = true;
 }
 
 void Prop::stopAnimation() {
-    if (!data || data->animationType != OBJECT_ANIMATION_GROUND || !battleHooks.killPropParticle) return;
-    battleHooks.killPropParticle(handle);
+    if (!particleShown) return;
+    particleShown = false;
+    if (battleHooks.killPropParticle) battleHooks.killPropParticle(handle);
 }
 
 void Prop::setOpenLook() {

@@ -204,6 +204,9 @@ private:
     /// Set once its destruction has begun: a second destruction (an ability of its own, a
     /// collapse) finds nothing to destroy. Not saved: no save happens in between.
     bool beingDestroyed = false;
+    /// Its ground particle runs: stopping it needs no look at the record, which may be freed
+    /// already when the prop goes at the program's end.
+    bool particleShown = false;
     Pos3D pos;
     bool open = false;
     bool transparent = false;

@@ -1,5 +1,7 @@
 #include "world/world_objects.h"
 
+#include <cstdlib>
+
 #include "world/entity.h"
 #include "world/faction.h"
 #include "world/item.h"
@@ -15,4 +17,11 @@ void clearWorldObjects() {
     itemManager.clear(true);
     propManager.clear(true);
     factionManager.clear(true);
+}
+
+void releaseWorldObjectsAtExit() {
+    // Handlers given to atexit run before the destructors of the statics built before them, so
+    // registering at the first object (the records exist by then) puts the world's end first.
+    static const bool registered = std::atexit(clearWorldObjects) == 0;
+    (void)registered;
 }

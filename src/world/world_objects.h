@@ -16,3 +16,7 @@ extern ObjectManager<Faction> factionManager;
 
 /// Destroys every object of the four managers.
 void clearWorldObjects();
+/// Called by every object that points into the dataset records: the first call arranges for the
+/// four managers to be emptied when the program ends (whatever way it ends, a FATAL entry
+/// included), before the records made earlier are freed.
+void releaseWorldObjectsAtExit();

@@ -137,7 +137,6 @@ TEST_F(ScenarioFileTest, ANumberThatIsNoNumberIsFatal) {
 
 TEST_F(ScenarioFileTest, ErrorsAreFatalWithTheFileAndLine) {
     addRecord(itemCompendium, "Idol");
-    const std::string spawning = dataFolder + "/maps/cataclysm_spawning.xt";
     const struct {
         const char* text;
         std::string entry;
@@ -145,9 +144,11 @@ TEST_F(ScenarioFileTest, ErrorsAreFatalWithTheFileAndLine) {
         {"\n// two lines before\n[WHAT]1 x",
          fatal(" contains unrecognized script command beginning line 3: \"[WHAT]1\"")},
         {"[mod]lower", fatal(" contains unrecognized script command beginning line 1: \"[mod]lower\"")},
-        {"[MOD]",
-         spawning +
-             " contains undecipherable script command in line 1: \"[MOD]\" | cataclysmBreakScriptVar()"},
+        // Used to name the spawning script.
+        {"[MOD]", path + " contains undecipherable script command in line 1: \"[MOD]\" | cataclysmBreakScriptVar()"},
+        // Used to copy the bytes into the entry as they came.
+        {"[WH\x01T\xff]1",
+         fatal(" contains unrecognized script command beginning line 1: \"[WH\\x01T\\xFF]1\"")},
         {"[LOG_MESSAGE]3 [TEXT]a",
          fatal(" syntax error in line 1: expected 3 commands [LOG_MESSAGE], [FLASH_NOTICE], [TEXT]")},
         {"[LOG_MESSAGE]3 [FLASH]1 [TEXT]a",

@@ -24,7 +24,6 @@ using SeedTest = BattleLayerTest;
 
 TEST_F(SeedTest, LinesGiveTheSeedAndItsLogLineOrTheFatalEntry) {
     const std::string path = dataFolder + "/maps/_seed.xt";
-    const std::string spawning = dataFolder + "/maps/cataclysm_spawning.xt";
     const struct {
         const char* name;
         std::string text;
@@ -37,12 +36,21 @@ TEST_F(SeedTest, LinesGiveTheSeedAndItsLogLineOrTheFatalEntry) {
         {"comments and blank lines are skipped", "// the seed\n\n  [MAP_SEED]7 // seven\n", 7, true, ""},
         {"an unsigned seed is logged signed", "[MAP_SEED]4294967295\n", -1, true, ""},
         {"the last line counts", "[MAP_SEED]5\r\n[MAP_SEED]9\r\n", 9, true, ""},
+        // These used to name the spawning script.
         {"nothing after the key", "[MAP_SEED]\n", 0, false,
-         spawning +
-             " contains undecipherable script command in line 1: \"[MAP_SEED]\" | cataclysmBreakScriptVar()"},
+         path + " contains undecipherable script command in line 1: \"[MAP_SEED]\" | cataclysmBreakScriptVar()"},
         {"no brackets", "MAP_SEED 5\n", 0, false,
-         spawning +
-             " contains undecipherable script command in line 1: \"MAP_SEED\" | cataclysmBreakScriptVar()"},
+         path + " contains undecipherable script command in line 1: \"MAP_SEED\" | cataclysmBreakScriptVar()"},
+        // These used to fall back to a seed from the clock without a word.
+        {"a seed beyond 32 bits", "// big\n[MAP_SEED]99999999999999999999\n", 0, false,
+         path + " line 2: [MAP_SEED] needs a number from 0 to 4294967295, not \"99999999999999999999\" | "
+                "BS::loadSeedSettings()"},
+        {"one past 32 bits", "[MAP_SEED]4294967296\n", 0, false,
+         path + " line 1: [MAP_SEED] needs a number from 0 to 4294967295, not \"4294967296\" | "
+                "BS::loadSeedSettings()"},
+        {"not a number, binary bytes shown escaped", "[MAP_SEED]ab\x01\xfe\n", 0, false,
+         path + " line 1: [MAP_SEED] needs a number from 0 to 4294967295, not \"ab\\x01\\xFE\" | "
+                "BS::loadSeedSettings()"},
         {"another key, counted after blank lines", "\n// old\n[SEED]5 x\n", 0, false,
          path +
              " contains unrecognized script command beginning line 3: \"[SEED]5\" | BS::loadSeedSettings()"},

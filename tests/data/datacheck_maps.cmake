@@ -19,7 +19,7 @@ foreach(line IN LISTS lines)
   file(APPEND ${WORK}/data/maps/sandbox.xt "${line}\n")
 endforeach()
 execute_process(COMMAND ${DATACHECK} --strict --root ${WORK} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
-if(NOT rc EQUAL 1 OR NOT err MATCHES "data/maps/_seed.xt line 2: expected \\[MAP_SEED\\] and a number"
+if(NOT rc EQUAL 1 OR NOT err MATCHES "data/maps/_seed.xt line 2: expected \\[MAP_SEED\\] and a number from 0 to 4294967295"
    OR NOT err MATCHES "data/maps/sandbox.xt level 0 row 0 column 39: no prop has the key '\\?'")
   message(FATAL_ERROR "exit ${rc}, expected the seed line and the unknown prop key in:\n${err}")
 endif()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Mods the game refuses before the game manager exists: a missing mod folder (also the empty name
 # of "-mod:"), a release file with another key, one without a release line, a blank after the key,
-# and a mod of another release.
+# a mod of another release, and a mod name holding a path.
 # Each ends with code 1 once the error screen is dismissed (here by the window's close request),
 # names the file in run.log's last entry (the mismatch writes nothing), and leaves
 # "helphistory.bin" and the save as they were. Headless: SDL's dummy drivers.
@@ -63,6 +63,10 @@ run nosuch 'Unable to open data-nosuch/maps/cataclysm_version.xt | main()'
 run '' 'Unable to open data-/maps/cataclysm_version.xt | main()'
 run other 'data-other/maps/cataclysm_version.xt contains unrecognized script command beginning line 2: "[OTHER_KEY]R9.4" | main()'
 run noline 'data-noline/maps/cataclysm_version.xt does not contain required version info | main()'
-run blank 'data-blank/maps/cataclysm_spawning.xt contains undecipherable script command in line 1: "[QUARROW_RELEASE]" | cataclysmBreakScriptVar()'
+run blank 'data-blank/maps/cataclysm_version.xt contains undecipherable script command in line 1: "[QUARROW_RELEASE]" | cataclysmBreakScriptVar()'
 run old ''
+# A mod name that leads out of the game's folder, to a folder that is there.
+mkdir -p outside && cp -r data-old outside/
+plain="a mod's name is the name of a folder beside data/, without '/', '\\' or '..'"
+run 'old/../outside/data-old' "Unable to load the mod \"old/../outside/data-old\": $plain | main()"
 echo "PASS"

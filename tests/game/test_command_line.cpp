@@ -107,11 +107,35 @@ TEST_F(ReleaseCheckTest, BadFilesAreFatalNamingThePath) {
         path() + " contains unrecognized script command beginning line 2: \"[MOD_RELEASE]R9.4\" | main()");
     // A blank after the key leaves the key without its value.
     EXPECT_EQ(check("[QUARROW_RELEASE] R9.4\n"),
-              "data-x/maps/cataclysm_spawning.xt contains undecipherable script command in line 1: "
-              "\"[QUARROW_RELEASE]\" | cataclysmBreakScriptVar()");
+              path() + " contains undecipherable script command in line 1: \"[QUARROW_RELEASE]\" | "
+                       "cataclysmBreakScriptVar()");
     EXPECT_EQ(fatalOf([&] { readModRelease(path() + ".missing"); }),
               "Unable to open " + path() + ".missing | main()");
     EXPECT_EQ(modReleasePath(), "data-x/maps/cataclysm_version.xt");
+}
+
+// Used to take "-mod:lighthouse/../../outside" as it came and read a data folder outside the game's.
+TEST_F(ReleaseCheckTest, ModNameWithAPathIsRefused) {
+    const struct {
+        const char* arg;
+        bool plain;
+    } cases[] = {
+        {"-mod:lighthouse", true},       {"-mod:", true},
+        {"-mod:a.b", true},              {"-mod:lighthouse/../../outside", false},
+        {"-mod:../data", false},         {"-mod:a\\b", false},
+        {"-mod:..", false},              {"-mod:/abs", false},
+    };
+    for (const auto& c : cases) {
+        const std::string name = modNameOf(settingsOf({c.arg}).dataFolder);
+        bool plain = false;
+        const std::string fatal = fatalOf([&] { plain = checkModName(name); });
+        EXPECT_EQ(plain, c.plain) << c.arg;
+        EXPECT_EQ(fatal, c.plain ? "" : "Unable to load the mod \"" + name +
+                                           "\": a mod's name is the name of a folder beside data/, without "
+                                           "'/', '\\' or '..' | main()")
+            << c.arg;
+    }
+    EXPECT_EQ(modNameOf("data"), "");
 }
 
 TEST_F(ReleaseCheckTest, MismatchTextNamesBothReleases) {
@@ -194,6 +218,22 @@ TEST_F(HelpHistoryTest, FileCasesGiveTenFlags) {
                   c.error ? std::vector<std::string>{reset} : std::vector<std::string>{})
             << c.name;
     }
+}
+
+// A folder named "helphistory.bin" used to fail at every exit without a word, and to be called
+// damaged data at every start.
+TEST_F(HelpHistoryTest, AFileThatCannotBeWrittenOrReadIsLoggedWithItsCause) {
+    std::filesystem::create_directory(file);
+    helpHistory.assign(10, 1);
+    writeHelpHistory(file);
+    EXPECT_EQ(entriesAt(LOG_ERROR),
+              std::vector<std::string>{"Cannot write " + file + ": Is a directory | writeHelpHistory()"});
+    EXPECT_TRUE(std::filesystem::is_directory(file));
+    EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+    readHelpHistory(file);
+    EXPECT_EQ(helpHistory, std::vector<int>(10, 0));
+    EXPECT_EQ(entriesAt(LOG_ERROR).back(),
+              "Cannot read " + file + ": it is not a file, resetting | GM::initialize()");
 }
 
 TEST_F(HelpHistoryTest, NoGzipFileIsDamagedAndWritingGivesTheWholeForm) {

@@ -3,6 +3,7 @@
 // save that cannot be read, whatever is wrong with it, leaves the running game as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -200,8 +201,8 @@ TEST_F(GameSaveTest, ASaveThatCannotBeWrittenKeepsTheEarlierOne) {
     manager->serialize();
     EXPECT_EQ(shown, std::vector<int>{127});
     EXPECT_EQ(fileBytes(save), earlier);
-    EXPECT_EQ(errors(), std::vector<std::string>{
-                            "Save failed, \"core/save/savegame\" could not be written | GM::serialize()"});
+    EXPECT_EQ(errors(), std::vector<std::string>{"Save failed, \"core/save/savegame\" could not be written: "
+                                                 "Is a directory | GM::serialize()"});
     EXPECT_NE(battleScape, nullptr);
 }
 
@@ -250,6 +251,69 @@ TEST_F(GameSaveTest, ADamagedSaveLeavesTheRunningGameAsItWas) {
         EXPECT_NE(gameData, nullptr);
         EXPECT_EQ(fs::exists(save) ? fileBytes(save) : std::string(), file);
     }
+}
+
+// An Exodus save used to load into a sandbox game and play its map under the sandbox's rules.
+TEST_F(GameSaveTest, ASaveOfAnotherModeOrDataFolderIsRefused) {
+    const struct {
+        const SaveMode& saved;
+        const SaveMode& running;
+    } cases[] = {{kSaveModes[3], kSaveModes[0]}, {kSaveModes[5], kSaveModes[4]}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.saved.name) + " in " + c.running.name);
+        startIn(c.saved);
+        ASSERT_FALSE(HasFatalFailure());
+        const std::string savedFolder = dataFolder;
+        manager->serialize();
+        const std::string other = fileBytes(save);
+        if (missionConsole) root().removeChild(missionConsole);
+        manager.reset();
+        startIn(c.running);
+        ASSERT_FALSE(HasFatalFailure());
+        const std::string running = memoryImage();
+        writeFile(save, other);
+        EXPECT_TRUE(load());
+        EXPECT_EQ(shown, std::vector<int>{129});
+        const std::string refusal = "Load failed, the save is of another game: " +
+                                    std::string(gameModeNames[c.saved.mode]) + " on \"" + savedFolder + "\", not " +
+                                    gameModeNames[c.running.mode] + " on \"" + dataFolder + "\" | GM::unserialize()";
+        const std::vector<std::string> logged = errors();
+        EXPECT_NE(std::find(logged.begin(), logged.end(), refusal), logged.end()) << refusal;
+        EXPECT_EQ(memoryImage(), running);
+        if (missionConsole) root().removeChild(missionConsole);
+        manager.reset();
+    }
+}
+
+// A save written before saves named their game (no trailing section) loads as it did.
+TEST_F(GameSaveTest, ASaveWithoutItsGameSectionLoads) {
+    startIn(kSaveModes[0]);
+    ASSERT_FALSE(HasFatalFailure());
+    manager->serialize();
+    const std::string whole = gunzip(save);
+    const size_t section = whole.rfind("GAME");
+    ASSERT_NE(section, std::string::npos);
+    gzipTo(save, whole.substr(0, section));
+    EXPECT_TRUE(load());
+    EXPECT_EQ(shown, std::vector<int>{130});
+    EXPECT_EQ(memoryImage(), whole);
+    // Cut inside the section: damaged.
+    gzipTo(save, whole.substr(0, section + 2));
+    EXPECT_TRUE(load());
+    EXPECT_EQ(shown, std::vector<int>{129});
+}
+
+// F9 on a folder named like the save used to report a damaged Entity manager.
+TEST_F(GameSaveTest, ASaveThatIsAFolderIsNamedSo) {
+    startIn(kSaveModes[0]);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string running = memoryImage();
+    fs::create_directories(save);
+    EXPECT_TRUE(load());
+    EXPECT_EQ(shown, std::vector<int>{129});
+    EXPECT_EQ(errors(), std::vector<std::string>{
+                            "Load failed, \"core/save/savegame\" is not a file | GM::unserialize()"});
+    EXPECT_EQ(memoryImage(), running);
 }
 
 TEST_F(GameSaveTest, ASaveWithoutABattleIsRefused) {

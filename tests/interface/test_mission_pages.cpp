@@ -13,8 +13,10 @@
 #include "engine/root.h"
 #include "interface/command_ids.h"
 #include "interface/mission_brief.h"
+#include "interface/mission_record.h"
 #include "interface/mission_results.h"
 #include "interface/window_services.h"
+#include "support/scratch_files.h"
 #include "support/screen_harness.h"
 #include "world/battlescape.h"
 #include "world/scorekeeper.h"
@@ -303,6 +305,24 @@ TEST_F(ResultsTest, ScenarioTextsAndARecordNotWritten) {
     EXPECT_EQ(rows.at(15), at(66, "Night Shift: Mission Failed!"));
     EXPECT_FALSE(rows.count(5));
     EXPECT_EQ(written, 1);
+}
+
+// A record that could not be written (a file named "records") used to leave the page silent.
+TEST_F(ResultsTest, ARecordNotWrittenSaysWhyOnThePage) {
+    ScratchFolder scratch;
+    scratch.open("results");
+    const std::string blocked = scratch.write("records", "a file, not a folder");
+    missionRecordWriter = [&](bool victory) { return writeMissionRecord(victory, blocked); };
+    gameMode = GAME_ARRP;
+    const Rows rows = shown(true);
+    EXPECT_EQ(results->getRecordPath(), "");
+    const std::string fault = missionRecordFault();
+    EXPECT_EQ(fault.rfind("Cannot create the folder " + blocked + ": ", 0), 0u) << fault;
+    std::string page;
+    for (const auto& [y, text] : rows) page += text + "\n";
+    EXPECT_NE(page.find("No mission record was written: Cannot create the folder"), std::string::npos) << page;
+    missionRecordWriter = nullptr;
+    scratch.close();
 }
 
 TEST_F(ResultsTest, NewGameHidesThePageAndIsPassedOn) {

@@ -69,11 +69,11 @@ TEST_F(CataclysmAreaFileTest, DamagedAreaFilesEndWithTheirEntry) {
     };
     const std::vector<Case> cases = {
         {roads + "A 1X1 0 1 - 1 - 0 NONE NONE 0 - - NONE 0 0 0 0 0 0\n",
-         "Incorrect cataclysm area data count in line: \"A 1X1 0 1 - 1 - 0 NONE NONE 0 - - NONE 0 0 0 0 0 "
-         "0\""},
+         "@ line 8: incorrect cataclysm area data count, 20 fields where 21 are needed: \"A 1X1 0 1 - 1 - 0 "
+         "NONE NONE 0 - - NONE 0 0 0 0 0 0\""},
         {roads + "A 1X1 0 1 - 1 - 0 NONE NONE 0 - - NONE 0 0 0 0 0 0 0 0\n",
-         "Incorrect cataclysm area data count in line: \"A 1X1 0 1 - 1 - 0 NONE NONE 0 - - NONE 0 0 0 0 0 0 "
-         "0 0\""},
+         "@ line 8: incorrect cataclysm area data count, 22 fields where 21 are needed: \"A 1X1 0 1 - 1 - 0 "
+         "NONE NONE 0 - - NONE 0 0 0 0 0 0 0 0\""},
         {roads + line({.size = "4X4"}), "A specifies unknown area size type: 4X4"},
         {roads + line({.rotation = "SIDEWAYS"}), "A specifies unknown area rotation type: SIDEWAYS"},
         {roads + line({.size = "2X2_SW", .group = "g", .rotation = "CORE"}),
@@ -232,8 +232,10 @@ TEST_F(CataclysmStampTest, DamagedBlueprintFilesEndWithTheirEntry) {
     const struct {
         std::string text, fatal;
     } cases[] = {
-        {sheetText(fewer), "Found fewer blueprint lines than expected (<40) in @"},
-        {sheetText(lastEmpty), "Found fewer blueprint lines than expected (<40) in @"},
+        // These used to name no line.
+        {sheetText(fewer), "@ ends before line 41: found fewer blueprint lines than expected (40 after the heading)"},
+        {sheetText(lastEmpty),
+         "@ ends before line 41: found fewer blueprint lines than expected (40 after the heading)"},
     };
     for (const auto& c : cases) {
         const std::string fatal = fatalOf([&] { stamp(c.text); });

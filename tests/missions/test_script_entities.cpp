@@ -164,6 +164,13 @@ INSTANTIATE_TEST_SUITE_P(
              "cataclysmScriptSpawnEntity()",
              "@ references unknown special ability in line 2: \"Fly\" | cataclysmScriptSpawnEntity()",
              "@ references unknown trait in line 2: \"Bogus\" | cataclysmScriptSpawnEntity()"}},
+        // Used to be taken as it came, for the unit to walk towards.
+        EntryCase{"GoalBeyondTheMap",
+                  {{0, 0, 180}},
+                  "?Yard\n" + kTrooper + "[POS](1,1,0) [GOAL](5,2147483647,0)\n",
+                  kPath + " places a [GOAL] outside the map in line 2: \"(5,2147483647,0)\" | "
+                          "cataclysmScriptSpawnEntity()",
+                  true},
         EntryCase{"UnknownAIType",
                   {{0, 0, 180}},
                   "?Yard\n" + kTrooper + "[POS](1,1,0) [AI]LAZY\n",

@@ -80,9 +80,18 @@ TEST_F(ScriptValuesTest, TextsGiveTheirValuesOrTheExactFatalLine) {
          file + " contains incorrect pos/cube syntax in line 12: \"1,(2,3)\" | cataclysmReadPosVar()"},
         {Reader::Pos, ")1,2,3(",
          file + " contains incorrect pos/cube syntax in line 12: \")1,2,3(\" | cataclysmReadPosVar()"},
-        // Cubes: two positions, corners in the order written.
-        {Reader::Cube, "(9,9,1)-(0,0,0)", "(9,9,1)-(0,0,0)"},
+        // Cubes: two positions, the second corner not before the first on any axis (an inverted
+        // cube, holding no cell, used to be taken as written).
         {Reader::Cube, "(0,1,0)(2,3,1)", "(0,1,0)-(2,3,1)"},
+        {Reader::Cube, "(4,4,0)-(4,4,0)", "(4,4,0)-(4,4,0)"},
+        {Reader::Cube, "(9,9,1)-(0,0,0)",
+         file + " contains an inverted cube (its second corner lies before its first) in line 12: "
+                "\"(9,9,1)-(0,0,0)\" | cataclysmReadCubeVar()"},
+        {Reader::Cube, "(0,0,0)-(-1,9,0)",
+         file + " contains an inverted cube (its second corner lies before its first) in line 12: "
+                "\"(0,0,0)-(-1,9,0)\" | cataclysmReadCubeVar()"},
+        {Reader::Cube, "(0,0,0)-(9,9,\x01)",
+         file + " contains incorrect pos/cube syntax in line 12: \"(9,9,\\x01)\" | cataclysmReadPosVar()"},
         {Reader::Cube, "(1,2,0)",
          file + " contains incorrect cube syntax in line 12: \"(1,2,0)\" | cataclysmReadCubeVar()"},
         {Reader::Cube, ")(1,2,0)(3,4,0)",

@@ -128,7 +128,7 @@ TEST_F(ScriptTest, TheTargetsListsFillAndEmpty) {
     const int park = area("Park");
     place(park, 0, 0);
     ASSERT_TRUE(
-        run("?Park\n[CUBE_ADD](0,0,0)-(1,1,0)\n[CUBE_ADD]x(9,9,0)(8,8,0)\n"
+        run("?Park\n[CUBE_ADD](0,0,0)-(1,1,0)\n[CUBE_ADD]x(8,8,0)(9,9,0)\n"
             "[ITEM_ADD]Rifle|AUTO\n<IF>[ENTITY_ADD]Guard [FACTION]Police\n[SPAWN_ITEMS]1\n"
             "[SPAWN_ENTITIES]1\n"
             "[CUBES_CLEAR]1\n[SPAWN_ITEMS]2\n[ITEMS_CLEAR]x\n[CUBE_ADD](5,5,0)(5,5,0)\n[SPAWN_ITEMS]3\n"
@@ -136,7 +136,7 @@ TEST_F(ScriptTest, TheTargetsListsFillAndEmpty) {
     EXPECT_THAT(
         blocks->trace,
         ElementsAre("[SPAWN_ITEMS] line 6 area 0 target 0 slot (0,0) cubes (0,0,0)-(1,1,0) "
-                    "(9,9,0)-(8,8,0) items Rifle|AUTO",
+                    "(8,8,0)-(9,9,0) items Rifle|AUTO",
                     "[SPAWN_ENTITIES] line 7 area 0 target 0 slot (0,0) {<IF>[ENTITY]Guard [FACTION]Police}",
                     "[SPAWN_ITEMS] line 9 area 0 target 0 slot (0,0) cubes items Rifle|AUTO",
                     "[SPAWN_ITEMS] line 12 area 0 target 0 slot (0,0) cubes (5,5,0)-(5,5,0) items",
@@ -215,6 +215,30 @@ TEST_F(ScriptTest, TheScriptFileIsReadFromTheDataFolderAndLogged) {
     EXPECT_THAT(entriesAt(LOG_INFO), ElementsAre("Loading Cataclysm Spawn Data... | BS::loadFactions()",
                                                  "Loading Cataclysm Spawn Data... | BS::loadFactions()",
                                                  "...Cataclysm spawning complete | BS::loadFactions()"));
+}
+
+// An empty script (or one of lists only) used to begin a battle without a unit, lost in its first
+// round with no word of why.
+TEST_F(ScriptTest, AScriptFileWithoutASectionIsRefused) {
+    RecordingBlocks recording(battle());
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("vanguard_script_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "maps");
+    const std::string savedFolder = dataFolder;
+    dataFolder = folder.string();
+    const std::string path = dataFolder + "/maps/cataclysm_spawning.xt";
+    for (const char* text : {"", "// nothing\n\n", "[GLIST_ARMS]Pistol\n<50%>[GLIST_ARMS]Rifle\n"}) {
+        std::ofstream(path, std::ios::trunc) << text;
+        EXPECT_EQ(fatalOf([&] { runCataclysmSpawningScript(battle(), recording); }),
+                  path + " holds no section (a line beginning with \"?\" or \"~\"): the script places nothing | "
+                         "GM::loadDataset()")
+            << text;
+    }
+    std::ofstream(path, std::ios::trunc) << "<IF>~MAP\n";
+    EXPECT_EQ(fatalOf([&] { runCataclysmSpawningScript(battle(), recording); }), "");
+    dataFolder = savedFolder;
+    std::filesystem::remove_all(folder);
+    EXPECT_TRUE(recording.trace.empty());
 }
 
 }  // namespace

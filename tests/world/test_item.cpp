@@ -268,8 +268,30 @@ TEST_F(ItemTest, AnimationStartsByTypeAndArming) {
     ItemData* glowData = item("Glow", ITEM_GE);
     glowData->animationType = 1;
     Handle<Item> glow = WorldFactories::createItem(glowData);
+    glow.get()->startAnimation();
     itemManager.remove(glow, true);
     EXPECT_EQ(killed, std::vector<uint32_t>{glow.getRaw()});
+}
+
+// Used to read its record in the destructor: at the program's end, after a FATAL entry, the
+// records were freed first and the item read freed memory to decide whether to stop its particle.
+TEST_F(ItemTest, ItemEndsItsParticleWithoutItsRecord) {
+    std::vector<uint32_t> killed;
+    battleHooks.startItemParticle = [](Handle<Item>, int, const Pos3D&) { return true; };
+    battleHooks.killItemParticle = [&](Handle<Item> h) {
+        killed.push_back(h.getRaw());
+        return true;
+    };
+    auto glow = std::make_unique<ItemData>();
+    glow->tag = glow->name = "Glow";
+    glow->animationType = 1;
+    Handle<Item> h = WorldFactories::createItem(glow.get());
+    ASSERT_NE(h.get(), nullptr);
+    h.get()->startAnimation();
+    glow->animationType = 0;
+    glow.reset();
+    itemManager.remove(h, true);
+    EXPECT_EQ(killed, std::vector<uint32_t>{h.getRaw()});
 }
 
 TEST_F(ItemTest, TraitsAreCopiesAndRemovalHandsTheTraitBack) {

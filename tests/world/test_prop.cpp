@@ -194,3 +194,19 @@ TEST_F(PropTest, AnimationAndViewUpdatesFollowTheType) {
     clearWorldObjects();
     EXPECT_EQ(hooks.calls, std::vector<std::string>{"killPropParticle " + raw});
 }
+
+// Used to read its record in the destructor: at the program's end, after a FATAL entry, the
+// records were freed first and the prop read freed memory to decide whether to stop its particle.
+TEST_F(PropTest, PropEndsItsParticleWithoutItsRecord) {
+    auto torch = std::make_unique<PropData>();
+    torch->tag = torch->name = "Torch";
+    torch->animationType = OBJECT_ANIMATION_GROUND;
+    Handle<Prop> h = WorldFactories::createProp(torch.get());
+    ASSERT_NE(h.get(), nullptr);
+    h.get()->startAnimation();
+    hooks.calls.clear();
+    torch->animationType = OBJECT_ANIMATION_NONE;
+    torch.reset();
+    propManager.remove(h, true);
+    EXPECT_EQ(hooks.calls, std::vector<std::string>{"killPropParticle " + std::to_string(h.getRaw())});
+}

@@ -81,6 +81,9 @@ constexpr long kMaxSteps = 2000000;
 
 std::ofstream eventLog;
 int fatalEntries = 0;
+/// The first FATAL entry, else the last ERROR entry: the entries after it only close the log's
+/// blocks, so the last entry says nothing of what went wrong.
+std::string firstFault;
 
 void event(const std::string& line) {
     if (eventLog.is_open()) eventLog << line << '\n';
@@ -91,7 +94,13 @@ std::string unitName(const Entity* unit) {
 }
 
 void onLogEntry(int level) {
-    if (level == LOG_FATAL) ++fatalEntries;
+    if (level == LOG_FATAL && fatalEntries++ == 0) firstFault = JLog::get(-1);
+    if (level == LOG_ERROR && fatalEntries == 0) firstFault = JLog::get(-1);
+}
+
+/// What went wrong, for standard error.
+std::string faultText() {
+    return firstFault.empty() ? JLog::get(-1) : firstFault;
 }
 
 // ---- The hooks: the real ones of the layers, with sounds and messages also written as events,
@@ -485,7 +494,7 @@ bool corruptedSaves(int count, int seed) {
             }
         }
         if (fatalEntries != fatalBefore) {
-            std::cerr << "battle: damaged save " << i << " gave a FATAL entry: " << JLog::get(-1) << "\n";
+            std::cerr << "battle: damaged save " << i << " gave a FATAL entry: " << faultText() << "\n";
             return false;
         }
     }
@@ -621,7 +630,7 @@ int main(int argc, char** argv) {
     installToolHooks();
     registerDatasetLoaders();
     if (!DataLoaders::loadDataset() || fatalEntries) {
-        std::cerr << "battle: the datasets did not load: " << JLog::get(-1) << "\n";
+        std::cerr << "battle: the datasets did not load: " << faultText() << "\n";
         return 1;
     }
 
@@ -630,7 +639,7 @@ int main(int argc, char** argv) {
     battleScape = fresh;
     const Pos3D size = battleMapSize(o.mode);
     if (!fresh->initialize(size.x, size.y, size.z) || fatalEntries) {
-        std::cerr << "battle: the battle could not be set up: " << JLog::get(-1) << "\n";
+        std::cerr << "battle: the battle could not be set up: " << faultText() << "\n";
         return 1;
     }
     focusFaction = fresh->getFaction(0).get();
@@ -646,7 +655,7 @@ int main(int argc, char** argv) {
         battle()->update();
         noteChanges();
         if (fatalEntries) {
-            std::cerr << "battle: FATAL entry at step " << step << ": " << JLog::get(-1) << "\n";
+            std::cerr << "battle: FATAL entry at step " << step << ": " << faultText() << "\n";
             return 1;
         }
         const int phase = battle()->getPhase();

@@ -8,7 +8,9 @@
 // whose triggers differ from those their class handles (each once per opening, the profile's
 // rows in the order of its rebuild), trigger times beyond a particle's shortest life, and combat
 // styles without the particle chain their line colour comes from. Where the data folder has maps, the seed
-// file and (without a mod) the sandbox map are checked too.
+// file and (without a mod) the sandbox map's keys are checked, and the map of every mode (with a
+// mod: the Cataclysm mode's) is built once as the game builds it, through every map and script
+// reader; a FATAL entry of a build is a fault like any other, named with its file and line.
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "abilities/ability_hooks.h"
+#include "battlescape/battle.h"
 #include "data/cell_data.h"
 #include "data/data_loaders.h"
 #include "data/dataset.h"
@@ -28,16 +31,33 @@
 #include "data/material_data.h"
 #include "data/prop_data.h"
 #include "effects/sound_data.h"
+#include "effects/effects_hooks.h"
+#include "effects/particle3d_engine.h"
 #include "engine/color.h"
 #include "game/content_checks.h"
 #include "game/dataset_registration.h"
+#include "interface/interface_hooks.h"
+#include "interface/program_texts.h"
 #include "missions/maps/map_loading.h"
+#include "missions/mission_hooks.h"
 #include "toolkit/grid.h"
 #include "toolkit/log.h"
+#include "toolkit/printable.h"
+#include "toolkit/random.h"
+#include "world/battle_hooks.h"
+#include "world/cell.h"
+#include "world/settings.h"
+#include "world/world_objects.h"
 
 namespace {
 
 std::filesystem::path logPath;
+/// Set while a map is built: its FATAL entries are faults of the data, listed with the others.
+bool buildingMap = false;
+std::vector<std::string> buildFaults;
+/// The log entries of the map builds, [first, end) each: their WARNING entries (a placement that
+/// had to give up a choice) are the game's ordinary play, as the map generator's sweep takes them.
+std::vector<std::pair<int, int>> buildEntries;
 
 void printLog() {
     std::ifstream in(logPath, std::ios::binary);
@@ -46,6 +66,10 @@ void printLog() {
 
 void onLogEntry(int level) {
     if (level != LOG_FATAL) return;
+    if (buildingMap) {
+        buildFaults.push_back(JLog::get(-1));
+        return;
+    }
     printLog();
     std::cerr << JLog::get(-1) << std::endl;
     std::error_code ec;
@@ -153,11 +177,14 @@ int checkMapFiles(std::ostream& complaints, bool modChosen) {
         if (tokens.empty()) continue;
         const std::string& t = tokens[0];
         const std::string key = "[MAP_SEED]";
-        const bool seedOk = t.size() > key.size() && t.compare(0, key.size(), key) == 0 &&
-                            t.find_first_not_of("0123456789", key.size()) == std::string::npos;
+        // The seed is 32 bits: a longer number used to pass, and the game drew from the clock.
+        const bool seedOk = t.size() > key.size() && t.size() <= key.size() + 10 &&
+                            t.compare(0, key.size(), key) == 0 &&
+                            t.find_first_not_of("0123456789", key.size()) == std::string::npos &&
+                            std::stoull(t.substr(key.size())) <= 0xFFFFFFFFull;
         if (!seedOk || tokens.size() > 1) {
-            complaints << seedPath << " line " << number << ": expected [MAP_SEED] and a number: " << line
-                       << "\n";
+            complaints << seedPath << " line " << number << ": expected [MAP_SEED] and a number from 0 to "
+                       << "4294967295: " << printableText(line) << "\n";
             ++faults;
         }
         seedGiven = true;
@@ -198,6 +225,68 @@ int checkMapFiles(std::ostream& complaints, bool modChosen) {
                     ++faults;
                 }
             }
+    return faults;
+}
+
+// The battle's hooks as the headless tools set them: the layers' own, sounds and the view left out.
+void installMapHooks() {
+    installMissionHooks();
+    installEffectsHooks();
+    installParticleEngineHooks();
+    installInterfaceHooks();
+    BattleHooks& h = battleHooks;
+    h.versionText = [] { return versionString; };
+    h.playPositionalSound = [](const Pos3D&, const SoundData* sound, int) { return sound != nullptr; };
+    h.playSoundAtPos = [](const Pos3D&, const SoundData* sound, int) { return sound != nullptr; };
+    h.playSound = [](const SoundData*, int) {};
+    h.ambientReset = h.ambientUpdate = h.ambientStopAll = [] {};
+    h.ambientSetFocusEntity = [](Entity*) {};
+    h.ambientAddSound = h.ambientRemoveSound = [](Prop*) {};
+    h.getFocusFaction = [] { return static_cast<Faction*>(nullptr); };
+    h.setFocusFaction = [](Faction*) {};
+    h.isEntityVisible = [](const Entity&) { return true; };
+    h.isPosVisible = [](const Pos3D&) { return true; };
+    h.setZView = [](int) {};
+    h.closeWithRequest = [](int) {};
+}
+
+// The map of each mode built once, seed 1, as the game builds it (seed file, scenario, map,
+// roster): every map and script reader of the data folder runs. A data folder of a mod is built in
+// the Cataclysm mode only. The FATAL entry of a build is one fault (a file read by every mode's
+// build, the seed file, is named once); ERROR entries are listed with the log's others.
+int checkMapBuilds(std::ostream& complaints, bool modChosen) {
+    if (!std::filesystem::is_directory(std::filesystem::path(dataFolder) / "maps")) return 0;
+    installMapHooks();
+    const int savedMode = gameMode;
+    for (int mode = modChosen ? GAME_CATACLYSM : 0; mode < kGameModeCount; ++mode) {
+        gameMode = mode;
+        randomGen.seed(1);
+        clockSeedSource = [] { return 1; };
+        createParticleEngines();
+        auto* battle = new Battle();
+        battleScape = battle;
+        const Pos3D size = battleMapSize(mode);
+        const int firstEntry = JLog::entryCount();
+        buildingMap = true;
+        battle->initialize(size.x, size.y, size.z);
+        buildingMap = false;
+        buildEntries.emplace_back(firstEntry, JLog::entryCount());
+        deleteParticleEngines();
+        if (battleHooks.deleteMessageLogs) battleHooks.deleteMessageLogs();
+        clearWorldObjects();
+        delete battleScape;
+        battleScape = nullptr;
+        cellMap.deleteAll();
+    }
+    gameMode = savedMode;
+    int faults = 0;
+    std::vector<std::string> seen;
+    for (const std::string& fault : buildFaults) {
+        if (std::find(seen.begin(), seen.end(), fault) != seen.end()) continue;
+        seen.push_back(fault);
+        complaints << fault << "\n";
+        ++faults;
+    }
     return faults;
 }
 
@@ -270,6 +359,7 @@ int main(int argc, char** argv) {
         }
     }
     missingNames += checkMapFiles(required, !mod.empty());
+    missingNames += checkMapBuilds(required, !mod.empty());
     clearDatasetRecords();
 
     int complaints = missingNames;
@@ -277,6 +367,9 @@ int main(int argc, char** argv) {
     list << required.str();
     for (int i = 0; i < JLog::entryCount(); ++i) {
         const JLogEntry& e = JLog::entry(i);
+        const bool ofABuild = std::any_of(buildEntries.begin(), buildEntries.end(),
+                                          [i](const auto& range) { return i >= range.first && i < range.second; });
+        if (e.level == LOG_WARNING && ofABuild) continue;
         if (e.closeKind < 0 && (e.level == LOG_WARNING || e.level == LOG_ERROR)) {
             ++complaints;
             list << JLog::get(i) << "\n";

@@ -286,7 +286,7 @@ bool copyAreas(const std::string& path, int n, int typeCount, const AreaSlots& s
             logFatal(path + " ends before line " + intToString(lineNumber + 1), place);
             return false;
         }
-        if (line.size() < lineLength) {
+        if (line.size() != lineLength) {
             logFatal(path + " line " + intToString(lineNumber) + ": needs " +
                          intToString(static_cast<int>(lineLength)) + " characters, has " +
                          intToString(static_cast<int>(line.size())),

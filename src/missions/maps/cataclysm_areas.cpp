@@ -11,6 +11,7 @@
 #include "missions/scripts/cataclysm_map.h"
 #include "toolkit/compendium.h"
 #include "toolkit/log.h"
+#include "toolkit/printable.h"
 #include "toolkit/text.h"
 
 namespace {
@@ -55,7 +56,10 @@ public:
             splitDataValues(text, fields);
             if (fields.empty()) continue;
             if (fields.size() != kAreaFieldCount)
-                return fatal("Incorrect cataclysm area data count in line: \"" + text + "\"");
+                return fatal(here() + "incorrect cataclysm area data count, " +
+                             intToString(static_cast<int>(fields.size())) + " fields where " +
+                             intToString(static_cast<int>(kAreaFieldCount)) + " are needed: \"" +
+                             printableText(text) + "\"");
             if (!readLine(fields)) return false;
         }
         if (!attachLinesComplete()) return false;
@@ -216,23 +220,26 @@ bool stampCataclysmBlueprints(const std::string& path, const CataclysmMap& map, 
     std::vector<std::string> lines(static_cast<size_t>(lineCount));
     int lineNumber = 0;
     std::string header;
-    readMapLine(file, header, lineNumber);
-    for (std::string& line : lines) readMapLine(file, line, lineNumber);
-    if (lines.back().empty()) {
-        logFatal("Found fewer blueprint lines than expected (<" + intToString(lineCount) + ") in " + path,
+    bool whole = readMapLine(file, header, lineNumber);
+    for (std::string& line : lines) whole = whole && readMapLine(file, line, lineNumber);
+    if (!whole || lines.back().empty()) {
+        logFatal(path + " ends before line " + intToString(lineCount + 1) + ": found fewer blueprint lines than expected (" +
+                     intToString(lineCount) + " after the heading)",
                  kStampPlace);
         return false;
     }
-    // A line shorter than every blueprint needs would be read past its end.
+    // A line shorter than every blueprint needs would be read past its end, and the end of a
+    // longer one would be dropped without a word.
     const size_t needed = static_cast<size_t>(2 * kBlueprintSide) * cataclysmAreas.size();
-    for (size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].size() < needed) {
-            logFatal(path + " line " + intToString(static_cast<int>(i) + 2) + ": needs " +
-                         intToString(static_cast<int>(needed)) + " characters, has " +
-                         intToString(static_cast<int>(lines[i].size())),
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int number = static_cast<int>(i) + 2;
+        if (lines[i].size() != needed) {
+            logFatal(path + " line " + intToString(number) + ": needs " + intToString(static_cast<int>(needed)) +
+                         " characters, has " + intToString(static_cast<int>(lines[i].size())),
                      kStampPlace);
             return false;
         }
+    }
     const int n = kBlueprintSide;
     for (int x = 0; x < kCataclysmGrid; ++x)
         for (int y = 0; y < kCataclysmGrid; ++y) {

@@ -55,8 +55,9 @@ bool loadWholeMapFile(const std::string& path, Matrix3D<int>& cellChars, Matrix3
     const size_t rowLength = static_cast<size_t>(2 * width);
     int lineNumber = 0;
     std::string groundTag, earthTag, line;
-    // A file that ends early would leave key cells unset, and a short row would be read past its
-    // end: both stop the set-up with the file and line named.
+    // A file that ends early would leave key cells unset, a short row would be read past its end,
+    // and the end of a long one was dropped without a word: each stops the set-up with the file
+    // and line named.
     const auto next = [&](std::string& into) {
         if (readMapLine(file, into, lineNumber)) return true;
         logFatal(path + " ends before line " + intToString(lineNumber + 1), kWholeMapPlace);
@@ -68,7 +69,7 @@ bool loadWholeMapFile(const std::string& path, Matrix3D<int>& cellChars, Matrix3
         if (!next(line)) return false;
         for (int y = 0; y < height; ++y) {
             if (!next(line)) return false;
-            if (line.size() < rowLength) {
+            if (line.size() != rowLength) {
                 logFatal(path + " line " + intToString(lineNumber) + ": needs " +
                              intToString(static_cast<int>(rowLength)) + " characters, has " +
                              intToString(static_cast<int>(line.size())),

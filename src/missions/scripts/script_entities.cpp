@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "abilities/ability_tables.h"
@@ -40,6 +41,14 @@ bool entityFatal(const std::string& text, int lineNumber, const std::string& quo
                  const char* place = kEntityPlace) {
     logFatal(cataclysmScriptMessage(text, lineNumber, quoted), place);
     return false;
+}
+
+/// A goal no farther off than the map's largest side in x and y, on one of its levels: beyond
+/// that it can name no cell, whichever slot it is turned into.
+bool goalInMap(const Pos3D& goal) {
+    const int side = std::max(cellMap.getSizeX(), cellMap.getSizeY());
+    if (side == 0) return true;
+    return std::abs(goal.x) <= side && std::abs(goal.y) <= side && goal.z >= 0 && goal.z < cellMap.getSizeZ();
 }
 
 /// One "[ITEM]" of an entry: a triple, or an item still to be drawn from a list.
@@ -139,6 +148,8 @@ bool readEntry(const BattleScape& battle, const CataclysmScriptRun& run,
             if (e.aiType < 0) return entityFatal(" specifies unknown AI type in line ", lineNumber, value);
         } else if (key == "[GOAL]") {
             ok = e.hasGoal = cataclysmReadPosVar(value, lineNumber, e.goal);
+            // A goal beyond the map used to be taken as it came, for the unit to walk towards.
+            if (ok && !goalInMap(e.goal)) return entityFatal(" places a [GOAL] outside the map in line ", lineNumber, value);
         } else if (key == "[WANDER]") {
             e.wander = value == "MAP" ? 1 : 2;
             if (e.wander == 2) ok = cataclysmReadCubeVar(value, lineNumber, e.wanderCube);

@@ -4,6 +4,7 @@
 #include "data/item_data.h"
 #include "toolkit/compendium.h"
 #include "toolkit/log.h"
+#include "toolkit/printable.h"
 #include "toolkit/text.h"
 
 namespace {
@@ -20,7 +21,7 @@ std::string cataclysmScriptMessage(const std::string& text, int lineNumber) {
 }
 
 std::string cataclysmScriptMessage(const std::string& text, int lineNumber, const std::string& quoted) {
-    return cataclysmScriptMessage(text, lineNumber) + ": \"" + quoted + "\"";
+    return cataclysmScriptMessage(text, lineNumber) + ": \"" + printableText(quoted) + "\"";
 }
 
 bool readScriptNumber(const std::string& text, int& value) {
@@ -60,6 +61,10 @@ bool cataclysmReadCubeVar(const std::string& text, int lineNumber, Cube& out) {
     if (!cataclysmReadPosVar(text.substr(open2, close2 - open2 + 1), lineNumber, second) ||
         !cataclysmReadPosVar(text.substr(open1, close1 - open1 + 1), lineNumber, first))
         return false;
+    // A corner past the other used to give a cube that holds no cell, taken without a word.
+    if (second.x < first.x || second.y < first.y || second.z < first.z)
+        return fail(" contains an inverted cube (its second corner lies before its first) in line ", lineNumber,
+                    text, "cataclysmReadCubeVar()");
     out = Cube(first, second);
     return true;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <fstream>
 #include <limits>
+#include <sstream>
 
 #include "battlescape/script_var.h"
 #include "data/data_loaders.h"
@@ -247,7 +248,25 @@ bool runCataclysmSpawningScript(BattleScape& battle, CataclysmScriptBlocks& bloc
         logFatal("Unable to open " + path, "GM::loadDataset()");
         return false;
     }
-    return runCataclysmSpawningScript(battle, blocks, file);
+    std::stringstream text;
+    text << file.rdbuf();
+    // A script without a section places nothing: the battle used to begin without a unit and be
+    // lost in its first round, with no word of why.
+    bool placing = false;
+    for (std::string line; !placing && std::getline(text, line);) {
+        size_t at = line.find_first_not_of(" \t");
+        if (at != std::string::npos && line[at] == '<' && line.find('>', at) != std::string::npos)
+            at = line.find('>', at) + 1;
+        placing = at < line.size() && (line[at] == '?' || line[at] == '~');
+    }
+    if (!placing) {
+        logFatal(path + " holds no section (a line beginning with \"?\" or \"~\"): the script places nothing",
+                 "GM::loadDataset()");
+        return false;
+    }
+    text.clear();
+    text.seekg(0);
+    return runCataclysmSpawningScript(battle, blocks, text);
 }
 
 bool runCataclysmSpawningScript(BattleScape& battle, CataclysmScriptBlocks& blocks, std::istream& in) {

@@ -1,0 +1,139 @@
+# Spoiled copies of the map files of data/maps/, one fault each (deleted, empty, cut, a huge number,
+# a non-number, binary bytes, a long row): `datacheck --strict` refuses each with code 1 naming the
+# file (and the line, where the file exists), and `mapgen --sweep 1-3` of a mode that reads the file
+# ends with code 1 and the same FATAL entry, and nothing after it (under the sanitizers: no report).
+# -DDATACHECK=<binary> -DMAPGEN=<binary> -DSTAGE=<staged content> -DWORK=<scratch folder>
+cmake_policy(VERSION 3.25)
+string(ASCII 1 255 binary)
+# file | spoil | argument | mode | what standard error must name (a regex)
+set(rows
+  "_seed.xt|delete||sandbox|Unable to open data/maps/_seed\\.xt"
+  "_seed.xt|setline|3:[MAP_SEED]99999999999999999999|arrp|data/maps/_seed\\.xt line 3: \\[MAP_SEED\\] needs a number"
+  "_seed.xt|setline|3:[MAP_SEED]abc|exodus|data/maps/_seed\\.xt line 3: \\[MAP_SEED\\] needs a number"
+  "_seed.xt|setline|3:[MAP_SEED]7${binary}|sandbox|data/maps/_seed\\.xt line 3: .*not \"7\\\\x01\\\\xFF\""
+  "sandbox.xt|delete||sandbox|Unable to open data/maps/sandbox\\.xt"
+  "sandbox.xt|empty||sandbox|data/maps/sandbox\\.xt ends before line 1"
+  "sandbox.xt|cut|20|sandbox|data/maps/sandbox\\.xt ends before line 21"
+  "sandbox.xt|append|5:x|sandbox|data/maps/sandbox\\.xt line 5: needs 80 characters, has 81"
+  "area51.xt|cut|30|area51|data/maps/area51\\.xt ends before line 31"
+  "area51.xt|append|9:x|area51|data/maps/area51\\.xt line 9: needs [0-9]+ characters, has [0-9]+"
+  "arrp.xt|empty||arrp|data/maps/arrp\\.xt ends before line 1"
+  "arrp.xt|append|2:x|arrp|data/maps/arrp\\.xt line 2: needs 360 characters, has 361"
+  "exodus.xt|delete||exodus|Unable to open data/maps/exodus\\.xt"
+  "exodus.xt|cut|40|exodus|data/maps/exodus\\.xt ends before line 41"
+  "cataclysm_areas.xt|field|abc|cataclysm|data/maps/cataclysm_areas\\.xt line [0-9]+: field 2 is not a number: \"abc\""
+  "cataclysm_areas.xt|field|99999999999999999999|cataclysm|data/maps/cataclysm_areas\\.xt line [0-9]+: field 2 is not a number"
+  "cataclysm_areas.xt|field|1 ${binary}|cataclysm|data/maps/cataclysm_areas\\.xt line [0-9]+: incorrect cataclysm area data count, 22 fields .*\\\\x01\\\\xFF"
+  "cataclysm_blueprints.xm|cut|20|cataclysm|data/maps/cataclysm_blueprints\\.xm ends before line 41"
+  "cataclysm_blueprints.xm|append|2:x|cataclysm|data/maps/cataclysm_blueprints\\.xm line 2: needs [0-9]+ characters, has [0-9]+"
+  "cataclysm_spawning.xt|empty||cataclysm|data/maps/cataclysm_spawning\\.xt holds no section"
+  "cataclysm_scenario.xt|replace|[ROAD_CHANCE_2]70:[ROAD_CHANCE_2]abc|cataclysm|data/maps/cataclysm_scenario\\.xt syntax error in line [0-9]+: expected a number, not \"abc\""
+  "cataclysm_scenario.xt|replace|[TIME]NIGHT:[TI${binary}ME]NIGHT|cataclysm|data/maps/cataclysm_scenario\\.xt contains unrecognized script command .*\\\\x01\\\\xFF"
+)
+
+function(make_copy)
+  file(REMOVE_RECURSE ${WORK})
+  file(MAKE_DIRECTORY ${WORK}/data/maps)
+  file(CREATE_LINK ${STAGE}/core ${WORK}/core SYMBOLIC)
+  file(CREATE_LINK ${STAGE}/data/objects ${WORK}/data/objects SYMBOLIC)
+  file(CREATE_LINK ${STAGE}/data/mechanics ${WORK}/data/mechanics SYMBOLIC)
+  file(COPY ${STAGE}/required.txt DESTINATION ${WORK})
+  file(GLOB maps ${STAGE}/data/maps/*)
+  file(COPY ${maps} DESTINATION ${WORK}/data/maps)
+endfunction()
+
+# The offset where line `number` (from 1) of the text begins; the text's length past its end.
+function(line_offset text number out)
+  set(offset 0)
+  string(LENGTH "${text}" length)
+  math(EXPR before "${number} - 1")
+  foreach(k RANGE 1 ${before})
+    if(before EQUAL 0 OR offset GREATER_EQUAL length)
+      break()
+    endif()
+    string(SUBSTRING "${text}" ${offset} -1 rest)
+    string(FIND "${rest}" "\n" newline)
+    if(newline EQUAL -1)
+      set(offset ${length})
+    else()
+      math(EXPR offset "${offset} + ${newline} + 1")
+    endif()
+  endforeach()
+  set(${out} ${offset} PARENT_SCOPE)
+endfunction()
+
+foreach(row IN LISTS rows)
+  string(REPLACE "|" ";" fields "${row}")
+  list(GET fields 0 name)
+  list(GET fields 1 spoil)
+  list(GET fields 2 arg)
+  list(GET fields 3 mode)
+  list(GET fields 4 expected)
+  make_copy()
+  set(path ${WORK}/data/maps/${name})
+  if(spoil STREQUAL "delete")
+    file(REMOVE ${path})
+  elseif(spoil STREQUAL "empty")
+    file(WRITE ${path} "")
+  elseif(spoil STREQUAL "cut")
+    # The first lines only.
+    file(READ ${path} text)
+    math(EXPR next "${arg} + 1")
+    line_offset("${text}" ${next} end)
+    string(SUBSTRING "${text}" 0 ${end} text)
+    file(WRITE ${path} "${text}")
+  elseif(spoil STREQUAL "setline" OR spoil STREQUAL "append")
+    # "<line>:<text>": the line replaced by the text, or the text added at its end.
+    string(FIND "${arg}" ":" colon)
+    string(SUBSTRING "${arg}" 0 ${colon} number)
+    math(EXPR from "${colon} + 1")
+    string(SUBSTRING "${arg}" ${from} -1 put)
+    file(READ ${path} text)
+    line_offset("${text}" ${number} start)
+    math(EXPR next "${number} + 1")
+    line_offset("${text}" ${next} end)
+    math(EXPR end "${end} - 1")
+    string(SUBSTRING "${text}" 0 ${start} head)
+    math(EXPR length "${end} - ${start}")
+    string(SUBSTRING "${text}" ${start} ${length} line)
+    string(SUBSTRING "${text}" ${end} -1 tail)
+    if(spoil STREQUAL "append")
+      set(put "${line}${put}")
+    endif()
+    file(WRITE ${path} "${head}${put}${tail}")
+  elseif(spoil STREQUAL "replace")
+    string(FIND "${arg}" ":" colon)
+    string(SUBSTRING "${arg}" 0 ${colon} old)
+    math(EXPR from "${colon} + 1")
+    string(SUBSTRING "${arg}" ${from} -1 new)
+    file(READ ${path} text)
+    string(REPLACE "${old}" "${new}" text "${text}")
+    file(WRITE ${path} "${text}")
+  elseif(spoil STREQUAL "field")
+    # Field 2 (the least count) of the first area line.
+    file(READ ${path} text)
+    string(REGEX MATCH "\n[A-Za-z][^ \n]* [^ \n]+ [^ \n]+" head "${text}")
+    string(REGEX REPLACE " [^ ]+$" " ${arg}" spoiled "${head}")
+    string(REPLACE "${head}" "${spoiled}" text "${text}")
+    file(WRITE ${path} "${text}")
+  endif()
+
+  execute_process(COMMAND ${DATACHECK} --strict --root ${WORK} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+  if(NOT rc EQUAL 1 OR NOT err MATCHES "${expected}")
+    message(FATAL_ERROR "${name} (${spoil}): datacheck --strict ended with ${rc}, expected \"${expected}\" in:\n${err}")
+  endif()
+  execute_process(COMMAND ${MAPGEN} --root ${WORK} --mode ${mode} --sweep 1-3
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE mapgenErr)
+  if(NOT rc EQUAL 1 OR mapgenErr MATCHES "Sanitizer|runtime error" OR NOT mapgenErr MATCHES "${expected}")
+    message(FATAL_ERROR "${name} (${spoil}): mapgen --mode ${mode} ended with ${rc}, expected \"${expected}\" "
+                        "alone in:\n${out}${mapgenErr}")
+  endif()
+  # The same entry: the FATAL text mapgen ends with is among datacheck's faults.
+  string(REGEX MATCH "FATAL ERROR: [^\n]*" entry "${mapgenErr}")
+  string(FIND "${err}" "${entry}" found)
+  if(entry STREQUAL "" OR found EQUAL -1)
+    message(FATAL_ERROR "${name} (${spoil}): mapgen's \"${entry}\" is not among datacheck's faults:\n${err}")
+  endif()
+  message(STATUS "${name} (${spoil}): refused by both")
+endforeach()
+file(REMOVE_RECURSE ${WORK})
