@@ -248,6 +248,7 @@ public:
     }
     ~RunScope() {
         --runDepth;
+        lastRunEffectsBegin = runDepth == 0 ? 0 : outer.size();
         if (runDepth == 0) return;
         outer.insert(outer.end(), appliedEffectTypes.begin(), appliedEffectTypes.end());
         appliedEffectTypes = std::move(outer);
