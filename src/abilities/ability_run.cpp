@@ -1,5 +1,7 @@
 #include "abilities/ability_run.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -112,10 +114,16 @@ bool objectsGone(const EffectObjects& o) {
 
 /// Draws one member of a weight group by WEIGHT; -1 when the weights sum below 1.
 int drawCandidate(const SpecialAbilityData& data, const std::vector<Candidate>& candidates) {
-    int sum = 0;
+    // Each WEIGHT may be as large as an int holds: the sum is taken in 64 bits, and a sum past
+    // what a float draw counts exactly is drawn as a fraction of it.
+    constexpr int64_t kExactDraw = int64_t{1} << 24;
+    int64_t sum = 0;
     for (const Candidate& c : candidates) sum += data.effects[c.index]->weight;
     if (sum < 1) return -1;
-    int r = randomGen.randInt(1, sum);
+    int64_t r = sum <= kExactDraw ? randomGen.randInt(1, static_cast<float>(sum))
+                                  : 1 + std::min<int64_t>(static_cast<int64_t>(static_cast<double>(
+                                                              randomGen.randFloat(0, 1)) * static_cast<double>(sum)),
+                                                          sum - 1);
     for (size_t k = 0; k < candidates.size(); ++k) {
         r -= data.effects[candidates[k].index]->weight;
         if (r <= 0) return static_cast<int>(k);
@@ -248,6 +256,7 @@ public:
     }
     ~RunScope() {
         --runDepth;
+        lastRunEffectsBegin = runDepth == 0 ? 0 : outer.size();
         if (runDepth == 0) return;
         outer.insert(outer.end(), appliedEffectTypes.begin(), appliedEffectTypes.end());
         appliedEffectTypes = std::move(outer);

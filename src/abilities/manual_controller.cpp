@@ -190,6 +190,12 @@ bool ManualUse::select() {
             continue;
         if (lines_.size() < kWindowLines) lines_.push_back(c);
     }
+    if (lines_.empty() && !candidates_.empty()) {
+        // Every candidate is one that shows only while its conditions hold. Filtered from the
+        // last to the first, the first stays: the player can read why it cannot be used.
+        logError("Found no selectable SA", "showAbilities");
+        lines_.push_back(candidates_.front());
+    }
     if (lines_.empty()) {
         stage_ = Stage::DONE;
         return false;
@@ -306,10 +312,11 @@ void ManualUse::apply(const std::vector<Pos3D>& targets, Handle<Item> item, bool
 void ManualUse::afterUse(bool announce) {
     if (announce) {
         saTriggerContext.SA_NAME = chosen_.data->tag;
+        const std::string name = chosen_.data->name;
         for (int type : {SA_TRIGGER_ENT_CASTED, SA_TRIGGER_ENT_USED}) {
             Entity* unit = user_.get();
             if (!unit) break;
-            triggerAbilities(type, unit, nullptr, nullptr, nullptr, nullptr, nullptr,
+            triggerAbilities(type, unit, nullptr, nullptr, nullptr, nullptr, &name,
                              unit->getSpecialAbilities(), unit, nullptr, nullptr, nullptr);
         }
     }
@@ -399,7 +406,8 @@ int ManualUse::aimDestination(const Pos3D& cell) {
     if (stage_ != Stage::AIMING_DESTINATION || !unit || !controlled(*chosen_.data)) return code_ = -2;
     const SpecialAbilityData& a = *chosen_.data;
     const SpecialAbilityEffect& effect = *a.effects.front();
-    code_ = checkSaTargetValidity1(cell.x, cell.y, cell.z, user_, a.VIS);
+    // The destination is the effect's to see: a reflex ability has no sight rule of its own.
+    code_ = checkSaTargetValidity1(cell.x, cell.y, cell.z, user_, effect.visibility);
     if (code_ != -1) return code_;
     const Cell* source = cellAt(target_);
     switch (saTargetKindOf(a.triggerType)) {
@@ -560,6 +568,8 @@ void ManualUse::useMedikit() {
     record->actor = user_;
     record->messageText = chosen_.text;
     list.push_back(std::move(record));
+    // The opening's message names the kit in use, not one an earlier use left behind.
+    saTarget.mediKit = itemInUse_;
     // A run of its own starts the list afresh; one nested in another run appends to it.
     const size_t before = abilityRunDepth() > 0 ? appliedEffectTypes.size() : 0;
     checkTriggers(list, SA_TRIGGER_USE_MEDKIT, patient_, Handle<Prop>(), Handle<Item>(), nullptr, 0);

@@ -152,14 +152,15 @@ void Battle::applyAreaAbilities(SpecialAbilities& holder, Handle<Entity> unit, H
         Pos3D lo, hi;
         cellMap.clipBox(centre, area.radius, area.radius, area.verticalRadius, lo, hi);
         std::vector<Pos3D> targets;
+        // Without a radius there is no area sight rule: the holder's own cell is the target.
+        const bool sightTest = unit.get() != nullptr && area.radius != 0;
         for (int x = lo.x; x <= hi.x; ++x)
             for (int y = lo.y; y <= hi.y; ++y)
                 for (int z = lo.z; z <= hi.z; ++z) {
                     if (areaMarks.at(x, y, z) != stamp) continue;
                     const Pos3D cell(x, y, z);
                     if (battleHooks.isAreaTarget &&
-                        battleHooks.isAreaTarget(cell, *ability->data, unit.get(), area.visibility,
-                                                 unit.get() != nullptr))
+                        battleHooks.isAreaTarget(cell, *ability->data, unit.get(), area.visibility, sightTest))
                         targets.push_back(cell);
                 }
         if (battleHooks.applyAreaAbility)
@@ -189,6 +190,8 @@ bool Battle::applyItemTriggers() {
     return workThrough(itemWorkList, *this, [this](Item& item) {
         SpecialAbilities* holder = item.getSpecialAbilities();
         if (!holder) return false;
+        // I_SLOT names where this item is, not where the item handled before it was.
+        item.getLocationName();
         applyAreaAbilities(*holder, Handle<Entity>(), Handle<Prop>(), item.getHandle());
         return true;
     });

@@ -6,6 +6,7 @@
 // Access has no bounds test: callers test inBounds or clip first. A grid of owned pointers is
 // a grid of std::unique_ptr and cannot be copied.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <istream>
@@ -260,11 +261,15 @@ public:
     int getSizeZ() const { return sizeZ; }
     Pos3D getMaxPos() const { return Pos3D(sizeX - 1, sizeY - 1, sizeZ - 1); }
 
-    /// The box of radii around centre, cut to the grid.
+    /// The box of radii around centre, cut to the grid. Worked in 64 bits: a radius from data may
+    /// be as large as an int holds.
     void clipBox(const Pos3D& c, int rx, int ry, int rz, Pos3D& min, Pos3D& max) const {
-        min.set(c.x - rx < 0 ? 0 : c.x - rx, c.y - ry < 0 ? 0 : c.y - ry, c.z - rz < 0 ? 0 : c.z - rz);
-        max.set(c.x + rx > sizeX - 1 ? sizeX - 1 : c.x + rx, c.y + ry > sizeY - 1 ? sizeY - 1 : c.y + ry,
-                c.z + rz > sizeZ - 1 ? sizeZ - 1 : c.z + rz);
+        auto low = [](int centre, int r) { return static_cast<int>(std::max<int64_t>(int64_t{centre} - r, 0)); };
+        auto high = [](int centre, int r, int size) {
+            return static_cast<int>(std::min<int64_t>(int64_t{centre} + r, int64_t{size} - 1));
+        };
+        min.set(low(c.x, rx), low(c.y, ry), low(c.z, rz));
+        max.set(high(c.x, rx, sizeX), high(c.y, ry, sizeY), high(c.z, rz, sizeZ));
     }
     void clipBox(const Pos3D& c, int r, Pos3D& min, Pos3D& max) const { clipBox(c, r, r, r, min, max); }
     Cube clipBox(const Pos3D& c, int rx, int ry, int rz) const {

@@ -138,7 +138,8 @@ bool FloatRange::parse(const std::string& text) {
 }
 
 int FloatRange::random() const {
-    return static_cast<int>(randomGen.randFloat(min, max));
+    // The bounds are whole numbers: each of them is drawn like every value between them.
+    return randomGen.randInt(min, max);
 }
 
 const Pos3D facingVectors[kFacingCount] = {{0, -1, 0}, {1, -1, 0}, {1, 0, 0},   {1, 1, 0}, {0, 1, 0},

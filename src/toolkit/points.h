@@ -135,7 +135,7 @@ struct IntRange {
     int random() const;
 };
 
-/// Whole-number bounds read as IntRange's; draws a float and truncates it.
+/// Whole-number bounds read as IntRange's, kept as floats; draws a whole number, both ends included.
 struct FloatRange {
     float min, max;
 

@@ -49,9 +49,10 @@ bool runDeathList(TriggeredAbilityList* list, int type, Entity* target) {
     return battleHooks.checkTriggers(*list, type, target, nullptr, nullptr, nullptr);
 }
 
+/// Whether the run just ended exploded: a death inside another run must not count the
+/// enclosing runs' explosions.
 bool explodeApplied() {
-    return std::find(appliedEffectTypes.begin(), appliedEffectTypes.end(), SA_EFFECT_EXPLODE) !=
-           appliedEffectTypes.end();
+    return lastRunApplied(SA_EFFECT_EXPLODE);
 }
 
 /// The scenario's trait scores of a group (DYNAMIC_DEATH, DYNAMIC_KILLED) for the unit.

@@ -275,9 +275,10 @@ void SEntityShoot::fireOne(Entity& unit, bool last) {
         if (Item* clip = gun.getAmmo().get(); clip && clip->getSpecialAbilities())
             collectAbilities(kProjectileTriggers, &unit, &clip->getData()->name, clip->getSpecialAbilities(),
                              *abilities);
-    std::vector<int> types = kProjectileTriggers;
-    if (melee) types.insert(types.end(), kMeleeTriggers.begin(), kMeleeTriggers.end());
-    collectAbilities(types, &unit, &gunData.name, gun.getSpecialAbilities(), *abilities);
+    // A blow carries the weapon's melee abilities only: its projectile ones would count uses and
+    // consume held items on every blow.
+    collectAbilities(melee ? kMeleeTriggers : kProjectileTriggers, &unit, &gunData.name, gun.getSpecialAbilities(),
+                     *abilities);
 
     const ItemData* shot = melee ? &gunData : firedData(gun);
     // Spending the round may use the weapon up: it is not touched again below.

@@ -119,14 +119,17 @@ void SpecialAbility::stampCreated() {
 void SpecialAbility::markUsed(Handle<Entity> user) {
     ++useCount;
     lastUsedRound = currentBattleRound();
-    if (!data || !battleHooks.abilityConsumeCount || !battleHooks.abilityConsumes) return;
-    const int count = battleHooks.abilityConsumeCount(*data);
+    // A consumed item may be the holder of this instance: once it is destroyed, nothing of
+    // `this` may be read again, so the loop works from a copy of the definition.
+    const SpecialAbilityData* const definition = data;
+    if (!definition || !battleHooks.abilityConsumeCount || !battleHooks.abilityConsumes) return;
+    const int count = battleHooks.abilityConsumeCount(*definition);
     for (int k = 0; k < count; ++k) {
         // The user is asked again for every condition: destroying an item may change the unit.
         for (int hand : {1, 2}) {
             const Entity* unit = user.get();
             Item* item = unit ? unit->getHeldItem(hand).get() : nullptr;
-            if (item && battleHooks.abilityConsumes(*data, k, item->getName())) {
+            if (item && battleHooks.abilityConsumes(*definition, k, item->getName())) {
                 item->destroy();
                 break;
             }

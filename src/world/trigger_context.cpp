@@ -1,12 +1,21 @@
 #include "world/trigger_context.h"
 
+#include <algorithm>
+
 #include "toolkit/savestream.h"
 #include "world/special_abilities.h"
 
 SaTriggerContext saTriggerContext;
 TriggeredAbilityList saPendingMutations;
 std::vector<int> appliedEffectTypes;
+size_t lastRunEffectsBegin = 0;
 SaTarget saTarget;
+
+bool lastRunApplied(int effectType) {
+    const size_t begin = std::min(lastRunEffectsBegin, appliedEffectTypes.size());
+    return std::find(appliedEffectTypes.begin() + static_cast<std::ptrdiff_t>(begin), appliedEffectTypes.end(),
+                     effectType) != appliedEffectTypes.end();
+}
 
 void clearSaTargetBodyPart() {
     saTarget.bodyPart = nullptr;

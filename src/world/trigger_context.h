@@ -41,6 +41,11 @@ bool readPendingMutations(std::istream& in);
 
 /// The saEffectTypes the last ability run applied, one entry per applied effect.
 extern std::vector<int> appliedEffectTypes;
+/// Where the entries of the run that ended last begin in appliedEffectTypes: a run nested in
+/// another leaves the enclosing runs' entries in front of its own.
+extern size_t lastRunEffectsBegin;
+/// Whether the run that ended last applied an effect of the type.
+bool lastRunApplied(int effectType);
 
 /// Event values read by the special conditions. Each field keeps the last value written to
 /// it until the next event writes it again.

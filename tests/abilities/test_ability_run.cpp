@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <set>
+
 #include "abilities/ability_tables.h"
 #include "run_fixture.h"
 #include "toolkit/random.h"
@@ -164,6 +167,25 @@ TEST_F(RunTest, WeightGroupsCountOnceAndWeightsBelowOneChooseNothing) {
         else
             EXPECT_THAT(ranTypes(), ElementsAre(SA_EFFECT_FLUFF_ITEM));
     }
+}
+
+// Two weights as large as an int holds overflowed their 32-bit sum (seen by the sanitizer
+// build), and the draw picked no member or a wrong one.
+TEST_F(RunTest, TheLargestWeightsStillDrawEachMember) {
+    record(SA_EFFECT_FLUFF);
+    record(SA_EFFECT_FLUFF_ENT);
+    const int huge = std::numeric_limits<int>::max();
+    SpecialAbilityData* a = define("Heavy", SA_TRIGGER_MOVE);
+    addEffect(a, SA_EFFECT_FLUFF, SA_CONTINGENCY_NONE, huge);
+    addEffect(a, SA_EFFECT_FLUFF_ENT, SA_CONTINGENCY_NONE, huge);
+    std::set<int> drawn;
+    for (int i = 0; i < 64; ++i) {
+        ran.clear();
+        EXPECT_TRUE(runOnAlice({a}));
+        ASSERT_EQ(ran.size(), 1u);
+        drawn.insert(ran[0].type);
+    }
+    EXPECT_EQ(drawn, (std::set<int>{SA_EFFECT_FLUFF, SA_EFFECT_FLUFF_ENT}));
 }
 
 TEST_F(RunTest, ARunStopsOnceItsEntityIsGoneAndReportsWhatItPerformed) {

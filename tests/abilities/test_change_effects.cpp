@@ -492,6 +492,29 @@ TEST_F(MutationTest, WornArmourByInventoryHandling) {
     }
 }
 
+// Clearing room for a mutation removed every unit in the new box, the mutating unit too: it
+// vanished and nothing took its place.
+TEST_F(MutationTest, ClearingRoomForAMutationSparesTheMutatingUnit) {
+    // A unit at (0, 3, 1) growing two cells across; every box it may take holds another unit,
+    // and the nearest holds the unit itself too.
+    EntityData* giant = entity("Giant", "Giant", race("Giant", 2, 9, 0, {}));
+    ability_->effects[0]->entity = giant;
+    ability_->effects[0]->constricted = SA_CONSTRICTED_CLEAR;
+    const Handle<Entity> beside = unitHolding("Beside", {}, Pos3D(1, 3, 1));
+    const Handle<Entity> away = unitHolding("Away", {}, Pos3D(0, 1, 1));
+    const Handle<Entity> subject = unitHolding("Small", {}, Pos3D(0, 3, 1));
+    EXPECT_TRUE(run({subject, {}, {}, nullptr}, Handle<Entity>()));
+    EXPECT_EQ(subject.get(), nullptr) << "replaced";
+    EXPECT_EQ(beside.get(), nullptr) << "cleared away";
+    EXPECT_NE(away.get(), nullptr) << "outside the box";
+    int giants = 0;
+    for (int x = 0; x < cellMap.getSizeX(); ++x)
+        for (int y = 0; y < cellMap.getSizeY(); ++y)
+            for (int z = 0; z < cellMap.getSizeZ(); ++z)
+                if (const Entity* e = cellMap.at(x, y, z)->getEntity().get(); e && e->getData() == giant) ++giants;
+    EXPECT_EQ(giants, 4) << "the giant stands on its four cells";
+}
+
 TEST_F(MutationTest, GrowingBesideAWallBreaksItOrFails) {
     // A unit at (0, 3, 1) growing two cells across has room only with the walls east of it.
     CellData& brick = addTestCellType("Brick", 'b', false, map_->stone);

@@ -346,4 +346,28 @@ TEST_F(EventAuditTest, AMeleeAttackRaisesTheAttackersTheWeaponsAndTheTargetsEven
     });
 }
 
+// A blow also collected the weapon's projectile abilities: each counted a use (and consumed held
+// items) on every melee attack, though no projectile flew.
+TEST_F(EventAuditTest, AMeleeAttackCollectsTheWeaponsMeleeAbilitiesOnly) {
+    ItemData* knife = item("Knife", ITEM_WE, -1);
+    knife->accuracy = {50, 0, 0, 0};
+    knife->tuCost = {10, 0, 0, 0};
+    knife->meleeDamageType = DAMAGE_SP;
+    Item& k = newItem(knife);
+    WorldTestAccess::carry(*alice.get(), k, body_.rightHand);
+    alice->setAttribCurrent(ATTRIB_TU, 100);
+    alice->setAttribCurrent(ATTRIB_ME, 0);  // a miss: collected all the same
+    for (int t : {SA_TRIGGER_MELEE_HIT_ENT, SA_TRIGGER_PROJ_HIT_ENT}) k.addGrantedAbility(recorded(t), true);
+    battle().addState(std::make_unique<SEntityShoot>(alice, k.getHandle(), ATTACK_MODE_MELEE, Pos3D(2, 1, 0),
+                                                     Pos3D(4, 4, 4), std::vector<Cube>{}, 0, nullptr, 3));
+    for (int updates = 0; battle().getStateCount() > 0 && updates < 50; ++updates) {
+        battle().runStates();
+        hooks.releaseParticles();
+    }
+    const auto& held = k.getSpecialAbilities()->getAbilities();
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_EQ(held[0]->useCount, 1) << "the melee ability goes with the blow";
+    EXPECT_EQ(held[1]->useCount, 0) << "the projectile ability stays behind";
+}
+
 }  // namespace

@@ -108,6 +108,32 @@ TEST_F(HarmEffectTest, KillLeavesACorpseAndRunsDeathTriggersDestroyLeavesNothing
     }
 }
 
+// A unit killed by a run that had exploded something else before was blown apart: its death
+// read the enclosing run's EXPLODE as its own and left no body.
+TEST_F(HarmEffectTest, AKillAfterAnUnrelatedExplosionInTheSameRunLeavesABody) {
+    SpecialAbilityData* lastWords = define("LastWords", SA_TRIGGER_DEATH);
+    addEffect(lastWords, SA_EFFECT_FLUFF);
+    record(SA_EFFECT_FLUFF);
+    record(SA_EFFECT_EXPLODE);
+    const struct {
+        const char* name;
+        bool deathExplodes;
+        size_t bodies;
+    } rows[] = {{"the death only speaks", false, 1}, {"the death explodes itself", true, 0}};
+    int x = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.deathExplodes) addEffect(lastWords, SA_EFFECT_EXPLODE);
+        const Pos3D at(x++, 5, 0);
+        const Handle<Entity> victim = unitHolding("Victim", {lastWords}, at);
+        effect(SA_EFFECT_EXPLODE);
+        addEffect(ability_, SA_EFFECT_KILL_ENT).damageType = DAMAGE_AP;
+        EXPECT_TRUE(run({victim, {}, {}, nullptr}));
+        EXPECT_EQ(victim.get(), nullptr);
+        EXPECT_EQ(cellMap.at(at)->getItems().size(), row.bodies);
+    }
+}
+
 TEST_F(HarmEffectTest, DestroyPropLeavesRubbleUnlessTold) {
     for (const bool noRubble : {false, true}) {
         SCOPED_TRACE(noRubble);

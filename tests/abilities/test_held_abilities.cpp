@@ -223,6 +223,25 @@ TEST_F(HeldAbilityTest, EdgeCases) {
     EXPECT_TRUE(entriesAt(LOG_ERROR).empty());
 }
 
+// A use that consumed the item holding the ability went on reading the freed instance for the
+// next condition (seen by the sanitizer build).
+TEST_F(HeldAbilityTest, ConsumingTheHolderOfTheAbilityLeavesTheOtherConditionsWorking) {
+    SpecialAbilityData* quaff = define("Quaff", SA_TRIGGER_USE_ON_ENT);
+    for (const char* consumed : {"Potion", "Salt"})
+        quaff->triggerConditions.push_back({SA_CONDITION_E_HELD_ITEM_CONSUME, "", COMPARISON_EQUAL, consumed});
+    Entity& drinker = unitHolding({});
+    ItemData* potionKind = item("Potion", ITEM_GE);
+    potionKind->specialAbilities = {quaff};
+    Item& potion = newItem(potionKind);
+    WorldTestAccess::carry(drinker, potion, body.rightHand);
+    const Handle<Item> held = potion.getHandle();
+    const Handle<Item> salt = carried(drinker, "Salt", body.leftHand).getHandle();
+    potion.getSpecialAbilities()->getAbilities()[0]->markUsed(drinker.getHandle());
+    EXPECT_EQ(held.get(), nullptr);
+    EXPECT_EQ(salt.get(), nullptr) << "the second condition still consumes its item";
+    EXPECT_TRUE(entriesAt(LOG_ERROR).empty());
+}
+
 // ---- Saved forms.
 
 TEST_F(HeldAbilityTest, RandomListsSaveLoadSaveIdentically) {

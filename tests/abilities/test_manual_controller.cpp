@@ -34,6 +34,20 @@ protected:
         return a;
     }
 
+    /// A controlled teleport of the user cast as a reflex, as the loader accepts it: no trigger
+    /// range or sight; the effect's own sight rule for the destination.
+    static SpecialAbilityData* blinkAbility(SpecialAbilityEffect*& jump) {
+        SpecialAbilityData* blink = usable("Blink", SA_TRIGGER_CAST_ON_ENT);
+        blink->VIS = SA_VIS_COUNT;
+        blink->RANGE = IntRange(0, 0);
+        jump = &addEffect(blink, SA_EFFECT_TELEPORT_ENT);
+        jump->controlled = true;
+        jump->visibility = SA_VIS_ANY;
+        jump->range = IntRange(1, 2);
+        jump->noVertical = true;
+        return blink;
+    }
+
     static void neverPasses(SpecialAbilityData* a) {
         addCondition(a->triggerConditions, a->triggerGroupEnds,
                      SpecialAbilityCondition{SA_CONDITION_RANDOM, "", COMPARISON_GREATER, "100"});
@@ -196,6 +210,26 @@ TEST_F(ControllerTest, TheSelectDataDecidesBetweenAChoiceAtOnceAndTheWindow) {
     EXPECT_EQ(use.message().index, 20);
 }
 
+// When every offered ability showed only while its failing conditions held, nothing happened
+// and nothing was said: the window's rule of keeping the one left was never reached.
+TEST_F(ControllerTest, OfferedAbilitiesAllHiddenByTheirConditionsKeepTheOneLeft) {
+    std::vector<SpecialAbilityData*> offered;
+    for (const char* tag : {"First", "Second"}) {
+        offered.push_back(
+            usable(tag, SA_TRIGGER_CAST_ON_ENT, SA_METHOD_REFLEX, SA_SELECTABLE_WHILE_CONDITIONS_PASS));
+        neverPasses(offered.back());
+    }
+    giveAbilities(alice, offered);
+    EXPECT_TRUE(use.offer(alice, Handle<Item>()));
+    EXPECT_EQ(use.window(), ManualUse::Window::ABILITIES);
+    ASSERT_EQ(use.lines().size(), 1u);
+    // Filtered from the last to the first, the first offered is the one left.
+    EXPECT_EQ(use.lines()[0].data->tag, "First");
+    EXPECT_EQ(lastEntry(), "Found no selectable SA | showAbilities");
+    EXPECT_FALSE(use.pick(0));
+    EXPECT_EQ(use.message().index, 20);
+}
+
 TEST_F(ControllerTest, AReflexUseOnItsCellsChargesEachCellAndAManualAreaChargesOnce) {
     SpecialAbilityData* stomp = usable("Stomp", SA_TRIGGER_CAST_ON_CELL);
     stomp->TU_TYPE = SA_USE_TIME_ABSOLUTE;
@@ -293,8 +327,11 @@ TEST_F(ControllerTest, AUseAnnouncesItselfThenAppliesItsLimits) {
         a->AOE_SHAPE = AOE_SHAPE_SQUARE;
         a->AOE_VIS = SA_VIS_ANY;
         if (c.teleport) {
+            a->VIS = SA_VIS_COUNT;
+            a->RANGE = IntRange(0, 0);
             SpecialAbilityEffect& jump = addEffect(a, SA_EFFECT_TELEPORT_ENT);
             jump.controlled = true;
+            jump.visibility = SA_VIS_ANY;
             jump.range = IntRange(1, 2);
         } else {
             addEffect(a, SA_EFFECT_FLUFF_ENT);
@@ -311,6 +348,26 @@ TEST_F(ControllerTest, AUseAnnouncesItselfThenAppliesItsLimits) {
         EXPECT_EQ(use.stage(), ManualUse::Stage::DONE);
         alice->takeSpecialAbilities().reset();
     }
+}
+
+// ENT_CASTED and ENT_USED were raised without a text, so their effects named nothing.
+TEST_F(ControllerTest, TheUseEventsCarryTheAbilitysName) {
+    SpecialAbilityData* casted = define("Casted", SA_TRIGGER_ENT_CASTED);
+    addEffect(casted, SA_EFFECT_FLUFF);
+    SpecialAbilityData* used = define("Used", SA_TRIGGER_ENT_USED);
+    addEffect(used, SA_EFFECT_FLUFF_ACTOR);
+    record(SA_EFFECT_FLUFF);
+    record(SA_EFFECT_FLUFF_ACTOR);
+    SpecialAbilityData* bolt = usable("SA_BOLT", SA_TRIGGER_CAST_ON_ENT, SA_METHOD_MANUAL);
+    bolt->name = "Bolt of Light";
+    addEffect(bolt, SA_EFFECT_FLUFF_ENT);
+    giveAbilities(alice, {bolt, casted, used});
+    ASSERT_TRUE(use.offer(alice, Handle<Item>()));
+    EXPECT_EQ(use.aim(Pos3D(2, 1, 0)), -1);
+    EXPECT_TRUE(use.confirm());
+    ASSERT_EQ(ranTypes(), (std::vector<int>{SA_EFFECT_FLUFF, SA_EFFECT_FLUFF_ACTOR}));
+    for (const RanEffect& r : ran) EXPECT_EQ(r.messageText, "Bolt of Light");
+    EXPECT_EQ(saTriggerContext.SA_NAME, "SA_BOLT");
 }
 
 // The use limits were applied to the used instance after its effects had deleted it with its
@@ -398,6 +455,25 @@ TEST_F(ControllerTest, ManipulatingTheScenariosSuccessPropWinsTheMission) {
     scenarioSuccessRequest = false;
 }
 
+// Opening a medi-kit left saTarget.mediKit as an earlier use had set it, so the opening's message
+// named another kit or none.
+TEST_F(ControllerTest, OpeningAMedikitNamesTheKitInUse) {
+    SpecialAbilityData* open = usable("Open", SA_TRIGGER_USE_MEDKIT);
+    addEffect(open, SA_EFFECT_OPEN_MEDKIT);
+    std::vector<Handle<Item>> named;
+    record(SA_EFFECT_OPEN_MEDKIT, EffectOutcome::PERFORMED, [&](EffectRun&) { named.push_back(saTarget.mediKit); });
+    Item& first = holdItem(alice, "Field Kit", body_.rightHand);
+    Item& second = holdItem(alice, "Surgeon Kit", body_.leftHand);
+    giveAbilities(first, {open});
+    giveAbilities(second, {open});
+    saTarget.mediKit = Handle<Item>();
+    for (Item* kit : {&first, &second}) {
+        EXPECT_TRUE(use.offer(alice, kit->getHandle())) << kit->getName();
+        EXPECT_EQ(use.window(), ManualUse::Window::MEDKIT);
+    }
+    EXPECT_EQ(named, (std::vector<Handle<Item>>{first.getHandle(), second.getHandle()}));
+}
+
 TEST_F(ControllerTest, AMedikitOpensForThePatientInFrontAndItsFunctionsAreCharged) {
     Item& kit = holdItem(alice, "Medikit", body_.rightHand);
     SpecialAbilityData* open = usable("Open", SA_TRIGGER_USE_MEDKIT);
@@ -464,11 +540,9 @@ TEST_F(ControllerTest, MedikitOpensAfterAnEarlierRunLeftItsTypes) {
 }
 
 TEST_F(ControllerTest, AControlledTeleportAimsAtItsDestinationThenMoves) {
-    SpecialAbilityData* blink = usable("Blink", SA_TRIGGER_CAST_ON_ENT);
-    SpecialAbilityEffect& jump = addEffect(blink, SA_EFFECT_TELEPORT_ENT);
-    jump.controlled = true;
-    jump.range = IntRange(1, 2);
-    jump.noVertical = true;
+    SpecialAbilityEffect* jumpEffect = nullptr;
+    SpecialAbilityData* blink = blinkAbility(jumpEffect);
+    SpecialAbilityEffect& jump = *jumpEffect;
     Pos3D arrived(-1, -1, -1);
     record(SA_EFFECT_TELEPORT_ENT, EffectOutcome::PERFORMED, [&](EffectRun& run) {
         EXPECT_EQ(run.objects.entity, alice);
@@ -506,6 +580,8 @@ TEST_F(ControllerTest, AControlledTeleportAimsAtItsDestinationThenMoves) {
 
     // Aimed by hand: the target first, then the destination.
     blink->METHOD = SA_METHOD_MANUAL;
+    blink->VIS = SA_VIS_ANY;
+    blink->RANGE = IntRange(0, 9);
     jump.range = IntRange(1, 9);
     EXPECT_TRUE(use.offer(alice, Handle<Item>()));
     EXPECT_EQ(use.aim(Pos3D(2, 1, 0)), -1);
@@ -518,6 +594,32 @@ TEST_F(ControllerTest, AControlledTeleportAimsAtItsDestinationThenMoves) {
     });
     EXPECT_TRUE(use.confirm());
     EXPECT_EQ(arrived, Pos3D(3, 2, 0));
+}
+
+// The destination was tested with the trigger's sight rule, which a reflex ability cannot have:
+// every aim logged an ERROR and took every cell as seen.
+TEST_F(ControllerTest, AControlledTeleportTestsItsDestinationWithTheEffectsSight) {
+    SpecialAbilityEffect* jump = nullptr;
+    giveAbilities(alice, {blinkAbility(jump)});
+    jump->range = IntRange(1, 9);
+    Matrix3D<int32_t>& fov = WorldTestAccess::fov(*alice.get());
+    fov.create(cellMap.getSizeX(), cellMap.getSizeY(), cellMap.getSizeZ());
+    fov.clear();
+    fov.at(Pos3D(3, 1, 0)) = WorldTestAccess::fovStamp(*alice.get());
+    const struct {
+        int visibility;
+        Pos3D cell;
+        int expected;
+    } rows[] = {{SA_VIS_ANY, {3, 2, 0}, -1}, {SA_VIS_ENT_FOV, {3, 2, 0}, 95}, {SA_VIS_ENT_FOV, {3, 1, 0}, -1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << saTargetVisibilityTypeNames[row.visibility] << " " << row.cell.x
+                                          << row.cell.y << row.cell.z);
+        jump->visibility = row.visibility;
+        ASSERT_TRUE(use.offer(alice, Handle<Item>()));
+        ASSERT_EQ(use.stage(), ManualUse::Stage::AIMING_DESTINATION);
+        EXPECT_EQ(use.aimDestination(row.cell), row.expected);
+    }
+    EXPECT_THAT(entriesAt(LOG_ERROR), IsEmpty());
 }
 
 }  // namespace

@@ -339,6 +339,21 @@ TEST_F(ManualUseTest, AnAuraAfterItsHolderMovedActsWhereTheHolderIsNow) {
     EXPECT_THAT(at, ElementsAre(Pos3D(1, 0, 0), Pos3D(3, 0, 0)));
 }
 
+// A unit's area ability without a radius, which has no area sight rule, was asked the sight test
+// all the same: an ERROR every turn, and every cell taken as seen.
+TEST_F(ManualUseTest, AUnitsAreaAbilityWithoutARadiusAsksNoSightTest) {
+    SpecialAbilityData* glow = define("Glow", SA_TRIGGER_ENT_NEW_TURN_E);
+    ASSERT_EQ(glow->AOE_VIS, SA_VIS_COUNT) << "as the loader leaves it without a RADIUS";
+    addEffect(glow, SA_EFFECT_FLUFF_ENT);
+    track(SA_EFFECT_FLUFF_ENT);
+    const Handle<Entity> glower = unitHolding("Glower", {glow}, Pos3D(1, 0, 0));
+    battle().entityWorkList = {glower};
+    battle().triggerList = {SA_TRIGGER_ENT_NEW_TURN_E};
+    EXPECT_FALSE(game().applyEntityTriggers());
+    EXPECT_THAT(at, ElementsAre(Pos3D(1, 0, 0)));
+    EXPECT_THAT(entriesAt(LOG_ERROR), IsEmpty());
+}
+
 TEST_F(ManualUseTest, TheRoundPassPausesWhileBusyAndResumesWithTheNextProp) {
     SpecialAbilityData* a = aura("Hum", SA_TRIGGER_PROP_NEW_RND_C, 0);
     addEffect(a, SA_EFFECT_FLUFF_CELL);

@@ -60,6 +60,41 @@ protected:
     SpecialAbilityData* ability_ = nullptr;
 };
 
+// Taking one of two round abilities from a holder moved it to the end of the round list, so the
+// round order of props and items changed with every such effect.
+TEST_F(TellEffectTest, TakingAnAbilityLeavesAHolderThatKeepsARoundOneInItsPlace) {
+    SpecialAbilityData* pulse = define("Pulse", SA_TRIGGER_PROP_NEW_ROUND);
+    SpecialAbilityData* throb = define("Throb", SA_TRIGGER_PROP_NEW_ROUND);
+    SpecialAbilityData* hum = define("Hum", SA_TRIGGER_ITEM_NEW_ROUND);
+    SpecialAbilityData* buzz = define("Buzz", SA_TRIGGER_ITEM_NEW_ROUND);
+    PropData& barrel = addTestPropType("Barrel", 'B', map_->stone);
+    const std::vector<Handle<Prop>> props = {crateProp, WorldFactories::createProp(&barrel),
+                                             WorldFactories::createProp(&barrel)};
+    const std::vector<Handle<Item>> items = {rock->getHandle(), layItem("Gem", Pos3D(0, 0, 0)).getHandle(),
+                                             layItem("Coin", Pos3D(0, 0, 0)).getHandle()};
+    for (Handle<Prop> p : props) {
+        ASSERT_TRUE(grant(SA_EFFECT_GIVE_SA_PROP, pulse, true, {{}, p, {}, nullptr}));
+        ASSERT_TRUE(grant(SA_EFFECT_GIVE_SA_PROP, throb, true, {{}, p, {}, nullptr}));
+    }
+    for (Handle<Item> i : items) {
+        ASSERT_TRUE(grant(SA_EFFECT_GIVE_SA_ITEM, hum, true, {{}, {}, i, nullptr}));
+        ASSERT_TRUE(grant(SA_EFFECT_GIVE_SA_ITEM, buzz, true, {{}, {}, i, nullptr}));
+    }
+    ASSERT_EQ(battleScape->getSAProps(), props);
+    ASSERT_EQ(battleScape->getSAItems(), items);
+    EXPECT_TRUE(grant(SA_EFFECT_REMOVE_SA_PROP, pulse, true, {{}, props[0], {}, nullptr}));
+    EXPECT_TRUE(grant(SA_EFFECT_REMOVE_SA_ITEM, hum, true, {{}, {}, items[0], nullptr}));
+    EXPECT_EQ(battleScape->getSAProps(), props) << "one round ability is left";
+    EXPECT_EQ(battleScape->getSAItems(), items) << "one round ability is left";
+    EXPECT_TRUE(grant(SA_EFFECT_REMOVE_SA_PROP, throb, true, {{}, props[1], {}, nullptr}));
+    EXPECT_TRUE(grant(SA_EFFECT_REMOVE_SA_PROP, pulse, true, {{}, props[1], {}, nullptr}));
+    EXPECT_TRUE(grant(SA_EFFECT_REMOVE_SA_ITEM, buzz, false, {{}, {}, items[1], nullptr}));
+    EXPECT_TRUE(grant(SA_EFFECT_REMOVE_SA_ITEM, hum, false, {{}, {}, items[1], nullptr}));
+    EXPECT_EQ(battleScape->getSAProps(), (std::vector<Handle<Prop>>{props[0], props[2]})) << "the last went";
+    EXPECT_EQ(battleScape->getSAItems(), (std::vector<Handle<Item>>{items[0], items[2]})) << "the last went";
+    EXPECT_TRUE(entriesAt(LOG_ERROR).empty());
+}
+
 TEST_F(TellEffectTest, GrantingMissionEndSpecialAndScoreCases) {
     SpecialAbilityData* pulse = define("Pulse", SA_TRIGGER_PROP_NEW_ROUND);
     SpecialAbilityData* glow = define("Glow", SA_TRIGGER_PROJ_HIT_PROP);

@@ -16,6 +16,7 @@
 #include "world/item.h"
 #include "world/prop.h"
 #include "world/special_abilities.h"
+#include "world/trigger_context.h"
 
 namespace {
 
@@ -165,6 +166,27 @@ TEST_F(TurnWorkTest, AnExplosionAtARoundTriggerPausesTheRoundStartAndEveryPropRu
     EXPECT_NE(battle().phase, PHASE_ROUND_START);
     ASSERT_EQ(triggered.size(), 3u);
     for (const auto& [holder, count] : triggered) EXPECT_EQ(count, 1);
+}
+
+// The item area triggers read I_SLOT as the round trigger pass had left it: where the last item
+// handled there lay, not where their own item is.
+TEST_F(TurnWorkTest, EachItemsAreaTriggersSeeItsOwnLocation) {
+    Item& lying = newItem(item("Lying", ITEM_GE));
+    lying.moveToCell(Pos3D(4, 4, 0), ITEM_MOVE_PLACED, 0);
+    Item& packed = newItem(item("Packed", ITEM_GE));
+    WorldTestAccess::carry(*soldiers[0].get(), packed, slot("Pack"));
+    for (Item* it : {&lying, &packed}) it->setSpecialAbilities(std::make_unique<SpecialAbilities>());
+    battle().saItems = {lying.getHandle(), packed.getHandle()};
+    battleHooks.triggerAbilities = [](int, Entity*, Entity*, Prop*, Item*, const Pos3D*, const std::string*,
+                                      SpecialAbilities&, Entity*, Prop*, Item*, const Pos3D*) { return false; };
+    std::vector<std::string> seen;
+    battleHooks.collectAbilities = [&](SpecialAbilities&, const std::vector<int>&, Entity*, Entity*, Prop*,
+                                       Item* item, const Pos3D*, const std::string*, TriggeredAbilityList&) {
+        if (item) seen.push_back(item->getName() + " " + saTriggerContext.I_SLOT);
+    };
+    battle().roundStartStep = 3;
+    EXPECT_FALSE(game().runPhaseRoundStart());
+    EXPECT_THAT(seen, ::testing::ElementsAre("Packed INVENTORY", "Lying GROUND"));
 }
 
 TEST_F(TurnWorkTest, AUnitRemovedByItsOwnNewTurnAbilityIsSkippedCleanly) {

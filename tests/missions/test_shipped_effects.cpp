@@ -66,4 +66,18 @@ TEST_F(ShippedEffectsTest, AbilitiesUseTheirEffectFamilies) {
     EXPECT_GE(rain.item->projectileParticle, 0);
 }
 
+// The shipped syringe's ability was tagged without "Syringe" as the score spells it, so
+// "Syringes Tested" could never be reached.
+TEST_F(ShippedEffectsTest, TheShippedSyringesAbilityCountsAsATestedSyringe) {
+    const ItemData* syringe = nullptr;
+    for (const auto& it : itemCompendium)
+        if (it->tag == "Adrenal Syringe") syringe = it.get();
+    ASSERT_NE(syringe, nullptr);
+    ASSERT_FALSE(syringe->specialAbilities.empty());
+    for (const SpecialAbilityData* a : syringe->specialAbilities) {
+        EXPECT_NE(a->tag.find("Syringe"), std::string::npos) << a->tag;
+        for (int type : effectTypes(*a)) EXPECT_EQ(type, SA_EFFECT_MOD_ENT) << "the score counts MOD effects";
+    }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 
 #include "support/log_capture.h"
@@ -85,6 +86,22 @@ TEST(Grid, ClipBoxAndRect) {
     map.clipRect(Pos2D(8, 1), 3, 2, lo, hi);
     EXPECT_EQ(lo, Pos2D(5, 0));
     EXPECT_EQ(hi, Pos2D(9, 3));
+}
+
+// A radius from data as large as an int holds overflowed when added to the centre, and the box
+// came out empty or wrapped round.
+TEST(Grid, ClipBoxWithTheLargestRadiusIsTheWholeGrid) {
+    Matrix3D<int> map(10, 10, 4);
+    const int huge = std::numeric_limits<int>::max();
+    for (const Pos3D centre : {Pos3D(0, 0, 0), Pos3D(9, 9, 3), Pos3D(5, 2, 1)}) {
+        const Cube box = map.clipBox(centre, huge);
+        EXPECT_EQ(box.min, Pos3D(0, 0, 0)) << toString(centre);
+        EXPECT_EQ(box.max, Pos3D(9, 9, 3)) << toString(centre);
+    }
+    Pos3D lo, hi;
+    map.clipBox(Pos3D(5, 5, 1), huge, 1, huge, lo, hi);
+    EXPECT_EQ(lo, Pos3D(0, 4, 0));
+    EXPECT_EQ(hi, Pos3D(9, 6, 3));
 }
 
 TEST(Grid, RandomPosDrawsZThenYThenX) {

@@ -166,3 +166,20 @@ TEST(Ranges, RandomDrawsCoverTheirBounds) {
     IntRange reversed(6, 2);
     for (int i = 0; i < 50; ++i) EXPECT_TRUE(reversed.random() >= 2 && reversed.random() <= 6);
 }
+
+// A whole-number range drawn as a truncated float never gave its top: VALUE=2-3 always gave 2,
+// 12-18 gave 12 to 17.
+TEST(Ranges, AFloatRangeDrawsEveryWholeNumberFromItsBottomToItsTop) {
+    randomGen.seed(5);
+    const struct {
+        float min, max;
+    } rows[] = {{2, 3}, {12, 18}, {0, 1}, {7, 7}};
+    for (const auto& row : rows) {
+        const FloatRange f(row.min, row.max);
+        std::set<int> drawn;
+        for (int i = 0; i < 1000; ++i) drawn.insert(f.random());
+        std::set<int> all;
+        for (int v = static_cast<int>(row.min); v <= static_cast<int>(row.max); ++v) all.insert(v);
+        EXPECT_EQ(drawn, all) << row.min << "-" << row.max;
+    }
+}

@@ -58,13 +58,14 @@ int boxCost(const Box& box, const Entity* standAside) {
     return cost;
 }
 
-/// Crushes what blocks the box; with CLEAR also removes the units standing in it.
-void clearBox(const Box& box, bool removeUnits) {
+/// Crushes what blocks the box; with CLEAR also removes the units standing in it, but for the
+/// unit the room is made for (a mutating unit stands in its own new box).
+void clearBox(const Box& box, bool removeUnits, Handle<Entity> spared) {
     box.forEachCell([&](Cell& cell) {
         if (Prop* p = cell.getProp().get(); p && !p->isPassable()) p->crush(false, 0);
         if (!cell.isPassableWithProp()) cell.takeFireDamage(false);
         if (removeUnits)
-            if (Entity* there = cell.getEntity().get()) there->destroy();
+            if (Entity* there = cell.getEntity().get(); there && there->getHandle() != spared) there->destroy();
     });
 }
 
@@ -120,7 +121,7 @@ bool saFitEntity(const SpecialAbilityEffect& effect, Handle<Entity> entityHandle
                 }
                 return false;
             default:
-                clearBox(Box{origin, newSize, topLevel}, effect.constricted == SA_CONSTRICTED_CLEAR);
+                clearBox(Box{origin, newSize, topLevel}, effect.constricted == SA_CONSTRICTED_CLEAR, entityHandle);
         }
     }
     pos = origin;

@@ -3,6 +3,8 @@
 // and where the projectile starts and ends; the particle engine flies it and, on arrival,
 // deals its damage and runs the abilities it carries.
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,14 +45,17 @@ Pos3D targetCell(const EffectObjects& o) {
 /// One offset along an axis, 0 .. n, the nearer the likelier (weights n + 1 down to 1), with a
 /// random sign.
 int drawAxisOffset(int n) {
-    int r = randomGen.randInt(0, static_cast<float>((n + 1) * (n + 2) / 2 - 1));
+    // The weights sum to (n + 1)(n + 2) / 2, past 32 bits for a reach in the tens of thousands.
+    const int64_t reach = n;
+    int64_t r = randomGen.randInt(0, static_cast<float>((reach + 1) * (reach + 2) / 2 - 1));
     int k = 0;
-    for (int weight = n + 1; r >= weight && weight > 1; --weight, ++k) r -= weight;
+    for (int64_t weight = reach + 1; r >= weight && weight > 1; --weight, ++k) r -= weight;
     return randomGen.randInt(0, 1) == 1 ? -k : k;
 }
 
 bool rainOffsetFits(const Pos3D& t, int dx, int dy, int n) {
-    return distance2D(0, 0, dx, dy) <= n * n && cellMap.inBounds(Pos3D(t.x + dx, t.y + dy, t.z));
+    // On the map first: only then are the offsets small enough to square.
+    return cellMap.inBounds(Pos3D(t.x + dx, t.y + dy, t.z)) && distance2D(0, 0, dx, dy) <= int64_t{n} * n;
 }
 
 /// The horizontal offset of a missed rain projectile: never (0, 0), an offset along an axis
@@ -58,9 +63,15 @@ bool rainOffsetFits(const Pos3D& t, int dx, int dy, int n) {
 /// passes (a target at or beyond the map's edge with nothing in reach), which would draw for
 /// ever.
 bool drawRainOffset(const Pos3D& t, int n, int& dx, int& dy) {
+    // Only offsets that land on the map can fit: the search stays within it however far the reach.
     bool any = false;
-    for (int x = -n; x <= n && !any; ++x)
-        for (int y = -n; y <= n && !any; ++y) any = (x != 0 || y != 0) && rainOffsetFits(t, x, y, n);
+    const int64_t reach = n;
+    const int x0 = static_cast<int>(std::max<int64_t>(-reach, -t.x));
+    const int x1 = static_cast<int>(std::min<int64_t>(reach, int64_t{cellMap.getSizeX()} - 1 - t.x));
+    const int y0 = static_cast<int>(std::max<int64_t>(-reach, -t.y));
+    const int y1 = static_cast<int>(std::min<int64_t>(reach, int64_t{cellMap.getSizeY()} - 1 - t.y));
+    for (int x = x0; x <= x1 && !any; ++x)
+        for (int y = y0; y <= y1 && !any; ++y) any = (x != 0 || y != 0) && rainOffsetFits(t, x, y, n);
     if (!any) return false;
     for (;;) {
         dx = drawAxisOffset(n);

@@ -2,6 +2,7 @@
 // props and items, the fluff that only shows and tells, the end of the mission asked for, a
 // unit made to follow the actor in the Cataclysm mode, and a mission statistic counted.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +62,19 @@ void announceGrant(const SpecialAbilityEffect& e, const std::string& objectName,
     saPlaySound(e, at);
 }
 
+/// The place of the holder in a round list; the list's size when it is not there.
+template <typename T>
+size_t placeIn(const std::vector<Handle<T>>& list, Handle<T> holder) {
+    return static_cast<size_t>(std::find(list.begin(), list.end(), holder) - list.begin());
+}
+
+/// Puts the holder back at its old place in the round list (at the end when it had none).
+template <typename T>
+void returnTo(std::vector<Handle<T>>& list, Handle<T> holder, size_t place) {
+    if (std::find(list.begin(), list.end(), holder) != list.end()) return;
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(place, list.size())), holder);
+}
+
 bool hasPropRound(const Prop& prop) {
     const SpecialAbilities* held = prop.getSpecialAbilities();
     return held && held->hasPropRoundTrigger();
@@ -81,13 +95,17 @@ Outcome grantProp(EffectRun& run, bool give) {
         if (battleScape) battleScape->addSAProp(prop);
         return Outcome::PERFORMED;
     }
-    // The round list is left before the change, while the prop still has its round trigger,
-    // and joined again after it when a round trigger remains: a prop that loses its last one
-    // leaves the list.
+    // The round list is left before the change, while the prop still has its round trigger;
+    // a prop that keeps one goes back to its place, so the round order stays as it was.
     const bool wasListed = hasPropRound(*prop);
-    if (wasListed && battleScape) battleScape->checkRemoveSAProp(prop);
-    prop->removeSpecialAbilities(e.sa, e.firstOnly);
-    if (wasListed && battleScape) battleScape->addSAProp(prop);
+    if (wasListed && battleScape) {
+        const size_t place = placeIn(battleScape->saProps, prop->getHandle());
+        battleScape->checkRemoveSAProp(prop);
+        prop->removeSpecialAbilities(e.sa, e.firstOnly);
+        if (hasPropRound(*prop)) returnTo(battleScape->saProps, prop->getHandle(), place);
+    } else {
+        prop->removeSpecialAbilities(e.sa, e.firstOnly);
+    }
     return Outcome::PERFORMED;
 }
 
@@ -106,9 +124,14 @@ Outcome grantItems(EffectRun& run, bool give) {
             continue;
         }
         const bool wasListed = hasItemRound(*item);
-        if (wasListed && battleScape) battleScape->checkRemoveSAItem(item);
-        item->removeSpecialAbilities(e.sa, e.firstOnly);
-        if (wasListed && battleScape) battleScape->addSAItem(item);
+        if (wasListed && battleScape) {
+            const size_t place = placeIn(battleScape->saItems, h);
+            battleScape->checkRemoveSAItem(item);
+            item->removeSpecialAbilities(e.sa, e.firstOnly);
+            if (hasItemRound(*item)) returnTo(battleScape->saItems, h, place);
+        } else {
+            item->removeSpecialAbilities(e.sa, e.firstOnly);
+        }
     }
     return Outcome::PERFORMED;
 }

@@ -124,6 +124,13 @@ int Reader::readInt(const std::string& key, const std::string& value) const {
     return stringToInt(value);
 }
 
+void Reader::checkReach(const std::string& key, const std::string& value, int reach, int limit,
+                        const std::string& what) const {
+    if (reach > limit)
+        refuse(" specifies a value out of range for " + key + ": " + value + " (at most " + std::to_string(limit) +
+               ", " + what + ")");
+}
+
 int Reader::readEnum(const char* const* names, int count, const char* enumName, const std::string& value) const {
     int v = lookupEnum(names, count, value);
     if (v < 0) refuse(std::string(" specifies unknown ") + enumName + ": " + value);
@@ -349,12 +356,19 @@ void Reader::readTriggerData(const std::string& field) {
                 if ((value != "ADJ" && value != "ADJ_SELF" && !isRangeText(value, false)) ||
                     !parseSAValue(value, a.RANGE))
                     refuse(" trigger data syntax error for range: " + value);
+                checkReach(keyName, value, a.RANGE.max, kLargestMapSide, "the largest map side");
                 break;
-            case SA_TRIGGER_DATA_RADIUS: a.RADIUS = readInt(keyName, value); break;
+            case SA_TRIGGER_DATA_RADIUS:
+                a.RADIUS = readInt(keyName, value);
+                checkReach(keyName, value, a.RADIUS, kLargestMapSide, "the largest map side");
+                break;
             case SA_TRIGGER_DATA_VIS:
                 a.VIS = readEnum(saTargetVisibilityTypeNames, SA_VIS_COUNT, "saTargetVisibilityType", value);
                 break;
-            case SA_TRIGGER_DATA_V_RANGE: a.V_RANGE = readInt(keyName, value); break;
+            case SA_TRIGGER_DATA_V_RANGE:
+                a.V_RANGE = readInt(keyName, value);
+                checkReach(keyName, value, a.V_RANGE, kLargestMapSide, "the largest map side");
+                break;
             case SA_TRIGGER_DATA_SELF_OK: a.SELF_OK = readInt(keyName, value) != 0; break;
             case SA_TRIGGER_DATA_RELATION:
                 a.RELATION = readEnum(saFactionRelationTypeNames, SA_RELATION_COUNT, "saFactionRelationType", value);

@@ -244,12 +244,20 @@ void Reader::readEffectValue(SpecialAbilityEffect& e, int key, const std::string
             if (!isRangeText(value, false) || !parseSAExactValue(value, e.range))
                 refuse(" effect data syntax error for range: " + value);
             if (e.range.min < 1) refuse(" effect data RANGE min must be >= 1");
+            if (e.effectType == SA_EFFECT_SCANNER)
+                checkReach(keyName, value, e.range.max, kLargestScannerRange,
+                           "the scanner's window must fit the 60-cell map view");
+            else
+                checkReach(keyName, value, e.range.max, kLargestMapSide, "the largest map side");
             break;
         case SA_EFFECT_DATA_SCAN:
             e.scan = readEnum(saScanTypeNames, SA_SCAN_COUNT, "saScanType", value);
             if (e.scan == SA_SCAN_TRAIT) e.trait = traitOf();
             break;
-        case SA_EFFECT_DATA_V_RANGE: e.vRange = readInt(keyName, value); break;
+        case SA_EFFECT_DATA_V_RANGE:
+            e.vRange = readInt(keyName, value);
+            checkReach(keyName, value, e.vRange, kLargestMapSide, "the largest map side");
+            break;
         case SA_EFFECT_DATA_AOE_SHAPE:
             e.aoeShape = readEnum(aoeShapeTypeNames, AOE_SHAPE_COUNT, "aoeShapeType", value);
             break;

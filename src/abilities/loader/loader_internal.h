@@ -9,6 +9,12 @@
 
 namespace ability_loader {
 
+/// The largest map any game mode builds is 60 cells across: a range, radius or vertical range
+/// past it reaches nothing more, and the area and rain arithmetic on it could overflow.
+constexpr int kLargestMapSide = 60;
+/// A scanner's window is 2 x RANGE + 3 cells across and must fit the 60-cell map view.
+constexpr int kLargestScannerRange = (60 - 3) / 2;
+
 /// The reader's state between lines and the refusal helpers.
 class Reader {
 public:
@@ -40,6 +46,9 @@ private:
 
     /// A whole number in int range, or a refusal naming the key.
     int readInt(const std::string& key, const std::string& value) const;
+    /// Refuses a range or radius of the key past `limit`, saying why (`what` holds the limit).
+    void checkReach(const std::string& key, const std::string& value, int reach, int limit,
+                    const std::string& what) const;
     /// An enumeration value by its name table, or the "specifies unknown" refusal.
     int readEnum(const char* const* names, int count, const char* enumName, const std::string& value) const;
 
