@@ -184,6 +184,7 @@ void CMap::initInterface() {
     std::fill(std::begin(labelShown), std::end(labelShown), false);
     labelsExpireAt = 0;
     followerHighlightAt = 0;
+    abilityUse.reset();
     abilityCursor.x = -1;
     abilityArea.clear();
     abilitySecondStep = false;
@@ -199,6 +200,8 @@ void CMap::initInterface() {
 }
 
 void CMap::releaseInterface() {
+    // An ability being aimed belongs to this battle: it must not be carried into the next.
+    abilityUse.reset();
     if (!sideview_ && !ownParticles_) return;
     logInfo("Deinitializing map UI", "CMap::releaseInterface()");
     if (sideview_) {
