@@ -147,6 +147,12 @@ void CMap::close() {
 void CMap::closeWithRequest(int request) {
     pendingRequest = request;
     if (battleHooks.hideMapLabels) battleHooks.hideMapLabels(5);
+    if (isHidden()) {
+        // The mission brief is up and the view hidden: it has no closing to show, and its next
+        // update carries the request out.
+        state_ = kMapClosed;
+        return;
+    }
     close();
     if (hudConsole) hudConsole->close();
 }
@@ -265,7 +271,11 @@ void CMap::viewActiveActor() {
 }
 
 void CMap::update() {
-    if (isHidden()) return;
+    if (isHidden()) {
+        // A new game or a load asked for from the mission brief.
+        if (state_ == kMapClosed) carryOutRequest();
+        return;
+    }
     switch (state_) {
         case CONSOLE_OPENING:
         case CONSOLE_OPENING_2:
@@ -326,6 +336,8 @@ void CMap::carryOutRequest() {
             programExit(1);
             return;
         }
+        // Asked for from the mission brief, the new game opens on the brief as well.
+        if (briefConsole && !briefConsole->isHidden()) return;
         show();
         if (hudConsole) hudConsole->show();
         return;
