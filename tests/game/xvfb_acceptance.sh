@@ -286,11 +286,14 @@ keys() {
 }
 # The game reads its content through its own folder whatever the working folder: started from the
 # repository root (which holds no "data" or "core" folder of the game's) in the Cataclysm mode and
-# with the sample mod, it loads, shows the brief and, after Return, the map. Its log is written
-# where it starts, and taken away again.
+# with the sample mod, it loads, shows the brief and, after Return, the map. What it writes where
+# it starts (its log, the help history, a mission record) is taken away again.
 repo=$(cd "$here/../.." && pwd)
-[ -e "$repo/run.log" ] && fail "$repo/run.log exists: a start from the repository root would write over it"
-trap 'kill "$pid" 2>/dev/null || true; rm -f "$repo/run.log"; rm -rf "$work"' EXIT
+written=(run.log helphistory.bin records)
+for f in "${written[@]}"; do
+  [ -e "$repo/$f" ] && fail "$repo/$f exists: a start from the repository root would write over it"
+done
+trap 'kill "$pid" 2>/dev/null || true; (cd "$repo" && rm -rf "${written[@]}"); rm -rf "$work"' EXIT
 for mode in -cataclysm -mod:lighthouse; do
   echo "== started from the repository root: $mode"
   (cd "$repo" && exec "$work/vanguard" -noAudio -noHelp "$mode") &
@@ -314,6 +317,7 @@ for mode in -cataclysm -mod:lighthouse; do
   echo "  the map reached; exit code $status"
   [ "$status" -eq 0 ] || fail "$mode from the repository root: exit code $status"
   mv "$repo/run.log" "root${mode#-}.log"
+  (cd "$repo" && rm -rf "${written[@]}")
 done
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 
