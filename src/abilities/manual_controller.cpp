@@ -47,6 +47,22 @@ bool holdsType(const SpecialAbilities* list, int a, int b) {
     return list && (list->hasTriggerType(a) || list->hasTriggerType(b));
 }
 
+/// Puts the candidates in the order their holder lists its abilities (matched by tag; equal
+/// places keep the order they were collected in), instead of grouped by trigger type.
+void orderAsListed(std::vector<ManualUse::Candidate>& candidates, const SpecialAbilities* holder) {
+    if (!holder) return;
+    const auto& listed = holder->getAbilities();
+    auto place = [&listed](const ManualUse::Candidate& c) {
+        for (size_t i = 0; i < listed.size(); ++i)
+            if (listed[i] && listed[i]->data && c.data && listed[i]->data->tag == c.data->tag) return i;
+        return listed.size();
+    };
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [&place](const ManualUse::Candidate& a, const ManualUse::Candidate& b) {
+                         return place(a) < place(b);
+                     });
+}
+
 }  // namespace
 
 int saUseValidity(Handle<Entity> user, Handle<Item> itemInUse, const SpecialAbilityData& a, bool failed,
@@ -108,6 +124,7 @@ bool ManualUse::offer(Handle<Entity> user, Handle<Item> itemInUse) {
             message_ = {90, it->getName()};
             return false;
         }
+        orderAsListed(candidates_, it->getSpecialAbilities());
     } else {
         holderEntity_ = user;
         if (SpecialAbilities* own = unit->getSpecialAbilities())
@@ -122,6 +139,7 @@ bool ManualUse::offer(Handle<Entity> user, Handle<Item> itemInUse) {
             message_ = {19, std::string()};
             return false;
         }
+        orderAsListed(candidates_, unit->getSpecialAbilities());
     }
     return select();
 }
@@ -165,6 +183,10 @@ bool ManualUse::offerManipulation(Handle<Entity> user) {
         message_ = {23, std::string()};
         return false;
     }
+    if (const Prop* prop = manipulatedProp_.get())
+        orderAsListed(candidates_, prop->getSpecialAbilities());
+    else if (const Entity* other = manipulatedEntity_.get())
+        orderAsListed(candidates_, other->getSpecialAbilities());
     return select();
 }
 

@@ -13,6 +13,7 @@
 #include "data/dataset.h"
 #include "data/item_data.h"
 #include "data/prop_data.h"
+#include "toolkit/content_path.h"
 #include "toolkit/compendium.h"
 #include "toolkit/log.h"
 #include "toolkit/printable.h"
@@ -195,7 +196,7 @@ bool Battle::loadScenarioSettings() {
     scenarioMessages.clear();
     logInfo("Loading Cataclysm Settings...", kScenarioPlace);
     const std::string path = dataFolder + "/maps/cataclysm_scenario.xt";
-    std::ifstream file(path);
+    std::ifstream file(contentPath(path));
     if (!file) {
         logFatal("Unable to open " + path, kScenarioPlace);
         return false;

@@ -8,6 +8,7 @@
 #include "battlescape/script_var.h"
 #include "data/data_loaders.h"
 #include "data/dataset.h"
+#include "toolkit/content_path.h"
 #include "toolkit/log.h"
 #include "toolkit/printable.h"
 #include "toolkit/random.h"
@@ -40,7 +41,7 @@ bool cataclysmBreakScriptVar(const std::string& token, std::string& key, std::st
 bool Battle::loadSeedSettings() {
     logInfo("Loading Seed Settings...", kSeedPlace);
     const std::string path = dataFolder + "/maps/_seed.xt";
-    std::ifstream file(path);
+    std::ifstream file(contentPath(path));
     if (!file) {
         logFatal("Unable to open " + path, kSeedPlace);
         return false;

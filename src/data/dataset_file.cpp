@@ -1,6 +1,7 @@
 #include "data/dataset_file.h"
 
 #include "data/dataset.h"
+#include "toolkit/content_path.h"
 #include "toolkit/compendium.h"
 #include "toolkit/log.h"
 #include "toolkit/text.h"
@@ -11,7 +12,7 @@ const DatasetFile* currentFile = nullptr;
 
 DatasetFile::DatasetFile(const std::string& path, const std::string& displayName) : path_(path) {
     logInfo("Loading " + displayName + "...");
-    in_.open(path);
+    in_.open(contentPath(path));
     if (!in_.is_open()) {
         logFatal("Unable to open " + path, "GM::loadDataset()");
         JLog::closeBlock(2);

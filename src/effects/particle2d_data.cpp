@@ -145,7 +145,11 @@ void readMove(const ParticleLine& line, ParticleData& p, const std::vector<std::
         line.fail(" non-constant move rate incompatible with life type: " + t[3]);
     if (p.lifeType == LIFE_INF && p.moveRate == MOVE_SINE)
         line.fail(" SINE move rate incompatible with life type: " + t[3]);
-    if (p.lifeType == LIFE_INF) return;
+    // Every other life meets the stricter update-interval rules below.
+    if (p.lifeType == LIFE_INF) {
+        checkMoveIntervalAboveZero(line, p);
+        return;
+    }
     const std::string interval = "(" + std::to_string(kParticleUpdateInterval) + ")";
     if (moves(p) && p.moveBase <= kParticleUpdateInterval)
         line.fail(" move rate base <= update interval " + interval);

@@ -1,5 +1,7 @@
 #include "effects/particle_common.h"
 
+#include <algorithm>
+
 #include "data/dataset.h"
 #include "data/dataset_file.h"
 #include "effects/sound_data.h"
@@ -68,6 +70,12 @@ void checkRandomGlyphs(const ParticleLine& line, const std::vector<int>& glyphs)
 
 void ParticleLine::fail(const std::string& text) const {
     DatasetFile::failAt(lineHead("Error", lineNumber, tag) + text, path);
+}
+
+void checkMoveIntervalAboveZero(const ParticleLine& line, const ParticleRecordBase& p) {
+    if (p.moveRate == MOVE_STATIC) return;
+    const float shortest = static_cast<float>(p.moveBase) - (p.moveRate == MOVE_CONST ? std::max(p.moveFactor, 0.0f) : 0.0f);
+    if (shortest <= 0.0f) line.fail(" move rate base can be <= 0");
 }
 
 void ParticleLine::error(const std::string& text) const {

@@ -110,6 +110,10 @@ private:
     void numberWarning(const std::string& problem, const std::string& field) const;
 };
 
+/// The move rule of every life: a moving particle whose step interval can be drawn at 0 or below
+/// (a "CONST" base minus its factor, any other rate's base) never settles, so it is refused.
+void checkMoveIntervalAboveZero(const ParticleLine& line, const ParticleRecordBase& p);
+
 /// The glyph-list rules both families share: "DIRECT" needs one glyph per direction (eight);
 /// "RANDOM" needs at least one and warns when there is only one to choose from.
 void checkDirectionalGlyphs(const ParticleLine& line, const std::vector<int>& glyphs);

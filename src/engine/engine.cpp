@@ -9,6 +9,7 @@
 #include "engine/command.h"
 #include "engine/resource_mgr.h"
 #include "engine/video_internal.h"
+#include "toolkit/content_path.h"
 #include "toolkit/log.h"
 #include "toolkit/text.h"
 
@@ -153,7 +154,7 @@ void KILN::loadFonts(int fontsPerSet, const std::vector<XFontTypeDesc>& descript
                  "KILN::loadFonts()");
 
     const std::string configPath = fontFolder_ + "/" + "_config.xt";
-    std::ifstream config(configPath);
+    std::ifstream config(contentPath(configPath));
     if (!config) logFatal("Unable to open config file (" + configPath + ")", "KILN::loadFonts()");
 
     for (FontConfigLine& entry : readFontConfig(config, fontsPerSet)) {

@@ -6,6 +6,7 @@
 #include <physfs.h>
 
 #include "engine/physfs_rwops.h"
+#include "toolkit/content_path.h"
 #include "toolkit/log.h"
 
 namespace {
@@ -111,9 +112,12 @@ void PhysFS::enumerateFiles(const std::string& folder, std::vector<std::string>&
 XResourceMgr::XResourceMgr(int argc, char** argv) : physfs_(std::make_unique<PhysFS>()) {
     const std::string error = physfs_->init(argc, argv);
     if (!error.empty()) logFatal("PhysFS::init() returned error: " + error, "XResourceMgr()");
+    setContentBase(physfs_->getBaseDir());
 }
 
-XResourceMgr::~XResourceMgr() = default;
+XResourceMgr::~XResourceMgr() {
+    setContentBase("");
+}
 
 bool XResourceMgr::addSearchPath(const std::string& path, bool prependBase) {
     if (physfs_->addSearchPath(path, prependBase)) return true;

@@ -13,6 +13,7 @@
 #include "engine/mouse.h"
 #include "engine/resource_mgr.h"
 #include "engine/root.h"
+#include "toolkit/content_path.h"
 #include "toolkit/log.h"
 
 void KILN::startLog(int minLevel, const std::string* title, void (*callback)(int), bool showFatalMessage) {
@@ -49,7 +50,7 @@ void importIcon(const EngineSettings& s) {
     logInfo("Importing icon");
     if (!s.useIcon) return;
     const char* const path = "kiln/icon.png";
-    SDL_Surface* icon = IMG_Load(path);
+    SDL_Surface* icon = IMG_Load(contentPath(path).c_str());
     if (!icon) {
         // The window goes without an icon, but a lost file should not go unnoticed.
         logWarning(std::string("Unable to load icon ") + path + ": " + IMG_GetError(), "KILN_Init()");
@@ -73,9 +74,10 @@ void KILN_Init(const EngineSettings& s) {
     if (!s.logStarted) KILN::startLog(0, nullptr, nullptr, false);
     logOpenBlock("Initializing Kiln");
     engine.startSDL();
-    importIcon(s);
+    // The icon is read through the base folder, which the virtual file system knows.
     logInfo("Initializing resources");
     resourceMgr = new XResourceMgr(s.argc, s.argv);
+    importIcon(s);
     if (!s.resourcePath.empty()) resourceMgr->addResourcePath(s.resourcePath, true);
     logInfo("Loading colors");
     buildNamedColors();

@@ -8,6 +8,7 @@
 #include "engine/command.h"
 #include "game/battle_window_rules.h"
 #include "game/battle_windows.h"
+#include "game/map_orders.h"
 #include "game/map_view.h"
 #include "interface/command_ids.h"
 #include "interface/layout.h"
@@ -174,11 +175,16 @@ void CAbilities::choose(char letter) {
                 line = static_cast<int>(k);
     Entity* user = user_.get();
     if (offer.validity != SA_VALID) {
-        // Why not, as the record would tell it, without ending the offer.
+        // Why not, as the map tells a refusal (the prop or unit worked on, the item in use, the
+        // ability), without ending the offer.
         if (use && line >= 0 && user) {
             ManualUse probe = *use;
             probe.pick(static_cast<size_t>(line));
-            if (const UseMessage& m = probe.message(); m.index >= 0) SHOW_MSG(m.index, m.text, "", "", user);
+            if (const int refusal = probe.refusal(); refusal != SA_VALID)
+                showSaValidityMsg(refusal, *user, probe.itemInUse().get(), probe.chosen().data,
+                                  probe.manipulatedProp().get(), probe.manipulatedEntity().get());
+            else if (const UseMessage& m = probe.message(); m.index >= 0)
+                SHOW_MSG(m.index, m.text, "", "", user);
         }
         battleWindowSound(IS_CLICK_X);
         return;

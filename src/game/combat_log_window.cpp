@@ -59,8 +59,9 @@ void CCombatLogMsgs::open(int lastIndex) {
     clear();
     for (CLogMsg* line : lines_) removeLine(line);
     lines_.clear();
+    // -1 opens at the newest line; an empty log opens empty (the index stays -1).
     lastIndex_ = lastIndex == -1 ? static_cast<int>(combatLog.size()) - 1 : lastIndex;
-    if (static_cast<size_t>(lastIndex_) >= combatLog.size()) {
+    if (lastIndex_ < -1 || (lastIndex_ >= 0 && static_cast<size_t>(lastIndex_) >= combatLog.size())) {
         logFatal("lastMessage index (" + std::to_string(lastIndex_) + ") out of bounds",
                  "CCombatLogMsgs::open()");
         lastIndex_ = -1;

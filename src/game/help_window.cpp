@@ -221,8 +221,13 @@ bool CHelp::input(const Command& command) {
     if (hidden_ || !isSettled()) return false;
     XTreeHold hold;
     if (inputChildren(command)) return true;
-    if (command.id == CMD_HELP_CLOSE) close();
-    return true;
+    if (command.id == CMD_HELP_CLOSE) {
+        close();
+        return true;
+    }
+    // A click on the panel is the panel's; every other command (the engine's own keys: pause,
+    // full screen, screenshot, font sets) goes on to the consoles beneath and the engine.
+    return !command.isKey() && isInside(command.pos);
 }
 
 void CHelp::removeAll() {

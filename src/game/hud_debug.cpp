@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/mouse.h"
 #include "game/hud.h"
@@ -66,9 +67,9 @@ void CHud::renderDebugRows(Entity* acting, bool mouseOnMap, const Pos2D& mouse) 
         const Pos3D from = acting->getOrigin();
         print(0, 43, "range=" + std::to_string(mouseOnMap ? distance(from, target) : -1));
         if (mouseOnMap) {
-            const Pos3D d = target - from;
-            const int cells = std::max({std::abs(d.x), std::abs(d.y), std::abs(d.z)}) + 1;
-            print(0, 44, "ray cells=" + std::to_string(cells));
+            std::vector<Pos3D> ray;
+            b.getLine3D(from.x, from.y, from.z, target.x, target.y, target.z, &ray);
+            print(0, 44, "ray cells=" + std::to_string(ray.size()));
         }
     }
     if (mouseOnMap) {

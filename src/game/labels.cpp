@@ -91,16 +91,19 @@ CLabel::CLabel(XConsole* map, int kind, const Pos3D& position, const std::string
             const Pos2D at(position_.x + offset.x + delta.x, position_.y + offset.y + delta.y);
             const Pos2D mapAt(position_.x + delta.x, position_.y + delta.y);
             int score = 0;
-            if (at.x < 0 || (side == 0 && at.x + width >= mapWidth)) {
+            // A label's width counts narrow cells, two to a map cell: every test here measures
+            // in map cells.
+            const int span = width / 2;
+            if (at.x < 0 || (side == 0 && at.x + span >= mapWidth)) {
                 score = kOffMapScore;
             } else {
                 for (const CLabel* l : others) {
                     if (l == this || l->getPos().y != at.y) continue;
-                    const int lx = l->getPos().x, lw = l->getWidth();
-                    if (lx < at.x + width && lx + lw - 1 > at.x)
-                        score += std::min(lx + lw - 1, at.x + width - 1) - std::max(lx, at.x) + 1;
+                    const int lx = l->getPos().x, lw = l->getWidth() / 2;
+                    if (lx < at.x + span && lx + lw - 1 > at.x)
+                        score += std::min(lx + lw - 1, at.x + span - 1) - std::max(lx, at.x) + 1;
                 }
-                for (int x = std::max(0, mapAt.x); x < cellMap.getSizeX() && x < mapAt.x + width / 2; ++x)
+                for (int x = std::max(0, mapAt.x); x < cellMap.getSizeX() && x < mapAt.x + span; ++x)
                     for (int y = std::max(0, mapAt.y); y < cellMap.getSizeY() && y < mapAt.y + 1; ++y)
                         for (int z = 0; z < cellMap.getSizeZ(); ++z)
                             if (const Cell* cell = cellMap.at(x, y, z).get())

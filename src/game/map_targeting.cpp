@@ -273,6 +273,10 @@ void CMap::followAbilityUse(Entity& actor) {
                 abilityCursor.x = -1;
                 abilityArea.clear();
                 setInputMode(CMD_DOMAIN_BS_TARGETING);
+                // An ability that shoots a projectile previews its line of fire while aimed.
+                if (const SpecialAbilityData* data = abilityUse->chosen().data;
+                    data && data->hasEffectType(SA_EFFECT_PROJ_SHOOT))
+                    setLofPreview(true);
             }
             if (destination && !abilitySecondStep) {
                 // The destination is aimed next; an ability used from where the unit stands

@@ -167,6 +167,12 @@ void CMap::close() {
 void CMap::closeWithRequest(int request) {
     pendingRequest = request;
     if (battleHooks.hideMapLabels) battleHooks.hideMapLabels(5);
+    if (isHidden()) {
+        // The mission brief is up and the view hidden: it has no closing to show, and its next
+        // update carries the request out.
+        state_ = kMapClosed;
+        return;
+    }
     close();
     if (hudConsole) hudConsole->close();
 }
@@ -204,6 +210,7 @@ void CMap::initInterface() {
     std::fill(std::begin(labelShown), std::end(labelShown), false);
     labelsExpireAt = 0;
     followerHighlightAt = 0;
+    abilityUse.reset();
     abilityCursor.x = -1;
     abilityArea.clear();
     abilitySecondStep = false;
@@ -219,6 +226,8 @@ void CMap::initInterface() {
 }
 
 void CMap::releaseInterface() {
+    // An ability being aimed belongs to this battle: it must not be carried into the next.
+    abilityUse.reset();
     if (!sideview_ && !ownParticles_) return;
     logInfo("Deinitializing map UI", "CMap::releaseInterface()");
     if (sideview_) {
@@ -282,7 +291,11 @@ void CMap::viewActiveActor() {
 }
 
 void CMap::update() {
-    if (isHidden()) return;
+    if (isHidden()) {
+        // A new game or a load asked for from the mission brief.
+        if (state_ == kMapClosed) carryOutRequest();
+        return;
+    }
     switch (state_) {
         case CONSOLE_OPENING:
         case CONSOLE_OPENING_2:
@@ -343,6 +356,8 @@ void CMap::carryOutRequest() {
             programExit(1);
             return;
         }
+        // Asked for from the mission brief, the new game opens on the brief as well.
+        if (briefConsole && !briefConsole->isHidden()) return;
         show();
         if (hudConsole) hudConsole->show();
         return;

@@ -152,7 +152,9 @@ void CMedkitBody::trigger(const std::string& name) {
     std::string typeName;
     const Particle2D::ParticleData* sweep = findParticle2DByTag("Type_MED_TYPE_Vert_E", typeName);
     if (partLines_.size() <= 1 || !sweep) return;
-    for (int x = 1; x <= getWidth() - 2; ++x) spawnParticleAt(sweep, Pos2D(x, 1));
+    // Each column's particle runs from the first part line down to the last.
+    const int lastRow = static_cast<int>(partLines_.size());
+    for (int x = 1; x <= getWidth() - 2; ++x) spawnParticleAt(sweep, Pos2D(x, 1), Pos2D(x, lastRow));
 }
 
 // ---- Function buttons.

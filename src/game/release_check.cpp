@@ -8,6 +8,7 @@
 #include "data/dataset.h"
 #include "engine/startup.h"
 #include "interface/program_texts.h"
+#include "toolkit/content_path.h"
 #include "toolkit/log.h"
 
 std::string modRelease = "Unknown";
@@ -24,7 +25,7 @@ std::string modReleasePath() {
 }
 
 bool readModRelease(const std::string& path) {
-    std::ifstream file(path);
+    std::ifstream file(contentPath(path));
     if (!file) {
         logFatal("Unable to open " + path, kReleasePlace);
         return false;

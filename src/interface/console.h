@@ -98,6 +98,8 @@ public:
                             int target = CONSOLE_LOC_NONE);
     /// One particle at a cell, no target.
     void spawnParticleAt(const Particle2D::ParticleData* particle, const Pos2D& cell);
+    /// One particle at a cell, moving towards the target cell.
+    void spawnParticleAt(const Particle2D::ParticleData* particle, const Pos2D& cell, const Pos2D& target);
 
     XConsole& particleCanvas() override { return *this; }
 

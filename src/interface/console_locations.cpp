@@ -287,3 +287,9 @@ void Console::spawnParticleAt(const Particle2D::ParticleData* particle, const Po
     XTreeHold hold;
     startParticle(*engine_, particle, cell, nullptr);
 }
+
+void Console::spawnParticleAt(const Particle2D::ParticleData* particle, const Pos2D& cell, const Pos2D& target) {
+    if (!particle) return;
+    XTreeHold hold;
+    startParticle(*engine_, particle, cell, &target);
+}

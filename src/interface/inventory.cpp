@@ -283,8 +283,9 @@ void CInvHalf::trigger(const std::string& name) {
 void CInvHalf::changePage(int delta) {
     if (!ground_ || !loaded_) return;
     XTreeHold hold;
+    const InventoryActions::LineRef selected = window_.actions().getSelected();
     if (!window_.actions().changePage(delta, state_ == CONSOLE_OPENING)) return;
-    window_.pageChanged();
+    window_.pageChanged(selected);
     reload();
 }
 
@@ -483,9 +484,17 @@ void CInventory::slotChosen(int index) {
     apply(actions_.moveToSlotLine(index));
 }
 
-void CInventory::pageChanged() {
+void CInventory::pageChanged(const InventoryActions::LineRef& wasSelected) {
+    // The selection is gone: no line keeps its glow, and the line that was selected gets its
+    // own look back (a refused mark from the selection included).
+    for (CInvHalf* half : {equipment_, ground_})
+        for (CInvItem* line : half->itemLines) line->particles().killGroup("glow");
     dropSelectionConsoles();
     syncMarks(true);
+    if (wasSelected.index < 0) return;
+    for (CInvHalf* half : {equipment_, ground_})
+        for (CInvItem* line : half->itemLines)
+            if (line->getRef() == wasSelected) line->showMark(actions_.loadCode(wasSelected), false);
 }
 
 void CInventory::cycleMember(bool next, bool markDone) {

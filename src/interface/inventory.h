@@ -130,7 +130,8 @@ public:
     // What the lines and buttons ask of the window.
     void lineChosen(const InventoryActions::LineRef& line);
     void slotChosen(int index);
-    void pageChanged();
+    /// The ground half turned a page, cancelling the selection that was on `wasSelected`.
+    void pageChanged(const InventoryActions::LineRef& wasSelected);
     void cycleMember(bool next, bool markDone);
     void typeKey(int code, int kind) { typed(code, kind); }
     void showTimeCost(int cost);

@@ -85,7 +85,12 @@ void CWindow::update() {
             }
             break;
         case CONSOLE_OPENING_2:
-            if (!particles().update()) state_ = CONSOLE_SHOWN;
+            // The shown state is reached again (after a second phase or a refresh): the
+            // first-use help waits its delay from now.
+            if (!particles().update()) {
+                shownAt_ = gameTime;
+                state_ = CONSOLE_SHOWN;
+            }
             break;
         case CONSOLE_SHOWN:
             if (helpTopic_ >= 0 && isFirstUseHelpDue(helpTopic_, shownAt_))

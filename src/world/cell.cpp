@@ -24,6 +24,8 @@ namespace {
 constexpr int kScoreTerrainChanged = 69;
 /// Most items or ambient sounds one cell may name: one per object a manager can hold.
 constexpr uint32_t kMaxCellEntries = kMaxManagerSlots;
+/// The loudest an ambient sound is heard in a cell (percent).
+constexpr int32_t kMaxAmbientVolume = 100;
 
 bool readBlood(std::istream& in, const RaceData*& blood) {
     int32_t id;
@@ -49,7 +51,8 @@ void writeAmbientSounds(std::ostream& out, const std::vector<std::unique_ptr<Amb
     }
 }
 
-/// An id that names no sound fails the load: the sound system would play through it.
+/// An id that names no sound, or a volume outside 0..100, fails the load: the sound system would
+/// play through it.
 bool readAmbientSounds(std::istream& in, std::vector<std::unique_ptr<AmbientSoundEntry>>& list) {
     uint32_t count;
     if (!readLE32(in, count) || count > kMaxCellEntries) return failRead(in);
@@ -59,6 +62,8 @@ bool readAmbientSounds(std::istream& in, std::vector<std::unique_ptr<AmbientSoun
         int32_t id;
         if (!entry->source.unserialize(in) || !readBinary(in, id) || !readBinary(in, entry->volume))
             return failRead(in);
+        // A volume is a percentage: a larger one would overflow the sums and the mixer's scaling.
+        if (entry->volume < 0 || entry->volume > kMaxAmbientVolume) return failRead(in);
         entry->sound = battleHooks.soundById ? battleHooks.soundById(id) : nullptr;
         if (!entry->sound) return failRead(in);
         read.push_back(std::move(entry));

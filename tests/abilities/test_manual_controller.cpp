@@ -230,6 +230,34 @@ TEST_F(ControllerTest, OfferedAbilitiesAllHiddenByTheirConditionsKeepTheOneLeft)
     EXPECT_EQ(use.message().index, 20);
 }
 
+// The candidates used to come grouped by trigger type (every "on a unit" ability before every
+// "on a cell" one), not in the order their holder lists them.
+TEST_F(ControllerTest, CandidatesComeInTheHoldersListingOrder) {
+    auto tags = [this] {
+        std::vector<std::string> out;
+        for (const auto& c : use.candidates()) out.push_back(c.data->tag);
+        return out;
+    };
+    const int select = SA_SELECTABLE_ALWAYS;
+    SpecialAbilityData* flare = usable("Flare", SA_TRIGGER_CAST_ON_CELL, SA_METHOD_MANUAL, select);
+    SpecialAbilityData* heal = usable("Heal", SA_TRIGGER_CAST_ON_ENT, SA_METHOD_MANUAL, select);
+    SpecialAbilityData* lift = usable("Lift", SA_TRIGGER_CAST_ON_ITEM, SA_METHOD_MANUAL, select);
+    SpecialAbilityData* wall = usable("Wall", SA_TRIGGER_CAST_ON_PROP, SA_METHOD_MANUAL, select);
+    giveAbilities(alice, {flare, heal, lift, wall});
+    EXPECT_TRUE(use.offer(alice, Handle<Item>()));
+    EXPECT_THAT(tags(), ElementsAre("Flare", "Heal", "Lift", "Wall"));
+
+    // The same for an item's uses.
+    const Handle<Item> held = addItem(item("Wand", ITEM_GE));
+    Item& wand = *held.get();
+    SpecialAbilityData* zap = usable("Zap", SA_TRIGGER_USE_ON_CELL, SA_METHOD_MANUAL, select);
+    SpecialAbilityData* mend = usable("Mend", SA_TRIGGER_USE_ON_ENT, SA_METHOD_MANUAL, select);
+    giveAbilities(wand, {zap, mend});
+    EXPECT_TRUE(use.offer(alice, wand.getHandle()));
+    EXPECT_THAT(tags(), ElementsAre("Zap", "Mend"));
+    wand.setSpecialAbilities(nullptr);
+}
+
 TEST_F(ControllerTest, AReflexUseOnItsCellsChargesEachCellAndAManualAreaChargesOnce) {
     SpecialAbilityData* stomp = usable("Stomp", SA_TRIGGER_CAST_ON_CELL);
     stomp->TU_TYPE = SA_USE_TIME_ABSOLUTE;

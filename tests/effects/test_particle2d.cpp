@@ -159,6 +159,14 @@ TEST_F(Particle2DData, RefusedLinesNameTheirLine) {
          "Error in line 1: A life is/could be <= update interval (19) | @"},
         {"factor above base", line2D("A", {{4, "CONST"}, {5, "900"}, {7, "CONST"}, {8, "60"}, {9, "70"}}),
          "Error in line 1: A move rate base can be <= update interval (19) | @"},
+        // An endless "CONST" mover whose factor reached its base drew a step interval of 0 or less:
+        // the animation never settled and the window could not close.
+        {"endless life, factor equal to base", line2D("A", {{7, "CONST"}, {8, "60"}, {9, "60"}}),
+         "Error in line 1: A move rate base can be <= 0 | @"},
+        {"endless life, factor above base", line2D("A", {{7, "CONST"}, {8, "30"}, {9, "45.5"}}),
+         "Error in line 1: A move rate base can be <= 0 | @"},
+        {"endless life, linear base 0", line2D("A", {{7, "LINEAR"}, {8, "0"}}),
+         "Error in line 1: A move rate base can be <= 0 | @"},
         {"direct with 7", line2D("A", {{11, "DIRECT"}, {12, "abcdefg"}}),
          "Error in line 1: A provides incorrect number of directional ASCII vals (7), should be 8 | @"},
         // A clock of 0 never moves on to the next glyph; an empty list has nothing to draw from.

@@ -167,6 +167,13 @@ TEST_F(Particle3DData, RefusedLinesNameTheirLine) {
          "Error in line 1: A move rate base can be <= update interval (19) | @"},
         {"sine end 19", line3D("A", {{3, "CONST"}, {4, "500"}, {6, "SINE"}, {7, "40"}, {8, "19"}}),
          "Error in line 1: A move rate factor <= update interval (19) | @"},
+        // An endless "CONST" projectile whose factor reached its base drew a step interval of 0 or
+        // less: it hung until its time-out and vanished without a hit.
+        {"endless projectile, factor equal to base",
+         line3D("A", {{2, "PRO"}, {6, "CONST"}, {7, "30"}, {8, "30"}, {10, "1"}}),
+         "Error in line 1: A move rate base can be <= 0 | @"},
+        {"endless generic, factor above base", line3D("A", {{6, "CONST"}, {7, "30"}, {8, "31"}}),
+         "Error in line 1: A move rate base can be <= 0 | @"},
         {"blind projectile", line3D("A", {{2, "PRO"}, {6, "CONST"}, {7, "30"}}),
          "Error in line 1: A is a projectile--must detect collisions | @"},
         {"colliding explosion", line3D("A", {{2, "BLA"}, {6, "CONST"}, {7, "30"}, {10, "1"}}),

@@ -30,13 +30,9 @@ protected:
         dir_ = scratchFolder(::getpid());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
-        // The font list is read as a plain file from the working folder, as the game reads it
-        // next to its binary; the sheets come through the virtual file system.
-        std::filesystem::create_directory_symlink(std::string(VANGUARD_SOURCE_DIR) + "/content/core",
-                                                  dir_ / "core");
-        // The window icon is read from the working folder as well.
-        std::filesystem::create_directory_symlink(std::string(VANGUARD_SOURCE_DIR) + "/content/kiln",
-                                                  dir_ / "kiln");
+        // The content (font list, sheets, icon) comes through the base folder, the shipped one by
+        // default; the working folder starts empty and gets only "run.log" and screenshots.
+        base_ = std::string(VANGUARD_SOURCE_DIR) + "/content";
         old_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_);
         prepareFolder();
@@ -51,11 +47,11 @@ protected:
                 std::to_string(pid));
     }
 
-    /// Files the engine must find in the working folder as it starts.
+    /// Prepares the working folder or another base folder (base_) before the engine starts.
     virtual void prepareFolder() {}
 
     void start(const std::vector<std::string>& extra) {
-        args_ = {"vanguard", "-basedir:" + std::string(VANGUARD_SOURCE_DIR) + "/content"};
+        args_ = {"vanguard", "-basedir:" + base_};
         args_.insert(args_.end(), extra.begin(), extra.end());
         argv_.clear();
         for (auto& a : args_) argv_.push_back(a.data());
@@ -107,6 +103,7 @@ protected:
     }
 
     std::filesystem::path dir_, old_;
+    std::string base_;
     std::vector<std::string> args_;
     std::vector<char*> argv_;
 };

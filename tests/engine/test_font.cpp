@@ -70,6 +70,16 @@ TEST(FontConfig, GlyphRangesWrapAtTheSheetRow) {
     glyphMaps.clear();
 }
 
+// The font list used to be opened relative to the working folder while the sheets came through the
+// base folder: from a working folder without the list the game ended with a FATAL entry.
+TEST_F(FontTest, FontListIsReadThroughTheBaseFolderWhateverTheWorkingFolder) {
+    startResources(std::string(VANGUARD_SOURCE_DIR) + "/content");  // the working folder has no list
+    ASSERT_FALSE(std::filesystem::exists("core/fonts/_config.xt"));
+    engine.loadFonts(3, fontTypes());
+    EXPECT_TRUE(entriesAt(LOG_FATAL).empty());
+    EXPECT_EQ(engine.getFontSetCount(), 4);
+}
+
 TEST_F(FontTest, ShippedFontsLoad) {
     std::filesystem::current_path(std::string(VANGUARD_SOURCE_DIR) + "/content");
     startResources(std::string(VANGUARD_SOURCE_DIR) + "/content");

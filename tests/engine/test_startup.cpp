@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/screenshot.h"
+#include "toolkit/content_path.h"
 #include "started_engine.h"
 
 namespace {
@@ -21,7 +22,7 @@ TEST_F(StartUp, OneLoggedBlockCreatesEveryService) {
     ASSERT_EQ(opened, 0);
     EXPECT_EQ(closed, JLog::entryCount() - 1);
     EXPECT_EQ(JLog::entry(-1).closeKind, 2);
-    const std::vector<std::string> steps = {"Starting SDL",    "Importing icon",     "Initializing resources",
+    const std::vector<std::string> steps = {"Starting SDL",    "Initializing resources", "Importing icon",
                                             "Loading colors",  "Setting video mode", "Initializing audio",
                                             "Creating console"};
     size_t at = 0;
@@ -76,8 +77,24 @@ TEST_F(StartUp, TheShippedIconIsLoadedAndReleased) {
 // A missing icon used to go unnoticed: the window has none, start-up goes on, and the log says so.
 class StartUpWithoutIcon : public StartedEngine {
 protected:
-    void prepareFolder() override { std::filesystem::remove("kiln"); }
+    void prepareFolder() override {
+        // A base folder of the shipped fonts without the "kiln" folder.
+        base_ = (dir_ / "base").string();
+        std::filesystem::create_directories(dir_ / "base" / "core");
+        std::filesystem::copy(std::string(VANGUARD_SOURCE_DIR) + "/content/core/fonts", dir_ / "base" / "core" / "fonts",
+                              std::filesystem::copy_options::recursive);
+    }
 };
+
+// The program used to start only from its own folder: the font list and the icon were opened
+// relative to the working folder, so a start from anywhere else ended with a FATAL entry.
+TEST_F(StartUp, ReadsTheFontListAndIconThroughTheBaseFolderFromAnEmptyWorkingFolder) {
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "kiln"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "core"));
+    EXPECT_NE(engine.getRootConsole(), nullptr);
+    EXPECT_TRUE(entriesAt(LOG_WARNING).empty());
+    EXPECT_EQ(contentPath("kiln/icon.png"), base_ + "/kiln/icon.png");
+}
 
 TEST_F(StartUpWithoutIcon, WarnsAndGoesOn) {
     EXPECT_NE(engine.getRootConsole(), nullptr);

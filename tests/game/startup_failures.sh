@@ -9,17 +9,29 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 fail() { echo "FAIL: $*"; exit 1; }
-# run <folder> <env...>: the game in the folder, with a time limit; sets status, out and err.
+# run <folder> <env...>: the game in the folder (its own copy there, else the stage's), with a time
+# limit; sets status, out and err.
 run() {
   local dir=$1; shift
+  local game="$stage/vanguard"
+  [ -x "$dir/vanguard" ] && game="$dir/vanguard"
   status=0
-  (cd "$dir" && env "$@" timeout 60 "$stage/vanguard" -noAudio </dev/null >"$work/out" 2>"$work/err") || status=$?
+  (cd "$dir" && env "$@" timeout 60 "$game" -noAudio </dev/null >"$work/out" 2>"$work/err") || status=$?
   err=$(cat "$work/err")
   echo "exit code $status, standard error:"
   echo "$err" | sed 's/^/  /'
 }
 
+# A copy of the game without its font list: the game reads it from its own folder, whatever the
+# working folder.
+withoutFontList() {
+  mkdir -p "$1"
+  cp -r "$stage"/. "$1"
+  rm "$1/core/fonts/_config.xt"
+}
+
 echo "== run.log is a folder, and the font list is missing"
+withoutFontList "$work/nolog"
 mkdir -p "$work/nolog/run.log"
 run "$work/nolog" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 [ "$status" -eq 1 ] || fail "exit code $status, not 1"
@@ -28,7 +40,7 @@ grep -qx 'Unable to open the log file "run.log": Is a directory: entries are not
 grep -q '^FATAL ERROR: .* | KILN::loadFonts()$' <<<"$err" || fail "the FATAL entry is not on standard error"
 
 echo "== the font list is missing, the log is fine"
-mkdir -p "$work/fonts"
+withoutFontList "$work/fonts"
 run "$work/fonts" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 [ "$status" -eq 1 ] || fail "exit code $status, not 1"
 grep -q '^FATAL ERROR: .* | KILN::loadFonts()$' <<<"$err" || fail "the FATAL entry is not on standard error"

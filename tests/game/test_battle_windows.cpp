@@ -15,6 +15,7 @@
 #include "interface/command_ids.h"
 #include "toolkit/log.h"
 #include "world/item.h"
+#include "world/prop.h"
 #include "world/world_factories.h"
 
 namespace {
@@ -278,6 +279,86 @@ TEST_F(AbilitiesWindowTest, AnUnusableChoiceTellsWhyAndTheWindowStays) {
     ASSERT_NE(abilitiesConsole, nullptr);
     EXPECT_EQ(abilitiesConsole->getState(), CONSOLE_SHOWN);
     EXPECT_EQ(view->abilityUse->stage(), ManualUse::Stage::OFFERED);
+}
+
+// A refusal in the window used to be told from the record's own message: a two-handed
+// manipulation gave message 25 without the prop's name and never 21, a two-handed ability without
+// a hand 21 without the ability's name. Each code now reads as it does on the map.
+TEST_F(AbilitiesWindowTest, EveryRefusalInTheWindowNamesWhatTheMapNames) {
+    // A soldier with both hands full: the wand in use in the right, a rock in the left.
+    const Records::Biped body = Records::biped("Human", 8, 6);  // as short as the map's one level
+    unitKind = Records::entity("Soldier", "Soldier", body.race);
+    Entity& u = start({{"i...."}}, {1, 0, 0});
+    u.changeFacing(6, true, true, true);  // facing the lamp
+    const Prop* lamp = cellMap.at(0, 0, 0)->getProp().get();
+    ASSERT_NE(lamp, nullptr);
+    const std::string lampName = lamp->getDataName();
+    auto failing = [](SpecialAbilityData& a) -> SpecialAbilityData& {
+        a.triggerConditions.push_back(SpecialAbilityCondition{SA_CONDITION_COUNT, "", COMPARISON_LESS, "0"});
+        a.triggerGroupEnds.push_back(1);
+        return a;
+    };
+    auto twoHanded = [](SpecialAbilityData& a) -> SpecialAbilityData& {
+        a.TWOHANDED = true;
+        return a;
+    };
+    auto manipulation = [](SpecialAbilityData& a) -> SpecialAbilityData& {
+        a.triggerType = SA_TRIGGER_PROP_MANIP;
+        return a;
+    };
+    auto useOf = [](SpecialAbilityData& a) -> SpecialAbilityData& {
+        a.triggerType = SA_TRIGGER_USE_ON_ENT;
+        return a;
+    };
+    Handle<Item> wand = WorldFactories::createItem(&addRecord(itemCompendium, "Wand"));
+    Handle<Item> rock = WorldFactories::createItem(&addRecord(itemCompendium, "Rock"));
+    ASSERT_TRUE(wand->moveToSlot(u.getHandle(), body.rightHand, false));
+    ASSERT_TRUE(rock->moveToSlot(u.getHandle(), body.leftHand, false));
+    wand->setSpecialAbilities(std::make_unique<SpecialAbilities>(
+        std::vector<SpecialAbilityData*>{&useOf(ability("Zap")), &useOf(twoHanded(ability("Blast")))}));
+    Prop* worked = cellMap.at(0, 0, 0)->getProp().get();
+    worked->setSpecialAbilities(std::make_unique<SpecialAbilities>(std::vector<SpecialAbilityData*>{
+        &manipulation(ability("Push")), &manipulation(failing(ability("Pull"))),
+        &manipulation(twoHanded(ability("Lift")))}));
+    give(u, {&ability("Flare"), &twoHanded(ability("Carry")), &ability("Run", SA_SELECTABLE_ALWAYS, 99),
+             &ability("Shout", SA_SELECTABLE_ALWAYS, 0, 99)});
+    using Lines = std::vector<Posted>;
+    struct Case {
+        const char* name;
+        int how;  ///< 0 the unit's own, 1 the item in use, 2 a manipulation
+        char letter;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"1: conditions failed in a manipulation", 2, 'b', {{24, lampName, ""}}},
+        {"2: no free hand for the item", 1, 'b', {{92, "Wand", ""}}},
+        {"3: two hands for a manipulation", 2, 'c', {{25, lampName, ""}, {21, "Lift", ""}}},
+        {"4: no hand", 0, 'b', {{21, "Carry", ""}}},
+        {"5: not enough time", 0, 'c', {{5, "", ""}}},
+        {"6: not enough stamina", 0, 'd', {{6, "", ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (abilitiesConsole) {
+            command(CMD_ABIL_CLOSE);
+            stepUntilGone(reinterpret_cast<XConsole*&>(abilitiesConsole));
+        }
+        applyPendingDomains();
+        view->input(Command(c.how == 0 ? CMD_USE_INTRINSIC : c.how == 1 ? CMD_USE_R : CMD_MANIPULATE));
+        applyPendingDomains();
+        step(3);
+        ASSERT_NE(abilitiesConsole, nullptr);
+        shown.clear();
+        sounds.clear();
+        type(c.letter);
+        step(3);
+        EXPECT_EQ(shown, c.expected);
+        EXPECT_EQ(sounds, std::vector<int>{IS_CLICK_X});
+        ASSERT_NE(abilitiesConsole, nullptr);
+        EXPECT_EQ(view->abilityUse->stage(), ManualUse::Stage::OFFERED);
+    }
+    worked->setSpecialAbilities(nullptr);
+    wand->setSpecialAbilities(nullptr);
 }
 
 // The choice used to be handed on before the window gave the input domains back, so the

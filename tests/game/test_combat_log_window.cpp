@@ -120,6 +120,21 @@ TEST_F(CombatLogWindowTest, AShortLogFillsTheBottomRowsAndCannotScrollOlder) {
     EXPECT_EQ(window->getMark(false), nullptr);
 }
 
+// An empty log (a save whose log held no line) used to end the game when the window opened:
+// open(-1) took -1 as an index out of bounds and logged a FATAL entry.
+TEST_F(CombatLogWindowTest, AnEmptyLogOpensEmptyAndScrollsNowhere) {
+    openWindow();
+    EXPECT_EQ(shown(), "none");
+    EXPECT_EQ(window->getMessages()->getLastIndex(), -1);
+    for (int id : {CMD_LOG_UP, CMD_LOG_PGUP, CMD_LOG_DOWN, CMD_LOG_SCROLLDN}) EXPECT_TRUE(command(id));
+    EXPECT_EQ(shown(), "none");
+    addLines(0, 2);  // lines arriving later scroll in
+    EXPECT_TRUE(command(CMD_LOG_DOWN));
+    EXPECT_TRUE(command(CMD_LOG_DOWN));
+    EXPECT_EQ(shown(), "0-1");
+    EXPECT_TRUE(entriesAt(LOG_FATAL).empty());
+}
+
 // Scrolling towards newer lines by more lines than were shown (they arrived while the window was
 // open) used to remove lines past the end of the list.
 TEST_F(CombatLogWindowTest, LinesArrivingWhileOpenScrollInWithoutRemovingPastTheList) {

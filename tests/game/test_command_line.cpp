@@ -16,6 +16,7 @@
 #include "interface/window_services.h"
 #include "support/log_capture.h"
 #include "support/scratch_files.h"
+#include "toolkit/content_path.h"
 #include "toolkit/gzstream.h"
 #include "toolkit/savestream.h"
 
@@ -164,6 +165,23 @@ TEST_F(ReleaseCheckTest, OnlyAnotherReleaseEndsOnTheStartUpScreen) {
         ::testing::ExitedWithCode(1),
         "^Unable to load mod created for Quarrow R9\\.3 \\(you are using Quarrow R9\\.4\\)\n"
         "Please update the mod or use the proper Quarrow version\n$");
+}
+
+// The release file used to be opened relative to the working folder, so a Cataclysm game or a mod
+// started from anywhere but the binary's folder ended with "Unable to open ...".
+TEST_F(ReleaseCheckTest, ReleaseFileIsReadThroughTheBaseFolderWhateverTheWorkingFolder) {
+    std::filesystem::create_directories(scratch.path() / "data-lighthouse" / "maps");
+    scratch.write("data-lighthouse/maps/cataclysm_version.xt", "[QUARROW_RELEASE]" + programRelease + "\n");
+    dataFolder = "data-lighthouse";
+    const std::filesystem::path working = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    setContentBase(scratch.path().string());
+    const std::string fatal = fatalOf([] { checkModRelease(); });
+    setContentBase("");
+    std::filesystem::current_path(working);
+    EXPECT_EQ(fatal, "");
+    EXPECT_FALSE(modVersionMismatch);
+    EXPECT_EQ(modRelease, programRelease);
 }
 
 class HelpHistoryTest : public LogCapture {

@@ -22,6 +22,7 @@
 #include "game/startup.h"
 #include "interface/command_ids.h"
 #include "interface/layout.h"
+#include "interface/mission_brief.h"
 #include "interface/mission_results.h"
 #include "game_manager_fixture.h"
 #include "staged_mod.h"
@@ -230,6 +231,40 @@ TEST_F(KeyedGameTest, EachFinishedMissionOfAModWritesTheNextRecord) {
         for (int i = 0; i < 2000 && !resultsConsole->isHidden(); ++i) step();
         for (int i = 0; i < 2000 && battleScape && battleScape->getRound() != 1; ++i) step();
     }
+    EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
+}
+
+// F10 on the mission brief used to do nothing: the hidden view's closing never ran, and an un-run
+// "A_Static" stayed in its engine. Now it starts the new game, which opens on its brief too.
+TEST_F(KeyedGameTest, FTenOnTheBriefStartsTheNewGame) {
+    start(GAME_SANDBOX, "data");
+    ASSERT_FALSE(HasFatalFailure());
+    step(5);
+    auto games = [] {
+        int n = 0;
+        for (int i = 0; i < JLog::entryCount(); ++i)
+            if (JLog::entry(i).text.rfind("Starting game", 0) == 0) ++n;
+        return n;
+    };
+    ASSERT_EQ(games(), 1);
+    ASSERT_FALSE(briefConsole->isHidden());
+    ASSERT_TRUE(mapConsole->isHidden());
+    command(CMD_GAME_NEW);
+    applyPendingDomains();
+    step(5);
+    EXPECT_EQ(games(), 2);
+    EXPECT_FALSE(briefConsole->isHidden());
+    EXPECT_TRUE(mapConsole->isHidden());
+    auto* view = dynamic_cast<CMap*>(mapConsole);
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->particles().hasParticles());
+    // Enter leaves the brief for the new battle's map.
+    command(CMD_CONTINUE);
+    applyPendingDomains();
+    step(3);
+    EXPECT_TRUE(briefConsole->isHidden());
+    EXPECT_FALSE(mapConsole->isHidden());
+    EXPECT_EQ(view->getState(), CONSOLE_SHOWN);
     EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
 }
 

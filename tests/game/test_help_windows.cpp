@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "effects/particle2d_data.h"
+#include "engine/clock.h"
 #include "engine/command.h"
 #include "engine/root.h"
 #include "game/command_help.h"
@@ -364,6 +365,33 @@ TEST_F(HelpWindowsTest, EscapeClosesOnlyTheHelp) {
     applyPendingDomains();
     EXPECT_EQ(liveDomains(), "0 6");
     EXPECT_EQ(beneath.getState(), CONSOLE_SHOWN);
+}
+
+// A panel used to take every command: while it showed, Pause, Alt+Enter, Print Screen and
+// Ctrl+Page Up/Down did nothing, though their domain stayed live.
+TEST_F(HelpWindowsTest, EngineKeysPassThePanelAndClicksOnItAreTaken) {
+    showHelp(HELP_COMBAT_LOG);
+    applyPendingDomains();
+    step(10);
+    ASSERT_NE(helpConsole, nullptr);
+    ASSERT_EQ(helpConsole->getState(), CONSOLE_SHOWN);
+    for (int id : {CMD_PAUSE, CMD_FULLSCREEN, CMD_SCREENSHOT, CMD_NEXT_FONTSET, CMD_PREV_FONTSET})
+        EXPECT_FALSE(helpConsole->input(Command(id))) << id;
+    // Through the root the engine runs its own: the pause is toggled.
+    ASSERT_NE(gameClock, nullptr);
+    const bool paused = gameClock->paused;
+    EXPECT_TRUE(command(CMD_PAUSE));
+    EXPECT_NE(gameClock->paused, paused);
+    EXPECT_TRUE(command(CMD_PAUSE));
+    EXPECT_EQ(gameClock->paused, paused);
+    // A click on the panel is the panel's and closes nothing; Escape closes it.
+    const Pos2D corner = helpConsole->getAbsPos();
+    EXPECT_TRUE(helpConsole->input(Command(5, Pos2D(corner.x + 1, corner.y + 1))));
+    step();
+    ASSERT_NE(helpConsole, nullptr);
+    EXPECT_TRUE(command(CMD_HELP_CLOSE));
+    step();
+    EXPECT_EQ(helpConsole, nullptr);
 }
 
 TEST_F(HelpWindowsTest, InsideTopicsLetTheTargetShowThrough) {

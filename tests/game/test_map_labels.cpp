@@ -118,6 +118,31 @@ TEST_F(MapLabelsTest, RightEdgeUnitIsLabelledOnItsLeft) {
     EXPECT_EQ(consoleText(*labels()[1]), "  Open\n");
 }
 
+// The right-edge test used to add the label's width in narrow cells to a map-cell position, so a
+// label flipped to the left while three map cells were still free on the right.
+TEST_F(MapLabelsTest, TheRightSideHoldsWhileTheLabelFitsInMapCells) {
+    const std::vector<std::string> wide(3, std::string(60, '.'));
+    buildWithEnemies({wide, std::vector<std::string>(3, std::string(60, ' '))});
+    // "Near" is 6 narrow cells wide: 3 map cells, right of the unit from x + 1.
+    const struct {
+        int x, side;
+    } cases[] = {{53, 0}, {55, 0}, {56, 1}};
+    for (int row = 0; row < 3; ++row) enemyAt(Pos3D(cases[row].x, row, 0), "Near");
+    battleHooks.showMapLabels(LABEL_HOSTILES, false, {});
+    ASSERT_EQ(labels().size(), 3u);
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(cases[row].x);
+        const CLabel* found = nullptr;
+        for (const CLabel* l : labels())
+            if (l->getPos().y == row + view->viewOffset.y) found = l;
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->getSide(), cases[row].side);
+        if (cases[row].side == 0) {
+            EXPECT_EQ(found->getPos().x, cases[row].x + 1 + view->viewOffset.x);
+        }
+    }
+}
+
 TEST_F(MapLabelsTest, OddTextOnTheLeftGrowsByABlank) {
     const std::vector<std::string> wide(3, std::string(60, '.'));
     buildWithEnemies({wide, std::vector<std::string>(3, std::string(60, ' '))});

@@ -680,6 +680,45 @@ TEST_F(MapAbilityTest, AnAreaAbilityPreviewsItsCellsPerCursorCellAndIsUsedOnConf
     u.takeSpecialAbilities().reset();
 }
 
+// An ability aimed by hand that shoots a projectile (PROJ_SHOOT) used to show no line of fire.
+TEST_F(MapAbilityTest, AProjectileAbilityPreviewsItsLineOfFireWhileAimed) {
+    SpecialAbilityData plain, shot;
+    aimed(plain, 0);
+    aimed(shot, 0);
+    shot.effects.push_back(std::make_unique<SpecialAbilityEffect>());
+    shot.effects.back()->effectType = SA_EFFECT_PROJ_SHOOT;
+    Entity& u = caster(shot);
+    order(CMD_USE_INTRINSIC);
+    ASSERT_EQ(view->getInputMode(), CMD_DOMAIN_BS_TARGETING);
+    EXPECT_TRUE(view->lofPreview);
+    view->input(Command(CMD_TARG_CANCEL));
+    EXPECT_EQ(view->getInputMode(), CMD_DOMAIN_BS);
+    EXPECT_FALSE(view->lofPreview);
+    // Without the effect nothing is previewed.
+    u.takeSpecialAbilities().reset();
+    u.mergeSpecialAbilities(std::make_unique<SpecialAbilities>(std::vector<SpecialAbilityData*>{&plain}));
+    order(CMD_USE_INTRINSIC);
+    ASSERT_EQ(view->getInputMode(), CMD_DOMAIN_BS_TARGETING);
+    EXPECT_FALSE(view->lofPreview);
+    view->input(Command(CMD_TARG_CANCEL));
+    u.takeSpecialAbilities().reset();
+}
+
+// The use record survived the view's tear-down: F10 or F9 while aiming an ability carried the
+// aim into the next battle.
+TEST_F(MapAbilityTest, TheViewsSetUpForANewBattleDropsTheAbilityBeingAimed) {
+    SpecialAbilityData a;
+    Entity& u = caster(aimed(a, 0));
+    order(CMD_USE_INTRINSIC);
+    ASSERT_NE(view->abilityUse, nullptr);
+    ASSERT_EQ(view->abilityUse->stage(), ManualUse::Stage::AIMING);
+    view->show();  // what the view does after a new game or a load
+    EXPECT_EQ(view->abilityUse, nullptr);
+    EXPECT_EQ(view->getInputMode(), CMD_DOMAIN_BS);
+    EXPECT_EQ(view->abilityCursor.x, -1);
+    u.takeSpecialAbilities().reset();
+}
+
 TEST_F(MapAbilityTest, ATwoStepAbilityAsksForItsDestinationThenEscapeFreesTheUse) {
     SpecialAbilityData a;
     aimed(a, 0);

@@ -7,6 +7,7 @@
 #include "abilities/effects/effect_dispatch.h"
 #include "abilities/special_ability.h"
 #include "data/body_data.h"
+#include "effects/particle2d.h"
 #include "effects/sound_data.h"
 #include "game/medkit_rules.h"
 #include "game/medkit_window.h"
@@ -186,6 +187,30 @@ TEST_F(MedkitTest, OpenedWindowGolden) {
               "│  │                         │   ┬                     TU    │\n"
               "│  │                         │   └─┤Unlim.             5     │\n"
               "│  │                         │                               │\n");
+}
+
+// The "show_parts" sweep used to spawn each column's particle at (x, 1) with no target, so it
+// never ran down the column over the part lines.
+TEST_F(MedkitTest, ThePartSweepRunsDownEachColumnToTheLastPartLine) {
+    giveKit({function("Bandage", SA_EFFECT_MED_HEAL, 12, 3)});
+    CMedkit* w = openKit();
+    ASSERT_NE(w, nullptr);
+    CMedkitBody& body = *w->getBody();
+    const int lines = static_cast<int>(body.getPartLines().size());
+    ASSERT_EQ(lines, 4);
+    body.particles().killAll();
+    body.trigger("show_parts");
+    std::vector<std::string> sweeps;
+    for (size_t i = 0; i < body.particles().activeCount(); ++i) {
+        const Particle2D::Particle& p = *body.particles().activeAt(i);
+        if (p.getTemplate()->tag != "Type_MED_TYPE_Vert_E") continue;
+        sweeps.push_back(std::to_string(p.getPosition().x) + "," + std::to_string(p.getPosition().y) + ">" +
+                         std::to_string(p.getTarget().x) + "," + std::to_string(p.getTarget().y));
+    }
+    std::vector<std::string> expected;
+    for (int x = 1; x <= body.getWidth() - 2; ++x)
+        expected.push_back(std::to_string(x) + ",1>" + std::to_string(x) + "," + std::to_string(lines));
+    EXPECT_EQ(sweeps, expected);
 }
 
 TEST_F(MedkitTest, OneWoundedPartHealsWithoutChoosingAndAUseIsCounted) {

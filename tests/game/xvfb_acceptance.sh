@@ -4,7 +4,9 @@
 # game started on the mission brief ("-noHelp"), a screenshot from the Print key, a font-set
 # switch from Ctrl+Page Up, and a clean exit (code 0) on F4 whose log ends with the clean-up line
 # and the game manager's "Ending game" block; then a mod that does not exist ends with code 1
-# after a key, its FATAL entry naming the release file. Then, in each mode, with a fixed map seed:
+# after a key, its FATAL entry naming the release file. Then the game started from the repository
+# root with "-cataclysm" and with "-mod:lighthouse" reaches the map. Then, in each mode, with a
+# fixed map seed:
 # the brief; Return; keypad moves (the panel's "Pos=" changes); a snap shot ("s", the cursor
 # moved, Space; the shooter's line in the saved combat log); Backspace, the other sides' turns and
 # the squad's turn back in round 2 (the panel's "Round=2"); F8 ("Game saved."); F9 on a damaged
@@ -282,6 +284,43 @@ keys() {
   xdotool windowfocus "$win" 2>/dev/null || true
   for k in "$@"; do xdotool key "$k"; sleep 0.3; done
 }
+# The game reads its content through its own folder whatever the working folder: started from the
+# repository root (which holds no "data" or "core" folder of the game's) in the Cataclysm mode and
+# with the sample mod, it loads, shows the brief and, after Return, the map. What it writes where
+# it starts (its log, the help history, a mission record) is taken away again.
+repo=$(cd "$here/../.." && pwd)
+written=(run.log helphistory.bin records)
+for f in "${written[@]}"; do
+  [ -e "$repo/$f" ] && fail "$repo/$f exists: a start from the repository root would write over it"
+done
+trap 'kill "$pid" 2>/dev/null || true; (cd "$repo" && rm -rf "${written[@]}"); rm -rf "$work"' EXIT
+for mode in -cataclysm -mod:lighthouse; do
+  echo "== started from the repository root: $mode"
+  (cd "$repo" && exec "$work/vanguard" -noAudio -noHelp "$mode") &
+  pid=$!
+  waitFor "$mode from the repository root: no window" xdotool search --name "^Quarrow v"
+  win=$(xdotool search --name "^Quarrow v" | head -1)
+  waitFor "$mode from the repository root: the set-up did not end ($(grep -so 'F=.*' "$repo/run.log" | head -1))" \
+    grep -q 'Initializing lightmaps' "$repo/run.log"
+  grep -E '^(E|F)=' "$repo/run.log" && fail "$mode from the repository root: errors while starting"
+  maps=$(grep -c 'Initializing map UI' "$repo/run.log" || true)
+  xdotool mousemove --window "$win" 366 366
+  sleep 1
+  keys Return
+  waitFor "$mode from the repository root: Return did not lead to the map" \
+    eval '[ "$(grep -c "Initializing map UI" "$repo/run.log")" -gt "$maps" ]'
+  sleep 1
+  grep -E '^(E|F)=' "$repo/run.log" && fail "$mode from the repository root: errors on the map"
+  keys F4
+  status=0
+  wait "$pid" || status=$?
+  echo "  the map reached; exit code $status"
+  [ "$status" -eq 0 ] || fail "$mode from the repository root: exit code $status"
+  mv "$repo/run.log" "root${mode#-}.log"
+  (cd "$repo" && rm -rf "${written[@]}")
+done
+trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+
 for row in "${rows[@]}"; do
   echo "== save and load: $row"
   rm -rf run.log core/save records screenshot*

@@ -1,3 +1,12 @@
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "effects/particle2d.h"
+#include "effects/particle2d_data.h"
 #include "effects/sound_data.h"
 #include "engine/root.h"
 #include "interface/inventory.h"
@@ -17,6 +26,8 @@ public:
     using ScreenTest::click;
     using ScreenTest::command;
     using ScreenTest::liveDomains;
+    using ScreenTest::loadParticles;
+    using ScreenTest::windowParticlesPath;
     using ScreenTest::pointAt;
     using ScreenTest::root;
     using ScreenTest::screenText;
@@ -177,6 +188,50 @@ TEST_F(InventoryWindowTest, PagingRefusedWhileTheHalfOpens) {
               "│                               │\n");
 }
 
+// Paging the ground cleared the selection but left the endless "glow" on the selected line, so
+// the line still looked selected while a digit did nothing.
+TEST_F(InventoryWindowTest, PagingTheGroundTakesTheGlowOffTheSelectedLine) {
+    Entity& unit = ranger();
+    carry(unit, thing("Knife"), kit[2]);
+    for (int i = 0; i < 26; ++i) drop(thing("Stone"), unit.getOrigin());
+    openFor(unit);
+    auto glowing = [](Console* line) {
+        const auto it = std::lower_bound(particleGroupNames.begin(), particleGroupNames.end(), "glow");
+        if (it == particleGroupNames.end() || *it != "glow") return 0;
+        const int group = static_cast<int>(it - particleGroupNames.begin());
+        int n = 0;
+        auto& engine = line->particles();
+        for (size_t i = 0; i < engine.activeCount(); ++i)
+            if (engine.activeAt(i)->isAlive() && engine.activeAt(i)->getTemplate()->group == group) ++n;
+        return n;
+    };
+    // The selection's highlight as the game has it: an endless particle of the group "glow".
+    {
+        std::ifstream base(ScreenRig::windowParticlesPath());
+        std::ostringstream all;
+        all << base.rdbuf() << "\nA_HighlightItem GEN glow INF 0 0 STATIC - - - NONE - - 1 NONE - - - - NONE - - - - "
+                               "NONE - - - - NONE - - - -  - - - - - - - - - - - - - - - - - -  - - - - - -  - - -\n";
+        const std::filesystem::path file =
+            std::filesystem::temp_directory_path() / ("vanguard_inventory_glow_" + std::to_string(::getpid()) + ".xt");
+        std::ofstream(file) << all.str();
+        ScreenRig::loadParticles(file.string());
+        std::filesystem::remove(file);
+    }
+    window->typeKey('a', 0);  // the knife, on the equipment side
+    ScreenRig::step(3);
+    CInvItem* knife = itemLine(false, 0);
+    ASSERT_NE(knife, nullptr);
+    ASSERT_GT(glowing(knife), 0);
+    window->getGround()->changePage(1);
+    ScreenRig::step(3);
+    EXPECT_FALSE(window->actions().hasSelection());
+    EXPECT_EQ(window->getSelectionText(), nullptr);
+    EXPECT_EQ(glowing(knife), 0);
+    settle();
+    EXPECT_EQ(window->actions().ground().page, 1);
+    EXPECT_EQ(glowing(knife), 0);
+}
+
 // The "?" lists the inventory's keys (group 3); the first opening offers help topic 6.
 TEST_F(InventoryWindowTest, KeyListAndFirstUseHelp) {
     for (int i = 0; i < kHelpTextCount; ++i) {
@@ -196,6 +251,36 @@ TEST_F(InventoryWindowTest, KeyListAndFirstUseHelp) {
     ScreenRig::step(20);
     ASSERT_EQ(services.helps.size(), 1u);
     EXPECT_EQ(services.helps[0].value, HELP_INVENTORY);
+}
+
+// A refresh used to leave the shown time of the first opening: after a refresh the first-use
+// help opened at once instead of its delay after the window was shown again.
+TEST_F(InventoryWindowTest, FirstUseHelpWaitsItsDelayAfterARefresh) {
+    for (int i = 0; i < kHelpTextCount; ++i) {
+        auto h = std::make_unique<HelpText>();
+        h->id = i;
+        h->autoShow = i == HELP_INVENTORY;
+        h->text = "Help " + std::to_string(i);
+        helpTexts.push_back(std::move(h));
+    }
+    helpHistory.assign(kHelpTopicCount, 0);
+    helpHistory[HELP_INVENTORY] = 1;  // not due while the window has been shown a while
+    battle().phase = PHASE_FACTION_ACTS;
+    Entity& unit = ranger();
+    carry(unit, thing("Knife"), kit[2]);
+    openFor(unit);
+    ScreenRig::step(40);
+    window->typeKey('a', 0);
+    window->typeKey('0', 2);  // the knife to the ground: a refresh
+    ASSERT_FALSE(window->isSettled());
+    helpHistory[HELP_INVENTORY] = 0;
+    settle();
+    const int32_t shownAgain = gameTime;
+    ScreenRig::step(30);
+    ASSERT_EQ(services.helps.size(), 1u);
+    EXPECT_EQ(services.helps[0].value, HELP_INVENTORY);
+    // Its delay from the shown state reached again (the last steps of the settling aside), not at once.
+    EXPECT_GE(services.helps[0].time - shownAgain, 200);
 }
 
 // The map view's order: nothing without an acting unit, else the window opens for it.

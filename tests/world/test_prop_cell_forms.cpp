@@ -325,6 +325,21 @@ TEST_F(PropCellFormTest, DamagedFormsAreRefusedWhole) {
     EXPECT_TRUE(refused<Cell>(cellForm().bytes()));
 }
 
+// An ambient volume was taken as it came: 2^31-1 overflowed the sum of a cell's sounds and the
+// mixer's scaling. A volume outside 0..100 makes the save damaged.
+TEST_F(PropCellFormTest, AmbientVolumeOutsideZeroToHundredIsRefused) {
+    const struct {
+        int32_t volume;
+        bool refusedForm;
+    } cases[] = {{0, false}, {100, false}, {101, true}, {-1, true}, {INT32_MAX, true}, {INT32_MIN, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.volume);
+        CellForm form = cellForm();
+        form.ambient[0].volume = c.volume;
+        EXPECT_EQ(refused<Cell>(form.bytes()), c.refusedForm);
+    }
+}
+
 TEST_F(PropCellFormTest, EveryCutFormIsRefused) {
     const std::string prop = propForm().bytes(), cell = cellForm().bytes();
     for (size_t n = 0; n < prop.size(); ++n)

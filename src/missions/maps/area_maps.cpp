@@ -4,6 +4,7 @@
 
 #include "data/data_loaders.h"
 #include "missions/maps/map_loading.h"
+#include "toolkit/content_path.h"
 #include "toolkit/log.h"
 #include "toolkit/random.h"
 #include "toolkit/text.h"
@@ -266,7 +267,7 @@ bool chooseExodusAreas(AreaSlots& slots, Pos2D& evacSlot, std::vector<Pos3D>& ev
 
 bool copyAreas(const std::string& path, int n, int typeCount, const AreaSlots& slots,
                Matrix3D<int>& cellChars, Matrix3D<int>& propChars, const char* place) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(contentPath(path), std::ios::binary);
     if (!file) {
         logFatal("Unable to open " + path, place);
         return false;

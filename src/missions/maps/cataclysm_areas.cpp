@@ -9,6 +9,7 @@
 #include "missions/maps/cataclysm_layout.h"
 #include "missions/maps/map_loading.h"
 #include "missions/scripts/cataclysm_map.h"
+#include "toolkit/content_path.h"
 #include "toolkit/compendium.h"
 #include "toolkit/log.h"
 #include "toolkit/printable.h"
@@ -200,7 +201,7 @@ private:
 bool loadCataclysmAreas(const std::string& path) {
     cataclysmAreas.clear();
     logInfo("Loading Cataclysm Area Data...", kAreaFilePlace);
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(contentPath(path), std::ios::binary);
     if (!file) {
         logFatal("Unable to open " + path, kAreaFilePlace);
         return false;
@@ -211,7 +212,7 @@ bool loadCataclysmAreas(const std::string& path) {
 
 bool stampCataclysmBlueprints(const std::string& path, const CataclysmMap& map, Matrix3D<int>& cellChars,
                               Matrix3D<int>& propChars) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(contentPath(path), std::ios::binary);
     if (!file) {
         logFatal("Unable to open " + path, kStampPlace);
         return false;

@@ -6,6 +6,7 @@
 #include "data/data_loaders.h"
 #include "missions/maps/area_maps.h"
 #include "missions/maps/cataclysm_layout.h"
+#include "toolkit/content_path.h"
 #include "toolkit/log.h"
 #include "toolkit/text.h"
 #include "world/battlescape.h"
@@ -46,7 +47,7 @@ bool readMapLine(std::istream& in, std::string& line, int& lineNumber) {
 }
 
 bool loadWholeMapFile(const std::string& path, Matrix3D<int>& cellChars, Matrix3D<int>& propChars) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(contentPath(path), std::ios::binary);
     if (!file) {
         logFatal("Unable to open " + path, kWholeMapPlace);
         return false;

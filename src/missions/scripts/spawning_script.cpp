@@ -11,6 +11,7 @@
 #include "data/dataset.h"
 #include "missions/scripts/cataclysm_map.h"
 #include "missions/scripts/script_values.h"
+#include "toolkit/content_path.h"
 #include "toolkit/compendium.h"
 #include "toolkit/log.h"
 #include "toolkit/random.h"
@@ -243,7 +244,7 @@ private:
 bool runCataclysmSpawningScript(BattleScape& battle, CataclysmScriptBlocks& blocks) {
     logInfo("Loading Cataclysm Spawn Data...", kPlace);
     const std::string path = dataFolder + "/maps/cataclysm_spawning.xt";
-    std::ifstream file(path);
+    std::ifstream file(contentPath(path));
     if (!file) {
         logFatal("Unable to open " + path, "GM::loadDataset()");
         return false;
