@@ -13,6 +13,7 @@
 #include "effects/particle2d_data.h"
 #include "engine/clock.h"
 #include "engine/command.h"
+#include "engine/engine.h"
 #include "engine/root.h"
 #include "game/command_help.h"
 #include "game/commands_window.h"
