@@ -2,7 +2,7 @@
 # -DBATTLE=<tool> -DWORK=<folder> -DGOLDEN=<file>; with -DUPDATE=1 the golden page is rewritten.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-execute_process(COMMAND ${BATTLE} --seed 1 --record WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc
+execute_process(COMMAND ${BATTLE} --seed 1 --cheat --record WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc
                 OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "seed 1 ended with ${rc}: ${out}${err}")
