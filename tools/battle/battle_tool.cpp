@@ -19,6 +19,7 @@
 //   battle [--mode sandbox|arrp|area51|exodus|cataclysm] [--seed N] [--root DIR] [--record]
 //          [--save-every-turn] [--events FILE] [--corrupt-saves N] [--max-rounds N]
 //          [--sweep A-B] [--squad ai|script] [--mod NAME] [--cheat] [--time-limit S]
+//          [--allow-error TEXT]
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -30,6 +31,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -37,7 +39,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include <deque>
 
 #include "abilities/ability_hooks.h"
 #include "abilities/manual_controller.h"
@@ -65,10 +66,10 @@
 #include "world/cell.h"
 #include "world/entity.h"
 #include "world/entity_ai.h"
-#include "world/faction_ai_driver.h"
 #include "world/entity_move.h"
 #include "world/entity_shoot.h"
 #include "world/faction.h"
+#include "world/faction_ai_driver.h"
 #include "world/item.h"
 #include "world/prop.h"
 #include "world/settings.h"
@@ -114,8 +115,13 @@ std::string firstFault;
 /// ERROR entries the sweep has reviewed and accepts in a battle: the game's own reports of
 /// content it tolerates. Any other ERROR fails the sweep.
 const char* const kReviewedErrors[] = {
-    "",
+    // A delayed mutation into a unit of another size or height is refused by the game, which
+    // says so; the shipped content asks for one when a mutating attack kills its victim.
+    "Mutation to entity of different size/z-height not currently supported",
 };
+
+/// ERROR entries accepted by --allow-error for one run.
+std::vector<std::string> allowedErrors;
 
 /// The last events, printed when a battle hangs.
 std::deque<std::string> recentEvents;
@@ -140,6 +146,8 @@ void onLogEntry(int level) {
         bool reviewed = false;
         for (const char* known : kReviewedErrors)
             if (*known && text.find(known) != std::string::npos) reviewed = true;
+        for (const std::string& known : allowedErrors)
+            if (text.find(known) != std::string::npos) reviewed = true;
         if (!reviewed) {
             ++unexpectedErrors;
             if (firstFault.empty()) firstFault = text;
@@ -275,7 +283,8 @@ bool fireAt(Entity& soldier, Entity& target) {
     target.getCenter(aimCell);
     const int range = weapon->getRange();
     const Pos3D origin = soldier.getClosestCellTo(aimCell);
-    if (range < 0 ? !soldier.isAdjacentTo(aimCell) : horizontalDistance(origin, aimCell) > range) return false;
+    if (range < 0 ? !soldier.isAdjacentTo(aimCell) : horizontalDistance(origin, aimCell) > range)
+        return false;
     std::vector<Pos3D> cells;
     std::vector<int> blockers, steps;
     Pos3D aim;
@@ -670,10 +679,10 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
         return 2;
     }
 
-    const std::string logName = o.sweepLast >= o.sweepFirst
-                                    ? "battle-" + std::string(kBattleModes[o.mode]) + (o.mod.empty() ? "" : "-" + o.mod) +
-                                          "-" + std::to_string(o.seed) + ".log"
-                                    : "battle-" + std::to_string(o.seed) + ".log";
+    const std::string logName = o.sweepLast >= o.sweepFirst ? "battle-" + std::string(kBattleModes[o.mode]) +
+                                                                  (o.mod.empty() ? "" : "-" + o.mod) + "-" +
+                                                                  std::to_string(o.seed) + ".log"
+                                                            : "battle-" + std::to_string(o.seed) + ".log";
     JLog::setFileName((workFolder / logName).string());
     JLog::setFirstLine("Quarrow battle tool, seed " + std::to_string(o.seed));
     JLog::setMinLevel(LOG_INFO);
@@ -725,7 +734,8 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
         const auto stepStart = std::chrono::steady_clock::now();
         battle()->update();
         worstStep = std::max(
-            worstStep, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stepStart).count());
+            worstStep,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stepStart).count());
         noteChanges();
         if (fatalEntries) {
             std::cerr << "battle: FATAL entry at step " << step << ": " << JLog::get(-1) << "\n";
@@ -756,19 +766,20 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
         ++turnSteps;
         for (const auto& state : battle()->states)
             if (const auto* shot = dynamic_cast<const SEntityShoot*>(state.get());
-                shot && shot->failFlag == &battle()->reactionShotFailed && shot->state == SEntityShoot::STEP_NEW &&
-                shot->elapsed == 0)
+                shot && shot->failFlag == &battle()->reactionShotFailed &&
+                shot->state == SEntityShoot::STEP_NEW && shot->elapsed == 0)
                 ++turnReactions;
         if (turnSteps > kHangSteps || turnReactions > kHangReactionShots) {
-            dumpHang(turnSteps > kHangSteps ? "over " + std::to_string(kHangSteps) + " update steps in the turn"
-                                            : "over " + std::to_string(kHangReactionShots) +
-                                                  " reaction shots in the turn");
+            dumpHang(turnSteps > kHangSteps
+                         ? "over " + std::to_string(kHangSteps) + " update steps in the turn"
+                         : "over " + std::to_string(kHangReactionShots) + " reaction shots in the turn");
             outcome = "hang";
             break;
         }
         if (phase == PHASE_VICTORY || phase == PHASE_DEFEAT) continue;
         if (battle()->getCurrentFactionIndex() != 0 || phase != PHASE_FACTION_ACTS) {
-            if (o.squadAI && battle()->getCurrentFactionIndex() == 0 && phase < PHASE_FACTION_ACTS) giveSquadAI();
+            if (o.squadAI && battle()->getCurrentFactionIndex() == 0 && phase < PHASE_FACTION_ACTS)
+                giveSquadAI();
             inTurn = false;
             continue;
         }
@@ -836,6 +847,7 @@ int usage() {
         << "usage: battle [--mode sandbox|arrp|area51|exodus|cataclysm] [--seed N] [--root DIR] [--record]\n"
            "              [--save-every-turn] [--events FILE] [--corrupt-saves N] [--max-rounds N]\n"
            "              [--sweep A-B] [--squad ai|script] [--mod NAME] [--cheat] [--time-limit S]\n"
+           "              [--allow-error TEXT]\n"
            "  --mode NAME        the game mode of the battle, default sandbox (cataclysm with --mod)\n"
            "  --seed N           the battle's seed (map, squads and course), default 1\n"
            "  --root DIR         folder holding core/ and data/ (default: the staged content)\n"
@@ -850,7 +862,8 @@ int usage() {
            "                     routine (default)\n"
            "  --mod NAME         read the data folder \"data-NAME\"\n"
            "  --cheat            the game's -cheat: unlimited time units, ammunition and accuracy\n"
-           "  --time-limit S     seconds a battle of a sweep may run before it counts as hung, default 600\n";
+           "  --time-limit S     seconds a battle of a sweep may run before it counts as hung, default 600\n"
+           "  --allow-error TEXT an ERROR entry holding the text is expected, not a fault (repeatable)\n";
     return 2;
 }
 
@@ -885,7 +898,8 @@ Result sweepOne(const Options& o, const fs::path& workFolder) {
         const std::string text = line.str();
         if (write(fds[1], text.data(), text.size()) < 0) _exit(3);
         close(fds[1]);
-        _exit(0);
+        // A normal exit, so that the leak checker of a sanitizer build looks at the battle too.
+        std::exit(0);
     }
     close(fds[1]);
     if (child < 0) {
@@ -898,7 +912,8 @@ Result sweepOne(const Options& o, const fs::path& workFolder) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(o.timeLimit);
     bool timedOut = false;
     while (true) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             timedOut = true;
             break;
@@ -947,23 +962,30 @@ int runSweep(Options o, const fs::path& workFolder) {
         if (r.errors) std::cout << ", " << r.errors << " ERROR (" << r.unexpected << " unexpected)";
         if (!r.fault.empty()) std::cout << " | " << r.fault;
         std::cout << std::endl;
-        if (shown == "victory") ++victories;
-        else if (shown == "defeat") ++defeats;
-        else if (shown == "cap") ++caps;
-        else if (shown == "hang") ++hangs;
-        else if (shown == "FATAL") ++fatals;
-        else ++crashes;
+        if (shown == "victory")
+            ++victories;
+        else if (shown == "defeat")
+            ++defeats;
+        else if (shown == "cap")
+            ++caps;
+        else if (shown == "hang")
+            ++hangs;
+        else if (shown == "FATAL")
+            ++fatals;
+        else
+            ++crashes;
         errors += r.errors;
         if (r.unexpected) ++unexpected;
         cpu.push_back(r.cpuMs);
     }
     std::sort(cpu.begin(), cpu.end());
     const long median = cpu.empty() ? 0 : cpu[cpu.size() / 2];
-    std::cout << "sweep " << name << " " << o.sweepFirst << "-" << o.sweepLast << " (" << how << "): "
-              << cpu.size() << " battles, " << victories << " victories, " << defeats << " defeats, " << caps
-              << " round caps, " << hangs << " hangs, " << fatals << " FATAL, " << crashes << " crashes, "
-              << unexpected << " with unexpected ERROR (" << errors << " ERROR entries); CPU per battle median "
-              << median << " ms, max " << (cpu.empty() ? 0 : cpu.back()) << " ms" << std::endl;
+    std::cout << "sweep " << name << " " << o.sweepFirst << "-" << o.sweepLast << " (" << how
+              << "): " << cpu.size() << " battles, " << victories << " victories, " << defeats << " defeats, "
+              << caps << " round caps, " << hangs << " hangs, " << fatals << " FATAL, " << crashes
+              << " crashes, " << unexpected << " with unexpected ERROR (" << errors
+              << " ERROR entries); CPU per battle median " << median << " ms, max "
+              << (cpu.empty() ? 0 : cpu.back()) << " ms" << std::endl;
     return hangs == 0 && fatals == 0 && crashes == 0 && unexpected == 0 ? 0 : 1;
 }
 
@@ -1006,6 +1028,8 @@ int main(int argc, char** argv) {
             o.mod = argv[++i];
         else if (arg == "--cheat")
             o.cheat = true;
+        else if (arg == "--allow-error" && hasValue)
+            allowedErrors.push_back(argv[++i]);
         else if (arg == "--time-limit" && hasValue)
             o.timeLimit = std::max(1, std::atoi(argv[++i]));
         else
