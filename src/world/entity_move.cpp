@@ -143,8 +143,12 @@ bool SEntityMove::update() {
         if (static_cast<size_t>(pathIndex) + 1 >= path->size()) return finish(*unit);
         const Pos3D from = (*path)[static_cast<size_t>(pathIndex)];
         if (from != unit->getOrigin()) return failWith(*unit, kMsgDisplaced);
-        if (unit->isOccupiedAt((*path)[static_cast<size_t>(pathIndex) + 1]) && !detour(*unit))
-            return failWith(*unit, kMsgNoRoute);
+        if (unit->isOccupiedAt((*path)[static_cast<size_t>(pathIndex) + 1])) {
+            if (std::find(detourStarts.begin(), detourStarts.end(), from) != detourStarts.end() ||
+                !detour(*unit))
+                return failWith(*unit, kMsgNoRoute);
+            detourStarts.push_back(from);
+        }
         const Pos3D to = (*path)[static_cast<size_t>(pathIndex) + 1];
 
         int facing = unit->getFacing();

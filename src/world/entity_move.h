@@ -4,7 +4,8 @@
 // step sound. Each step turns the unit, stands it up if it kneels and makes the step; what the
 // step reports decides whether the walk goes on. Units in the way are walked around. A panic
 // run turns and steps for free, draws reaction fire only on its last step and ends after 30
-// steps with the unit's time spent.
+// steps with the unit's time spent. A walk that would detour twice from one cell goes in circles
+// (under unlimited time units it would never end): it stops there.
 
 #include <memory>
 #include <vector>
@@ -34,6 +35,9 @@ public:
     bool panic = false;
     bool smashingSwitchedOn = false;  ///< this walk switched smashing on and switches it off
     int32_t steps = 0;                ///< steps attempted
+    /// The cells detours started from: a second detour from one of them means the walk goes in
+    /// circles (nothing else moves while it walks), and it ends there with the unit standing.
+    std::vector<Pos3D> detourStarts;
 
 private:
     /// Ends the walk; a panic run leaves its unit without time and smashing as it found it.

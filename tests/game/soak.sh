@@ -1,30 +1,36 @@
 #!/usr/bin/env bash
 # Plays battles on its own under a virtual X server: in each mode and in each test mod, one game
 # process "-autoRun -noHelp -fullSound" plays N battles one after another (Return on the first
-# one's brief; a battle ends when the results page writes a new records/missionNNNN.htm, or 20 s
-# of wall-clock time after the map view opened, the sandbox writing none; then Escape, for a
+# one's brief; a battle ends when the results page writes a new records/missionNNNN.htm, or at
+# the per-battle limit of wall-clock time after the map view opened (20 s for the short soak of 2
+# battles, which CI runs; 900 s for a longer soak, so that the computer's sides alone end each
+# battle by its record; --limit S sets it), the sandbox writing none; then Escape, for a
 # window an effect left open, and F10 for the next battle; Escape and F4 after the last). Each
 # game must end with code 0, nothing from a sanitizer on its standard error, and a run.log
 # without FATAL and without ERROR other than the reviewed ones below; the number of battles,
 # counted by run.log's "Initializing BattleScape" blocks, is printed per mode. With more than 20
 # battles a second pass plays every row with "-noAI" too.
-# Usage: soak.sh <stage folder> [--battles N] [--keep FOLDER] (N defaults to 2; each game's
+# Usage: soak.sh <stage folder> [--battles N] [--limit S] [--keep FOLDER] (N defaults to 2; each game's
 # run.log and standard error are copied into FOLDER when given). Exit 77 (skipped) when no
 # virtual X server exists. The stage is copied; nothing is written into it.
 set -euo pipefail
-usage() { echo "usage: soak.sh <stage folder> [--battles N] [--keep FOLDER]"; exit 2; }
+usage() { echo "usage: soak.sh <stage folder> [--battles N] [--limit S] [--keep FOLDER]"; exit 2; }
 stage=
 battles=2
+limit=
 keep=
 while [ $# -gt 0 ]; do
   case $1 in
     --battles) battles=${2:?--battles needs a number}; shift 2 ;;
     --battles=*) battles=${1#--battles=}; shift ;;
+    --limit) limit=${2:?--limit needs a number of seconds}; shift 2 ;;
     --keep) keep=${2:?--keep needs a folder}; mkdir -p "$keep"; keep=$(cd "$keep" && pwd); shift 2 ;;
     *) [ -z "$stage" ] || usage; stage=$1; shift ;;
   esac
 done
 [ -n "$stage" ] && [[ "$battles" =~ ^[1-9][0-9]*$ ]] || usage
+[ -n "$limit" ] || { [ "$battles" -le 2 ] && limit=20 || limit=900; }
+[[ "$limit" =~ ^[1-9][0-9]*$ ]] || usage
 stage=$(cd "$stage" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || exit 77
@@ -33,7 +39,7 @@ if [ -z "${VANGUARD_INSIDE_XVFB:-}" ]; then
   export VANGUARD_INSIDE_XVFB=1
   # As in xvfb_acceptance.sh: a display number of our own, and a server that survives the games.
   exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1920x1080x24 -noreset" \
-    "$0" "$stage" --battles "$battles" ${keep:+--keep "$keep"}
+    "$0" "$stage" --battles "$battles" --limit "$limit" ${keep:+--keep "$keep"}
 fi
 
 # ERROR entries that the soak may meet and that are no fault of the game: each an extended regular
@@ -149,7 +155,7 @@ playRow() {
     done
     waitUntil 10 mapShown || { diedWith "$label: battle $battle: the map view never opened"; return 0; }
     started=$(date +%s)
-    if waitUntil 20 moreRecordsThan "$seen"; then
+    if waitUntil "$limit" moreRecordsThan "$seen"; then
       byRecord=$((byRecord + 1))
     else
       alive && ! grep -q '^F=' run.log || { diedWith "$label: battle $battle: the game stopped during play"; return 0; }
@@ -185,7 +191,7 @@ playRow() {
   pid=0
   local played
   played=$(count 'Initializing BattleScape')
-  echo "mode $label: $played battles ($byRecord ended by their record, $byLimit by the 20 s limit), exit code $status"
+  echo "mode $label: $played battles ($byRecord ended by their record, $byLimit by the $limit s limit), exit code $status"
   local bad=0
   if [ "$status" -ne 0 ]; then echo "  FAIL: exit code $status"; bad=1; fi
   if grep -qE 'Sanitizer|runtime error:' stderr.txt; then

@@ -131,6 +131,24 @@ TEST_F(EntityMoveTest, DetourAroundUnitsToTheFirstFreeLaterPoint) {
     EXPECT_FALSE(TestBattleMap::cellAt(2, 1, 0).isPathBlocked());
 }
 
+// A fence of units across the whole map: each detour searched around the units near the walker
+// led through the fence further along, where the next detour led back. Under unlimited time
+// units the walk went in circles for ever; a second detour from one cell now ends it.
+TEST_F(EntityMoveTest, AWalkThatWouldDetourInCirclesStops) {
+    build({std::vector<std::string>(12, std::string(12, '.'))});
+    battle().unlimitedTU = true;
+    Entity& unit = place(kind(), Pos3D(0, 5, 0), 2);
+    for (int y = 0; y < 12; ++y) place(kind(), Pos3D(5, y, 0));
+    bool failed = false;
+    SEntityMove walk(unit.getHandle(), Pos3D(11, 5, 0), row(0, 11, 5), &failed, false);
+    bool ended = false;
+    for (int i = 0; i < 20000 && !ended; ++i) ended = tick(walk);
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(failed);
+    EXPECT_LT(unit.getOrigin().x, 5);
+    EXPECT_EQ(shownIndices().back(), 28);
+}
+
 // Each way a walk fails shows its message with the walker as actor and sets the fail flag:
 // no route at the start (28), every later point taken (28), the unit no longer where its path
 // says (31), a turn without time (5 from the turn and 5 from the walk).
