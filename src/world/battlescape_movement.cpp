@@ -19,6 +19,7 @@
 #include "world/cell.h"
 #include "world/entity.h"
 #include "world/movement_rules.h"
+#include "world/reach_map.h"
 #include "world/trigger_context.h"
 
 namespace {
@@ -88,8 +89,12 @@ bool BattleScape::zMoveOK(const Cell* from, const Cell* to, Handle<Entity> entit
     }
 }
 
-bool BattleScape::findPath(const Pos3D& from, const Pos3D& to, Entity* entity, std::vector<Pos3D>& path,
-                           int& tuCost, int& staminaCost) const {
+namespace {
+
+/// The walk of findPath: the straight line on one level first, else the route the search gives.
+template <class Search>
+bool priceWalk(const Pos3D& from, const Pos3D& to, Entity* entity, std::vector<Pos3D>& path, int& tuCost,
+               int& staminaCost, Search&& search) {
     if (from == to) return false;
     // A caller's vector may hold an earlier route: the straight line appends to it.
     path.clear();
@@ -118,7 +123,7 @@ bool BattleScape::findPath(const Pos3D& from, const Pos3D& to, Entity* entity, s
     }
 
     path.clear();
-    if (!cartographer3D.findPath(from, to, entityMovementCallback, entity, path)) return false;
+    if (!search(path)) return false;
     tuCost = staminaCost = 0;
     int facing = entity->getFacing();
     if (entity->isKneeling()) tuCost += kStandUpTime;
@@ -130,6 +135,27 @@ bool BattleScape::findPath(const Pos3D& from, const Pos3D& to, Entity* entity, s
         staminaCost += entity->getStaminaCost(stepCost);
     }
     return true;
+}
+
+}  // namespace
+
+bool BattleScape::findPath(const Pos3D& from, const Pos3D& to, Entity* entity, std::vector<Pos3D>& path,
+                           int& tuCost, int& staminaCost) const {
+    return priceWalk(from, to, entity, path, tuCost, staminaCost, [&](std::vector<Pos3D>& route) {
+        return cartographer3D.findPath(from, to, entityMovementCallback, entity, route);
+    });
+}
+
+bool findPathFromReach(const ReachMap& reach, const Pos3D& to, Entity* entity, std::vector<Pos3D>& path,
+                       int& tuCost, int& staminaCost) {
+    const Pos3D from = entity ? entity->getOrigin() : Pos3D();
+    const bool flooded = entity && reach.isFlooded() && reach.getUnit() == entity->getHandle() &&
+                         reach.getOrigin() == from;
+    return priceWalk(from, to, entity, path, tuCost, staminaCost, [&](std::vector<Pos3D>& route) {
+        // A route the flood cannot give back (a step that costs nothing) is searched for.
+        if (flooded && reach.cheapestRoute(to, route)) return true;
+        return cartographer3D.findPath(from, to, entityMovementCallback, entity, route);
+    });
 }
 
 bool BattleScape::isValidEntitySpawnPos(const Pos3D& pos, const EntityData* type, bool needSupport) const {

@@ -14,6 +14,7 @@
 #include "world/entity.h"
 #include "world/item.h"
 #include "world/scorekeeper.h"
+#include "world/sight_map.h"
 #include "world/special_abilities.h"
 #include "world/support_links.h"
 #include "world/world_objects.h"
@@ -85,6 +86,8 @@ bool readCellRecordIndex(int32_t index, const CellData*& record) {
 }  // namespace
 
 Cell::Cell(const CellData* d) : data(d) {
+    // A new cell means a map being built: the sight copy reads it all again.
+    sightMap.markAll();
     if (!data) return;
     ascii = data->ascii;
     sideAscii = data->sideAscii;
@@ -94,6 +97,7 @@ Cell::Cell(const CellData* d) : data(d) {
 }
 
 Cell::Cell(std::istream& in) {
+    sightMap.markAll();
     const bool read = readCompendiumRef(in, data, cellCompendium) && data && readBinary(in, ascii) &&
                       readBinary(in, sideAscii) && readString(in, name) && readBinary(in, pos) &&
                       readBinary(in, passable) && readBinary(in, transparent) &&
@@ -150,6 +154,7 @@ void Cell::changeType(int typeId) {
         return;
     }
     data = cellCompendium[static_cast<size_t>(typeId)].get();
+    sightMap.markCell(pos);
     ascii = data->ascii;
     sideAscii = data->sideAscii;
     name.clear();
@@ -253,6 +258,8 @@ void Cell::removeProp() {
 void Cell::refreshLightBlocking() {
     const Prop* p = prop.get();
     const bool now = p && !p->isTransparent() ? false : data && data->transparent;
+    // Called whenever the prop slot or the prop's looks change, which sight reads too.
+    sightMap.markCell(pos);
     if (now == transparent) return;
     transparent = now;
     if (!battleScape) return;

@@ -6,6 +6,7 @@
 #include "data/cell_data.h"
 #include "world/battlescape.h"
 #include "world/cell.h"
+#include "world/sight_map.h"
 #include "world/support_links.h"
 
 namespace {
@@ -28,23 +29,29 @@ void Cell::modFireLevel(int delta) {
     fireLevel = std::max(0, fireLevel + delta);
     const bool burns = fireLevel != 0;
     if (burned == burns) return;
+    sightMap.markCell(pos);
     if (battleScape) battleScape->flagFireLightChanged();
     if (burns) clearSmoke();
 }
 
 void Cell::extinguish() {
-    if (fireLevel != 0 && battleScape) battleScape->flagFireLightChanged();
+    if (fireLevel == 0) return;
+    if (battleScape) battleScape->flagFireLightChanged();
+    sightMap.markCell(pos);
     fireLevel = 0;
 }
 
 void Cell::modSmokeLevel(int delta) {
     const bool dense = smokeLevel >= kDenseSmoke;
+    const int before = smokeLevel;
     smokeLevel = std::clamp(smokeLevel + delta, 0, kMaxSmoke);
+    if (smokeLevel != before) sightMap.markCell(pos);
     if (dense != (smokeLevel >= kDenseSmoke) && battleScape) battleScape->flagSightChanged();
 }
 
 void Cell::clearSmoke() {
     if (smokeLevel >= kDenseSmoke && battleScape) battleScape->flagSightChanged();
+    if (smokeLevel != 0) sightMap.markCell(pos);
     smokeLevel = 0;
 }
 

@@ -57,7 +57,11 @@ bool EntityAI::moveToGoal() {
     const Pos3D origin = self->getOrigin();
     auto path = std::make_unique<std::vector<Pos3D>>();
     int tu = 0, stamina = 0;
-    if (!battleScape->findPath(origin, goal, self, *path, tu, stamina)) {
+    // A goal chosen in this decision was chosen on a flood from here, which holds its route.
+    const bool found = reachFresh && reachMap.isFlooded()
+                           ? findPathFromReach(reachMap, goal, self, *path, tu, stamina)
+                           : battleScape->findPath(origin, goal, self, *path, tu, stamina);
+    if (!found) {
         goal.x = -1;
         return false;
     }

@@ -13,6 +13,7 @@
 #include "world/cell.h"
 #include "world/entity.h"
 #include "world/scorekeeper.h"
+#include "world/sight_map.h"
 #include "world/special_abilities.h"
 #include "world/support_links.h"
 #include "world/world_factories.h"
@@ -143,6 +144,7 @@ void Prop::changeType(int typeIndex) {
     data = next;
     open = data->passable;
     transparent = data->transparent;
+    sightMap.markCell(pos);
     if (Cell* cell = cellHere()) cell->refreshLightBlocking();
     ascii = data->ascii;
     viewAscii = data->sideAscii;
@@ -292,6 +294,7 @@ void Prop::setOpenLook() {
     viewAscii = data->openSideAscii;
     transparent = true;
     open = true;
+    sightMap.markCell(pos);
     if (Cell* cell = cellHere()) cell->refreshLightBlocking();
 }
 
@@ -301,6 +304,7 @@ void Prop::setClosedLook() {
     viewAscii = data->sideAscii;
     open = data->passable;
     transparent = data->transparent;
+    sightMap.markCell(pos);
     if (Cell* cell = cellHere()) cell->refreshLightBlocking();
 }
 
@@ -348,11 +352,15 @@ void Prop::removeLink(int direction) {
 void Prop::modFireLevel(int delta) {
     const bool burned = fireLevel != 0;
     fireLevel = std::max(0, fireLevel + delta);
-    if (burned != (fireLevel != 0) && battleScape) battleScape->flagFireLightChanged();
+    if (burned == (fireLevel != 0)) return;
+    sightMap.markCell(pos);
+    if (battleScape) battleScape->flagFireLightChanged();
 }
 
 void Prop::extinguish() {
-    if (fireLevel != 0 && battleScape) battleScape->flagFireLightChanged();
+    if (fireLevel == 0) return;
+    sightMap.markCell(pos);
+    if (battleScape) battleScape->flagFireLightChanged();
     fireLevel = 0;
 }
 

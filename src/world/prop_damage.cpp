@@ -21,6 +21,7 @@
 #include "world/prop.h"
 #include "world/prop_fall.h"
 #include "world/scorekeeper.h"
+#include "world/sight_map.h"
 #include "world/special_abilities.h"
 #include "world/support.h"
 #include "world/world_factories.h"
@@ -92,6 +93,8 @@ void Prop::finishDestruction(Handle<Prop> self, int amount, int damageType, bool
     }
     if (battleScape) battleScape->checkRemoveSAProp(prop);
     if (battleHooks.ambientRemoveSound) battleHooks.ambientRemoveSound(prop);
+    // The cell may still name the prop: without it the cell reads as having none.
+    sightMap.markCell(prop->pos);
     propManager.remove(self, true);
 }
 

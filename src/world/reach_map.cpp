@@ -1,5 +1,6 @@
 #include "world/reach_map.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "toolkit/grid.h"
@@ -10,8 +11,9 @@
 
 namespace {
 
-/// Per cell: the stamp of the last flood that reached it.
+/// Per cell: the stamp of the last flood that reached it, and the price it reached it at.
 Matrix3D<int32_t> reachGrid;
+Matrix3D<int32_t> reachPrice;
 int32_t reachStamp = 0;
 
 /// Far beyond the price of any walk across the largest map: the flood covers the whole part of
@@ -25,8 +27,11 @@ public:
         return entityMovementCallback.checkStep(x1, y1, z1, x2, y2, z2, static_cast<const Entity*>(user),
                                                 &cost);
     }
-    bool visit(int x, int y, int z, void*, int) override {
-        if (reachGrid.inBounds(x, y, z)) reachGrid.at(x, y, z) = reachStamp;
+    bool visit(int x, int y, int z, void*, int price) override {
+        if (reachGrid.inBounds(x, y, z)) {
+            reachGrid.at(x, y, z) = reachStamp;
+            reachPrice.at(x, y, z) = price;
+        }
         return false;
     }
 };
@@ -38,6 +43,7 @@ void ReachMap::flood(Entity& mover) {
         reachGrid.getSizeZ() != cellMap.getSizeZ()) {
         reachGrid.create(cellMap.getSizeX(), cellMap.getSizeY(), cellMap.getSizeZ());
         reachGrid.fill(0);
+        reachPrice.create(cellMap.getSizeX(), cellMap.getSizeY(), cellMap.getSizeZ());
         reachStamp = 0;
     }
     if (++reachStamp == INT32_MAX) {
@@ -67,4 +73,38 @@ bool ReachMap::reaches(const Pos3D& p) const {
     std::vector<Pos3D> path;
     int tu = 0, stamina = 0;
     return battleScape->findPath(origin, p, mover, path, tu, stamina);
+}
+
+bool ReachMap::cheapestRoute(const Pos3D& goal, std::vector<Pos3D>& path) const {
+    path.clear();
+    if (!isFlooded() || goal == origin || !reachGrid.inBounds(goal) || reachGrid.at(goal) != stamp) return false;
+    const Entity* mover = unit.get();
+    if (!mover || !entityMovementCallback.canStandAt(goal, mover)) return false;
+    // Backwards from the goal: each cell came from a flooded neighbour whose price plus the
+    // step's is the cell's own. Prices fall at every step back (a step that costs nothing ends
+    // the read, and the caller searches instead), so the walk back always ends at the origin.
+    Pos3D at = goal;
+    path.push_back(at);
+    while (at != origin) {
+        const int price = reachPrice.at(at);
+        bool found = false;
+        for (const auto& offset : path3d_detail::kOffsets) {
+            const Pos3D from(at.x - offset[0], at.y - offset[1], at.z - offset[2]);
+            if (!reachGrid.inBounds(from) || reachGrid.at(from) != stamp) continue;
+            const int before = reachPrice.at(from);
+            if (before >= price) continue;
+            int step = 0;
+            if (!entityMovementCallback.checkStep(from, at, mover, &step) || before + step != price) continue;
+            at = from;
+            found = true;
+            break;
+        }
+        if (!found) {
+            path.clear();
+            return false;
+        }
+        path.push_back(at);
+    }
+    std::reverse(path.begin(), path.end());
+    return true;
 }

@@ -6,9 +6,11 @@
 //
 // The answers are exactly those of BattleScape::findPath from the unit's origin: a cell is
 // reached when the flood got there and the unit may stand in it (what the whole-map search asks
-// of a goal), or when the straight line on one level walks to it.
+// of a goal), or when the straight line on one level walks to it. The flood keeps each cell's
+// price, so the cheapest route to a reached cell is read back from it without a second search.
 
 #include <cstdint>
+#include <vector>
 
 #include "toolkit/handles.h"
 #include "toolkit/points.h"
@@ -23,9 +25,22 @@ public:
     /// later flood replaced this one, or when the unit is gone.
     bool reaches(const Pos3D& p) const;
     bool isFlooded() const;
+    /// A cheapest route of the whole-map search from the flooded origin to the goal, both ends
+    /// included, read back from the flood: every step one the unit may take and the steps'
+    /// prices adding up to the flood's price of the goal. False (path empty) when the flood is
+    /// stale, did not reach a goal the unit may stand in, or the goal is the origin.
+    bool cheapestRoute(const Pos3D& goal, std::vector<Pos3D>& path) const;
+    const Pos3D& getOrigin() const { return origin; }
+    Handle<Entity> getUnit() const { return unit; }
 
 private:
     Handle<Entity> unit;
     Pos3D origin;
     int32_t stamp = 0;
 };
+
+/// BattleScape::findPath for the flooded unit from its flooded origin, the whole-map search's
+/// part read from the flood (a route of the same price; between equally cheap routes it may
+/// pick another); any other walk goes to findPath.
+bool findPathFromReach(const ReachMap& reach, const Pos3D& to, Entity* entity, std::vector<Pos3D>& path,
+                       int& tuCost, int& staminaCost);

@@ -17,15 +17,16 @@ constexpr int kSightDenseSmoke = 3;
 /// computed again.
 constexpr size_t kMaxLoggedChanges = size_t(1) << 16;
 
+/// The first cell of the battle map's grid, which tells one grid from another.
+const void* cellGridOf() {
+    return cellMap.getSizeX() > 0 && cellMap.getSizeY() > 0 && cellMap.getSizeZ() > 0 ? &cellMap.at(0, 0, 0)
+                                                                                     : nullptr;
+}
+
 }  // namespace
 
 SightMap::Batch::Batch() {
-    if (sightMap.batchDepth == 0) sightMap.syncAll();
-    ++sightMap.batchDepth;
-}
-
-SightMap::Batch::~Batch() {
-    --sightMap.batchDepth;
+    sightMap.syncAll();
 }
 
 bool SightMap::sizeMatches() const {
@@ -75,48 +76,57 @@ void SightMap::rebuild() {
     sizeX = cellMap.getSizeX();
     sizeY = cellMap.getSizeY();
     sizeZ = cellMap.getSizeZ();
+    source = cellGridOf();
     const size_t n = static_cast<size_t>(sizeX) * static_cast<size_t>(sizeY) * static_cast<size_t>(sizeZ);
     bits.assign(n, 0);
     smokeCost.assign(n, 0);
     propAttenuation.assign(n, 0);
     propHeight.assign(n, 0);
+    marked.assign(n, 0);
+    markedList.clear();
+    allMarked = false;
     for (size_t i = 0; i < n; ++i) readCell(i);
     log.clear();
     oldestKnown = ++generation;
 }
 
 void SightMap::syncAll() {
-    if (!sizeMatches()) {
+    sync();
+}
+
+void SightMap::syncBox(const Pos3D&, const Pos3D&) {
+    sync();
+}
+
+void SightMap::syncCell(size_t index, uint32_t next, bool& changed) {
+    const uint8_t kinds = readCell(index);
+    if (kinds == 0) return;
+    const size_t column = static_cast<size_t>(sizeZ);
+    const size_t row = static_cast<size_t>(sizeY) * column;
+    log.push_back(Change{next, static_cast<int16_t>(index / row), static_cast<int16_t>(index % row / column),
+                         static_cast<int16_t>(index % column), kinds});
+    changed = true;
+}
+
+void SightMap::sync() {
+    if (!sizeMatches() || source != cellGridOf()) {
         rebuild();
         return;
     }
-    sync(Pos3D(0, 0, 0), Pos3D(sizeX - 1, sizeY - 1, sizeZ - 1));
-}
-
-void SightMap::syncBox(const Pos3D& lo, const Pos3D& hi) {
-    if (!sizeMatches()) {
-        rebuild();
-        return;
-    }
-    if (batchDepth == 0) sync(lo, hi);
-}
-
-void SightMap::sync(const Pos3D& lo, const Pos3D& hi) {
-    const int x0 = std::max(lo.x, 0), y0 = std::max(lo.y, 0), z0 = std::max(lo.z, 0);
-    const int x1 = std::min(hi.x, sizeX - 1), y1 = std::min(hi.y, sizeY - 1), z1 = std::min(hi.z, sizeZ - 1);
     const uint32_t next = generation + 1;
     bool changed = false;
-    for (int x = x0; x <= x1; ++x)
-        for (int y = y0; y <= y1; ++y) {
-            size_t index = indexOf(x, y, z0);
-            for (int z = z0; z <= z1; ++z, ++index) {
-                const uint8_t kinds = readCell(index);
-                if (kinds == 0) continue;
-                log.push_back(Change{next, static_cast<int16_t>(x), static_cast<int16_t>(y),
-                                     static_cast<int16_t>(z), kinds});
-                changed = true;
-            }
+    if (allMarked) {
+        const size_t n = bits.size();
+        for (size_t i = 0; i < n; ++i) syncCell(i, next, changed);
+        std::fill(marked.begin(), marked.end(), uint8_t{0});
+        allMarked = false;
+    } else {
+        for (const uint32_t index : markedList) {
+            marked[index] = 0;
+            syncCell(index, next, changed);
         }
+    }
+    markedList.clear();
     if (!changed) return;
     generation = next;
     if (log.size() > kMaxLoggedChanges) {

@@ -4,10 +4,11 @@
 // whether sight passes through the cell and through its floor, what dense smoke and a standing
 // prop take from a view ray, whether the cell burns, its type's light flag, a lamp on its prop.
 //
-// The copy is brought up to date by reading the cells again (a sync), never by the cells telling
-// it. Every difference a sync finds is logged under a new generation number. A field of view or
-// a light cast remembers the generation it was computed at and asks, before it is used again,
-// whether anything it read changed inside its box since then.
+// Cells and props mark the cells whose sight state they change (markCell); a sync reads again
+// only the marked cells. A new or lost cell, another map or a change of size marks the whole map,
+// which the next sync reads in full. Every difference a sync finds is logged under a new
+// generation number. A field of view or a light cast remembers the generation it was computed at
+// and asks, before it is used again, whether anything it read changed inside its box since then.
 
 #include <cstdint>
 #include <vector>
@@ -33,11 +34,25 @@ enum SightChangeKind : uint8_t {
 
 class SightMap {
 public:
-    /// Reads every cell of the map again.
+    /// Reads the marked cells again (the whole map after markAll or when the map changed).
     void syncAll();
-    /// Reads the cells of the box (corners included, clipped to the map) again; nothing while a
-    /// batch is open, since the batch read the whole map when it opened.
+    /// Brings the copy up to date before the box (corners included) is read: the marked cells,
+    /// wherever they lie, are read again.
     void syncBox(const Pos3D& lo, const Pos3D& hi);
+    /// What the cell at the position holds for sight may have changed; nothing off the copy.
+    void markCell(const Pos3D& p) { markCell(p.x, p.y, p.z); }
+    void markCell(int x, int y, int z) {
+        if (allMarked || static_cast<unsigned>(x) >= static_cast<unsigned>(sizeX) ||
+            static_cast<unsigned>(y) >= static_cast<unsigned>(sizeY) ||
+            static_cast<unsigned>(z) >= static_cast<unsigned>(sizeZ))
+            return;
+        const size_t index = indexOf(x, y, z);
+        if (marked[index]) return;
+        marked[index] = 1;
+        markedList.push_back(static_cast<uint32_t>(index));
+    }
+    /// Any cell may have changed: cells made or deleted, a map built or loaded.
+    void markAll() { allMarked = true; }
     /// The generation of the latest logged change.
     uint32_t getGeneration() const { return generation; }
     /// Whether a change of one of the kinds was logged inside the box after the generation; true
@@ -62,13 +77,10 @@ public:
     /// In ninths of a level.
     const int32_t* propHeightData() const { return propHeight.data(); }
 
-    /// While one is open the copy counts as current: it reads the whole map when the first opens,
-    /// and box syncs are skipped until the last closes. Open one around work that reads many
-    /// boxes and changes no cell.
+    /// Brings the copy up to date once around work that reads many boxes and changes no cell.
     class Batch {
     public:
         Batch();
-        ~Batch();
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
     };
@@ -84,8 +96,10 @@ private:
     /// before now counts as changed.
     void rebuild();
     bool sizeMatches() const;
-    /// Reads the cells of the box again and logs what changed.
-    void sync(const Pos3D& lo, const Pos3D& hi);
+    /// Reads the marked cells again (all of them after markAll) and logs what changed.
+    void sync();
+    /// Reads the cell again and logs a change under the generation.
+    void syncCell(size_t index, uint32_t next, bool& changed);
     /// Reads one cell; the kinds of what changed, 0 for nothing.
     uint8_t readCell(size_t index);
 
@@ -98,7 +112,12 @@ private:
     uint32_t generation = 0;
     /// The log holds every change after this generation.
     uint32_t oldestKnown = 0;
-    int batchDepth = 0;
+    /// Per cell: set while it waits in markedList.
+    std::vector<uint8_t> marked;
+    std::vector<uint32_t> markedList;
+    bool allMarked = true;
+    /// The cell grid the copy was made from: another one (a swap of maps) is read afresh.
+    const void* source = nullptr;
 };
 
 /// The copy of the battle map in play.

@@ -6,6 +6,7 @@
 #include "world/faction.h"
 #include "world/item.h"
 #include "world/prop.h"
+#include "world/sight_map.h"
 
 ObjectManager<Entity> entityManager;
 ObjectManager<Item> itemManager;
@@ -16,6 +17,8 @@ void clearWorldObjects() {
     entityManager.clear(true);
     itemManager.clear(true);
     propManager.clear(true);
+    // Cells may still name the props that went.
+    sightMap.markAll();
     factionManager.clear(true);
 }
 

@@ -1,8 +1,11 @@
 #include <algorithm>
+#include <string>
 
 #include "ai_fixture.h"
+#include "toolkit/path3d.h"
 #include "toolkit/random.h"
 #include "world/ability_types.h"
+#include "world/movement_rules.h"
 #include "world/reach_map.h"
 #include "world/scorekeeper.h"
 #include "world/trigger_context.h"
@@ -433,6 +436,67 @@ TEST_F(UnitAITest, ReachFloodAnswersAsFindPath) {
         EXPECT_GT(reached, 0);
         walker.destroy();
     }
+}
+
+// A decision's walk reads its route back from the decision's flood instead of searching again:
+// the route must be one the walker can take, step by step, and cost what the search's route
+// costs (only the choice between equally cheap routes may differ), on every map and goal.
+TEST_F(UnitAITest, RouteReadFromTheFloodCostsWhatTheSearchFinds) {
+    const auto price = [](const std::vector<Pos3D>& path, const Entity& walker, bool& walkable) {
+        int total = 0;
+        walkable = true;
+        for (size_t i = 1; i < path.size(); ++i) {
+            int step = 0;
+            walkable = walkable && entityMovementCallback.checkStep(path[i - 1], path[i], &walker, &step);
+            total += step;
+        }
+        return total;
+    };
+    int compared = 0;
+    for (int seed = 1; seed <= 12; ++seed) {
+        randomGen.seed(seed);
+        std::vector<std::vector<std::string>> layers(3, std::vector<std::string>(10, std::string(10, '.')));
+        for (size_t z = 0; z < layers.size(); ++z)
+            for (auto& row : layers[z])
+                for (char& c : row) {
+                    const int r = randomGen.randInt(0, 99);
+                    c = r < 25 ? '#' : (z > 0 && r < 55) ? ' ' : r < 60 ? '+' : '.';
+                }
+        const Pos3D start(randomGen.randInt(0, 9), randomGen.randInt(0, 9), 0);
+        layers[0][static_cast<size_t>(start.y)][static_cast<size_t>(start.x)] = '.';
+        build(layers);
+        Entity& walker = place(computer, start);
+        ReachMap reach;
+        reach.flood(walker);
+        for (int x = 0; x < 10; ++x)
+            for (int y = 0; y < 10; ++y)
+                for (int z = 0; z < 3; ++z) {
+                    const Pos3D p(x, y, z);
+                    SCOPED_TRACE("seed " + std::to_string(seed) + " at " + toString(p));
+                    std::vector<Pos3D> searched, read;
+                    const bool found = cartographer3D.findPath(start, p, entityMovementCallback, &walker, searched);
+                    ASSERT_EQ(reach.cheapestRoute(p, read), found);
+                    if (!found) continue;
+                    ASSERT_EQ(read.front(), start);
+                    ASSERT_EQ(read.back(), p);
+                    bool searchedWalkable = false, readWalkable = false;
+                    const int searchedPrice = price(searched, walker, searchedWalkable);
+                    EXPECT_EQ(price(read, walker, readWalkable), searchedPrice);
+                    EXPECT_TRUE(readWalkable);
+                    // The walk the decision queues: the same price, straight line first.
+                    std::vector<Pos3D> walk, walkRead;
+                    int tu = 0, en = 0, tuRead = 0, enRead = 0;
+                    ASSERT_TRUE(battle().findPath(start, p, &walker, walk, tu, en));
+                    ASSERT_TRUE(findPathFromReach(reach, p, &walker, walkRead, tuRead, enRead));
+                    bool walkWalkable = false, walkReadWalkable = false;
+                    const int walkPrice = price(walk, walker, walkWalkable);
+                    EXPECT_EQ(price(walkRead, walker, walkReadWalkable), walkPrice);
+                    EXPECT_TRUE(walkReadWalkable);
+                    ++compared;
+                }
+        walker.destroy();
+    }
+    EXPECT_GT(compared, 100);
 }
 
 }  // namespace
