@@ -183,6 +183,12 @@ public:
         // Group 0 is the eye's column alone, groups 1-9 one ring column; pairs are added as met.
         groupNeeds.push_back(0);
         for (int c = 0; c < 9; ++c) groupNeeds.push_back(c == kEyeColumn ? 0 : uint16_t(1u << c));
+        size_t cells = 0;
+        for (int dx = -kMaxRange; dx <= kMaxRange; ++dx)
+            for (int dy = -kMaxRange; dy <= kMaxRange; ++dy)
+                for (int dz = -reach; dz <= reach; ++dz)
+                    cells += static_cast<size_t>(std::max({std::abs(dx), std::abs(dy), std::abs(dz)}) + 1);
+        path.reserve(cells);
         for (int dx = -kMaxRange; dx <= kMaxRange; ++dx)
             for (int dy = -kMaxRange; dy <= kMaxRange; ++dy)
                 for (int dz = -reach; dz <= reach; ++dz) build(dx, dy, dz);
