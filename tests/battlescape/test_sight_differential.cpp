@@ -147,7 +147,7 @@ protected:
         map->define('L', map->floor, &lamp);
         map->define('l', grate, &lamp);
 
-        const int sx = pick(6, 12), sy = pick(6, 12), sz = pick(1, 3);
+        const int sx = pick(6, 12), sy = pick(6, 12), sz = pick(1, 5);
         std::vector<std::vector<std::string>> layers(static_cast<size_t>(sz));
         for (int z = 0; z < sz; ++z)
             for (int y = 0; y < sy; ++y) {
