@@ -36,10 +36,14 @@ int planarDistance(const Pos3D& a, const Pos3D& b) {
 
 bool Battle::reactionQueueProcess() {
     // A reaction shot that did not lower its reactor's time units (the unlimited-TU cheat) would
-    // leave it leading for ever: it has had its turn.
+    // leave it leading for ever: it has had its turn, and its say in this exchange, so that two
+    // such reactors of sides other than the acting one cannot answer each other without end.
     // (A shot that failed is handled below, with its flag.)
     if (Entity* reactor = lastReactor.get(); reactor && !reactionShotFailed) {
-        if (reactor->getAttribCurrent(ATTRIB_TU) >= lastReactorTU) erase(reactors, lastReactor);
+        if (reactor->getAttribCurrent(ATTRIB_TU) >= lastReactorTU) {
+            erase(reactors, lastReactor);
+            spentReactors.push_back(lastReactor);
+        }
     }
     lastReactor = Handle<Entity>();
 

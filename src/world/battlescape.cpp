@@ -291,4 +291,5 @@ void BattleScape::addPendingTriggerer(Handle<Entity> entity) {
 void BattleScape::clearReactionLists() {
     triggerers.clear();
     reactors.clear();
+    spentReactors.clear();
 }

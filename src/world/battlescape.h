@@ -333,6 +333,9 @@ public:
     std::vector<Handle<Entity>> pendingTriggerers;
     std::vector<Handle<Entity>> triggerers;
     std::vector<Handle<Entity>> reactors;
+    /// Reactors whose shot cost them nothing (unlimited time units): they have had their say
+    /// until the acting side has the initiative again and are not taken as reactors before.
+    std::vector<Handle<Entity>> spentReactors;
     bool reactionShotFailed = false;
     bool staticLightDirty = false;
     bool entityLightDirty = false;

@@ -24,6 +24,9 @@ bool BattleScape::addReactionTriggerer(Handle<Entity> entity) {
         return false;
     }
     addOnce(triggerers, entity);
+    const auto spent = [this](Handle<Entity> h) {
+        return std::find(spentReactors.begin(), spentReactors.end(), h) != spentReactors.end();
+    };
     const int score = unit->getReactionScore();
     bool found = false;
     for (Handle<Faction> side : factions) {
@@ -36,11 +39,11 @@ bool BattleScape::addReactionTriggerer(Handle<Entity> entity) {
             // Some races hold their fire at a unit just turned away from their own side.
             const RaceData* race = member->getRace();
             if (race && race->restrictedReactions && findTimedFactionChange(entity) == side) continue;
-            if (member->getReactionWeapon(entity, nullptr).isNull()) continue;
+            if (member->getReactionWeapon(entity, nullptr).isNull() || spent(memberHandle)) continue;
             addOnce(reactors, memberHandle);
             found = true;
         }
     }
-    if (found) addOnce(reactors, entity);
+    if (found && !spent(entity)) addOnce(reactors, entity);
     return found;
 }

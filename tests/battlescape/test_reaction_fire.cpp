@@ -162,6 +162,36 @@ TEST_F(ReactionTest, UnderUnlimitedTimeAReactorFiresOnce) {
     EXPECT_EQ(shooters, (std::vector<Handle<Entity>>{a, b}));
 }
 
+// Under the unlimited-TU cheat two reactors of sides other than the acting one answered each
+// other without end: each shot made its shooter a triggerer and took the other back as reactor,
+// so the third side's turn never ended.
+TEST_F(ReactionTest, UnderUnlimitedTimeTwoBystandersDoNotExchangeForEver) {
+    battle().unlimitedTU = true;
+    const Handle<Faction> civilians = addFaction(2);
+    battle().alliances.resize(3, 3);
+    battle().alliances.at(2, 2) = battle().alliances.at(0, 2) = battle().alliances.at(2, 0) = 2;
+    battle().currentFaction = civilians;
+    const Handle<Entity> walker = gunman(civilians, {0, 0, 0}, 1);
+    const Handle<Entity> alien = gunman(them, {4, 0, 0}, 50);
+    const Handle<Entity> soldier = gunman(us, {4, 2, 0}, 50);
+    alien->setFacing(6);    // west, at the walker
+    soldier->setFacing(0);  // north, at the alien
+    sees(alien, walker);
+    sees(alien, soldier);
+    sees(soldier, alien);
+    ASSERT_TRUE(battle().addReactionTriggerer(walker));
+    std::vector<Handle<Entity>> shooters;
+    for (int i = 0; i < 20 && game().reactionQueueProcess(); ++i) {
+        shooters.push_back(queuedShooter());
+        finishShots();
+    }
+    // The alien answers the walker, the soldier answers the alien; then the exchange is over.
+    EXPECT_EQ(shooters, (std::vector<Handle<Entity>>{alien, soldier}));
+    EXPECT_FALSE(game().reactionQueueProcess());
+    EXPECT_FALSE(battle().hasPendingReactions());
+    EXPECT_TRUE(battle().spentReactors.empty());
+}
+
 TEST_F(ReactionTest, AFailedReactionShotDropsItsReactor) {
     const Handle<Entity> mover = gunman(us, {0, 0, 0}, 10);
     const Handle<Entity> enemy = gunman(them, {4, 0, 0}, 50);

@@ -1,10 +1,13 @@
 # Runs the battle of one seed twice, in two processes, and compares the event logs.
-# -DBATTLE=<tool> -DSEED=<n> -DWORK=<folder> [-DEXTRA=<option>] [-DGOLDEN=<file>: the log must also
+# -DBATTLE=<tool> -DSEED=<n> -DWORK=<folder> [-DEXTRA=<option>] [-DCHEAT=1: the game's cheats on] [-DGOLDEN=<file>: the log must also
 # equal it; with -DUPDATE=1 it is rewritten] [-DMODE=<game mode>] [-DANY_OUTCOME=1: a defeat or a
 # stuck battle counts too, as long as the battle ran to its end] [-DROUNDS=<n>: at most n rounds]
 file(REMOVE_RECURSE ${WORK})
 if(MODE)
   set(mode_args --mode ${MODE})
+endif()
+if(CHEAT)
+  list(APPEND mode_args --cheat)
 endif()
 if(ROUNDS)
   list(APPEND mode_args --max-rounds ${ROUNDS})

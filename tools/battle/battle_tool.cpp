@@ -1,18 +1,32 @@
 // The headless battle: a battle of one game mode (the sandbox unless --mode names another) on the
-// shipped content without a window or audio, played
-// for the player's side by a plain routine (every soldier that sees an alien fires a snap shot at
-// the nearest one; when none does, the nearest soldier walks towards it), with all three cheats
-// on for every side, until victory, defeat or a cap of rounds. Before its first shot the player
-// uses gear by hand through the manual-use controller (a motion scan, a psionic panic on the
-// nearest alien, a medi-kit treatment of a soldier brought in front of the medic), and a fuel
-// barrel beside the alien and a row of alien pods wait on the map for the battle's own events. Sounds and
-// messages become lines of an event log, together with the phases, the hits and the deaths, so that two runs
-// of one seed can be compared. Exit code 0 on victory, 1 on defeat, the cap or a fault, 2 on bad usage.
+// shipped content without a window or audio, played to its end as a player plays it: no cheats
+// unless --cheat turns on what the game's -cheat does (unlimited time units, ammunition and
+// accuracy for every side). The player's side is played by a plain routine (every soldier that
+// sees an alien fires a snap shot at the nearest one; when none does, the nearest soldier walks
+// towards it), whose orders pass the checks of the map view's own orders, or with --squad ai by
+// the computer's unit AI. Before its first shot the routine uses gear by hand through the
+// manual-use controller (a motion scan, a psionic panic on the nearest alien, a medi-kit treatment
+// of a soldier brought in front of the medic), and a fuel barrel beside the alien and a row of
+// alien pods wait on the map for the battle's own events. Sounds and messages become lines of an
+// event log, together with the phases, the hits and the deaths, so that two runs of one seed can
+// be compared. Exit code 0 on victory, 1 on defeat, the cap or a fault, 2 on bad usage.
+//
+// A sweep (--sweep A-B) plays each seed in a process of its own and prints a line a seed and a
+// summary; it exits 0 only when no battle hung, crashed, logged FATAL or an unexpected ERROR. A
+// side's turn past 20,000 update steps or 500 reaction shots is a hang: the battle stops there
+// and what it holds is printed.
 //
 //   battle [--mode sandbox|arrp|area51|exodus|cataclysm] [--seed N] [--root DIR] [--record]
 //          [--save-every-turn] [--events FILE] [--corrupt-saves N] [--max-rounds N]
+//          [--sweep A-B] [--squad ai|script] [--mod NAME] [--cheat] [--time-limit S]
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +37,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <deque>
 
 #include "abilities/ability_hooks.h"
 #include "abilities/manual_controller.h"
@@ -37,6 +52,7 @@
 #include "effects/sound_data.h"
 #include "engine/color.h"
 #include "game/dataset_registration.h"
+#include "game/map_orders.h"
 #include "interface/interface_hooks.h"
 #include "interface/message_log.h"
 #include "interface/mission_record.h"
@@ -48,6 +64,8 @@
 #include "world/battle_hooks.h"
 #include "world/cell.h"
 #include "world/entity.h"
+#include "world/entity_ai.h"
+#include "world/faction_ai_driver.h"
 #include "world/entity_move.h"
 #include "world/entity_shoot.h"
 #include "world/faction.h"
@@ -72,18 +90,40 @@ struct Options {
     std::string events;
     int corruptSaves = 0;
     int maxRounds = 200;
+    bool maxRoundsGiven = false;
+    int sweepFirst = 0, sweepLast = -1;
+    bool squadAI = false;
+    bool cheat = false;
+    std::string mod;
+    int timeLimit = 600;  ///< seconds of one battle of a sweep before it counts as hung
 };
 
 /// Game time advances by this much each update step, as the main loop's fixed step.
 constexpr int kStepMs = 14;
 /// A battle that is not over after this many steps is stuck, whatever its round.
 constexpr long kMaxSteps = 2000000;
+/// A side's turn that runs past this many update steps, or this many reaction shots, is hung.
+constexpr long kHangSteps = 20000;
+constexpr int kHangReactionShots = 500;
 
 std::ofstream eventLog;
 int fatalEntries = 0;
+int errorEntries = 0, unexpectedErrors = 0;
+std::string firstFault;
+
+/// ERROR entries the sweep has reviewed and accepts in a battle: the game's own reports of
+/// content it tolerates. Any other ERROR fails the sweep.
+const char* const kReviewedErrors[] = {
+    "",
+};
+
+/// The last events, printed when a battle hangs.
+std::deque<std::string> recentEvents;
 
 void event(const std::string& line) {
     if (eventLog.is_open()) eventLog << line << '\n';
+    recentEvents.push_back(line);
+    if (recentEvents.size() > 20) recentEvents.pop_front();
 }
 
 std::string unitName(const Entity* unit) {
@@ -91,7 +131,20 @@ std::string unitName(const Entity* unit) {
 }
 
 void onLogEntry(int level) {
-    if (level == LOG_FATAL) ++fatalEntries;
+    if (level == LOG_FATAL) {
+        ++fatalEntries;
+        if (firstFault.empty()) firstFault = JLog::get(-1);
+    } else if (level == LOG_ERROR) {
+        ++errorEntries;
+        const std::string text = JLog::get(-1);
+        bool reviewed = false;
+        for (const char* known : kReviewedErrors)
+            if (*known && text.find(known) != std::string::npos) reviewed = true;
+        if (!reviewed) {
+            ++unexpectedErrors;
+            if (firstFault.empty()) firstFault = text;
+        }
+    }
 }
 
 // ---- The hooks: the real ones of the layers, with sounds and messages also written as events,
@@ -211,15 +264,18 @@ Entity* nearest(const Entity& from, const std::vector<Entity*>& units, bool seen
     return best;
 }
 
-/// Queues a snap shot of the soldier at the target, built as the map view's targeting does;
+/// Queues a snap shot of the soldier at the target as the map view does: the attack order's
+/// checks (hand, weapon, ammunition, time units), then the weapon's range and a line of fire;
 /// false when the soldier cannot shoot at it.
 bool fireAt(Entity& soldier, Entity& target) {
-    Item* weapon = snapWeapon(soldier);
-    if (!weapon) return false;
+    if (!snapWeapon(soldier)) return false;
+    const Handle<Item> weapon = attackOrder(soldier, SLOT_MANIPULABLE_PRIMARY, ATTACK_MODE_SNAP);
+    if (!weapon.get()) return false;
     Pos3D aimCell;
     target.getCenter(aimCell);
     const int range = weapon->getRange();
-    if (range > 0 && horizontalDistance(soldier.getOrigin(), aimCell) > range) return false;
+    const Pos3D origin = soldier.getClosestCellTo(aimCell);
+    if (range < 0 ? !soldier.isAdjacentTo(aimCell) : horizontalDistance(origin, aimCell) > range) return false;
     std::vector<Pos3D> cells;
     std::vector<int> blockers, steps;
     Pos3D aim;
@@ -227,9 +283,8 @@ bool fireAt(Entity& soldier, Entity& target) {
                           true, true, false))
         return false;
     event("ORDER fire " + unitName(&soldier) + " at " + unitName(&target));
-    battle()->addState(std::make_unique<SEntityShoot>(soldier.getHandle(), weapon->getHandle(),
-                                                      ATTACK_MODE_SNAP, aimCell, aim, std::vector<Cube>(), 0,
-                                                      nullptr, 3));
+    battle()->addState(std::make_unique<SEntityShoot>(soldier.getHandle(), weapon, ATTACK_MODE_SNAP, aimCell,
+                                                      aim, std::vector<Cube>(), 0, nullptr, 3));
     return true;
 }
 
@@ -546,59 +601,68 @@ void noteChanges() {
     lastUnits = std::move(now);
 }
 
-int usage() {
-    std::cerr
-        << "usage: battle [--mode sandbox|arrp|area51|exodus|cataclysm] [--seed N] [--root DIR] [--record]\n"
-           "              [--save-every-turn] [--events FILE] [--corrupt-saves N] [--max-rounds N]\n"
-           "  --mode NAME        the game mode of the battle, default sandbox\n"
-           "  --seed N           the battle's seed (map, squads and course), default 1\n"
-           "  --root DIR         folder holding core/ and data/ (default: the staged content)\n"
-           "  --record           write the mission record into records/ of the working folder\n"
-           "  --save-every-turn  save, clear, load and save again at each player turn; the saves agree\n"
-           "  --events FILE      write the event log (messages, sounds, phases, hits, deaths)\n"
-           "  --corrupt-saves N  load N damaged copies of a save after the first order; none may be FATAL\n"
-           "  --max-rounds N     rounds before the battle counts as stuck, default 200\n";
-    return 2;
+/// The squad becomes the computer's: the faction's driver and a unit AI of the computer sides'
+/// kind for every member that has none (units joining later get theirs at their side's turn).
+void giveSquadAI() {
+    Faction* squad = battle()->getFaction(0).get();
+    if (!squad) return;
+    if (!squad->isAIControlled()) squad->setAIDriver(std::make_unique<FactionAIDriver>(squad->getHandle()));
+    for (Handle<Entity> h : squad->getMembers())
+        if (Entity* unit = h.get(); unit && !unit->hasAI()) unit->setAI(std::make_unique<EntityAI>(h));
 }
 
-}  // namespace
+const char* const kStateNames[] = {"base", "move", "fall", "shoot", "panic", "prop fall", "explosion"};
 
-int main(int argc, char** argv) {
-    Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--mode" && hasValue) {
-            const std::string name = argv[++i];
-            o.mode = -1;
-            for (int m = 0; m < kGameModeCount; ++m)
-                if (name == kBattleModes[m]) o.mode = m;
-            if (o.mode < 0) return usage();
-        } else if (arg == "--seed" && hasValue)
-            o.seed = std::atoi(argv[++i]);
-        else if (arg == "--root" && hasValue)
-            o.root = argv[++i];
-        else if (arg == "--record")
-            o.record = true;
-        else if (arg == "--save-every-turn")
-            o.saveEveryTurn = true;
-        else if (arg == "--events" && hasValue)
-            o.events = argv[++i];
-        else if (arg == "--corrupt-saves" && hasValue)
-            o.corruptSaves = std::atoi(argv[++i]);
-        else if (arg == "--max-rounds" && hasValue)
-            o.maxRounds = std::atoi(argv[++i]);
-        else
-            return usage();
+/// What the battle holds when its side's turn hung: phase, side, the queued states, the
+/// reactors and triggerers with their time units and the last events.
+void dumpHang(const std::string& why) {
+    Battle* b = battle();
+    std::cout << "hang: " << why << "\n  phase " << b->getPhase() << ", round " << b->getRound() << ", side "
+              << b->getCurrentFactionIndex() << ", " << b->getStateCount() << " states queued\n";
+    for (const auto& state : b->states) {
+        const int type = state->getType();
+        std::cout << "  state "
+                  << (type >= 0 && type < static_cast<int>(std::size(kStateNames)) ? kStateNames[type] : "?")
+                  << " step " << state->state;
+        if (const auto* move = dynamic_cast<const SEntityMove*>(state.get()))
+            std::cout << " " << unitName(move->entity.get()) << " to " << toString(move->target);
+        if (const auto* shot = dynamic_cast<const SEntityShoot*>(state.get()))
+            std::cout << " " << unitName(shot->shooter.get()) << " at " << toString(shot->target);
+        std::cout << "\n";
     }
-    const fs::path workFolder = fs::current_path();
-    if (!o.events.empty()) {
-        eventLog.open(fs::absolute(o.events), std::ios::binary | std::ios::trunc);
-        if (!eventLog) {
-            std::cerr << "battle: cannot write " << o.events << "\n";
-            return 2;
-        }
-    }
+    const auto units = [](const char* what, const std::vector<Handle<Entity>>& list) {
+        std::cout << "  " << what << ":";
+        for (Handle<Entity> h : list)
+            if (const Entity* unit = h.get())
+                std::cout << " " << unitName(unit) << " (side " << unit->getFaction()->getId() << ", TU "
+                          << unit->getAttribCurrent(ATTRIB_TU) << ")";
+        std::cout << "\n";
+    };
+    units("reactors", b->reactors);
+    units("triggerers", b->triggerers);
+    for (const std::string& line : recentEvents) std::cout << "  | " << line << "\n";
+}
+
+/// What one battle came to.
+struct Result {
+    std::string outcome;  ///< victory, defeat, cap, hang, FATAL
+    int round = 0;
+    int turns = 0;
+    long cpuMs = 0;
+    double worstStepMs = 0;
+    int errors = 0, unexpected = 0;
+    std::string fault;
+};
+
+long cpuMillis() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+/// Plays the battle of the options' seed to its end; the exit code of the single battle, 2 when it
+/// could not be set up.
+int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
     std::error_code ec;
     fs::current_path(o.root, ec);
     if (ec) {
@@ -606,15 +670,18 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    const fs::path logPath = workFolder / ("battle-" + std::to_string(o.seed) + ".log");
-    JLog::setFileName(logPath.string());
+    const std::string logName = o.sweepLast >= o.sweepFirst
+                                    ? "battle-" + std::string(kBattleModes[o.mode]) + (o.mod.empty() ? "" : "-" + o.mod) +
+                                          "-" + std::to_string(o.seed) + ".log"
+                                    : "battle-" + std::to_string(o.seed) + ".log";
+    JLog::setFileName((workFolder / logName).string());
     JLog::setFirstLine("Quarrow battle tool, seed " + std::to_string(o.seed));
     JLog::setMinLevel(LOG_INFO);
     JLog::setCallback(onLogEntry);
 
-    dataFolder = "data";
+    dataFolder = o.mod.empty() ? std::string("data") : "data-" + o.mod;
     gameMode = o.mode;
-    cheatMode = true;
+    cheatMode = o.cheat;
     randomGen.seed(o.seed);
     clockSeedSource = [seed = o.seed] { return seed; };
     buildNamedColors();
@@ -622,8 +689,11 @@ int main(int argc, char** argv) {
     registerDatasetLoaders();
     if (!DataLoaders::loadDataset() || fatalEntries) {
         std::cerr << "battle: the datasets did not load: " << JLog::get(-1) << "\n";
+        r.outcome = "FATAL";
+        r.fault = JLog::get(-1);
         return 1;
     }
+    const long cpuStart = cpuMillis();
 
     createParticleEngines();
     auto* fresh = new Battle();
@@ -631,39 +701,79 @@ int main(int argc, char** argv) {
     const Pos3D size = battleMapSize(o.mode);
     if (!fresh->initialize(size.x, size.y, size.z) || fatalEntries) {
         std::cerr << "battle: the battle could not be set up: " << JLog::get(-1) << "\n";
+        r.outcome = "FATAL";
+        r.fault = JLog::get(-1);
         return 1;
     }
     focusFaction = fresh->getFaction(0).get();
-    placeHazards();
+    if (o.squadAI)
+        giveSquadAI();
+    else
+        placeHazards();
 
     PlayerTurn turn;
     int turnsSeen = 0, ordersGiven = 0;
     bool inTurn = false, corruptDone = false;
     const char* outcome = nullptr;
+    int turnRound = -1, turnSide = -1;
+    long turnSteps = 0;
+    int turnReactions = 0;
+    double worstStep = 0;
     frameStep = kStepMs;
     for (long step = 0; step < kMaxSteps; ++step) {
         gameTime += frameStep;
+        const auto stepStart = std::chrono::steady_clock::now();
         battle()->update();
+        worstStep = std::max(
+            worstStep, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stepStart).count());
         noteChanges();
         if (fatalEntries) {
             std::cerr << "battle: FATAL entry at step " << step << ": " << JLog::get(-1) << "\n";
-            return 1;
+            outcome = "FATAL";
+            break;
         }
-        const int phase = battle()->getPhase();
-        if (phase == PHASE_VICTORY || closeRequest == 1) {
+        // Once decided, the battle's end phase scores the scenario and asks to close.
+        if (closeRequest == 1) {
             outcome = "victory";
             break;
         }
-        if (phase == PHASE_DEFEAT || closeRequest == 0) {
+        if (closeRequest == 0) {
             outcome = "defeat";
             break;
         }
+        const int phase = battle()->getPhase();
         if (battle()->getRound() > o.maxRounds) {
             outcome = "stuck";
             break;
         }
+        // The hang detector: a side's turn of too many steps or reaction shots.
+        if (battle()->getRound() != turnRound || battle()->getCurrentFactionIndex() != turnSide) {
+            turnRound = battle()->getRound();
+            turnSide = battle()->getCurrentFactionIndex();
+            turnSteps = 0;
+            turnReactions = 0;
+        }
+        ++turnSteps;
+        for (const auto& state : battle()->states)
+            if (const auto* shot = dynamic_cast<const SEntityShoot*>(state.get());
+                shot && shot->failFlag == &battle()->reactionShotFailed && shot->state == SEntityShoot::STEP_NEW &&
+                shot->elapsed == 0)
+                ++turnReactions;
+        if (turnSteps > kHangSteps || turnReactions > kHangReactionShots) {
+            dumpHang(turnSteps > kHangSteps ? "over " + std::to_string(kHangSteps) + " update steps in the turn"
+                                            : "over " + std::to_string(kHangReactionShots) +
+                                                  " reaction shots in the turn");
+            outcome = "hang";
+            break;
+        }
+        if (phase == PHASE_VICTORY || phase == PHASE_DEFEAT) continue;
         if (battle()->getCurrentFactionIndex() != 0 || phase != PHASE_FACTION_ACTS) {
+            if (o.squadAI && battle()->getCurrentFactionIndex() == 0 && phase < PHASE_FACTION_ACTS) giveSquadAI();
             inTurn = false;
+            continue;
+        }
+        if (o.squadAI) {
+            if (!inTurn) inTurn = true, ++turnsSeen;
             continue;
         }
         if (battle()->isInputBlocked()) continue;
@@ -689,12 +799,22 @@ int main(int argc, char** argv) {
     }
     if (!outcome) outcome = "stuck";
     const Battle* b = battle();
-    if (std::string(outcome) == "stuck" && b)
+    r.outcome = outcome;
+    r.round = b ? b->getRound() : -1;
+    r.turns = turnsSeen;
+    r.cpuMs = cpuMillis() - cpuStart;
+    r.worstStepMs = worstStep;
+    r.errors = errorEntries;
+    r.unexpected = unexpectedErrors;
+    r.fault = firstFault;
+    if (r.outcome == "FATAL") return 1;
+    if (r.outcome == "stuck" && b && o.sweepLast < o.sweepFirst)
         std::cout << "stuck in phase " << b->getPhase() << " of faction " << b->getCurrentFactionIndex()
                   << " with " << b->getStateCount() << " states queued" << (b->isBusy() ? ", busy" : "")
                   << (b->hasPendingReactions() ? ", reactions pending" : "") << "\n";
-    std::cout << "seed " << o.seed << ": " << outcome << " in round " << (b ? b->getRound() : -1) << " ("
-              << turnsSeen << " player turns)\n";
+    if (o.sweepLast < o.sweepFirst)
+        std::cout << "seed " << o.seed << ": " << outcome << " in round " << r.round << " (" << turnsSeen
+                  << " player turns)\n";
     if (o.corruptSaves > 0 && !corruptDone) {
         std::cerr
             << "battle: the battle ended before its first order was carried out, no damaged save was tried\n";
@@ -702,11 +822,208 @@ int main(int argc, char** argv) {
     }
     if (o.record) {
         fs::current_path(workFolder, ec);
-        const std::string path = writeMissionRecord(std::string(outcome) == "victory");
+        const std::string path = writeMissionRecord(r.outcome == "victory");
         if (path.empty()) return 1;
         std::cout << "record: " << path << "\n";
     }
     clearGame();
     clearDatasetRecords();
-    return std::string(outcome) == "victory" ? 0 : 1;
+    return r.outcome == "victory" ? 0 : 1;
+}
+
+int usage() {
+    std::cerr
+        << "usage: battle [--mode sandbox|arrp|area51|exodus|cataclysm] [--seed N] [--root DIR] [--record]\n"
+           "              [--save-every-turn] [--events FILE] [--corrupt-saves N] [--max-rounds N]\n"
+           "              [--sweep A-B] [--squad ai|script] [--mod NAME] [--cheat] [--time-limit S]\n"
+           "  --mode NAME        the game mode of the battle, default sandbox (cataclysm with --mod)\n"
+           "  --seed N           the battle's seed (map, squads and course), default 1\n"
+           "  --root DIR         folder holding core/ and data/ (default: the staged content)\n"
+           "  --record           write the mission record into records/ of the working folder\n"
+           "  --save-every-turn  save, clear, load and save again at each player turn; the saves agree\n"
+           "  --events FILE      write the event log (messages, sounds, phases, hits, deaths)\n"
+           "  --corrupt-saves N  load N damaged copies of a save after the first order; none may be FATAL\n"
+           "  --max-rounds N     rounds before the battle counts as stuck, default 200 (100 in a sweep)\n"
+           "  --sweep A-B        play seeds A to B, a line a seed and a summary; exit 0 only with no\n"
+           "                     hang, crash, FATAL or unexpected ERROR\n"
+           "  --squad ai|script  the player's side played by the computer's unit AI or by the scripted\n"
+           "                     routine (default)\n"
+           "  --mod NAME         read the data folder \"data-NAME\"\n"
+           "  --cheat            the game's -cheat: unlimited time units, ammunition and accuracy\n"
+           "  --time-limit S     seconds a battle of a sweep may run before it counts as hung, default 600\n";
+    return 2;
+}
+
+bool parseSweep(const std::string& text, Options& o) {
+    const size_t dash = text.find('-');
+    if (dash == std::string::npos || dash == 0 || dash + 1 == text.size()) return false;
+    o.sweepFirst = std::atoi(text.substr(0, dash).c_str());
+    o.sweepLast = std::atoi(text.substr(dash + 1).c_str());
+    return o.sweepFirst >= 1 && o.sweepLast >= o.sweepFirst;
+}
+
+/// One battle of the sweep in a process of its own, so that nothing of one battle reaches the
+/// next; a battle past the time limit is killed and counts as hung.
+Result sweepOne(const Options& o, const fs::path& workFolder) {
+    Result r;
+    int fds[2];
+    if (pipe(fds) != 0) {
+        r.outcome = "crash";
+        r.fault = "no pipe";
+        return r;
+    }
+    std::cout.flush();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        Result mine;
+        playBattle(o, workFolder, mine);
+        std::cout.flush();
+        std::ostringstream line;
+        line << mine.outcome << ' ' << mine.round << ' ' << mine.turns << ' ' << mine.cpuMs << ' '
+             << mine.worstStepMs << ' ' << mine.errors << ' ' << mine.unexpected << ' ' << mine.fault << '\n';
+        const std::string text = line.str();
+        if (write(fds[1], text.data(), text.size()) < 0) _exit(3);
+        close(fds[1]);
+        _exit(0);
+    }
+    close(fds[1]);
+    if (child < 0) {
+        close(fds[0]);
+        r.outcome = "crash";
+        r.fault = "no process";
+        return r;
+    }
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(o.timeLimit);
+    bool timedOut = false;
+    while (true) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            timedOut = true;
+            break;
+        }
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 1000))) <= 0) continue;
+        char buffer[4096];
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    if (timedOut) kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (timedOut) {
+        r.outcome = "hang";
+        r.fault = "over " + std::to_string(o.timeLimit) + " s";
+        return r;
+    }
+    std::istringstream in(text);
+    in >> r.outcome >> r.round >> r.turns >> r.cpuMs >> r.worstStepMs >> r.errors >> r.unexpected;
+    std::getline(in >> std::ws, r.fault);
+    if (r.outcome.empty() || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        r.outcome = "crash";
+        r.fault = WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status)) : "no result";
+    }
+    return r;
+}
+
+int runSweep(Options o, const fs::path& workFolder) {
+    if (!o.maxRoundsGiven) o.maxRounds = 100;
+    const std::string name = std::string(kBattleModes[o.mode]) + (o.mod.empty() ? "" : " mod " + o.mod);
+    const std::string how =
+        std::string("squad ") + (o.squadAI ? "ai" : "script") + (o.cheat ? ", cheats" : ", no cheats");
+    int victories = 0, defeats = 0, caps = 0, hangs = 0, fatals = 0, crashes = 0, unexpected = 0, errors = 0;
+    std::vector<long> cpu;
+    for (int seed = o.sweepFirst; seed <= o.sweepLast; ++seed) {
+        o.seed = seed;
+        const Result r = sweepOne(o, workFolder);
+        const std::string shown = r.outcome == "stuck" ? "cap" : r.outcome;
+        char worst[32];
+        std::snprintf(worst, sizeof worst, "%.1f", r.worstStepMs);
+        std::cout << name << " seed " << seed << ": " << shown << " round " << r.round << ", " << r.turns
+                  << " player turns, " << r.cpuMs << " ms CPU, worst step " << worst << " ms";
+        if (r.errors) std::cout << ", " << r.errors << " ERROR (" << r.unexpected << " unexpected)";
+        if (!r.fault.empty()) std::cout << " | " << r.fault;
+        std::cout << std::endl;
+        if (shown == "victory") ++victories;
+        else if (shown == "defeat") ++defeats;
+        else if (shown == "cap") ++caps;
+        else if (shown == "hang") ++hangs;
+        else if (shown == "FATAL") ++fatals;
+        else ++crashes;
+        errors += r.errors;
+        if (r.unexpected) ++unexpected;
+        cpu.push_back(r.cpuMs);
+    }
+    std::sort(cpu.begin(), cpu.end());
+    const long median = cpu.empty() ? 0 : cpu[cpu.size() / 2];
+    std::cout << "sweep " << name << " " << o.sweepFirst << "-" << o.sweepLast << " (" << how << "): "
+              << cpu.size() << " battles, " << victories << " victories, " << defeats << " defeats, " << caps
+              << " round caps, " << hangs << " hangs, " << fatals << " FATAL, " << crashes << " crashes, "
+              << unexpected << " with unexpected ERROR (" << errors << " ERROR entries); CPU per battle median "
+              << median << " ms, max " << (cpu.empty() ? 0 : cpu.back()) << " ms" << std::endl;
+    return hangs == 0 && fatals == 0 && crashes == 0 && unexpected == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    bool modeGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--mode" && hasValue) {
+            const std::string name = argv[++i];
+            o.mode = -1;
+            for (int m = 0; m < kGameModeCount; ++m)
+                if (name == kBattleModes[m]) o.mode = m;
+            if (o.mode < 0) return usage();
+            modeGiven = true;
+        } else if (arg == "--seed" && hasValue)
+            o.seed = std::atoi(argv[++i]);
+        else if (arg == "--root" && hasValue)
+            o.root = argv[++i];
+        else if (arg == "--record")
+            o.record = true;
+        else if (arg == "--save-every-turn")
+            o.saveEveryTurn = true;
+        else if (arg == "--events" && hasValue)
+            o.events = argv[++i];
+        else if (arg == "--corrupt-saves" && hasValue)
+            o.corruptSaves = std::atoi(argv[++i]);
+        else if (arg == "--max-rounds" && hasValue)
+            o.maxRounds = std::atoi(argv[++i]), o.maxRoundsGiven = true;
+        else if (arg == "--sweep" && hasValue) {
+            if (!parseSweep(argv[++i], o)) return usage();
+        } else if (arg == "--squad" && hasValue) {
+            const std::string squad = argv[++i];
+            if (squad != "ai" && squad != "script") return usage();
+            o.squadAI = squad == "ai";
+        } else if (arg == "--mod" && hasValue)
+            o.mod = argv[++i];
+        else if (arg == "--cheat")
+            o.cheat = true;
+        else if (arg == "--time-limit" && hasValue)
+            o.timeLimit = std::max(1, std::atoi(argv[++i]));
+        else
+            return usage();
+    }
+    if (!o.mod.empty() && !modeGiven) o.mode = GAME_CATACLYSM;
+    const fs::path workFolder = fs::current_path();
+    if (o.sweepLast >= o.sweepFirst) {
+        if (!o.events.empty() || o.record || o.corruptSaves > 0) return usage();
+        return runSweep(o, workFolder);
+    }
+    if (!o.events.empty()) {
+        eventLog.open(fs::absolute(o.events), std::ios::binary | std::ios::trunc);
+        if (!eventLog) {
+            std::cerr << "battle: cannot write " << o.events << "\n";
+            return 2;
+        }
+    }
+    Result r;
+    return playBattle(o, workFolder, r);
 }
