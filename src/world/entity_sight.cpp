@@ -7,6 +7,7 @@
 // changes and the vision refreshes of other units' moves cost it only its faction's spotting.
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -144,49 +145,79 @@ struct ViewRays {
     }
 };
 
-/// The walk of every view ray of one range, worked out once per range and map size: a ray's
-/// cells depend only on the target's offset from the eye, so its steps are kept as index
-/// offsets with what each step needs to know, and a view only follows them.
+/// The walk of every view ray up to the longest range the tables serve, worked out once per map
+/// shape: a ray's cells depend only on the target's offset from the eye, so its steps are kept
+/// as index offsets with what each step needs to know, and a view only follows them. A shorter
+/// range walks the same rays with a smaller budget.
+///
+/// The rays are sorted by the first neighbour column of the eye they enter (the "ring" column;
+/// the eye's own column for a ray that never leaves it). A column that the view cone shuts stops
+/// every ray entering it, so a view is the cells marked by the rays of the open columns, less
+/// those a ray marked after it entered a second, shut, column. Each step therefore carries its
+/// group: the set of ring columns the ray has entered up to it. A view cast for one facing can
+/// then be turned to another by casting only the rays of the columns that newly open.
 class ViewPaths {
 public:
     /// One cell of a ray.
     struct Step {
-        int32_t delta;   ///< index offset from the ray's previous cell (0 for the eye)
-        int8_t level;    ///< -1 down a level from the previous cell, +1 up, 0 level
-        uint8_t column;  ///< (dx + 1) * 3 + (dy + 1) within one cell of the eye, else kFar
-        bool aboveEye;   ///< on a level above the eye
+        int32_t delta;  ///< index offset from the ray's previous cell (0 for the eye)
+        int8_t level;   ///< -1 down a level from the previous cell, +1 up, 0 level
+        uint8_t group;  ///< the ring columns entered so far (see groupNeeds)
+        bool aboveEye;  ///< on a level above the eye
     };
     struct Ray {
         uint32_t first;
         uint16_t count;
-        int32_t budget;
+        int8_t dx, dy, dz;
+        /// max(|dx|, |dy|, |dz|): the smallest range whose box holds the target.
+        uint8_t reach;
         float w;
     };
-    static constexpr uint8_t kFar = 9;
+    /// The eye's own column, by (dx + 1) * 3 + (dy + 1); it is never shut.
+    static constexpr int kEyeColumn = 4;
     /// Past this range the tables grow too large; such views walk their rays directly.
     static constexpr int kMaxRange = 24;
 
-    ViewPaths(int range, int levels, int strideX, int strideY)
-        : range(range), levels(levels), strideX(strideX), strideY(strideY) {
-        reach = std::min(range, levels - 1);
-        const int side = 2 * range + 1, depth = 2 * reach + 1;
-        rays.resize(static_cast<size_t>(side) * static_cast<size_t>(side) * static_cast<size_t>(depth));
-        for (int dx = -range; dx <= range; ++dx)
-            for (int dy = -range; dy <= range; ++dy)
+    ViewPaths(int levels, int strideX, int strideY) : levels(levels), strideX(strideX), strideY(strideY) {
+        reach = std::min(kMaxRange, levels - 1);
+        // Group 0 is the eye's column alone, groups 1-9 one ring column; pairs are added as met.
+        groupNeeds.push_back(0);
+        for (int c = 0; c < 9; ++c) groupNeeds.push_back(c == kEyeColumn ? 0 : uint16_t(1u << c));
+        size_t cells = 0;
+        for (int dx = -kMaxRange; dx <= kMaxRange; ++dx)
+            for (int dy = -kMaxRange; dy <= kMaxRange; ++dy)
+                for (int dz = -reach; dz <= reach; ++dz)
+                    cells += static_cast<size_t>(std::max({std::abs(dx), std::abs(dy), std::abs(dz)}) + 1);
+        path.reserve(cells);
+        for (int dx = -kMaxRange; dx <= kMaxRange; ++dx)
+            for (int dy = -kMaxRange; dy <= kMaxRange; ++dy)
                 for (int dz = -reach; dz <= reach; ++dz) build(dx, dy, dz);
+        for (auto& rays : byColumn)
+            std::stable_sort(rays.begin(), rays.end(),
+                             [](const Ray& a, const Ray& b) { return a.reach < b.reach; });
     }
 
-    bool fits(int r, int l, int sx, int sy) const {
-        return r == range && l == levels && sx == strideX && sy == strideY;
-    }
-    const Ray& ray(int dx, int dy, int dz) const { return rays[slot(dx, dy, dz)]; }
+    bool fits(int l, int sx, int sy) const { return l == levels && sx == strideX && sy == strideY; }
+    /// The rays whose first ring column is the given one, nearest targets first.
+    const std::vector<Ray>& raysOf(int column) const { return byColumn[static_cast<size_t>(column)]; }
     const Step* steps() const { return path.data(); }
+    /// The groups that a view with these ring columns shut (a bit per column) still shows.
+    uint32_t openGroups(uint16_t shutColumns) const {
+        uint32_t open = 0;
+        for (size_t g = 0; g < groupNeeds.size(); ++g)
+            if (!(groupNeeds[g] & shutColumns)) open |= 1u << g;
+        return open;
+    }
 
 private:
-    size_t slot(int dx, int dy, int dz) const {
-        const size_t side = static_cast<size_t>(2 * range + 1), depth = static_cast<size_t>(2 * reach + 1);
-        return (static_cast<size_t>(dx + range) * side + static_cast<size_t>(dy + range)) * depth +
-               static_cast<size_t>(dz + reach);
+    uint8_t groupOf(int firstColumn, int secondColumn) {
+        if (firstColumn < 0) return 0;
+        if (secondColumn < 0) return static_cast<uint8_t>(1 + firstColumn);
+        const uint16_t needs = static_cast<uint16_t>((1u << firstColumn) | (1u << secondColumn));
+        for (size_t g = 10; g < groupNeeds.size(); ++g)
+            if (groupNeeds[g] == needs) return static_cast<uint8_t>(g);
+        groupNeeds.push_back(needs);
+        return static_cast<uint8_t>(groupNeeds.size() - 1);
     }
 
     /// The display line's walk from the eye to the offset, as the rays have always walked it.
@@ -212,16 +243,30 @@ private:
         int errA = a[minorA] - a[major] / 2;
         int errB = a[minorB] - a[major] / 2;
         int c[3] = {0, 0, 0};
-        Ray& r = rays[slot(dx, dy, dz)];
+        Ray r;
         r.first = static_cast<uint32_t>(path.size());
         r.count = static_cast<uint16_t>(std::abs(d[major]) + 1);
+        r.dx = static_cast<int8_t>(dx);
+        r.dy = static_cast<int8_t>(dy);
+        r.dz = static_cast<int8_t>(dz);
+        r.reach = static_cast<uint8_t>(std::max({ax, ay, std::abs(dz)}));
         r.w = w;
-        r.budget = static_cast<int>(static_cast<float>(range) / w);
         int delta = 0, previousZ = 0;
+        // A ray's x and y never turn back, so it meets at most two ring columns: a side one and
+        // then a corner beside it.
+        int firstColumn = -1, secondColumn = -1;
         for (int k = 0; k < r.count; ++k) {
-            const bool near = c[0] >= -1 && c[0] <= 1 && c[1] >= -1 && c[1] <= 1;
-            path.push_back(Step{delta, static_cast<int8_t>(c[2] - previousZ),
-                                near ? static_cast<uint8_t>((c[0] + 1) * 3 + c[1] + 1) : kFar, c[2] > 0});
+            if (c[0] >= -1 && c[0] <= 1 && c[1] >= -1 && c[1] <= 1) {
+                const int column = (c[0] + 1) * 3 + c[1] + 1;
+                if (column != kEyeColumn && column != firstColumn) {
+                    if (firstColumn < 0)
+                        firstColumn = column;
+                    else
+                        secondColumn = column;
+                }
+            }
+            path.push_back(Step{delta, static_cast<int8_t>(c[2] - previousZ), groupOf(firstColumn, secondColumn),
+                                c[2] > 0});
             previousZ = c[2];
             delta = 0;
             if (errA >= 0) {
@@ -239,54 +284,94 @@ private:
             errA += a[minorA];
             errB += a[minorB];
         }
+        byColumn[static_cast<size_t>(firstColumn < 0 ? kEyeColumn : firstColumn)].push_back(r);
     }
 
-    int range, levels, strideX, strideY;
+    int levels, strideX, strideY;
     int reach = 0;
-    std::vector<Ray> rays;
+    std::array<std::vector<Ray>, 9> byColumn;
     std::vector<Step> path;
+    /// By group: the ring columns (a bit each) that must all be open for its cells to show.
+    std::vector<uint16_t> groupNeeds;
 };
 
-/// The paths of the ranges in use on the current map; a few are kept, the oldest replaced.
-const ViewPaths& viewPaths(int range, int levels, int strideX, int strideY) {
+/// The paths of the map shapes in use; a few are kept, the oldest replaced.
+const ViewPaths& viewPaths(int levels, int strideX, int strideY) {
     static std::vector<std::unique_ptr<ViewPaths>> kept;
     for (const auto& p : kept)
-        if (p->fits(range, levels, strideX, strideY)) return *p;
-    if (kept.size() >= 6) kept.erase(kept.begin());
-    kept.push_back(std::make_unique<ViewPaths>(range, levels, strideX, strideY));
+        if (p->fits(levels, strideX, strideY)) return *p;
+    if (kept.size() >= 3) kept.erase(kept.begin());
+    kept.push_back(std::make_unique<ViewPaths>(levels, strideX, strideY));
     return *kept.back();
 }
 
-/// Casts the view rays of a view over the kept paths: the same cells as ViewRays::cast.
-void castAlongPaths(const ViewRays& v, const ViewPaths& paths, const Pos3D& lo, const Pos3D& hi) {
+/// The groups of the cells a view marked, by cell index, while rays are added to it; zero
+/// everywhere between uses.
+std::vector<uint32_t>& scratchGroups() {
+    static std::vector<uint32_t> groups;
+    return groups;
+}
+
+/// Casts the rays of one ring column over the kept paths, ignoring the cone, and adds each cell
+/// a ray marks with the ray's group there. New cells are appended to `cells`.
+void castColumn(const ViewRays& v, const ViewPaths& paths, int column, const Pos3D& lo, const Pos3D& hi,
+                uint32_t* groups, std::vector<ViewCell>& cells) {
     const ViewPaths::Step* steps = paths.steps();
-    for (int x = lo.x; x <= hi.x; ++x)
-        for (int y = lo.y; y <= hi.y; ++y)
-            for (int z = lo.z; z <= hi.z; ++z) {
-                const ViewPaths::Ray& ray = paths.ray(x - v.eye.x, y - v.eye.y, z - v.eye.z);
-                const ViewPaths::Step* step = steps + ray.first;
-                const ViewPaths::Step* end = step + ray.count;
-                std::ptrdiff_t index = static_cast<std::ptrdiff_t>(v.eyeIndex);
-                int budget = ray.budget;
-                for (; step != end; ++step) {
-                    index += step->delta;
-                    // Down a level: the floor of the cell above this one lies between; up: this one's.
-                    if (step->level < 0) {
-                        if (!(v.bits[index + 1] & SIGHT_FLOOR_TRANSPARENT)) break;
-                    } else if (step->level > 0 && !(v.bits[index] & SIGHT_FLOOR_TRANSPARENT)) {
-                        break;
-                    }
-                    if (step->column != ViewPaths::kFar && v.shut[step->column]) break;
-                    const uint8_t b = v.bits[index];
-                    v.fov[index] = v.stamp;
-                    if (!(b & SIGHT_TRANSPARENT)) break;
-                    budget -= 1 + v.smoke[index];
-                    if ((b & SIGHT_PROP) && !(v.eyeHeight > v.propHeight[index] && !step->aboveEye))
-                        budget = static_cast<int>(static_cast<float>(budget) -
-                                                  static_cast<float>(v.attenuation[index]) * ray.w);
-                    if (budget < 0) break;
-                }
+    for (const ViewPaths::Ray& ray : paths.raysOf(column)) {
+        if (ray.reach > v.range) break;
+        const int x = v.eye.x + ray.dx, y = v.eye.y + ray.dy, z = v.eye.z + ray.dz;
+        if (x < lo.x || x > hi.x || y < lo.y || y > hi.y || z < lo.z || z > hi.z) continue;
+        const ViewPaths::Step* step = steps + ray.first;
+        const ViewPaths::Step* end = step + ray.count;
+        std::ptrdiff_t index = static_cast<std::ptrdiff_t>(v.eyeIndex);
+        int budget = static_cast<int>(static_cast<float>(v.range) / ray.w);
+        for (; step != end; ++step) {
+            index += step->delta;
+            // Down a level: the floor of the cell above this one lies between; up: this one's.
+            if (step->level < 0) {
+                if (!(v.bits[index + 1] & SIGHT_FLOOR_TRANSPARENT)) break;
+            } else if (step->level > 0 && !(v.bits[index] & SIGHT_FLOOR_TRANSPARENT)) {
+                break;
             }
+            const uint8_t b = v.bits[index];
+            uint32_t& mark = groups[index];
+            if (mark == 0) cells.push_back(ViewCell{static_cast<uint32_t>(index), 0});
+            mark |= 1u << step->group;
+            if (!(b & SIGHT_TRANSPARENT)) break;
+            budget -= 1 + v.smoke[index];
+            if ((b & SIGHT_PROP) && !(v.eyeHeight > v.propHeight[index] && !step->aboveEye))
+                budget = static_cast<int>(static_cast<float>(budget) -
+                                          static_cast<float>(v.attenuation[index]) * ray.w);
+            if (budget < 0) break;
+        }
+    }
+}
+
+/// Brings the unit's marked cells up to the columns its cone opens now, and stamps the cells
+/// of the groups it shows into its view.
+void castAlongPaths(const ViewRays& v, const ViewPaths& paths, const Pos3D& lo, const Pos3D& hi,
+                    ViewMemo& memo) {
+    uint16_t shutColumns = 0;
+    for (int c = 0; c < 9; ++c)
+        if (v.shut[c]) shutColumns = static_cast<uint16_t>(shutColumns | (1u << c));
+    const uint16_t wanted = static_cast<uint16_t>(0x1FF & ~shutColumns);
+    if (const uint16_t missing = static_cast<uint16_t>(wanted & ~memo.castColumns)) {
+        std::vector<uint32_t>& groups = scratchGroups();
+        const size_t size = static_cast<size_t>(sightMap.getSizeX()) * static_cast<size_t>(sightMap.getSizeY()) *
+                            static_cast<size_t>(sightMap.getSizeZ());
+        if (groups.size() != size) groups.assign(size, 0);
+        for (const ViewCell& cell : memo.cells) groups[cell.index] = cell.groups;
+        for (int c = 0; c < 9; ++c)
+            if (missing & (1u << c)) castColumn(v, paths, c, lo, hi, groups.data(), memo.cells);
+        for (ViewCell& cell : memo.cells) {
+            cell.groups = groups[cell.index];
+            groups[cell.index] = 0;
+        }
+        memo.castColumns = static_cast<uint16_t>(memo.castColumns | missing);
+    }
+    const uint32_t open = paths.openGroups(shutColumns);
+    for (const ViewCell& cell : memo.cells)
+        if (cell.groups & open) v.fov[cell.index] = v.stamp;
 }
 
 }  // namespace
@@ -328,10 +413,12 @@ bool Entity::updateFOV(bool clearOld, bool updateSpotted) {
     sightMap.syncBox(lo, hi);
 
     ViewMemo& memo = viewMemo;
-    const bool kept = memo.valid && memo.stamp == fovStamp && memo.eye == eye && memo.range == range &&
-                      memo.facing == facing && memo.shape == shape && memo.eyeHeight == eyeHeight &&
-                      memo.mapSize == mapSize && memo.occupied == occupied && sameSizeAsMap(fovGrid) &&
-                      !sightMap.changedSince(memo.generation, lo, hi, SIGHT_CHANGE_VIEW);
+    // The rays read nothing that changed in the box since they were cast, from the same eye.
+    const bool sameEye = memo.valid && memo.eye == eye && memo.range == range && memo.eyeHeight == eyeHeight &&
+                         memo.mapSize == mapSize && sameSizeAsMap(fovGrid) &&
+                         !sightMap.changedSince(memo.generation, lo, hi, SIGHT_CHANGE_VIEW);
+    const bool kept = sameEye && memo.stamp == fovStamp && memo.facing == facing && memo.shape == shape &&
+                      memo.occupied == occupied;
     bool addCounts = true;
     if (kept) {
         // The old view taken off and the same view counted again would leave the counts as they
@@ -348,6 +435,11 @@ bool Entity::updateFOV(bool clearOld, bool updateSpotted) {
         if (++fovStamp > kMaxFOVStamp) {
             fovStamp = 1;
             fovGrid.clear();
+        }
+        // A turn on the spot keeps the rays already cast; anything else casts afresh.
+        if (!sameEye) {
+            memo.cells.clear();
+            memo.castColumns = 0;
         }
         eyeCell = eye;
         viewRange = range;
@@ -376,8 +468,7 @@ bool Entity::updateFOV(bool clearOld, bool updateSpotted) {
                     rays.shut[(dx + 1) * 3 + dy + 1] = onMap && coneShuts(shape, facing, dx, dy);
                 }
             if (range <= ViewPaths::kMaxRange) {
-                castAlongPaths(rays, viewPaths(range, mapSize.z, sightMap.strideX(), sightMap.strideY()), lo,
-                               hi);
+                castAlongPaths(rays, viewPaths(mapSize.z, sightMap.strideX(), sightMap.strideY()), lo, hi, memo);
             } else {
                 for (int x = lo.x; x <= hi.x; ++x)
                     for (int y = lo.y; y <= hi.y; ++y)

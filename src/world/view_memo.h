@@ -8,6 +8,13 @@
 
 #include "toolkit/points.h"
 
+/// A cell the rays of a view reached, with the groups of rays that marked it (which of them show
+/// depends on the columns the cone shuts).
+struct ViewCell {
+    uint32_t index;
+    uint32_t groups;
+};
+
 struct ViewMemo {
     bool valid = false;
     /// The sight map's generation when the rays were cast.
@@ -25,4 +32,9 @@ struct ViewMemo {
     /// same, a kept view has nothing to add to what the faction explored.
     uint32_t countedFaction = 0;
     const void* countedExplored = nullptr;
+    /// The cells the rays reached from this eye, for the columns around it already cast (a bit per
+    /// column): a turn on the spot casts only the columns its cone newly opens. Empty when the
+    /// view was cast without the ray tables (range 0 or past their longest range).
+    std::vector<ViewCell> cells;
+    uint16_t castColumns = 0;
 };

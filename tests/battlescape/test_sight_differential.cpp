@@ -147,7 +147,7 @@ protected:
         map->define('L', map->floor, &lamp);
         map->define('l', grate, &lamp);
 
-        const int sx = pick(6, 12), sy = pick(6, 12), sz = pick(1, 3);
+        const int sx = pick(6, 12), sy = pick(6, 12), sz = pick(1, 5);
         std::vector<std::vector<std::string>> layers(static_cast<size_t>(sz));
         for (int z = 0; z < sz; ++z)
             for (int y = 0; y < sy; ++y) {
@@ -224,8 +224,9 @@ protected:
         return keys[static_cast<size_t>(pick(0, static_cast<int>(keys.size()) - 1))];
     }
 
-    /// Mostly short ranges; now and then one longer than the game keeps ray paths for.
-    int viewRangePick() { return chance(10) ? 30 : pick(0, 7); }
+    /// Mostly short ranges; now and then one up to the longest the game keeps ray paths for, or
+    /// one longer.
+    int viewRangePick() { return chance(10) ? 30 : chance(10) ? pick(8, 24) : pick(0, 7); }
     int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
     bool chance(int percent) { return pick(1, 100) <= percent; }
     Battle& battle_() { return game(); }

@@ -741,11 +741,13 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
     frameStep = kStepMs;
     for (long step = 0; step < kMaxSteps; ++step) {
         gameTime += frameStep;
-        const auto stepStart = std::chrono::steady_clock::now();
+        // The step's own processor time: a busy machine preempting the tool does not count.
+        timespec c0{}, c1{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
         battle()->update();
-        worstStep = std::max(
-            worstStep,
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stepStart).count());
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
+        worstStep = std::max(worstStep, static_cast<double>(c1.tv_sec - c0.tv_sec) * 1e3 +
+                                            static_cast<double>(c1.tv_nsec - c0.tv_nsec) / 1e6);
         noteChanges();
         if (fatalEntries) {
             std::cerr << "battle: FATAL entry at step " << step << ": " << faultText() << "\n";
