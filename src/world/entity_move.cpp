@@ -33,11 +33,6 @@ constexpr int kUnseenStepDelay = 20;
 /// Quiet kept after the last step sound before any walk steps again.
 constexpr uint32_t kStepSoundQuiet = 300;
 constexpr int kPanicStepLimit = 30;
-/// Steps one update takes at most, however far the walk fell behind its pace (behind the quiet
-/// after a step sound, or at the short delay of a unit nobody sees): each step casts views and
-/// may set off reaction fire, and a frame that took a dozen would stall the screen. The time
-/// collected is kept, so the walk catches up over the next frames at the same overall pace.
-constexpr int kMaxStepsPerUpdate = 2;
 
 }  // namespace
 
@@ -142,8 +137,7 @@ bool SEntityMove::update() {
     if (static_cast<uint32_t>(gameTime) - lastStepSoundTime < kStepSoundQuiet) return false;
 
     const int delay = isEntityVisibleInView(*unit) ? kSeenStepDelay : kUnseenStepDelay;
-    for (int taken = 0;; ++taken) {
-        if (taken == kMaxStepsPerUpdate) return false;
+    while (true) {
         if (elapsed < delay && pathIndex != 0) return false;
         // A route of one point, or one a detour left short, has no step left.
         if (static_cast<size_t>(pathIndex) + 1 >= path->size()) return finish(*unit);

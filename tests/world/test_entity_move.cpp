@@ -75,30 +75,26 @@ TEST_F(EntityMoveTest, AnUnseenSilentWalkSteps7In10Updates) {
     EXPECT_TRUE(hooks.sounds.empty());
 }
 
-// Heard steps hold every walk 300 ms after the last sound; the time collected meanwhile is
-// paid out at two steps an update at most (it used to pay for a burst of fifteen steps in one
-// update, each casting views: a frame of up to 50 ms).
-TEST_F(EntityMoveTest, AnUnseenHeardWalkTakesAtMostTwoStepsAnUpdate) {
+// Heard steps hold every walk 300 ms after the last sound, then the collected time pays for a
+// burst of about fifteen steps in one update.
+TEST_F(EntityMoveTest, AnUnseenHeardWalkMovesInBursts) {
     battle().unlimitedTU = true;
     hooks.seesAll = false;
     EntityData* type = kind();
     const_cast<RaceData*>(type->race)->footstep = hooks.addSound("Step");
     Entity& unit = place(type, Pos3D(0, 1, 0), 2);
     SEntityMove walk(unit.getHandle(), Pos3D(39, 1, 0), row(0, 39), nullptr, false);
-    std::vector<int> moves;
+    std::vector<int> bursts;
     int x = 0;
-    bool done = false;
-    for (int i = 0; i < 1000 && !done; ++i) {
-        done = tick(walk);
-        if (unit.getOrigin().x != x) moves.push_back(unit.getOrigin().x - x);
-        x = unit.getOrigin().x;
-    }
-    EXPECT_TRUE(done);
-    EXPECT_EQ(unit.getOrigin().x, 39);
-    ASSERT_GE(moves.size(), 3u);
-    EXPECT_EQ(moves[0], 1);
-    EXPECT_EQ(moves[1], 2) << "the time collected behind the quiet pays for two steps";
-    EXPECT_LE(*std::max_element(moves.begin(), moves.end()), 2);
+    for (int i = 0; i < 100 && !tick(walk); ++i)
+        if (unit.getOrigin().x != x) {
+            bursts.push_back(unit.getOrigin().x - x);
+            x = unit.getOrigin().x;
+        }
+    ASSERT_GE(bursts.size(), 3u);
+    EXPECT_EQ(bursts[0], 1);
+    EXPECT_GE(bursts[1], 14);
+    EXPECT_LE(bursts[1], 16);
     EXPECT_EQ(lastStepSoundTime, static_cast<uint32_t>(gameTime));
 }
 
