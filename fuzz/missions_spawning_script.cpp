@@ -1,114 +1,98 @@
-// fuzz-links: missions
-// Arbitrary bytes as the Cataclysm spawning script, run against blocks that read every token of
-// their line with the script's value readers: the run ends complete or after exactly one FATAL
-// entry, and nothing is read after it.
+// fuzz-links: game
+// fuzz-seeds: content/data/maps/cataclysm_spawning.xt content/data-lighthouse/maps/cataclysm_spawning.xt
+// Arbitrary bytes as the Cataclysm spawning script of a whole Cataclysm battle set up over the
+// shipped datasets and maps, as the game sets it up: the script's real blocks spawn units, loose
+// items and props with their counts, cubes, positions and weighted targets. The set-up ends
+// complete or with a FATAL entry; a crash, a sanitizer report or a hang is a finding.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
-#include <sstream>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
-#include "battlescape/script_var.h"
-#include "data/item_data.h"
-#include "missions/scripts/cataclysm_map.h"
-#include "missions/scripts/script_values.h"
-#include "missions/scripts/spawning_script.h"
+#include "battlescape/battle.h"
+#include "data/data_loaders.h"
+#include "effects/particle3d_engine.h"
+#include "engine/color.h"
+#include "game/dataset_registration.h"
+#include "game/startup.h"
 #include "toolkit/log.h"
+#include "toolkit/random.h"
+#include "world/battle_hooks.h"
 #include "world/battlescape.h"
+#include "world/cell.h"
+#include "world/settings.h"
+#include "world/world_objects.h"
 
 namespace {
 
-int fatalCount = 0;
-void countFatal(int level) {
-    if (level == LOG_FATAL) ++fatalCount;
+namespace fs = std::filesystem;
+
+fs::path scriptPath;
+
+void clearBattle() {
+    deleteParticleEngines();
+    if (battleHooks.deleteMessageLogs) battleHooks.deleteMessageLogs();
+    clearWorldObjects();
+    delete battleScape;
+    battleScape = nullptr;
+    cellMap.deleteAll();
 }
-
-/// Reads every token as a block would and works out the map values of every target slot.
-class ReadingBlocks : public CataclysmScriptBlocks {
-public:
-    explicit ReadingBlocks(const BattleScape& battle) : battle_(battle) {}
-    bool spawnItem(CataclysmScriptRun& run, const std::vector<std::string>& t, int l) override {
-        return read(run, t, l);
-    }
-    bool spawnItems(CataclysmScriptRun& run, const std::vector<std::string>& t, int l) override {
-        return read(run, t, l);
-    }
-    bool spawnEntity(CataclysmScriptRun& run, const std::vector<std::string>& t, int l) override {
-        return read(run, t, l);
-    }
-    bool spawnEntities(CataclysmScriptRun& run, const std::vector<std::string>& t, int l) override {
-        return read(run, t, l);
-    }
-    bool spawnProp(CataclysmScriptRun& run, const std::vector<std::string>& t, int l) override {
-        return read(run, t, l);
-    }
-
-private:
-    bool read(CataclysmScriptRun& run, const std::vector<std::string>& tokens, int line) {
-        Pos3D pos;
-        Cube cube;
-        for (const std::string& token : tokens) {
-            std::string key, value, item, ammo;
-            if (!cataclysmBreakScriptVar(token, key, value, line)) return false;
-            if ((key == "[POS]" || key == "[GOAL]") && !cataclysmReadPosVar(value, line, pos)) return false;
-            if (key == "[CUBE]" && !cataclysmReadCubeVar(value, line, cube)) return false;
-            if (key == "[ITEM]" && !cataclysmBreakItemString(value, item, ammo, line)) return false;
-        }
-        std::vector<Pos2D> slots;
-        if (!cataclysmTargetSlots(battle_, run.area, slots)) return true;
-        for (const Pos2D& slot : slots) {
-            sink_ +=
-                cataclysmScriptPos(battle_, slot, pos).x + cataclysmScriptCube(battle_, slot, cube).max.y;
-            sink_ += cataclysmRotateFacing(battle_, slot.x, slot.y, static_cast<int>(sink_ & 7));
-            for (const Cube& c : run.cubes) sink_ += cataclysmScriptCube(battle_, slot, c).min.z;
-        }
-        return true;
-    }
-    const BattleScape& battle_;
-    long long sink_ = 0;
-};
-
-struct World {
-    BattleScape battle;
-    World() {
-        const char* tags[] = {"Road", "Park", "Shop", "Bank"};
-        for (int i = 0; i < 4; ++i) {
-            auto a = std::make_unique<CataclysmArea>();
-            a->id = i;
-            a->tag = tags[i];
-            a->spawnWeights = {i, 0, 1, i * 2, 0, 3};
-            cataclysmAreas.push_back(std::move(a));
-        }
-        battle.cataclysmAreaTypes.create(6, 6, 999999);
-        battle.cataclysmAreaRotations.create(6, 6, 180);
-        const int rotations[] = {0, 90, 180, 270, 45};
-        for (int i = 0; i < 20; ++i) {
-            battle.cataclysmAreaTypes.at(i % 6, (i * 5) % 6) = i % 5 == 4 ? 999999 : i % 4;
-            battle.cataclysmAreaRotations.at(i % 6, (i * 5) % 6) = rotations[i % 5];
-        }
-        for (const char* tag : {"Clip", "Rifle", "Knife"}) {
-            auto item = std::make_unique<ItemData>();
-            item->id = static_cast<int>(itemCompendium.size());
-            item->tag = item->name = tag;
-            itemCompendium.push_back(std::move(item));
-        }
-        itemCompendium[1]->compatibleAmmo = {0};
-    }
-};
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    JLog::setMinLevel(LOG_FATAL + 1);
+    const fs::path content = fs::path(__FILE__).parent_path().parent_path() / "content";
+    fs::current_path(content);
+    dataFolder = "data";
+    buildNamedColors();
+    installGameHooks();
+    registerDatasetLoaders();
+    if (!DataLoaders::loadDataset()) std::abort();
+    // A data folder of its own whose maps are the shipped ones but for the script: links to
+    // every other file, the script written for each input.
+    static const fs::path scratch =
+        (access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm") : fs::temp_directory_path()) /
+        ("vanguard-fuzz-script-" + std::to_string(getpid()));
+    fs::create_directories(scratch / "maps");
+    for (const fs::directory_entry& entry : fs::directory_iterator(content / "data"))
+        if (entry.path().filename() != "maps")
+            fs::create_directory_symlink(entry.path(), scratch / entry.path().filename());
+    for (const fs::directory_entry& entry : fs::directory_iterator(content / "data" / "maps"))
+        if (entry.path().filename() != "cataclysm_spawning.xt")
+            fs::create_symlink(entry.path(), scratch / "maps" / entry.path().filename());
+    scriptPath = scratch / "maps" / "cataclysm_spawning.xt";
+    dataFolder = scratch.string();
+    std::atexit([] { fs::remove_all(scratch); });
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static World* world = new World();
+    std::ofstream(scriptPath, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     JLog::reset();
     JLog::setFileName("/dev/null");
     JLog::setMinLevel(LOG_VERBOSE);
-    JLog::setCallback(countFatal);
-    fatalCount = 0;
-    ReadingBlocks blocks(world->battle);
-    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-    const bool complete = runCataclysmSpawningScript(world->battle, blocks, in);
-    // A complete run logs no FATAL; a stopped one exactly one, and the lists end with it.
-    if (complete != (fatalCount == 0) || fatalCount > 1 || !world->battle.spawnScriptLists.names.empty())
-        abort();
+    // A FATAL entry ends the game; here it ends the set-up at once, as the tests end it.
+    JLog::setCallback(throwOnFatal);
+    gameMode = GAME_CATACLYSM;
+    // One map for every input: the script is what changes.
+    randomGen.seed(1);
+    clockSeedSource = [] { return 1; };
+    createParticleEngines();
+    auto* battle = new Battle();
+    battleScape = battle;
+    bool built = false, fatal = false;
+    try {
+        built = battle->initialize(60, 60, 4);
+    } catch (const FatalLogError&) {
+        fatal = true;
+    }
+    clearBattle();
+    // A set-up that fails does so with its FATAL entry.
+    if (!built && !fatal) std::abort();
     return 0;
 }
