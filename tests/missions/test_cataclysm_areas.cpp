@@ -170,7 +170,10 @@ TEST_F(CataclysmAreaFileTest, CountsPhasesAndWeightsBeyondAMapAreRefusedAtLoad) 
     for (const auto& f : fields)
         for (size_t v = 0; v < std::size(kValues); ++v) {
             const std::string value = kValues[v];
-            AreaLine spoiled{.tag = "Spoiled", .max = "36"};
+            // Counts and phases on a 3 x 3 block (its pools took every copy), weights on a 1 x 1
+            // area (the random fill summed them).
+            AreaLine spoiled{
+                .tag = "Spoiled", .size = f.field == 5 || f.field == 14 ? "1X1" : "3X3_SW", .max = "36"};
             std::string* slot = f.field == 2   ? &spoiled.min
                                 : f.field == 3 ? &spoiled.max
                                 : f.field == 4 ? &spoiled.phase
@@ -178,14 +181,19 @@ TEST_F(CataclysmAreaFileTest, CountsPhasesAndWeightsBeyondAMapAreRefusedAtLoad) 
                                                : &spoiled.weights;
             *slot = f.field == 14 ? value + " 0 0 0 0 0" : value;
             // Areas of weight 1 beside it: a weight of 2^31 - 1 overflowed the sums of the draws.
-            const std::string text = roads + spoiled.text() + AreaLine{.tag = "Other", .max = "36"}.text() +
-                                     AreaLine{.tag = "Backup", .max = "0", .backup = "1"}.text();
+            std::string text = roads;
+            for (const AreaLine& l : withParts(spoiled)) text += l.text();
+            text += AreaLine{.tag = "Other", .max = "36"}.text() +
+                    AreaLine{.tag = "Backup", .max = "0", .backup = "1"}.text();
             const std::string fatal = loadFatal(text);
             const std::string& outcome = f.outcome[v];
             const std::string at = f.name + std::string(" ") + value;
-            if (outcome.empty()) {
-                ASSERT_EQ(fatal, "") << at;
+            // Whatever loads is laid out: that is where the huge values did their harm.
+            if (fatal.empty()) {
                 ASSERT_TRUE(layOutCataclysmMap(map, {0, 0, 0}, {0, 0, 0, 0, 1})) << at;
+            }
+            if (outcome.empty()) {
+                EXPECT_EQ(fatal, "") << at;
                 continue;
             }
             const std::string line = areaPath + " line 8: ";
