@@ -3,9 +3,9 @@
 // Arbitrary bytes as the Cataclysm spawning script, run with the script's real blocks on a whole
 // Cataclysm battle set up over the shipped datasets and maps: units, loose items and props
 // spawned with their counts, cubes, positions and weighted targets. The run ends complete or at
-// one FATAL entry; a crash, a sanitizer report or a hang is a finding. A set-up costs seconds
-// under the sanitizers, so the battle is set up again only every kRunsPerBattle inputs (what the
-// runs spawned piles up until then).
+// one FATAL entry; a crash, a sanitizer report or a hang is a finding. A set-up costs a second
+// or more under the sanitizers, so the battle is set up again only every kRunsPerBattle inputs
+// (what the runs spawned piles up until then).
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -43,7 +43,8 @@ void clearBattle() {
     cellMap.deleteAll();
 }
 
-/// The battle of seed 1 as the game sets it up (its shipped script included).
+/// The battle of seed 1 as the game sets it up, but for its forces: the factions stand empty
+/// (no unit's view or light to work out), for the runs to fill.
 void setUpBattle() {
     clearBattle();
     JLog::reset();
@@ -56,7 +57,11 @@ void setUpBattle() {
     createParticleEngines();
     auto* battle = new Battle();
     battleScape = battle;
-    if (!battle->initialize(60, 60, 4)) std::abort();
+    const auto forces = battleHooks.loadFactions;
+    battleHooks.loadFactions = nullptr;
+    const bool built = battle->initialize(60, 60, 4);
+    battleHooks.loadFactions = forces;
+    if (!built) std::abort();
     runsOnBattle = 0;
 }
 
@@ -70,6 +75,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     installGameHooks();
     registerDatasetLoaders();
     if (!DataLoaders::loadDataset()) std::abort();
+    setUpBattle();
     std::atexit([] {
         clearBattle();
         clearDatasetRecords();
