@@ -109,15 +109,14 @@ TEST_F(RandIntRangeTest, RangesAnIntCannotHoldAreRefusedWithTheirLowEnd) {
     randomGen.seed(7);
     for (const auto& row : rows) {
         const size_t before = entriesAt(LOG_ERROR).size();
+        int wrong = 0;
         for (int i = 0; i < 200; ++i) {
             const int r = randomGen.randInt(row.a, row.b);
-            if (row.drawn) {
-                ASSERT_GE(static_cast<double>(r), std::min<double>(row.a, row.b)) << row.name;
-                ASSERT_LE(static_cast<double>(r), std::max<double>(row.a, row.b)) << row.name;
-            } else {
-                ASSERT_EQ(r, row.refusedWith) << row.name;
-            }
+            const bool inRange = static_cast<double>(r) >= std::min<double>(row.a, row.b) &&
+                                 static_cast<double>(r) <= std::max<double>(row.a, row.b);
+            wrong += row.drawn ? !inRange : r != row.refusedWith;
         }
+        EXPECT_EQ(wrong, 0) << row.name;
         EXPECT_EQ(entriesAt(LOG_ERROR).size() - before, row.drawn ? 0u : 200u) << row.name;
     }
     EXPECT_EQ(lastEntry(), "Cannot draw an integer between 1.000000 and inf | Random::randInt()");
