@@ -1,114 +1,105 @@
-// fuzz-links: missions
-// Arbitrary bytes as the Cataclysm spawning script, run against blocks that read every token of
-// their line with the script's value readers: the run ends complete or after exactly one FATAL
-// entry, and nothing is read after it.
+// fuzz-links: game
+// fuzz-seeds: content/data/maps/cataclysm_spawning.xt content/data-lighthouse/maps/cataclysm_spawning.xt
+// Arbitrary bytes as the Cataclysm spawning script, run with the script's real blocks on a whole
+// Cataclysm battle set up over the shipped datasets and maps: units, loose items and props
+// spawned with their counts, cubes, positions and weighted targets. The run ends complete or at
+// one FATAL entry; a crash, a sanitizer report or a hang is a finding. A set-up costs a second
+// or more under the sanitizers, so the battle is set up again only every kRunsPerBattle inputs
+// (what the runs spawned piles up until then).
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
-#include "battlescape/script_var.h"
-#include "data/item_data.h"
-#include "missions/scripts/cataclysm_map.h"
-#include "missions/scripts/script_values.h"
-#include "missions/scripts/spawning_script.h"
+#include "battlescape/battle.h"
+#include "data/data_loaders.h"
+#include "effects/particle3d_engine.h"
+#include "engine/color.h"
+#include "game/dataset_registration.h"
+#include "game/startup.h"
+#include "missions/scripts/script_blocks.h"
 #include "toolkit/log.h"
+#include "toolkit/random.h"
+#include "world/battle_hooks.h"
 #include "world/battlescape.h"
+#include "world/cell.h"
+#include "world/settings.h"
+#include "world/world_objects.h"
 
 namespace {
 
-int fatalCount = 0;
-void countFatal(int level) {
-    if (level == LOG_FATAL) ++fatalCount;
+namespace fs = std::filesystem;
+
+constexpr int kRunsPerBattle = 50;
+int runsOnBattle = kRunsPerBattle;
+
+void clearBattle() {
+    deleteParticleEngines();
+    if (battleHooks.deleteMessageLogs) battleHooks.deleteMessageLogs();
+    clearWorldObjects();
+    delete battleScape;
+    battleScape = nullptr;
+    cellMap.deleteAll();
 }
 
-/// Reads every token as a block would and works out the map values of every target slot.
-class ReadingBlocks : public CataclysmScriptBlocks {
-public:
-    explicit ReadingBlocks(const BattleScape& battle) : battle_(battle) {}
-    bool spawnItem(CataclysmScriptRun& run, const std::vector<std::string>& t, int l) override {
-        return read(run, t, l);
-    }
-    bool spawnItems(CataclysmScriptRun& run, const std::vector<std::string>& t, int l) override {
-        return read(run, t, l);
-    }
-    bool spawnEntity(CataclysmScriptRun& run, const std::vector<std::string>& t, int l) override {
-        return read(run, t, l);
-    }
-    bool spawnEntities(CataclysmScriptRun& run, const std::vector<std::string>& t, int l) override {
-        return read(run, t, l);
-    }
-    bool spawnProp(CataclysmScriptRun& run, const std::vector<std::string>& t, int l) override {
-        return read(run, t, l);
-    }
-
-private:
-    bool read(CataclysmScriptRun& run, const std::vector<std::string>& tokens, int line) {
-        Pos3D pos;
-        Cube cube;
-        for (const std::string& token : tokens) {
-            std::string key, value, item, ammo;
-            if (!cataclysmBreakScriptVar(token, key, value, line)) return false;
-            if ((key == "[POS]" || key == "[GOAL]") && !cataclysmReadPosVar(value, line, pos)) return false;
-            if (key == "[CUBE]" && !cataclysmReadCubeVar(value, line, cube)) return false;
-            if (key == "[ITEM]" && !cataclysmBreakItemString(value, item, ammo, line)) return false;
-        }
-        std::vector<Pos2D> slots;
-        if (!cataclysmTargetSlots(battle_, run.area, slots)) return true;
-        for (const Pos2D& slot : slots) {
-            sink_ +=
-                cataclysmScriptPos(battle_, slot, pos).x + cataclysmScriptCube(battle_, slot, cube).max.y;
-            sink_ += cataclysmRotateFacing(battle_, slot.x, slot.y, static_cast<int>(sink_ & 7));
-            for (const Cube& c : run.cubes) sink_ += cataclysmScriptCube(battle_, slot, c).min.z;
-        }
-        return true;
-    }
-    const BattleScape& battle_;
-    long long sink_ = 0;
-};
-
-struct World {
-    BattleScape battle;
-    World() {
-        const char* tags[] = {"Road", "Park", "Shop", "Bank"};
-        for (int i = 0; i < 4; ++i) {
-            auto a = std::make_unique<CataclysmArea>();
-            a->id = i;
-            a->tag = tags[i];
-            a->spawnWeights = {i, 0, 1, i * 2, 0, 3};
-            cataclysmAreas.push_back(std::move(a));
-        }
-        battle.cataclysmAreaTypes.create(6, 6, 999999);
-        battle.cataclysmAreaRotations.create(6, 6, 180);
-        const int rotations[] = {0, 90, 180, 270, 45};
-        for (int i = 0; i < 20; ++i) {
-            battle.cataclysmAreaTypes.at(i % 6, (i * 5) % 6) = i % 5 == 4 ? 999999 : i % 4;
-            battle.cataclysmAreaRotations.at(i % 6, (i * 5) % 6) = rotations[i % 5];
-        }
-        for (const char* tag : {"Clip", "Rifle", "Knife"}) {
-            auto item = std::make_unique<ItemData>();
-            item->id = static_cast<int>(itemCompendium.size());
-            item->tag = item->name = tag;
-            itemCompendium.push_back(std::move(item));
-        }
-        itemCompendium[1]->compatibleAmmo = {0};
-    }
-};
+/// The battle of seed 1 as the game sets it up, but for its forces: the factions stand empty
+/// (no unit's view or light to work out), for the runs to fill.
+void setUpBattle() {
+    clearBattle();
+    JLog::reset();
+    JLog::setFileName("/dev/null");
+    JLog::setMinLevel(LOG_FATAL);
+    JLog::setCallback(throwOnFatal);
+    gameMode = GAME_CATACLYSM;
+    randomGen.seed(1);
+    clockSeedSource = [] { return 1; };
+    createParticleEngines();
+    auto* battle = new Battle();
+    battleScape = battle;
+    const auto forces = battleHooks.loadFactions;
+    battleHooks.loadFactions = nullptr;
+    const bool built = battle->initialize(60, 60, 4);
+    battleHooks.loadFactions = forces;
+    if (!built) std::abort();
+    runsOnBattle = 0;
+}
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    JLog::setMinLevel(LOG_FATAL + 1);
+    fs::current_path(fs::path(__FILE__).parent_path().parent_path() / "content");
+    dataFolder = "data";
+    buildNamedColors();
+    installGameHooks();
+    registerDatasetLoaders();
+    if (!DataLoaders::loadDataset()) std::abort();
+    setUpBattle();
+    std::atexit([] {
+        clearBattle();
+        clearDatasetRecords();
+    });
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static World* world = new World();
+    if (runsOnBattle >= kRunsPerBattle) setUpBattle();
+    ++runsOnBattle;
     JLog::reset();
     JLog::setFileName("/dev/null");
-    JLog::setMinLevel(LOG_VERBOSE);
-    JLog::setCallback(countFatal);
-    fatalCount = 0;
-    ReadingBlocks blocks(world->battle);
+    JLog::setMinLevel(LOG_FATAL);
+    // A FATAL entry ends the game; here it ends the run at once, as the tests end it.
+    JLog::setCallback(throwOnFatal);
+    randomGen.seed(1);
+    BattleScriptBlocks blocks(*battleScape);
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-    const bool complete = runCataclysmSpawningScript(world->battle, blocks, in);
-    // A complete run logs no FATAL; a stopped one exactly one, and the lists end with it.
-    if (complete != (fatalCount == 0) || fatalCount > 1 || !world->battle.spawnScriptLists.names.empty())
-        abort();
+    try {
+        // A false answer comes after a FATAL entry, which throws.
+        if (!runCataclysmSpawningScript(*battleScape, blocks, in)) std::abort();
+    } catch (const FatalLogError&) {
+        // A FATAL entry of the blocks leaves the world whole (at worst a unit without all its
+        // items), so the battle serves the next input.
+    }
     return 0;
 }

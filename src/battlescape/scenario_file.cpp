@@ -2,7 +2,9 @@
 // the map generator's chances, timed messages, the evacuation and nuke rounds, the victory
 // condition and the scores that count. Every error but an unknown font set is FATAL.
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <fstream>
 #include <vector>
 
@@ -75,6 +77,16 @@ int32_t* numberSetting(const std::string& key) {
     for (const auto& entry : table)
         if (key == entry.key) return entry.setting;
     return nullptr;
+}
+
+/// The 3X3 chances are one weighted draw: their positive sum must stay within what a draw takes.
+bool chancesDrawable(const ScenarioLine& line, const std::string& key) {
+    if (key.rfind("[3X3_CHANCE_", 0) != 0) return true;
+    int64_t total = 0;
+    for (int32_t chance : chances3X3) total += std::max(0, chance);
+    if (total <= kRandIntHighestFloat) return true;
+    return line.fatal(" syntax error" + line.inLine() + "the [3X3_CHANCE_n] values sum past " +
+                      intToString(kRandIntHighestFloat) + ": " + quoted(line.tokens[0]));
 }
 
 std::string* textSetting(const std::string& key) {
@@ -213,7 +225,7 @@ bool Battle::loadScenarioSettings() {
         if (std::string* setting = textSetting(key)) {
             *setting = value;
         } else if (int32_t* numeric = numberSetting(key)) {
-            ok = line.readNumber(value, *numeric);
+            ok = line.readNumber(value, *numeric) && chancesDrawable(line, key);
         } else if (key == "[IGNORE_MORALE_VANGUARD]" || key == "[IGNORE_MORALE_ALIENS]") {
             int32_t flag = 0;
             ok = line.readNumber(value, flag);

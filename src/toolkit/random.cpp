@@ -1,6 +1,11 @@
 #include "toolkit/random.h"
 
+#include <algorithm>
+#include <cmath>
 #include <ctime>
+#include <string>
+
+#include "toolkit/log.h"
 
 namespace {
 
@@ -72,6 +77,15 @@ int Random::seed(int value) {
 int Random::randInt(float a, float b) {
     float lo = a < b ? a : b;
     float hi = a < b ? b : a;
+    // Ends or a width past the 32-bit range (or no number at all) would overflow the int
+    // conversions below; such a range is refused rather than drawn from.
+    if (!(static_cast<double>(lo) >= kRandIntLowest && static_cast<double>(hi) <= kRandIntHighest &&
+          static_cast<double>(hi) - static_cast<double>(lo) <= kRandIntHighest)) {
+        logError("Cannot draw an integer between " + std::to_string(a) + " and " + std::to_string(b),
+                 "Random::randInt()");
+        const double low = lo;
+        return std::isnan(low) ? 0 : static_cast<int>(std::clamp(low, kRandIntLowest, kRandIntHighest));
+    }
     int shift = 0;
     if (lo < 0) {
         shift = static_cast<int>(lo);

@@ -28,7 +28,9 @@ public:
     int seedFromTime();
     int seed(int value);
     int getSeed() const { return seed_; }
-    /// A uniform integer between a and b, both included, in either order.
+    /// A uniform integer between a and b, both included, in either order. A range whose ends or
+    /// width do not fit an int (a float of 2^31 - 1 already rounds up to 2^31) is logged as an
+    /// ERROR and gives its lower end (or the lowest int when that is no int).
     int randInt(float a, float b);
     float randFloat(float a, float b);
     /// True with a v-percent chance.
@@ -40,6 +42,12 @@ private:
 };
 
 extern Random randomGen;
+
+/// The ends randInt accepts. As floats, the highest is 2147483520 (the next float is 2^31).
+constexpr double kRandIntLowest = -2147483648.0, kRandIntHighest = 2147483647.0;
+/// The highest whole float randInt accepts as an end: a total of weights drawn from by
+/// randInt(1, total) must stay within it.
+constexpr int kRandIntHighestFloat = 2147483520;
 
 /// The classic C runtime generator (x = x * 214013 + 2531011, seed 1, 15-bit results),
 /// never seeded, so every run draws the same sequence. Range 0..kCrtRandMax.

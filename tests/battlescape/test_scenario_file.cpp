@@ -192,6 +192,29 @@ TEST_F(ScenarioFileTest, ErrorsAreFatalWithTheFileAndLine) {
     EXPECT_TRUE(load("[EVAC_B_TURN]12\n"));
 }
 
+// The five 3X3 chances were summed in an int for the layout's draw: 2^31 - 1 beside a chance of
+// 1 overflowed. Their positive sum past what a draw takes is refused at the line that passes it.
+TEST_F(ScenarioFileTest, ThreeByThreeChancesSummingPastADrawAreRefused) {
+    const std::string past = " syntax error in line ";
+    const std::string sum = ": the [3X3_CHANCE_n] values sum past 2147483520: ";
+    const struct {
+        const char* text;
+        std::string entry;
+    } cases[] = {
+        {"[3X3_CHANCE_0]2147483647", fatal(past + "1" + sum + "\"[3X3_CHANCE_0]2147483647\"")},
+        {"[3X3_CHANCE_0]2000000000\n[3X3_CHANCE_1]-2147483648\n[3X3_CHANCE_4]2000000000",
+         fatal(past + "3" + sum + "\"[3X3_CHANCE_4]2000000000\"")},
+        {"[3X3_CHANCE_0]2000000000\n[3X3_CHANCE_4]147483520", ""},
+        {"[3X3_CHANCE_1]-2147483648\n[3X3_CHANCE_2]0\n[3X3_CHANCE_3]-1", ""},
+        {"[3X3_CHANCE_2]x", fatal(past + "1: expected a number, not \"x\"")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        resetScenarioSettings();
+        EXPECT_EQ(fatalFrom(std::string(c.text) + "\n"), c.entry);
+    }
+}
+
 TEST_F(ScenarioFileTest, AnUnreadableFileFailsTheSetUp) {
     std::filesystem::remove(path);
     JLog::setCallback(nullptr);

@@ -148,6 +148,82 @@ TEST_F(CataclysmAreaFileTest, MiscountedPartsNonNumbersAndMissingRoadPiecesAreRe
     }
 }
 
+// Counts and force phases up to 2^31 - 1 became that many pool entries or phases (a 1X1 area
+// with a least count of 2,000,000,000 asked for 8 GB, a phase of 2^31 - 1 looped for ever), and
+// weights summed in an int overflowed; a spawn weight of every slot drew past the 32-bit range.
+// Each is refused at load now, with the line and the field; what loads lays out a whole map.
+TEST_F(CataclysmAreaFileTest, CountsPhasesAndWeightsBeyondAMapAreRefusedAtLoad) {
+    const char* const kValues[] = {"0", "-1", "36", "37", "2147483647", "-2147483648", "2000000000", "1e3"};
+    const struct {
+        const char* name;
+        int field;
+        /// Per value of kValues: "" loads, else the end of the FATAL entry after "line 8: field N".
+        std::vector<std::string> outcome;
+    } fields[] = {
+        {"least count", 2, {"", "-1", "", "37", "2147483647", "-2147483648", "2000000000", "1e3"}},
+        {"most count", 3, {"", "-1", "", "37", "2147483647", "-2147483648", "2000000000", "1e3"}},
+        {"force phase", 4, {"", "-1", "", "37", "2147483647", "-2147483648", "2000000000", "1e3"}},
+        {"weight", 5, {"", "", "", "", "sum", "", "", "1e3"}},
+        {"spawn weight", 14, {"", "", "", "", "2147483647", "-2147483648", "2000000000", "1e3"}},
+    };
+    const std::string roads = roadLines();
+    for (const auto& f : fields)
+        for (size_t v = 0; v < std::size(kValues); ++v) {
+            const std::string value = kValues[v];
+            // Counts and phases on a 3 x 3 block (its pools took every copy), weights on a 1 x 1
+            // area (the random fill summed them).
+            AreaLine spoiled{
+                .tag = "Spoiled", .size = f.field == 5 || f.field == 14 ? "1X1" : "3X3_SW", .max = "36"};
+            std::string* slot = f.field == 2   ? &spoiled.min
+                                : f.field == 3 ? &spoiled.max
+                                : f.field == 4 ? &spoiled.phase
+                                : f.field == 5 ? &spoiled.weight
+                                               : &spoiled.weights;
+            *slot = f.field == 14 ? value + " 0 0 0 0 0" : value;
+            // Areas of weight 1 beside it: a weight of 2^31 - 1 overflowed the sums of the draws.
+            std::string text = roads;
+            for (const AreaLine& l : withParts(spoiled)) text += l.text();
+            text += AreaLine{.tag = "Other", .max = "36"}.text() +
+                    AreaLine{.tag = "Backup", .max = "0", .backup = "1"}.text();
+            const std::string fatal = loadFatal(text);
+            const std::string& outcome = f.outcome[v];
+            const std::string at = f.name + std::string(" ") + value;
+            // Whatever loads is laid out: that is where the huge values did their harm.
+            if (fatal.empty()) {
+                ASSERT_TRUE(layOutCataclysmMap(map, {0, 0, 0}, {0, 0, 0, 0, 1})) << at;
+            }
+            if (outcome.empty()) {
+                EXPECT_EQ(fatal, "") << at;
+                continue;
+            }
+            const std::string line = areaPath + " line 8: ";
+            const std::string field = "field " + std::to_string(f.field);
+            std::string expected;
+            if (outcome == "1e3")
+                expected = line + field + " is not a number: \"1e3\"";
+            else if (outcome == "sum")
+                expected = line + "the weights (field 5) sum past 2147483520, more than a draw takes: \"" +
+                           value + "\"";
+            else if (f.field == 14)
+                expected =
+                    line + field + " (spawn weight) outside -59652320 to 59652320: \"" + outcome + "\"";
+            else
+                expected = line + field + " (" + f.name + ") outside 0 to 36: \"" + outcome + "\"";
+            EXPECT_EQ(fatal, expected + " | GM::loadDataset()") << at;
+        }
+}
+
+TEST_F(CataclysmAreaFileTest, WeightsSummingPastWhatADrawTakesAreRefusedAtTheLineThatPassesIt) {
+    const std::string text = roadLines() + AreaLine{.tag = "A", .weight = "2000000000"}.text() +
+                             AreaLine{.tag = "Minus", .weight = "-2147483648"}.text() +
+                             AreaLine{.tag = "B", .weight = "147483520"}.text() +
+                             AreaLine{.tag = "C", .weight = "1"}.text();
+    const std::string fatal = loadFatal(text);
+    EXPECT_EQ(fatal, areaPath +
+                         " line 11: the weights (field 5) sum past 2147483520, more than a draw takes: "
+                         "\"1\" | GM::loadDataset()");
+}
+
 /// A blueprint sheet of `areas` blueprints: every character tells its line and column apart
 /// from its neighbours.
 std::vector<std::string> blueprintLines(int areas) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <set>
 
+#include "support/log_capture.h"
 #include "toolkit/random.h"
 
 TEST(MersenneTwister, MatchesTheReferenceGenerator) {
@@ -76,4 +79,45 @@ TEST(RandomGen, SameSeedSameSequence) {
     randomGen.seed(2024);
     EXPECT_EQ(draw(), first);
     EXPECT_EQ(randomGen.getSeed(), 2024);
+}
+
+// A range past the 32-bit int drew through a float-to-int conversion that overflowed (undefined
+// behaviour: INT_MIN, garbage or a sanitizer report); such a range is now refused with an ERROR.
+class RandIntRangeTest : public LogCapture {};
+
+TEST_F(RandIntRangeTest, RangesAnIntCannotHoldAreRefusedWithTheirLowEnd) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* name;
+        float a, b;
+        bool drawn;
+        int refusedWith;
+    } rows[] = {
+        {"zero", 0, 0, true, 0},
+        {"minus one to zero", -1, 0, true, 0},
+        {"largest float below 2^31", 0, 2147483520.0f, true, 0},
+        {"two billion", 1, 2e9f, true, 0},
+        {"from -2^31 to -1", -2147483648.0f, -1, true, 0},
+        {"2^31 - 1 rounds to 2^31", 0, static_cast<float>(std::numeric_limits<int>::max()), false, 0},
+        {"minus 2^31 to zero is 2^31 wide", -2147483648.0f, 0, false, std::numeric_limits<int>::min()},
+        {"minus to plus two billion", -2e9f, 2e9f, false, -2000000000},
+        {"below -2^31", -3e9f, 0, false, std::numeric_limits<int>::min()},
+        {"no number", nan, 5, false, 5},
+        {"no number at all", nan, nan, false, 0},
+        {"infinity", 1, std::numeric_limits<float>::infinity(), false, 1},
+    };
+    randomGen.seed(7);
+    for (const auto& row : rows) {
+        const size_t before = entriesAt(LOG_ERROR).size();
+        int wrong = 0;
+        for (int i = 0; i < 200; ++i) {
+            const int r = randomGen.randInt(row.a, row.b);
+            const bool inRange = static_cast<double>(r) >= std::min<double>(row.a, row.b) &&
+                                 static_cast<double>(r) <= std::max<double>(row.a, row.b);
+            wrong += row.drawn ? !inRange : r != row.refusedWith;
+        }
+        EXPECT_EQ(wrong, 0) << row.name;
+        EXPECT_EQ(entriesAt(LOG_ERROR).size() - before, row.drawn ? 0u : 200u) << row.name;
+    }
+    EXPECT_EQ(lastEntry(), "Cannot draw an integer between 1.000000 and inf | Random::randInt()");
 }

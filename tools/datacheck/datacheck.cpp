@@ -38,8 +38,11 @@
 #include "game/dataset_registration.h"
 #include "interface/interface_hooks.h"
 #include "interface/program_texts.h"
+#include "missions/maps/cataclysm_layout.h"
 #include "missions/maps/map_loading.h"
 #include "missions/mission_hooks.h"
+#include "missions/scripts/cataclysm_map.h"
+#include "missions/scripts/spawning_script.h"
 #include "toolkit/grid.h"
 #include "toolkit/log.h"
 #include "toolkit/printable.h"
@@ -290,6 +293,17 @@ int checkMapBuilds(std::ostream& complaints, bool modChosen) {
     return faults;
 }
 
+// The Cataclysm area file and the numbers of the spawning script, read as a battle reads them
+// (every line of the script, whether or not a layout would run it): a FATAL entry ends the
+// check with its file and line.
+void checkCataclysmNumbers() {
+    const std::filesystem::path maps = std::filesystem::path(dataFolder) / "maps";
+    if (std::filesystem::exists(maps / "cataclysm_areas.xt"))
+        loadCataclysmAreas((maps / "cataclysm_areas.xt").string());
+    cataclysmAreas.clear();
+    if (std::ifstream script(maps / "cataclysm_spawning.xt"); script) checkCataclysmScriptNumbers(script);
+}
+
 int usage() {
     std::cerr
         << "usage: datacheck [--root DIR] [--mod NAME] [--strict]\n"
@@ -360,6 +374,7 @@ int main(int argc, char** argv) {
     }
     missingNames += checkMapFiles(required, !mod.empty());
     missingNames += checkMapBuilds(required, !mod.empty());
+    checkCataclysmNumbers();
     clearDatasetRecords();
 
     int complaints = missingNames;

@@ -1,6 +1,7 @@
 // The Cataclysm area file (one line of placement rules per 10 x 10 part) and the blueprint file
 // (every part's cell and prop keys side by side), and the stamping of the laid-out slots.
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <memory>
 
@@ -13,6 +14,7 @@
 #include "toolkit/compendium.h"
 #include "toolkit/log.h"
 #include "toolkit/printable.h"
+#include "toolkit/random.h"
 #include "toolkit/text.h"
 
 namespace {
@@ -20,6 +22,10 @@ namespace {
 const char* const kAreaFilePlace = "GM::loadDataset()";
 const char* const kStampPlace = "BS::loadMapChars_Cataclysm()";
 constexpr size_t kAreaFieldCount = 21;
+/// Counts and force phases beyond the slots of a map would only fill pools nothing can empty.
+constexpr int kMapSlots = kCataclysmGrid * kCataclysmGrid;
+/// A spawn weight of every slot of the map sums within what a weighted draw takes.
+constexpr int kSpawnWeightLimit = kRandIntHighestFloat / kMapSlots;
 constexpr int kBlueprintSide = 10, kBlueprintLevels = 4;
 /// The "ATTACH" lines that follow the first line of each size.
 constexpr int kAttachLinesOf[5] = {0, 1, 1, 3, 8};
@@ -88,6 +94,14 @@ private:
         out = stringToInt(fields[field]);
         return true;
     }
+    /// A number field that must lie within lo to hi.
+    bool number(const std::vector<std::string>& fields, size_t field, int lo, int hi, const char* what,
+                int& out) const {
+        if (!number(fields, field, out)) return false;
+        if (out >= lo && out <= hi) return true;
+        return fatal(here() + "field " + intToString(static_cast<int>(field)) + " (" + what + ") outside " +
+                     intToString(lo) + " to " + intToString(hi) + ": \"" + fields[field] + "\"");
+    }
     bool flag(const std::vector<std::string>& fields, size_t field, bool& out) const {
         int value = 0;
         if (!number(fields, field, value)) return false;
@@ -134,12 +148,20 @@ private:
         // The record is kept before it is complete: the "ATTACH" count refers to its first line.
         pending_ = std::move(owned);
         if (!readSize(a.tag, f[1], a)) return false;
-        if (!number(f, 2, a.minCount) || !number(f, 3, a.maxCount)) return false;
+        if (!number(f, 2, 0, kMapSlots, "least count", a.minCount) ||
+            !number(f, 3, 0, kMapSlots, "most count", a.maxCount))
+            return false;
         if (f[4] == "-")
             a.forcePhase = 0;
-        else if (!number(f, 4, a.forcePhase))
+        else if (!number(f, 4, 0, kMapSlots, "force phase", a.forcePhase))
             return false;
         if (!number(f, 5, a.weight)) return false;
+        // Every weighted draw of the layout is over a part of the areas: the positive weights
+        // of all of them bound its total.
+        positiveWeights_ += std::max(0, a.weight);
+        if (positiveWeights_ > kRandIntHighestFloat)
+            return fatal(here() + "the weights (field 5) sum past " + intToString(kRandIntHighestFloat) +
+                         ", more than a draw takes: \"" + f[5] + "\"");
         a.exclusionTags = splitBars(f[6]);
         if (!flag(f, 7, a.needsRoad)) return false;
         a.rotationType = lookupEnum(areaRotationTypeNames, 6, f[13]);
@@ -168,7 +190,8 @@ private:
             a.repels = first_->repels;
         }
         for (size_t k = 0; k < 6; ++k)
-            if (!number(f, 14 + k, a.spawnWeights[k])) return false;
+            if (!number(f, 14 + k, -kSpawnWeightLimit, kSpawnWeightLimit, "spawn weight", a.spawnWeights[k]))
+                return false;
         if (!flag(f, 20, a.isBackup)) return false;
         cataclysmAreas.push_back(std::move(pending_));
         logVerbose("..." + a.tag);
@@ -194,6 +217,7 @@ private:
     /// The current first line (kept in cataclysmAreas or pending), its line and its parts so far.
     const CataclysmArea* first_ = nullptr;
     int firstLine_ = 0, attached_ = 0;
+    int64_t positiveWeights_ = 0;
 };
 
 }  // namespace

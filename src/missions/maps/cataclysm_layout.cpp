@@ -2,6 +2,7 @@
 // phases, the 3 x 3 and 2 x 2 blocks, the required pairs and single slots, the weighted random
 // fill, the backup fill and the facings of the slots not yet turned.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "battlescape/scenario_settings.h"
@@ -76,10 +77,11 @@ void layJunctions(CataclysmMap& map) {
 
 /// A draw over weights: the first entry after whose weight d falls below 1, or -1 when the total
 /// is below 1 (no draw) or d passes every entry.
+/// Totals and the running draw are 64-bit: negative weights raise d as it goes.
 template <typename Weight>
-int drawByWeight(const std::vector<int>& ids, int total, Weight&& weightOf) {
+int drawByWeight(const std::vector<int>& ids, int64_t total, Weight&& weightOf) {
     if (total < 1) return -1;
-    int d = randomGen.randInt(1, static_cast<float>(total));
+    int64_t d = randomGen.randInt(1, static_cast<float>(total));
     for (size_t i = 0; i < ids.size(); ++i) {
         d -= weightOf(ids[i]);
         if (d < 1) return static_cast<int>(i);
@@ -117,7 +119,7 @@ bool forcedPhases(CataclysmMap& map) {
     for (int phase = 1; phase <= lastPhase; ++phase) {
         const std::string n = intToString(phase);
         std::vector<int> candidates;
-        int total = 0;
+        int64_t total = 0;
         for (const auto& a : cataclysmAreas)
             if (a->forcePhase == phase && !isExcluded(map, a->id)) {
                 candidates.push_back(a->id);
@@ -186,11 +188,11 @@ void placeBlocks(CataclysmMap& map, int size, int count) {
 }
 
 int count3X3(const std::array<int32_t, 5>& chances) {
-    int total = 0;
+    int64_t total = 0;
     for (int32_t c : chances) total += c;
     // A total below 1 (negative chances) has nothing to draw from.
     if (total < 1) return 0;
-    int d = randomGen.randInt(1, static_cast<float>(total));
+    int64_t d = randomGen.randInt(1, static_cast<float>(total));
     for (int k = 0; k < 5; ++k) {
         d -= chances[static_cast<size_t>(k)];
         if (d <= 0) return k;
@@ -238,7 +240,7 @@ void placeRequired(CataclysmMap& map, bool pairs) {
 bool randomFill(CataclysmMap& map) {
     for (int tries = 0;;) {
         std::vector<int> pool;
-        int total = 0;
+        int64_t total = 0;
         for (const auto& a : cataclysmAreas) {
             if (map.placedCounts[static_cast<size_t>(a->id)] >= a->maxCount || a->forcePhase != 0 ||
                 isExcluded(map, a->id))

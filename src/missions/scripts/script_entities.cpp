@@ -32,6 +32,7 @@ namespace {
 
 const char* const kEntityPlace = "cataclysmScriptSpawnEntity()";
 const char* const kEntitiesPlace = "cataclysmScriptSpawnEntities()";
+constexpr int kSpawnAttempts = 100;
 
 bool entityFatal(const std::string& text, int lineNumber, const char* place = kEntityPlace) {
     logFatal(cataclysmScriptMessage(text, lineNumber), place);
@@ -352,8 +353,10 @@ bool BattleScriptBlocks::spawnEntities(CataclysmScriptRun& run, const std::vecto
     std::string key, value;
     for (const std::string& token : tokens) {
         if (!cataclysmBreakScriptVar(token, key, value, lineNumber)) return false;
-        if (key == "[SPAWN_ENTITIES]" || key == "[REMOVE]") {
-            if (!readScriptNumber(value, key == "[REMOVE]" ? remove : count))
+        if (key == "[SPAWN_ENTITIES]") {
+            if (!cataclysmReadScriptCount(token, value, lineNumber, kEntitiesPlace, count)) return false;
+        } else if (key == "[REMOVE]") {
+            if (!readScriptNumber(value, remove))
                 return entityFatal(" contains undecipherable script command in line ", lineNumber, token,
                                    kEntitiesPlace);
         } else if (key == "[GLIST]") {
@@ -374,7 +377,8 @@ bool BattleScriptBlocks::spawnEntities(CataclysmScriptRun& run, const std::vecto
         global < 0 ? run.entities : battle_.spawnScriptLists.entries[static_cast<size_t>(global)];
     const std::vector<std::string> kept = global >= 0 && remove == -1 ? source : std::vector<std::string>();
     std::vector<std::string> entry;
-    for (int n = 0; n < count && !source.empty(); ++n) {
+    // At most kSpawnAttempts draws, as for items: a draw whose unit finds no place still counts.
+    for (int n = 0; n < count && n < kSpawnAttempts && !source.empty(); ++n) {
         const int index = randomIndex(source);
         entry.clear();
         splitDataValues(source[static_cast<size_t>(index)], entry);

@@ -162,11 +162,10 @@ bool BattleScriptBlocks::spawnItems(CataclysmScriptRun& run, const std::vector<s
     std::string key, value;
     for (const std::string& token : tokens) {
         if (!cataclysmBreakScriptVar(token, key, value, lineNumber)) return false;
-        int* number = key == "[SPAWN_ITEMS]" ? &count
-                      : key == "[OVERLAP]"   ? &overlap
-                      : key == "[REMOVE]"    ? &remove
-                                             : nullptr;
-        if (number) {
+        int* number = key == "[OVERLAP]" ? &overlap : key == "[REMOVE]" ? &remove : nullptr;
+        if (key == "[SPAWN_ITEMS]") {
+            if (!cataclysmReadScriptCount(token, value, lineNumber, kItemsPlace, count)) return false;
+        } else if (number) {
             if (!readScriptNumber(value, *number))
                 return blockFatal(kItemsPlace, " contains undecipherable script command in line ", lineNumber,
                                   token);

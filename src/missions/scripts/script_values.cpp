@@ -32,6 +32,20 @@ bool readScriptNumber(const std::string& text, int& value) {
     return true;
 }
 
+bool cataclysmReadScriptCount(const std::string& token, const std::string& value, int lineNumber,
+                              const char* place, int& count) {
+    int read = 0;
+    if (!readScriptNumber(value, read))
+        return fail(" contains undecipherable script command in line ", lineNumber, token, place);
+    // A count of -2^31 overflowed when turned positive; a huge one ran a block for ever.
+    if (read < -kScriptCountLimit || read > kScriptCountLimit)
+        return fail(" contains a count outside " + intToString(-kScriptCountLimit) + " to " +
+                        intToString(kScriptCountLimit) + " in line ",
+                    lineNumber, token, place);
+    count = read;
+    return true;
+}
+
 bool cataclysmReadPosVar(const std::string& text, int lineNumber, Pos3D& out) {
     const size_t open = text.find('(');
     const size_t close = text.find(')');
@@ -45,6 +59,13 @@ bool cataclysmReadPosVar(const std::string& text, int lineNumber, Pos3D& out) {
         !readScriptNumber(text.substr(comma2 + 1, close - comma2 - 1), z))
         return fail(" contains incorrect pos/cube syntax in line ", lineNumber, text,
                     "cataclysmReadPosVar()");
+    // Coordinates near the 32-bit ends overflowed when turned with a slot, moved to a unit's
+    // footprint or drawn from in a cube.
+    for (int v : {x, y, z})
+        if (v < -kScriptCoordinateLimit || v > kScriptCoordinateLimit)
+            return fail(" contains a coordinate outside " + intToString(-kScriptCoordinateLimit) + " to " +
+                            intToString(kScriptCoordinateLimit) + " in line ",
+                        lineNumber, text, "cataclysmReadPosVar()");
     out = Pos3D(x, y, z);
     return true;
 }

@@ -239,7 +239,53 @@ private:
     bool previousSkipped_ = false;
 };
 
+/// Reads every count, position and cube of the lines with the blocks' own readers, whichever
+/// line will run; false after the FATAL entry of the first bad one.
+bool checkNumbers(const std::vector<std::string>& lines) {
+    std::vector<std::string> tokens;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int lineNumber = static_cast<int>(i) + 1;
+        std::string line = lines[i];
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        tokens.clear();
+        splitDataValues(line, tokens);
+        for (const std::string& token : tokens) {
+            // The key runs from the first "[" to the first "]", as the blocks split it; a
+            // condition prefix before it counts for nothing here.
+            const size_t open = token.find('['), close = token.find(']');
+            if (open == std::string::npos || close == std::string::npos || close < open) continue;
+            const std::string key = token.substr(open, close - open + 1), value = token.substr(close + 1);
+            int count = 0;
+            Pos3D pos;
+            Cube cube;
+            bool ok = true;
+            if (key == "[SPAWN_ENTITIES]" || key == "[SPAWN_ITEMS]")
+                ok = cataclysmReadScriptCount(
+                    token, value, lineNumber,
+                    key == "[SPAWN_ITEMS]" ? "cataclysmScriptSpawnItems()" : "cataclysmScriptSpawnEntities()",
+                    count);
+            else if (key == "[POS]" || key == "[GOAL]")
+                ok = cataclysmReadPosVar(value, lineNumber, pos);
+            else if (key == "[CUBE]" || key == "[CUBE_ADD]" || (key == "[WANDER]" && value != "MAP"))
+                ok = cataclysmReadCubeVar(value, lineNumber, cube);
+            if (!ok) return false;
+        }
+    }
+    return true;
+}
+
+std::vector<std::string> readLines(std::istream& in) {
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
 }  // namespace
+
+bool checkCataclysmScriptNumbers(std::istream& in) {
+    return checkNumbers(readLines(in));
+}
 
 bool runCataclysmSpawningScript(BattleScape& battle, CataclysmScriptBlocks& blocks) {
     logInfo("Loading Cataclysm Spawn Data...", kPlace);
@@ -273,10 +319,11 @@ bool runCataclysmSpawningScript(BattleScape& battle, CataclysmScriptBlocks& bloc
 bool runCataclysmSpawningScript(BattleScape& battle, CataclysmScriptBlocks& blocks, std::istream& in) {
     ListsCleared cleared{battle};
     spawnTarget = 0;
+    std::vector<std::string> lines = readLines(in);
+    if (!checkNumbers(lines)) return false;
     computeAreaWeightTotals(battle);
     ScriptReader reader(battle, blocks);
-    std::string line;
-    while (std::getline(in, line))
+    for (std::string& line : lines)
         if (!reader.readLine(line)) return false;
     logInfo("...Cataclysm spawning complete", kPlace);
     return true;
