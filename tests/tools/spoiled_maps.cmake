@@ -15,9 +15,12 @@ set(rows
   "sandbox.xt|empty||sandbox|data/maps/sandbox\\.xt ends before line 1"
   "sandbox.xt|cut|20|sandbox|data/maps/sandbox\\.xt ends before line 21"
   "sandbox.xt|append|5:x|sandbox|data/maps/sandbox\\.xt line 5: needs 80 characters, has 81"
+  "sandbox.xt|key|5:0:E|sandbox|Read unknown map Cell key from area [^\n]*, floor 0: 'E' \\([^\n]*data/maps/sandbox\\.xt, line 5\\)"
+  "sandbox.xt|key|7:41:~|sandbox|Read unknown map Prop key from area [^\n]*, floor 0: '~' \\([^\n]*data/maps/sandbox\\.xt, line 7\\)"
   "area51.xt|cut|30|area51|data/maps/area51\\.xt ends before line 31"
   "area51.xt|append|9:x|area51|data/maps/area51\\.xt line 9: needs [0-9]+ characters, has [0-9]+"
   "arrp.xt|empty||arrp|data/maps/arrp\\.xt ends before line 1"
+  "arrp.xt|key|17:271:E|arrp|Read unknown map Cell key from area [^\n]*, floor 1: 'E' \\([^\n]*data/maps/arrp\\.xt, line 17\\)"
   "arrp.xt|append|2:x|arrp|data/maps/arrp\\.xt line 2: needs 360 characters, has 361"
   "exodus.xt|delete||exodus|Unable to open data/maps/exodus\\.xt"
   "exodus.xt|cut|40|exodus|data/maps/exodus\\.xt ends before line 41"
@@ -109,6 +112,19 @@ foreach(row IN LISTS rows)
     file(READ ${path} text)
     string(REPLACE "${old}" "${new}" text "${text}")
     file(WRITE ${path} "${text}")
+  elseif(spoil STREQUAL "key")
+    # "<line>:<column>:<key>": the key put at the column (from 0) of the line.
+    string(REPLACE ":" ";" at "${arg}")
+    list(GET at 0 number)
+    list(GET at 1 column)
+    list(GET at 2 put)
+    file(READ ${path} text)
+    line_offset("${text}" ${number} start)
+    math(EXPR start "${start} + ${column}")
+    math(EXPR after "${start} + 1")
+    string(SUBSTRING "${text}" 0 ${start} head)
+    string(SUBSTRING "${text}" ${after} -1 tail)
+    file(WRITE ${path} "${head}${put}${tail}")
   elseif(spoil STREQUAL "field")
     # Field 2 (the least count) of the first area line.
     file(READ ${path} text)
