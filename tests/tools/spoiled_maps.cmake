@@ -3,6 +3,7 @@
 # file (and the line, where the file exists), and `mapgen --sweep 1-3` of a mode that reads the file
 # ends with code 1 and the same FATAL entry, and nothing after it (under the sanitizers: no report).
 # -DDATACHECK=<binary> -DMAPGEN=<binary> -DSTAGE=<staged content> -DWORK=<scratch folder>
+# -DQUICK=ON (the sanitizer build, where each run is slow): only the deleted, empty and binary rows.
 cmake_policy(VERSION 3.25)
 string(ASCII 1 255 binary)
 # file | spoil | argument | mode | what standard error must name (a regex)
@@ -74,6 +75,9 @@ foreach(row IN LISTS rows)
   list(GET fields 2 arg)
   list(GET fields 3 mode)
   list(GET fields 4 expected)
+  if(QUICK AND NOT spoil MATCHES "^(delete|empty)$" AND NOT arg MATCHES "${binary}")
+    continue()
+  endif()
   make_copy()
   set(path ${WORK}/data/maps/${name})
   if(spoil STREQUAL "delete")
