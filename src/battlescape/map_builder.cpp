@@ -40,6 +40,13 @@ std::string areaName(const BattleScape& battle, int x, int y) {
     return gameMode >= 0 && gameMode < kGameModeCount ? gameModeNames[gameMode] : "unknown mode";
 }
 
+/// Where the key at a position was read, as " (FILE, line N)", when the map's loader said so.
+std::string keySource(const BattleScape& battle, int x, int y, int z) {
+    const Matrix3D<int32_t>& lines = battle.mapKeyLines;
+    if (battle.mapKeyFile.empty() || !lines.inBounds(x, y, z) || lines.at(x, y, z) <= 0) return "";
+    return " (" + printableText(battle.mapKeyFile) + ", line " + intToString(lines.at(x, y, z)) + ")";
+}
+
 std::string keyText(int key) {
     return printableText(std::string(1, static_cast<char>(key)));
 }
@@ -70,7 +77,7 @@ bool Battle::buildMapFromChars(const Matrix3D<int>& cellChars, const Matrix3D<in
                 const auto type = cellTypes.find(key);
                 if (type == cellTypes.end()) {
                     logFatal("Read unknown map Cell key from area " + areaName(*this, x, y) + ", floor " +
-                                 intToString(z) + ": '" + keyText(key) + "'",
+                                 intToString(z) + ": '" + keyText(key) + "'" + keySource(*this, x, y, z),
                              kBuildPlace);
                     return false;
                 }
@@ -94,7 +101,7 @@ bool Battle::buildMapFromChars(const Matrix3D<int>& cellChars, const Matrix3D<in
         const auto type = propTypes.find(key);
         if (type == propTypes.end()) {
             logFatal("Read unknown map Prop key from area " + areaName(*this, x, y) + ", floor " +
-                         intToString(z) + ": '" + keyText(key) + "'",
+                         intToString(z) + ": '" + keyText(key) + "'" + keySource(*this, x, y, z),
                      kBuildPlace);
             return;
         }

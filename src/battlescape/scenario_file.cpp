@@ -214,6 +214,7 @@ bool Battle::loadScenarioSettings() {
         return false;
     }
     std::string text;
+    bool hasBrief = false, hasTrigger = false;
     for (int number = 1; std::getline(file, text); ++number) {
         if (!text.empty() && text.back() == '\r') text.pop_back();
         ScenarioLine line{path, number, {}};
@@ -222,6 +223,8 @@ bool Battle::loadScenarioSettings() {
         std::string key, value;
         if (!line.split(0, key, value)) return false;
         bool ok = true;
+        hasBrief = hasBrief || key == "[BRIEF]";
+        hasTrigger = hasTrigger || key == "[SUCCESS_TRIGGER]";
         if (std::string* setting = textSetting(key)) {
             *setting = value;
         } else if (int32_t* numeric = numberSetting(key)) {
@@ -245,6 +248,15 @@ bool Battle::loadScenarioSettings() {
                             ": " + quoted(line.tokens[0]));
         }
         if (!ok) return false;
+    }
+    // An empty or cut file used to give a battle with no brief and nothing that wins it.
+    if (!hasBrief || !hasTrigger) {
+        const std::string missing = std::string(hasBrief ? "" : "[BRIEF]") + (hasBrief || hasTrigger ? "" : ", ") +
+                                    (hasTrigger ? "" : "[SUCCESS_TRIGGER]");
+        logFatal(path + " is missing required sections: " + missing +
+                     " (a scenario needs a brief and at least one success trigger)",
+                 kScenarioPlace);
+        return false;
     }
     if ((evacATurn != 0 || evacBTurn != 0) && roadChances[0] != 100) {
         logFatal(path + " must require at least one road (\"[ROAD_CHANCE_1]100\") to use non-zero " +

@@ -85,7 +85,9 @@ bool Battle::loadSeedSettings() {
     }
     if (!seedGiven) {
         mapSeed = 0;
-        logNotice(path + " gives no [MAP_SEED]; the map seed is recorded as 0", kSeedPlace);
+        // The generator keeps going as it was; an empty or damaged seed file should not pass for
+        // one that asks for it, so this is a warning, not a notice.
+        logWarning(path + " gives no [MAP_SEED]; the map seed is recorded as 0", kSeedPlace);
     }
     logInfo("...seeding map generation with value: " + intToString(mapSeed) +
                 (seedManual ? " (from " + path + ")" : std::string(" (random)")),

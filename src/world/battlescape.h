@@ -355,6 +355,10 @@ public:
     bool perfectAccuracy = false;
     WindowMatrix3D<int32_t> blastDebugMap;
     Matrix2D<int32_t> spawnTerrain;
+    /// Where each key of the new map's character grids was read: the map or area file and, per
+    /// position, its line (0 where none is known); named by the refusal of an unknown key. Not saved.
+    std::string mapKeyFile;
+    Matrix3D<int32_t> mapKeyLines;
     int32_t teleportBannerTime = -4500;
     int32_t tankBannerTime = -4500;
     Handle<Entity> arrpTank;

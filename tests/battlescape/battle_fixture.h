@@ -24,6 +24,10 @@
 #include "world/settings.h"
 #include "world/unit_records.h"
 
+/// The least a scenario file holds: a brief and a success trigger (evacuation, which does nothing
+/// while no evacuation round is set).
+inline const std::string kLeastScenario = "[BRIEF]\"Hold the ground.\"\n[SUCCESS_TRIGGER]EVACUATE\n";
+
 class BattleLayerTest : public UnitTest {
 protected:
     std::unique_ptr<BattleScape> makeBattle() override { return std::make_unique<Battle>(); }
@@ -38,8 +42,8 @@ protected:
         dataFolder = data.path().string();
         // No seed: the generator stays as the test seeded it.
         writeSeedFile("// no [MAP_SEED] here\n");
-        // A Cataclysm battle reads its scenario; this one sets nothing.
-        data.write("maps/cataclysm_scenario.xt", "// no settings here\n");
+        // A Cataclysm battle reads its scenario; this one sets no more than it must.
+        data.write("maps/cataclysm_scenario.xt", kLeastScenario);
         map = std::make_unique<TestBattleMap>();
         // Keys apart, so that a door's key places it closed.
         map->door->openMapKey = '\'';

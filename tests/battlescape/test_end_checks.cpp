@@ -25,7 +25,7 @@ class EndCheckTest : public BattleLayerTest {
 protected:
     void setUpMode(int mode, const std::string& scenario = "// nothing\n") {
         gameMode = mode;
-        data.write("maps/cataclysm_scenario.xt", scenario);
+        data.write("maps/cataclysm_scenario.xt", scenario + kLeastScenario);
         ASSERT_TRUE(setUpBattle(Pos3D(60, 60, 2)));
     }
     void turnOf(int factionIndex, int round) {

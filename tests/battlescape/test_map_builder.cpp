@@ -166,6 +166,8 @@ TEST_F(MapBuilderTest, UnknownKeyNamesTheModeWhereNoAreaGridCoversIt) {
         int areaGridSide;
         bool propKey;
         std::string fatal;
+        std::string file = "";  // where the loader says the key stands
+        int line = 0;
     } cases[] = {
         {"another mode", GAME_EXODUS, 0, false, "Read unknown map Cell key from area EXODUS, floor 1: 'Q'"},
         {"a grid that covers", GAME_CATACLYSM, 2, false,
@@ -174,6 +176,12 @@ TEST_F(MapBuilderTest, UnknownKeyNamesTheModeWhereNoAreaGridCoversIt) {
          "Read unknown map Cell key from area CATACLYSM, floor 1: 'Q'"},
         {"a prop key", GAME_ARRP, 0, true,
          "Read unknown map Prop key from area ARRP 2011 MODE, floor 1: 'Q'"},
+        // Used to name no file nor line, leaving the key to be hunted through every area.
+        {"the file and line the loader noted", GAME_ARRP, 0, false,
+         "Read unknown map Cell key from area ARRP 2011 MODE, floor 1: 'Q' (data/maps/arrp.xt, line 17)",
+         "data/maps/arrp.xt", 17},
+        {"a prop key of a file with no line noted there", GAME_SANDBOX, 0, true,
+         "Read unknown map Prop key from area SANDBOX, floor 1: 'Q'", "data/maps/sandbox.xt", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,6 +192,9 @@ TEST_F(MapBuilderTest, UnknownKeyNamesTheModeWhereNoAreaGridCoversIt) {
             fillKeys(cells, {}, [](int z) { return z == 0 ? '.' : ' '; });
             fillKeys(props, {}, [](int) { return '#'; });
             (c.propKey ? props : cells).at(12, 3, 1) = 'Q';
+            battle().mapKeyFile = c.file;
+            battle().mapKeyLines = Matrix3D<int32_t>(14, 5, 2, 0);
+            battle().mapKeyLines.at(12, 3, 1) = c.line;
             return true;
         };
         newBattle();

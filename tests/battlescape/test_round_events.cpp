@@ -57,7 +57,7 @@ protected:
     /// A 60 by 60 battle of the mode (the modes' fixed boxes and areas need it).
     void setUpMode(int mode) {
         gameMode = mode;
-        if (mode == GAME_CATACLYSM) data.write("maps/cataclysm_scenario.xt", "// nothing\n");
+        if (mode == GAME_CATACLYSM) data.write("maps/cataclysm_scenario.xt", kLeastScenario);
         ASSERT_TRUE(setUpBattle(Pos3D(60, 60, 2)));
         resetCalls();
     }

@@ -29,14 +29,19 @@ protected:
         path = dataFolder + "/maps/cataclysm_scenario.xt";
     }
 
-    /// Sets up a small Cataclysm battle from the scenario text.
+    /// The text with the sections every scenario must hold added at its end where it lacks them.
+    static std::string whole(const std::string& text) {
+        return text + (text.find("[BRIEF]") == std::string::npos ? "[BRIEF]\"Hold the ground.\"\n" : "") +
+               (text.find("[SUCCESS_TRIGGER]") == std::string::npos ? "[SUCCESS_TRIGGER]ALIENS_DEAD\n" : "");
+    }
+    /// Sets up a small Cataclysm battle from the scenario text (made whole).
     bool load(const std::string& text) {
-        data.write("maps/cataclysm_scenario.xt", text);
+        data.write("maps/cataclysm_scenario.xt", whole(text));
         return setUpBattle(Pos3D(4, 4, 1));
     }
     /// The FATAL entry the scenario text ends in ("" when it loads).
-    std::string fatalFrom(const std::string& text) {
-        data.write("maps/cataclysm_scenario.xt", text);
+    std::string fatalFrom(const std::string& text, bool makeWhole = true) {
+        data.write("maps/cataclysm_scenario.xt", makeWhole ? whole(text) : text);
         newBattle();
         return fatalOf([&] { game().initialize(4, 4, 1); });
     }
@@ -181,6 +186,7 @@ TEST_F(ScenarioFileTest, ErrorsAreFatalWithTheFileAndLine) {
     }
     // The tags found are kept.
     resetScenarioSettings();
+    successTriggers.fill(false);  // a case above that reached the end read the trigger made up for it
     addRecord(propCompendium, "Altar");
     ASSERT_TRUE(
         load("[SUCCESS_TRIGGER]USE_ITEM [CONDITION]Idol\n[SUCCESS_TRIGGER]MANIPULATE_PROP [X]Altar\n"
@@ -286,6 +292,26 @@ TEST_F(ScenarioFileTest, ASecondGameKeepsWhatTheFileDoesNotMention) {
     EXPECT_TRUE(successTriggers[OBJECTIVE_EVACUATE]);
     EXPECT_THAT(scenarioMessages, IsEmpty()) << "the messages are the file's alone";
     EXPECT_EQ(scoreEnabled[SCORE_SOLDIERS_KIA][GAME_CATACLYSM], 0) << "so are the scores that count";
+}
+
+// An empty or cut scenario file used to give a battle with no brief and nothing that wins it.
+TEST_F(ScenarioFileTest, AFileWithoutABriefOrASuccessTriggerIsRefused) {
+    const struct {
+        const char* text;
+        const char* missing;
+    } cases[] = {
+        {"", "[BRIEF], [SUCCESS_TRIGGER]"},
+        {"// comments only\n\n[MOD]Half\n[NUKE]4\n", "[BRIEF], [SUCCESS_TRIGGER]"},
+        {"[BRIEF]\"Hold the depot.\"\n[SCORE]\"Shots Fired\"\n", "[SUCCESS_TRIGGER]"},
+        {"[SUCCESS_TRIGGER]EVACUATE\n", "[BRIEF]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(fatalFrom(c.text, false),
+                  fatal(std::string(" is missing required sections: ") + c.missing +
+                        " (a scenario needs a brief and at least one success trigger)"));
+    }
+    EXPECT_EQ(fatalFrom("[BRIEF]x\n[SUCCESS_TRIGGER]EVACUATE\n", false), "") << "both are enough";
 }
 
 TEST_F(ScenarioFileTest, OtherModesReadNoScenario) {

@@ -74,20 +74,24 @@ TEST_F(SeedTest, LinesGiveTheSeedAndItsLogLineOrTheFatalEntry) {
 }
 
 // A seed file without "[MAP_SEED]" used to leave the map seed unset while the log and the
-// mission record printed it.
-TEST_F(SeedTest, AFileWithoutASeedRecordsZeroWithANotice) {
-    writeSeedFile("// nothing\n");
-    newBattle();
-    battle().mapSeed = 999;
-    ASSERT_TRUE(game().initialize(4, 4, 1));
-    EXPECT_EQ(battle().getMapSeed(), 0);
-    EXPECT_FALSE(battle().isSeedManual());
-    EXPECT_THAT(
-        entriesAt(LOG_NOTICE),
-        ElementsAre(dataFolder + "/maps/_seed.xt gives no [MAP_SEED]; the map seed is recorded as 0 | "
-                                 "BS::loadSeedSettings()"));
-    EXPECT_THAT(entriesAt(LOG_INFO),
-                Contains("...seeding map generation with value: 0 (random) | BS::loadSeedSettings()"));
+// mission record printed it; an empty one then passed with a mere notice.
+TEST_F(SeedTest, AFileWithoutASeedRecordsZeroWithAWarning) {
+    const std::string warning =
+        dataFolder + "/maps/_seed.xt gives no [MAP_SEED]; the map seed is recorded as 0 | BS::loadSeedSettings()";
+    const char* const texts[] = {"// nothing\n", ""};
+    for (size_t k = 0; k < std::size(texts); ++k) {
+        SCOPED_TRACE(texts[k]);
+        writeSeedFile(texts[k]);
+        newBattle();
+        battle().mapSeed = 999;
+        ASSERT_TRUE(game().initialize(4, 4, 1));
+        EXPECT_EQ(battle().getMapSeed(), 0);
+        EXPECT_FALSE(battle().isSeedManual());
+        // One warning for each set-up so far.
+        EXPECT_EQ(entriesAt(LOG_WARNING), std::vector<std::string>(k + 1, warning));
+        EXPECT_THAT(entriesAt(LOG_INFO),
+                    Contains("...seeding map generation with value: 0 (random) | BS::loadSeedSettings()"));
+    }
 }
 
 TEST_F(SeedTest, AnUnreadableSeedFileFailsTheSetUp) {

@@ -2,9 +2,12 @@
 // evacuation end, complexes, facings), copying then turning an area, and the damaged files.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "battlescape/battle.h"
 #include "data/cell_data.h"
 #include "data/data_loaders.h"
 #include "missions/maps/area_maps.h"
@@ -214,7 +217,18 @@ TEST_F(AreaFileTest, AreasAreCopiedFromTheirColumnsThenTurned) {
     s.facings.at(0, 1) = 270;  // one turn
     s.facings.at(1, 1) = 45;   // unknown: left as drawn
     Matrix3D<int> cells(4, 4, 1), props(4, 4, 1);
-    ASSERT_TRUE(copyAreas((data.path() / "maps/tiny.xt").string(), 2, 2, s, cells, props, "place"));
+    // The battle keeps where each key stands, for the refusal of an unknown one.
+    auto battle = std::make_unique<Battle>();
+    battleScape = battle.get();
+    const std::string path = (data.path() / "maps/tiny.xt").string();
+    const bool copied = copyAreas(path, 2, 2, s, cells, props, "place");
+    battleScape = nullptr;
+    ASSERT_TRUE(copied);
+    // Each key's line follows it through its area's turn (line 2 holds row 0, line 3 row 1).
+    EXPECT_EQ(battle->mapKeyFile, path);
+    for (const auto& [x, y, line] : {std::array<int, 3>{1, 1, 2}, {0, 0, 3}, {2, 0, 2}, {3, 1, 3}, {1, 2, 2},
+                                     {0, 2, 3}, {2, 2, 2}, {3, 3, 3}})
+        EXPECT_EQ(battle->mapKeyLines.at(x, y, 0), line) << x << "," << y;
     // The file's row 0, column 0 of an area facing 0 ends at the slot's south-east corner.
     EXPECT_EQ(cells.at(1, 1, 0), -80) << "the byte 0xB0 is the key -80";
     EXPECT_EQ(cells.at(0, 0, 0), 'd');

@@ -3,6 +3,7 @@
 # file (and the line, where the file exists), and `mapgen --sweep 1-3` of a mode that reads the file
 # ends with code 1 and the same FATAL entry, and nothing after it (under the sanitizers: no report).
 # -DDATACHECK=<binary> -DMAPGEN=<binary> -DSTAGE=<staged content> -DWORK=<scratch folder>
+# -DQUICK=ON (the sanitizer build, where each run is slow): only the deleted, empty and binary rows.
 cmake_policy(VERSION 3.25)
 string(ASCII 1 255 binary)
 # file | spoil | argument | mode | what standard error must name (a regex)
@@ -15,9 +16,12 @@ set(rows
   "sandbox.xt|empty||sandbox|data/maps/sandbox\\.xt ends before line 1"
   "sandbox.xt|cut|20|sandbox|data/maps/sandbox\\.xt ends before line 21"
   "sandbox.xt|append|5:x|sandbox|data/maps/sandbox\\.xt line 5: needs 80 characters, has 81"
+  "sandbox.xt|key|5:0:E|sandbox|Read unknown map Cell key from area [^\n]*, floor 0: 'E' \\([^\n]*data/maps/sandbox\\.xt, line 5\\)"
+  "sandbox.xt|key|7:41:~|sandbox|Read unknown map Prop key from area [^\n]*, floor 0: '~' \\([^\n]*data/maps/sandbox\\.xt, line 7\\)"
   "area51.xt|cut|30|area51|data/maps/area51\\.xt ends before line 31"
   "area51.xt|append|9:x|area51|data/maps/area51\\.xt line 9: needs [0-9]+ characters, has [0-9]+"
   "arrp.xt|empty||arrp|data/maps/arrp\\.xt ends before line 1"
+  "arrp.xt|key|17:271:E|arrp|Read unknown map Cell key from area [^\n]*, floor 1: 'E' \\([^\n]*data/maps/arrp\\.xt, line 17\\)"
   "arrp.xt|append|2:x|arrp|data/maps/arrp\\.xt line 2: needs 360 characters, has 361"
   "exodus.xt|delete||exodus|Unable to open data/maps/exodus\\.xt"
   "exodus.xt|cut|40|exodus|data/maps/exodus\\.xt ends before line 41"
@@ -27,6 +31,8 @@ set(rows
   "cataclysm_blueprints.xm|cut|20|cataclysm|data/maps/cataclysm_blueprints\\.xm ends before line 41"
   "cataclysm_blueprints.xm|append|2:x|cataclysm|data/maps/cataclysm_blueprints\\.xm line 2: needs [0-9]+ characters, has [0-9]+"
   "cataclysm_spawning.xt|empty||cataclysm|data/maps/cataclysm_spawning\\.xt holds no section"
+  "cataclysm_scenario.xt|empty||cataclysm|data/maps/cataclysm_scenario\\.xt is missing required sections: \\[BRIEF\\], \\[SUCCESS_TRIGGER\\]"
+  "cataclysm_scenario.xt|replace|[SUCCESS_TRIGGER]ALIENS_DEAD:|cataclysm|data/maps/cataclysm_scenario\\.xt is missing required sections: \\[SUCCESS_TRIGGER\\] "
   "cataclysm_scenario.xt|replace|[ROAD_CHANCE_2]70:[ROAD_CHANCE_2]abc|cataclysm|data/maps/cataclysm_scenario\\.xt syntax error in line [0-9]+: expected a number, not \"abc\""
   "cataclysm_scenario.xt|replace|[TIME]NIGHT:[TI${binary}ME]NIGHT|cataclysm|data/maps/cataclysm_scenario\\.xt contains unrecognized script command .*\\\\x01\\\\xFF"
 )
@@ -69,6 +75,9 @@ foreach(row IN LISTS rows)
   list(GET fields 2 arg)
   list(GET fields 3 mode)
   list(GET fields 4 expected)
+  if(QUICK AND NOT spoil MATCHES "^(delete|empty)$" AND NOT arg MATCHES "${binary}")
+    continue()
+  endif()
   make_copy()
   set(path ${WORK}/data/maps/${name})
   if(spoil STREQUAL "delete")
@@ -109,6 +118,19 @@ foreach(row IN LISTS rows)
     file(READ ${path} text)
     string(REPLACE "${old}" "${new}" text "${text}")
     file(WRITE ${path} "${text}")
+  elseif(spoil STREQUAL "key")
+    # "<line>:<column>:<key>": the key put at the column (from 0) of the line.
+    string(REPLACE ":" ";" at "${arg}")
+    list(GET at 0 number)
+    list(GET at 1 column)
+    list(GET at 2 put)
+    file(READ ${path} text)
+    line_offset("${text}" ${number} start)
+    math(EXPR start "${start} + ${column}")
+    math(EXPR after "${start} + 1")
+    string(SUBSTRING "${text}" 0 ${start} head)
+    string(SUBSTRING "${text}" ${after} -1 tail)
+    file(WRITE ${path} "${head}${put}${tail}")
   elseif(spoil STREQUAL "field")
     # Field 2 (the least count) of the first area line.
     file(READ ${path} text)

@@ -1,5 +1,6 @@
 #include "missions/maps/area_maps.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "data/data_loaders.h"
@@ -190,6 +191,22 @@ void turnAreas(const Matrix2D<int32_t>& facings, int n, Matrix3D<int>& cellChars
         }
 }
 
+void noteAreaLines(const std::string& path, const Matrix2D<int32_t>& facings, int n, int levels, int firstLine,
+                   const Matrix3D<int>& cellChars) {
+    if (!battle()) return;
+    Matrix3D<int32_t> lines(cellChars.getSizeX(), cellChars.getSizeY(), cellChars.getSizeZ(), 0);
+    for (int x = 0; x < facings.getSizeX(); ++x)
+        for (int y = 0; y < facings.getSizeY(); ++y) {
+            if (n * (x + 1) > lines.getSizeX() || n * (y + 1) > lines.getSizeY()) continue;
+            for (int z = 0; z < std::min(levels, lines.getSizeZ()); ++z)
+                for (int w = 0; w < n; ++w)
+                    for (int k = 0; k < n; ++k) lines.at(n * x + k, n * y + w, z) = firstLine + z * n + w;
+            for (int turn = 0; turn < quarterTurns(facings.at(x, y)); ++turn) rotateMatrix3D_90(lines, n * x, n * y, n);
+        }
+    startMapKeySource(path, lines.getSizeX(), lines.getSizeY(), lines.getSizeZ());
+    battle()->mapKeyLines = std::move(lines);
+}
+
 bool areaFacesOutward(int slotX, int slotY, int facing, int slotsPerSide) {
     return (slotX == 0 && facing == 270) || (slotY == 0 && facing == 0) ||
            (slotX == slotsPerSide - 1 && facing == 90) || (slotY == slotsPerSide - 1 && facing == 180);
@@ -306,6 +323,7 @@ bool copyAreas(const std::string& path, int n, int typeCount, const AreaSlots& s
             stampArea(lines, t, n, levels, i, j, cellChars, propChars);
         }
     turnAreas(slots.facings, n, cellChars, propChars, place);
+    noteAreaLines(path, slots.facings, n, levels, 2, cellChars);
     return true;
 }
 

@@ -277,5 +277,6 @@ bool stampCataclysmBlueprints(const std::string& path, const CataclysmMap& map, 
                       propChars);
         }
     turnAreas(map.rotations, n, cellChars, propChars, kStampPlace);
+    noteAreaLines(path, map.rotations, n, std::min(kBlueprintLevels, cellChars.getSizeZ()), 2, cellChars);
     return true;
 }

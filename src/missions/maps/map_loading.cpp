@@ -39,6 +39,16 @@ bool findGroundAndEarth(const std::string& groundTag, const std::string& earthTa
     return true;
 }
 
+void startMapKeySource(const std::string& path, int sizeX, int sizeY, int sizeZ) {
+    if (!battleScape) return;
+    battleScape->mapKeyFile = path;
+    battleScape->mapKeyLines = Matrix3D<int32_t>(sizeX, sizeY, sizeZ, 0);
+}
+
+void noteMapKeyLine(int x, int y, int z, int line) {
+    if (battleScape && battleScape->mapKeyLines.inBounds(x, y, z)) battleScape->mapKeyLines.at(x, y, z) = line;
+}
+
 bool readMapLine(std::istream& in, std::string& line, int& lineNumber) {
     if (!std::getline(in, line)) return false;
     ++lineNumber;
@@ -66,6 +76,7 @@ bool loadWholeMapFile(const std::string& path, Matrix3D<int>& cellChars, Matrix3
     };
     if (!next(groundTag) || !next(earthTag)) return false;
     if (!findGroundAndEarth(groundTag, earthTag, kWholeMapPlace)) return false;
+    startMapKeySource(path, width, height, depth);
     for (int z = 0; z < depth; ++z) {
         if (!next(line)) return false;
         for (int y = 0; y < height; ++y) {
@@ -80,6 +91,7 @@ bool loadWholeMapFile(const std::string& path, Matrix3D<int>& cellChars, Matrix3
             for (int x = 0; x < width; ++x) {
                 cellChars.at(x, y, z) = static_cast<signed char>(line[static_cast<size_t>(x)]);
                 propChars.at(x, y, z) = static_cast<signed char>(line[static_cast<size_t>(width + x)]);
+                noteMapKeyLine(x, y, z, lineNumber);
             }
         }
     }
@@ -87,6 +99,10 @@ bool loadWholeMapFile(const std::string& path, Matrix3D<int>& cellChars, Matrix3
 }
 
 bool loadMapChars(Matrix3D<int>& cellChars, Matrix3D<int>& propChars) {
+    if (battleScape) {
+        battleScape->mapKeyFile.clear();
+        battleScape->mapKeyLines = Matrix3D<int32_t>();
+    }
     switch (gameMode) {
         case GAME_SANDBOX:
             return loadWholeMapFile(dataFolder + "/maps/sandbox.xt", cellChars, propChars);

@@ -19,5 +19,11 @@ bool loadWholeMapFile(const std::string& path, Matrix3D<int>& cellChars, Matrix3
 /// Looks up the ground and the earth types by tag (the first of each); false after a FATAL entry.
 bool findGroundAndEarth(const std::string& groundTag, const std::string& earthTag, const char* place);
 
+/// Starts the battle's record of where each key of grids of the given sizes is read (the file; every
+/// line unknown); does nothing without a battle.
+void startMapKeySource(const std::string& path, int sizeX, int sizeY, int sizeZ);
+/// Notes the line of the key at a position in that record.
+void noteMapKeyLine(int x, int y, int z, int line);
+
 /// One line of a map file without its break; counts it.
 bool readMapLine(std::istream& in, std::string& line, int& lineNumber);
