@@ -248,6 +248,30 @@ TEST_F(UnitDeathTest, FallingUnconsciousEndsATimedChangeOfSide) {
     EXPECT_EQ(combatCount(77), 1);
 }
 
+// A unit sent back by hand kept its record; ending it (its round, or falling unconscious) moved
+// the unit into the side it already stood in, which is FATAL.
+TEST_F(UnitDeathTest, AChangeOfSideWhoseUnitIsHomeAlreadyOnlyGivesItsAIBack) {
+    for (const bool unconscious : {false, true}) {
+        SCOPED_TRACE(unconscious ? "falling unconscious" : "its round comes");
+        Entity& u = unit(Pos3D(2, 2, 1), aliens);
+        auto own = std::make_unique<EntityAI>(u.getHandle());
+        const EntityAI* ownAI = own.get();
+        timedFactionChanges.clear();
+        timedFactionChanges.emplace_back(u.getHandle(), aliens, std::move(own), 9);
+        hooks.combat.clear();
+        if (unconscious) {
+            u.fallUnconscious();
+            EXPECT_TRUE(timedFactionChanges.empty());
+        } else {
+            timedFactionChanges[0].end(true);
+        }
+        EXPECT_EQ(u.getFaction(), aliens);
+        EXPECT_EQ(u.getAI(), ownAI);
+        EXPECT_EQ(combatCount(77), 0) << "nothing changed side";
+        u.destroy();
+    }
+}
+
 TEST_F(UnitDeathTest, RevivalInPlaceOnAFreeNeighbourOrNotAtAll) {
     struct Case {
         const char* what;
