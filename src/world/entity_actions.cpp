@@ -103,7 +103,7 @@ actionResultType Entity::toggleKneelState(bool free) {
     // Kneeling to no height at all would take the unit off the map; standing up into a level
     // that cannot take it would put it into a wall, another unit or outside the map.
     if (!standingUp && !canKneel()) return KNEEL_FAIL_TU;
-    if (standingUp && !hasRoomToStand()) return KNEEL_FAIL_TU;
+    if (standingUp && !hasRoomToStand()) return KNEEL_FAIL_ROOM;
     const int cost = standingUp ? kStandUpCost : kKneelCost;
     if (!free) {
         if (!hasEnoughTime(cost)) return KNEEL_FAIL_TU;

@@ -160,6 +160,25 @@ TEST_F(MapOrdersTest, KneelingTellsWhichWayOrWhyNot) {
     EXPECT_EQ(shown, (std::vector<int>{11, 10, 5}));
 }
 
+// A kneeling unit with a unit over its head was told it lacked the time units (message 5) when
+// ordered to stand or to step: it has no room to stand up, and says so.
+TEST_F(MapOrdersTest, AKneelingUnitWithoutRoomToStandSaysSo) {
+    start({{"..."}, {"..."}});
+    unitKind = Records::entity("Tall", "Tall", Records::race("Tall", 1, 17, 8, {}));
+    Entity& u = actorAt({0, 0, 0}, 2);
+    ASSERT_EQ(u.toggleKneelState(true), KNEEL_OK);
+    unitKind = nullptr;
+    unitAt({0, 0, 1});
+    messages.clear();
+    order(CMD_TOG_KNEEL);
+    order(CMD_MOVE_E);
+    std::vector<int> shown;
+    for (const Shown& m : messages) shown.push_back(m.index);
+    EXPECT_EQ(shown, (std::vector<int>{135, 135}));
+    EXPECT_TRUE(u.isKneeling());
+    EXPECT_EQ(u.getAttribCurrent(ATTRIB_TU), 50);
+}
+
 TEST_F(MapOrdersTest, OrdersWaitWhileTheBattleIsBusy) {
     start({{"..."}});
     actorAt({0, 0, 0}, 2);

@@ -158,7 +158,7 @@ TEST_F(EntityActionsTest, StandingUpNeedsRoomAbove) {
 
     for (Entity* unit : {&underWall, &underUnit, &onTop}) {
         const std::vector<Pos3D> before = unit->getOccupied();
-        EXPECT_EQ(unit->toggleKneelState(false), KNEEL_FAIL_TU) << toString(unit->getOrigin());
+        EXPECT_EQ(unit->toggleKneelState(false), KNEEL_FAIL_ROOM) << toString(unit->getOrigin());
         EXPECT_TRUE(unit->isKneeling());
         EXPECT_EQ(unit->getOccupied(), before);
         EXPECT_EQ(unit->getAttribCurrent(ATTRIB_TU), 50);
