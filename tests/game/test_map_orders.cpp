@@ -28,6 +28,7 @@
 #include "world/entity_move.h"
 #include "world/entity_shoot.h"
 #include "world/item.h"
+#include "world/movement_range.h"
 #include "world/prop.h"
 #include "world/scorekeeper.h"
 #include "world/special_abilities.h"
@@ -935,6 +936,19 @@ TEST_F(MapOrdersTest, FollowersAreShownOnlyInCataclysmAndAtMostOnceIn500Ms) {
     EXPECT_EQ(view->getZView(), 1);
     EXPECT_EQ(mapParticleEngine->activeCount(), 1u);
     gameMode = mode;
+}
+
+// Switching the reach display left the range of the last flood in place, however stale.
+TEST_F(MapOrdersTest, SwitchingThePathDisplayFloodsTheReachAnew) {
+    start({{"..."}});
+    Entity& u = actorAt({0, 0, 0}, 2);
+    for (int press = 1; press <= 3; ++press) {
+        dijkstraEntityMovementData::update(u.getHandle());
+        ASSERT_NE(dijkstraEntityMovementData::keyOrigin.x, -1);
+        order(CMD_NEXT_PATH_VIS);
+        EXPECT_EQ(view->pathPreviewMode, press % 3);
+        EXPECT_EQ(dijkstraEntityMovementData::keyOrigin.x, -1) << "press " << press;
+    }
 }
 
 TEST_F(MapOrdersTest, EndingTheTurnClearsThePreviewsAndScores) {
