@@ -275,6 +275,18 @@ TEST_F(ResultsTest, ScorePageWithTheRecordWrittenOnce) {
                     }));
 }
 
+// A score line's points were count * multiplier in 32 bits: past 2^31 the page showed a negative
+// figure while the total (summed in 64 bits) was right.
+TEST_F(ResultsTest, AScoreLineBeyondThirtyTwoBitsShowsItsPoints) {
+    gameMode = GAME_ARRP;
+    scoreMultipliers[SCORE_ALIENS_NEUTRALIZED] = 100000;
+    scorekeeper.addScore(SCORE_ALIENS_NEUTRALIZED, 30000, "");
+    const Rows rows = shown(false);
+    ASSERT_TRUE(rows.count(21));
+    EXPECT_NE(rows.at(21).find("Aliens Neutralized (30000)"), std::string::npos) << rows.at(21);
+    EXPECT_NE(rows.at(21).find(" 3000000000"), std::string::npos) << rows.at(21);
+}
+
 TEST_F(ResultsTest, AVictoryWithoutScenarioTextsLeavesTheirRowsEmpty) {
     gameMode = GAME_EXODUS;
     const Rows rows = shown(true);
