@@ -275,9 +275,11 @@ TEST_F(ChangeEffectTest, SwitchedBackByHandTheTimedChangeEndsAtOnce) {
         ASSERT_NE(taken->getFaction(), home);
         ASSERT_EQ(timedFactionChanges.size(), 1u);
 
+        // The sending back is timed too, and longer: it used to extend the record in place.
         SpecialAbilityEffect& amp = effect(SA_EFFECT_SWITCH_FACTION);
         amp.faction = SA_FACTION_SOURCE;
         amp.switchPercent = 100;
+        amp.duration = 3;
         EXPECT_TRUE(run({taken, {}, {}, nullptr}, comrade));
         EXPECT_EQ(taken->getFaction(), home);
         EXPECT_TRUE(timedFactionChanges.empty());
