@@ -32,6 +32,8 @@ constexpr int kHoursPerDay = 24;
 /// The mode grids of the Exodus (5 by 5 areas) and Cataclysm (6 by 6) maps.
 constexpr int kSavedExodusAreas = 5;
 constexpr int kSavedCataclysmAreas = 6;
+/// The Exodus map sends its distress call twice at most.
+constexpr int kMaxDistressCalls = 2;
 
 std::string sizeText(int x, int y, int z) {
     return coordText(x, y, z);
@@ -271,6 +273,17 @@ bool Battle::unserialize(std::istream& in) {
         !cataclysmAreaRotations.unserialize(in, kSavedCataclysmAreas, kSavedCataclysmAreas) ||
         !readBinary(in, cataclysmEvacArea) || !readVector(in, cataclysmEvacCells, kMaxSavedCount))
         return refuse(in, "the Cataclysm areas or evacuation zone are damaged or too large");
+    // The zones' slots index the mode grids; (-1, -1) is a zone not chosen yet.
+    const auto slotOrUnset = [](const Pos2D& slot, int areas) {
+        return (slot.x == -1 && slot.y == -1) || (slot.x >= 0 && slot.x < areas && slot.y >= 0 && slot.y < areas);
+    };
+    if (!slotOrUnset(exodusEvacArea, kSavedExodusAreas))
+        return refuse(in, "Exodus evacuation area " + coordText(exodusEvacArea.x, exodusEvacArea.y));
+    if (!slotOrUnset(cataclysmEvacArea, kSavedCataclysmAreas))
+        return refuse(in, "Cataclysm evacuation area " + coordText(cataclysmEvacArea.x, cataclysmEvacArea.y));
+    if (distressCallsSent < 0 || distressCallsSent > kMaxDistressCalls)
+        return refuse(in, "distress calls sent " + intToString(distressCallsSent));
+    if (breachRound < -1) return refuse(in, "breach round " + intToString(breachRound));
     for (const std::vector<Pos3D>* zone : {&exodusEvacCells, &cataclysmEvacCells})
         for (const Pos3D& p : *zone)
             if (!cellMap.inBounds(p))

@@ -7,6 +7,9 @@
 
 #include "toolkit/savestream.h"
 
+/// A light reaches no farther than the largest side of any map; the radius is squared in 32 bits.
+inline constexpr int kMaxLightRadius = 60;
+
 struct LightSource {
     int intensity = 0;
     int radius = 0;
@@ -24,11 +27,13 @@ struct SavedForm<LightSource> {
         writeBinary(out, static_cast<int32_t>(light.radius));
         writeBinary(out, light.on);
     }
-    /// On a short read the stream fails (and the caller drops the light).
+    /// On a short read, or a radius outside 0..kMaxLightRadius, the stream fails (and the
+    /// caller drops the light).
     static std::unique_ptr<LightSource> read(std::istream& in) {
         auto light = std::make_unique<LightSource>();
         int32_t intensity, radius;
-        if (!readBinary(in, intensity) || !readBinary(in, radius) || !readBinary(in, light->on)) {
+        if (!readBinary(in, intensity) || !readBinary(in, radius) || !readBinary(in, light->on) ||
+            radius < 0 || radius > kMaxLightRadius) {
             failRead(in);
             return light;
         }

@@ -31,7 +31,11 @@ SoundData* readFootstep(const DatasetFile& file, const std::string& tag, const s
 std::unique_ptr<LightSource> readLight(const DatasetFile& file, size_t column) {
     const int value = file.intOrNone(column);
     if (value == 0) return nullptr;
-    return std::make_unique<LightSource>(LightSource{value, file.intField(column + 1), true});
+    const int radius = file.intField(column + 1);
+    if (radius < 0 || radius > kMaxLightRadius)
+        file.fail(file.field(0) + " specifies a light radius of " + std::to_string(radius) + " (expected 0 to " +
+                  std::to_string(kMaxLightRadius) + ")");
+    return std::make_unique<LightSource>(LightSource{value, radius, true});
 }
 
 void readSpecialAbilities(const DatasetFile& file, const std::string& tag, const std::string& field,

@@ -197,8 +197,8 @@ bool Particle::projectileEnd(const Pos3D& p) {
         if (isAlive()) spawnCheck(SPAWN_HIT, position_);
     }
     if (!shot.shotData) putDownThrown(p);
+    // The "HIT" children came above, once: the end spawns no second set.
     engine_->noteDeath(this);
-    if (isAlive()) spawnCheck(SPAWN_HIT, position_);
     deathSteps();
     return die();
 }

@@ -29,6 +29,7 @@
 #include "world/entity_move.h"
 #include "world/faction.h"
 #include "world/item.h"
+#include "world/movement_range.h"
 #include "world/scorekeeper.h"
 #include "world/settings.h"
 #include "world/world_factories.h"
@@ -510,6 +511,8 @@ bool CMap::order(int id) {
         case CMD_NEXT_PATH_VIS:
             pathPreviewMode = (pathPreviewMode + 1) % 3;
             resetPathTarget();
+            // The reach shown anew is flooded anew.
+            dijkstraEntityMovementData::invalidate();
             return true;
         case CMD_TOG_SMASH:
             if (actor) actor->setSmashing(!actor->isSmashing());

@@ -33,7 +33,11 @@ void stepOrder(Entity& actor, int direction) {
         return;
     }
     if (actor.isKneeling()) {
-        if (actor.toggleKneelState(false) == KNEEL_FAIL_TU) SHOW_MSG(5, "", "", "", &actor);
+        const actionResultType result = actor.toggleKneelState(false);
+        if (result == KNEEL_FAIL_TU)
+            SHOW_MSG(5, "", "", "", &actor);
+        else if (result == KNEEL_FAIL_ROOM)
+            SHOW_MSG(135, "", "", "", &actor);
         return;
     }
     const Pos3D origin = actor.getOrigin();
@@ -83,8 +87,11 @@ void kneelOrder(Entity& actor) {
         SHOW_MSG(12, "", "", "", &actor);
         return;
     }
-    if (actor.toggleKneelState(false) == KNEEL_FAIL_TU)
+    const actionResultType result = actor.toggleKneelState(false);
+    if (result == KNEEL_FAIL_TU)
         SHOW_MSG(5, "", "", "", &actor);
+    else if (result == KNEEL_FAIL_ROOM)
+        SHOW_MSG(135, "", "", "", &actor);
     else
         SHOW_MSG(actor.isKneeling() ? 11 : 10, "", "", "", &actor);
 }

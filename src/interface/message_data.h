@@ -48,8 +48,8 @@ public:
 
 inline constexpr int kHelpTextCount = 10;
 inline constexpr int kCombatMessageCount = 124;
-/// The interface messages the code posts by index run from 0 to 134.
-inline constexpr int kInterfaceMessageMinimum = 135;
+/// The interface messages the code posts by index run from 0 to 135.
+inline constexpr int kInterfaceMessageMinimum = 136;
 inline constexpr int kTriggerStyleCount = 93;
 inline constexpr int kEffectStyleCount = 49;
 

@@ -92,7 +92,8 @@ void CMissionResults::render() {
         const int32_t count = scorekeeper.getScore(i);
         if (count == 0) continue;
         print(kLeft, y, 0, scoreNames[static_cast<size_t>(i)] + " (" + std::to_string(count) + ")");
-        print(kRight, y++, 2, std::to_string(count * scoreMultipliers[static_cast<size_t>(i)]));
+        // In 64 bits, as the total is summed: a large count times its points passes 32.
+        print(kRight, y++, 2, std::to_string(int64_t{count} * scoreMultipliers[static_cast<size_t>(i)]));
     }
     for (const auto& stat : scorekeeper.getStats(0)) {
         print(kLeft, y, 0, stat->name + " (" + std::to_string(stat->count) + ")");

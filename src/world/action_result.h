@@ -1,6 +1,6 @@
 #pragma once
 // What a unit's elementary action reports: the walk, the attack, the panic, the unit AI and the
-// map view's orders switch on it. 0-3 a turn, 4-12 a step, 14-17 kneeling and standing; no
+// map view's orders switch on it. 0-3 a turn, 4-12 a step, 14-18 kneeling and standing; no
 // action returns 13.
 
 enum actionResultType : int {
@@ -28,6 +28,8 @@ enum actionResultType : int {
     KNEEL_STOP_REACTION = 15,
     /// Done, and the unit's side spotted a new hostile (interface message 32 was posted).
     KNEEL_STOP_SPOTTED = 16,
-    /// Nothing changed: not enough time units (or no room to stand up).
+    /// Nothing changed: not enough time units (or a race that cannot kneel).
     KNEEL_FAIL_TU = 17,
+    /// Nothing changed: a kneeling unit has no room to stand up.
+    KNEEL_FAIL_ROOM = 18,
 };

@@ -61,7 +61,7 @@ struct TimedFactionChange {
     TimedFactionChange& operator=(TimedFactionChange&&) noexcept;
 
     /// The unit gets its suspended AI back and returns to its former faction; with announce,
-    /// combat message 77 names the faction.
+    /// combat message 77 names the faction. A unit already back in it only gets its AI back.
     void end(bool announce);
 
     Handle<Entity> entity;

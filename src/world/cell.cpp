@@ -13,6 +13,7 @@
 #include "world/battlescape.h"
 #include "world/entity.h"
 #include "world/item.h"
+#include "world/movement_range.h"
 #include "world/scorekeeper.h"
 #include "world/sight_map.h"
 #include "world/special_abilities.h"
@@ -256,6 +257,8 @@ void Cell::removeProp() {
 }
 
 void Cell::refreshLightBlocking() {
+    // Every change of the cell's type, prop or door passes here: the drawn reach is stale.
+    dijkstraEntityMovementData::invalidate();
     const Prop* p = prop.get();
     const bool now = p && !p->isTransparent() ? false : data && data->transparent;
     // Called whenever the prop slot or the prop's looks change, which sight reads too.

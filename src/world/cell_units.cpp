@@ -10,6 +10,7 @@
 #include "world/cell.h"
 #include "world/entity.h"
 #include "world/item.h"
+#include "world/movement_range.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ constexpr int kCauseForcedIn = 2;
 
 void Cell::entityEnters(Handle<Entity> unit, bool enteredFromBelow) {
     entity = unit;
+    dijkstraEntityMovementData::invalidate();
     if (Prop* p = prop.get()) {
         if (p->isClosedDoor()) {
             openDoor();
@@ -41,6 +43,7 @@ void Cell::entityEnters(Handle<Entity> unit, bool enteredFromBelow) {
 
 void Cell::entityLeaves() {
     entity = Handle<Entity>();
+    dijkstraEntityMovementData::invalidate();
     if (hasDoorFlag2Prop() && battleScape) battleScape->addOpenDoor(pos);
 }
 

@@ -474,8 +474,8 @@ private:
     /// when the unit ceased to exist on the way. Counts the runs with a significant effect.
     bool triggerStepAbilities(int& significantRuns);
     /// The last steps of death and removal: the side change dropped, the view uncounted, the
-    /// side left, the battle's lists forgotten.
-    void leaveBattle();
+    /// side left, the battle's lists forgotten; with refreshView, light and vision made anew.
+    void leaveBattle(bool refreshView = true);
     /// The whole footprint at the position lies in the map and is free for the unit.
     bool hasRoomAt(const Pos3D& origin) const;
 

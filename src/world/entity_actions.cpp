@@ -103,7 +103,7 @@ actionResultType Entity::toggleKneelState(bool free) {
     // Kneeling to no height at all would take the unit off the map; standing up into a level
     // that cannot take it would put it into a wall, another unit or outside the map.
     if (!standingUp && !canKneel()) return KNEEL_FAIL_TU;
-    if (standingUp && !hasRoomToStand()) return KNEEL_FAIL_TU;
+    if (standingUp && !hasRoomToStand()) return KNEEL_FAIL_ROOM;
     const int cost = standingUp ? kStandUpCost : kKneelCost;
     if (!free) {
         if (!hasEnoughTime(cost)) return KNEEL_FAIL_TU;
@@ -140,8 +140,11 @@ actionResultType Entity::move(const Pos3D& to, int cost, bool noReaction, bool i
         attributes[ATTRIB_TU].current -= cost;
         attributes[ATTRIB_EN].current -= stamina;
     }
-    // 5.-7. The step, the view level and the step sound.
+    // 5.-7. The step, the view level and the step sound. What the unit breaks on entering may
+    // remove it: the step is made, as step 12 reports it.
+    const Handle<Entity> self = handle;
     changePos(to, true);
+    if (self.get() != this) return MOVE_OK;
     if (isEntityVisibleInView(*this) && battleHooks.setZView) battleHooks.setZView(getTopLevel());
     if (const SoundData* sound = getStepSound()) {
         Pos3D centre;

@@ -284,13 +284,18 @@ void Entity::destroy() {
             body->destroy();
         }
     if (self.get() != this) return;
-    leaveBattle();
-    if (factionId(faction) == 0 && !isTank(*this)) scorekeeper.addScore(SCORE_SOLDIERS_KIA, 1, "");
-    addTraitScores(*this, 2, SCORE_DYNAMIC_DEATH);
+    // A unit that never entered the battle (a spawn that found no place) scores nothing and
+    // changes no one's view.
+    const bool entered = faction.notNull() && cellMap.inBounds(getOrigin());
+    leaveBattle(entered);
+    if (entered) {
+        if (factionId(faction) == 0 && !isTank(*this)) scorekeeper.addScore(SCORE_SOLDIERS_KIA, 1, "");
+        addTraitScores(*this, 2, SCORE_DYNAMIC_DEATH);
+    }
     entityManager.remove(self, true);
 }
 
-void Entity::leaveBattle() {
+void Entity::leaveBattle(bool refreshView) {
     removeTimedFactionChange(handle);
     uncountView();
     if (Faction* own = faction.get()) {
@@ -298,9 +303,9 @@ void Entity::leaveBattle() {
         if (std::find(members.begin(), members.end(), handle) != members.end()) own->removeMember(handle);
     }
     if (!battleScape) return;
-    if (hasLight()) battleScape->calculateLightMap(false, true, false);
+    if (refreshView && hasLight()) battleScape->calculateLightMap(false, true, false);
     battleScape->forgetEntity(handle);
-    battleScape->updateVision();
+    if (refreshView) battleScape->updateVision();
 }
 
 void Entity::dropAllItems() {

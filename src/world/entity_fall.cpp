@@ -119,7 +119,8 @@ bool Entity::fall(int* levels) {
 
     changePos(landing, true);
     if (gone()) return true;
-    if (battleHooks.setZView) battleHooks.setZView(getTopLevel());
+    // Only a fall the player sees moves the view: an unseen one would give the unit away.
+    if (isEntityVisibleInView(*this) && battleHooks.setZView) battleHooks.setZView(getTopLevel());
     if (battleScape && hasLight()) battleScape->calculateLightMap(false, true, false);
     updateFOV(true, false);
     if (shouldFall(true, true)) return false;

@@ -26,6 +26,7 @@ constexpr int kMsgNoRoute = 28;
 constexpr int kMsgDisplaced = 31;
 constexpr int kMsgMoveSpotted = 32;
 constexpr int kMsgReaction = 33;
+constexpr int kMsgNoRoomToStand = 135;
 
 /// Game time between steps while the map view shows the walker, and while it does not.
 constexpr int kSeenStepDelay = 300;
@@ -177,6 +178,8 @@ bool SEntityMove::update() {
                     return finish(*unit);
                 case KNEEL_FAIL_TU:
                     return failWith(*unit, kMsgMoveNoTime);
+                case KNEEL_FAIL_ROOM:
+                    return failWith(*unit, kMsgNoRoomToStand);
                 default:
                     logError("Unknown Entity::toggleKneelState() actionResultType", "SEntityMove::update()");
             }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "data/cell_data.h"
 #include "data/entity_data.h"
@@ -31,6 +32,8 @@ std::string unitText(const Entity& unit) {
 }  // namespace
 
 void Entity::changePos(const Pos3D& origin, bool leaveOld) {
+    // Entering a cell may crush a prop or break the cell, and their abilities may remove the unit.
+    const Handle<Entity> self = handle;
     if (leaveOld)
         for (const Pos3D& p : occupied)
             if (Cell* cell = mapCellAt(p)) cell->entityLeaves();
@@ -52,12 +55,16 @@ void Entity::changePos(const Pos3D& origin, bool leaveOld) {
                     logError(unitText(*this) + " being moved to " + toString(p) +
                                  ", which is already occupied by " + unitText(*other),
                              "Entity::changePos()");
-                cell->entityEnters(handle, straightUp || k > 0);
+                cell->entityEnters(self, straightUp || k > 0);
+                if (self.get() != this) return;
             }
     if (!straightDown || !isSingleLevel()) return;
     // The cells the unit came down from: an obstacle it dropped out of breaks.
-    for (const Pos3D& p : occupied)
+    const std::vector<Pos3D> cameFrom = occupied;
+    for (const Pos3D& p : cameFrom) {
         if (Cell* above = mapCellAt(Pos3D(p, 0, 0, 1))) above->smashObstacle();
+        if (self.get() != this) return;
+    }
 }
 
 bool Entity::updateLightState() {

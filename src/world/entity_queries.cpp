@@ -82,8 +82,9 @@ Pos3D Entity::getClosestCellTo(const Pos3D& t) const {
     const bool inColumn =
         t.x >= origin.x && t.x < origin.x + size && t.y >= origin.y && t.y < origin.y + size;
     if (inColumn) return Pos3D(t.x, t.y, t.z <= top ? first : top);
+    // Beside the unit the nearest level is the point's own, kept within the unit's levels.
     return Pos3D(clamp(origin.x, t.x, origin.x + size - 1), clamp(origin.y, t.y, origin.y + size - 1),
-                 std::max(first, top / 2));
+                 clamp(first, t.z, top));
 }
 
 bool Entity::isAdjacentToPoint(const Pos3D& p) const {

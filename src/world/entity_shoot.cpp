@@ -205,8 +205,11 @@ bool SEntityShoot::beginAttack(Entity& unit, Item& gun) {
                          unit.getSpecialAbilities(), victim, nullptr, nullptr, nullptr);
         if (!shooter.get()) return fail(), false;
     }
-    if (const Item* stillThere = weapon.get()) announce(unit, *stillThere);
-    if (inPlayersSide(unit)) scorekeeper.addScore(SCORE_WEAPONS_USED, 1, gun.getData()->name);
+    // The trigger may have destroyed the weapon: the attack ends there, paid but not failed.
+    const Item* stillThere = weapon.get();
+    if (!stillThere) return false;
+    announce(unit, *stillThere);
+    if (inPlayersSide(unit)) scorekeeper.addScore(SCORE_WEAPONS_USED, 1, stillThere->getData()->name);
     return true;
 }
 
@@ -231,11 +234,15 @@ bool SEntityShoot::updateFiring(Entity& unit) {
     if (battleParticlesAlive()) return false;
     Item* gun = weapon.get();
     if (!gun) {
+        // Used up or destroyed after its earlier shots: the attack was carried out.
+        if (shotsFired > 0) return true;
         logError("Weapon missing", kPlace);
         return fail();
     }
     if (shotsFired == 0 && !beginAttack(unit, *gun)) return true;
     if (!shooter.get()) return fail();
+    // Resolved again: the pointer from before the attack's triggers is not trusted.
+    if (!(gun = weapon.get())) return true;
 
     if (inPlayersSide(unit)) scorekeeper.addScore(SCORE_SHOTS_FIRED, 1, "");
     ++shotsFired;
@@ -249,13 +256,17 @@ bool SEntityShoot::updateFiring(Entity& unit) {
     // engine) reports its arrival from inside the launch, and that must not be overwritten.
     if (!last) state = STEP_WAITING;
     std::string shotName = gunData->name;
+    bool fired = false;
     do {
         if (!weapon.get()) break;
         const ItemData* shot = attackMode == ATTACK_MODE_MELEE ? gunData : firedData(*weapon.get());
         shotName = shot->name;
         fireOne(unit, last);
+        fired = true;
         --shotsLeft;
     } while (volley && shotsLeft > 0 && shooter.get());
+    // Nothing left to wait for: a weapon gone before its shot ends the attack.
+    if (!fired) return true;
 
     triggersAfterShots(last, shotName);
     if (last) {

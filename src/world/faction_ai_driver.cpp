@@ -86,6 +86,12 @@ void TimedFactionChange::end(bool announce) {
         logError("Entity of a change of side does not exist", "TimedFactionChange::end()");
         return;
     }
+    // Sent back by hand (a second switch, the round events) it stands in its former side
+    // already: its own AI is all that returns, when it had one.
+    if (unit->getFaction() == formerFaction) {
+        if (suspendedAI) unit->replaceAI(std::move(suspendedAI));
+        return;
+    }
     unit->replaceAI(std::move(suspendedAI));
     // Type 6 keeps the AI just handed back (or none, for a player faction).
     unit->changeFaction(formerFaction, AI_TYPE_COUNT);

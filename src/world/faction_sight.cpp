@@ -228,7 +228,8 @@ void Faction::applyDeathMoraleLoss(int rank) {
         Entity* unit = h.get();
         if (!unit || unit->getLifeState() != 0) continue;
         const int base = (100 - unit->getAttribCurrent(ATTRIB_BR)) / 10 * 2 + 2;
-        const int loss = static_cast<int>(((100 - bonus) * base / 100) * factor);
+        // Bravery above 100 (or a leadership bonus above 100) would make the loss a gain.
+        const int loss = std::max(static_cast<int>(((100 - bonus) * base / 100) * factor), 0);
         unit->reduceMorale(loss);
     }
 }

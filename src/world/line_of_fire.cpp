@@ -219,7 +219,9 @@ bool BattleScape::getLOF(Handle<Entity> shooterHandle, const Pos3D& target, std:
     }
 
     const size_t last = cells.size() - 1;
-    bool clear = true;
+    // The start entry is skipped but for the floor under it: a line that goes down out of the
+    // start cell through a floor that stops it marks the start entry, and strikes that floor.
+    bool clear = !(fromIncluded && last > base && blockers[base] == LOF_SOLID);
     for (size_t i = base + (fromIncluded ? 1 : 0); i < last; ++i)
         if (blockers[i] != LOF_CLEAR) clear = false;
     int& end = blockers[last];

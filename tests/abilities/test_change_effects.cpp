@@ -249,6 +249,46 @@ TEST_F(ChangeEffectTest, TimedSwitchKeepsTheUnitsAIUntilItEnds) {
     EXPECT_EQ(bob->getAI(), own);
 }
 
+// A unit taken over for some rounds and sent back by a second switch kept its record; when the
+// record's round came, its end moved the unit into the side it stood in, which is FATAL.
+TEST_F(ChangeEffectTest, SwitchedBackByHandTheTimedChangeEndsAtOnce) {
+    const struct {
+        const char* name;
+        bool alienTaken;  ///< Bob is taken over by Alice, else Alice by Bob
+    } rows[] = {{"an alien with its own AI", true}, {"a soldier of the player", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Handle<Entity> taken = row.alienTaken ? bob : alice;
+        const Handle<Entity> taker = row.alienTaken ? alice : bob;
+        const Handle<Faction> home = taken->getFaction();
+        // A comrade of the taken unit's side, who sends it back.
+        const Handle<Entity> comrade = unitHolding("Comrade", {}, Pos3D(3, 3, 0));
+        home->addMember(comrade, true);
+        const EntityAI* own = taken->getAI();
+        clearTimedFactionChanges();
+
+        SpecialAbilityEffect& control = effect(SA_EFFECT_SWITCH_FACTION);
+        control.faction = SA_FACTION_SOURCE;
+        control.switchPercent = 100;
+        control.duration = 2;
+        ASSERT_TRUE(run({taken, {}, {}, nullptr}, taker));
+        ASSERT_NE(taken->getFaction(), home);
+        ASSERT_EQ(timedFactionChanges.size(), 1u);
+
+        // The sending back is timed too, and longer: it used to extend the record in place.
+        SpecialAbilityEffect& amp = effect(SA_EFFECT_SWITCH_FACTION);
+        amp.faction = SA_FACTION_SOURCE;
+        amp.switchPercent = 100;
+        amp.duration = 3;
+        EXPECT_TRUE(run({taken, {}, {}, nullptr}, comrade));
+        EXPECT_EQ(taken->getFaction(), home);
+        EXPECT_TRUE(timedFactionChanges.empty());
+        // The alien's own AI is back; the player's side plays without one.
+        EXPECT_EQ(taken->getAI(), row.alienTaken ? own : nullptr);
+        comrade->destroy();
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -13,6 +13,7 @@
 #include "battlescape/saved_game.h"
 #include "data/armor_data.h"
 #include "data/inventory_slots.h"
+#include "data/light_source.h"
 #include "toolkit/game_time.h"
 #include "world/cell.h"
 #include "world/entity_ai.h"
@@ -309,6 +310,25 @@ TEST_F(BattleSaveTest, DamagedBattlesAreRefusedWithWhatWasWrong) {
          "the Cataclysm areas or evacuation zone are damaged or too large"},
         {"a huge entity manager", nullptr, [](std::string& s) { patch32(s, 0, 0x7FFFFFFF); },
          "Damaged saved object manager: slot count"},
+        // The game modes' fields and a light's radius were trusted too: the zones index the mode
+        // grids, and a radius above 46340 overflows the light's square.
+        {"an Exodus evacuation area past the grid", [](BattleScape& b) { b.exodusEvacArea = Pos2D(5, 0); },
+         nullptr, "Exodus evacuation area (5,0)"},
+        {"an Exodus evacuation area half unset", [](BattleScape& b) { b.exodusEvacArea = Pos2D(-1, 2); },
+         nullptr, "Exodus evacuation area (-1,2)"},
+        {"a Cataclysm evacuation area past the grid",
+         [](BattleScape& b) { b.cataclysmEvacArea = Pos2D(2, 6); }, nullptr, "Cataclysm evacuation area (2,6)"},
+        {"three distress calls", [](BattleScape& b) { b.distressCallsSent = 3; }, nullptr,
+         "distress calls sent 3"},
+        {"minus one distress call", [](BattleScape& b) { b.distressCallsSent = -1; }, nullptr,
+         "distress calls sent -1"},
+        {"a breach before any round", [](BattleScape& b) { b.breachRound = -2; }, nullptr, "breach round -2"},
+        {"a unit's light of radius 46341",
+         [this](BattleScape&) {
+             auto& light = WorldTestAccess::light(*soldier.get());
+             light = std::make_unique<LightSource>(LightSource{200, 46341, true});
+         },
+         nullptr, "Damaged saved"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

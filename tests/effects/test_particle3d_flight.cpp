@@ -54,8 +54,9 @@ TEST_F(Particle3DFlight, AShotHitsAUnitOnlyThroughAFilledSquareOfItsProfileAtOrB
         shoot({1, 1, 0}, {3, 1, 0}, c.aim, shotData(round(), &waiting));
         runOut();
         EXPECT_EQ(hitsOn(foe.get()) > 0, c.hits);
-        // A hit ends in the unit's cell; a miss flies on over the edge and leaves no marks.
-        EXPECT_EQ(liveOf(*mark), c.hits ? (std::vector<Pos3D>{{3, 1, 0}, {3, 1, 0}}) : std::vector<Pos3D>{});
+        // A hit ends in the unit's cell with one mark; a miss flies on over the edge and leaves
+        // none.
+        EXPECT_EQ(liveOf(*mark), c.hits ? (std::vector<Pos3D>{{3, 1, 0}}) : std::vector<Pos3D>{});
         EXPECT_EQ(waiting.state, kProjectileArrivedStep);
         engine().killAll();
     }
@@ -85,7 +86,9 @@ TEST_F(Particle3DFlight, AnExplosiveShotAtAWallExplodesInTheCellBeforeItAStrikeN
     EXPECT_EQ(waiting.state, kProjectileArrivedStep);
 }
 
-TEST_F(Particle3DFlight, AGrenadeEndsOnLeavingItsTargetCellLandsAndMarksTwice) {
+// The end of a projectile spawned its "HIT" children a second time: every grenade, bullet and
+// blow left two marks where it ended.
+TEST_F(Particle3DFlight, AGrenadeEndsOnLeavingItsTargetCellLandsAndMarksOnce) {
     ParticleData& lob = particle("LOB", Particle3D::PARTICLE_PROJECTILE, MOVE_CONST, 20);
     lob.detectCollisions = true;
     childLine(lob, SPAWN_HIT, *mark);
@@ -100,7 +103,7 @@ TEST_F(Particle3DFlight, AGrenadeEndsOnLeavingItsTargetCellLandsAndMarksTwice) {
     run(4);
     EXPECT_TRUE(engine().hasParticles());
     runOut();
-    EXPECT_EQ(liveOf(*mark), (std::vector<Pos3D>{target, target}));
+    EXPECT_EQ(liveOf(*mark), (std::vector<Pos3D>{target}));
     EXPECT_EQ(grenade.getPos(), landing);
     EXPECT_EQ(waiting.state, kProjectileArrivedStep);
 }
@@ -142,7 +145,7 @@ TEST_F(Particle3DFlight, AProjectileThatHitAWallLeavesTheProjectileList) {
     EXPECT_EQ(engine().projectileParticles(), std::vector<Particle*>{p});
     runOut();
     EXPECT_TRUE(engine().projectileParticles().empty());
-    EXPECT_EQ(liveOf(*mark).size(), 2u);
+    EXPECT_EQ(liveOf(*mark).size(), 1u);
 }
 
 // Used to leave the attack waiting for ever (the battle hung) after a hit end, kill, age or time-out.

@@ -28,6 +28,7 @@
 #include "world/entity_move.h"
 #include "world/entity_shoot.h"
 #include "world/item.h"
+#include "world/movement_range.h"
 #include "world/prop.h"
 #include "world/scorekeeper.h"
 #include "world/special_abilities.h"
@@ -158,6 +159,25 @@ TEST_F(MapOrdersTest, KneelingTellsWhichWayOrWhyNot) {
     std::vector<int> shown;
     for (const Shown& m : messages) shown.push_back(m.index);
     EXPECT_EQ(shown, (std::vector<int>{11, 10, 5}));
+}
+
+// A kneeling unit with a unit over its head was told it lacked the time units (message 5) when
+// ordered to stand or to step: it has no room to stand up, and says so.
+TEST_F(MapOrdersTest, AKneelingUnitWithoutRoomToStandSaysSo) {
+    start({{"..."}, {"..."}});
+    unitKind = Records::entity("Tall", "Tall", Records::race("Tall", 1, 17, 8, {}));
+    Entity& u = actorAt({0, 0, 0}, 2);
+    ASSERT_EQ(u.toggleKneelState(true), KNEEL_OK);
+    unitKind = nullptr;
+    unitAt({0, 0, 1});
+    messages.clear();
+    order(CMD_TOG_KNEEL);
+    order(CMD_MOVE_E);
+    std::vector<int> shown;
+    for (const Shown& m : messages) shown.push_back(m.index);
+    EXPECT_EQ(shown, (std::vector<int>{135, 135}));
+    EXPECT_TRUE(u.isKneeling());
+    EXPECT_EQ(u.getAttribCurrent(ATTRIB_TU), 50);
 }
 
 TEST_F(MapOrdersTest, OrdersWaitWhileTheBattleIsBusy) {
@@ -955,6 +975,19 @@ TEST_F(MapOrdersTest, FollowersAreShownOnlyInCataclysmAndAtMostOnceIn500Ms) {
     EXPECT_EQ(view->getZView(), 1);
     EXPECT_EQ(mapParticleEngine->activeCount(), 1u);
     gameMode = mode;
+}
+
+// Switching the reach display left the range of the last flood in place, however stale.
+TEST_F(MapOrdersTest, SwitchingThePathDisplayFloodsTheReachAnew) {
+    start({{"..."}});
+    Entity& u = actorAt({0, 0, 0}, 2);
+    for (int press = 1; press <= 3; ++press) {
+        dijkstraEntityMovementData::update(u.getHandle());
+        ASSERT_NE(dijkstraEntityMovementData::keyOrigin.x, -1);
+        order(CMD_NEXT_PATH_VIS);
+        EXPECT_EQ(view->pathPreviewMode, press % 3);
+        EXPECT_EQ(dijkstraEntityMovementData::keyOrigin.x, -1) << "press " << press;
+    }
 }
 
 TEST_F(MapOrdersTest, EndingTheTurnClearsThePreviewsAndScores) {

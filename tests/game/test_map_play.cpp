@@ -38,6 +38,8 @@
 
 namespace {
 
+constexpr int kAlienHealth = 100000;
+
 class MapPlayTest : public ScreenTest {
 protected:
     void SetUp() override {
@@ -172,9 +174,10 @@ TEST_F(MapPlayTest, ASoldierSelectedMovedAndFiringByKeysHitsTheAlienAndTheAlienT
     Entity* alien = alienHandle.get();
     ASSERT_NE(alien, nullptr);
     battle().perfectAccuracy = true;
-    // Tough enough to outlast any one round, so that its own turn follows.
-    alien->setAttribMax(ATTRIB_HP, 1000);
-    alien->setAttribCurrent(ATTRIB_HP, 1000);
+    // Tough enough to outlast any one round, so that its own turn follows: the squad's reaction
+    // fire with its fusion blasts may take some thousands.
+    alien->setAttribMax(ATTRIB_HP, kAlienHealth);
+    alien->setAttribCurrent(ATTRIB_HP, kAlienHealth);
     ASSERT_TRUE(untilOrdersTaken());
 
     // The soldier nearest the alien with a gun in hand is picked with the mouse.
@@ -242,7 +245,7 @@ TEST_F(MapPlayTest, ASoldierSelectedMovedAndFiringByKeysHitsTheAlienAndTheAlienT
     const std::string alienHit = "HIT " + std::to_string(alienHandle.getRaw());
     EXPECT_NE(std::find(snap, events.end(), alienHit), events.end()) << ::testing::PrintToString(events);
     ASSERT_NE(alienHandle.get(), nullptr);
-    EXPECT_LT(alien->getAttribCurrent(ATTRIB_HP), 1000);
+    EXPECT_LT(alien->getAttribCurrent(ATTRIB_HP), kAlienHealth);
 
     // The end of the turn hands the battle to the other sides and back.
     const size_t before = events.size();

@@ -39,16 +39,16 @@ TEST_F(MessageDataTest, LoadsEveryFileIntoItsRecords) {
 
     ASSERT_TRUE(load(loadInterfaceMessages,
                      "SAVED PLAYER DEBUG \"[na] picks up @ %1.\\nDone.\"  // codes stay for posting\n" +
-                         msgtest::interfaceFile(134)));
+                         msgtest::interfaceFile(135)));
     ASSERT_TRUE(processInterfaceMessages());
-    ASSERT_EQ(interfaceMessages.size(), 135u);
+    ASSERT_EQ(interfaceMessages.size(), 136u);
     const MessageTemplate& saved = *interfaceMessages[0];
     EXPECT_EQ(saved.tag, "SAVED");
     EXPECT_EQ(saved.knowledge, MSG_KNOWLEDGE_PLAYER);
     EXPECT_EQ(saved.style, defaultInterfaceStyle);
     EXPECT_EQ(saved.text, "[na] picks up @ %1.\nDone.");
-    EXPECT_EQ(interfaceMessages[134]->id, 134);
-    EXPECT_EQ(interfaceMessages[134]->style, &normal);
+    EXPECT_EQ(interfaceMessages[135]->id, 135);
+    EXPECT_EQ(interfaceMessages[135]->style, &normal);
 
     ASSERT_TRUE(load(loadCombatMessages, msgtest::combatFile(124)));
     ASSERT_TRUE(processCombatMessages());
@@ -78,7 +78,7 @@ TEST_F(MessageDataTest, CountChecks) {
     const std::string combat =
         "Invalid number of combat messages (expected 124) | GM::processCombatMessages()";
     const std::string iface =
-        "Invalid number of interface messages (expected at least 135) | GM::processInterfaceMessages()";
+        "Invalid number of interface messages (expected at least 136) | GM::processInterfaceMessages()";
     const std::string triggers =
         "Invalid number of default trigger styles (expected 93) | GM::processSpecialAbilityMessageStyles()";
     const std::string effects =
@@ -115,8 +115,8 @@ TEST_F(MessageDataTest, CountChecks) {
         {"help 10", helpRun(10), ""},
         {"help 11", helpRun(11), help},
         {"help empty file", helpRun(0), help},
-        {"interface 134", ifaceRun(134), iface},
-        {"interface 135", ifaceRun(135), ""},
+        {"interface 135", ifaceRun(135), iface},
+        {"interface 136", ifaceRun(136), ""},
         {"interface 200", ifaceRun(200), ""},
         {"interface empty file", ifaceRun(0), iface},
         {"combat 123", combatRun(123), combat},

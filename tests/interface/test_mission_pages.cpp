@@ -277,6 +277,20 @@ TEST_F(ResultsTest, ScorePageWithTheRecordWrittenOnce) {
                     }));
 }
 
+// A score line's points were count * multiplier in 32 bits: past 2^31 the page showed a negative
+// figure while the total (summed in 64 bits) was right.
+TEST_F(ResultsTest, AScoreLineBeyondThirtyTwoBitsShowsItsPoints) {
+    gameMode = GAME_ARRP;
+    const std::string name = scoreNames[SCORE_ALIENS_NEUTRALIZED];
+    scoreNames[SCORE_ALIENS_NEUTRALIZED] = "Kills";  // short: the wide figure stays clear of it
+    scoreMultipliers[SCORE_ALIENS_NEUTRALIZED] = 100000;
+    scorekeeper.addScore(SCORE_ALIENS_NEUTRALIZED, 30000, "");
+    const Rows rows = shown(false);
+    scoreNames[SCORE_ALIENS_NEUTRALIZED] = name;
+    ASSERT_TRUE(rows.count(21));
+    EXPECT_EQ(rows.at(21), at(65, "Kills (30000)        3000000000"));
+}
+
 TEST_F(ResultsTest, AVictoryWithoutScenarioTextsLeavesTheirRowsEmpty) {
     gameMode = GAME_EXODUS;
     const Rows rows = shown(true);

@@ -156,7 +156,8 @@ inline LiteralLine literalLOF(const BattleScape& battle, const Entity& shooter, 
         }
         if (kind2 && literalBodyHit(profile, height, sub)) line.blockers.back() = kind2, kind2 = 0;
     }
-    bool clear = true;
+    // The start entry counts only for a floor under it that the line goes down through.
+    bool clear = !(fromIncluded && line.cells.size() > 1 && line.blockers[0] == 4);
     for (size_t k = fromIncluded ? 1 : 0; k + 1 < line.cells.size(); ++k)
         clear = clear && line.blockers[k] == 0;
     int& end = line.blockers.back();

@@ -158,7 +158,7 @@ TEST_F(EntityActionsTest, StandingUpNeedsRoomAbove) {
 
     for (Entity* unit : {&underWall, &underUnit, &onTop}) {
         const std::vector<Pos3D> before = unit->getOccupied();
-        EXPECT_EQ(unit->toggleKneelState(false), KNEEL_FAIL_TU) << toString(unit->getOrigin());
+        EXPECT_EQ(unit->toggleKneelState(false), KNEEL_FAIL_ROOM) << toString(unit->getOrigin());
         EXPECT_TRUE(unit->isKneeling());
         EXPECT_EQ(unit->getOccupied(), before);
         EXPECT_EQ(unit->getAttribCurrent(ATTRIB_TU), 50);
@@ -354,6 +354,35 @@ TEST_F(EntityActionsTest, StepEndsWhenAnAbilityRemovesTheUnit) {
     EXPECT_EQ(unit.move(Pos3D(2, 1, 0), -1, false, false), MOVE_OK);
     EXPECT_EQ(triggers, 1);
     EXPECT_FALSE(handle.get());
+    EXPECT_EQ(moves().calls, std::vector<std::string>{"updateVision"});
+}
+
+// Entering a crate crushes it, and the crate's ability removed the unit; the placing of the
+// footprint and the step went on with the deleted unit.
+TEST_F(EntityActionsTest, AUnitRemovedByWhatItCrushesOnEnteringEndsItsStep) {
+    PropData& crate = addTestPropType("Crate", 'c', map->stone);
+    crate.passable = false;
+    map->define('c', map->floor, &crate);
+    build({{".c...", ".....", "....."}, {".....", ".....", "....."}});
+    TestBattleMap::propAt(1, 0, 0)->setSpecialAbilities(std::make_unique<SpecialAbilities>(
+        std::vector<SpecialAbilityData*>{hooks.addAbility("Trap", SA_TRIGGER_PROP_DESTROYED)}));
+    // Two levels tall: the crushing happens while the first of its levels is entered.
+    Entity& unit = place(kind(1, 17, 9), Pos3D(0, 0, 0), 2);
+    const Handle<Entity> handle = unit.getHandle();
+    battleHooks.resetPathPreview = [this] { moves().calls.push_back("resetPathPreview"); };
+    battleHooks.triggerAbilities = [&](int type, Entity*, Entity*, Prop*, Item*, const Pos3D*,
+                                       const std::string*, SpecialAbilities&, Entity*, Prop*, Item*,
+                                       const Pos3D*) {
+        if (type == SA_TRIGGER_PROP_DESTROYED)
+            if (Entity* inside = handle.get()) inside->destroy();
+        return true;
+    };
+    moves().calls.clear();
+    EXPECT_EQ(unit.move(Pos3D(1, 0, 0), 4, false, false), MOVE_OK);
+    EXPECT_EQ(handle.get(), nullptr);
+    EXPECT_EQ(TestBattleMap::propAt(1, 0, 0), nullptr);
+    for (int z : {0, 1}) EXPECT_TRUE(TestBattleMap::cellAt(1, 0, z).getEntity().isNull());
+    // Only the removal's own refresh: nothing of the step ran after it.
     EXPECT_EQ(moves().calls, std::vector<std::string>{"updateVision"});
 }
 

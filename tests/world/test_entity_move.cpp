@@ -111,6 +111,25 @@ TEST_F(EntityMoveTest, OneStepOrderTurnsStandsAndSteps) {
     EXPECT_EQ(unit.getAttribCurrent(ATTRIB_TU), 50 - 2 - 8 - 4);
 }
 
+// A kneeling unit under a wall, ordered to walk, was told it lacked the time units (message 5)
+// while it had them all: it has no room to stand up, and says so.
+TEST_F(EntityMoveTest, AKneelingUnitWithoutRoomToStandSaysSo) {
+    build({{"....", "...."}, {"....", "#..."}});
+    Entity& unit = newUnit(kind(1, 17, 9));
+    WorldTestAccess::setKneeling(unit, true);
+    unit.changePos(Pos3D(0, 1, 0), false);
+    unit.setFacing(2);
+    side->addMember(unit.getHandle(), true);
+    bool failed = false;
+    SEntityMove walk(unit.getHandle(), Pos3D(1, 1, 0), nullptr, &failed, false);
+    EXPECT_TRUE(tick(walk));
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(unit.isKneeling());
+    EXPECT_EQ(unit.getOrigin(), Pos3D(0, 1, 0));
+    EXPECT_EQ(unit.getAttribCurrent(ATTRIB_TU), 50);
+    EXPECT_EQ(shownIndices(), std::vector<int>{135});
+}
+
 // A unit on the path is walked around to the first free later point, even when the points
 // right after it are taken too; the units are path-blocked only for that one search.
 TEST_F(EntityMoveTest, DetourAroundUnitsToTheFirstFreeLaterPoint) {

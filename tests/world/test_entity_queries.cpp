@@ -88,13 +88,30 @@ TEST_F(EntityQueryTest, ClosestFootprintCell) {
     EXPECT_EQ(big.getClosestCellTo(Pos3D(6, 6, 3)), Pos3D(6, 6, 1));
     Entity& tall = placed(race("Tall", 2, 27, 0, {}), Pos3D(1, 1, 0));
     EXPECT_EQ(tall.getClosestCellTo(Pos3D(2, 2, 5)), Pos3D(2, 2, 2)) << "above the top: the top";
-    EXPECT_EQ(tall.getClosestCellTo(Pos3D(8, 0, 0)), Pos3D(2, 1, 1)) << "outside: z is max(first, top / 2)";
+    EXPECT_EQ(tall.getClosestCellTo(Pos3D(8, 0, 0)), Pos3D(2, 1, 0)) << "outside: the point's level";
     Entity& small = placed(race("Small", 1, 9, 0, {}), Pos3D(3, 3, 0));
     EXPECT_EQ(small.getClosestCellTo(Pos3D(9, 9, 2)), Pos3D(3, 3, 0));
     EXPECT_TRUE(big.isAdjacentToPoint(Pos3D(7, 6, 2)));
     EXPECT_FALSE(big.isAdjacentToPoint(Pos3D(8, 6, 1)));
     EXPECT_TRUE(big.isAdjacentTo(Pos3D(4, 7, 1)));
     EXPECT_FALSE(big.isAdjacentTo(Pos3D(4, 7, 2)));
+}
+
+// Beside a unit the level used to be max(first, top / 2): points beside the upper levels of a
+// tall unit were no neighbours, so melee and reaction melee against them failed.
+TEST_F(EntityQueryTest, ClosestCellBesideATallUnitIsOnThePointsLevel) {
+    // Four levels tall, from level 1 to level 4; the point is just east of its column.
+    Entity& tower = placed(race("Tower", 1, 36, 0, {}), Pos3D(2, 2, 1));
+    ASSERT_EQ(tower.getTopLevel(), 4);
+    const struct {
+        int z;        ///< the point's level
+        int closest;  ///< the level of the nearest footprint cell
+    } rows[] = {{0, 1}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 4}, {7, 4}};
+    for (const auto& row : rows) {
+        const Pos3D point(3, 2, row.z);
+        EXPECT_EQ(tower.getClosestCellTo(point), Pos3D(2, 2, row.closest)) << "z " << row.z;
+        EXPECT_EQ(tower.isAdjacentToPoint(point), row.z >= 0 && row.z <= 5) << "z " << row.z;
+    }
 }
 
 TEST_F(EntityQueryTest, CentresAndLevelOverlap) {

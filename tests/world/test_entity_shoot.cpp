@@ -9,7 +9,9 @@
 #include "world/entity_shoot.h"
 #include "world/fire_fixture.h"
 #include "world/item.h"
+#include "world/ability_types.h"
 #include "world/particle_special_data.h"
+#include "world/special_abilities.h"
 #include "world/world_objects.h"
 
 namespace {
@@ -301,6 +303,33 @@ TEST_F(ShootTest, AShooterRemovedMidBurstLeavesNothingPointingAtTheAttack) {
     EXPECT_EQ(hooks.spawns[0].data->resume.get(), nullptr);
     hooks.releaseParticles();  // the arrival finds nothing to resume
     EXPECT_EQ(hooks.spawns.size(), 1u);
+}
+
+// An ATTACK_ENT ability that destroyed the weapon left the attack reading the freed weapon, and
+// a burst then waited for ever for a projectile it never fired.
+TEST_F(ShootTest, AWeaponDestroyedByTheAttacksTriggerEndsTheAttack) {
+    auto abilities = std::make_unique<SpecialAbilities>();
+    abilities->addAbility(fakeAbility(0));
+    gunner->mergeSpecialAbilities(std::move(abilities));
+    for (const int mode : {ATTACK_MODE_SNAP, ATTACK_MODE_BURST}) {
+        SCOPED_TRACE(attackModeShortNames[mode]);
+        const Handle<Item> gun = burstGun(3, 10);
+        hooks.script = [&](int type, Entity*, Entity*) {
+            if (type == SA_TRIGGER_ATTACK_ENT)
+                if (Item* g = gun.get()) g->destroy();
+            return true;
+        };
+        hooks.spawns.clear();
+        set(ATTRIB_TU, 50);
+        bool failed = false;
+        attack(gun, mode, {5, 0, 0}, &failed);
+        EXPECT_LT(runToEnd(), 10);
+        EXPECT_EQ(battle().getStateCount(), 0);
+        EXPECT_EQ(gun.get(), nullptr);
+        EXPECT_TRUE(hooks.spawns.empty());
+        EXPECT_FALSE(failed) << "the attack was paid for and ended, it did not fail";
+        EXPECT_EQ(lastEntry().find("Weapon missing"), std::string::npos);
+    }
 }
 
 TEST_F(ShootTest, SpentShellsSoundOnTheFloorOrOnAPropItemsSoundOn) {

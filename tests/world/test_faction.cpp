@@ -285,6 +285,25 @@ TEST_F(FactionTest, LeadershipScalesMorale) {
     EXPECT_EQ(commander->getAttribCurrent(ATTRIB_MO), 30);
 }
 
+// Bravery 120 and above made the loss negative, and the comrades' morale rose at a death.
+TEST_F(FactionTest, AComradesDeathNeverRaisesMorale) {
+    const Handle<Faction> side = addFaction(0);
+    EntityData* kind = entity("Trooper", "Trooper", b.race, 40);
+    kind->rank = RANK_ROOKIE;
+    const Handle<Entity> trooper = member(side, Pos3D(1, 1, 0), kind);
+    ASSERT_EQ(side->getLeadershipBonus(), 0);
+    const struct {
+        int bravery, loss;
+    } rows[] = {{90, 4}, {100, 2}, {110, 0}, {120, 0}, {150, 0}, {250, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.bravery);
+        trooper->setAttribCurrent(ATTRIB_BR, row.bravery);
+        trooper->setAttribCurrent(ATTRIB_MO, 40);
+        side->applyDeathMoraleLoss(RANK_ROOKIE);
+        EXPECT_EQ(trooper->getAttribCurrent(ATTRIB_MO), 40 - row.loss);
+    }
+}
+
 TEST_F(FactionTest, CorpsesUnderfootAndUnitsInCells) {
     TestBattleMap map;
     map.build({{"...", "...", "..."}});

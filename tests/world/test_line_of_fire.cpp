@@ -172,6 +172,47 @@ TEST_F(LineOfFireTest, TheFloorStopsALineWhereItCrosses) {
     EXPECT_TRUE(stopped);
 }
 
+// A line leaving its start cell downwards first marked the stop of the floor under it on the
+// start entry, which the verdict skips: it said clear and the shot struck the floor.
+TEST_F(LineOfFireTest, ALineDownThroughTheShootersOwnFloorIsStopped) {
+    const struct {
+        const char* name;
+        const char* upper;  ///< the upper level the shooter stands on, at (1, 0, 1)
+        Pos3D target;
+        bool path;  ///< a path of fire, else a line
+        bool verdict;
+    } rows[] = {
+        {"steep line through a slab", "====", {2, 0, 0}, false, false},
+        {"straight-down path through a slab", "====", {1, 0, 0}, true, false},
+        {"steep line through a grate", "::::", {2, 0, 0}, false, true},
+        {"straight-down path through a grate", "::::", {1, 0, 0}, true, true},
+        {"level line on the slab", "====", {3, 0, 1}, false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        build({{"...."}, {row.upper}});
+        const Handle<Entity> shooter = unitAt(us, {1, 0, 1});
+        std::vector<Pos3D> cells;
+        std::vector<int> blockers, steps;
+        std::vector<Cube> segments;
+        const bool verdict =
+            row.path ? battle().getPOF(shooter, row.target, cells, blockers, steps, nullptr, segments, nullptr,
+                                       false)
+                     : battle().getLOF(shooter, row.target, cells, blockers, steps, nullptr, nullptr,
+                                       TARGET_CLASSIFY, true, true, false);
+        EXPECT_EQ(verdict, row.verdict);
+        ASSERT_GE(cells.size(), 2u);
+        EXPECT_EQ(cells[0], Pos3D(1, 0, 1));
+        EXPECT_EQ(cells[1].z, row.target.z) << "the line leaves the start cell at the target's level";
+        EXPECT_EQ(blockers[0] == LOF_SOLID, !row.verdict);
+        const LiteralLine literal =
+            literalLOF(battle(), *shooter, row.target, row.path ? &cells[0] : nullptr,
+                       row.path ? TARGET_FLOOR : TARGET_CLASSIFY, true, true, false);
+        EXPECT_EQ(literal.verdict, row.verdict);
+        shooter->destroy();
+    }
+}
+
 TEST_F(LineOfFireTest, AnUnseenCellStopsTheLineAndHasClearLOFIgnoresFriends) {
     build({kOpenRow}, true);
     Matrix3D<uint8_t>& explored = *us->getExploredMap();

@@ -124,8 +124,10 @@ TEST_F(MovementRangeTest, MatchesAPlainSearchOnRandomMaps) {
     EXPECT_GT(reachedCells, 10000);
 }
 
+// A door opening, a wall falling or another unit moving left the drawn range stale: it flooded
+// again only when the selected unit's own figures changed.
 TEST_F(MovementRangeTest, FloodsAgainOnlyWhenWhatBoundsItChanged) {
-    build({{"......", "......", "......"}});
+    build({{"..+#..", "......", "......"}});
     Entity& unit = place(kind(), Pos3D(1, 1, 0));
     Entity& other = place(kind(), Pos3D(4, 1, 0));
     setTU(unit, 30);
@@ -154,6 +156,11 @@ TEST_F(MovementRangeTest, FloodsAgainOnlyWhenWhatBoundsItChanged) {
         {"stamina lost", [&] { setStamina(unit, 40), update(unit); }},
         {"smashing switched", [&] { unit.setSmashing(true), update(unit); }},
         {"invalidated", [&] { range::invalidate(), update(unit); }},
+        {"a door opened", [&] { TestBattleMap::cellAt(2, 0, 0).openDoor(), update(unit); }},
+        {"a door closed", [&] { TestBattleMap::cellAt(2, 0, 0).closeDoor(), update(unit); }},
+        {"a wall fell", [&] { TestBattleMap::cellAt(3, 0, 0).changeType(map->floor->id), update(unit); }},
+        {"another unit stepped", [&] { other.changePos(Pos3D(4, 2, 0), true), update(unit); }},
+        {"another unit left", [&] { other.destroy(), update(unit); }},
     };
     for (const auto& [name, change] : changes) {
         const int before = runs;

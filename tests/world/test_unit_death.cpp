@@ -128,6 +128,36 @@ TEST_F(UnitDeathTest, TheCivTraitDecidesTheKillScoresBeforeTheSide) {
     }
 }
 
+// A spawner destroys a unit that found no place; its DYNAMIC_DEATH scores were counted, and the
+// whole battle's vision refreshed, for a unit that never entered the battle.
+TEST_F(UnitDeathTest, AUnitThatNeverEnteredTheBattleLeavesWithoutScoresOrRefresh) {
+    gameMode = GAME_CATACLYSM;  // the mode whose scenarios score traits
+    scoreTraitTags[2][0] = "Spawnling";
+    TraitData* spawnling = trait("Spawnling");
+    const struct {
+        const char* name;
+        bool side, placed, counts;
+    } rows[] = {
+        {"neither a side nor a place", false, false, false},
+        {"a side but no place", true, false, false},
+        {"a place but no side", false, true, false},
+        {"in the battle", true, true, true},
+    };
+    auto& record = static_cast<RecordingBattleScape&>(battle());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        scorekeeper.reset();
+        Entity& u = newUnit(human);
+        if (row.placed) u.changePos(Pos3D(2, 2, 1), false);
+        if (row.side) aliens->addMember(u.getHandle(), true);
+        u.addTrait(std::make_unique<Trait>(Trait{spawnling, 1}));
+        record.visionUpdates = 0;
+        u.destroy();
+        EXPECT_EQ(score(SCORE_DYNAMIC_DEATH), row.counts ? 1 : 0);
+        EXPECT_EQ(record.visionUpdates, row.counts ? 1 : 0);
+    }
+}
+
 TEST_F(UnitDeathTest, ACommandersDeathWeighsOneAndThreeQuartersOnItsComrades) {
     EntityData* commanderKind = kind("Commander", 1);
     commanderKind->rank = RANK_COMMANDER;
@@ -246,6 +276,30 @@ TEST_F(UnitDeathTest, FallingUnconsciousEndsATimedChangeOfSide) {
     u.fallUnconscious();
     EXPECT_TRUE(timedFactionChanges.empty());
     EXPECT_EQ(combatCount(77), 1);
+}
+
+// A unit sent back by hand kept its record; ending it (its round, or falling unconscious) moved
+// the unit into the side it already stood in, which is FATAL.
+TEST_F(UnitDeathTest, AChangeOfSideWhoseUnitIsHomeAlreadyOnlyGivesItsAIBack) {
+    for (const bool unconscious : {false, true}) {
+        SCOPED_TRACE(unconscious ? "falling unconscious" : "its round comes");
+        Entity& u = unit(Pos3D(2, 2, 1), aliens);
+        auto own = std::make_unique<EntityAI>(u.getHandle());
+        const EntityAI* ownAI = own.get();
+        timedFactionChanges.clear();
+        timedFactionChanges.emplace_back(u.getHandle(), aliens, std::move(own), 9);
+        hooks.combat.clear();
+        if (unconscious) {
+            u.fallUnconscious();
+            EXPECT_TRUE(timedFactionChanges.empty());
+        } else {
+            timedFactionChanges[0].end(true);
+        }
+        EXPECT_EQ(u.getFaction(), aliens);
+        EXPECT_EQ(u.getAI(), ownAI);
+        EXPECT_EQ(combatCount(77), 0) << "nothing changed side";
+        u.destroy();
+    }
 }
 
 TEST_F(UnitDeathTest, RevivalInPlaceOnAFreeNeighbourOrNotAtAll) {

@@ -73,6 +73,25 @@ TEST_F(UnitFallTest, AnUnseenFallKeepsAFasterPaceAndAPoorUnitPaysWhatItHas) {
     EXPECT_EQ(u.getAttribCurrent(ATTRIB_TU), 0);
 }
 
+// The view's level followed every falling unit, also one the player cannot see, and so showed
+// where it was.
+TEST_F(UnitFallTest, OnlyASeenFallMovesTheView) {
+    build({{"..."}, {"   "}, {"   "}});
+    std::vector<int> levels;
+    battleHooks.setZView = [&](int level) { levels.push_back(level); };
+    for (const bool seen : {true, false}) {
+        SCOPED_TRACE(seen ? "seen" : "unseen");
+        hooks.seesAll = seen;
+        levels.clear();
+        Entity& u = place(faller(), Pos3D(1, 0, 2));
+        SEntityFall fall(u.getHandle());
+        ASSERT_GT(fallThrough(fall), 0);
+        EXPECT_EQ(u.getOrigin(), Pos3D(1, 0, 0));
+        EXPECT_EQ(levels, seen ? (std::vector<int>{1, 0}) : std::vector<int>{});
+        u.destroy();
+    }
+}
+
 TEST_F(UnitFallTest, ACushionUnderTheLandingLowersTheFall) {
     PropData& straw = addTestPropType("Straw", 's', map->stone);
     map->define('s', map->floor, &straw);

@@ -349,7 +349,13 @@ Outcome switchFaction(EffectRun& run) {
             entry = &c;
             break;
         }
-    if (e.duration > 0) {
+    // Sent back to the side a timed change took it from: the change is over, and the unit's own
+    // AI returns with it (the record would otherwise send it "back" into the side it is in).
+    std::unique_ptr<EntityAI> homeAI;
+    if (entry && entry->formerFaction == side) {
+        homeAI = std::move(entry->suspendedAI);
+        removeTimedFactionChange(target);
+    } else if (e.duration > 0) {
         if (!entry) {
             // The unit's own AI waits in the record until the switch ends.
             timedFactionChanges.emplace_back(target, unit->getFaction(), unit->takeAI(), round + e.duration);
@@ -361,7 +367,10 @@ Outcome switchFaction(EffectRun& run) {
     } else if (entry) {
         removeTimedFactionChange(target);
     }
-    if (!noAI) unit->setAI(nullptr);
+    if (homeAI)
+        unit->setAI(std::move(homeAI));
+    else if (!noAI)
+        unit->setAI(nullptr);
     unit->changeFaction(side, AI_TYPE_COUNT);
     if (!(unit = target.get())) return Outcome::PERFORMED;
     if (e.tuHandling == SA_TU_DEPLETE)
