@@ -33,7 +33,7 @@ std::string missionBriefModeText(int mode) {
         case GAME_ARRP:
             return "ARRP 2011 MODE\n\nEight VANGUARD soldiers have just landed at a UFO site to investigate "
                    "an unusual "
-                   "spacial disturbance near an experimental weapons storage bunker...\n\n";
+                   "spatial disturbance near an experimental weapons storage bunker...\n\n";
         case GAME_AREA51:
             return "AREA 51\n\nAlert! An VANGUARD squad returning from a mission has been rerouted to "
                    "provide defensive "

@@ -116,7 +116,7 @@ TEST_F(MissionPagesTest, BriefOfEachMode) {
               with(kBriefTop, {
                                   {25, at(73, "ARRP 2011 MODE")},
                                   {27, at(52, "Eight VANGUARD soldiers have just landed at a UFO site to")},
-                                  {28, at(55, "investigate an unusual spacial disturbance near an")},
+                                  {28, at(55, "investigate an unusual spatial disturbance near an")},
                                   {29, at(61, "experimental weapons storage bunker...")},
                                   {31, at(68, "(Press Enter to Continue)")},
                               }));
