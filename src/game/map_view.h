@@ -77,6 +77,8 @@ public:
     /// Input domains 4 and 5 off, then the mode's own domain on.
     void setInputMode(int mode);
     void viewActingUnit() override { viewActiveActor(); }
+    /// The map is drawn afresh every frame: a particle leaves no trail of the cells it passed.
+    bool keepsCells() const override { return false; }
     void showMapAndHud() override;
     void viewActiveActor();
     bool isShowingExplosions() const { return showExplosion; }
