@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "interface/console.h"
@@ -176,9 +177,14 @@ public:
     // ---- Map labels (labels.cpp): owned as children, listed here in creation order.
     std::vector<CLabel*> labels;
     bool labelShown[5] = {};
+    /// The round and side whose turn start viewTurnStart last viewed.
+    std::pair<int, const Faction*> viewedTurn_{-1, nullptr};
     int32_t labelsExpireAt = 0;
 
 private:
+    /// Views the acting unit's level once per turn of a side at the keys, when orders are first
+    /// taken (after the other sides' turns and after a load).
+    void viewTurnStart();
     void debugCommand(int id);
     void cheatCommand(int id);
     /// The orders of the acting unit's side; true when taken.
