@@ -27,7 +27,7 @@ void setInlineColor0(const XColor& color) {
 std::string missionBriefModeText(int mode) {
     switch (mode) {
         case GAME_SANDBOX:
-            return "SANDBOX MODE\n\nYou have lots of weapons, unlimited ammo, and plenty of time. If you "
+            return "SANDBOX MODE\n\nYou have lots of weapons, plenty of ammo, and plenty of time. If you "
                    "kill the lone "
                    "alien in the UFO, the game will end.\n\n";
         case GAME_ARRP:
