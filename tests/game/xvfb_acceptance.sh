@@ -282,6 +282,46 @@ keys() {
   xdotool windowfocus "$win" 2>/dev/null || true
   for k in "$@"; do xdotool key "$k"; sleep 0.3; done
 }
+# The profile (c) and the inventory after an item went to the ground read back whole, a second
+# after the last key: the unit's name with its first letter, the whole scale, rules without holes,
+# the inventory header's texts. (Their texts used to lose the cells their sweeps passed between
+# two frames.)
+windowsReadWhole() {
+  local unit title scale rule header
+  unit=$(panel | sed -n 3p | sed 's/ *$//')
+  [ -n "$unit" ] || fail "no unit name on the panel before the profile"
+  keys c
+  sleep 2.5
+  screenshot "the profile"
+  title=$(readScreen 6x12_0.png 8 9 104 1)
+  scale=$(readScreen 6x12_0.png 8 12 104 1)
+  rule=$(readScreen 6x12_0.png 9 11 102 1)
+  echo "  profile: $(sed 's/^ *//' <<< "$title") |$(sed 's/^ *//' <<< "$scale")"
+  grep -Eq " [A-Z][a-z]*\. $unit( |\$)" <<< "$title" || fail "the profile's title reads \"$title\", not the name of $unit whole"
+  [[ "$scale" == *" 0        20        40        60        80       100       120       140 "* ]] ||
+    fail "the profile's scale reads \"$scale\""
+  [ "${#rule}" -eq 102 ] && [[ "$rule" != *" "* ]] || fail "the profile's rule has holes: \"$rule\""
+  keys Escape
+  sleep 1
+  keys i
+  sleep 2.5
+  keys a 0
+  sleep 2.5
+  screenshot "the inventory after an item went to the ground"
+  header=$(readScreen 6x12_0.png 24 5 74 8)
+  echo "$header" | sed -n '3,5p' | sed 's/^/  inventory: /'
+  # The frame's and the corners' glyphs read as "?".
+  grep -Eq "^\?+ $unit +Armor\$" <<< "$(sed -n 3p <<< "$header" | sed 's/[ ?]*$//')" ||
+    fail "the inventory's name row reads \"$(sed -n 3p <<< "$header")\""
+  grep -Eq '^\?+ [0-9]+/[0-9]+ TU ' <<< "$(sed -n 4p <<< "$header")" ||
+    fail "the inventory's TU row reads \"$(sed -n 4p <<< "$header")\""
+  grep -Eq '^\?+ [0-9]+/[0-9]+ Weight' <<< "$(sed -n 5p <<< "$header")" ||
+    fail "the inventory's weight row reads \"$(sed -n 5p <<< "$header")\""
+  grep -q '?0-Ground' <<< "$(readScreen 6x12_0.png 24 13 74 1)" || fail "the ground box's title is not whole"
+  keys Escape Escape
+  sleep 1
+}
+
 for row in "${rows[@]}"; do
   echo "== save and load: $row"
   rm -rf run.log core/save records screenshot*
@@ -467,6 +507,9 @@ for row in "${rows[@]}"; do
   [ "$(unitPos) $(roundRow)" = "$savedPos $savedRound" ] ||
     fail "after F9 the panel shows Pos=$(unitPos) $(roundRow), saved were Pos=$savedPos $savedRound"
   compareGrab loaded 0.02
+  if [ "$row" = "${rows[0]}" ]; then
+    windowsReadWhole
+  fi
   if [ "$modRow" -eq 1 ]; then
     # Nobody landed against the squad: the end of the turn wins, the results page writes the record.
     keys BackSpace
@@ -490,4 +533,28 @@ for row in "${rows[@]}"; do
   outsideEndingBlock "$tail" && fail "lines outside the Ending game block after the clean-up"
   echo "  saved $(stat -c %s saved.bin) bytes; exit 0"
 done
+# A first-use help panel: no help history, the brief closed; the panel's lines read back as the
+# texts the screen gallery holds for it (tests/fixtures/golden/screen_help_0.txt).
+echo "== a first-use help panel"
+rm -rf run.log helphistory.bin screenshot*
+shots=0
+./vanguard -noAudio -sandbox &
+pid=$!
+waitFor "no window" xdotool search --name "^Quarrow v"
+win=$(xdotool search --name "^Quarrow v" | head -1)
+waitFor "the set-up did not end" grep -q 'Initializing lightmaps' run.log
+xdotool mousemove --window "$win" 366 366
+sleep 1
+keys Return
+sleep 4
+screenshot "the first-use help panel"
+wordsOf() { sed 's/░/ /g; s/?/ /g' | tr -s ' ' '\n' | grep -v '^$'; }
+expected=$(wordsOf < "$here/../fixtures/golden/screen_help_0.txt")
+seen=$(readScreen 6x12_0.png 2 2 58 "$(wc -l < "$here/../fixtures/golden/screen_help_0.txt")" | wordsOf)
+[ "$seen" = "$expected" ] || fail "the help panel reads: $(tr '\n' ' ' <<< "$seen")"
+echo "  help panel: $(head -3 <<< "$seen" | tr '\n' ' ')... $(wc -l <<< "$seen") words whole"
+keys F4
+for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && { kill -KILL "$pid"; fail "no exit on F4 after the help panel"; }
+wait "$pid" || true
 echo "PASS in $(($(date +%s) - started)) s"
