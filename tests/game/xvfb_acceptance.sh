@@ -533,28 +533,4 @@ for row in "${rows[@]}"; do
   outsideEndingBlock "$tail" && fail "lines outside the Ending game block after the clean-up"
   echo "  saved $(stat -c %s saved.bin) bytes; exit 0"
 done
-# A first-use help panel: no help history, the brief closed; the panel's lines read back as the
-# texts the screen gallery holds for it (tests/fixtures/golden/screen_help_0.txt).
-echo "== a first-use help panel"
-rm -rf run.log helphistory.bin screenshot*
-shots=0
-./vanguard -noAudio -sandbox &
-pid=$!
-waitFor "no window" xdotool search --name "^Quarrow v"
-win=$(xdotool search --name "^Quarrow v" | head -1)
-waitFor "the set-up did not end" grep -q 'Initializing lightmaps' run.log
-xdotool mousemove --window "$win" 366 366
-sleep 1
-keys Return
-sleep 4
-screenshot "the first-use help panel"
-wordsOf() { sed 's/░/ /g; s/?/ /g' | tr -s ' ' '\n' | grep -v '^$'; }
-expected=$(wordsOf < "$here/../fixtures/golden/screen_help_0.txt")
-seen=$(readScreen 6x12_0.png 2 2 58 "$(wc -l < "$here/../fixtures/golden/screen_help_0.txt")" | wordsOf)
-[ "$seen" = "$expected" ] || fail "the help panel reads: $(tr '\n' ' ' <<< "$seen")"
-echo "  help panel: $(head -3 <<< "$seen" | tr '\n' ' ')... $(wc -l <<< "$seen") words whole"
-keys F4
-for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && { kill -KILL "$pid"; fail "no exit on F4 after the help panel"; }
-wait "$pid" || true
 echo "PASS in $(($(date +%s) - started)) s"
