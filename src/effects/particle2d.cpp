@@ -45,6 +45,7 @@ void Particle::initialize(Engine* engine, const ParticleData* particle, const Po
     moveClock_ = 0.0f;
     moveInterval_ = 0.0f;
     moves_ = false;
+    drawnHere_ = false;
     hasTarget_ = target != nullptr;
     // Without a target the particle aims at its own cell: a pooled particle must not keep the
     // target of its former life, which "TARGET" and "T_OFF_R" children would read.
@@ -237,6 +238,7 @@ bool Particle::update() {
                     const Pos2D previous = position_;
                     ++subSteps_;
                     const bool negative = stepper_.step(position_, subPosition_);
+                    if (position_ != previous) leaveCell(previous);
                     if (negative || !engine_->isInBounds(position_)) {
                         die(position_ != previous ? previous : position_);
                         return true;
@@ -385,13 +387,29 @@ XColor Particle::applyColor(const XColor& base, const ColorEffect& e, const XCol
 
 void Particle::render() {
     if (!isAlive() || moveClock_ < 0.0f) return;
+    draw(position_, subSteps_);
+    drawnHere_ = true;
+}
+
+void Particle::leaveCell(const Pos2D& cell) {
+    if (!drawnHere_ && engine_->owner().keepsCells()) {
+        // The colour blends read the cell they are laid on (noise, art layers).
+        const Pos2D now = position_;
+        position_ = cell;
+        draw(cell, kSubcellsPerCell);
+        position_ = now;
+    }
+    drawnHere_ = false;
+}
+
+void Particle::draw(const Pos2D& cell, int subSteps) {
     const ParticleData& t = *template_;
-    const Pos2D at(position_, engine_->getOffset());
+    const Pos2D at(cell, engine_->getOffset());
     XConsole& canvas = engine_->owner().particleCanvas();
     // A console that shrank keeps its particles until they move on; they are not drawn.
     if (!canvas.isInside(at.x, at.y)) return;
     if (t.asciiType != ASCII_NONE) canvas.setGlyph(at.x, at.y, glyph_);
-    const float s = static_cast<float>(subSteps_) / static_cast<float>(kSubcellsPerCell);
+    const float s = static_cast<float>(subSteps) / static_cast<float>(kSubcellsPerCell);
     const XColor fore = t.fullFore ? applyColor(t.foreBlend.color, t.foreShift, t.foreShift.color)
                                    : applyColor(t.foreBlend.color * s, t.foreShift, t.foreShift.color * s);
     canvas.setForeColor(at.x, at.y, applyColor(canvas.getForeColor(at.x, at.y), t.foreBlend, fore));

@@ -53,6 +53,11 @@ private:
     /// The test of the layer kinds at birth; false after its ERROR (the template loses `what`).
     bool hasLayers(int layers, const char* what) const;
     bool glyphShown(const Pos2D& cell) const;
+    /// Lays the particle onto a cell of its canvas, as far along the cell as `subSteps` says.
+    void draw(const Pos2D& cell, int subSteps);
+    /// The particle left `cell`: a canvas that keeps its cells gets it drawn there when no frame
+    /// drew it (a run faster than the frames, or one leaving its birth cell in its first step).
+    void leaveCell(const Pos2D& cell);
 
     ParticleData* template_ = nullptr;
     Engine* engine_ = nullptr;
@@ -62,6 +67,8 @@ private:
     bool hasTarget_ = false;
     /// Set when the line was laid out: only such a particle moves or reads its line.
     bool moves_ = false;
+    /// Drawn in its present cell since it came there.
+    bool drawnHere_ = false;
     Bresenham2DStepperSubcell stepper_;
     std::vector<int> triggerClocks_;
 };

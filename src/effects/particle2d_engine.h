@@ -34,6 +34,9 @@ public:
     /// The art layers of a "ConsoleArt" console: their number and one layer's cell (layers
     /// counted from 1; null outside the layer).
     virtual int getArtLayerCount() const { return 0; }
+    /// Whether the canvas keeps its cells from frame to frame (a window), so what a particle
+    /// lays on a cell lasts; a view drawn afresh every frame says no.
+    virtual bool keepsCells() const { return true; }
     virtual const XCell* getArtLayerCell(int /*layer*/, const Pos2D& /*cell*/) const { return nullptr; }
 };
 

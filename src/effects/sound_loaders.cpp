@@ -12,6 +12,19 @@
 namespace {
 
 const char* const kAudioFolder = "core/audio";
+
+/// Why the sounds are off when the set-up itself turned them off; null while the command line's
+/// switch (or no audio object at all) is the reason.
+const char* audioOffReason = nullptr;
+
+void disableAudio(const char* reason) {
+    noAudio = true;
+    audioOffReason = reason;
+}
+
+std::string skippedBecause() {
+    return audioOffReason ? std::string(" (") + audioOffReason + ")" : std::string(" (-noAudio)");
+}
 const char* const kSoundArchives[] = {"core/audio/ui", "core/audio/game", "core/audio/ambient"};
 
 /// A number column that must lie within 0..limit; anything else refuses the line. Channel
@@ -91,7 +104,8 @@ void reserveGroupChannels() {
     if (reserved != total) {
         logError("Unable to reserve " + std::to_string(total) + " channels for sound groups, disabling audio",
                  "GM::processSoundGroups()");
-        noAudio = true;
+        // A device that did not open (the engine logged why) refuses every channel.
+        disableAudio(audio->hasDevice() ? "sound groups could not be set up" : "no audio device");
         return;
     }
     int start = 0;
@@ -102,7 +116,7 @@ void reserveGroupChannels() {
         if (tagged != g->channelCount) {
             logError("Unable to group channels for sound group " + g->tag + ", disabling audio",
                      "GM::processSoundGroups()");
-            noAudio = true;
+            disableAudio("sound groups could not be set up");
             return;
         }
         start += tagged;
@@ -148,7 +162,7 @@ void processSoundGroups() {
     // Without the engine's audio object (the data checker, tests) there are no channels to
     // reserve: that is audio off, not a failed set-up.
     if (noAudio || !audio)
-        logInfo("Skipping sound channel creation (-noAudio)");
+        logInfo("Skipping sound channel creation" + skippedBecause());
     else
         reserveGroupChannels();
     resolveInternal(soundGroupCompendium, internalSoundGroupNames, INTERNAL_SOUND_GROUP_COUNT,
@@ -164,7 +178,7 @@ bool loadSounds(const std::string& path) {
 
 void processSounds() {
     if (noAudio || !audio) {
-        logInfo("Skipping sound file loading (-noAudio)");
+        logInfo("Skipping sound file loading" + skippedBecause());
     } else {
         mountSampleFolders();
         for (const auto& sound : soundCompendium)
@@ -175,6 +189,7 @@ void processSounds() {
 }
 
 void clearSoundData() {
+    audioOffReason = nullptr;
     internalSounds.clear();
     internalSoundGroups.clear();
     soundCompendium.clear();

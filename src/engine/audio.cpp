@@ -19,7 +19,7 @@ XAudio::XAudio(bool openDevice) {
     }
     SDL_InitSubSystem(SDL_INIT_AUDIO);
     if (Mix_OpenAudio(22050, AUDIO_S16SYS, 2, 2048) < 0) {
-        logError(std::string("Mix_OpenAudio() failed to initialize") + SDL_GetError(), "XAudio()");
+        logError(std::string("Mix_OpenAudio() failed to initialize: ") + SDL_GetError(), "XAudio()");
         return;
     }
     deviceOpen_ = true;

@@ -48,6 +48,7 @@ void KILN::configure(int screenWidth, int screenHeight, int defaultGlyphWidth, i
     currentFontSetIndex_ = -1;
     currentFontSet_ = nullptr;
     fontSetHook_ = nullptr;
+    noOtherFontSetHook_ = nullptr;
     fullscreenFontSetIndex_ = -1;
     activeHook_ = nullptr;
     statusExpiry_ = 0;

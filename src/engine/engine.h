@@ -49,6 +49,8 @@ public:
     /// The status text with its seconds left as the frame shows it at tick now; "" once expired.
     std::string timedText(uint32_t now) const;
     void setFontSetHook(Hook hook) { fontSetHook_ = hook; }
+    /// Called when the font-set keys find no other set to switch to.
+    void setNoOtherFontSetHook(Hook hook) { noOtherFontSetHook_ = hook; }
     void setActiveHook(Hook hook) { activeHook_ = hook; }
     /// Saves the screen as a PNG; an empty name takes the first free "./screenshot%03d.png".
     void screenshot(const std::string& name);
@@ -144,6 +146,7 @@ private:
     XFontSet* currentFontSet_ = nullptr;
     bool narrowFontsOnly_ = true;
     Hook fontSetHook_ = nullptr;
+    Hook noOtherFontSetHook_ = nullptr;
     std::string windowedFontSetName_;
     int fullscreenFontSetIndex_ = -1;
     Hook activeHook_ = nullptr;

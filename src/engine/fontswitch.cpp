@@ -33,12 +33,20 @@ bool KILN::setFontSetByName(const std::string& name) {
 
 void KILN::nextFontSet() {
     const int n = getFontSetCount();
-    if (n > 0) setFontSet((currentFontSetIndex_ + 1) % n);
+    if (n <= 1) {
+        if (noOtherFontSetHook_) noOtherFontSetHook_();
+        return;
+    }
+    setFontSet((currentFontSetIndex_ + 1) % n);
 }
 
 void KILN::prevFontSet() {
     const int n = getFontSetCount();
-    if (n > 0) setFontSet((currentFontSetIndex_ + n - 1) % n);
+    if (n <= 1) {
+        if (noOtherFontSetHook_) noOtherFontSetHook_();
+        return;
+    }
+    setFontSet((currentFontSetIndex_ + n - 1) % n);
 }
 
 void KILN::toggleFullscreen() {

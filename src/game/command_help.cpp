@@ -12,7 +12,7 @@ constexpr int kCommandHelpGroups = 7;
 const std::vector<CommandHelpRow> kMapRows = {
     {"", ""},
     {"VIEW", ""},
-    {"KP-/+ / [/] / Wheel", "Level Down/Up"}, {"r", "Show Roofview"}, {"1", "Label Hostiles"},
+    {"KP-/+ / [/] / 6/7 / Wheel Up/Dn", "Level Down/Up"}, {"r", "Show Roofview"}, {"1", "Label Hostiles"},
     {"2/3", "Label Soldiers/Armament"}, {"4", "Label Items"}, {"5", "Label Friendlies/Neutrals"},
     {"F", "Highlight Followers (Cataclysm/mods)"}, {"Ctrl-l/t/p", "Show LOF/POF/path"},
     {"f", "Cycle FOV Highlighting"}, {"v/V", "Cycle Non-FOV Modes"},

@@ -5,5 +5,7 @@
 /// After a change of font set: names the new set in interface message 131 while a battle runs
 /// (its turn phase is past the set-up).
 void onFontSetChanged();
+/// The font-set keys with no other set loaded: the strip says so during a battle.
+void onNoOtherFontSet();
 /// On a window focus change: the map view drops all its labels.
 void onActiveEvent();

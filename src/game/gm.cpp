@@ -87,6 +87,7 @@ bool GM::initialize() {
     missionConsole = new CMission();
     if (audio) audio->setVolume(masterVolume);
     engine.setFontSetHook(onFontSetChanged);
+    engine.setNoOtherFontSetHook(onNoOtherFontSet);
     // The path-search costs of unit movement and support come with the movement rules.
     JLog::closeBlock(2);
     return true;

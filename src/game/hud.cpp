@@ -37,11 +37,13 @@ Faction* hudFocusFaction() {
     return battleScape ? battleScape->getCurrentFaction().get() : nullptr;
 }
 
-/// "Pos=" lines: the cell's name, the prop or " ", then up to five items.
-void listCell(XConsole& hud, int& row, const Cell& cell) {
+/// "Pos=" lines: the cell's name, the prop or " ", then up to five items. True when the last
+/// line is the blank of a cell without prop and items.
+bool listCell(XConsole& hud, int& row, const Cell& cell) {
     hud.print(0, row++, cell.getName());
     const Prop* prop = cell.getProp().get();
-    hud.print(0, row++, prop && !prop->isHiddenInView() ? prop->getName() : " ");
+    const bool propShown = prop && !prop->isHiddenInView();
+    hud.print(0, row++, propShown ? prop->getName() : " ");
     size_t n = 0;
     for (Handle<Item> h : cell.getItems()) {
         if (n == kMaxItemsListed) break;
@@ -50,6 +52,7 @@ void listCell(XConsole& hud, int& row, const Cell& cell) {
             ++n;
         }
     }
+    return !propShown && n == 0;
 }
 
 std::string posText(const Pos3D& p) {
@@ -204,7 +207,9 @@ void CHud::renderOrientation(Entity* acting, bool mouseOnMap, const Pos2D& mouse
         print(0, row++,
               "Pos=" + posText(p) + " (" + (facing >= 0 && facing < 10 ? directionNames[facing] : "") + ")");
         if (cellMap.inBounds(p.x, p.y, p.z))
-            if (const Cell* cell = cellMap.at(p.x, p.y, p.z).get()) listCell(*this, row, *cell);
+            if (const Cell* cell = cellMap.at(p.x, p.y, p.z).get())
+                // The pointer's block keeps a blank line above it after a prop or items too.
+                if (!listCell(*this, row, *cell)) ++row;
     }
     if (mouseOnMap && cellMap.inBounds(mouse.x, mouse.y, zView)) {
         const Matrix3D<uint8_t>* known = focus ? focus->getExploredMap() : nullptr;

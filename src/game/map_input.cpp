@@ -142,7 +142,7 @@ void CMap::cheatCommand(int id) {
             break;
         case CMD_UNLIM_TU:
             battleScape->unlimitedTU = !battleScape->unlimitedTU;
-            showToggleMessage("Unilimited TU: ", battleScape->unlimitedTU);
+            showToggleMessage("Unlimited TU: ", battleScape->unlimitedTU);
             break;
         case CMD_UNLIM_AMMO:
             battleScape->unlimitedAmmo = !battleScape->unlimitedAmmo;

@@ -1,5 +1,6 @@
 #include "game/map_view.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "abilities/manual_controller.h"
@@ -150,6 +151,8 @@ void CMap::show() {
     commandMgr->setDomainActive(CMD_DOMAIN_BS, true);
     if (debugMode) commandMgr->setDomainActive(CMD_DOMAIN_CHEAT, true);
     shownAt = 0;
+    // A loaded game views its acting unit as soon as its side may give orders.
+    viewedTurn_ = {-1, nullptr};
     initInterface();
     if (sideview_) sideview_->computePositions();
 }
@@ -283,7 +286,8 @@ void CMap::viewActiveActor() {
     Faction* f = currentFaction();
     Entity* actor = f ? f->getActor().get() : nullptr;
     if (!actor) return;
-    zView = actor->getTopLevel();
+    // A unit on the top level reaches above the map: the view stays on the map's levels.
+    zView = std::clamp(actor->getTopLevel(), 0, std::max(cellMap.getSizeZ() - 1, 0));
     setLofPreview(false);
     setPofPreview(false);
     resetPathTarget();
@@ -321,6 +325,20 @@ void CMap::update() {
     if (!isHidden()) updateChildren();
 }
 
+void CMap::viewTurnStart() {
+    // Once a side at the keys may give orders: the other sides' last actions, the turn start's
+    // labels and the flights still in the air have all moved the view by then.
+    if (!battleScape || battleScape->isInputBlocked()) return;
+    Faction* f = currentFaction();
+    if (!f) return;
+    const std::pair<int, const Faction*> turn(battleScape->getRound(), f);
+    if (turn == viewedTurn_) return;
+    viewedTurn_ = turn;
+    // Only the level: what the player set up meanwhile (an aim, a preview) stays.
+    if (const Entity* actor = f->getActor().get())
+        zView = std::clamp(actor->getTopLevel(), 0, std::max(cellMap.getSizeZ() - 1, 0));
+}
+
 void CMap::runShown() {
     if (!briefConsole || briefConsole->isHidden()) {
         for (int topic : {HELP_SCREEN, HELP_MAP})
@@ -331,6 +349,7 @@ void CMap::runShown() {
     }
     if (labelsExpireAt != 0 && gameTime >= labelsExpireAt) hideMapLabels(5);
     if (auto* battle = dynamic_cast<Battle*>(battleScape)) battle->update();
+    viewTurnStart();
     for (AnimatedNoise& n : flicker) n.advance();
     if (mapParticleEngine) mapParticleEngine->update();
     updateFirePreviews();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "interface/console.h"
@@ -77,6 +78,8 @@ public:
     /// Input domains 4 and 5 off, then the mode's own domain on.
     void setInputMode(int mode);
     void viewActingUnit() override { viewActiveActor(); }
+    /// The map is drawn afresh every frame: a particle leaves no trail of the cells it passed.
+    bool keepsCells() const override { return false; }
     void showMapAndHud() override;
     void viewActiveActor();
     bool isShowingExplosions() const { return showExplosion; }
@@ -174,9 +177,14 @@ public:
     // ---- Map labels (labels.cpp): owned as children, listed here in creation order.
     std::vector<CLabel*> labels;
     bool labelShown[5] = {};
+    /// The round and side whose turn start viewTurnStart last viewed.
+    std::pair<int, const Faction*> viewedTurn_{-1, nullptr};
     int32_t labelsExpireAt = 0;
 
 private:
+    /// Views the acting unit's level once per turn of a side at the keys, when orders are first
+    /// taken (after the other sides' turns and after a load).
+    void viewTurnStart();
     void debugCommand(int id);
     void cheatCommand(int id);
     /// The orders of the acting unit's side; true when taken.

@@ -49,6 +49,9 @@ void setMixerVolume(int volume) {
     if (audio) audio->setVolume(volume);
 }
 
+/// "Sound is unavailable.": the sound keys without audio.
+constexpr int kSoundUnavailableMessage = 136;
+
 void showVolume() {
     SHOW_MSG(124, std::to_string(masterVolume));
 }
@@ -124,7 +127,10 @@ bool CMission::input(const Command& command) {
             if (fpsCounter) fpsCounter->setCap(fpsCounter->getCap() == 60 ? 1000 : 60);
             break;
         case CMD_TOG_SOUND:
-            if (noAudio) break;
+            if (noAudio) {
+                showMsgDirect(kSoundUnavailableMessage);
+                break;
+            }
             soundMuted = !soundMuted;
             if (soundMuted) {
                 setMixerVolume(0);
@@ -139,7 +145,10 @@ bool CMission::input(const Command& command) {
             break;
         case CMD_VOLUME_DOWN:
         case CMD_VOLUME_UP:
-            if (noAudio) break;
+            if (noAudio) {
+                showMsgDirect(kSoundUnavailableMessage);
+                break;
+            }
             if (command.id == CMD_VOLUME_DOWN ? masterVolume > 0 : masterVolume < kMaxVolume) {
                 masterVolume += command.id == CMD_VOLUME_DOWN ? -1 : 1;
                 setMixerVolume(masterVolume);

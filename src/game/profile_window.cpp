@@ -43,7 +43,8 @@ private:
 
 CProfileCycleButton::CProfileCycleButton(CProfile& window, bool previous)
     : Console(&window, profileCycleRect[previous ? 0 : 1]), window_(window), previous_(previous) {
-    print(previous ? 1 : 2, 1, previous ? "<<" : ">>");
+    // Both arrows between the frame's sides (at 2 the second one stood under the right side).
+    print(1, 1, previous ? "<<" : ">>");
     for (const Pos2D p : {Pos2D(1, 0), Pos2D(2, 0), Pos2D(1, 2), Pos2D(2, 2)}) setGlyph(p.x, p.y, 129);
     setGlyph(0, 1, 128);
     setGlyph(3, 1, 128);

@@ -27,13 +27,13 @@ void setInlineColor0(const XColor& color) {
 std::string missionBriefModeText(int mode) {
     switch (mode) {
         case GAME_SANDBOX:
-            return "SANDBOX MODE\n\nYou have lots of weapons, unlimited ammo, and plenty of time. If you "
+            return "SANDBOX MODE\n\nYou have lots of weapons, plenty of ammo, and plenty of time. If you "
                    "kill the lone "
                    "alien in the UFO, the game will end.\n\n";
         case GAME_ARRP:
             return "ARRP 2011 MODE\n\nEight VANGUARD soldiers have just landed at a UFO site to investigate "
                    "an unusual "
-                   "spacial disturbance near an experimental weapons storage bunker...\n\n";
+                   "spatial disturbance near an experimental weapons storage bunker...\n\n";
         case GAME_AREA51:
             return "AREA 51\n\nAlert! An VANGUARD squad returning from a mission has been rerouted to "
                    "provide defensive "

@@ -22,6 +22,15 @@ uint32_t steadyTicks() {
     return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
+/// Entries begin with their line break, so the file's last line gets its own when the file
+/// closes (at exit or reset).
+struct EndFile {
+    void operator()(std::ofstream* file) const {
+        if (file && file->is_open()) *file << "\n";
+        delete file;
+    }
+};
+
 struct LogState {
     std::string fileName = "run.log";
     int minLevel = LOG_ERROR;
@@ -29,7 +38,7 @@ struct LogState {
     JLog::Callback callback = nullptr;
     JLog::TickSource tickSource = steadyTicks;
     bool fatalShowsMessage = false;
-    std::unique_ptr<std::ofstream> stream;
+    std::unique_ptr<std::ofstream, EndFile> stream;
     int depth = 0;
     std::vector<JLogEntry> entries;
 };
@@ -44,7 +53,7 @@ void openFile(LogState& s) {
     // append to it while it is open. A file that can't be created leaves a stream that
     // writes nothing; entries are still kept, and standard error says where the log is not.
     errno = 0;
-    s.stream = std::make_unique<std::ofstream>(s.fileName, std::ios::out | std::ios::trunc | std::ios::binary);
+    s.stream.reset(new std::ofstream(s.fileName, std::ios::out | std::ios::trunc | std::ios::binary));
     if (!s.stream->is_open()) {
         const int error = errno;
         std::fprintf(stderr, "Unable to open the log file \"%s\"%s%s: entries are not written\n",

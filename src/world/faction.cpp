@@ -245,7 +245,10 @@ bool Faction::newTurn() {
         }
     }
     for (int32_t& age : spottedAge) ++age;
+    // The first round's turns follow the set-up, which announced what is in sight already.
+    quietSightedAgain_ = battleScape && battleScape->getRound() <= 1;
     updateSpotted(false);
+    quietSightedAgain_ = false;
     if (kind == 0) countSpeciesIdentified();
     return anyAble;
 }

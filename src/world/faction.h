@@ -167,4 +167,6 @@ private:
     std::vector<int32_t> spottedAge;
     std::vector<int32_t> spottedInSight;
     std::unique_ptr<FactionAIDriver> aiDriver;
+    /// Set while the first round's turn start brings the spotted lists up to date.
+    bool quietSightedAgain_ = false;
 };

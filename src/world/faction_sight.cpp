@@ -163,6 +163,9 @@ bool Faction::updateSpotted(bool showLabels) {
         }
         return false;
     };
+    // Sightings are the squad's news: the player's organisation (the first side) announces them
+    // while it is not the computer's; another side at the keys (-noAI) spots silently.
+    const bool announces = !aiDriver && id == 0;
     for (Handle<Faction> sideHandle : battleScape->getFactions()) {
         const Faction* side = sideHandle.get();
         if (!side) continue;
@@ -191,11 +194,12 @@ bool Faction::updateSpotted(bool showLabels) {
             }
             if (message != 0 && hostile) {
                 sightings.push_back(h);
-                if (!aiDriver) COMBAT_MSG(message, "", "", "", unit);
+                // A hostile still in sight since the set-up's sighting was announced there.
+                if (announces && !(message == 2 && quietSightedAgain_)) COMBAT_MSG(message, "", "", "", unit);
             }
         }
     }
-    if (!aiDriver && !sightings.empty() && showLabels && battleHooks.showMapLabels)
+    if (announces && !sightings.empty() && showLabels && battleHooks.showMapLabels)
         battleHooks.showMapLabels(0, true, sightings);
     return !sightings.empty();
 }

@@ -64,7 +64,9 @@ TEST_F(VisionTest, TheSideWhoseTurnItIsUpdatesLast) {
     game().currentFactionIndex = 1;
     game().currentFaction = game().getFaction(1);
     EXPECT_TRUE(game().updateVision());
-    EXPECT_THAT(announced(1), ElementsAre(u1.get(), u2.get(), u0.get(), u1.get(), u0.get(), u2.get()));
+    // Only the squad (the first side) announces; the others spot silently (with -noAI too).
+    EXPECT_THAT(announced(1), ElementsAre(u1.get(), u2.get()));
+    EXPECT_TRUE(game().getFaction(1)->hasSpotted(u0) && game().getFaction(2)->hasSpotted(u1));
     EXPECT_FALSE(game().updateVision()) << "nothing new the second time";
 }
 
@@ -99,6 +101,7 @@ TEST_F(VisionTest, AUnitStayingInSightThroughANewTurnIsAnnouncedAgain) {
     game().updateVision();
     EXPECT_THAT(announced(1), ElementsAre(enemy.get()));
     EXPECT_THAT(announced(2), ElementsAre());
+    game().round = 2;  // the first round's turns follow the set-up's announcement
     game().getFaction(0)->newTurn();
     EXPECT_THAT(announced(2), ElementsAre(enemy.get()));
     EXPECT_TRUE(game().getFaction(0)->isSpottedNew(enemy));

@@ -32,6 +32,7 @@ public:
 
     XConsole& particleCanvas() override { return grid; }
     int getConsoleType() const override { return 0; }
+    bool keepsCells() const override { return keeps; }
     void trigger(const std::string& name) override {
         triggers.push_back({name, gameTime});
         if (onTrigger) onTrigger(name);
@@ -66,6 +67,8 @@ public:
     }
 
     XConsole grid;
+    /// A window's canvas keeps its cells; false plays the map view, drawn afresh every frame.
+    bool keeps = true;
     Particle2D::Engine* engine = nullptr;  ///< where "FILL" spawns
     std::vector<Trigger> triggers;
     std::vector<SetSpawn> sets;

@@ -86,6 +86,7 @@ TEST_F(Particle2DEngine, MoverLeavingTheGridDiesWithItsDeathChildAtTheLastCellIn
     ParticleData& mover = moverTemplate("Mover", 30);
     addChild(mover, mark, SPAWN_DEATH);
     GridOwner owner(20, 10);
+    owner.keeps = false;  // no trail of the cells passed: the row shows the death child alone
     Engine engine(owner);
     const Pos2D target(18, 5);
     Particle* p = spawn(engine, mover, Pos2D(15, 5), &target);
@@ -95,6 +96,37 @@ TEST_F(Particle2DEngine, MoverLeavingTheGridDiesWithItsDeathChildAtTheLastCellIn
     ASSERT_EQ(engine.activeCount(), 1u);
     engine.render();
     EXPECT_EQ(consoleText(owner.grid).substr(5 * 21, 21), "                   x\n");
+}
+
+// A run faster than the frames (8 ms a cell at 14 ms frames), or one that leaves its birth cell
+// in its first step (16 ms at 17 ms frames), used to leave holes where no frame drew it: the
+// dashed rules of the profile and the first letter of every swept text.
+TEST_F(Particle2DEngine, RunFasterThanTheFramesDrawsEveryCellItPasses) {
+    struct Case {
+        const char* name;
+        int msPerCell, frame;
+        bool keeps;
+        const char* row;
+    } cases[] = {{"twice as fast as the frames", 8, 14, true, "----------\n"},
+                 {"a frame longer than a cell", 16, 17, true, "----------\n"},
+                 {"a view drawn afresh keeps only its frames", 8, 14, false, " - - - -- \n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParticleData& run = moverTemplate(std::string("Run") + c.name, c.msPerCell);
+        run.glyphs = {'-'};
+        GridOwner owner(10, 1);
+        owner.keeps = c.keeps;
+        Engine engine(owner);
+        const Pos2D target(9, 0);
+        spawn(engine, run, Pos2D(0, 0), &target);
+        for (int i = 0; i < 30 && engine.activeCount() > 0; ++i) {
+            gameTime += c.frame;
+            frameStep = c.frame;
+            engine.update();
+            engine.render();
+        }
+        EXPECT_EQ(consoleText(owner.grid), c.row);
+    }
 }
 
 TEST_F(Particle2DEngine, StartDelayHidesAMoverButNotItsClock) {

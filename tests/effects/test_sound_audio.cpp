@@ -1,5 +1,6 @@
 // The sounds with the engine's audio switched on: SDL's dummy audio driver, the fixture's one
 // Ogg Vorbis sample read through the virtual file system.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -98,6 +99,9 @@ TEST_F(SoundAudioTest, FailedChannelSetUpSwitchesAudioOff) {
               "Unable to reserve 20 channels for sound groups, disabling audio | GM::processSoundGroups()");
     EXPECT_TRUE(sound("CLICK").samples.empty());
     EXPECT_NE(internalSounds[IS_EXIT], nullptr);
+    // The log once blamed "-noAudio", which nobody had given.
+    const std::vector<std::string> info = entriesAt(LOG_INFO);
+    EXPECT_NE(std::find(info.begin(), info.end(), "Skipping sound file loading (no audio device)"), info.end());
 }
 
 }  // namespace

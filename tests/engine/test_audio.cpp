@@ -108,14 +108,15 @@ TEST_F(AudioTest, NoAudioOpensNoDevice) {
     EXPECT_EQ(a.reserveChannels(4), 0);
 }
 
-// A missing audio device used to be FATAL: now the game runs silent after an ERROR.
+// A missing audio device used to be FATAL: now the game runs silent after an ERROR (whose text
+// once ran the reason into "initialize" with no separator).
 TEST_F(AudioTest, MissingDeviceIsAnErrorAndSilent) {
     setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
     XAudio a;
     EXPECT_FALSE(a.hasDevice());
     ASSERT_GT(JLog::entryCount(), 0);
     EXPECT_EQ(JLog::entry(-1).level, LOG_ERROR);
-    EXPECT_EQ(lastEntry().rfind("Mix_OpenAudio() failed to initialize", 0), 0u) << lastEntry();
+    EXPECT_EQ(lastEntry().rfind("Mix_OpenAudio() failed to initialize: ", 0), 0u) << lastEntry();
     EXPECT_EQ(a.playSound(addSilence(a), 0), -1);
 }
 

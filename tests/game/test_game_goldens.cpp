@@ -167,8 +167,11 @@ TEST_F(KeyedGameTest, TheScriptsKeysShowThePanelTheMinilogAndTheStrip) {
     ASSERT_TRUE(untilPlayerActs());
     step(5);
     const std::string log = minilogLines();
-    EXPECT_EQ(log.substr(log.rfind("Greyl Soldier is in sight again.")),
-              "Greyl Soldier is in sight again.\n"
+    // The sighting at the start is announced once (it was followed by "is in sight again.").
+    ASSERT_NE(log.rfind("Hostile sighted: Greyl Soldier."), std::string::npos) << log;
+    EXPECT_EQ(log.find("is in sight again."), std::string::npos) << log;
+    EXPECT_EQ(log.substr(log.rfind("Hostile sighted: Greyl Soldier.")),
+              "Hostile sighted: Greyl Soldier.\n"
               "Tove Dahl snaps off a shot from her\n"
               "  Pistol.\n"
               "Greyl Soldier is hit by a pistol round.\n"

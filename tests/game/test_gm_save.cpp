@@ -19,6 +19,7 @@
 #include "effects/particle2d_data.h"
 #include "engine/root.h"
 #include "game/gm.h"
+#include "game/map_view.h"
 #include "game/mission_console.h"
 #include "game/startup.h"
 #include "interface/command_ids.h"
@@ -30,6 +31,8 @@
 #include "toolkit/savestream.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
+#include "world/entity.h"
+#include "world/faction.h"
 #include "world/item.h"
 #include "world/scorekeeper.h"
 #include "world/settings.h"
@@ -440,6 +443,29 @@ TEST_F(GameSaveTest, SaveAndLoadKeysShowTheirMessagesOnTheStrip) {
     ASSERT_TRUE(command(CMD_GAME_LOAD));
     EXPECT_TRUE(stepUntil("Game loaded.")) << stripRow();
     EXPECT_EQ(memoryImage(), running);
+}
+
+// After a load the view stayed on the level it showed before (ARRP: level 0 with the tank on
+// level 1): the loaded game views its acting unit once orders are taken.
+TEST_F(GameSaveTest, ALoadViewsTheActingUnitsLevel) {
+    startIn(kSaveModes[0]);
+    ASSERT_FALSE(HasFatalFailure());
+    applyPendingDomains();
+    ASSERT_TRUE(command(CMD_CONTINUE));
+    step(40);
+    ASSERT_NE(mapView, nullptr);
+    ASSERT_GT(cellMap.getSizeZ(), 1);
+    ASSERT_TRUE(command(CMD_GAME_SAVE));
+    step(40);
+    const Entity* actor = battleScape->getCurrentFaction()->getActor().get();
+    ASSERT_NE(actor, nullptr);
+    const int level = actor->getTopLevel();
+    mapView->setZView((level + 1) % cellMap.getSizeZ());
+    ASSERT_TRUE(command(CMD_GAME_LOAD));
+    step(200);
+    ASSERT_NE(mapView, nullptr);
+    EXPECT_FALSE(battleScape->isInputBlocked());
+    EXPECT_EQ(mapView->getZView(), level);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include "interface/command_ids.h"
 #include "interface/layout.h"
 #include "interface/message_data.h"
+#include "interface/message_loaders.h"
 #include "interface/window_fixture.h"
 #include "support/screen_harness.h"
 #include "toolkit/game_time.h"
@@ -99,6 +101,28 @@ protected:
 
 // ---- The table and the window's size.
 
+// The help said nothing of 6 and 7 (which change the level), not which way the wheel goes, and
+// that n "works the object in front of him" while n on a door in front refuses.
+TEST_F(HelpWindowsTest, HelpTextsNameTheLevelKeysAndWhatNWorks) {
+    const auto& rows = commandHelpTable[1];
+    const auto level = std::find_if(rows.begin(), rows.end(),
+                                    [](const CommandHelpRow& r) { return r.second == "Level Down/Up"; });
+    ASSERT_NE(level, rows.end());
+    for (const char* key : {"[/]", "6/7", "Wheel Up/Dn"})
+        EXPECT_NE(level->first.find(key), std::string::npos) << key;
+    helpTexts.clear();
+    ASSERT_TRUE(loadHelpTexts(std::string(VANGUARD_SOURCE_DIR) + "/content/core/interface/help.xt"));
+    for (int topic : {HELP_MAP, HELP_HUD_MIDDLE}) {
+        const HelpText* help = helpTextAt(topic);
+        ASSERT_NE(help, nullptr) << topic;
+        EXPECT_NE(help->text.find("6 and 7"), std::string::npos) << topic;
+        EXPECT_NE(help->text.find("(up for the level below)"), std::string::npos) << topic;
+    }
+    EXPECT_EQ(helpTextAt(HELP_MAP)->text.find("in front of him"), std::string::npos);
+    EXPECT_NE(helpTextAt(HELP_MAP)->text.find("a door opens as he walks into it"), std::string::npos);
+    helpTexts.clear();
+}
+
 TEST_F(HelpWindowsTest, GroupSizesAndTheCombatLogsWindow) {
     const int sizes[] = {1, 57, 10, 12, 7, 6, 6};
     ASSERT_EQ(commandHelpTable.size(), 7u);
@@ -152,7 +176,7 @@ TEST_F(HelpWindowsTest, MapGroupGolden) {
     EXPECT_EQ(innerRows(*commandsConsole, 1, 57),
               "                                        │                                       \n"
               "                                        │ VIEW                                  \n"
-              "                    KP-/+ / [/] / Wheel │ Level Down/Up                         \n"
+              "        KP-/+ / [/] / 6/7 / Wheel Up/Dn │ Level Down/Up                         \n"
               "                                      r │ Show Roofview                         \n"
               "                                      1 │ Label Hostiles                        \n"
               "                                    2/3 │ Label Soldiers/Armament               \n"

@@ -242,6 +242,21 @@ TEST_F(HudTest, AnotherSidesTurnHidesEverything) {
     }
 }
 
+// An object in the unit's cell took the blank line before the pointer's block: "Lamp" ran into
+// "Pos=2,0,0".
+TEST_F(HudTest, ThePointersBlockKeepsItsBlankLineAfterAnObject) {
+    build({{"i..."}});
+    soldier(Pos3D(0, 0, 0));
+    pointAt(view->toScreen(Pos2D(2 + view->viewOffset.x, view->viewOffset.y)));
+    drawHud();
+    int lamp = -1;
+    for (int r = 20; r < 40 && lamp < 0; ++r)
+        if (row(r).rfind("Lamp", 0) == 0) lamp = r;
+    ASSERT_GE(lamp, 0);
+    EXPECT_EQ(row(lamp + 1), std::string(20, ' '));
+    EXPECT_EQ(row(lamp + 2).substr(0, 9), "Pos=2,0,0");
+}
+
 TEST_F(HudTest, DebugRangeOnAndOffTheMap) {
     build({kHudFloors, kHudAir});
     soldier(Pos3D(1, 1, 0));

@@ -265,13 +265,15 @@ TEST_F(MissionConsoleTest, MutingForgetsTheSharedLoopsSoTheyStartAgain) {
     soundGroupCompendium.clear();
 }
 
-TEST_F(MissionConsoleTest, WithoutAudioTheSoundKeysAreHandledSilently) {
+// Without audio F6, "=" and "-" used to say nothing at all: now each says sound is unavailable.
+TEST_F(MissionConsoleTest, WithoutAudioTheSoundKeysSaySoundIsUnavailable) {
     playerActs();
     noAudio = true;
     for (int id : {CMD_TOG_SOUND, CMD_VOLUME_DOWN, CMD_VOLUME_UP}) EXPECT_TRUE(command(id));
     EXPECT_EQ(masterVolume, 10);
     EXPECT_FALSE(soundMuted);
-    EXPECT_TRUE(messages.empty());
+    const std::pair<int, std::string> unavailable(136, "");
+    EXPECT_EQ(messages, (std::vector<std::pair<int, std::string>>(3, unavailable)));
 }
 
 }  // namespace

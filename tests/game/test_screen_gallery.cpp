@@ -1,5 +1,6 @@
-// The screen gallery: each screen opened with the shipped animations and texts, stepped until it
-// stands still, and its rectangle compared with a golden file (tests/fixtures/golden/screen_*).
+// The screen gallery: each screen opened with the shipped animations and texts, stepped at the
+// real frames' pace until it stands still, and its rectangle read as the eye sees it compared
+// with a golden file (tests/fixtures/golden/screen_*).
 // Run the binary with --update-goldens to rewrite them.
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ protected:
     template <typename Window>
     static ::testing::AssertionResult settled(const std::string& name, Window* const& window,
                                               std::string& text) {
-        return screenSettles(name, window, text, step, screenText);
+        return screenSettles(name, window, text, stepFrames, screenSeenText);
     }
 
     CMission* mission = nullptr;
@@ -84,6 +85,26 @@ TEST_F(ScreenGalleryTest, HelpTopics) {
     }
 }
 
+// A frame that stalls while a panel types its text in (the opening sound, a busy machine) used to
+// leave a whole line black for good: the column runs jumped a row that no frame drew.
+TEST_F(ScreenGalleryTest, HelpTopicsAfterAStalledFrame) {
+    for (int topic = 0; topic < kHelpTopicCount; ++topic) {
+        const std::string name = "screen_help_" + std::to_string(topic) + ".txt";
+        SCOPED_TRACE(name);
+        showHelp(topic);
+        applyPendingDomains();
+        ASSERT_NE(helpConsole, nullptr);
+        stepFrames(2);
+        stepFrame(60);
+        std::string text;
+        ASSERT_TRUE(settled(name, helpConsole, text));
+        EXPECT_TRUE(matchesGoldenFile(name, text));
+        helpConsole->close();
+        for (int i = 0; i < 200 && helpConsole; ++i) step();
+        ASSERT_EQ(helpConsole, nullptr);
+    }
+}
+
 TEST_F(ScreenGalleryTest, MessageStrip) {
     const std::string messages = std::string(VANGUARD_SOURCE_DIR) + "/content/core/messages/";
     ASSERT_TRUE(loadInterfaceMessageStyles(messages + "interface_styles.xt"));
@@ -95,7 +116,7 @@ TEST_F(ScreenGalleryTest, MessageStrip) {
     SHOW_MSG(0, "Unlit");
     std::string text;
     const bool ok =
-        screenSettles("screen_message_strip.txt", strip, text, step, screenText, Rect(0, 0, 120, 1));
+        screenSettles("screen_message_strip.txt", strip, text, stepFrames, screenSeenText, Rect(0, 0, 120, 1));
     root().removeChild(strip);
     ASSERT_TRUE(ok);
     EXPECT_TRUE(matchesGoldenFile("screen_message_strip.txt", text));

@@ -28,7 +28,7 @@ protected:
     template <typename Window>
     static ::testing::AssertionResult settled(const std::string& name, Window* const& window,
                                               std::string& text) {
-        return screenSettles(name, window, text, step, screenText);
+        return screenSettles(name, window, text, stepFrames, screenSeenText);
     }
 };
 
@@ -108,7 +108,7 @@ TEST_F(BattleScreenGalleryTest, ScannerWindow) {
     for (int i = 0; i < 1000 && scannerConsole && !open(); ++i) step();
     ASSERT_TRUE(scannerConsole && open()) << "screen_scanner.txt never settled";
     step();
-    EXPECT_TRUE(matchesGoldenFile("screen_scanner.txt", screenText(scannerConsole->getRect())));
+    EXPECT_TRUE(matchesGoldenFile("screen_scanner.txt", screenSeenText(scannerConsole->getRect())));
 }
 
 }  // namespace

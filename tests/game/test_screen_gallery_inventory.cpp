@@ -22,8 +22,9 @@ public:
     void down() { TearDown(); }
     using ScreenTest::loadParticles;
     using ScreenTest::root;
-    using ScreenTest::screenText;
+    using ScreenTest::screenSeenText;
     using ScreenTest::step;
+    using ScreenTest::stepFrames;
 };
 
 class InventoryScreenGalleryTest : public InventoryTest {
@@ -53,12 +54,28 @@ TEST_F(InventoryScreenGalleryTest, WithASelection) {
     drop(thing("Flare"), Pos3D(1, 1, 0));
     window->open(unit.getHandle());
     std::string text;
-    ASSERT_TRUE(screenSettles("inventory", window, text, GalleryRig::step, GalleryRig::screenText));
+    ASSERT_TRUE(screenSettles("inventory", window, text, GalleryRig::stepFrames, GalleryRig::screenSeenText));
     window->typeKey('a', 0);
     ASSERT_NE(window->getSelectionText(), nullptr);
-    ASSERT_TRUE(screenSettles("screen_inventory_selection.txt", window, text, GalleryRig::step,
-                              GalleryRig::screenText));
+    ASSERT_TRUE(screenSettles("screen_inventory_selection.txt", window, text, GalleryRig::stepFrames,
+                              GalleryRig::screenSeenText));
     EXPECT_TRUE(matchesGoldenFile("screen_inventory_selection.txt", text));
+}
+
+// After an item went to the ground the header's texts read "ove Lindqvist", "5/61 TU": their
+// sweep left the first cell uncoloured whenever a frame was longer than its step.
+TEST_F(InventoryScreenGalleryTest, AfterAnItemGoesToTheGround) {
+    Entity& unit = ranger();
+    carry(unit, thing("Knife"), kit[2]);
+    window->open(unit.getHandle());
+    std::string text;
+    ASSERT_TRUE(screenSettles("inventory", window, text, GalleryRig::stepFrames, GalleryRig::screenSeenText));
+    window->typeKey('a', 0);
+    window->typeKey('0', 2);
+    ASSERT_TRUE(screenSettles("screen_inventory_to_ground.txt", window, text, GalleryRig::stepFrames,
+                              GalleryRig::screenSeenText));
+    EXPECT_NE(text.find("Knife"), std::string::npos);
+    EXPECT_TRUE(matchesGoldenFile("screen_inventory_to_ground.txt", text));
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ protected:
     }
     /// The whole screen, each row right-trimmed.
     static std::string trimmedScreen() {
-        const std::string all = screenText(Rect(0, 0, 160, 60));
+        const std::string all = screenSeenText(Rect(0, 0, 160, 60));
         std::string out;
         size_t start = 0;
         while (start < all.size()) {
@@ -66,7 +66,7 @@ protected:
     template <typename Window>
     static ::testing::AssertionResult settled(const std::string& name, Window* const& window,
                                               std::string& text) {
-        const auto result = screenSettles(name, window, text, step, screenText);
+        const auto result = screenSettles(name, window, text, stepFrames, screenSeenText);
         if (result) text = trimmedScreen();
         return result;
     }

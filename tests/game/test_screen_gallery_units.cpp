@@ -11,6 +11,7 @@
 #include "game/medkit_window.h"
 #include "game/profile_window.h"
 #include "interface/layout.h"
+#include "interface/message_loaders.h"
 #include "interface/message_log.h"
 #include "screen_gallery.h"
 #include "support/golden_files.h"
@@ -34,12 +35,13 @@ protected:
         step();
         combatLog.clear();
         minilogLog.clear();
+        clearMessageDatasets();
         UnitWorldTest::TearDown();
     }
     template <typename Window>
     static ::testing::AssertionResult settled(const std::string& name, Window* const& window,
                                               std::string& text, Rect area = Rect()) {
-        return screenSettles(name, window, text, step, screenText, area);
+        return screenSettles(name, window, text, stepFrames, screenSeenText, area);
     }
     /// A soldier with every statistic set apart.
     Entity& soldier(const std::string& name) {
@@ -85,10 +87,17 @@ TEST_F(UnitScreenGalleryTest, Profile) {
     ASSERT_NE(showProfile(soldier("Medic").getHandle(), &root()), nullptr);
     std::string text;
     ASSERT_TRUE(settled("screen_profile.txt", profileConsole, text));
+    // The title lost its first letter, the scale its digits and the rules their every other dash.
     EXPECT_TRUE(matchesGoldenFile("screen_profile.txt", text));
+    // The bars had holes where a frame passed two of their cells at once.
+    EXPECT_TRUE(matchesGoldenFile("screen_profile_bars.txt", screenBackMarks(profileConsole->getRect())));
 }
 
 TEST_F(UnitScreenGalleryTest, CombatLog) {
+    // The lines print in black and take their colour from their style's opening.
+    const std::string messages = std::string(VANGUARD_SOURCE_DIR) + "/content/core/messages/";
+    ASSERT_TRUE(loadCombatMessageStyles(messages + "combat_styles.xt"));
+    ASSERT_TRUE(processCombatMessageStyles());
     auto* window = new CCombatLog(&root());
     for (int i = 0; i < 60; ++i)
         combatLog.add(makeRawMessage("Line " + std::to_string(i) + " of the fight."));

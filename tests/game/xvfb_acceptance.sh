@@ -320,6 +320,45 @@ for mode in -cataclysm -mod:lighthouse; do
   (cd "$repo" && rm -rf "${written[@]}")
 done
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+# The profile (c) and the inventory after an item went to the ground read back whole, a second
+# after the last key: the unit's name with its first letter, the whole scale, rules without holes,
+# the inventory header's texts. (Their texts used to lose the cells their sweeps passed between
+# two frames.)
+windowsReadWhole() {
+  local unit title scale rule header
+  unit=$(panel | sed -n 3p | sed 's/ *$//')
+  [ -n "$unit" ] || fail "no unit name on the panel before the profile"
+  keys c
+  sleep 2.5
+  screenshot "the profile"
+  title=$(readScreen 6x12_0.png 8 9 104 1)
+  scale=$(readScreen 6x12_0.png 8 12 104 1)
+  rule=$(readScreen 6x12_0.png 9 11 102 1)
+  echo "  profile: $(sed 's/^ *//' <<< "$title") |$(sed 's/^ *//' <<< "$scale")"
+  grep -Eq " [A-Z][a-z]*\. $unit( |\$)" <<< "$title" || fail "the profile's title reads \"$title\", not the name of $unit whole"
+  [[ "$scale" == *" 0        20        40        60        80       100       120       140 "* ]] ||
+    fail "the profile's scale reads \"$scale\""
+  [ "${#rule}" -eq 102 ] && [[ "$rule" != *" "* ]] || fail "the profile's rule has holes: \"$rule\""
+  keys Escape
+  sleep 1
+  keys i
+  sleep 2.5
+  keys a 0
+  sleep 2.5
+  screenshot "the inventory after an item went to the ground"
+  header=$(readScreen 6x12_0.png 24 5 74 8)
+  echo "$header" | sed -n '3,5p' | sed 's/^/  inventory: /'
+  # The frame's and the corners' glyphs read as "?".
+  grep -Eq "^\?+ $unit +Armor\$" <<< "$(sed -n 3p <<< "$header" | sed 's/[ ?]*$//')" ||
+    fail "the inventory's name row reads \"$(sed -n 3p <<< "$header")\""
+  grep -Eq '^\?+ [0-9]+/[0-9]+ TU ' <<< "$(sed -n 4p <<< "$header")" ||
+    fail "the inventory's TU row reads \"$(sed -n 4p <<< "$header")\""
+  grep -Eq '^\?+ [0-9]+/[0-9]+ Weight' <<< "$(sed -n 5p <<< "$header")" ||
+    fail "the inventory's weight row reads \"$(sed -n 5p <<< "$header")\""
+  grep -q '?0-Ground' <<< "$(readScreen 6x12_0.png 24 13 74 1)" || fail "the ground box's title is not whole"
+  keys Escape Escape
+  sleep 1
+}
 
 for row in "${rows[@]}"; do
   echo "== save and load: $row"
@@ -506,6 +545,9 @@ for row in "${rows[@]}"; do
   [ "$(unitPos) $(roundRow)" = "$savedPos $savedRound" ] ||
     fail "after F9 the panel shows Pos=$(unitPos) $(roundRow), saved were Pos=$savedPos $savedRound"
   compareGrab loaded 0.02
+  if [ "$row" = "${rows[0]}" ]; then
+    windowsReadWhole
+  fi
   if [ "$modRow" -eq 1 ]; then
     # Nobody landed against the squad: the end of the turn wins, the results page writes the record.
     keys BackSpace

@@ -105,11 +105,12 @@ Rows with(Rows rows, const Rows& more) {
 TEST_F(MissionPagesTest, BriefOfEachMode) {
     battleWithSeed(77, false);
     gameMode = GAME_SANDBOX;
+    // The brief promised "unlimited ammo", which only -cheat gives: clips run down in the sandbox.
     EXPECT_EQ(
         briefRows(),
         with(kBriefTop, {
                             {25, at(74, "SANDBOX MODE")},
-                            {27, at(50, "You have lots of weapons, unlimited ammo, and plenty of time.")},
+                            {27, at(50, "You have lots of weapons, plenty of ammo, and plenty of time.")},
                             {28, at(52, "If you kill the lone alien in the UFO, the game will end.")},
                             {30, at(68, "(Press Enter to Continue)")},
                         }));
@@ -118,7 +119,7 @@ TEST_F(MissionPagesTest, BriefOfEachMode) {
               with(kBriefTop, {
                                   {25, at(73, "ARRP 2011 MODE")},
                                   {27, at(52, "Eight VANGUARD soldiers have just landed at a UFO site to")},
-                                  {28, at(55, "investigate an unusual spacial disturbance near an")},
+                                  {28, at(55, "investigate an unusual spatial disturbance near an")},
                                   {29, at(61, "experimental weapons storage bunker...")},
                                   {31, at(68, "(Press Enter to Continue)")},
                               }));

@@ -141,6 +141,17 @@ void ScreenTest::stepBy(int ms) {
     root().render();
 }
 
+void ScreenTest::stepFrames(int n) {
+    for (int i = 0; i < n; ++i) stepFrame(17);
+}
+
+void ScreenTest::stepFrame(int ms) {
+    gameTime += ms;
+    frameStep = ms;
+    engine.updateRoot();
+    root().render();
+}
+
 bool ScreenTest::command(int id) {
     return root().input(Command(id));
 }
@@ -183,6 +194,14 @@ std::string ScreenTest::liveDomains() {
 }
 
 std::string ScreenTest::screenText(const Rect& area) {
+    return composedText(area, false);
+}
+
+std::string ScreenTest::screenSeenText(const Rect& area) {
+    return composedText(area, true);
+}
+
+std::string ScreenTest::composedText(const Rect& area, bool seen) {
     XRoot& r = root();
     r.clear();
     r.compose();
@@ -194,8 +213,22 @@ std::string ScreenTest::screenText(const Rect& area) {
                 continue;
             }
             const CellOwnerRecord& rec = r.getRecord(x, y);
-            out += rec.stamp == r.getFrameStamp() && rec.rightHalf ? " " : glyphText(r.getGlyph(x, y));
+            const bool hidden = seen && r.getForeColor(x, y) == r.getBackColor(x, y);
+            out += (rec.stamp == r.getFrameStamp() && rec.rightHalf) || hidden ? " " : glyphText(r.getGlyph(x, y));
         }
+        out += '\n';
+    }
+    return out;
+}
+
+std::string ScreenTest::screenBackMarks(const Rect& area) {
+    XRoot& r = root();
+    r.clear();
+    r.compose();
+    std::string out;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        for (int x = area.x; x < area.x + area.w; ++x)
+            out += r.isInside(x, y) && r.getBackColor(x, y) != XColor(0, 0, 0) ? '#' : '.';
         out += '\n';
     }
     return out;

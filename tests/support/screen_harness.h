@@ -28,6 +28,11 @@ protected:
     static void step(int n = 1);
     /// One step of ms milliseconds (an exact moment the 14 ms steps would jump over).
     static void stepBy(int ms);
+    /// n frames of 17 ms each, update and render, as the game runs at 60 frames a second: the
+    /// animations' cells are passed at the real frames' pace.
+    static void stepFrames(int n = 1);
+    /// One frame of ms milliseconds (a stall, when long), update and render.
+    static void stepFrame(int ms);
 
     /// A key command of a live binding, as the command manager sends it (domains not checked).
     static bool command(int id);
@@ -49,6 +54,12 @@ protected:
     /// The composed screen (every visible console, front-most on top) within a rectangle, one
     /// row a line; the right half of a wide glyph shows as a blank.
     static std::string screenText(const Rect& area);
+    /// The composed screen as the eye sees it: a glyph drawn in its own back colour (a console in
+    /// front left its code but hid it) shows as a blank, as a screenshot reads back.
+    static std::string screenSeenText(const Rect& area);
+    /// Where the composed screen has a back colour: "#" for a coloured cell, "." for black (bars
+    /// and shaded columns are back colours only).
+    static std::string screenBackMarks(const Rect& area);
     /// The fore colours of the composed screen within a rectangle, as consoleForeColors writes
     /// them ("." for a blank cell and for the right half of a wide glyph).
     static std::string screenForeColors(const Rect& area, const std::vector<XColor>& legend);
@@ -58,6 +69,8 @@ protected:
     static std::string windowParticlesPath();
 
 private:
+    static std::string composedText(const Rect& area, bool seen);
+
     std::string dir_, old_;
     std::vector<std::string> args_;
     std::vector<char*> argv_;

@@ -27,6 +27,16 @@ TEST_F(LogTest, WritesTitleBlocksAndCloseLinesByteForByte) {
               "\nI=12345678 \\---DONE");
 }
 
+// run.log used to end without a line break: entries begin with theirs, and nothing closed the
+// last line when the file closed.
+TEST_F(LogTest, RunLogEndsWithALineBreakWhenClosed) {
+    JLog::setFirstLine("title");
+    ticks = 7;
+    logInfo("last words", "exitVANGUARD()");
+    JLog::reset();
+    EXPECT_EQ(logText(), "title\n\nI=0000007 last words | exitVANGUARD()\n");
+}
+
 TEST_F(LogTest, LevelBelowMinimumWritesNothingAndOpensNoFile) {
     JLog::setMinLevel(LOG_WARNING);
     EXPECT_EQ(JLog::info("dropped"), 0);

@@ -388,7 +388,8 @@ TEST_F(SpottingTest, SightingsAreAnnouncedOncePerTurn) {
     EXPECT_TRUE(player->seesEntity(alien));
     EXPECT_FALSE(player->updateSpotted(true)) << "seen already this turn";
 
-    // Still in sight at the start of the next turn: announced again.
+    // Still in sight at the start of a later round's turn: announced again.
+    battle().round = 2;
     hooks.calls.clear();
     EXPECT_TRUE(player->newTurn());
     ASSERT_EQ(hooks.combat.size(), 2u);
@@ -436,6 +437,31 @@ TEST_F(SpottingTest, DarkCellsAreSeenOnlyByMembersWhoseViewHoldsThemAndWhoseEyes
         EXPECT_EQ(player->updateSpotted(false), c.seen);
         EXPECT_EQ(player->isSpottedFlagged(alien), c.seen);
     }
+}
+
+// Every battle began with "Hostile sighted" and at once "... is in sight again" for the same
+// unit: the set-up's sighting was announced a second time by the first turn's start.
+TEST_F(SpottingTest, TheSetUpsSightingIsAnnouncedOnce) {
+    battle().round = 1;
+    inView(true, 255);
+    EXPECT_TRUE(player->updateSpotted(true));
+    EXPECT_TRUE(player->newTurn());
+    ASSERT_EQ(hooks.combat.size(), 1u);
+    EXPECT_EQ(hooks.combat[0].index, 1);
+}
+
+// With -noAI the aliens' side at the keys announced the player's own soldier as "Hostile
+// sighted", labelled it and put the line into the mission record.
+TEST_F(SpottingTest, OnlyTheSquadAnnouncesSightings) {
+    inView(true, 255);
+    aliens->getViewCounts().at(1, 1, 0) = 1;  // the soldier's cell, fully lit
+    battle().lightMap.at(1, 1, 0) = 255;
+    EXPECT_TRUE(aliens->updateSpotted(true)) << "the side still spots";
+    EXPECT_TRUE(aliens->hasSpotted(soldier));
+    EXPECT_THAT(hooks.combat, IsEmpty());
+    EXPECT_THAT(hooks.calls, IsEmpty());
+    EXPECT_TRUE(player->updateSpotted(true));
+    EXPECT_EQ(hooks.combat.size(), 1u);
 }
 
 TEST_F(SpottingTest, ComputerFactionsSpotSilently) {
