@@ -59,7 +59,7 @@ TEST_F(ScriptBlockTest, CountsAndCoordinatesNoMapCanHoldAreRefusedBeforeTheScrip
           "cataclysmScriptSpawnItems()"},
          100},
         {"a map cube",
-         "~MAP\n[ITEM]Knife [CUBE](0,0,0)-(@,0,0)\n",
+         "~MAP\n[ITEM]Knife [CUBE](@,0,0)-(@,0,0)\n",
          {"0", "-1", "1048576", "-1048577", "2147483647", "-2147483648", "2000000000", "x"},
          {"", "", "", coordinates + "2: \"(-1048577,0,0)\" | cataclysmReadPosVar()",
           coordinates + "2: \"(2147483647,0,0)\" | cataclysmReadPosVar()",
