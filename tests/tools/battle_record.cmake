@@ -1,7 +1,7 @@
 # The mission record of seed 1 against the golden page, the version text normalised.
 # -DBATTLE=<tool> -DWORK=<folder> -DGOLDEN=<file>; with -DUPDATE=1 the golden page is rewritten.
 # [-DMODE=<game mode>] [-DCHEAT=1: the game's cheats on] [-DANY_OUTCOME=1: a defeat counts too]
-# [-DREQUIRE=<text>: the page must hold it] [-DSQUAD=ai|script: who plays the squad]
+# [-DREQUIRE=<text>: the page must hold it]
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(args --seed 1 --record)
@@ -10,9 +10,6 @@ if(MODE)
 endif()
 if(CHEAT)
   list(APPEND args --cheat)
-endif()
-if(SQUAD)
-  list(APPEND args --squad ${SQUAD})
 endif()
 execute_process(COMMAND ${BATTLE} ${args} WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc
                 OUTPUT_VARIABLE out ERROR_VARIABLE err)
