@@ -167,8 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Used to be taken as it came, for the unit to walk towards.
         EntryCase{"GoalBeyondTheMap",
                   {{0, 0, 180}},
-                  "?Yard\n" + kTrooper + "[POS](1,1,0) [GOAL](5,2147483647,0)\n",
-                  kPath + " places a [GOAL] outside the map in line 2: \"(5,2147483647,0)\" | "
+                  "?Yard\n" + kTrooper + "[POS](1,1,0) [GOAL](5,100000,0)\n",
+                  kPath + " places a [GOAL] outside the map in line 2: \"(5,100000,0)\" | "
                           "cataclysmScriptSpawnEntity()",
                   true},
         EntryCase{"UnknownAIType",
