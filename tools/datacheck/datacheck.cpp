@@ -36,6 +36,7 @@
 #include "engine/color.h"
 #include "game/content_checks.h"
 #include "game/dataset_registration.h"
+#include "../headless_hooks.h"
 #include "interface/interface_hooks.h"
 #include "interface/program_texts.h"
 #include "missions/maps/cataclysm_layout.h"
@@ -231,35 +232,13 @@ int checkMapFiles(std::ostream& complaints, bool modChosen) {
     return faults;
 }
 
-// The battle's hooks as the headless tools set them: the layers' own, sounds and the view left out.
-void installMapHooks() {
-    installMissionHooks();
-    installEffectsHooks();
-    installParticleEngineHooks();
-    installInterfaceHooks();
-    BattleHooks& h = battleHooks;
-    h.versionText = [] { return versionString; };
-    h.playPositionalSound = [](const Pos3D&, const SoundData* sound, int) { return sound != nullptr; };
-    h.playSoundAtPos = [](const Pos3D&, const SoundData* sound, int) { return sound != nullptr; };
-    h.playSound = [](const SoundData*, int) {};
-    h.ambientReset = h.ambientUpdate = h.ambientStopAll = [] {};
-    h.ambientSetFocusEntity = [](Entity*) {};
-    h.ambientAddSound = h.ambientRemoveSound = [](Prop*) {};
-    h.getFocusFaction = [] { return static_cast<Faction*>(nullptr); };
-    h.setFocusFaction = [](Faction*) {};
-    h.isEntityVisible = [](const Entity&) { return true; };
-    h.isPosVisible = [](const Pos3D&) { return true; };
-    h.setZView = [](int) {};
-    h.closeWithRequest = [](int) {};
-}
-
 // The map of each mode built once, seed 1, as the game builds it (seed file, scenario, map,
 // roster): every map and script reader of the data folder runs. A data folder of a mod is built in
 // the Cataclysm mode only. The FATAL entry of a build is one fault (a file read by every mode's
 // build, the seed file, is named once); ERROR entries are listed with the log's others.
 int checkMapBuilds(std::ostream& complaints, bool modChosen) {
     if (!std::filesystem::is_directory(std::filesystem::path(dataFolder) / "maps")) return 0;
-    installMapHooks();
+    installHeadlessBattleHooks();
     const int savedMode = gameMode;
     for (int mode = modChosen ? GAME_CATACLYSM : 0; mode < kGameModeCount; ++mode) {
         gameMode = mode;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "abilities/ability_hooks.h"
+#include "../headless_hooks.h"
 #include "battlescape/battle.h"
 #include "data/cell_data.h"
 #include "data/data_loaders.h"
@@ -104,24 +105,8 @@ std::vector<CellState> cellStates() {
 
 void installToolHooks() {
     installAbilityHooks();
-    installMissionHooks();
-    installEffectsHooks();
-    installParticleEngineHooks();
-    installInterfaceHooks();
+    installHeadlessBattleHooks();
     BattleHooks& h = battleHooks;
-    h.versionText = [] { return versionString; };
-    h.playPositionalSound = [](const Pos3D&, const SoundData* sound, int) { return sound != nullptr; };
-    h.playSoundAtPos = [](const Pos3D&, const SoundData* sound, int) { return sound != nullptr; };
-    h.playSound = [](const SoundData*, int) {};
-    h.ambientReset = h.ambientUpdate = h.ambientStopAll = [] {};
-    h.ambientSetFocusEntity = [](Entity*) {};
-    h.ambientAddSound = h.ambientRemoveSound = [](Prop*) {};
-    h.getFocusFaction = [] { return static_cast<Faction*>(nullptr); };
-    h.setFocusFaction = [](Faction*) {};
-    h.isEntityVisible = [](const Entity&) { return true; };
-    h.isPosVisible = [](const Pos3D&) { return true; };
-    h.setZView = [](int) {};
-    h.closeWithRequest = [](int) {};
     const auto roster = h.loadFactions;
     h.loadFactions = [roster] {
         const std::vector<CellState> before = cellStates();

@@ -1,0 +1,31 @@
+#pragma once
+// The battle's hooks as the headless tools (mapgen, datacheck) set them: the layers' own, with
+// sounds, ambience and the map view left out, every unit and cell in view.
+
+#include "effects/effects_hooks.h"
+#include "effects/particle3d_engine.h"
+#include "interface/interface_hooks.h"
+#include "interface/program_texts.h"
+#include "missions/mission_hooks.h"
+#include "world/battle_hooks.h"
+
+inline void installHeadlessBattleHooks() {
+    installMissionHooks();
+    installEffectsHooks();
+    installParticleEngineHooks();
+    installInterfaceHooks();
+    BattleHooks& h = battleHooks;
+    h.versionText = [] { return versionString; };
+    h.playPositionalSound = [](const Pos3D&, const SoundData* sound, int) { return sound != nullptr; };
+    h.playSoundAtPos = [](const Pos3D&, const SoundData* sound, int) { return sound != nullptr; };
+    h.playSound = [](const SoundData*, int) {};
+    h.ambientReset = h.ambientUpdate = h.ambientStopAll = [] {};
+    h.ambientSetFocusEntity = [](Entity*) {};
+    h.ambientAddSound = h.ambientRemoveSound = [](Prop*) {};
+    h.getFocusFaction = [] { return static_cast<Faction*>(nullptr); };
+    h.setFocusFaction = [](Faction*) {};
+    h.isEntityVisible = [](const Entity&) { return true; };
+    h.isPosVisible = [](const Pos3D&) { return true; };
+    h.setZView = [](int) {};
+    h.closeWithRequest = [](int) {};
+}
