@@ -36,6 +36,9 @@ void readHelpHistory(const std::string& path) {
                 }
                 helpHistory.push_back(flag);
             }
+            // The flags are only whole when the compressed data ends cleanly behind them.
+            in.peek();
+            if (in.bad()) damaged = true;
         } else if (count != 0) {
             damaged = true;
         }

@@ -1,11 +1,15 @@
 #include "toolkit/gzstream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <stdexcept>
 
 namespace {
+
+constexpr unsigned kInputSize = 1u << 15;
 
 /// The gzopen mode text of an open mode, or "" when it has none.
 std::string modeText(std::ios_base::openmode mode) {
@@ -37,9 +41,25 @@ gzfilebuf* gzfilebuf::open(const std::string& name, std::ios_base::openmode mode
     const bool replace = text[0] == 'w';
     if (replace) path = name + ".tmp";
     errno = 0;
-    file = gzopen(path.c_str(), text.c_str());
-    errorNumber = file ? 0 : errno;
-    if (!file) return nullptr;
+    if (text[0] == 'r') {
+        source = std::fopen(path.c_str(), "rb");
+        errorNumber = source ? 0 : errno;
+        if (!source) return nullptr;
+        inflater = z_stream{};
+        // 16 + the largest window: gzip members only, their header and trailer checked.
+        if (inflateInit2(&inflater, 16 + MAX_WBITS) != Z_OK) {
+            std::fclose(source);
+            source = nullptr;
+            return nullptr;
+        }
+        input = std::make_unique<unsigned char[]>(kInputSize);
+        member = Member::First;
+        readError = nullptr;
+    } else {
+        file = gzopen(path.c_str(), text.c_str());
+        errorNumber = file ? 0 : errno;
+        if (!file) return nullptr;
+    }
     if (replace) finalName = name, tempName = path;
     ioMode = mode;
     ownsFile = true;
@@ -55,10 +75,22 @@ void gzfilebuf::noteSystemError() {
 }
 
 bool gzfilebuf::closeHandle() {
-    const int closed = gzclose(file);
-    if (closed == Z_ERRNO && errorNumber == 0) errorNumber = errno;
-    bool ok = closed == Z_OK;
-    file = nullptr;
+    bool ok = true;
+    if (file) {
+        const int closed = gzclose(file);
+        if (closed == Z_ERRNO && errorNumber == 0) errorNumber = errno;
+        ok = closed == Z_OK;
+        file = nullptr;
+    }
+    if (source) {
+        inflateEnd(&inflater);
+        input.reset();
+        if (std::fclose(source) != 0) {
+            if (errorNumber == 0) errorNumber = errno;
+            ok = false;
+        }
+        source = nullptr;
+    }
     ownsFile = false;
     releaseArray();
     return ok;
@@ -161,32 +193,73 @@ std::streamsize gzfilebuf::showmanyc() {
     return egptr() - gptr();
 }
 
+bool gzfilebuf::fillInput() {
+    if (inflater.avail_in > 0 && inflater.next_in != input.get())
+        std::memmove(input.get(), inflater.next_in, inflater.avail_in);
+    inflater.next_in = input.get();
+    errno = 0;
+    const size_t got = std::fread(input.get() + inflater.avail_in, 1, kInputSize - inflater.avail_in, source);
+    inflater.avail_in += static_cast<uInt>(got);
+    if (got == 0 && std::ferror(source)) {
+        if (errorNumber == 0) errorNumber = errno;
+        return false;
+    }
+    return true;
+}
+
+std::streamsize gzfilebuf::inflateInto(char* out, std::streamsize size) {
+    inflater.next_out = reinterpret_cast<Bytef*>(out);
+    inflater.avail_out = static_cast<uInt>(std::min<std::streamsize>(size, kInputSize));
+    const uInt wanted = inflater.avail_out;
+    while (inflater.avail_out > 0 && !readError && member != Member::End) {
+        if (member != Member::Inside) {
+            if (inflater.avail_in < 2 && !fillInput()) {
+                readError = "the file cannot be read";
+                break;
+            }
+            // zlib would pass a file that is no gzip file through unchanged; the files read
+            // here are always written compressed, so such a file is damaged (or not ours).
+            // After a whole member, other bytes are trailing garbage and end the data.
+            if (inflater.avail_in < 2 || inflater.next_in[0] != 0x1F || inflater.next_in[1] != 0x8B) {
+                if (member == Member::First) readError = "not a gzip file";
+                member = Member::End;
+                break;
+            }
+            inflateReset(&inflater);
+            member = Member::Inside;
+        }
+        if (inflater.avail_in == 0) {
+            if (!fillInput()) {
+                readError = "the file cannot be read";
+                break;
+            }
+            // Data cut off before the gzip trailer is no end of file.
+            if (inflater.avail_in == 0) {
+                readError = "gzip data cut short";
+                break;
+            }
+        }
+        const uInt before = inflater.avail_in + inflater.avail_out;
+        const int status = inflate(&inflater, Z_NO_FLUSH);
+        if (status == Z_STREAM_END) member = Member::Between;
+        else if ((status != Z_OK && status != Z_BUF_ERROR) || inflater.avail_in + inflater.avail_out == before)
+            readError = "corrupt gzip data";
+    }
+    return wanted - inflater.avail_out;
+}
+
 gzfilebuf::int_type gzfilebuf::underflow() {
     if (gptr() && gptr() < egptr()) return traits_type::to_int_type(*gptr());
-    if (!is_open() || !(ioMode & std::ios_base::in) || !buffer) return traits_type::eof();
-    // zlib passes a file that is no gzip file through unchanged; the files read here are
-    // always written compressed, so such a file is damaged (or not ours).
-    if (gzdirect(file)) {
-        ioFailed = true;
-        throw std::ios_base::failure("not a gzip file");
-    }
-    int got = gzread(file, buffer, static_cast<unsigned>(bufferSize));
-    if (got <= 0) {
-        setg(buffer, buffer, buffer);
-        int error = Z_OK;
-        gzerror(file, &error);
-        // Damaged data, or data cut off before the gzip trailer (which zlib reports only as
-        // Z_BUF_ERROR beside an ordinary end), is not the end of the file: the stream takes
-        // its bad state.
-        if (got < 0 || error == Z_BUF_ERROR) {
-            if (error == Z_ERRNO && errorNumber == 0) errorNumber = errno;
-            ioFailed = true;
-            throw std::ios_base::failure(got < 0 ? "corrupt gzip data" : "gzip data cut short");
-        }
-        return traits_type::eof();
-    }
+    if (!source || !(ioMode & std::ios_base::in) || !buffer) return traits_type::eof();
+    const std::streamsize got = inflateInto(buffer, bufferSize);
     setg(buffer, buffer, buffer + got);
-    return traits_type::to_int_type(*gptr());
+    if (got > 0) return traits_type::to_int_type(*gptr());
+    // Damaged or cut data is not the end of the file: the stream takes its bad state.
+    if (readError) {
+        ioFailed = true;
+        throw std::ios_base::failure(readError);
+    }
+    return traits_type::eof();
 }
 
 std::streambuf* gzfilebuf::setbuf(char_type* array, std::streamsize size) {

@@ -6,10 +6,12 @@
 // real name only when every write and the close succeeded, so a failed save never destroys
 // the previous one. Corrupt compressed data, data cut off before the gzip trailer and a file
 // that is no gzip file are errors at the read (the stream's bad state), never a quiet end of
-// file or raw bytes.
+// file or raw bytes. Every byte inflated before such an error is delivered first, whatever the
+// size of the reads or of the stream's buffer.
 
 #include <zlib.h>
 
+#include <cstdio>
 #include <ios>
 #include <istream>
 #include <memory>
@@ -24,7 +26,7 @@ public:
     gzfilebuf& operator=(const gzfilebuf&) = delete;
     ~gzfilebuf() override;
 
-    bool is_open() const { return file != nullptr; }
+    bool is_open() const { return file != nullptr || source != nullptr; }
     /// Null when a file is already open, the mode has no gzip form (reading with writing,
     /// truncating with appending, ...) or the file cannot be opened.
     gzfilebuf* open(const std::string& name, std::ios_base::openmode mode);
@@ -53,8 +55,22 @@ private:
     bool closeHandle();
     /// Keeps errno when zlib says the failure was the system's.
     void noteSystemError();
+    /// Moves the unread input to the front and reads more of the file behind it; false when
+    /// the file could not be read (the end of the file is no failure).
+    bool fillInput();
+    /// Inflates up to `size` bytes into `out` and gives their number. Damage met on the way
+    /// ends the call with the bytes before it and is kept in `readError` for the next call.
+    std::streamsize inflateInto(char* out, std::streamsize size);
 
-    gzFile file = nullptr;
+    gzFile file = nullptr;  ///< the file being written
+    // Reading inflates here, not through gzread: gzread drops what it inflated in a call that
+    // meets damage, so a damaged file read differently by the size of the reads.
+    enum class Member { First, Inside, Between, End };
+    std::FILE* source = nullptr;  ///< the file being read
+    z_stream inflater{};
+    std::unique_ptr<unsigned char[]> input;
+    Member member = Member::First;
+    const char* readError = nullptr;  ///< the damage met, reported at every read after it
     std::ios_base::openmode ioMode{};
     bool ownsFile = false;
     char* buffer = nullptr;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -252,6 +254,25 @@ TEST_F(HelpHistoryTest, AFileThatCannotBeWrittenOrReadIsLoggedWithItsCause) {
     EXPECT_EQ(helpHistory, std::vector<int>(10, 0));
     EXPECT_EQ(entriesAt(LOG_ERROR).back(),
               "Cannot read " + file + ": it is not a file, resetting | GM::initialize()");
+}
+
+// A file whose checksum was damaged used to be refused only because the reader lost every byte
+// of it; now that the flags read, the damage behind them still resets them.
+TEST_F(HelpHistoryTest, AFileWithADamagedChecksumIsDamaged) {
+    helpHistory = {0, 1, 0, 0, 0, 0, 0, 0, 0, 1};
+    writeHelpHistory(file);
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(bytes.size(), 8u);
+    bytes[bytes.size() - 8] = static_cast<char>(bytes[bytes.size() - 8] ^ 0x55);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    readHelpHistory(file);
+    EXPECT_EQ(helpHistory, std::vector<int>(10, 0));
+    EXPECT_EQ(entriesAt(LOG_ERROR),
+              std::vector<std::string>{"Found incorrect helpHistory data, resetting | GM::initialize()"});
 }
 
 TEST_F(HelpHistoryTest, NoGzipFileIsDamagedAndWritingGivesTheWholeForm) {

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "toolkit/gzstream.h"
 #include "toolkit/savestream.h"
@@ -210,6 +212,72 @@ TEST_F(GzStreams, CorruptGzipIsAnErrorNotEndOfFile) {
         EXPECT_TRUE(in.bad()) << row.name << " read without an error";
         in.close();
         EXPECT_TRUE(in.fail()) << row.name << " closed without an error";
+    }
+}
+
+// A stream damaged late used to read differently by the size of the reads: zlib drops what it
+// inflated in the call that meets the damage, so the default buffer gave nothing while the
+// unbuffered stream gave 16100 bytes. Every reader now gets each byte before the damage.
+TEST_F(GzStreams, DamagedDataReadsTheSameWhateverTheBuffer) {
+    // A save damaged near its end (found by the fuzz target gzstream_reader): 17432 bytes
+    // inflate before an invalid code.
+    const std::string found(
+        "\x1F\x8B\x08\x00\x00\x00\x00\x00\x02\x03\x63\x63\x60\x60\xC8\x48\x4D\x4C\x49\x2D\x62\x02\xB2\x18"
+        "\x81\xF8\xDF\xFF\x85\x84\x45\x44\xC5\xC4\x25\x24\xA5\xA4\x65\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"
+        "\xFF\xFF\xFF\xD3\x39\x38\xB9\xB8\x79\x78\xF9\xF8\x05\x04\x85\x74\x1E\x74\x74\x74\x74\x74\x74\x74"
+        "\x74\x74\x74\x74\x74\x74\x74\x74\x74\x74\x74\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1"
+        "\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\x74\x74\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1"
+        "\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1"
+        "\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1"
+        "\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE9\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1"
+        "\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\x74\x74\x74\x74\x74\x74\x74\x74\x74\x74\x74\x74"
+        "\x74\x74\x74\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1"
+        "\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE9\xE1\xE1\xE1\xE1\xE1\xE1\xE1"
+        "\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE9\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1"
+        "\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\x74\x74\x74\x74\x74\x74\x74"
+        "\x74\x74\x74\x74\x74\x74\x74\x74\x74\x74\x74\x74\x74\x74\x74\x74\x74\x74\x74\x74\x74\x74\x74\x74"
+        "\x74\x74\x74\x74\x74\x74\x74\x74\x74\x74\x74\x74\x74\x74\x74\x74\x74\x74\x63\x9D\x9C\x5D\x5C\xDD"
+        "\xC2\x23\x22\xA3\xA2\x63",
+        366);
+    std::string text;
+    for (int i = 0; i < 4000; ++i) text += "soldier " + std::to_string(i % 97) + " moves;";
+    writeSave(text);
+    const std::string good = fileBytes(path);
+
+    const struct {
+        const char* name;
+        std::string bytes;
+        size_t delivered;     ///< bytes before the damage
+        const char* prefixOf;  ///< what they are the start of, or null
+    } rows[] = {
+        {"invalid code near the end", found, 17432, nullptr},
+        {"wrong checksum", good.substr(0, good.size() - 8) + "\x01\x02\x03\x04" + good.substr(good.size() - 4),
+         text.size(), text.c_str()},
+        {"wrong length", good.substr(0, good.size() - 4) + "\x01\x02\x03\x04", text.size(), text.c_str()},
+    };
+    for (const auto& row : rows) {
+        putFile(path, row.bytes);
+        for (std::streamsize size : {std::streamsize{-1}, std::streamsize{0}, std::streamsize{7}}) {
+            // The read that meets the damage counts nothing (istream::read gives no count when
+            // the buffer throws), so reads of 700 get the whole reads before it.
+            for (size_t step : {size_t{1}, size_t{700}}) {
+                std::vector<char> array(7);
+                gzifstream in;
+                if (size >= 0) in.rdbuf()->pubsetbuf(size ? array.data() : nullptr, size);
+                in.open(path, std::ios::binary);
+                std::string got;
+                std::vector<char> buf(step);
+                while (in.read(buf.data(), static_cast<std::streamsize>(step)) || in.gcount() > 0)
+                    got.append(buf.data(), static_cast<size_t>(in.gcount()));
+                const std::string where = std::string(row.name) + ", buffer " + std::to_string(size) +
+                                          ", reads of " + std::to_string(step);
+                EXPECT_TRUE(in.bad()) << where;
+                EXPECT_EQ(got.size(), row.delivered / step * step) << where;
+                if (row.prefixOf) {
+                    EXPECT_EQ(got, std::string(row.prefixOf).substr(0, got.size())) << where;
+                }
+            }
+        }
     }
 }
 
