@@ -10,6 +10,7 @@
 namespace {
 
 constexpr unsigned kInputSize = 1u << 15;
+constexpr std::streamsize kMostOutput = 1 << 30;  ///< a zlib count holds it
 
 /// The gzopen mode text of an open mode, or "" when it has none.
 std::string modeText(std::ios_base::openmode mode) {
@@ -209,7 +210,7 @@ bool gzfilebuf::fillInput() {
 
 std::streamsize gzfilebuf::inflateInto(char* out, std::streamsize size) {
     inflater.next_out = reinterpret_cast<Bytef*>(out);
-    inflater.avail_out = static_cast<uInt>(std::min<std::streamsize>(size, kInputSize));
+    inflater.avail_out = static_cast<uInt>(std::min(size, kMostOutput));
     const uInt wanted = inflater.avail_out;
     while (inflater.avail_out > 0 && !readError && member != Member::End) {
         if (member != Member::Inside) {
@@ -217,9 +218,9 @@ std::streamsize gzfilebuf::inflateInto(char* out, std::streamsize size) {
                 readError = "the file cannot be read";
                 break;
             }
-            // zlib would pass a file that is no gzip file through unchanged; the files read
-            // here are always written compressed, so such a file is damaged (or not ours).
-            // After a whole member, other bytes are trailing garbage and end the data.
+            // The files read here are always written compressed: a file that is no gzip file
+            // is damaged (or not ours). After a whole member (a file written in parts has
+            // several), other bytes are trailing garbage and end the data, as zlib has it.
             if (inflater.avail_in < 2 || inflater.next_in[0] != 0x1F || inflater.next_in[1] != 0x8B) {
                 if (member == Member::First) readError = "not a gzip file";
                 member = Member::End;
@@ -228,22 +229,20 @@ std::streamsize gzfilebuf::inflateInto(char* out, std::streamsize size) {
             inflateReset(&inflater);
             member = Member::Inside;
         }
-        if (inflater.avail_in == 0) {
-            if (!fillInput()) {
-                readError = "the file cannot be read";
-                break;
-            }
-            // Data cut off before the gzip trailer is no end of file.
-            if (inflater.avail_in == 0) {
-                readError = "gzip data cut short";
-                break;
-            }
+        if (inflater.avail_in == 0 && !fillInput()) {
+            readError = "the file cannot be read";
+            break;
         }
+        // Without input inflate may still hold output (the rest of a long match): the data
+        // is cut short only once nothing more comes out.
         const uInt before = inflater.avail_in + inflater.avail_out;
         const int status = inflate(&inflater, Z_NO_FLUSH);
-        if (status == Z_STREAM_END) member = Member::Between;
-        else if ((status != Z_OK && status != Z_BUF_ERROR) || inflater.avail_in + inflater.avail_out == before)
+        if (status == Z_STREAM_END)
+            member = Member::Between;
+        else if (status != Z_OK && status != Z_BUF_ERROR)
             readError = "corrupt gzip data";
+        else if (inflater.avail_in + inflater.avail_out == before)
+            readError = inflater.avail_in == 0 ? "gzip data cut short" : "corrupt gzip data";
     }
     return wanted - inflater.avail_out;
 }

@@ -239,6 +239,15 @@ TEST_F(GzStreams, DamagedDataReadsTheSameWhateverTheBuffer) {
         "\x74\x74\x74\x74\x74\x74\x74\x74\x74\x74\x74\x74\x74\x74\x74\x74\x74\x74\x63\x9D\x9C\x5D\x5C\xDD"
         "\xC2\x23\x22\xA3\xA2\x63",
         366);
+    // A save cut short inside a long match (found by the same target): 765 bytes in all, the
+    // last 115 of them coming out after the last input byte went in.
+    const std::string cut(
+        "\x1F\x8B\x08\x00\x0D\x00\xFF\xFF\x02\x03\x63\x63\x60\x60\xC8\x48\x4D\x4C\x49\x2D\x6A\x02\xB2\x18"
+        "\x81\xF8\xDF\xFF\xFF\x59\xFF\x18\xB8\x19\x4E\xBF\xD9\xD8\x34\x03\x07\x07\x07\x07\x07\x07\x07\x07"
+        "\x08\x07\x07\x07\x07\x26\x07\x07\x07\x07\x07\x07\x07\x07\x07\x27\x07\x07\x07\x07\x07\x07\x07\x07"
+        "\x1F\x8B\x07\x07\x07\x07\x07\x07\x07\x07\x07\x07\x07\x07\x07\x07\x07\x07\x07\x07\x07\x07\x07\x07"
+        "\x07\x07\xD9\xD8\x39\x38\xB9\xB8\x79\x78\xF9\xF8\x05\xFF\x00\x00",
+        112);
     std::string text;
     for (int i = 0; i < 4000; ++i) text += "soldier " + std::to_string(i % 97) + " moves;";
     writeSave(text);
@@ -251,6 +260,7 @@ TEST_F(GzStreams, DamagedDataReadsTheSameWhateverTheBuffer) {
         const char* prefixOf;  ///< what they are the start of, or null
     } rows[] = {
         {"invalid code near the end", found, 17432, nullptr},
+        {"cut inside a long match", cut, 765, nullptr},
         {"wrong checksum", good.substr(0, good.size() - 8) + "\x01\x02\x03\x04" + good.substr(good.size() - 4),
          text.size(), text.c_str()},
         {"wrong length", good.substr(0, good.size() - 4) + "\x01\x02\x03\x04", text.size(), text.c_str()},
