@@ -1,14 +1,18 @@
 #!/usr/bin/python3
 """Reads a first-use help panel back from a grab of the window and compares it with its text.
 
-Usage: help_panel_text.py <grab.xwd> <narrow glyph sheet.png> <help.xt>
+Usage: help_panel_text.py <grab.xwd or .png> <narrow glyph sheet.png> <help.xt>
 Finds the panel by its title (the first line of a topic's text) on the screen, reads the rows
 under it from the title's column, as wide as a panel prints, and compares their words with the
 topic's text. Prints the topic and what was read. Exit 0 when the panel reads as its whole text,
-1 when it does not (a line blank or in boxes), 2 when no panel title is on the screen.
+1 when it does not (a line blank or in boxes), 2 when no panel title is on the screen. A panel
+inside its target lets the target show through its blanks, which read as "?": the words are
+compared, each "?" taken for a blank.
 """
 import re
 import sys
+
+from PIL import Image
 
 from compare_grab import read_xwd
 from screen_text import CELL_H, CELL_W, glyph_masks, read_cell, tile_pixels
@@ -26,13 +30,15 @@ def help_topics(path):
 
 
 def words(text):
-    return " ".join(text.split())
+    # A blank of a panel the map shows through (and a glyph in boxes) reads as "?": only the
+    # words count, on both sides.
+    return " ".join(text.replace("?", " ").split())
 
 
 def main():
     if len(sys.argv) != 4:
         sys.exit(__doc__)
-    shot = read_xwd(sys.argv[1])
+    shot = Image.open(sys.argv[1]).convert("RGB") if sys.argv[1].endswith(".png") else read_xwd(sys.argv[1])
     masks, width = glyph_masks(sys.argv[2])
     cells_x, cells_y = shot.size[0] // CELL_W, shot.size[1] // CELL_H
     rows = ["".join(read_cell(tile_pixels(shot, x * CELL_W, y * CELL_H, width), masks) for x in range(cells_x))
@@ -40,7 +46,7 @@ def main():
     for topic, text in help_topics(sys.argv[3]):
         title = text.split("\n", 1)[0]
         for y, row in enumerate(rows):
-            column = row.find(title)
+            column = row.replace("?", " ").find(title)
             if column < 0:
                 continue
             read = [r[column:column + PRINT_WIDTH].rstrip() for r in rows[y:]]
