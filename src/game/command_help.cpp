@@ -31,9 +31,10 @@ const std::vector<CommandHelpRow> kMapRows = {
     {"l", "Combat Log"}, {"Backspace", "End Turn"},
     {"", ""},
     {"GAME", ""},
-    {"Spacebar", "Clear Msg / Last Msg"}, {"=/-", "Volume Up/Down"}, {"F6", "Mute Sound"},
-    {"F8/F9", "Quicksave/load"}, {"F10", "Reset"}, {"Ctrl-PgUp/PgDn", "Change Font"},
-    {"Alt-Enter", "Fullscreen"}, {"PrtScn", "Screenshot"}, {"F5", "FPS"}, {"F4", "Quit"},
+    {"F1 / ?", "Key Help"}, {"Spacebar", "Clear Msg / Last Msg"}, {"=/-", "Volume Up/Down"}, {"F6", "Mute Sound"},
+    {"F8/F9/F10", "Quicksave/load/Reset"}, {"Ctrl-PgUp/PgDn", "Change Font"},
+    {"Alt-Enter", "Fullscreen"}, {"PrtScn", "Screenshot"}, {"[Ctrl-] F5", "FPS [Cap 60/1000]"}, {"F4", "Quit"},
+    {"Ctrl-Shift-F8", "Debug Mode (Cheat Keys)"},
     {"", ""},
 };
 
@@ -41,13 +42,13 @@ const std::vector<CommandHelpRow> kMapRows = {
 const std::vector<CommandHelpRow> kWindowRows[5] = {
     {{"TARGETING", ""}, {"Movement Keys", "Move Cursor"}, {"Tab", "Cycle Enemies"}, {"Enter / LMB", "Set Guided WP"},
      {"RMB", "Undo Last WP / Cancel"}, {"Space / LMB", "Fire"}, {"s", "Show Sideview"}, {"Esc", "Cancel"}},
-    {{"INVENTORY", ""}, {"i / LMB", "Open"}, {"a~y/A~Y", "Select Item"}, {"0~9", "Move Selected Item"},
+    {{"INVENTORY", ""}, {"i / LMB", "Open"}, {"a~y/A~Y / LMB", "Select Item"}, {"0~9", "Move Selected Item"},
      {"u", "Unload Selected Item"}, {"z", "Equip/Remove Armor"}, {"PgUp/Dn / [/] / Wheel", "Scroll Ground Items"},
      {"[Shift/Ctrl-] Tab", "Next Unit [Previous/Remove]"}, {"Esc", "Unselect Item / Close"}, {"Esc / RMB", "Close"}},
     {{"LOG", ""}, {"l", "Open"}, {"PgUp/Dn / Wheel", "Scroll"}, {"Up/Down / KP Up/Dn", "Line-scroll"},
      {"l / Esc / RMB", "Close"}},
-    {{"MEDI-KIT", ""}, {"a~z", "Select Part"}, {"1~9", "Use Function"}, {"Esc", "Close"}},
-    {{"ABILITIES", ""}, {"Up/Down / KP Up/Dn / Wheel", "Select Ability"}, {"a~z / Enter", "Use Ability"},
+    {{"MEDI-KIT", ""}, {"a~z / LMB", "Select Part"}, {"1~9", "Use Function"}, {"Esc", "Close"}},
+    {{"ABILITIES", ""}, {"Up/Down / KP Up/Dn / Wheel", "Select Ability"}, {"a~z / Enter / LMB", "Use Ability"},
      {"Esc", "Close"}},
 };
 // clang-format on

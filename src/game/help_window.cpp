@@ -50,7 +50,7 @@ int measureLines(int width, const std::string& text) {
 }  // namespace
 
 Rect helpTargetRect(int topic) {
-    const Rect hud = consoleRectOr(hudConsole, Rect(120, 0, 20, 60));
+    const Rect hud = consoleRectOr(hudConsole, Rect(122, 0, 38, 60));
     switch (topic) {
         case HELP_SCREEN:
             return Rect(0, 0, kScreenW, kScreenH);
@@ -130,7 +130,8 @@ HelpLayout helpLayout(int topic, const Rect& target, const std::string& text) {
     }
     // Measured at the width it is printed at: a narrower panel must not lose its last lines.
     p.h = measureLines(p.w - l.leftMargin - l.rightMargin, text) + 2;
-    l.closeButton = Pos2D(p.x + p.w - 4, p.y + p.h);
+    // On the panel's last row, which the text never reaches, as every window keeps its "X".
+    l.closeButton = Pos2D(p.x + p.w - 4, p.y + p.h - 1);
     return l;
 }
 
@@ -151,8 +152,9 @@ void showHelp(int topic) {
     std::vector<Console*> companions;
     for (const Rect& band : l.bands) companions.push_back(new CHelpBkg(parent, band));
     for (const Rect& side : l.outline) companions.push_back(new CHelpOutline(parent, side));
-    companions.push_back(new CHelpCloseButton(parent, l.closeButton));
     auto* panel = new CHelp(parent, topic, l.panel);
+    // After the panel: drawn over it and the first to hear a click there.
+    companions.push_back(new CHelpCloseButton(parent, l.closeButton));
     panel->open(std::move(companions), l.leftMargin, l.rightMargin, l.inside, text);
 }
 
@@ -279,7 +281,10 @@ void CHelpOutline::show() {
 }
 
 CHelpCloseButton::CHelpCloseButton(XConsole* parent, const Pos2D& pos)
-    : CTextButton(parent, pos, 1, "X", 1, ALIGN_LEFT, true) {}
+    : CTextButton(parent, pos, 1, "X", 1, ALIGN_LEFT, true) {
+    // It stands on the panel's last row: in the panel's layer, in front of it.
+    if (XRoot* root = engine.getRootConsole()) root->raiseConsole(this, kHelpLayer);
+}
 
 void CHelpCloseButton::show() {
     setHidden(false);

@@ -26,7 +26,9 @@
 
 namespace {
 
-constexpr int kHudWidth = 20, kHudHeight = 60, kHudX = 120;
+// The panel starts one map cell (two screen columns) right of the map's last column, so a unit or
+// an object there never runs into the panel's text; it keeps the screen's right edge.
+constexpr int kHudWidth = 19, kHudHeight = 60, kHudX = 122;
 constexpr int kHudFont = 1;
 constexpr int kMapCommandGroupOfHud = 1;
 constexpr int kHudHelpTopics[] = {HELP_HUD_TOP, HELP_HUD_MIDDLE, HELP_HUD_BOTTOM, HELP_MINILOG};

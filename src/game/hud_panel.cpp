@@ -22,8 +22,13 @@
 
 namespace {
 
-constexpr int kBarWidth = 20;
+constexpr int kBarWidth = 19;  ///< the panel's width
 constexpr int kPointsPerCell = 5;
+
+/// " " + the name, or the name alone when the blank would push its end off the panel.
+std::string indented(const std::string& name) {
+    return name.size() + 1 > static_cast<size_t>(kBarWidth) ? name : " " + name;
+}
 
 /// The families of the twelve attribute bars, by attribType.
 const XColor* barShade(int attribute, int shade) {
@@ -267,7 +272,8 @@ void CHud::renderHands(Entity& unit, int r) {
         const int row = r + 4 + 3 * (hand - 1);
         print(0, row, slot->name);
         const Item* item = unit.getItemInSlot(slot).get();
-        print(0, row + 1, " " + (item ? item->getName() : std::string("Empty")));
+        const std::string itemLine = indented(item ? item->getName() : std::string("Empty"));
+        print(0, row + 1, itemLine);
         if (!item) continue;
         if (item->getItemType() == ITEM_DE) {
             const Item* grenade = item->getAmmo().get();
@@ -276,14 +282,22 @@ void CHud::renderHands(Entity& unit, int r) {
                 0, row + 2,
                 std::string("\\f0\\") + (grenade ? " (" + grenade->getName() + ")" : " (Useless)") + "\\x\\");
         } else if (const Item* ammo = item->getAmmo().get()) {
-            const std::string s = " +" + ammo->getName();
+            // The name reads whole: without its blank, and then with the count moved to the
+            // weapon's row, before the name is cut for it.
             const std::string c = std::to_string(ammo->getCount());
+            const std::string count = "/\\f0\\" + c + "\\x\\";
+            const size_t width = static_cast<size_t>(kBarWidth), countSize = c.size() + 1;
+            std::string s = " +" + ammo->getName();
+            if (s.size() + countSize > width) s.erase(0, 1);
             setAmmoInlineColor(ammo->getHandle());
-            if (s.size() + c.size() + 1 > static_cast<size_t>(kBarWidth)) {
+            if (s.size() + countSize <= width) {
+                print(0, row + 2, s + count);
+            } else if (s.size() <= width && itemLine.size() + 1 + countSize <= width) {
                 print(0, row + 2, s);
-                print(kBarWidth - 1 - static_cast<int>(c.size()), row + 2, "/\\f0\\" + c + "\\x\\");
+                print(kBarWidth - static_cast<int>(countSize), row + 1, count);
             } else {
-                print(0, row + 2, s + "/\\f0\\" + c + "\\x\\");
+                print(0, row + 2, s);
+                print(kBarWidth - static_cast<int>(countSize), row + 2, count);
             }
         } else if (item->getItemType() == ITEM_WE) {
             const int n = item->getAmmoCount();

@@ -103,6 +103,10 @@ void CMinilog::update() {
             for (int j = 0; j < n; ++j, ++row)
                 addLine(row, minilogLog.at(static_cast<size_t>(lastShown_ + 1 + j)))->applyStyleColor();
             lastShown_ = static_cast<int>(minilogLog.size()) - 1;
+            // The log cut a wrapped message whole: its lines still on the top rows go as well.
+            const size_t stale = lines_.size() > minilogLog.size() ? lines_.size() - minilogLog.size() : 0;
+            for (size_t k = 0; k < stale; ++k) removeChild(lines_[k]);
+            lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(stale));
         }
     } else if (state_ == CONSOLE_CLOSING) {
         state_ = CONSOLE_IDLE;

@@ -40,4 +40,4 @@ const Pos2D profileBarPos(28, 8);
 const Rect profileCycleRect[2] = {Rect(0, 1, 4, 3), Rect(profileRect.w - 4, 1, 4, 3)};
 
 const Pos2D primeNamePos(2, 1);
-const Rect minilogRect(0, 42, 40, 15);
+const Rect minilogRect(0, 42, 38, 15);

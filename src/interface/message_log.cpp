@@ -192,7 +192,13 @@ void MessageLog::clear() {
 
 int MessageLog::trimTo(size_t keep) {
     if (lines_.size() <= keep) return 0;
-    const size_t removed = lines_.size() - keep;
+    size_t removed = lines_.size() - keep;
+    // The rest of a message cut there goes too: the oldest line kept starts a message (unless
+    // one message fills every line kept).
+    const int cut = lines_[removed - 1]->sequence;
+    size_t whole = removed;
+    while (whole < lines_.size() && lines_[whole]->sequence == cut) ++whole;
+    if (whole < lines_.size()) removed = whole;
     lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(removed));
     return static_cast<int>(removed);
 }

@@ -14,7 +14,7 @@
 
 /// The combat log's and the minilog's wrap widths, and the minilog's height in lines.
 inline constexpr int kCombatLogWidth = 68;
-inline constexpr int kMinilogWidth = 40;
+inline constexpr int kMinilogWidth = 38;  ///< the panel's width on the screen
 inline constexpr int kMinilogLines = 15;
 
 class MessageLog {
@@ -43,7 +43,8 @@ public:
 
     /// Deletes every line.
     void clear();
-    /// Deletes the oldest lines beyond the newest `keep`; returns how many went.
+    /// Deletes the oldest lines beyond the newest `keep`, and the rest of a wrapped message cut
+    /// there, so the log starts with a whole message; returns how many went.
     int trimTo(size_t keep);
 
     size_t size() const { return lines_.size(); }

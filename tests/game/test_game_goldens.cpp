@@ -40,7 +40,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kPanelX = 120;  ///< the panel's left column on the screen
+constexpr int kPanelX = 122;  ///< the panel's left column on the screen
 const fs::path kSavePath = "core/save/savegame";
 
 std::string bytesOf(const fs::path& p) {
@@ -174,7 +174,8 @@ TEST_F(KeyedGameTest, TheScriptsKeysShowThePanelTheMinilogAndTheStrip) {
               "Hostile sighted: Greyl Soldier.\n"
               "Tove Dahl snaps off a shot from her\n"
               "  Pistol.\n"
-              "Greyl Soldier is hit by a pistol round.\n"
+              "Greyl Soldier is hit by a pistol\n"
+              "  round.\n"
               "Greyl Soldier is gravely wounded!\n");
 
     // The other sides' turn hides the panel, and F8 waits for the player.

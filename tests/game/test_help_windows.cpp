@@ -124,7 +124,7 @@ TEST_F(HelpWindowsTest, HelpTextsNameTheLevelKeysAndWhatNWorks) {
 }
 
 TEST_F(HelpWindowsTest, GroupSizesAndTheCombatLogsWindow) {
-    const int sizes[] = {1, 57, 10, 12, 7, 6, 6};
+    const int sizes[] = {1, 58, 10, 12, 7, 6, 6};
     ASSERT_EQ(commandHelpTable.size(), 7u);
     for (int g = 0; g < 7; ++g) EXPECT_EQ(commandHelpTable[static_cast<size_t>(g)].size(), sizes[g]) << g;
     // Longest keys "Up/Down / KP Up/Dn" (18) against "Line-scroll" (11).
@@ -134,7 +134,7 @@ TEST_F(HelpWindowsTest, GroupSizesAndTheCombatLogsWindow) {
     EXPECT_EQ(helpRectText(commandsWindowRect(0)), helpRectText(Rect(0, 0, 10, 3)));
     // Building it again gives the same table, not a longer one.
     initCommandHelpTable();
-    EXPECT_EQ(commandHelpTable[1].size(), 57u);
+    EXPECT_EQ(commandHelpTable[1].size(), 58u);
 }
 
 TEST_F(HelpWindowsTest, HeaderTitleSizesTheActionColumn) {
@@ -172,8 +172,8 @@ TEST_F(HelpWindowsTest, MapGroupGolden) {
     ASSERT_NE(commandsConsole, nullptr);
     EXPECT_EQ(commandsConsole->getPos(), Pos2D(39, 0));
     EXPECT_EQ(commandsConsole->getWidth(), 82);
-    EXPECT_EQ(commandsConsole->getHeight(), 59);
-    EXPECT_EQ(innerRows(*commandsConsole, 1, 57),
+    EXPECT_EQ(commandsConsole->getHeight(), 60);
+    EXPECT_EQ(innerRows(*commandsConsole, 1, 58),
               "                                        │                                       \n"
               "                                        │ VIEW                                  \n"
               "        KP-/+ / [/] / 6/7 / Wheel Up/Dn │ Level Down/Up                         \n"
@@ -220,16 +220,17 @@ TEST_F(HelpWindowsTest, MapGroupGolden) {
               "                              Backspace │ End Turn                              \n"
               "                                        │                                       \n"
               "                                        │ GAME                                  \n"
+              "                                 F1 / ? │ Key Help                              \n"
               "                               Spacebar │ Clear Msg / Last Msg                  \n"
               "                                    =/- │ Volume Up/Down                        \n"
               "                                     F6 │ Mute Sound                            \n"
-              "                                  F8/F9 │ Quicksave/load                        \n"
-              "                                    F10 │ Reset                                 \n"
+              "                              F8/F9/F10 │ Quicksave/load/Reset                  \n"
               "                         Ctrl-PgUp/PgDn │ Change Font                           \n"
               "                              Alt-Enter │ Fullscreen                            \n"
               "                                 PrtScn │ Screenshot                            \n"
-              "                                     F5 │ FPS                                   \n"
+              "                             [Ctrl-] F5 │ FPS [Cap 60/1000]                     \n"
               "                                     F4 │ Quit                                  \n"
+              "                          Ctrl-Shift-F8 │ Debug Mode (Cheat Keys)               \n"
               "                                        │                                       \n");
 }
 
@@ -304,10 +305,10 @@ TEST_F(HelpWindowsTest, TopicLayoutTable) {
     const Row rows[] = {
         {0, Rect(0, 0, 160, 60), Rect(2, 2, 58, 3), 56},
         {1, Rect(0, 0, 120, 60), Rect(62, 2, 58, 3), 56},
-        {2, Rect(120, 0, 40, 19), Rect(60, 2, 58, 3), 56},
-        {3, Rect(120, 19, 40, 6), Rect(60, 20, 58, 3), 56},
-        {4, Rect(120, 25, 40, 17), Rect(60, 26, 58, 3), 56},
-        {5, Rect(120, 42, 40, 15), Rect(60, 43, 58, 3), 56},
+        {2, Rect(122, 0, 38, 19), Rect(62, 2, 58, 3), 56},
+        {3, Rect(122, 19, 38, 6), Rect(62, 20, 58, 3), 56},
+        {4, Rect(122, 25, 38, 17), Rect(62, 26, 58, 3), 56},
+        {5, Rect(122, 42, 38, 15), Rect(62, 43, 58, 3), 56},
         {6, Rect(24, 5, 74, 50), Rect(100, 6, 58, 3), 56},
         {7, Rect(8, 7, 104, 45), Rect(114, 8, 44, 3), 42},
         {8, Rect(5, 5, 72, 50), Rect(79, 6, 58, 3), 56},
@@ -431,11 +432,13 @@ TEST_F(HelpWindowsTest, InsideTopicsLetTheTargetShowThrough) {
     }
 }
 
-TEST_F(HelpWindowsTest, CloseButtonUnderThePanelCloses) {
+// The "X" stood on the row under the panel, over the map. On the panel's last row (px + pw - 4,
+// py + ph - 1) it is drawn over the panel and takes the click there, which the panel would take.
+TEST_F(HelpWindowsTest, CloseButtonOnThePanelsLastRowCloses) {
     showHelp(HELP_COMBAT_LOG);
     step(3);
-    // The "X" stands at (px + pw - 4, py + ph).
-    EXPECT_TRUE(click(Pos2D(79 + 58 - 4, 6 + 3)));
+    EXPECT_EQ(screenText(Rect(79 + 58 - 4, 6 + 2, 1, 2)), "X\n \n");
+    EXPECT_TRUE(click(Pos2D(79 + 58 - 4, 6 + 2)));
     step();
     EXPECT_EQ(helpConsole, nullptr);
 }

@@ -15,6 +15,7 @@
 #include "interface/message_data.h"
 #include "interface/window_services.h"
 #include "map_view_fixture.h"
+#include "support/golden_files.h"
 #include "toolkit/game_time.h"
 #include "world/ability_types.h"
 #include "world/unit_records.h"
@@ -81,7 +82,7 @@ protected:
     }
     std::string row(int y) const {
         std::string out;
-        for (int x = 0; x < 20; ++x) out += glyphText(hud->getGlyph(x, y));
+        for (int x = 0; x < hud->getWidth(); ++x) out += glyphText(hud->getGlyph(x, y));
         return out;
     }
 
@@ -93,7 +94,7 @@ protected:
 /// One character per cell of a bar row: 2 for the bright shade, 0 for the dark, . for black.
 std::string barShades(const XConsole& c, int y, const XColor& dark, const XColor& bright) {
     std::string out;
-    for (int x = 0; x < 20; ++x) {
+    for (int x = 0; x < c.getWidth(); ++x) {
         const XColor& b = c.getBackColor(x, y);
         out += b == bright ? '2' : b == dark ? '0' : b == black ? '.' : '?';
     }
@@ -109,14 +110,15 @@ TEST_F(HudTest, AttributeBarsTable) {
         const char* text;
     };
     const Case cases[] = {
-        {53, 60, "222222222200........", "TU        53        "},
-        {99, 99, "2222222222222222222.", "TU                99"},
-        {4, 60, "000000000000........", "TU 4                "},
-        {0, 0, "....................", "TU 0                "},
+        {53, 60, "222222222200.......", "TU        53       "},
+        {99, 99, "2222222222222222222", "TU               99"},
+        {4, 60, "000000000000.......", "TU 4               "},
+        {0, 0, "...................", "TU 0               "},
         // An aim that costs more than is left shows what it would leave, not the current value.
-        {-10, 60, "000000000000........", "TU -10              "},
+        {-10, 60, "000000000000.......", "TU -10             "},
     };
-    auto* barConsole = new Console(&root(), 20, 1, 0, 0, 1);
+    // As wide as the panel.
+    auto* barConsole = new Console(&root(), 19, 1, 0, 0, 1);
     Console& bar = *barConsole;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -125,7 +127,7 @@ TEST_F(HudTest, AttributeBarsTable) {
         drawAttributeBar(bar, 0, 0, u, ATTRIB_TU, c.value);
         EXPECT_EQ(barShades(bar, 0, green0, green2), c.shades);
         std::string text;
-        for (int x = 0; x < 20; ++x) text += glyphText(bar.getGlyph(x, 0));
+        for (int x = 0; x < 19; ++x) text += glyphText(bar.getGlyph(x, 0));
         EXPECT_EQ(text, c.text);
         EXPECT_EQ(bar.getForeColor(0, 0), green5);
     }
@@ -156,12 +158,12 @@ TEST_F(HudTest, HandsWithAmmunitionColours) {
     hold(u, rifle);
     hold(u, pistol, false);
     drawHud();
-    EXPECT_EQ(row(2), "Ranger              ");
-    EXPECT_EQ(row(4), "RightHand           ");
-    EXPECT_EQ(row(5), " Rifle              ");
-    EXPECT_EQ(row(6), " (3)                ");
+    EXPECT_EQ(row(2), "Ranger             ");
+    EXPECT_EQ(row(4), "RightHand          ");
+    EXPECT_EQ(row(5), " Rifle             ");
+    EXPECT_EQ(row(6), " (3)               ");
     EXPECT_EQ(hud->getForeColor(2, 6), red3);
-    EXPECT_EQ(row(9), " (6)                ");
+    EXPECT_EQ(row(9), " (6)               ");
     EXPECT_EQ(hud->getForeColor(2, 9), yellow3);
     EXPECT_EQ(hud->getForeColor(1, 9), green3);
 }
@@ -190,7 +192,7 @@ TEST_F(HudTest, DetonatorWhoseGrenadeIsGone) {
     Item& det = HudRecords::newItem(d);
     hold(u, det);
     drawHud();
-    EXPECT_EQ(row(6), " (Useless)          ");
+    EXPECT_EQ(row(6), " (Useless)         ");
     EXPECT_EQ(hud->getForeColor(2, 6), red3);
 }
 
@@ -209,15 +211,15 @@ TEST_F(HudTest, TargetingReadoutFromTheBattlesChances) {
         battle->getHitChance(u.getHandle(), rifle.getHandle(), ATTACK_MODE_AIMED, Pos3D(4, 3, 0), 0, 0) *
         100);
     EXPECT_EQ(row(2).substr(0, 2), "T=");
-    EXPECT_EQ(row(3), "Rifle               ");
-    EXPECT_EQ(row(4), "Mode: Aimed (30 TU) ");
+    EXPECT_EQ(row(3), "Rifle              ");
+    EXPECT_EQ(row(4), "Mode: Aimed (30 TU)");
     EXPECT_EQ(row(5), ("Accuracy=" + std::to_string(accuracy) + "%")
-                          .append(20 - 10 - std::to_string(accuracy).size(), ' '));
+                          .append(19 - 10 - std::to_string(accuracy).size(), ' '));
     EXPECT_EQ(row(6).substr(0, 7 + std::to_string(actual).size() + 1),
               "Actual=" + std::to_string(actual) + "%");
     EXPECT_EQ(hud->getForeColor(0, 3), red3);
     // The TU bar shows what is left after the shot: 60 - 30.
-    EXPECT_EQ(row(10), "TU    30            ");
+    EXPECT_EQ(row(10), "TU    30           ");
 }
 
 TEST_F(HudTest, AnotherSidesTurnHidesEverything) {
@@ -231,14 +233,14 @@ TEST_F(HudTest, AnotherSidesTurnHidesEverything) {
     for (int seconds = 0; seconds < 6; ++seconds) {
         gameTime = seconds * 1000 + 500;
         drawHud();
-        // The title is exactly the panel's 20 cells.
-        EXPECT_EQ(row(0), "Quarrow ALPHA DEMO -");
-        EXPECT_EQ(row(1), "--------------------");
-        EXPECT_EQ(row(22), "  HIDDEN MOVEMENT   ");
+        // The title is cut at the panel's 19 cells.
+        EXPECT_EQ(row(0), "Quarrow ALPHA DEMO ");
+        EXPECT_EQ(row(1), "-------------------");
+        EXPECT_EQ(row(22), "  HIDDEN MOVEMENT  ");
         EXPECT_EQ(row(23), "        " + std::string(static_cast<size_t>(seconds % 5), '.') +
-                               std::string(12 - static_cast<size_t>(seconds % 5), ' '));
-        EXPECT_EQ(row(2), std::string(20, ' '));
-        EXPECT_EQ(row(10), std::string(20, ' '));
+                               std::string(11 - static_cast<size_t>(seconds % 5), ' '));
+        EXPECT_EQ(row(2), std::string(19, ' '));
+        EXPECT_EQ(row(10), std::string(19, ' '));
     }
 }
 
@@ -253,8 +255,54 @@ TEST_F(HudTest, ThePointersBlockKeepsItsBlankLineAfterAnObject) {
     for (int r = 20; r < 40 && lamp < 0; ++r)
         if (row(r).rfind("Lamp", 0) == 0) lamp = r;
     ASSERT_GE(lamp, 0);
-    EXPECT_EQ(row(lamp + 1), std::string(20, ' '));
+    EXPECT_EQ(row(lamp + 1), std::string(19, ' '));
     EXPECT_EQ(row(lamp + 2).substr(0, 9), "Pos=2,0,0");
+}
+
+// A unit or an object on the map's last column ran into the panel's text ("!!EN", "TStun=0"): the
+// panel now starts one map cell further right, and the two screen columns between stay blank.
+TEST_F(HudTest, TheMapsLastColumnKeepsABlankColumnBeforeThePanel) {
+    build({std::vector<std::string>(60, std::string(60, '.')), std::vector<std::string>(60, std::string(60, ' '))});
+    soldier(Pos3D(59, 12, 0));
+    drawHud();
+    step();
+    const std::string gap = screenText(Rect(120, 0, 2, 60));
+    EXPECT_EQ(gap.find_first_not_of(" \n"), std::string::npos) << gap;
+    EXPECT_TRUE(matchesGoldenFile("screen_map_edge.txt", screenText(Rect(112, 0, 16, 24))));
+}
+
+// Ammunition names were cut to make room for the count ("+HWP Cannon Shel/30"): a name that
+// does not fit with its count loses the blank before it, then sends the count to the weapon's
+// row; only a name that fits nowhere whole is still cut.
+TEST_F(HudTest, AmmunitionNamesReadWhole) {
+    build({kHudFloors, kHudAir});
+    struct Case {
+        const char *weapon, *ammo;
+        int rounds;
+        const char *weaponRow, *ammoRow;
+    };
+    const Case cases[] = {
+        {"Rifle", "Rifle Clip", 20, " Rifle             ", " +Rifle Clip/20    "},
+        {"Launcher", "Small Rocket Pod", 6, " Launcher          ", "+Small Rocket Pod/6"},
+        {"HWP Cannon", "HWP Cannon Shells", 30, " HWP Cannon     /30", "+HWP Cannon Shells "},
+        {"HWP Fusion Launcher", "HWP Fusion Bomb", 8, "HWP Fusion Launcher", " +HWP Fusion Bomb/8"},
+        {"HWP Fusion Launcher", "Plasma Pistol Clip", 26, "HWP Fusion Launcher", "+Plasma Pistol C/26"},
+    };
+    int x = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ammo);
+        Entity& u = soldier(Pos3D(++x, 1, 0));  // each case its own acting soldier
+        Item& gun = weapon(c.weapon, 30, 0);
+        ItemData* clipKind = HudRecords::item(std::string(c.ammo) + std::to_string(c.rounds), ITEM_AM, 30);
+        clipKind->name = c.ammo;
+        Item& clip = HudRecords::newItem(clipKind);
+        WorldTestAccess::setCount(clip, c.rounds);
+        gun.setAmmo(clip.getHandle());
+        hold(u, gun);
+        drawHud();
+        EXPECT_EQ(row(5), c.weaponRow);
+        EXPECT_EQ(row(6), c.ammoRow);
+    }
 }
 
 TEST_F(HudTest, DebugRangeOnAndOffTheMap) {
@@ -263,15 +311,15 @@ TEST_F(HudTest, DebugRangeOnAndOffTheMap) {
     debugMode = true;
     pointAt(view->toScreen(Pos2D(3 + view->viewOffset.x, 1 + view->viewOffset.y)));
     drawHud();
-    EXPECT_EQ(row(42), "mapxyz=3,1,0        ");
-    EXPECT_EQ(row(43), "range=2             ");
-    EXPECT_EQ(row(44), "ray cells=3         ");
-    EXPECT_EQ(row(57), "zView=0             ");
+    EXPECT_EQ(row(42), "mapxyz=3,1,0       ");
+    EXPECT_EQ(row(43), "range=2            ");
+    EXPECT_EQ(row(44), "ray cells=3        ");
+    EXPECT_EQ(row(57), "zView=0            ");
     pointAt(Pos2D(150, 59));
     drawHud();
-    EXPECT_EQ(row(42), "mapxyz=-1,-1,0      ");
-    EXPECT_EQ(row(43), "range=-1            ");
-    EXPECT_EQ(row(44), std::string(20, ' '));
+    EXPECT_EQ(row(42), "mapxyz=-1,-1,0     ");
+    EXPECT_EQ(row(43), "range=-1           ");
+    EXPECT_EQ(row(44), std::string(19, ' '));
 }
 
 }  // namespace

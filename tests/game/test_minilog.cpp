@@ -73,11 +73,12 @@ protected:
 
     static std::string rows() { return screenText(minilogRect); }
 
-    /// 15 rows of 40 cells: the given texts at the bottom, blank rows above.
+    /// 15 rows as wide as the minilog: the given texts at the bottom, blank rows above.
     static std::string bottomRows(const std::vector<std::string>& texts) {
+        const size_t w = static_cast<size_t>(minilogRect.w);
         std::string out;
-        for (size_t r = texts.size(); r < 15; ++r) out += std::string(40, ' ') + "\n";
-        for (const std::string& t : texts) out += t + std::string(40 - t.size(), ' ') + "\n";
+        for (size_t r = texts.size(); r < 15; ++r) out += std::string(w, ' ') + "\n";
+        for (const std::string& t : texts) out += t + std::string(w - t.size(), ' ') + "\n";
         return out;
     }
 
@@ -122,7 +123,7 @@ TEST_F(MinilogTest, OneMessageScrollsOneRow) {
     hit("A soldier whose name is much longer than the line");
     step();
     EXPECT_EQ(rows(), bottomRows({"The mission begins.", "Smith is hit.",
-                                  "A soldier whose name is much longer than", "  the line is hit."}));
+                                  "A soldier whose name is much longer", "  than the line is hit."}));
     EXPECT_EQ(minilogLog.size(), 15u);
 }
 
@@ -188,7 +189,7 @@ TEST_F(MinilogTest, LinesTakeTheirStyleColour) {
     step();
     const std::vector<CMinilogMsg*>& lines = minilog->getLines();
     // Blank raw lines and the battle's start take the default style, which has no particle.
-    for (int x : {0, 20, 39}) {
+    for (int x : {0, 20, minilogRect.w - 1}) {
         EXPECT_EQ(lines[0]->getForeColor(x, 0), green3);
         EXPECT_EQ(lines[13]->getForeColor(x, 0), green3);
         EXPECT_EQ(lines[14]->getForeColor(x, 0), kHitColor);
@@ -208,8 +209,8 @@ TEST_F(MinilogTest, ShortLogRebuildsWithoutReadingPastIt) {
     EXPECT_EQ(minilog->getLastShown(), -1);
     COMBAT_MSG(0);
     step();
-    EXPECT_EQ(rows(),
-              std::string("The mission begins.") + std::string(21, ' ') + "\n" + bottomRows({}).substr(41));
+    EXPECT_EQ(rows(), std::string("The mission begins.") + std::string(minilogRect.w - 19, ' ') + "\n" +
+                          bottomRows({}).substr(minilogRect.w + 1));
     EXPECT_EQ(lineRows(), std::vector<int>{0});
     hit("Smith");
     step();
@@ -242,4 +243,49 @@ TEST_F(MinilogTest, BattleEndClearsTheLines) {
     battleHooks.resetMessageLogs();
     step();
     EXPECT_EQ(rows(), bottomRows({"The mission begins."}));
+}
+
+// The top row could be the tail of a wrapped message whose first line had scrolled off ("HWP
+// Cannon. <x2>"): a message leaves the minilog and its log whole, scrolled off line by line or
+// pushed out by a burst.
+TEST_F(MinilogTest, AWrappedMessageScrollsOffWhole) {
+    for (const bool oneByOne : {true, false}) {
+        SCOPED_TRACE(oneByOne ? "one by one" : "in a burst");
+        newBattle();
+        hit("A soldier whose name is much longer than the line");
+        step();
+        std::vector<std::string> newest;
+        for (int i = 0; i < 14; ++i) {
+            hit("Unit " + std::to_string(i));
+            newest.push_back("Unit " + std::to_string(i) + " is hit.");
+            if (oneByOne) step();
+        }
+        step();
+        EXPECT_EQ(rows(), bottomRows(newest));
+        EXPECT_EQ(minilogLog.size(), 14u);
+        EXPECT_EQ(minilog->getLastShown(), 13);
+        EXPECT_EQ(lineRows(), range(1, 14));
+    }
+}
+
+// The log cut before a save keeps whole messages too.
+TEST_F(MinilogTest, SaveCutsAWrappedMessageWhole) {
+    newBattle();
+    for (int i = 0; i < 13; ++i) hit("Unit " + std::to_string(i));
+    hit("A soldier whose name is much longer than the line");
+    hit("Ann");
+    std::ostringstream save;
+    battleHooks.serializeMessageLogs(save);
+    ASSERT_EQ(minilogLog.size(), 15u);
+    EXPECT_EQ(minilogLog.at(0).text, "Unit 1 is hit.");
+    hit("Bo");
+    std::ostringstream again;
+    battleHooks.serializeMessageLogs(again);
+    ASSERT_EQ(minilogLog.size(), 15u);
+    EXPECT_EQ(minilogLog.at(0).text, "Unit 2 is hit.");
+    for (int i = 0; i < 12; ++i) hit("Cy" + std::to_string(i));
+    battleHooks.serializeMessageLogs(again);
+    // Cutting at 15 would leave the long message's second line on top.
+    ASSERT_EQ(minilogLog.size(), 14u);
+    EXPECT_EQ(minilogLog.at(0).text, "Ann is hit.");
 }

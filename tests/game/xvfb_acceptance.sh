@@ -15,6 +15,7 @@
 # window, compared; what the panel, the minilog and the message strip show is read back from the
 # screenshots (screen_text.py). Last a test mod whose battle is won when the first turn ends: the
 # same within that turn, then the end of the turn, the results page and its record, F10 and F4.
+# Before the rows, the first-use help panels of a first battle are read back whole from grabs.
 # Usage: xvfb_acceptance.sh <stage folder>. Exit 77 (skipped) when no virtual X server exists.
 set -euo pipefail
 stage=$(cd "$1" && pwd)
@@ -218,8 +219,8 @@ readScreen() {  # readScreen <sheet> <x> <y> <w> <h>: read once a screenshot, ke
   [ -f "$kept" ] || $python "$here/screen_text.py" "$shot" "core/fonts/$1" "$2" "$3" "$4" "$5" > "$kept"
   cat "$kept"
 }
-panel() { readScreen 6x12_1.png 120 0 40 60; }
-minilog() { readScreen 6x12_0.png 120 42 40 15 | tr -s ' \n' ' '; }
+panel() { readScreen 6x12_1.png 122 0 38 60; }
+minilog() { readScreen 6x12_0.png 122 42 38 15 | tr -s ' \n' ' '; }
 strip() { readScreen 6x12_0.png 0 0 120 1 | sed 's/^ *//'; }
 # The panel's "Pos=" rows: the acting unit's (with its facing) and the pointer's cell (without).
 unitPos() { panel | sed -n 's/^Pos=\([0-9]*,[0-9]*,[0-9]*\) (.*/\1/p' | head -1; }
@@ -359,6 +360,53 @@ windowsReadWhole() {
   keys Escape Escape
   sleep 1
 }
+
+# The first-use help panels of a first battle (no help history), each read back whole a moment
+# after it opened and closed with Esc; then the inventory's. A panel takes the Print key while it
+# shows, so the panels are read from the X server's own grab of the window (xwd). (A line of a
+# panel used to stay in empty black boxes for seconds.)
+helpPanelsReadWhole() {
+  local read status topic tries seen=" "
+  echo "== first-use help panels"
+  rm -rf run.log helphistory.bin core/save records screenshot*
+  ./vanguard -noAudio -sandbox &
+  pid=$!
+  waitFor "help panels: no window" xdotool search --name "^Quarrow v"
+  win=$(xdotool search --name "^Quarrow v" | head -1)
+  waitFor "help panels: the set-up did not end" grep -q 'Initializing lightmaps' run.log
+  xdotool mousemove --window "$win" 366 366
+  sleep 1
+  keys Return
+  for panel in 1 2 3 4 5 6 7; do
+    [ "$panel" -eq 7 ] && keys i
+    tries=0
+    while :; do
+      sleep 1.5  # the panel darkens the screen and types its text in, then stands still
+      xwd -silent -id "$win" -out grab.xwd
+      status=0
+      read=$($python "$here/help_panel_text.py" grab.xwd core/fonts/6x12_0.png core/interface/help.xt) || status=$?
+      tries=$((tries + 1))
+      [ "$status" -eq 0 ] && break
+      [ "$tries" -lt 4 ] && continue
+      [ "$status" -eq 2 ] && fail "help panels: no panel open after $seen"
+      fail "help panels: a panel does not read back whole:
+$read"
+    done
+    topic=$(head -1 <<< "$read" | cut -d' ' -f1)
+    [[ "$seen" == *" $topic "* ]] && fail "help panels: $topic opened twice"
+    seen="$seen$topic "
+    echo "  $(head -1 <<< "$read") read whole"
+    keys Escape
+  done
+  for topic in SCREEN MAP HUD_UNIT HUD_LEVELS HUD_GROUND MINILOG INVENTORY; do
+    [[ "$seen" == *" $topic "* ]] || fail "help panels: $topic never opened (seen:$seen)"
+  done
+  keys Escape F4
+  status=0
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || fail "help panels: exit code $status"
+}
+[ "$grabs" -eq 1 ] && helpPanelsReadWhole
 
 for row in "${rows[@]}"; do
   echo "== save and load: $row"
