@@ -39,6 +39,10 @@ inline constexpr int kConsoleLocStreamFirst = 18;
 inline constexpr int kConsoleLocSetLast = 29;
 // clang-format on
 
+/// The life and glyph kinds the shared mechanics know, by this family's numbers.
+inline constexpr LifeKinds kLifeKinds = lifeKindsOf<particleLifeType>();
+inline constexpr GlyphKinds kGlyphKinds = glyphKindsOf<particleAsciiType>();
+
 extern const char* const particleTypeNames[PARTICLE_TYPE_COUNT];
 extern const char* const particleLifeTypeNames[LIFE_TYPE_COUNT];
 extern const char* const moveRateTypeNames[MOVE_RATE_COUNT];

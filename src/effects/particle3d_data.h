@@ -34,6 +34,10 @@ inline constexpr int kSoundEventNameCount = 4;
 inline constexpr int kSoundCommandNameCount = 6;
 // clang-format on
 
+/// The life and glyph kinds the shared mechanics know, by this family's numbers.
+inline constexpr LifeKinds kLifeKinds = lifeKindsOf<particleLifeType>();
+inline constexpr GlyphKinds kGlyphKinds = glyphKindsOf<particleAsciiType>();
+
 extern const char* const particleTypeNames[PARTICLE_TYPE_COUNT];
 extern const char* const particleLifeTypeNames[LIFE_TYPE_COUNT];
 extern const char* const moveRateTypeNames[MOVE_RATE_COUNT];
