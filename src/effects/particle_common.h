@@ -90,11 +90,13 @@ struct GlyphKinds {
 /// The kinds of a family's enumerations, which name them alike.
 template <class LifeType>
 constexpr LifeKinds lifeKindsOf() {
+    static_assert(LifeType::LIFE_INF == 0, "ParticleRecordBase starts every record at INF life");
     return {LifeType::LIFE_INF, LifeType::LIFE_CONST, LifeType::LIFE_F_ORIG, LifeType::LIFE_F_TARG};
 }
 template <class AsciiType>
 constexpr GlyphKinds glyphKindsOf() {
     using A = AsciiType;
+    static_assert(A::ASCII_NONE == 0, "ParticleRecordBase starts every record at NONE glyphs");
     return {A::ASCII_NONE,
             A::ASCII_CONST,
             A::ASCII_DIRECT,
