@@ -14,19 +14,6 @@ namespace {
 
 constexpr const char* kInitPlace = "Particle::initialize()";
 
-std::string quoted(const ParticleData& t) {
-    return "Particle \"" + t.tag + "\"";
-}
-
-int glyphAt(const std::vector<int>& glyphs, size_t i) {
-    return i < glyphs.size() ? glyphs[i] : 32;
-}
-
-int randomElement(const std::vector<int>& glyphs) {
-    if (glyphs.empty()) return 32;
-    return glyphs[static_cast<size_t>(randomGen.randInt(0.0f, static_cast<float>(glyphs.size() - 1)))];
-}
-
 bool isLayerColor(int type) {
     return type >= COLOR_L1_FGD && type <= COLOR_LAYER_LAST;
 }
@@ -40,30 +27,12 @@ void Particle::initialize(Engine* engine, const ParticleData* particle, const Po
     template_ = const_cast<ParticleData*>(particle);
     engine_ = engine;
     ParticleData& t = *template_;
-    position_ = origin_ = cell;
-    subPosition_ = originSub_ = subCell;
-    moveClock_ = 0.0f;
-    moveInterval_ = 0.0f;
-    moves_ = false;
+    place(cell, subCell, target, targetSub);
     drawnHere_ = false;
-    hasTarget_ = target != nullptr;
-    // Without a target the particle aims at its own cell: a pooled particle must not keep the
-    // target of its former life, which "TARGET" and "T_OFF_R" children would read.
-    target_ = target ? *target : cell;
-    targetSub_ = targetSub ? *targetSub : subCell;
 
     if (target) {
-        const MoveStart start = drawMoveStart(t, kInitPlace);
-        moves_ = start.moves;
-        moveInterval_ = start.interval;
-        moveClock_ = start.clock;
-        if (moves_) {
-            if (!targetSub) {
-                logFatal(quoted(t) + " is mobile but has no target data", kInitPlace);
-                return;
-            }
-            stepper_.init(origin_, originSub_, *target, *targetSub, kSubcellsPerCell);
-        }
+        if (!startMoving(t, targetSub != nullptr, moves_, kInitPlace)) return;
+        if (moves_) stepper_.init(origin_, originSub_, *target, *targetSub, kSubcellsPerCell);
     }
 
     subSteps_ = subSteps;
@@ -71,33 +40,10 @@ void Particle::initialize(Engine* engine, const ParticleData* particle, const Po
     triggerClocks_.assign(t.triggers.size(), 0);
 
     const bool onTarget = hasTarget_ && position_ == target_;
-    const auto drawnLife = [&t] {
-        return t.lifeBase + (t.lifeRandom != 0 ? randomGen.randInt(static_cast<float>(-t.lifeRandom),
-                                                                   static_cast<float>(t.lifeRandom))
-                                               : 0);
-    };
-    switch (t.lifeType) {
-        case LIFE_INF:
-            break;
-        case LIFE_CONST:
-            setLife(drawnLife(), onTarget, t);
-            break;
-        case LIFE_F_ORIG:
-            setLife(static_cast<int64_t>(static_cast<float>(drawnLife()) * moveInterval_), onTarget, t);
-            break;
-        case LIFE_F_TARG: {
-            if (!target || !targetSub) {
-                logFatal(quoted(t) + " has life based on target distance but has no target data", kInitPlace);
-                return;
-            }
-            const int n = std::max(std::abs(target->x - position_.x), std::abs(target->y - position_.y));
-            setLife(static_cast<int64_t>(static_cast<float>(n) * moveInterval_), onTarget, t);
-            break;
-        }
-        default:
-            logError("Unrecognized particleLifeType: " + std::to_string(t.lifeType), kInitPlace);
-            break;
-    }
+    const int targetCells =
+        target && targetSub ? std::max(std::abs(target->x - position_.x), std::abs(target->y - position_.y))
+                            : -1;
+    if (!startLife(t, kLifeKinds, onTarget, targetCells, kInitPlace)) return;
 
     chooseGlyph(target, targetSub);
     checkArtColor();
@@ -114,13 +60,13 @@ void Particle::initialize(Engine* engine, const ParticleData* particle, const Po
 bool Particle::hasLayers(int layers, const char* what) const {
     const Owner& owner = engine_->owner();
     if (owner.getConsoleType() != 1) {
-        logError(quoted(*template_) + " parent is not ConsoleArt type, permanently removing " + what,
+        logError(quotedParticle(*template_) + " parent is not ConsoleArt type, permanently removing " + what,
                  kInitPlace);
         return false;
     }
     const int count = owner.getArtLayerCount();
     if (count < layers) {
-        logError(quoted(*template_) + " parent ConsoleArt does not have " + std::to_string(layers) +
+        logError(quotedParticle(*template_) + " parent ConsoleArt does not have " + std::to_string(layers) +
                      " layers, found " + std::to_string(count) + ", permanently removing " + what,
                  kInitPlace);
         return false;
@@ -142,6 +88,10 @@ void Particle::chooseGlyph(const Pos2D* target, const Pos2D* targetSub) {
         return c ? c->code : 32;
     };
     const int kind = t.asciiType;
+    if (const int drawn = drawRandomGlyph(kind, kGlyphKinds.random, g); drawn >= 0) {
+        glyph_ = drawn;
+        return;
+    }
     switch (kind) {
         case ASCII_NONE:
             return;
@@ -153,22 +103,6 @@ void Particle::chooseGlyph(const Pos2D* target, const Pos2D* targetSub) {
             glyph_ = glyphAt(g, target ? static_cast<size_t>(directionGlyphIndex(
                                              bearingDegrees(origin_.x, origin_.y, target->x, target->y)))
                                        : 0);
-            return;
-        case ASCII_RANDOM:
-        case ASCII_A_RAND:
-            glyph_ = randomElement(g);
-            return;
-        case ASCII_R_ASCII:
-        case ASCII_A_ASCII:
-            glyph_ = randomGlyphOf(glyphsPrintable);
-            return;
-        case ASCII_R_ANUM:
-        case ASCII_A_ANUM:
-            glyph_ = randomGlyphOf(glyphsAlphanumeric);
-            return;
-        case ASCII_R_SYM:
-        case ASCII_A_SYM:
-            glyph_ = randomGlyphOf(glyphsSymbols);
             return;
         default:
             break;
@@ -197,7 +131,7 @@ void Particle::chooseGlyph(const Pos2D* target, const Pos2D* targetSub) {
         glyph_ = layerGlyph(layers, origin_);
     } else {
         if (!target || !targetSub) {
-            logFatal(quoted(t) + " has ASCII based on target loc but has no target data", kInitPlace);
+            logFatal(quotedParticle(t) + " has ASCII based on target loc but has no target data", kInitPlace);
             return;
         }
         glyph_ = layerGlyph(layers, *target);
@@ -293,14 +227,8 @@ void Particle::animateGlyph() {
             animClock_ += frameStep;
             if (animClock_ < a) return;
             animClock_ %= a;
-            if (kind == ASCII_A_RAND)
-                glyph_ = randomElement(t.glyphs);
-            else if (kind == ASCII_A_ASCII)
-                glyph_ = randomGlyphOf(glyphsPrintable);
-            else if (kind == ASCII_A_ANUM)
-                glyph_ = randomGlyphOf(glyphsAlphanumeric);
-            else if (kind == ASCII_A_SYM)
-                glyph_ = randomGlyphOf(glyphsSymbols);
+            if (const int drawn = drawRandomGlyph(kind, kGlyphKinds.random, t.glyphs); drawn >= 0)
+                glyph_ = drawn;
             else if (const int count = engine_->owner().getArtLayerCount(); count > 0)
                 layerGlyph(randomGen.randInt(1.0f, static_cast<float>(count)), origin_);
             return;
@@ -403,19 +331,9 @@ void Particle::leaveCell(const Pos2D& cell) {
 }
 
 void Particle::draw(const Pos2D& cell, int subSteps) {
-    const ParticleData& t = *template_;
     const Pos2D at(cell, engine_->getOffset());
-    XConsole& canvas = engine_->owner().particleCanvas();
     // A console that shrank keeps its particles until they move on; they are not drawn.
-    if (!canvas.isInside(at.x, at.y)) return;
-    if (t.asciiType != ASCII_NONE) canvas.setGlyph(at.x, at.y, glyph_);
-    const float s = static_cast<float>(subSteps) / static_cast<float>(kSubcellsPerCell);
-    const XColor fore = t.fullFore ? applyColor(t.foreBlend.color, t.foreShift, t.foreShift.color)
-                                   : applyColor(t.foreBlend.color * s, t.foreShift, t.foreShift.color * s);
-    canvas.setForeColor(at.x, at.y, applyColor(canvas.getForeColor(at.x, at.y), t.foreBlend, fore));
-    const XColor back = applyColor(t.backBlend.color * s, t.backShift, t.backShift.color * s);
-    canvas.setBackColor(at.x, at.y, applyColor(canvas.getBackColor(at.x, at.y), t.backBlend, back),
-                        BLEND_SET);
+    layParticleOnCell(*this, *template_, engine_->owner().particleCanvas(), at.x, at.y, subSteps);
 }
 
 void Particle::spawnCheck(int event, const Pos2D& cell) {

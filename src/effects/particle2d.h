@@ -14,7 +14,7 @@ namespace Particle2D {
 /// The sub-cell every particle spawned at a console cell starts at.
 inline const Pos2D cellCentreSubPos(4, 4);
 
-class Particle : public ParticleCore {
+class Particle : public PlacedParticle<Pos2D> {
 public:
     /// Gives the particle its life. Without a target it stays where it starts (and aims at its
     /// own cell); a moving template needs targetSub too. Runs the birth events.
@@ -61,12 +61,6 @@ private:
 
     ParticleData* template_ = nullptr;
     Engine* engine_ = nullptr;
-    Pos2D position_, subPosition_;
-    Pos2D origin_, originSub_;
-    Pos2D target_, targetSub_;
-    bool hasTarget_ = false;
-    /// Set when the line was laid out: only such a particle moves or reads its line.
-    bool moves_ = false;
     /// Drawn in its present cell since it came there.
     bool drawnHere_ = false;
     Bresenham2DStepperSubcell stepper_;

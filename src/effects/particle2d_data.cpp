@@ -82,8 +82,7 @@ void parseColorEffect(const ParticleLine& line, const ParticleData& p, ColorEffe
 }
 
 void readGlyphs(const ParticleLine& line, ParticleData& p, const std::vector<std::string>& t) {
-    if (p.asciiType == ASCII_NONE) return;
-    p.glyphs = parseGlyphList(t[11]);
+    if (readGlyphColumns(line, p, t[11], t[12], kGlyphKinds)) return;
     switch (p.asciiType) {
         case ASCII_L_RAND:
         case ASCII_L1_TARG:
@@ -96,23 +95,6 @@ void readGlyphs(const ParticleLine& line, ParticleData& p, const std::vector<std
         case ASCII_LAYER_4:
             p.glyphs.clear();
             break;
-        case ASCII_CONST:
-            if (p.glyphs.size() > 1) p.glyphs.resize(1);
-            break;
-        case ASCII_DIRECT:
-            checkDirectionalGlyphs(line, p.glyphs);
-            break;
-        case ASCII_RANDOM:
-            checkRandomGlyphs(line, p.glyphs);
-            break;
-        case ASCII_A_ASCII:
-        case ASCII_A_ANUM:
-        case ASCII_A_SYM:
-            p.glyphs.clear();
-            p.animInterval = line.readInt(t[12]);
-            break;
-        case ASCII_ANIM:
-        case ASCII_A_RAND:
         case ASCII_L_ANIM:
         case ASCII_L_ARAND:
             p.animInterval = line.readInt(t[12]);
@@ -122,42 +104,10 @@ void readGlyphs(const ParticleLine& line, ParticleData& p, const std::vector<std
     }
 }
 
-/// Kinds that draw from their list or change glyph on a clock: an empty list or a clock that
-/// never advances would have the particle read past its list or spin in one update.
-void checkGlyphUse(const ParticleLine& line, const ParticleData& p, const std::string& kind) {
-    const bool animated = (p.asciiType >= ASCII_ANIM && p.asciiType <= ASCII_L_ARAND);
-    if (animated && p.animInterval <= 0) line.fail(" animation interval must be above 0 for " + kind);
-    const bool drawsFromList =
-        p.asciiType == ASCII_CONST || p.asciiType == ASCII_ANIM || p.asciiType == ASCII_A_RAND;
-    if (drawsFromList && p.glyphs.empty()) line.fail(" does not provide any ASCII vals for " + kind);
-}
-
-void readMove(const ParticleLine& line, ParticleData& p, const std::vector<std::string>& t) {
-    p.moveRate = line.readEnum(EnumNameTable(moveRateTypeNames), "moveRateType", t[6]);
-    if (p.moveRate == MOVE_STATIC) {
-        if (p.particleType != PARTICLE_GENERIC) line.fail(" is not PARTICLE_GENERIC, cannot be STATIC");
-    } else {
-        p.moveBase = line.readInt(t[7]);
-        p.moveFactor = line.readFloat(t[8]);
-        if (p.moveRate != MOVE_SINE) p.moveDelay = line.readInt(t[9]);
-    }
-    if ((p.lifeType == LIFE_F_ORIG || p.lifeType == LIFE_F_TARG) && p.moveRate != MOVE_CONST)
-        line.fail(" non-constant move rate incompatible with life type: " + t[3]);
-    if (p.lifeType == LIFE_INF && p.moveRate == MOVE_SINE)
-        line.fail(" SINE move rate incompatible with life type: " + t[3]);
-    // Every other life meets the stricter update-interval rules below.
-    if (p.lifeType == LIFE_INF) {
-        checkMoveIntervalAboveZero(line, p);
-        return;
-    }
-    const std::string interval = "(" + std::to_string(kParticleUpdateInterval) + ")";
-    if (moves(p) && p.moveBase <= kParticleUpdateInterval)
-        line.fail(" move rate base <= update interval " + interval);
-    const float base = static_cast<float>(p.moveBase);
-    if (p.moveRate == MOVE_CONST && (p.moveFactor > base || base - p.moveFactor <= kParticleUpdateInterval))
-        line.fail(" move rate base can be <= update interval " + interval);
-    if (p.moveRate == MOVE_SINE && p.moveFactor <= kParticleUpdateInterval)
-        line.fail(" move rate factor <= update interval " + interval);
+/// Kinds that draw from their list or change glyph on a clock (checkGlyphUse).
+void checkGlyphKind(const ParticleLine& line, const ParticleData& p, const std::string& kind) {
+    checkGlyphUse(line, p, kind, p.asciiType >= ASCII_ANIM && p.asciiType <= ASCII_L_ARAND,
+                  p.asciiType == ASCII_CONST || p.asciiType == ASCII_ANIM || p.asciiType == ASCII_A_RAND);
 }
 
 void readTrigger(const std::string& path, int lineNumber, ParticleData& p, const std::vector<std::string>& t,
@@ -198,14 +148,12 @@ ParticleData* readRecord(const std::string& path, int lineNumber, const std::vec
     p.particleType = line.readEnum(EnumNameTable(particleTypeNames), "particleType", t[1]);
     p.group = groupIndex(t[2]);
     p.lifeType = line.readEnum(EnumNameTable(particleLifeTypeNames), "particleLifeType", t[3]);
-    p.lifeBase = line.readInt(t[4]);
-    p.lifeRandom = line.readInt(t[5]);
-    if (p.lifeType == LIFE_CONST && (p.lifeBase <= kParticleUpdateInterval || p.lifeRandom >= p.lifeBase))
-        line.fail(" life is/could be <= update interval (" + std::to_string(kParticleUpdateInterval) + ")");
-    readMove(line, p, t);
+    readLifeColumns(line, p, kLifeKinds, t[4], t[5]);
+    readMoveColumns(line, p, &t[6], EnumNameTable(moveRateTypeNames), kLifeKinds, t[3],
+                    p.particleType == PARTICLE_GENERIC, " is not PARTICLE_GENERIC, cannot be STATIC");
     p.asciiType = line.readEnum(EnumNameTable(particleAsciiTypeNames), "particleAsciiType", t[10]);
     readGlyphs(line, p, t);
-    checkGlyphUse(line, p, t[10]);
+    checkGlyphKind(line, p, t[10]);
     p.fullFore = line.readInt(t[13]) != 0;
     parseColorEffect(line, p, p.foreBlend, t, 14);
     parseColorEffect(line, p, p.foreShift, t, 19);
@@ -223,31 +171,19 @@ void parseChildLine(const std::string& path, int lineNumber, ParticleData& p,
     if (c[0] == "-") return;
     const ParticleLine line{path, lineNumber, p.tag};
     ChildSpawn s;
-    const int index = getCompendiumIndex(particle2DCompendium, c[0]);
-    if (index < 0) line.fail(" specifies unknown child (" + c[0] + ")");
-    s.child = particle2DCompendium[static_cast<size_t>(index)].get();
-    if (s.child->particleType != PARTICLE_GENERIC) line.fail(" specifies non-generic child (" + c[0] + ")");
+    s.child = readChildTemplate(line, particle2DCompendium, c[0]);
     s.event = line.readEnum(EnumNameTable(spawnEventTypeNames), "spawnEventType", c[1]);
-    s.base = line.readFloat(c[2]);
-    if (c[3] != "-") {
-        s.rate = lookupEnum(EnumNameTable(spawnEffectRateNames), c[3]);
-        if (s.rate < 0) line.fail(" specifies unknown spawn rate: " + c[3]);
-    }
-    s.value = line.readFloat(c[4]);
-    s.chance = line.readInt(c[5]);
+    readChildRate(line, s, &c[2], EnumNameTable(spawnEffectRateNames));
     s.needsGlyph = line.readInt(c[6]) != 0;
     s.count = line.readInt(c[7]);
     s.maximum = line.readInt(c[8]);
-    if (s.child == &p && s.event == SPAWN_BIRTH && s.maximum == 0)
-        line.fail(" will overload stack by endlessly spawning itself on birth");
-    checkBirthCycle(line, p, s);
+    checkChildBirths(line, p, s);
     s.location = line.readEnum(EnumNameTable(consoleLocTypeNames), "consoleLocType", c[9]);
     s.pos1 = line.readInt(c[11]);
     s.pos2 = line.readInt(c[12]);
     if (s.location == 0) {
         s.start = line.readEnum(EnumNameTable(spawnPosTypeNames), "spawnPosType", c[10]);
-        if ((s.start == SPAWN_POS_OFFSET || s.start == SPAWN_POS_OFF_R) && s.pos1 == 0 && s.pos2 == 0)
-            line.fail(" child spawn pos type " + c[10] + " cannot have +0,+0 offset");
+        checkChildOffset(line, s, c[10]);
     } else {
         if (s.pos1 < 0) line.fail(" child spawn pos data1 can only use positive offsets for " + c[9]);
         if (s.pos2 > 0) line.fail(" child spawn pos data2 can only use negative offsets for " + c[9]);
@@ -266,25 +202,11 @@ void parseChildLine(const std::string& path, int lineNumber, ParticleData& p,
                 "static");
     } else if (s.target == 0) {
         s.direction = line.readEnum(EnumNameTable(spawnDirTypeNames), "spawnDirType", c[14]);
-        if (s.direction == DIR_IMM && moves(*s.child))
-            line.fail(" specifies STATIC child spawn dir type, but child particle is not static");
-        if (s.direction >= DIR_ORIGIN && s.direction <= DIR_R_REL) {
-            if (!moves(*s.child))
-                line.fail(
-                    " specifies child spawn dir type that requires movement, but child particle is static");
-            if (!moves(p))
-                line.fail(
-                    " specifies child spawn dir type that requires movement, but has no move speed of its "
-                    "own");
-        }
+        checkChildDirection(line, s.direction, moves(*s.child), moves(p));
     } else if (!moves(*s.child)) {
         line.fail(" specifies child spawn target (requires movement), but child particle is static");
     }
-    s.dir1 = line.readInt(c[15]);
-    s.dir2 = line.readInt(c[16]);
-    s.passSubcell = line.readInt(c[17]) != 0;
-    if (s.passSubcell && (s.event == SPAWN_TIME || s.event == SPAWN_ENTER))
-        line.notice(" enables passSubcell for a spawn event that is not very compatible");
+    readChildEnd(line, s, &c[15]);
     p.children.push_back(s);
 }
 

@@ -21,6 +21,10 @@ enum particleAsciiType {
     ASCII_LAYER_3, ASCII_LAYER_4, ASCII_ANIM, ASCII_A_RAND, ASCII_A_ASCII, ASCII_A_ANUM, ASCII_A_SYM,
     ASCII_L_ANIM, ASCII_L_ARAND, ASCII_TYPE_COUNT
 };
+/// The life and glyph kinds the shared mechanics know, by this family's numbers.
+inline constexpr LifeKinds kLifeKinds = lifeKindsOf<particleLifeType>();
+inline constexpr GlyphKinds kGlyphKinds = glyphKindsOf<particleAsciiType>();
+static_assert(PARTICLE_GENERIC == 0, "ParticleRecordBase and the child lines start every record at GENERIC");
 /// The family's keywords of the shared mechanics are the first of the shared values, in the
 /// same order (particle_common.h), so its tables need no value maps.
 inline constexpr int kColorEffectNameCount = COLOR_LAYER_LAST + 1;
@@ -80,8 +84,6 @@ struct ParticleData : ParticleRecordBase {
     bool hasStoppingDeathSound = false;
     std::vector<TriggerData> triggers;
 };
-static_assert(PARTICLE_GENERIC == 0 && LIFE_INF == 0 && MOVE_STATIC == 0 && ASCII_NONE == 0,
-              "ParticleRecordBase starts every record at these");
 
 /// Reads the file into particle2DCompendium. False when it cannot be opened or a line is
 /// refused (after its FATAL entry).

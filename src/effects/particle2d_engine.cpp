@@ -26,20 +26,8 @@ Engine::~Engine() {
     killAll();
 }
 
-Engine::Busy::~Busy() {
-    if (--engine_.busy_ == 0 && engine_.pendingCompact_) engine_.compact();
-}
-
 Particle* Engine::getParticle() {
-    if (free_.empty()) {
-        active_.push_back(std::make_unique<Particle>());
-    } else {
-        active_.push_back(std::move(free_.back()));
-        free_.pop_back();
-    }
-    if (active_.size() == kActiveNotice)
-        logNotice("Active Particle count reached " + std::to_string(kActiveNotice), "Engine::getParticle()");
-    return active_.back().get();
+    return takeParticle(kActiveNotice);
 }
 
 bool Engine::update() {
@@ -72,34 +60,12 @@ void Engine::killGroup(const std::string& name) {
 }
 
 void Engine::killAll() {
-    {
-        Busy busy(*this);
-        for (size_t i = 0; i < active_.size(); ++i) active_[i]->kill();
-    }
-    releaseAll();
+    killEach();
+    releaseEach();
 }
 
 void Engine::releaseAll() {
-    if (busy_ > 0) {
-        for (auto& p : active_) p->release();
-        pendingCompact_ = true;
-        return;
-    }
-    for (auto& p : active_) free_.push_back(std::move(p));
-    active_.clear();
-    pendingCompact_ = false;
-}
-
-void Engine::compact() {
-    pendingCompact_ = false;
-    size_t kept = 0;
-    for (size_t i = 0; i < active_.size(); ++i) {
-        if (active_[i]->isAlive())
-            active_[kept++] = std::move(active_[i]);
-        else
-            free_.push_back(std::move(active_[i]));
-    }
-    active_.resize(kept);
+    releaseEach();
 }
 
 }  // namespace Particle2D

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/particle_pool.h"
 #include "engine/console.h"
 #include "toolkit/noise.h"
 #include "toolkit/points.h"
@@ -40,7 +41,7 @@ public:
     virtual const XCell* getArtLayerCell(int /*layer*/, const Pos2D& /*cell*/) const { return nullptr; }
 };
 
-class Engine {
+class Engine : public ParticlePool<Particle> {
 public:
     /// Bounds (width - 1, height - 1) of the owner's canvas, no offset.
     explicit Engine(Owner& owner);
@@ -65,46 +66,20 @@ public:
     bool isInBounds(const Pos2D& cell) const {
         return cell.x >= 0 && cell.x <= bounds_.x && cell.y >= 0 && cell.y <= bounds_.y;
     }
-    bool hasParticles() const { return !active_.empty(); }
     void setBounds(const Pos2D& bounds) { bounds_ = bounds; }
     const Pos2D& getBounds() const { return bounds_; }
     const Pos2D& getOffset() const { return offset_; }
     Owner& owner() const { return owner_; }
     AnimatedNoise& noise() { return noise_; }
-    size_t activeCount() const { return active_.size(); }
-    /// The i-th particle of the active list (oldest first).
-    Particle* activeAt(size_t i) const { return active_[i].get(); }
-    size_t freeCount() const { return free_.size(); }
-
-    /// Held while particle code runs (the update walk, a birth). Kills and releases meanwhile
-    /// only mark their particles; the active list is compacted when the outermost hold ends, so
-    /// a trigger handler may spawn, kill a group or all without breaking the walk.
-    class Busy {
-    public:
-        explicit Busy(Engine& engine) : engine_(engine) { ++engine_.busy_; }
-        ~Busy();
-        Busy(const Busy&) = delete;
-        Busy& operator=(const Busy&) = delete;
-
-    private:
-        Engine& engine_;
-    };
 
     /// A particle of this engine died or was killed: the next compaction moves it to the pool.
     void noteDeath() { pendingCompact_ = true; }
 
 private:
-    /// Moves the dead particles of the active list, in order, to the pool.
-    void compact();
-
     Owner& owner_;
     Pos2D bounds_;
     Pos2D offset_{0, 0};
-    std::vector<std::unique_ptr<Particle>> active_;
-    std::vector<std::unique_ptr<Particle>> free_;
     AnimatedNoise noise_;
-    int busy_ = 0;
-    bool pendingCompact_ = false;
 };
 
 }  // namespace Particle2D

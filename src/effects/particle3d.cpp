@@ -22,19 +22,6 @@ namespace {
 
 constexpr const char* kInitPlace = "Particle::initialize()";
 
-std::string quoted(const ParticleData& t) {
-    return "Particle \"" + t.tag + "\"";
-}
-
-int glyphAt(const std::vector<int>& glyphs, size_t i) {
-    return i < glyphs.size() ? glyphs[i] : 32;
-}
-
-int randomElement(const std::vector<int>& glyphs) {
-    if (glyphs.empty()) return 32;
-    return glyphs[static_cast<size_t>(randomGen.randInt(0.0f, static_cast<float>(glyphs.size() - 1)))];
-}
-
 Pos2D xy(const Pos3D& p) {
     return Pos2D(p.x, p.y);
 }
@@ -60,8 +47,8 @@ bool Particle::initialize(Engine* engine, const ParticleData* particle, const Po
     template_ = const_cast<ParticleData*>(particle);
     engine_ = engine;
     ParticleData& t = *template_;
-    position_ = origin_ = lastInside_ = position;
-    subPosition_ = originSub_ = subPosition;
+    place(position, subPosition, target, targetSub);
+    lastInside_ = position;
     carried_ = std::move(carried);
     bornAt_ = 0;
 
@@ -69,7 +56,7 @@ bool Particle::initialize(Engine* engine, const ParticleData* particle, const Po
                            (t.particleType == PARTICLE_BLAST && !carried_.blast) ||
                            (t.particleType == PARTICLE_OBJECT && !carried_.object);
     if (needsData) {
-        logFatal(quoted(t) + " requires special data, but none provided", kInitPlace);
+        logFatal(quotedParticle(t) + " requires special data, but none provided", kInitPlace);
         engine_->noteDeath(this);
         return false;
     }
@@ -83,76 +70,41 @@ bool Particle::initialize(Engine* engine, const ParticleData* particle, const Po
                 owner = p->getData()->tag;
             else if (const Item* i = ref.item.get(); i && i->getData())
                 owner = i->getData()->tag;
-            logError(quoted(t) + " being created again for the same item (" + owner + ")",
+            logError(quotedParticle(t) + " being created again for the same item (" + owner + ")",
                      "Particle::intialize()");
         }
     }
 
-    moveClock_ = 0.0f;
-    moveInterval_ = 0.0f;
-    moves_ = false;
-    hasTarget_ = target != nullptr;
-    // Without a target the particle aims at its own cell: a pooled particle must not keep the
-    // target of its former life, which "TARGET" and "T_OFF_R" children would read.
-    target_ = target ? *target : position;
-    targetSub_ = targetSub ? *targetSub : subPosition;
     const bool blastsHere = t.particleType == PARTICLE_BLAST && target && *target == position;
     if (target && !blastsHere) {
-        const MoveStart start = drawMoveStart(t, kInitPlace);
-        moves_ = start.moves;
-        moveInterval_ = start.interval;
-        moveClock_ = start.clock;
-        if (moves_) {
-            if (!targetSub) {
-                logFatal(quoted(t) + " is mobile but has no target data", kInitPlace);
-                engine_->noteDeath(this);
-                return false;
-            }
-            stepper_.init(origin_, originSub_, *target, *targetSub, kSubcellsPerCell);
+        if (!startMoving(t, targetSub != nullptr, moves_, kInitPlace)) {
+            engine_->noteDeath(this);
+            return false;
         }
+        if (moves_) stepper_.init(origin_, originSub_, *target, *targetSub, kSubcellsPerCell);
     }
 
     subSteps_ = subSteps;
     startClock(t.children.size(), t.sounds.size());
 
     const bool onTarget = hasTarget_ && position_ == target_;
-    const auto drawnLife = [&t]() -> int64_t {
-        return t.lifeBase + (t.lifeRandom != 0 ? randomGen.randInt(static_cast<float>(-t.lifeRandom),
-                                                                   static_cast<float>(t.lifeRandom))
-                                               : 0);
-    };
-    switch (t.lifeType) {
-        case LIFE_INF:
-            break;
-        case LIFE_CONST:
-            setLife(drawnLife(), onTarget, t);
-            break;
-        case LIFE_PARENT:
-            if (!parent) {
-                logWarning(t.tag + " particle set to PARENT life, will die immediately", kInitPlace);
-                diesAt_ = bornAt_ + 1;
-            } else if (parent->diesAt() != 0) {
-                setLife(static_cast<int64_t>(parent->diesAt()) - static_cast<int64_t>(bornAt_), onTarget, t);
-            }
-            break;
-        case LIFE_F_ORIG:
-            setLife(static_cast<int64_t>(static_cast<float>(drawnLife()) * moveInterval_), onTarget, t);
-            break;
-        case LIFE_F_TARG: {
-            if (!target) {
-                logFatal(quoted(t) + " has life based on target distance but has no target data", kInitPlace);
-                engine_->noteDeath(this);
-                bornAt_ = 0;
-                return false;
-            }
-            const int n = std::max({std::abs(target->x - position.x), std::abs(target->y - position.y),
-                                    std::abs(target->z - position.z)});
-            setLife(static_cast<int64_t>(static_cast<float>(n) * moveInterval_), onTarget, t);
-            break;
+    if (t.lifeType == LIFE_PARENT) {
+        if (!parent) {
+            logWarning(t.tag + " particle set to PARENT life, will die immediately", kInitPlace);
+            diesAt_ = bornAt_ + 1;
+        } else if (parent->diesAt() != 0) {
+            setLife(static_cast<int64_t>(parent->diesAt()) - static_cast<int64_t>(bornAt_), onTarget, t);
         }
-        default:
-            logError("Unrecognized particleLifeType: " + std::to_string(t.lifeType), kInitPlace);
-            break;
+    } else {
+        const int targetCells =
+            target ? std::max({std::abs(target->x - position.x), std::abs(target->y - position.y),
+                               std::abs(target->z - position.z)})
+                   : -1;
+        if (!startLife(t, kLifeKinds, onTarget, targetCells, kInitPlace)) {
+            engine_->noteDeath(this);
+            bornAt_ = 0;
+            return false;
+        }
     }
 
     hitKind_ = 0;
@@ -183,6 +135,10 @@ void Particle::chooseGlyph(const Pos3D* target, const Particle* parent) {
     const ParticleData& t = *template_;
     const std::vector<int>& g = t.glyphs;
     glyph_ = 32;
+    if (const int drawn = drawRandomGlyph(t.asciiType, kGlyphKinds.random, g); drawn >= 0) {
+        glyph_ = drawn;
+        return;
+    }
     switch (t.asciiType) {
         case ASCII_NONE:
             return;
@@ -211,22 +167,6 @@ void Particle::chooseGlyph(const Pos3D* target, const Particle* parent) {
                 logWarning(t.tag + " particle set to INHERIT ASCII, but has no parent", kInitPlace);
             }
             return;
-        case ASCII_RANDOM:
-        case ASCII_A_RAND:
-            glyph_ = randomElement(g);
-            return;
-        case ASCII_R_ASCII:
-        case ASCII_A_ASCII:
-            glyph_ = randomGlyphOf(glyphsPrintable);
-            return;
-        case ASCII_R_ANUM:
-        case ASCII_A_ANUM:
-            glyph_ = randomGlyphOf(glyphsAlphanumeric);
-            return;
-        case ASCII_R_SYM:
-        case ASCII_A_SYM:
-            glyph_ = randomGlyphOf(glyphsSymbols);
-            return;
         default:
             logError("Unrecognized particleAsciiType: " + std::to_string(t.asciiType), kInitPlace);
             return;
@@ -245,24 +185,14 @@ void Particle::animateGlyph() {
     }
     animClock_ += frameStep;
     while (animClock_ >= a) {
-        switch (kind) {
-            case ASCII_A_RAND:
-                glyph_ = randomElement(t.glyphs);
-                break;
-            case ASCII_A_ASCII:
-                glyph_ = randomGlyphOf(glyphsPrintable);
-                break;
-            case ASCII_A_ANUM:
-                glyph_ = randomGlyphOf(glyphsAlphanumeric);
-                break;
-            case ASCII_A_SYM:
-                glyph_ = randomGlyphOf(glyphsSymbols);
-                break;
-            default:
-                logError("Unrecognized particleAsciiType: " + std::to_string(kind), "Particle::update()");
-                animClock_ = 0;
-                return;
+        // The kinds past ANIM are the animated random ones.
+        const int drawn = drawRandomGlyph(kind, kGlyphKinds.random, t.glyphs);
+        if (drawn < 0) {
+            logError("Unrecognized particleAsciiType: " + std::to_string(kind), "Particle::update()");
+            animClock_ = 0;
+            return;
         }
+        glyph_ = drawn;
         animClock_ -= a;
     }
 }

@@ -17,7 +17,7 @@ namespace Particle3D {
 /// The middle of a cell, for callers without a sub-cell point.
 inline const Pos3D cellCentrePoint(4, 4, 4);
 
-class Particle : public ParticleCore {
+class Particle : public PlacedParticle<Pos3D> {
 public:
     Particle();
     ~Particle();
@@ -86,12 +86,6 @@ private:
 
     ParticleData* template_ = nullptr;
     Engine* engine_ = nullptr;
-    Pos3D position_, subPosition_;
-    Pos3D origin_, originSub_;
-    Pos3D target_, targetSub_;
-    bool hasTarget_ = false;
-    /// The line was laid out: only such a particle moves or reads its line.
-    bool moves_ = false;
     Bresenham3DStepperSubcell stepper_;
     /// The last cell inside the map it stood in.
     Pos3D lastInside_;

@@ -100,76 +100,17 @@ void parseColorEffect(const ParticleLine& line, const ParticleData& p, ColorEffe
 }
 
 void readGlyphs(const ParticleLine& line, ParticleData& p, const std::vector<std::string>& t) {
-    if (p.asciiType == ASCII_NONE) return;
-    p.glyphs = parseGlyphList(t[11]);
-    switch (p.asciiType) {
-        case ASCII_CONST:
-            if (p.glyphs.size() > 1) p.glyphs.resize(1);
-            break;
-        case ASCII_DIRECT:
-            checkDirectionalGlyphs(line, p.glyphs);
-            break;
-        case ASCII_ITEM:
-            p.glyphs.clear();
-            if (p.particleType != PARTICLE_PROJECTILE)
-                line.fail(" uses ITEM ASCII for non-projectile particle");
-            break;
-        case ASCII_RANDOM:
-            checkRandomGlyphs(line, p.glyphs);
-            break;
-        case ASCII_ANIM:
-        case ASCII_A_RAND:
-            p.animInterval = line.readInt(t[12]);
-            break;
-        case ASCII_A_ASCII:
-        case ASCII_A_ANUM:
-        case ASCII_A_SYM:
-            p.glyphs.clear();
-            p.animInterval = line.readInt(t[12]);
-            break;
-        default:
-            break;
+    if (readGlyphColumns(line, p, t[11], t[12], kGlyphKinds)) return;
+    if (p.asciiType == ASCII_ITEM) {
+        p.glyphs.clear();
+        if (p.particleType != PARTICLE_PROJECTILE) line.fail(" uses ITEM ASCII for non-projectile particle");
     }
 }
 
-/// Kinds that draw from their list or change glyph on a clock: an empty list or a clock that
-/// never advances would have the particle read past its list or spin in one update.
-void checkGlyphUse(const ParticleLine& line, const ParticleData& p, const std::string& kind) {
-    const bool animated = p.asciiType == ASCII_ANIM || p.asciiType == ASCII_A_RAND ||
-                          p.asciiType == ASCII_A_ASCII || p.asciiType == ASCII_A_ANUM ||
-                          p.asciiType == ASCII_A_SYM;
-    if (animated && p.animInterval <= 0) line.fail(" animation interval must be above 0 for " + kind);
-    const bool drawsFromList =
-        p.asciiType == ASCII_CONST || p.asciiType == ASCII_ANIM || p.asciiType == ASCII_A_RAND;
-    if (drawsFromList && p.glyphs.empty()) line.fail(" does not provide any ASCII vals for " + kind);
-}
-
-void readMove(const ParticleLine& line, ParticleData& p, const std::vector<std::string>& t) {
-    p.moveRate = line.readEnum(EnumNameTable(moveRateTypeNames), "moveRateType", t[5]);
-    if (p.moveRate == MOVE_STATIC) {
-        if (p.particleType != PARTICLE_GENERIC && p.particleType != PARTICLE_OBJECT)
-            line.fail(" is not PARTICLE_GENERIC or PARTICLE_OBJECT, cannot be STATIC");
-    } else {
-        p.moveBase = line.readInt(t[6]);
-        p.moveFactor = line.readFloat(t[7]);
-        if (p.moveRate != MOVE_SINE) p.moveDelay = line.readInt(t[8]);
-    }
-    if ((p.lifeType == LIFE_F_ORIG || p.lifeType == LIFE_F_TARG) && p.moveRate != MOVE_CONST)
-        line.fail(" non-constant move rate incompatible with life type: " + t[2]);
-    if (p.lifeType == LIFE_INF && p.moveRate == MOVE_SINE)
-        line.fail(" SINE move rate incompatible with life type: " + t[2]);
-    // Every other life meets the stricter update-interval rules below.
-    if (p.lifeType == LIFE_INF) {
-        checkMoveIntervalAboveZero(line, p);
-        return;
-    }
-    const std::string interval = "(" + std::to_string(kParticleUpdateInterval) + ")";
-    if (moves(p) && p.moveBase <= kParticleUpdateInterval)
-        line.fail(" move rate base <= update interval " + interval);
-    if (p.moveRate == MOVE_CONST && static_cast<float>(p.moveBase) - p.moveFactor <= kParticleUpdateInterval)
-        line.fail(" move rate base can be <= update interval " + interval);
-    if (p.moveRate == MOVE_SINE && p.moveFactor <= kParticleUpdateInterval)
-        line.fail(" move rate factor <= update interval " + interval);
+/// Kinds that draw from their list or change glyph on a clock (checkGlyphUse).
+void checkGlyphKind(const ParticleLine& line, const ParticleData& p, const std::string& kind) {
+    checkGlyphUse(line, p, kind, p.asciiType >= ASCII_ANIM && p.asciiType <= ASCII_A_SYM,
+                  p.asciiType == ASCII_CONST || p.asciiType == ASCII_ANIM || p.asciiType == ASCII_A_RAND);
 }
 
 ParticleData* readRecord(const std::string& path, int lineNumber, const std::vector<std::string>& t) {
@@ -187,11 +128,10 @@ ParticleData* readRecord(const std::string& path, int lineNumber, const std::vec
                 " should generally use INF life type to last as long as its object does (not required, "
                 "however)");
     }
-    p.lifeBase = line.readInt(t[3]);
-    p.lifeRandom = line.readInt(t[4]);
-    if (p.lifeType == LIFE_CONST && (p.lifeBase <= kParticleUpdateInterval || p.lifeRandom >= p.lifeBase))
-        line.fail(" life is/could be <= update interval (" + std::to_string(kParticleUpdateInterval) + ")");
-    readMove(line, p, t);
+    readLifeColumns(line, p, kLifeKinds, t[3], t[4]);
+    readMoveColumns(line, p, &t[5], EnumNameTable(moveRateTypeNames), kLifeKinds, t[2],
+                    p.particleType == PARTICLE_GENERIC || p.particleType == PARTICLE_OBJECT,
+                    " is not PARTICLE_GENERIC or PARTICLE_OBJECT, cannot be STATIC");
     p.detectCollisions = line.readInt(t[9]) != 0;
     if (p.particleType == PARTICLE_PROJECTILE && !p.detectCollisions)
         line.fail(" is a projectile--must detect collisions");
@@ -199,7 +139,7 @@ ParticleData* readRecord(const std::string& path, int lineNumber, const std::vec
         line.fail(" is an explosion--cannot detect collisions");
     p.asciiType = line.readEnum(EnumNameTable(particleAsciiTypeNames), "particleAsciiType", t[10]);
     readGlyphs(line, p, t);
-    checkGlyphUse(line, p, t[10]);
+    checkGlyphKind(line, p, t[10]);
     p.fullFore = line.readInt(t[13]) != 0;
     parseColorEffect(line, p, p.foreBlend, t, 14, true);
     parseColorEffect(line, p, p.foreShift, t, 19, false);
@@ -228,46 +168,21 @@ void parseChildLine(const std::string& path, int lineNumber, ParticleData& p,
     const ParticleLine line{path, lineNumber, p.tag};
     if (p.particleType == PARTICLE_OBJECT) line.fail(" is an OBJ particle, not allowed to spawn children");
     ChildSpawn s;
-    const int index = getCompendiumIndex(particle3DCompendium, c[0]);
-    if (index < 0) line.fail(" specifies unknown child (" + c[0] + ")");
-    s.child = particle3DCompendium[static_cast<size_t>(index)].get();
-    if (s.child->particleType != PARTICLE_GENERIC) line.fail(" specifies non-generic child (" + c[0] + ")");
+    s.child = readChildTemplate(line, particle3DCompendium, c[0]);
     s.event = spawnEventTypeValues[line.readEnum(EnumNameTable(spawnEventTypeNames), "spawnEventType", c[1])];
     if (s.event == SPAWN_HIT && !p.detectCollisions)
         line.fail(" specifies COLLISION spawn event, but not set to detect collisions");
-    s.base = line.readFloat(c[2]);
-    if (c[3] != "-") {
-        s.rate = lookupEnum(EnumNameTable(spawnEffectRateNames), c[3]);
-        if (s.rate < 0) line.fail(" specifies unknown spawn rate: " + c[3]);
-    }
-    s.value = line.readFloat(c[4]);
-    s.chance = line.readInt(c[5]);
+    readChildRate(line, s, &c[2], EnumNameTable(spawnEffectRateNames));
     s.count = line.readInt(c[6]);
     s.maximum = line.readInt(c[7]);
-    // Each birth would start another birth before the first returns.
-    if (s.child == &p && s.event == SPAWN_BIRTH && s.maximum == 0)
-        line.fail(" will overload stack by endlessly spawning itself on birth");
-    checkBirthCycle(line, p, s);
+    checkChildBirths(line, p, s);
     s.start = line.readEnum(EnumNameTable(spawnPosTypeNames), "spawnPosType", c[8]);
     s.pos1 = line.readInt(c[9]);
     s.pos2 = line.readInt(c[10]);
-    if ((s.start == SPAWN_POS_OFFSET || s.start == SPAWN_POS_OFF_R) && s.pos1 == 0 && s.pos2 == 0)
-        line.fail(" child spawn pos type " + c[8] + " cannot have +0,+0 offset");
+    checkChildOffset(line, s, c[8]);
     s.direction = spawnDirTypeValues[line.readEnum(EnumNameTable(spawnDirTypeNames), "spawnDirType", c[11])];
-    if (s.direction == DIR_IMM && moves(*s.child))
-        line.fail(" specifies STATIC child spawn dir type, but child particle is not static");
-    if (s.direction >= DIR_ORIGIN && s.direction <= DIR_R_REL) {
-        if (!moves(*s.child))
-            line.fail(" specifies child spawn dir type that requires movement, but child particle is static");
-        if (!moves(p))
-            line.fail(
-                " specifies child spawn dir type that requires movement, but has no move speed of its own");
-    }
-    s.dir1 = line.readInt(c[12]);
-    s.dir2 = line.readInt(c[13]);
-    s.passSubcell = line.readInt(c[14]) != 0;
-    if (s.passSubcell && (s.event == SPAWN_TIME || s.event == SPAWN_ENTER))
-        line.notice(" enables passSubcell for a spawn event that is not very compatible");
+    checkChildDirection(line, s.direction, moves(*s.child), moves(p));
+    readChildEnd(line, s, &c[12]);
     p.children.push_back(s);
 }
 

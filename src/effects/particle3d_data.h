@@ -22,6 +22,10 @@ enum particleAsciiType {
     ASCII_R_ANUM, ASCII_R_SYM, ASCII_ANIM, ASCII_A_RAND, ASCII_A_ASCII, ASCII_A_ANUM, ASCII_A_SYM,
     ASCII_TYPE_COUNT
 };
+/// The life and glyph kinds the shared mechanics know, by this family's numbers.
+inline constexpr LifeKinds kLifeKinds = lifeKindsOf<particleLifeType>();
+inline constexpr GlyphKinds kGlyphKinds = glyphKindsOf<particleAsciiType>();
+static_assert(PARTICLE_GENERIC == 0, "ParticleRecordBase and the child lines start every record at GENERIC");
 /// Keyword counts of the shared mechanics in this family's file; each keyword is stored as its
 /// shared value (particle_common.h) through the value tables below.
 inline constexpr int kColorEffectNameCount = 15;
@@ -67,8 +71,6 @@ struct ParticleData : ParticleRecordBase {
     bool detectCollisions = false;
     std::vector<ChildSpawn> children;
 };
-static_assert(PARTICLE_GENERIC == 0 && LIFE_INF == 0 && MOVE_STATIC == 0 && ASCII_NONE == 0,
-              "ParticleRecordBase starts every record at these");
 
 /// Reads the file into particle3DCompendium. False when it cannot be opened or a line is
 /// refused (after its FATAL entry).

@@ -18,28 +18,14 @@ namespace Particle3D {
 
 Engine::Engine(bool timesOut) : timesOut_(timesOut) {
     noise_.init(2, 0.01f, 30);
-    free_.reserve(kParticlePoolSize);
-    for (size_t i = 0; i < kParticlePoolSize; ++i) free_.push_back(std::make_unique<Particle>());
+    fillPool(kParticlePoolSize);
 }
 
 Engine::~Engine() = default;
 
-Engine::Busy::~Busy() {
-    if (--engine_.busy_ == 0 && engine_.pendingCompact_) engine_.compact();
-}
-
 Particle* Engine::getParticle() {
     if (active_.empty()) startTime_ = gameTime;
-    if (free_.empty()) {
-        active_.push_back(std::make_unique<Particle>());
-    } else {
-        active_.push_back(std::move(free_.back()));
-        free_.pop_back();
-    }
-    if (active_.size() == kActiveParticleNotice)
-        logNotice("Active Particle count reached " + std::to_string(kActiveParticleNotice),
-                  "Engine::getParticle()");
-    return active_.back().get();
+    return takeParticle(kActiveParticleNotice);
 }
 
 Particle* Engine::spawn(const ParticleData& particle, const Pos3D& cell, const Pos3D& sub,
@@ -80,10 +66,7 @@ void Engine::noteDeath(Particle* p) {
 }
 
 void Engine::killAll() {
-    {
-        Busy busy(*this);
-        for (size_t i = 0; i < active_.size(); ++i) active_[i]->kill();
-    }
+    killEach();
     releaseAll();
 }
 
@@ -92,14 +75,7 @@ void Engine::releaseAll() {
     objects_.clear();
     propParticles_.clear();
     itemParticles_.clear();
-    if (busy_ > 0) {
-        for (auto& p : active_) p->release();
-        pendingCompact_ = true;
-        return;
-    }
-    for (auto& p : active_) free_.push_back(std::move(p));
-    active_.clear();
-    pendingCompact_ = false;
+    releaseEach();
 }
 
 bool Engine::killPropParticle(Handle<Prop> prop) {
@@ -114,18 +90,6 @@ bool Engine::killItemParticle(Handle<Item> item) {
     if (it == itemParticles_.end()) return false;
     it->second->kill();
     return true;
-}
-
-void Engine::compact() {
-    pendingCompact_ = false;
-    size_t kept = 0;
-    for (size_t i = 0; i < active_.size(); ++i) {
-        if (active_[i]->isAlive())
-            active_[kept++] = std::move(active_[i]);
-        else
-            free_.push_back(std::move(active_[i]));
-    }
-    active_.resize(kept);
 }
 
 }  // namespace Particle3D

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "effects/particle_pool.h"
 #include "toolkit/handles.h"
 #include "toolkit/noise.h"
 #include "toolkit/points.h"
@@ -62,7 +63,7 @@ struct MapCanvas {
     int zView = 0;
 };
 
-class Engine {
+class Engine : public ParticlePool<Particle> {
 public:
     /// `timesOut`: the battle engine's guard against bursts that never die away.
     explicit Engine(bool timesOut);
@@ -76,7 +77,6 @@ public:
     Particle* spawn(const ParticleData& particle, const Pos3D& cell, const Pos3D& sub, const Pos3D* target,
                     const Pos3D* targetSub, ParticleCarried carried, int subSteps = 9,
                     Particle* parent = nullptr);
-    bool hasParticles() const { return !active_.empty(); }
     /// One step of every live particle; children born meanwhile wait for the next step. The dead
     /// go back to the pool after the walk, the survivors keeping their order.
     void update();
@@ -98,10 +98,6 @@ public:
     /// The shown particles in the slice's map row, drawn at (x, depth - 1 - z) on the side view.
     void renderSideview(XConsole& side, const Pos3D& slice, int depth);
 
-    size_t activeCount() const { return active_.size(); }
-    /// The i-th live particle, oldest first.
-    Particle* activeAt(size_t i) const { return active_[i].get(); }
-    size_t freeCount() const { return free_.size(); }
     const std::vector<Particle*>& projectileParticles() const { return projectiles_; }
     const std::vector<Particle*>& objectParticles() const { return objects_; }
     AnimatedNoise& noise() { return noise_; }
@@ -114,27 +110,10 @@ public:
     void noteDeath(Particle* p);
 
 private:
-    /// Held while particles run: deaths and releases only mark; the live list is compacted once
-    /// when the outermost hold ends.
-    class Busy {
-    public:
-        explicit Busy(Engine& engine) : engine_(engine) { ++engine_.busy_; }
-        ~Busy();
-        Busy(const Busy&) = delete;
-        Busy& operator=(const Busy&) = delete;
-
-    private:
-        Engine& engine_;
-    };
-    friend class Busy;
-
-    void compact();
     void drawOnMap(Particle& p, const MapCanvas& canvas);
     void dropObjectIndex(Particle* p);
 
     bool timesOut_;
-    std::vector<std::unique_ptr<Particle>> active_;
-    std::vector<std::unique_ptr<Particle>> free_;
     int startTime_ = 0;
     std::vector<Particle*> projectiles_;
     std::vector<Particle*> objects_;
@@ -142,8 +121,6 @@ private:
     std::unordered_map<uint32_t, Particle*> propParticles_;
     std::unordered_map<uint32_t, Particle*> itemParticles_;
     AnimatedNoise noise_;
-    int busy_ = 0;
-    bool pendingCompact_ = false;
 };
 
 }  // namespace Particle3D

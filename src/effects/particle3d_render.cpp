@@ -10,16 +10,8 @@
 namespace Particle3D {
 
 void Particle::draw(XConsole& canvas, int x, int y) {
-    if (!canvas.isInside(x, y)) return;
-    const ParticleData& t = *template_;
-    if (t.asciiType != ASCII_NONE) canvas.setGlyph(x, y, glyph_);
     // A particle that has just entered a cell glows at the fraction of the cell it has crossed.
-    const float s = static_cast<float>(subSteps_) / static_cast<float>(kSubcellsPerCell);
-    const XColor fore = t.fullFore ? applyColor(t.foreBlend.color, t.foreShift, t.foreShift.color)
-                                   : applyColor(t.foreBlend.color * s, t.foreShift, t.foreShift.color * s);
-    canvas.setForeColor(x, y, applyColor(canvas.getForeColor(x, y), t.foreBlend, fore));
-    const XColor back = applyColor(t.backBlend.color * s, t.backShift, t.backShift.color * s);
-    canvas.setBackColor(x, y, applyColor(canvas.getBackColor(x, y), t.backBlend, back), BLEND_SET);
+    layParticleOnCell(*this, *template_, canvas, x, y, subSteps_);
 }
 
 void Engine::addObject(Particle* p) {

@@ -74,8 +74,113 @@ void ParticleLine::fail(const std::string& text) const {
 
 void checkMoveIntervalAboveZero(const ParticleLine& line, const ParticleRecordBase& p) {
     if (p.moveRate == MOVE_STATIC) return;
-    const float shortest = static_cast<float>(p.moveBase) - (p.moveRate == MOVE_CONST ? std::max(p.moveFactor, 0.0f) : 0.0f);
+    const float shortest =
+        static_cast<float>(p.moveBase) - (p.moveRate == MOVE_CONST ? std::max(p.moveFactor, 0.0f) : 0.0f);
     if (shortest <= 0.0f) line.fail(" move rate base can be <= 0");
+}
+
+void readLifeColumns(const ParticleLine& line, ParticleRecordBase& p, const LifeKinds& lives,
+                     const std::string& base, const std::string& spread) {
+    p.lifeBase = line.readInt(base);
+    p.lifeRandom = line.readInt(spread);
+    if (p.lifeType == lives.constant && (p.lifeBase <= kParticleUpdateInterval || p.lifeRandom >= p.lifeBase))
+        line.fail(" life is/could be <= update interval (" + std::to_string(kParticleUpdateInterval) + ")");
+}
+
+void readMoveColumns(const ParticleLine& line, ParticleRecordBase& p, const std::string* c,
+                     const EnumNameTable& rates, const LifeKinds& lives, const std::string& lifeWord,
+                     bool staticAllowed, const char* staticRefusal) {
+    p.moveRate = line.readEnum(rates, "moveRateType", c[0]);
+    if (p.moveRate == MOVE_STATIC) {
+        if (!staticAllowed) line.fail(staticRefusal);
+    } else {
+        p.moveBase = line.readInt(c[1]);
+        p.moveFactor = line.readFloat(c[2]);
+        if (p.moveRate != MOVE_SINE) p.moveDelay = line.readInt(c[3]);
+    }
+    if ((p.lifeType == lives.fromOrigin || p.lifeType == lives.fromTarget) && p.moveRate != MOVE_CONST)
+        line.fail(" non-constant move rate incompatible with life type: " + lifeWord);
+    if (p.lifeType == lives.endless && p.moveRate == MOVE_SINE)
+        line.fail(" SINE move rate incompatible with life type: " + lifeWord);
+    // Every other life meets the stricter update-interval rules below.
+    if (p.lifeType == lives.endless) {
+        checkMoveIntervalAboveZero(line, p);
+        return;
+    }
+    const std::string interval = "(" + std::to_string(kParticleUpdateInterval) + ")";
+    if (p.moveRate != MOVE_STATIC && p.moveBase <= kParticleUpdateInterval)
+        line.fail(" move rate base <= update interval " + interval);
+    // A factor above the base leaves the difference below 0, so this also refuses it.
+    if (p.moveRate == MOVE_CONST && static_cast<float>(p.moveBase) - p.moveFactor <= kParticleUpdateInterval)
+        line.fail(" move rate base can be <= update interval " + interval);
+    if (p.moveRate == MOVE_SINE && p.moveFactor <= kParticleUpdateInterval)
+        line.fail(" move rate factor <= update interval " + interval);
+}
+
+bool readGlyphColumns(const ParticleLine& line, ParticleRecordBase& p, const std::string& list,
+                      const std::string& clock, const GlyphKinds& k) {
+    const int kind = p.asciiType;
+    if (kind == k.none) return true;
+    p.glyphs = parseGlyphList(list);
+    if (kind == k.constant) {
+        if (p.glyphs.size() > 1) p.glyphs.resize(1);
+    } else if (kind == k.direct) {
+        checkDirectionalGlyphs(line, p.glyphs);
+    } else if (kind == k.random.list) {
+        checkRandomGlyphs(line, p.glyphs);
+    } else if (kind == k.random.printableAnimated || kind == k.random.alphanumericAnimated ||
+               kind == k.random.symbolsAnimated) {
+        p.glyphs.clear();
+        p.animInterval = line.readInt(clock);
+    } else if (kind == k.anim || kind == k.random.listAnimated) {
+        p.animInterval = line.readInt(clock);
+    } else {
+        // The sets' kinds drawn once keep the list they were given.
+        return kind == k.random.printable || kind == k.random.alphanumeric || kind == k.random.symbols;
+    }
+    return true;
+}
+
+void checkGlyphUse(const ParticleLine& line, const ParticleRecordBase& p, const std::string& kind,
+                   bool animated, bool readsList) {
+    if (animated && p.animInterval <= 0) line.fail(" animation interval must be above 0 for " + kind);
+    if (readsList && p.glyphs.empty()) line.fail(" does not provide any ASCII vals for " + kind);
+}
+
+void readChildRate(const ParticleLine& line, ChildSpawnBase& s, const std::string* c,
+                   const EnumNameTable& rates) {
+    s.base = line.readFloat(c[0]);
+    if (c[1] != "-") {
+        s.rate = lookupEnum(rates, c[1]);
+        if (s.rate < 0) line.fail(" specifies unknown spawn rate: " + c[1]);
+    }
+    s.value = line.readFloat(c[2]);
+    s.chance = line.readInt(c[3]);
+}
+
+void checkChildOffset(const ParticleLine& line, const ChildSpawnBase& s, const std::string& word) {
+    if ((s.start == SPAWN_POS_OFFSET || s.start == SPAWN_POS_OFF_R) && s.pos1 == 0 && s.pos2 == 0)
+        line.fail(" child spawn pos type " + word + " cannot have +0,+0 offset");
+}
+
+void checkChildDirection(const ParticleLine& line, int direction, bool childMoves, bool parentMoves) {
+    if (direction == DIR_IMM && childMoves)
+        line.fail(" specifies STATIC child spawn dir type, but child particle is not static");
+    if (direction >= DIR_ORIGIN && direction <= DIR_R_REL) {
+        if (!childMoves)
+            line.fail(" specifies child spawn dir type that requires movement, but child particle is static");
+        if (!parentMoves)
+            line.fail(
+                " specifies child spawn dir type that requires movement, but has no move speed of its own");
+    }
+}
+
+void readChildEnd(const ParticleLine& line, ChildSpawnBase& s, const std::string* c) {
+    s.dir1 = line.readInt(c[0]);
+    s.dir2 = line.readInt(c[1]);
+    s.passSubcell = line.readInt(c[2]) != 0;
+    if (s.passSubcell && (s.event == SPAWN_TIME || s.event == SPAWN_ENTER))
+        line.notice(" enables passSubcell for a spawn event that is not very compatible");
 }
 
 void ParticleLine::error(const std::string& text) const {
@@ -210,6 +315,7 @@ MoveStart drawMoveStart(const ParticleRecordBase& t, const char* place) {
     }
     start.moves = true;
     const int d = t.moveDelay;
-    start.clock = d < 0 ? static_cast<float>(randomGen.randInt(static_cast<float>(d), 0.0f)) : -static_cast<float>(d);
+    start.clock =
+        d < 0 ? static_cast<float>(randomGen.randInt(static_cast<float>(d), 0.0f)) : -static_cast<float>(d);
     return start;
 }

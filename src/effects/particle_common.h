@@ -65,6 +65,46 @@ struct ParticleRecordBase {
     bool shortLifeWarned = false;
 };
 
+/// A family's numbers of the life kinds both families have.
+struct LifeKinds {
+    int endless;     ///< "INF"
+    int constant;    ///< "CONST"
+    int fromOrigin;  ///< "F_ORIG"
+    int fromTarget;  ///< "F_TARG"
+};
+
+/// A family's numbers of the glyph kinds that draw at random: once at birth, or again on their
+/// clock ("A_" kinds), from the record's list or from one of the three sets.
+struct RandomGlyphKinds {
+    int list, listAnimated;
+    int printable, printableAnimated;
+    int alphanumeric, alphanumericAnimated;
+    int symbols, symbolsAnimated;
+};
+/// A family's numbers of the glyph kinds both families have.
+struct GlyphKinds {
+    int none, constant, direct, anim;
+    RandomGlyphKinds random;
+};
+
+/// The kinds of a family's enumerations, which name them alike.
+template <class LifeType>
+constexpr LifeKinds lifeKindsOf() {
+    static_assert(LifeType::LIFE_INF == 0, "ParticleRecordBase starts every record at INF life");
+    return {LifeType::LIFE_INF, LifeType::LIFE_CONST, LifeType::LIFE_F_ORIG, LifeType::LIFE_F_TARG};
+}
+template <class AsciiType>
+constexpr GlyphKinds glyphKindsOf() {
+    using A = AsciiType;
+    static_assert(A::ASCII_NONE == 0, "ParticleRecordBase starts every record at NONE glyphs");
+    return {A::ASCII_NONE,
+            A::ASCII_CONST,
+            A::ASCII_DIRECT,
+            A::ASCII_ANIM,
+            {A::ASCII_RANDOM, A::ASCII_A_RAND, A::ASCII_R_ASCII, A::ASCII_A_ASCII, A::ASCII_R_ANUM,
+             A::ASCII_A_ANUM, A::ASCII_R_SYM, A::ASCII_A_SYM}};
+}
+
 /// The columns of a child line both families give; the families add the child and their own.
 struct ChildSpawnBase {
     int event = SPAWN_BIRTH;
@@ -114,6 +154,27 @@ private:
 /// (a "CONST" base minus its factor, any other rate's base) never settles, so it is refused.
 void checkMoveIntervalAboveZero(const ParticleLine& line, const ParticleRecordBase& p);
 
+/// The life columns of a record whose life kind is read (base and spread): a "CONST" life that
+/// can be drawn at the update interval or below is refused.
+void readLifeColumns(const ParticleLine& line, ParticleRecordBase& p, const LifeKinds& lives,
+                     const std::string& base, const std::string& spread);
+/// The four move columns from the move rate on (rate, ms per cell, factor, start delay) and
+/// their rules against the life kind read before (`lifeWord`, its column, for the messages).
+/// `staticAllowed` false: "STATIC" is refused with `staticRefusal`.
+void readMoveColumns(const ParticleLine& line, ParticleRecordBase& p, const std::string* columns,
+                     const EnumNameTable& rates, const LifeKinds& lives, const std::string& lifeWord,
+                     bool staticAllowed, const char* staticRefusal);
+/// A glyph kind that changes on a clock needs a clock above 0; one that reads its list needs a
+/// list (an empty one would be read past its end, a clock of 0 would spin in one update).
+void checkGlyphUse(const ParticleLine& line, const ParticleRecordBase& p, const std::string& kind,
+                   bool animated, bool readsList);
+
+/// The glyph list and clock columns of the glyph kinds both families have (the list is read
+/// for every kind but "NONE"). False for a kind of the family's own, whose rules the family
+/// applies to the list read.
+bool readGlyphColumns(const ParticleLine& line, ParticleRecordBase& p, const std::string& list,
+                      const std::string& clock, const GlyphKinds& kinds);
+
 /// The glyph-list rules both families share: "DIRECT" needs one glyph per direction (eight);
 /// "RANDOM" needs at least one and warns when there is only one to choose from.
 void checkDirectionalGlyphs(const ParticleLine& line, const std::vector<int>& glyphs);
@@ -151,6 +212,30 @@ MoveStart drawMoveStart(const ParticleRecordBase& t, const char* place);
 void readSoundLine(const std::string& path, int lineNumber, ParticleRecordBase& record,
                    const std::vector<std::string>& tokens, size_t first, const SoundLineRules& rules);
 
+/// The child template a child line names (its first column): a generic record of the same
+/// file, read above the line.
+template <class Record>
+Record* readChildTemplate(const ParticleLine& line, Compendium<Record>& records, const std::string& tag) {
+    const int index = getCompendiumIndex(records, tag);
+    if (index < 0) line.fail(" specifies unknown child (" + tag + ")");
+    Record* child = records[static_cast<size_t>(index)].get();
+    // Both families number "GENERIC" 0.
+    if (child->particleType != 0) line.fail(" specifies non-generic child (" + tag + ")");
+    return child;
+}
+/// The rate columns of a child line from its base on: base, rate ("-" keeps CONST), value and
+/// chance.
+void readChildRate(const ParticleLine& line, ChildSpawnBase& s, const std::string* columns,
+                   const EnumNameTable& rates);
+/// A start that is an offset needs one that is not +0,+0 (`word`: the start column).
+void checkChildOffset(const ParticleLine& line, const ChildSpawnBase& s, const std::string& word);
+/// The direction rules of an aimed child: "IMM" wants a static child, the kinds from ORIGIN to
+/// R_REL a moving child and a moving parent.
+void checkChildDirection(const ParticleLine& line, int direction, bool childMoves, bool parentMoves);
+/// The last columns of a child line: the two direction numbers and passSubcell (a notice for
+/// the events it hardly suits).
+void readChildEnd(const ParticleLine& line, ChildSpawnBase& s, const std::string* columns);
+
 /// A chance-0 BIRTH child line that closes a cycle of such lines (a template that is its own
 /// child, or A -> B -> A) is refused on its line: each birth would start the next before it
 /// returned, every child with a count of its own, and a set location multiplies them. Lines are
@@ -178,4 +263,13 @@ void checkBirthCycle(const ParticleLine& line, const Record& parent, const Line&
             open.push_back(c.child);
         }
     }
+}
+
+/// A line whose child is its own template, born at birth without a maximum, would start the next
+/// birth before the first returned; then the cycles through other templates.
+template <class Record, class Line>
+void checkChildBirths(const ParticleLine& line, const Record& parent, const Line& s) {
+    if (s.child == &parent && s.event == SPAWN_BIRTH && s.maximum == 0)
+        line.fail(" will overload stack by endlessly spawning itself on birth");
+    checkBirthCycle(line, parent, s);
 }

@@ -91,6 +91,24 @@ int directionGlyphIndex(float bearing) {
     return static_cast<int>(std::floor((bearing / 22.5f + 1.0f) / 2.0f));
 }
 
+std::string quotedParticle(const ParticleRecordBase& t) {
+    return "Particle \"" + t.tag + "\"";
+}
+
+int randomListGlyph(const std::vector<int>& glyphs) {
+    if (glyphs.empty()) return 32;
+    return glyphs[static_cast<size_t>(randomGen.randInt(0.0f, static_cast<float>(glyphs.size() - 1)))];
+}
+
+int drawRandomGlyph(int kind, const RandomGlyphKinds& kinds, const std::vector<int>& list) {
+    if (kind == kinds.list || kind == kinds.listAnimated) return randomListGlyph(list);
+    if (kind == kinds.printable || kind == kinds.printableAnimated) return randomGlyphOf(glyphsPrintable);
+    if (kind == kinds.alphanumeric || kind == kinds.alphanumericAnimated)
+        return randomGlyphOf(glyphsAlphanumeric);
+    if (kind == kinds.symbols || kind == kinds.symbolsAnimated) return randomGlyphOf(glyphsSymbols);
+    return -1;
+}
+
 float effectCurve(int rate, float base, float value, float age, float life, float noise) {
     float out = 1.0f;
     if (!curve(rate, base, value, age, life, noise, 1.0f, out)) {
@@ -222,6 +240,46 @@ void ParticleCore::stepMoveInterval(const ParticleRecordBase& record) {
             return;
     }
     moveInterval_ = std::max(moveInterval_, kShortestMoveInterval);
+}
+
+bool ParticleCore::startMoving(const ParticleRecordBase& record, bool hasTargetSub, bool& moves,
+                               const char* place) {
+    const MoveStart start = drawMoveStart(record, place);
+    moves = start.moves;
+    moveInterval_ = start.interval;
+    moveClock_ = start.clock;
+    if (moves && !hasTargetSub) {
+        logFatal(quotedParticle(record) + " is mobile but has no target data", place);
+        return false;
+    }
+    return true;
+}
+
+bool ParticleCore::startLife(ParticleRecordBase& record, const LifeKinds& lives, bool onTarget,
+                             int targetCells, const char* place) {
+    const int kind = record.lifeType;
+    const auto drawnLife = [&record] {
+        return record.lifeBase + (record.lifeRandom != 0
+                                      ? randomGen.randInt(static_cast<float>(-record.lifeRandom),
+                                                          static_cast<float>(record.lifeRandom))
+                                      : 0);
+    };
+    if (kind == lives.endless) return true;
+    if (kind == lives.constant) {
+        setLife(drawnLife(), onTarget, record);
+    } else if (kind == lives.fromOrigin) {
+        setLife(static_cast<int64_t>(static_cast<float>(drawnLife()) * moveInterval_), onTarget, record);
+    } else if (kind == lives.fromTarget) {
+        if (targetCells < 0) {
+            logFatal(quotedParticle(record) + " has life based on target distance but has no target data",
+                     place);
+            return false;
+        }
+        setLife(static_cast<int64_t>(static_cast<float>(targetCells) * moveInterval_), onTarget, record);
+    } else {
+        logError("Unrecognized particleLifeType: " + std::to_string(kind), place);
+    }
+    return true;
 }
 
 float ParticleCore::modFactor(const ColorEffect& e, AnimatedNoise& noise, const Pos2D& at) const {

@@ -39,6 +39,26 @@ extern const std::string glyphsPrintable;
 int randomGlyphOf(const std::string& set);
 /// The index into an eight-glyph "DIRECT" list (up, then clockwise) of a compass bearing.
 int directionGlyphIndex(float bearing);
+/// How the particles' messages name a template: Particle "TAG".
+std::string quotedParticle(const ParticleRecordBase& t);
+/// The glyph at an index of a list; a blank (32) past its end.
+inline int glyphAt(const std::vector<int>& glyphs, size_t i) {
+    return i < glyphs.size() ? glyphs[i] : 32;
+}
+/// A glyph of the list at random; a blank for an empty list.
+int randomListGlyph(const std::vector<int>& glyphs);
+
+/// A glyph drawn for a random kind of the table; -1 (nothing drawn) for any other kind.
+int drawRandomGlyph(int kind, const RandomGlyphKinds& kinds, const std::vector<int>& list);
+
+class XConsole;
+/// Lays a particle onto a cell of a console (nothing outside it): its glyph unless its kind
+/// shows none, then its fore and back colours through the family's `applyColor`, each shift at
+/// the part of the cell `subSteps` says it has crossed (the fore colour whole when the record
+/// says so).
+template <class Particle>
+void layParticleOnCell(Particle& p, const ParticleRecordBase& t, XConsole& canvas, int x, int y,
+                       int subSteps);
 
 /// The effect factor of a colour effect's curve at an age (ms) in a life (ms); `noise` is the
 /// engine's noise at the particle. An unknown curve logs an ERROR and gives 1.0.
@@ -107,6 +127,18 @@ protected:
     /// The interval of the changing move rates for this step.
     void stepMoveInterval(const ParticleRecordBase& record);
 
+    /// The move start of a particle born with a target (drawMoveStart): the interval and the
+    /// clock set and `moves` told. False after a FATAL entry at `place` when the record moves
+    /// but no target sub-cell was given.
+    bool startMoving(const ParticleRecordBase& record, bool hasTargetSub, bool& moves, const char* place);
+    /// The life kinds both families have: endless, a drawn constant, the drawn life times the
+    /// move interval, or the cells to the target (`targetCells` along the longest axis, -1
+    /// without target data) times the move interval. Any other kind is an ERROR at `place`
+    /// and leaves the life endless. False after a FATAL entry (a life from the target without
+    /// target data).
+    bool startLife(ParticleRecordBase& record, const LifeKinds& lives, bool onTarget, int targetCells,
+                   const char* place);
+
     float modFactor(const ColorEffect& e, AnimatedNoise& noise, const Pos2D& at) const;
     float spawnFactor(const ChildSpawnBase& line, AnimatedNoise& noise, const Pos2D& at) const;
     /// A blend both families have, with its factor read only when the blend uses it.
@@ -144,6 +176,33 @@ private:
     template <class Line, class SpawnOne>
     bool spawnBatch(const Line& line, ChildSpawnState& state, SpawnOne& spawnOne);
     void unknownSpawnEvent(int event) const;
+};
+
+/// A particle of a family whose points are `Pos`: where it stands, where it started and where it
+/// aims.
+template <class Pos>
+class PlacedParticle : public ParticleCore {
+protected:
+    /// Stands at `cell` (at `sub` within it), where it starts, with a still move clock. Without a
+    /// target it aims at its own cell: a pooled particle must not keep the target of its former
+    /// life, which "TARGET" and "T_OFF_R" children would read.
+    void place(const Pos& cell, const Pos& sub, const Pos* target, const Pos* targetSub) {
+        position_ = origin_ = cell;
+        subPosition_ = originSub_ = sub;
+        moveClock_ = 0.0f;
+        moveInterval_ = 0.0f;
+        moves_ = false;
+        hasTarget_ = target != nullptr;
+        target_ = target ? *target : cell;
+        targetSub_ = targetSub ? *targetSub : sub;
+    }
+
+    Pos position_, subPosition_;
+    Pos origin_, originSub_;
+    Pos target_, targetSub_;
+    bool hasTarget_ = false;
+    /// Set when the line was laid out: only such a particle moves or reads its line.
+    bool moves_ = false;
 };
 
 #include "effects/particle_mechanics_impl.h"

@@ -2,7 +2,22 @@
 // The child-line loop of ParticleCore, a template over each family's child line and spawner.
 // Included by particle_mechanics.h only.
 
+#include "engine/console.h"
 #include "toolkit/random.h"
+
+template <class Particle>
+void layParticleOnCell(Particle& p, const ParticleRecordBase& t, XConsole& canvas, int x, int y,
+                       int subSteps) {
+    if (!canvas.isInside(x, y)) return;
+    // The glyph kinds of both families number "NONE" 0.
+    if (t.asciiType != 0) canvas.setGlyph(x, y, p.glyph());
+    const float s = static_cast<float>(subSteps) / static_cast<float>(kSubcellsPerCell);
+    const XColor fore = t.fullFore ? p.applyColor(t.foreBlend.color, t.foreShift, t.foreShift.color)
+                                   : p.applyColor(t.foreBlend.color * s, t.foreShift, t.foreShift.color * s);
+    canvas.setForeColor(x, y, p.applyColor(canvas.getForeColor(x, y), t.foreBlend, fore));
+    const XColor back = p.applyColor(t.backBlend.color * s, t.backShift, t.backShift.color * s);
+    canvas.setBackColor(x, y, p.applyColor(canvas.getBackColor(x, y), t.backBlend, back), BLEND_SET);
+}
 
 template <class Line, class SpawnOne>
 bool ParticleCore::spawnBatch(const Line& line, ChildSpawnState& state, SpawnOne& spawnOne) {

@@ -630,7 +630,6 @@ bool CMap::order(int id) {
         if (actor) toggleReservation(*actor, k % 2 + 1, kModes[k / 2]);
         return true;
     }
-    // The attacks, grenades, item and ability use, the labels and the remaining windows are
-    // taken without effect for now.
+    // Every order of the map's domain is handled above; any other id is taken without effect.
     return true;
 }

@@ -7,8 +7,8 @@
 
 namespace {
 
-/// The handler a type has when no test replaced it. The families that are not built yet have
-/// none.
+/// The handler a type has when no test replaced it: every effect type belongs to one family; a
+/// number outside the types has none and its effect is skipped.
 EffectHandler familyHandler(int type) {
     switch (type) {
         case SA_EFFECT_MOD_ENT:
