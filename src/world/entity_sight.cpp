@@ -159,7 +159,7 @@ public:
     };
     /// A ray of one range's walk, with the number of first cells it shares with the one before.
     struct Entry {
-        uint32_t ray;
+        Ray ray;
         uint32_t shared;
     };
     /// The eye's own column, by (dx + 1) * 3 + (dy + 1); it is never shut.
@@ -185,6 +185,17 @@ public:
             std::sort(list.begin(), list.end(), [this](uint32_t a, uint32_t b) { return cellsBefore(a, b); });
             for (size_t i = 1; i < list.size(); ++i) sharedWithPrevious[list[i]] = sharedCells(list[i - 1], list[i]);
         }
+        // The steps laid out in the order the rays are walked.
+        std::vector<Step> ordered;
+        ordered.reserve(path.size());
+        for (const auto& list : byColumn)
+            for (const uint32_t r : list) {
+                Ray& ray = rays[r];
+                const uint32_t first = static_cast<uint32_t>(ordered.size());
+                ordered.insert(ordered.end(), path.begin() + ray.first, path.begin() + ray.first + ray.count);
+                ray.first = first;
+            }
+        path.swap(ordered);
         walks.resize(kMaxRange + 1);
         walkMade.assign(static_cast<size_t>(kMaxRange + 1) * 9, false);
         for (int r = 0; r <= kMaxRange; ++r)
@@ -204,12 +215,11 @@ public:
         for (const uint32_t r : byColumn[static_cast<size_t>(column)]) {
             shared = std::min(shared, sharedWithPrevious[r]);
             if (rays[r].reach > range) continue;
-            walk.push_back(Entry{r, shared});
+            walk.push_back(Entry{rays[r], shared});
             shared = UINT32_MAX;
         }
         return walk;
     }
-    const Ray& ray(uint32_t r) const { return rays[r]; }
     const Step* steps() const { return path.data(); }
     float weightOf(const Ray& r) const { return weights[r.weight]; }
     /// The starting budgets of the range's rays, by weight.
@@ -339,37 +349,48 @@ void castColumn(const ViewRays& v, ViewPaths& paths, int column, const Pos3D& lo
     const ViewPaths::Step* steps = paths.steps();
     const int* budgets = paths.budgetsOf(v.range);
     // The last ray walked: how many of its first cells were open, under no smoke and no prop
-    // that counts (each took just 1 from its budget), and how many it shares with this one.
+    // that counts (each took just 1 from its budget), whether the cell after those stopped it
+    // (a wall or a floor), and how many cells it shares with this one.
     uint32_t clear = 0;
+    bool walled = false;
     uint32_t shared = 0;
     for (const ViewPaths::Entry& entry : paths.walkOf(column, v.range)) {
         shared = std::min(shared, entry.shared);
-        const ViewPaths::Ray& ray = paths.ray(entry.ray);
+        const ViewPaths::Ray& ray = entry.ray;
         const int x = v.eye.x + ray.dx, y = v.eye.y + ray.dy, z = v.eye.z + ray.dz;
         if (x < lo.x || x > hi.x || y < lo.y || y > hi.y || z < lo.z || z > hi.z) continue;
         // The shared clear cells are marked already, and took 1 each from this ray's budget too:
         // the ray goes on after them if its budget lasts and its cells do.
+        // A ray through the same wall stops there too, or sooner on marked cells.
+        if (walled && shared > clear) continue;
         const uint32_t known = std::min(shared, clear);
         const int start = budgets[ray.weight];
         if (known >= ray.count || static_cast<uint32_t>(start) < known) continue;
         int budget = start - static_cast<int>(known);
         const float w = paths.weightOf(ray);
-        uint32_t k = known;
         uint32_t open = known;
-        for (; k < ray.count; ++k) {
+        bool wall = false;
+        for (uint32_t k = known; k < ray.count; ++k) {
             const ViewPaths::Step& step = steps[ray.first + k];
             const std::ptrdiff_t index = static_cast<std::ptrdiff_t>(v.eyeIndex) + step.offset;
             // Down a level: the floor of the cell above this one lies between; up: this one's.
             if (step.level < 0) {
-                if (!(v.bits[index + 1] & SIGHT_FLOOR_TRANSPARENT)) break;
+                if (!(v.bits[index + 1] & SIGHT_FLOOR_TRANSPARENT)) {
+                    wall = open == k;
+                    break;
+                }
             } else if (step.level > 0 && !(v.bits[index] & SIGHT_FLOOR_TRANSPARENT)) {
+                wall = open == k;
                 break;
             }
             const uint8_t b = v.bits[index];
             uint32_t& mark = groups[index];
             if (mark == 0) cells.push_back(ViewCell{static_cast<uint32_t>(index), 0});
             mark |= 1u << step.group;
-            if (!(b & SIGHT_TRANSPARENT)) break;
+            if (!(b & SIGHT_TRANSPARENT)) {
+                wall = open == k;
+                break;
+            }
             const int smoke = v.smoke[index];
             budget -= 1 + smoke;
             // A low prop does not hide what lies level with or below an eye above it.
@@ -380,6 +401,7 @@ void castColumn(const ViewRays& v, ViewPaths& paths, int column, const Pos3D& lo
             if (budget < 0) break;
         }
         clear = open;
+        walled = wall;
         shared = UINT32_MAX;
     }
 }
