@@ -428,15 +428,36 @@ void castAlongPaths(const ViewRays& v, ViewPaths& paths, const Pos3D& lo, const 
         }
         memo.castColumns = static_cast<uint16_t>(memo.castColumns | missing);
     }
+    // Every cell a ray reaches lies inside the box of the eye and the range.
     const uint32_t open = paths.openGroups(shutColumns);
     for (const ViewCell& cell : memo.cells)
-        if (cell.groups & open) v.fov[cell.index] = v.stamp;
+        if ((cell.groups & open) && v.fov[cell.index] != v.stamp) {
+            v.fov[cell.index] = v.stamp;
+            memo.shown.push_back(cell.index);
+        }
+}
+
+/// Stamps a cell of the map into the view, and lists it when it is new to the view and lies in
+/// the box.
+void showCell(int32_t* fov, int32_t stamp, const Pos3D& p, const Pos3D& lo, const Pos3D& hi, ViewMemo& memo) {
+    if (!cellMap.inBounds(p)) return;
+    const size_t index = mapIndex(p.x, p.y, p.z);
+    if (fov[index] == stamp) return;
+    fov[index] = stamp;
+    if (p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z)
+        memo.shown.push_back(static_cast<uint32_t>(index));
 }
 
 }  // namespace
 
 void Entity::clearVision(Matrix3D<int32_t>& counts) const {
     if (mapIsEmpty() || !sameSizeAsMap(counts) || !sameSizeAsMap(fovGrid)) return;
+    const ViewMemo& memo = viewMemo;
+    if (memo.valid && memo.stamp == fovStamp && memo.eye == eyeCell && memo.range == viewRange) {
+        int32_t* count = &counts.at(0, 0, 0);
+        for (const uint32_t index : memo.shown) --count[index];
+        return;
+    }
     Pos3D lo, hi;
     cellMap.clipBox(eyeCell, viewRange, lo, hi);
     const int32_t* view = &fovGrid.at(0, 0, 0);
@@ -503,8 +524,9 @@ bool Entity::updateFOV(bool clearOld, bool updateSpotted) {
         eyeCell = eye;
         viewRange = range;
         int32_t* fov = &fovGrid.at(0, 0, 0);
-        for (const Pos3D& p : occupied)
-            if (cellMap.inBounds(p)) fov[mapIndex(p.x, p.y, p.z)] = fovStamp;
+        memo.shown.clear();
+        bool listed = true;
+        for (const Pos3D& p : occupied) showCell(fov, fovStamp, p, lo, hi, memo);
         if (range != 0 && cellMap.inBounds(eye)) {
             ViewRays rays{sightMap.bitsData(),
                           sightMap.smokeCostData(),
@@ -529,6 +551,7 @@ bool Entity::updateFOV(bool clearOld, bool updateSpotted) {
             if (range <= ViewPaths::kMaxRange) {
                 castAlongPaths(rays, viewPaths(mapSize.z, sightMap.strideX(), sightMap.strideY()), lo, hi, memo);
             } else {
+                listed = false;
                 for (int x = lo.x; x <= hi.x; ++x)
                     for (int y = lo.y; y <= hi.y; ++y)
                         for (int z = lo.z; z <= hi.z; ++z) rays.cast(Pos3D(x, y, z));
@@ -536,8 +559,17 @@ bool Entity::updateFOV(bool clearOld, bool updateSpotted) {
         }
         std::vector<Pos3D> front;
         getCellsInFront(front);
-        for (const Pos3D& p : front)
-            if (cellMap.inBounds(p)) fov[mapIndex(p.x, p.y, p.z)] = fovStamp;
+        for (const Pos3D& p : front) showCell(fov, fovStamp, p, lo, hi, memo);
+        // The direct walk leaves no list: the box is read for it.
+        if (!listed) {
+            memo.shown.clear();
+            for (int x = lo.x; x <= hi.x; ++x)
+                for (int y = lo.y; y <= hi.y; ++y) {
+                    size_t index = mapIndex(x, y, lo.z);
+                    for (int z = lo.z; z <= hi.z; ++z, ++index)
+                        if (fov[index] == fovStamp) memo.shown.push_back(static_cast<uint32_t>(index));
+                }
+        }
         memo.valid = true;
         memo.generation = sightMap.getGeneration();
         memo.stamp = fovStamp;
@@ -554,18 +586,12 @@ bool Entity::updateFOV(bool clearOld, bool updateSpotted) {
 
     const bool exploredDone = memo.countedFaction == faction.getRaw() && memo.countedExplored == explored;
     if ((addCounts && counts) || (explored && !exploredDone)) {
-        const int32_t* view = &fovGrid.at(0, 0, 0);
         int32_t* count = addCounts && counts ? &counts->at(0, 0, 0) : nullptr;
         uint8_t* seen = explored ? &explored->at(0, 0, 0) : nullptr;
-        for (int x = lo.x; x <= hi.x; ++x)
-            for (int y = lo.y; y <= hi.y; ++y) {
-                size_t index = mapIndex(x, y, lo.z);
-                for (int z = lo.z; z <= hi.z; ++z, ++index) {
-                    if (view[index] != fovStamp) continue;
-                    if (count) ++count[index];
-                    if (seen) seen[index] = 1;
-                }
-            }
+        if (count)
+            for (const uint32_t index : memo.shown) ++count[index];
+        if (seen)
+            for (const uint32_t index : memo.shown) seen[index] = 1;
         memo.countedFaction = faction.getRaw();
         memo.countedExplored = explored;
     }
