@@ -141,13 +141,18 @@ struct ViewRays {
 /// smoke and no prop, the earlier ray has already marked them and a later one starts after them.
 class ViewPaths {
 public:
-    /// One cell of a ray.
+    /// One cell of a ray, in four bytes: a view walks thousands of them.
     struct Step {
-        int32_t offset;  ///< index offset from the eye
-        int8_t level;    ///< -1 down a level from the previous cell, +1 up, 0 level
-        uint8_t group;   ///< the ring columns entered so far (see groupNeeds)
-        bool aboveEye;   ///< on a level above the eye
+        int32_t offset : 24;  ///< index offset from the eye
+        uint32_t rise : 2;    ///< 0 down a level from the previous cell, 2 up, 1 level
+        uint32_t group : 5;   ///< the ring columns entered so far (see groupNeeds)
+        uint32_t aboveEye : 1;
     };
+    static_assert(sizeof(Step) == 4);
+    /// Whether the index offsets of the rays of a map with these strides fit a step.
+    static bool stepsFit(int strideX, int strideY) {
+        return static_cast<int64_t>(kMaxRange) * (int64_t{strideX} + strideY + 1) < (int64_t{1} << 23);
+    }
     struct Ray {
         uint32_t first;
         uint8_t count;
@@ -296,7 +301,7 @@ private:
                 }
             }
             path.push_back(
-                Step{offset, static_cast<int8_t>(z - previousZ), groupOf(firstColumn, secondColumn), z > 0});
+                Step{offset, static_cast<uint32_t>(z - previousZ + 1), groupOf(firstColumn, secondColumn), z > 0});
             previousZ = z;
             if (line.atEnd()) break;
             offset += line.step(strideX, strideY, 1);
@@ -374,12 +379,12 @@ void castColumn(const ViewRays& v, ViewPaths& paths, int column, const Pos3D& lo
             const ViewPaths::Step& step = steps[ray.first + k];
             const std::ptrdiff_t index = static_cast<std::ptrdiff_t>(v.eyeIndex) + step.offset;
             // Down a level: the floor of the cell above this one lies between; up: this one's.
-            if (step.level < 0) {
+            if (step.rise == 0) {
                 if (!(v.bits[index + 1] & SIGHT_FLOOR_TRANSPARENT)) {
                     wall = open == k;
                     break;
                 }
-            } else if (step.level > 0 && !(v.bits[index] & SIGHT_FLOOR_TRANSPARENT)) {
+            } else if (step.rise == 2 && !(v.bits[index] & SIGHT_FLOOR_TRANSPARENT)) {
                 wall = open == k;
                 break;
             }
@@ -548,7 +553,7 @@ bool Entity::updateFOV(bool clearOld, bool updateSpotted) {
                                        eye.y + dy < mapSize.y;
                     rays.shut[(dx + 1) * 3 + dy + 1] = onMap && coneShuts(shape, facing, dx, dy);
                 }
-            if (range <= ViewPaths::kMaxRange) {
+            if (range <= ViewPaths::kMaxRange && ViewPaths::stepsFit(sightMap.strideX(), sightMap.strideY())) {
                 castAlongPaths(rays, viewPaths(mapSize.z, sightMap.strideX(), sightMap.strideY()), lo, hi, memo);
             } else {
                 listed = false;
