@@ -128,20 +128,7 @@ bool Cartographer3D::findPath(int x1, int y1, int z1, int x2, int y2, int z2, Ca
             }
         };
 
-        int ex = 0, ey = 0, ez = 0;
-        if (cost.getExtraNeighbour(p.x, p.y, p.z, ex, ey, ez, user) && inBounds(ex, ey, ez)) {
-            const int n = index(ex, ey, ez);
-            if (nodes[n].mark != closed) tryCandidate(ex, ey, ez, n);
-        }
-        // As in the flood: the neighbours still open to improvement (off-grid ones count as
-        // settled) found at once, then walked in candidate order. Nothing is settled while a
-        // cell's neighbours are tried, so the set stays right throughout.
-        uint32_t pending = unsettledAround(c, closed);
-        while (pending) {
-            const int i = std::countr_zero(pending);
-            pending &= pending - 1;
-            tryCandidate(p.x + kOffsets[i][0], p.y + kOffsets[i][1], p.z + kOffsets[i][2], c + delta[i]);
-        }
+        tryNeighbours(c, p, closed, delta, cost, user, tryCandidate);
     }
     if (!found) return false;
 

@@ -86,9 +86,30 @@ __attribute__((always_inline)) inline uint32_t Cartographer3D::unsettledAround(i
 #endif
 }
 
+template <class Cost, class Try>
+__attribute__((always_inline)) inline void Cartographer3D::tryNeighbours(int c, const Pos3D& p, int32_t closed,
+                                                                         const int32_t* delta, Cost& cost,
+                                                                         void* user, Try& tryCandidate) const {
+    using path3d_detail::kOffsets;
+    int ex = 0, ey = 0, ez = 0;
+    if (cost.getExtraNeighbour(p.x, p.y, p.z, ex, ey, ez, user) && inBounds(ex, ey, ez)) {
+        const int n = index(ex, ey, ez);
+        if (nodes_[static_cast<size_t>(n)].mark != closed) tryCandidate(ex, ey, ez, n);
+    }
+    // The neighbours not yet settled, border cells counting as settled, found all at once:
+    // whether a neighbour is settled is a coin toss at the edge of a search, and asking them one
+    // by one would cost a wrong guess for most cells. Nothing is settled while a cell's
+    // neighbours are tried, so the set stays right throughout.
+    uint32_t pending = unsettledAround(c, closed);
+    while (pending) {
+        const int i = std::countr_zero(pending);
+        pending &= pending - 1;
+        tryCandidate(p.x + kOffsets[i][0], p.y + kOffsets[i][1], p.z + kOffsets[i][2], c + delta[i]);
+    }
+}
+
 template <class Cost>
 void Cartographer3D::flood(int x, int y, int z, int limit, Cost& cost, void* user) {
-    using path3d_detail::kOffsets;
     if (!inBounds(x, y, z)) return;
     startSearch(index(x, y, z));
     // Held in locals: the cost object's calls could otherwise make the compiler reload them.
@@ -129,20 +150,6 @@ void Cartographer3D::flood(int x, int y, int z, int limit, Cost& cost, void* use
             }
         };
 
-        int ex = 0, ey = 0, ez = 0;
-        if (cost.getExtraNeighbour(p.x, p.y, p.z, ex, ey, ez, user) && inBounds(ex, ey, ez)) {
-            const int n = index(ex, ey, ez);
-            if (nodes[n].mark != closed) tryCandidate(ex, ey, ez, n);
-        }
-        // The neighbours not yet settled, border cells counting as settled, found all at once:
-        // whether a neighbour is settled is a coin toss at the edge of the flood, and asking
-        // them one by one would cost a wrong guess for most cells. Nothing is settled while a
-        // cell's neighbours are tried, so the set stays right throughout.
-        uint32_t pending = unsettledAround(c, closed);
-        while (pending) {
-            const int i = std::countr_zero(pending);
-            pending &= pending - 1;
-            tryCandidate(p.x + kOffsets[i][0], p.y + kOffsets[i][1], p.z + kOffsets[i][2], c + delta[i]);
-        }
+        tryNeighbours(c, p, closed, delta, cost, user, tryCandidate);
     }
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "data/light_source.h"
 #include "toolkit/log.h"
 #include "world/battlescape.h"
+#include "world/display_line.h"
 #include "world/entity.h"
 #include "world/entity_ai.h"
 #include "world/faction.h"
@@ -78,41 +80,30 @@ struct ViewRays {
     /// By (dx + 1) * 3 + (dy + 1) around the eye.
     bool shut[9];
 
+    /// A ray's weight: its budget is the range divided by it, and a prop takes its attenuation
+    /// times it.
+    static float weight(int dx, int dy) {
+        const int ax = std::abs(dx), ay = std::abs(dy);
+        return ax == 0 && ay == 0 ? 1.01f
+                                  : 1.01f + 0.41f * static_cast<float>(std::min(ax, ay)) /
+                                                static_cast<float>(std::max(ax, ay));
+    }
+
     void cast(const Pos3D& target) const {
-        const int d[3] = {target.x - eye.x, target.y - eye.y, target.z - eye.z};
-        const int t[3] = {target.x, target.y, target.z};
-        int a[3], s[3];
-        for (int i = 0; i < 3; ++i) {
-            a[i] = 2 * std::abs(d[i]);
-            s[i] = d[i] > 0 ? 1 : d[i] < 0 ? -1 : 0;
-        }
-        const int ax = std::abs(d[0]), ay = std::abs(d[1]);
-        const float w = ax == 0 && ay == 0 ? 1.01f
-                                           : 1.01f + 0.41f * static_cast<float>(std::min(ax, ay)) /
-                                                         static_cast<float>(std::max(ax, ay));
+        const float w = weight(target.x - eye.x, target.y - eye.y);
         int budget = static_cast<int>(static_cast<float>(range) / w);
-        int major, minorA, minorB;
-        if (a[0] >= a[1] && a[0] >= a[2])
-            major = 0, minorA = 1, minorB = 2;
-        else if (a[1] >= a[0] && a[1] >= a[2])
-            major = 1, minorA = 0, minorB = 2;
-        else
-            major = 2, minorA = 0, minorB = 1;
-        const int stride[3] = {strideX, strideY, 1};
-        int errA = a[minorA] - a[major] / 2;
-        int errB = a[minorB] - a[major] / 2;
-        int c[3] = {eye.x, eye.y, eye.z};
+        DisplayLine line(eye, target);
         std::ptrdiff_t index = static_cast<std::ptrdiff_t>(eyeIndex);
         int previousZ = eye.z;
         for (;;) {
-            const int z = c[2];
+            const int z = line.z();
             // Down a level: the floor of the cell above this one lies between; up: this one's.
             if (z < previousZ) {
                 if (!(bits[index + 1] & SIGHT_FLOOR_TRANSPARENT)) return;
             } else if (z > previousZ && !(bits[index] & SIGHT_FLOOR_TRANSPARENT)) {
                 return;
             }
-            const int cx = c[0] - eye.x, cy = c[1] - eye.y;
+            const int cx = line.x() - eye.x, cy = line.y() - eye.y;
             // A shut column stops the ray and keeps no mark of it.
             if (cx >= -1 && cx <= 1 && cy >= -1 && cy <= 1 && shut[(cx + 1) * 3 + cy + 1]) return;
             const uint8_t b = bits[index];
@@ -126,21 +117,8 @@ struct ViewRays {
                     static_cast<int>(static_cast<float>(budget) - static_cast<float>(attenuation[index]) * w);
             if (budget < 0) return;
             previousZ = z;
-            if (c[major] == t[major]) return;
-            if (errA >= 0) {
-                c[minorA] += s[minorA];
-                index += s[minorA] * stride[minorA];
-                errA -= a[major];
-            }
-            if (errB >= 0) {
-                c[minorB] += s[minorB];
-                index += s[minorB] * stride[minorB];
-                errB -= a[major];
-            }
-            c[major] += s[major];
-            index += s[major] * stride[major];
-            errA += a[minorA];
-            errB += a[minorB];
+            if (line.atEnd()) return;
+            index += line.step(strideX, strideY, 1);
         }
     }
 };
@@ -156,22 +134,38 @@ struct ViewRays {
 /// those a ray marked after it entered a second, shut, column. Each step therefore carries its
 /// group: the set of ring columns the ray has entered up to it. A view cast for one facing can
 /// then be turned to another by casting only the rays of the columns that newly open.
+///
+/// Within a column the rays are in the order of their cells, so that rays sharing their first
+/// cells follow each other, and each knows how many first cells it shares with the one before.
+/// Neighbouring rays mostly share their first cells; where those cells were open, lay under no
+/// smoke and no prop, the earlier ray has already marked them and a later one starts after them.
 class ViewPaths {
 public:
-    /// One cell of a ray.
+    /// One cell of a ray, in four bytes: a view walks thousands of them.
     struct Step {
-        int32_t delta;  ///< index offset from the ray's previous cell (0 for the eye)
-        int8_t level;   ///< -1 down a level from the previous cell, +1 up, 0 level
-        uint8_t group;  ///< the ring columns entered so far (see groupNeeds)
-        bool aboveEye;  ///< on a level above the eye
+        int32_t offset : 24;  ///< index offset from the eye
+        uint32_t rise : 2;    ///< 0 down a level from the previous cell, 2 up, 1 level
+        uint32_t group : 5;   ///< the ring columns entered so far (see groupNeeds)
+        uint32_t aboveEye : 1;
     };
+    static_assert(sizeof(Step) == 4);
+    /// Whether the index offsets of the rays of a map with these strides fit a step.
+    static bool stepsFit(int strideX, int strideY) {
+        return static_cast<int64_t>(kMaxRange) * (int64_t{strideX} + strideY + 1) < (int64_t{1} << 23);
+    }
     struct Ray {
         uint32_t first;
-        uint16_t count;
+        uint8_t count;
         int8_t dx, dy, dz;
         /// max(|dx|, |dy|, |dz|): the smallest range whose box holds the target.
         uint8_t reach;
-        float w;
+        /// Into weights and budgets.
+        uint16_t weight;
+    };
+    /// A ray of one range's walk, with the number of first cells it shares with the one before.
+    struct Entry {
+        Ray ray;
+        uint32_t shared;
     };
     /// The eye's own column, by (dx + 1) * 3 + (dy + 1); it is never shut.
     static constexpr int kEyeColumn = 4;
@@ -192,15 +186,49 @@ public:
         for (int dx = -kMaxRange; dx <= kMaxRange; ++dx)
             for (int dy = -kMaxRange; dy <= kMaxRange; ++dy)
                 for (int dz = -reach; dz <= reach; ++dz) build(dx, dy, dz);
-        for (auto& rays : byColumn)
-            std::stable_sort(rays.begin(), rays.end(),
-                             [](const Ray& a, const Ray& b) { return a.reach < b.reach; });
+        for (auto& list : byColumn) {
+            std::sort(list.begin(), list.end(), [this](uint32_t a, uint32_t b) { return cellsBefore(a, b); });
+            for (size_t i = 1; i < list.size(); ++i) sharedWithPrevious[list[i]] = sharedCells(list[i - 1], list[i]);
+        }
+        // The steps laid out in the order the rays are walked.
+        std::vector<Step> ordered;
+        ordered.reserve(path.size());
+        for (const auto& list : byColumn)
+            for (const uint32_t r : list) {
+                Ray& ray = rays[r];
+                const uint32_t first = static_cast<uint32_t>(ordered.size());
+                ordered.insert(ordered.end(), path.begin() + ray.first, path.begin() + ray.first + ray.count);
+                ray.first = first;
+            }
+        path.swap(ordered);
+        walks.resize(kMaxRange + 1);
+        walkMade.assign(static_cast<size_t>(kMaxRange + 1) * 9, false);
+        for (int r = 0; r <= kMaxRange; ++r)
+            for (float w : weights) budgets.push_back(static_cast<int>(static_cast<float>(r) / w));
     }
 
     bool fits(int l, int sx, int sy) const { return l == levels && sx == strideX && sy == strideY; }
-    /// The rays whose first ring column is the given one, nearest targets first.
-    const std::vector<Ray>& raysOf(int column) const { return byColumn[static_cast<size_t>(column)]; }
+    /// The rays of a range whose first ring column is the given one, in the order of their cells.
+    const std::vector<Entry>& walkOf(int column, int range) {
+        const size_t made = static_cast<size_t>(range) * 9 + static_cast<size_t>(column);
+        std::vector<Entry>& walk = walks[static_cast<size_t>(range)][static_cast<size_t>(column)];
+        if (walkMade[made]) return walk;
+        walkMade[made] = true;
+        // Shared first cells carry over the rays left out: in an ordered list, what two rays
+        // share is the least of what each ray between them shares with the one before it.
+        uint32_t shared = 0;
+        for (const uint32_t r : byColumn[static_cast<size_t>(column)]) {
+            shared = std::min(shared, sharedWithPrevious[r]);
+            if (rays[r].reach > range) continue;
+            walk.push_back(Entry{rays[r], shared});
+            shared = UINT32_MAX;
+        }
+        return walk;
+    }
     const Step* steps() const { return path.data(); }
+    float weightOf(const Ray& r) const { return weights[r.weight]; }
+    /// The starting budgets of the range's rays, by weight.
+    const int* budgetsOf(int range) const { return budgets.data() + static_cast<size_t>(range) * weights.size(); }
     /// The groups that a view with these ring columns shut (a bit per column) still shows.
     uint32_t openGroups(uint16_t shutColumns) const {
         uint32_t open = 0;
@@ -220,44 +248,51 @@ private:
         return static_cast<uint8_t>(groupNeeds.size() - 1);
     }
 
+    uint16_t weightIndex(float w) {
+        for (size_t i = 0; i < weights.size(); ++i)
+            if (weights[i] == w) return static_cast<uint16_t>(i);
+        weights.push_back(w);
+        return static_cast<uint16_t>(weights.size() - 1);
+    }
+
+    /// Whether ray a's cells come before ray b's (a ray before every longer one it begins).
+    bool cellsBefore(uint32_t a, uint32_t b) const {
+        const Ray &ra = rays[a], &rb = rays[b];
+        const int n = std::min(ra.count, rb.count);
+        for (int k = 0; k < n; ++k) {
+            const int32_t oa = path[ra.first + static_cast<uint32_t>(k)].offset;
+            const int32_t ob = path[rb.first + static_cast<uint32_t>(k)].offset;
+            if (oa != ob) return oa < ob;
+        }
+        return ra.count < rb.count;
+    }
+
+    uint32_t sharedCells(uint32_t a, uint32_t b) const {
+        const Ray &ra = rays[a], &rb = rays[b];
+        const uint32_t n = std::min(ra.count, rb.count);
+        uint32_t k = 0;
+        while (k < n && path[ra.first + k].offset == path[rb.first + k].offset) ++k;
+        return k;
+    }
+
     /// The display line's walk from the eye to the offset, as the rays have always walked it.
     void build(int dx, int dy, int dz) {
-        const int d[3] = {dx, dy, dz};
-        int a[3], sgn[3];
-        for (int i = 0; i < 3; ++i) {
-            a[i] = 2 * std::abs(d[i]);
-            sgn[i] = d[i] > 0 ? 1 : d[i] < 0 ? -1 : 0;
-        }
-        const int ax = std::abs(dx), ay = std::abs(dy);
-        const float w = ax == 0 && ay == 0 ? 1.01f
-                                           : 1.01f + 0.41f * static_cast<float>(std::min(ax, ay)) /
-                                                         static_cast<float>(std::max(ax, ay));
-        int major, minorA, minorB;
-        if (a[0] >= a[1] && a[0] >= a[2])
-            major = 0, minorA = 1, minorB = 2;
-        else if (a[1] >= a[0] && a[1] >= a[2])
-            major = 1, minorA = 0, minorB = 2;
-        else
-            major = 2, minorA = 0, minorB = 1;
-        const int stride[3] = {strideX, strideY, 1};
-        int errA = a[minorA] - a[major] / 2;
-        int errB = a[minorB] - a[major] / 2;
-        int c[3] = {0, 0, 0};
         Ray r;
         r.first = static_cast<uint32_t>(path.size());
-        r.count = static_cast<uint16_t>(std::abs(d[major]) + 1);
         r.dx = static_cast<int8_t>(dx);
         r.dy = static_cast<int8_t>(dy);
         r.dz = static_cast<int8_t>(dz);
-        r.reach = static_cast<uint8_t>(std::max({ax, ay, std::abs(dz)}));
-        r.w = w;
-        int delta = 0, previousZ = 0;
+        r.reach = static_cast<uint8_t>(std::max({std::abs(dx), std::abs(dy), std::abs(dz)}));
+        r.weight = weightIndex(ViewRays::weight(dx, dy));
+        DisplayLine line(Pos3D(0, 0, 0), Pos3D(dx, dy, dz));
+        int offset = 0, previousZ = 0;
         // A ray's x and y never turn back, so it meets at most two ring columns: a side one and
         // then a corner beside it.
         int firstColumn = -1, secondColumn = -1;
-        for (int k = 0; k < r.count; ++k) {
-            if (c[0] >= -1 && c[0] <= 1 && c[1] >= -1 && c[1] <= 1) {
-                const int column = (c[0] + 1) * 3 + c[1] + 1;
+        for (;;) {
+            const int x = line.x(), y = line.y(), z = line.z();
+            if (x >= -1 && x <= 1 && y >= -1 && y <= 1) {
+                const int column = (x + 1) * 3 + y + 1;
                 if (column != kEyeColumn && column != firstColumn) {
                     if (firstColumn < 0)
                         firstColumn = column;
@@ -265,38 +300,38 @@ private:
                         secondColumn = column;
                 }
             }
-            path.push_back(Step{delta, static_cast<int8_t>(c[2] - previousZ), groupOf(firstColumn, secondColumn),
-                                c[2] > 0});
-            previousZ = c[2];
-            delta = 0;
-            if (errA >= 0) {
-                c[minorA] += sgn[minorA];
-                delta += sgn[minorA] * stride[minorA];
-                errA -= a[major];
-            }
-            if (errB >= 0) {
-                c[minorB] += sgn[minorB];
-                delta += sgn[minorB] * stride[minorB];
-                errB -= a[major];
-            }
-            c[major] += sgn[major];
-            delta += sgn[major] * stride[major];
-            errA += a[minorA];
-            errB += a[minorB];
+            path.push_back(
+                Step{offset, static_cast<uint32_t>(z - previousZ + 1), groupOf(firstColumn, secondColumn), z > 0});
+            previousZ = z;
+            if (line.atEnd()) break;
+            offset += line.step(strideX, strideY, 1);
         }
-        byColumn[static_cast<size_t>(firstColumn < 0 ? kEyeColumn : firstColumn)].push_back(r);
+        r.count = static_cast<uint8_t>(path.size() - r.first);
+        byColumn[static_cast<size_t>(firstColumn < 0 ? kEyeColumn : firstColumn)].push_back(
+            static_cast<uint32_t>(rays.size()));
+        rays.push_back(r);
+        sharedWithPrevious.push_back(0);
     }
 
     int levels, strideX, strideY;
     int reach = 0;
-    std::array<std::vector<Ray>, 9> byColumn;
+    std::vector<Ray> rays;
+    std::array<std::vector<uint32_t>, 9> byColumn;
     std::vector<Step> path;
+    /// By ray: the first cells it shares with the ray before it in its column's order.
+    std::vector<uint32_t> sharedWithPrevious;
+    /// By range, by column: the rays a view of that range walks, made when first asked for.
+    std::vector<std::array<std::vector<Entry>, 9>> walks;
+    std::vector<bool> walkMade;
+    std::vector<float> weights;
+    /// By range, then by weight.
+    std::vector<int> budgets;
     /// By group: the ring columns (a bit each) that must all be open for its cells to show.
     std::vector<uint16_t> groupNeeds;
 };
 
 /// The paths of the map shapes in use; a few are kept, the oldest replaced.
-const ViewPaths& viewPaths(int levels, int strideX, int strideY) {
+ViewPaths& viewPaths(int levels, int strideX, int strideY) {
     static std::vector<std::unique_ptr<ViewPaths>> kept;
     for (const auto& p : kept)
         if (p->fits(levels, strideX, strideY)) return *p;
@@ -314,42 +349,71 @@ std::vector<uint32_t>& scratchGroups() {
 
 /// Casts the rays of one ring column over the kept paths, ignoring the cone, and adds each cell
 /// a ray marks with the ray's group there. New cells are appended to `cells`.
-void castColumn(const ViewRays& v, const ViewPaths& paths, int column, const Pos3D& lo, const Pos3D& hi,
+void castColumn(const ViewRays& v, ViewPaths& paths, int column, const Pos3D& lo, const Pos3D& hi,
                 uint32_t* groups, std::vector<ViewCell>& cells) {
     const ViewPaths::Step* steps = paths.steps();
-    for (const ViewPaths::Ray& ray : paths.raysOf(column)) {
-        if (ray.reach > v.range) break;
+    const int* budgets = paths.budgetsOf(v.range);
+    // The last ray walked: how many of its first cells were open, under no smoke and no prop
+    // that counts (each took just 1 from its budget), whether the cell after those stopped it
+    // (a wall or a floor), and how many cells it shares with this one.
+    uint32_t clear = 0;
+    bool walled = false;
+    uint32_t shared = 0;
+    for (const ViewPaths::Entry& entry : paths.walkOf(column, v.range)) {
+        shared = std::min(shared, entry.shared);
+        const ViewPaths::Ray& ray = entry.ray;
         const int x = v.eye.x + ray.dx, y = v.eye.y + ray.dy, z = v.eye.z + ray.dz;
         if (x < lo.x || x > hi.x || y < lo.y || y > hi.y || z < lo.z || z > hi.z) continue;
-        const ViewPaths::Step* step = steps + ray.first;
-        const ViewPaths::Step* end = step + ray.count;
-        std::ptrdiff_t index = static_cast<std::ptrdiff_t>(v.eyeIndex);
-        int budget = static_cast<int>(static_cast<float>(v.range) / ray.w);
-        for (; step != end; ++step) {
-            index += step->delta;
+        // The shared clear cells are marked already, and took 1 each from this ray's budget too:
+        // the ray goes on after them if its budget lasts and its cells do.
+        // A ray through the same wall stops there too, or sooner on marked cells.
+        if (walled && shared > clear) continue;
+        const uint32_t known = std::min(shared, clear);
+        const int start = budgets[ray.weight];
+        if (known >= ray.count || static_cast<uint32_t>(start) < known) continue;
+        int budget = start - static_cast<int>(known);
+        const float w = paths.weightOf(ray);
+        uint32_t open = known;
+        bool wall = false;
+        for (uint32_t k = known; k < ray.count; ++k) {
+            const ViewPaths::Step& step = steps[ray.first + k];
+            const std::ptrdiff_t index = static_cast<std::ptrdiff_t>(v.eyeIndex) + step.offset;
             // Down a level: the floor of the cell above this one lies between; up: this one's.
-            if (step->level < 0) {
-                if (!(v.bits[index + 1] & SIGHT_FLOOR_TRANSPARENT)) break;
-            } else if (step->level > 0 && !(v.bits[index] & SIGHT_FLOOR_TRANSPARENT)) {
+            if (step.rise == 0) {
+                if (!(v.bits[index + 1] & SIGHT_FLOOR_TRANSPARENT)) {
+                    wall = open == k;
+                    break;
+                }
+            } else if (step.rise == 2 && !(v.bits[index] & SIGHT_FLOOR_TRANSPARENT)) {
+                wall = open == k;
                 break;
             }
             const uint8_t b = v.bits[index];
             uint32_t& mark = groups[index];
             if (mark == 0) cells.push_back(ViewCell{static_cast<uint32_t>(index), 0});
-            mark |= 1u << step->group;
-            if (!(b & SIGHT_TRANSPARENT)) break;
-            budget -= 1 + v.smoke[index];
-            if ((b & SIGHT_PROP) && !(v.eyeHeight > v.propHeight[index] && !step->aboveEye))
-                budget = static_cast<int>(static_cast<float>(budget) -
-                                          static_cast<float>(v.attenuation[index]) * ray.w);
+            mark |= 1u << step.group;
+            if (!(b & SIGHT_TRANSPARENT)) {
+                wall = open == k;
+                break;
+            }
+            const int smoke = v.smoke[index];
+            budget -= 1 + smoke;
+            // A low prop does not hide what lies level with or below an eye above it.
+            const bool prop = (b & SIGHT_PROP) && !(v.eyeHeight > v.propHeight[index] && !step.aboveEye);
+            if (prop)
+                budget = static_cast<int>(static_cast<float>(budget) - static_cast<float>(v.attenuation[index]) * w);
+            if (open == k && smoke == 0 && !prop) open = k + 1;
             if (budget < 0) break;
         }
+        clear = open;
+        walled = wall;
+        shared = UINT32_MAX;
     }
 }
 
 /// Brings the unit's marked cells up to the columns its cone opens now, and stamps the cells
 /// of the groups it shows into its view.
-void castAlongPaths(const ViewRays& v, const ViewPaths& paths, const Pos3D& lo, const Pos3D& hi,
+void castAlongPaths(const ViewRays& v, ViewPaths& paths, const Pos3D& lo, const Pos3D& hi,
                     ViewMemo& memo) {
     uint16_t shutColumns = 0;
     for (int c = 0; c < 9; ++c)
@@ -369,15 +433,36 @@ void castAlongPaths(const ViewRays& v, const ViewPaths& paths, const Pos3D& lo, 
         }
         memo.castColumns = static_cast<uint16_t>(memo.castColumns | missing);
     }
+    // Every cell a ray reaches lies inside the box of the eye and the range.
     const uint32_t open = paths.openGroups(shutColumns);
     for (const ViewCell& cell : memo.cells)
-        if (cell.groups & open) v.fov[cell.index] = v.stamp;
+        if ((cell.groups & open) && v.fov[cell.index] != v.stamp) {
+            v.fov[cell.index] = v.stamp;
+            memo.shown.push_back(cell.index);
+        }
+}
+
+/// Stamps a cell of the map into the view, and lists it when it is new to the view and lies in
+/// the box.
+void showCell(int32_t* fov, int32_t stamp, const Pos3D& p, const Pos3D& lo, const Pos3D& hi, ViewMemo& memo) {
+    if (!cellMap.inBounds(p)) return;
+    const size_t index = mapIndex(p.x, p.y, p.z);
+    if (fov[index] == stamp) return;
+    fov[index] = stamp;
+    if (p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z)
+        memo.shown.push_back(static_cast<uint32_t>(index));
 }
 
 }  // namespace
 
 void Entity::clearVision(Matrix3D<int32_t>& counts) const {
     if (mapIsEmpty() || !sameSizeAsMap(counts) || !sameSizeAsMap(fovGrid)) return;
+    const ViewMemo& memo = viewMemo;
+    if (memo.valid && memo.stamp == fovStamp && memo.eye == eyeCell && memo.range == viewRange) {
+        int32_t* count = &counts.at(0, 0, 0);
+        for (const uint32_t index : memo.shown) --count[index];
+        return;
+    }
     Pos3D lo, hi;
     cellMap.clipBox(eyeCell, viewRange, lo, hi);
     const int32_t* view = &fovGrid.at(0, 0, 0);
@@ -444,8 +529,9 @@ bool Entity::updateFOV(bool clearOld, bool updateSpotted) {
         eyeCell = eye;
         viewRange = range;
         int32_t* fov = &fovGrid.at(0, 0, 0);
-        for (const Pos3D& p : occupied)
-            if (cellMap.inBounds(p)) fov[mapIndex(p.x, p.y, p.z)] = fovStamp;
+        memo.shown.clear();
+        bool listed = true;
+        for (const Pos3D& p : occupied) showCell(fov, fovStamp, p, lo, hi, memo);
         if (range != 0 && cellMap.inBounds(eye)) {
             ViewRays rays{sightMap.bitsData(),
                           sightMap.smokeCostData(),
@@ -467,9 +553,10 @@ bool Entity::updateFOV(bool clearOld, bool updateSpotted) {
                                        eye.y + dy < mapSize.y;
                     rays.shut[(dx + 1) * 3 + dy + 1] = onMap && coneShuts(shape, facing, dx, dy);
                 }
-            if (range <= ViewPaths::kMaxRange) {
+            if (range <= ViewPaths::kMaxRange && ViewPaths::stepsFit(sightMap.strideX(), sightMap.strideY())) {
                 castAlongPaths(rays, viewPaths(mapSize.z, sightMap.strideX(), sightMap.strideY()), lo, hi, memo);
             } else {
+                listed = false;
                 for (int x = lo.x; x <= hi.x; ++x)
                     for (int y = lo.y; y <= hi.y; ++y)
                         for (int z = lo.z; z <= hi.z; ++z) rays.cast(Pos3D(x, y, z));
@@ -477,8 +564,17 @@ bool Entity::updateFOV(bool clearOld, bool updateSpotted) {
         }
         std::vector<Pos3D> front;
         getCellsInFront(front);
-        for (const Pos3D& p : front)
-            if (cellMap.inBounds(p)) fov[mapIndex(p.x, p.y, p.z)] = fovStamp;
+        for (const Pos3D& p : front) showCell(fov, fovStamp, p, lo, hi, memo);
+        // The direct walk leaves no list: the box is read for it.
+        if (!listed) {
+            memo.shown.clear();
+            for (int x = lo.x; x <= hi.x; ++x)
+                for (int y = lo.y; y <= hi.y; ++y) {
+                    size_t index = mapIndex(x, y, lo.z);
+                    for (int z = lo.z; z <= hi.z; ++z, ++index)
+                        if (fov[index] == fovStamp) memo.shown.push_back(static_cast<uint32_t>(index));
+                }
+        }
         memo.valid = true;
         memo.generation = sightMap.getGeneration();
         memo.stamp = fovStamp;
@@ -495,18 +591,12 @@ bool Entity::updateFOV(bool clearOld, bool updateSpotted) {
 
     const bool exploredDone = memo.countedFaction == faction.getRaw() && memo.countedExplored == explored;
     if ((addCounts && counts) || (explored && !exploredDone)) {
-        const int32_t* view = &fovGrid.at(0, 0, 0);
         int32_t* count = addCounts && counts ? &counts->at(0, 0, 0) : nullptr;
         uint8_t* seen = explored ? &explored->at(0, 0, 0) : nullptr;
-        for (int x = lo.x; x <= hi.x; ++x)
-            for (int y = lo.y; y <= hi.y; ++y) {
-                size_t index = mapIndex(x, y, lo.z);
-                for (int z = lo.z; z <= hi.z; ++z, ++index) {
-                    if (view[index] != fovStamp) continue;
-                    if (count) ++count[index];
-                    if (seen) seen[index] = 1;
-                }
-            }
+        if (count)
+            for (const uint32_t index : memo.shown) ++count[index];
+        if (seen)
+            for (const uint32_t index : memo.shown) seen[index] = 1;
         memo.countedFaction = faction.getRaw();
         memo.countedExplored = explored;
     }

@@ -37,4 +37,7 @@ struct ViewMemo {
     /// view was cast without the ray tables (range 0 or past their longest range).
     std::vector<ViewCell> cells;
     uint16_t castColumns = 0;
+    /// The cells in view inside the box of the eye and the range, each once (by index), as
+    /// stamped at `stamp`: what the view adds to its faction's counts and takes off again.
+    std::vector<uint32_t> shown;
 };
