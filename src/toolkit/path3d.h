@@ -69,6 +69,14 @@ public:
         dijkstra(start.x, start.y, start.z, limit, cost, user);
     }
 
+    /// The same flood in parts: beginFlood starts it from a cell, and each continueFlood settles
+    /// at most `cells` more cells, true once the flood is over. Nothing else may search with
+    /// this object in between (the parts share its marks and queue).
+    inline void beginFlood(int x, int y, int z);
+    template <class Cost>
+    requires std::derived_from<Cost, Cartographer3DDijkstraCost>
+    bool continueFlood(int limit, Cost& cost, void* user, int cells);
+
 private:
     /// The mark of the border cells: above every stamp, so "mark >= closedStamp_" means settled.
     static constexpr int32_t kBorderMark = INT32_MAX;
@@ -96,6 +104,9 @@ private:
     void startSearch(int startCell);
     template <class Cost>
     void flood(int x, int y, int z, int limit, Cost& cost, void* user);
+    /// Settles at most `cells` cells of the flood under way; true when it is over.
+    template <class Cost>
+    bool floodSome(int limit, Cost& cost, void* user, int cells);
 
     int width_ = 0, height_ = 0, depth_ = 0;
     int paddedHeight_ = 2, paddedDepth_ = 2;  ///< height and depth with the border

@@ -112,6 +112,25 @@ template <class Cost>
 void Cartographer3D::flood(int x, int y, int z, int limit, Cost& cost, void* user) {
     if (!inBounds(x, y, z)) return;
     startSearch(index(x, y, z));
+    floodSome(limit, cost, user, INT32_MAX);
+}
+
+inline void Cartographer3D::beginFlood(int x, int y, int z) {
+    if (inBounds(x, y, z))
+        startSearch(index(x, y, z));
+    else
+        heap_.clear();
+}
+
+template <class Cost>
+requires std::derived_from<Cost, Cartographer3DDijkstraCost>
+bool Cartographer3D::continueFlood(int limit, Cost& cost, void* user, int cells) {
+    return floodSome(limit, cost, user, cells);
+}
+
+template <class Cost>
+bool Cartographer3D::floodSome(int limit, Cost& cost, void* user, int cells) {
+    using path3d_detail::kOffsets;
     // Held in locals: the cost object's calls could otherwise make the compiler reload them.
     Node* const nodes = nodes_.data();
     const int32_t closed = closedStamp_, open = openStamp_;
@@ -119,11 +138,15 @@ void Cartographer3D::flood(int x, int y, int z, int limit, Cost& cost, void* use
     for (int i = 0; i < 26; ++i) delta[i] = neighbourDelta_[i];
 
     while (!heap_.empty()) {
+        if (cells-- <= 0) return false;
         const int c = heap_.topCell();
         const int gc = heap_.topPriority();
         nodes[c].mark = closed;
         const Pos3D p = coordinates(c);
-        if (cost.visit(p.x, p.y, p.z, user, gc)) return;
+        if (cost.visit(p.x, p.y, p.z, user, gc)) {
+            heap_.clear();
+            return true;
+        }
         heap_.pop();
 
         // A cell is queued only within the limit, but stays reachable by a cheaper route later.
@@ -152,4 +175,5 @@ void Cartographer3D::flood(int x, int y, int z, int limit, Cost& cost, void* use
 
         tryNeighbours(c, p, closed, delta, cost, user, tryCandidate);
     }
+    return true;
 }

@@ -154,6 +154,8 @@ bool findPathFromReach(const ReachMap& reach, const Pos3D& to, Entity* entity, s
     return priceWalk(from, to, entity, path, tuCost, staminaCost, [&](std::vector<Pos3D>& route) {
         // A route the flood cannot give back (a step that costs nothing) is searched for.
         if (flooded && reach.cheapestRoute(to, route)) return true;
+        // Where the flood did not get, the search would only cover the same cells to no end.
+        if (flooded && !reach.floodReached(to)) return false;
         return cartographer3D.findPath(from, to, entityMovementCallback, entity, route);
     });
 }

@@ -39,11 +39,14 @@ struct LightSource;
 struct RaceData;
 struct Trait;
 
-/// The game time (ms) at which a step sound last played; every walk keeps 300 ms of quiet after
-/// it. Differences with gameTime are taken as unsigned 32-bit.
+/// The game time (ms) at which a step sound last played; every walk in view keeps 300 ms of
+/// quiet after it, and a walk out of view plays no step sound within them (it does not wait: the
+/// player hears the same, and an unseen walk is never held by sounds). Differences with gameTime
+/// are taken as unsigned 32-bit.
 extern uint32_t lastStepSoundTime;
+inline constexpr uint32_t kStepSoundQuiet = 300;
 /// Its value before any step sound: 300 ms before the clock starts, so no walk waits for it.
-inline constexpr uint32_t kNoStepSoundYet = 0u - 300u;
+inline constexpr uint32_t kNoStepSoundYet = 0u - kStepSoundQuiet;
 
 /// Every personal name given in this run: a name is drawn again (up to ten times) while it is
 /// listed. Never cleared, so names stay taken across new games.

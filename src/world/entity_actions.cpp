@@ -145,8 +145,11 @@ actionResultType Entity::move(const Pos3D& to, int cost, bool noReaction, bool i
     const Handle<Entity> self = handle;
     changePos(to, true);
     if (self.get() != this) return MOVE_OK;
-    if (isEntityVisibleInView(*this) && battleHooks.setZView) battleHooks.setZView(getTopLevel());
-    if (const SoundData* sound = getStepSound()) {
+    const bool seen = isEntityVisibleInView(*this);
+    if (seen && battleHooks.setZView) battleHooks.setZView(getTopLevel());
+    // Out of view the steps come faster than their sounds may: one within a quiet is silent.
+    const bool quiet = static_cast<uint32_t>(gameTime) - lastStepSoundTime < kStepSoundQuiet;
+    if (const SoundData* sound = getStepSound(); sound && (seen || !quiet)) {
         Pos3D centre;
         getCenter(centre);
         if (playBattleSound(centre, sound, kStepSoundGroup))

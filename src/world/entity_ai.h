@@ -126,6 +126,8 @@ private:
     void queueFlagged(std::unique_ptr<BattleState> action);
     /// The reachability of this decision, flooded on first use.
     ReachMap& reach(Entity& self);
+    /// The decision in the unit's present state may choose a goal or walk.
+    bool mayWalk(const Entity& self) const;
     /// Under the unlimited-TU cheat: the time units of this turn not yet spent on walks and
     /// attacks. Actions stop when they are used up, as they would without the cheat.
     bool cheatActive() const;
@@ -151,5 +153,7 @@ private:
     int32_t cheatBudget = 0;
     ReachMap reachMap;
     bool reachFresh = false;
+    /// The reach flood of the coming decision is under way.
+    bool reachPending = false;
     std::vector<StateLink> flaggedActions;
 };

@@ -97,7 +97,6 @@ bool EntityAI::takeAssignedGoal(Entity& self) {
 bool EntityAI::chooseGoal() {
     Entity* self = unit.get();
     if (!self) return false;
-    reachFresh = false;
     return chooseGoalFrom(*self);
 }
 
@@ -144,7 +143,6 @@ bool EntityAI::chooseGoalFrom(Entity& self) {
 bool EntityAI::chooseHidingGoal() {
     Entity* self = unit.get();
     if (!self) return false;
-    reachFresh = false;
     if (takeAssignedGoal(*self)) return true;
     if (const Faction* side = self->getFaction().get()) {
         std::vector<Handle<Entity>> members = side->getMembers();

@@ -38,6 +38,8 @@ constexpr int kScoreCiviliansRescued = 8;
 constexpr int kCombatHandedWeapon = 122;
 /// Even a turn under the cheat with a unit of no time units pays for one walk.
 constexpr int kMinBudgetStep = 1;
+/// Cells of a decision's reach flood settled in one update step.
+constexpr int kReachCellsPerStep = 3000;
 
 bool isGuard(int type) {
     return type == AI_GUARD || type == AI_DGUARD;
@@ -70,6 +72,7 @@ bool EntityAI::takeTurn() {
     // Every call is one decision: the reachability of the last one may be out of date.
     reachFresh = false;
     if (step == kStepStart) {
+        reachPending = false;
         if (self->isUnconscious()) return true;
         moveInterrupted = false;
         cheatBudget = std::max(self->getAttribCurrent(ATTRIB_TU), kMinBudgetStep);
@@ -81,6 +84,18 @@ bool EntityAI::takeTurn() {
     }
     switch (step) {
         case kStepDecide:
+            // A decision that may look for a goal or walk floods the unit's reach first, a
+            // share of the map per update step, so that no step of the battle waits on a
+            // whole flood; nothing moves while the side's unit is deciding.
+            if (mayWalk(*self)) {
+                if (!reachPending) {
+                    reachMap.forget();
+                    reachPending = true;
+                }
+                if (!reachMap.floodInParts(*self, kReachCellsPerStep)) return false;
+                reachPending = false;
+                reachFresh = true;
+            }
             return decide(*self);
         case kStepWaitForAction:
             if (!battleScape || !battleScape->isBusyOrReacting()) step = kStepDecide;
@@ -171,6 +186,11 @@ void EntityAI::takeWeaponFromSoldier(Entity& self) {
         // Later soldiers are compared with the weapon just taken, not the one dropped.
         own = offered;
     }
+}
+
+bool EntityAI::mayWalk(const Entity& self) const {
+    if (aiType == AI_STATIC || self.isUnconscious()) return false;
+    return aiState == AI_STATE_ROAM || aiState == AI_STATE_GOAL || aiState == AI_STATE_ATTACK;
 }
 
 bool EntityAI::decide(Entity& self) {

@@ -31,9 +31,10 @@ constexpr int kMsgNoRoomToStand = 135;
 /// Game time between steps while the map view shows the walker, and while it does not.
 constexpr int kSeenStepDelay = 300;
 constexpr int kUnseenStepDelay = 20;
-/// Quiet kept after the last step sound before any walk steps again.
-constexpr uint32_t kStepSoundQuiet = 300;
 constexpr int kPanicStepLimit = 30;
+/// Steps a walk takes in one update at most: one that fell behind its pace (a long frame, the
+/// quiet after a step sound) catches up over the next updates instead of in one.
+constexpr int kMostStepsPerUpdate = 2;
 
 }  // namespace
 
@@ -135,11 +136,13 @@ bool SEntityMove::update() {
 
     state = 2;
     elapsed += frameStep;
-    if (static_cast<uint32_t>(gameTime) - lastStepSoundTime < kStepSoundQuiet) return false;
+    const bool seen = isEntityVisibleInView(*unit);
+    // The quiet after a step sound holds only a walk the player watches.
+    if (seen && static_cast<uint32_t>(gameTime) - lastStepSoundTime < kStepSoundQuiet) return false;
 
-    const int delay = isEntityVisibleInView(*unit) ? kSeenStepDelay : kUnseenStepDelay;
-    while (true) {
-        if (elapsed < delay && pathIndex != 0) return false;
+    const int delay = seen ? kSeenStepDelay : kUnseenStepDelay;
+    for (int taken = 0;; ++taken) {
+        if ((elapsed < delay && pathIndex != 0) || taken == kMostStepsPerUpdate) return false;
         // A route of one point, or one a detour left short, has no step left.
         if (static_cast<size_t>(pathIndex) + 1 >= path->size()) return finish(*unit);
         const Pos3D from = (*path)[static_cast<size_t>(pathIndex)];

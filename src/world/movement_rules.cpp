@@ -66,9 +66,13 @@ bool EntityMovementCallback::canStandAt(int x, int y, int z, const Entity* unit)
 
 bool EntityMovementCallback::checkStep(int x1, int y1, int z1, int x2, int y2, int z2, const Entity* unit,
                                        int* cost) const {
+    return canStandAt(x2, y2, z2, unit) && checkStepToStanding(x1, y1, z1, x2, y2, z2, unit, cost);
+}
+
+bool EntityMovementCallback::checkStepToStanding(int x1, int y1, int z1, int x2, int y2, int z2,
+                                                 const Entity* unit, int* cost) const {
     int scratch = 0;
     if (!cost) cost = &scratch;
-    if (!canStandAt(x2, y2, z2, unit)) return false;
     const int size = unit->getRaceSize();
     if (size == 1) return getMoveCostCell(x1, y1, z1, x2, y2, z2, unit, cost, false);
 

@@ -30,6 +30,10 @@ public:
     bool checkStep(const Pos3D& from, const Pos3D& to, const Entity* unit, int* cost) const {
         return checkStep(from.x, from.y, from.z, to.x, to.y, to.z, unit, cost);
     }
+    /// checkStep for a destination the caller already knows the unit may stand at (a flood
+    /// asks each cell that once instead of once for each of its neighbours).
+    bool checkStepToStanding(int x1, int y1, int z1, int x2, int y2, int z2, const Entity* unit,
+                             int* cost) const;
     /// The step of one footprint cell; levelTested skips the rule for changing level.
     bool getMoveCostCell(int x1, int y1, int z1, int x2, int y2, int z2, const Entity* unit, int* cost,
                          bool levelTested) const;

@@ -15,6 +15,9 @@ namespace {
 Matrix3D<int32_t> reachGrid;
 Matrix3D<int32_t> reachPrice;
 int32_t reachStamp = 0;
+/// Per cell, whether the flooded unit may stand there, asked once a flood: +stamp yes, -stamp no,
+/// anything else not asked yet. Nothing the answer reads changes while the flood runs.
+Matrix3D<int32_t> standGrid;
 
 /// Far beyond the price of any walk across the largest map: the flood covers the whole part of
 /// the map the unit can get to.
@@ -24,8 +27,14 @@ class ReachCost final : public Cartographer3DDijkstraCost {
 public:
     bool getExtraNeighbour(int, int, int, int&, int&, int&, void*) override { return false; }
     bool getStepCost(int x1, int y1, int z1, int x2, int y2, int z2, void* user, int& cost) override {
-        return entityMovementCallback.checkStep(x1, y1, z1, x2, y2, z2, static_cast<const Entity*>(user),
-                                                &cost);
+        const Entity* mover = static_cast<const Entity*>(user);
+        if (!standGrid.inBounds(x2, y2, z2))
+            return entityMovementCallback.checkStep(x1, y1, z1, x2, y2, z2, mover, &cost);
+        int32_t& known = standGrid.at(x2, y2, z2);
+        if (known != reachStamp && known != -reachStamp)
+            known = entityMovementCallback.canStandAt(x2, y2, z2, mover) ? reachStamp : -reachStamp;
+        return known == reachStamp &&
+               entityMovementCallback.checkStepToStanding(x1, y1, z1, x2, y2, z2, mover, &cost);
     }
     bool visit(int x, int y, int z, void*, int price) override {
         if (reachGrid.inBounds(x, y, z)) {
@@ -36,30 +45,57 @@ public:
     }
 };
 
+ReachCost reachCost;
+/// The reach floods' own search, so that a flood in parts keeps its queue between update steps
+/// whatever other searches run in between.
+Cartographer3D reachSearch;
+
 }  // namespace
 
-void ReachMap::flood(Entity& mover) {
+void ReachMap::begin(Entity& mover) {
     if (reachGrid.getSizeX() != cellMap.getSizeX() || reachGrid.getSizeY() != cellMap.getSizeY() ||
         reachGrid.getSizeZ() != cellMap.getSizeZ()) {
         reachGrid.create(cellMap.getSizeX(), cellMap.getSizeY(), cellMap.getSizeZ());
         reachGrid.fill(0);
         reachPrice.create(cellMap.getSizeX(), cellMap.getSizeY(), cellMap.getSizeZ());
+        standGrid.create(cellMap.getSizeX(), cellMap.getSizeY(), cellMap.getSizeZ());
+        standGrid.fill(0);
+        reachSearch.resize(cellMap.getSizeX(), cellMap.getSizeY(), cellMap.getSizeZ());
         reachStamp = 0;
     }
     if (++reachStamp == INT32_MAX) {
         reachGrid.fill(0);
+        standGrid.fill(0);
         reachStamp = 1;
     }
     unit = mover.getHandle();
     origin = mover.getOrigin();
     stamp = reachStamp;
-    if (!cellMap.inBounds(origin)) return;
-    static ReachCost cost;
-    cartographer3D.dijkstra(origin, kNoLimit, cost, &mover);
+    complete = false;
+    reachSearch.beginFlood(origin.x, origin.y, origin.z);
+}
+
+void ReachMap::flood(Entity& mover) {
+    begin(mover);
+    complete = reachSearch.continueFlood(kNoLimit, reachCost, &mover, INT32_MAX);
+}
+
+bool ReachMap::floodInParts(Entity& mover, int cells) {
+    if (!isUnderWay(mover)) begin(mover);
+    if (!complete) complete = reachSearch.continueFlood(kNoLimit, reachCost, &mover, cells);
+    return complete;
+}
+
+bool ReachMap::isUnderWay(const Entity& mover) const {
+    return stamp != 0 && stamp == reachStamp && unit == mover.getHandle() && origin == mover.getOrigin();
 }
 
 bool ReachMap::isFlooded() const {
-    return stamp != 0 && stamp == reachStamp;
+    return complete && stamp != 0 && stamp == reachStamp;
+}
+
+bool ReachMap::floodReached(const Pos3D& p) const {
+    return isFlooded() && reachGrid.inBounds(p) && reachGrid.at(p) == stamp;
 }
 
 bool ReachMap::reaches(const Pos3D& p) const {

@@ -21,10 +21,19 @@ class ReachMap {
 public:
     /// Floods from the unit's origin. The answers hold until the next flood of any ReachMap.
     void flood(Entity& unit);
+    /// The same flood a share at a time: each call settles at most `cells` more cells and says
+    /// whether the flood is whole. A flood of another unit or origin, or one another flood cut
+    /// off, starts afresh; a whole one stays whole until the next flood.
+    bool floodInParts(Entity& unit, int cells);
+    /// Forgets the flood: the next floodInParts starts afresh.
+    void forget() { stamp = 0; }
     /// findPath from the flooded origin to p would find a route; false before a flood, when a
     /// later flood replaced this one, or when the unit is gone.
     bool reaches(const Pos3D& p) const;
     bool isFlooded() const;
+    /// The flood got to the cell (a stand there or not): a whole-map search from the origin
+    /// that the flood did not reach finds no route either.
+    bool floodReached(const Pos3D& p) const;
     /// A cheapest route of the whole-map search from the flooded origin to the goal, both ends
     /// included, read back from the flood: every step one the unit may take and the steps'
     /// prices adding up to the flood's price of the goal. False (path empty) when the flood is
@@ -34,9 +43,13 @@ public:
     Handle<Entity> getUnit() const { return unit; }
 
 private:
+    void begin(Entity& unit);
+    bool isUnderWay(const Entity& unit) const;
+
     Handle<Entity> unit;
     Pos3D origin;
     int32_t stamp = 0;
+    bool complete = false;
 };
 
 /// BattleScape::findPath for the flooded unit from its flooded origin, the whole-map search's

@@ -75,27 +75,56 @@ TEST_F(EntityMoveTest, AnUnseenSilentWalkSteps7In10Updates) {
     EXPECT_TRUE(hooks.sounds.empty());
 }
 
-// Heard steps hold every walk 300 ms after the last sound, then the collected time pays for a
-// burst of about fifteen steps in one update.
-TEST_F(EntityMoveTest, AnUnseenHeardWalkMovesInBursts) {
+// Out of view, heard steps keep the unseen pace and sound at most once in 300 ms. (Each heard
+// step used to hold the walk 300 ms, and the time collected then paid for a burst of about
+// fifteen steps, each with its view cast, in one update.)
+TEST_F(EntityMoveTest, AnUnseenHeardWalkKeepsItsPaceAndSoundsOnceInAQuiet) {
     battle().unlimitedTU = true;
     hooks.seesAll = false;
     EntityData* type = kind();
     const_cast<RaceData*>(type->race)->footstep = hooks.addSound("Step");
     Entity& unit = place(type, Pos3D(0, 1, 0), 2);
     SEntityMove walk(unit.getHandle(), Pos3D(39, 1, 0), row(0, 39), nullptr, false);
-    std::vector<int> bursts;
-    int x = 0;
-    for (int i = 0; i < 100 && !tick(walk); ++i)
-        if (unit.getOrigin().x != x) {
-            bursts.push_back(unit.getOrigin().x - x);
+    EXPECT_FALSE(tick(walk));
+    EXPECT_EQ(unit.getOrigin().x, 1);
+    for (int i = 0; i < 10; ++i) EXPECT_FALSE(tick(walk));
+    EXPECT_EQ(unit.getOrigin().x, 8) << "the pace of a silent walk";
+    for (int i = 0; i < 100 && !tick(walk); ++i) {
+    }
+    EXPECT_EQ(unit.getOrigin().x, 39);
+    ASSERT_GE(hooks.sounds.size(), 2u);
+    EXPECT_LE(hooks.sounds.size(), 3u) << "about 800 ms of walking";
+}
+
+// However far a walk fell behind its pace (a long frame, a seen walk held by another walk's
+// step sound), one update takes at most two steps; the rest follow in the next updates.
+TEST_F(EntityMoveTest, AWalkBehindItsPaceTakesAtMostTwoStepsAnUpdate) {
+    struct Case {
+        bool seen;
+        int frameMs;
+        int row;
+    };
+    for (const Case c : {Case{false, 14, 0}, Case{false, 400, 1}, Case{true, 2000, 2}}) {
+        SCOPED_TRACE(std::string(c.seen ? "seen" : "unseen") + ", frame " + std::to_string(c.frameMs));
+        battle().unlimitedTU = true;
+        hooks.seesAll = c.seen;
+        Entity& unit = place(kind(), Pos3D(0, c.row, 0), 2);
+        const int y = c.row;
+        SEntityMove walk(unit.getHandle(), Pos3D(30, y, 0), row(0, 30, y), nullptr, false);
+        const int32_t before = frameStep;
+        frameStep = c.frameMs;
+        int x = 0, most = 0;
+        bool over = false;
+        for (int i = 0; i < 100 && !over; ++i) {
+            over = tick(walk);
+            most = std::max(most, unit.getOrigin().x - x);
             x = unit.getOrigin().x;
         }
-    ASSERT_GE(bursts.size(), 3u);
-    EXPECT_EQ(bursts[0], 1);
-    EXPECT_GE(bursts[1], 14);
-    EXPECT_LE(bursts[1], 16);
-    EXPECT_EQ(lastStepSoundTime, static_cast<uint32_t>(gameTime));
+        frameStep = before;
+        EXPECT_TRUE(over);
+        EXPECT_EQ(unit.getOrigin().x, 30);
+        EXPECT_EQ(most, c.frameMs >= 40 ? 2 : 1);
+    }
 }
 
 // A one-step order without a path: the first update turns the unit, stands it up (8 TU) and

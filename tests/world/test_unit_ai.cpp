@@ -438,6 +438,58 @@ TEST_F(UnitAITest, ReachFloodAnswersAsFindPath) {
     }
 }
 
+// A decision floods its reach a share of the map per update step: whatever the share, and when
+// another flood cuts in between two shares, the whole flood answers as one flood does, and a
+// walk read from it finds a route exactly where the search finds one.
+TEST_F(UnitAITest, ReachFloodInPartsAnswersAsTheWholeFlood) {
+    for (int seed = 1; seed <= 8; ++seed) {
+        randomGen.seed(seed);
+        std::vector<std::vector<std::string>> layers(3, std::vector<std::string>(10, std::string(10, '.')));
+        for (size_t z = 0; z < layers.size(); ++z)
+            for (auto& row : layers[z])
+                for (char& c : row) {
+                    const int r = randomGen.randInt(0, 99);
+                    c = r < 25 ? '#' : (z > 0 && r < 55) ? ' ' : r < 60 ? '+' : '.';
+                }
+        const Pos3D start(randomGen.randInt(0, 9), randomGen.randInt(0, 9), 0);
+        layers[0][static_cast<size_t>(start.y)][static_cast<size_t>(start.x)] = '.';
+        build(layers);
+        Entity& walker = place(computer, start);
+        for (const int share : {1, 7, 100000}) {
+            for (const bool cutIn : {false, true}) {
+                SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(share) + " cells a share" +
+                             (cutIn ? ", cut in" : ""));
+                ReachMap parts, other;
+                int calls = 1;
+                bool whole = parts.floodInParts(walker, share);
+                EXPECT_EQ(parts.isFlooded(), whole) << "no answers from part of a flood";
+                if (cutIn) {
+                    other.flood(walker);
+                    EXPECT_FALSE(parts.isFlooded());
+                    whole = false;
+                }
+                for (; !whole && calls < 1000; ++calls) whole = parts.floodInParts(walker, share);
+                ASSERT_TRUE(whole);
+                ASSERT_TRUE(parts.isFlooded());
+                if (share == 1) {
+                    EXPECT_GT(calls, 2);
+                }
+                for (int x = 0; x < 10; ++x)
+                    for (int y = 0; y < 10; ++y)
+                        for (int z = 0; z < 3; ++z) {
+                            const Pos3D p(x, y, z);
+                            std::vector<Pos3D> path, read;
+                            int tu = 0, en = 0;
+                            const bool found = battle().findPath(start, p, &walker, path, tu, en);
+                            ASSERT_EQ(parts.reaches(p), found) << toString(p);
+                            ASSERT_EQ(findPathFromReach(parts, p, &walker, read, tu, en), found) << toString(p);
+                        }
+            }
+        }
+        walker.destroy();
+    }
+}
+
 // A decision's walk reads its route back from the decision's flood instead of searching again:
 // the route must be one the walker can take, step by step, and cost what the search's route
 // costs (only the choice between equally cheap routes may differ), on every map and goal.

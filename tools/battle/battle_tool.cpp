@@ -13,8 +13,10 @@
 //
 // A sweep (--sweep A-B) plays each seed in a process of its own and prints a line a seed and a
 // summary; it exits 0 only when no battle hung, crashed, logged FATAL or an unexpected ERROR. A
-// side's turn past 20,000 update steps or 500 reaction shots is a hang: the battle stops there
-// and what it holds is printed.
+// side's turn that runs 20,000 update steps without any unit standing where it had not stood
+// before in that turn, or past 500 reaction shots, is a hang: the battle stops there and what it
+// holds is printed. (A long turn of paced walks in view, under unlimited time units, keeps
+// getting somewhere; an endless exchange or a walk in circles does not.)
 //
 //   battle [--mode sandbox|arrp|area51|exodus|cataclysm] [--seed N] [--root DIR] [--record]
 //          [--save-every-turn] [--events FILE] [--corrupt-saves N] [--max-rounds N]
@@ -38,6 +40,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "abilities/ability_hooks.h"
@@ -103,8 +106,11 @@ struct Options {
 constexpr int kStepMs = 14;
 /// A battle that is not over after this many steps is stuck, whatever its round.
 constexpr long kMaxSteps = 2000000;
-/// A side's turn that runs past this many update steps, or this many reaction shots, is hung.
+/// A side's turn that runs this many update steps without progress, or past this many reaction
+/// shots, is hung.
 constexpr long kHangSteps = 20000;
+/// Progress is looked for every this many update steps (a paced walk's step takes 22).
+constexpr long kProgressEvery = 8;
 constexpr int kHangReactionShots = 500;
 
 std::ofstream eventLog;
@@ -662,6 +668,33 @@ void dumpHang(const std::string& why) {
     for (const std::string& line : recentEvents) std::cout << "  | " << line << "\n";
 }
 
+/// Progress in a side's turn: the places each unit stood in during it. A unit that stands
+/// somewhere new has got somewhere.
+class TurnProgress {
+public:
+    void clear() { places.clear(); }
+    /// True when some unit stands where it had not stood before in this turn.
+    bool advanced(const Battle& b) {
+        bool any = false;
+        for (Handle<Faction> side : b.getFactions()) {
+            const Faction* faction = side.get();
+            if (!faction) continue;
+            for (Handle<Entity> h : faction->getMembers())
+                if (const Entity* unit = h.get()) {
+                    const Pos3D at = unit->getOrigin();
+                    const uint64_t key = static_cast<uint64_t>(h.getRaw()) << 32 |
+                                         static_cast<uint64_t>((at.x & 0x3FF) << 20 | (at.y & 0x3FF) << 10 |
+                                                               (at.z & 0x3FF));
+                    any |= places.insert(key).second;
+                }
+        }
+        return any;
+    }
+
+private:
+    std::unordered_set<uint64_t> places;
+};
+
 /// What one battle came to.
 struct Result {
     std::string outcome;  ///< victory, defeat, cap, hang, FATAL
@@ -735,7 +768,8 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
     bool inTurn = false, corruptDone = false;
     const char* outcome = nullptr;
     int turnRound = -1, turnSide = -1;
-    long turnSteps = 0;
+    long turnSteps = 0, stepsWithoutProgress = 0;
+    TurnProgress progress;
     int turnReactions = 0;
     double worstStep = 0;
     frameStep = kStepMs;
@@ -768,22 +802,29 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
             outcome = "stuck";
             break;
         }
-        // The hang detector: a side's turn of too many steps or reaction shots.
+        // The hang detector: a side's turn of too many steps without progress, or of too many
+        // reaction shots.
         if (battle()->getRound() != turnRound || battle()->getCurrentFactionIndex() != turnSide) {
             turnRound = battle()->getRound();
             turnSide = battle()->getCurrentFactionIndex();
             turnSteps = 0;
+            stepsWithoutProgress = 0;
+            progress.clear();
             turnReactions = 0;
         }
         ++turnSteps;
+        ++stepsWithoutProgress;
+        if (turnSteps % kProgressEvery == 0 && progress.advanced(*battle())) stepsWithoutProgress = 0;
         for (const auto& state : battle()->states)
             if (const auto* shot = dynamic_cast<const SEntityShoot*>(state.get());
                 shot && shot->failFlag == &battle()->reactionShotFailed &&
                 shot->state == SEntityShoot::STEP_NEW && shot->elapsed == 0)
                 ++turnReactions;
-        if (turnSteps > kHangSteps || turnReactions > kHangReactionShots) {
-            dumpHang(turnSteps > kHangSteps
-                         ? "over " + std::to_string(kHangSteps) + " update steps in the turn"
+        if (stepsWithoutProgress > kHangSteps || turnReactions > kHangReactionShots) {
+            dumpHang(stepsWithoutProgress > kHangSteps
+                         ? "over " + std::to_string(kHangSteps) +
+                               " update steps in the turn without a unit getting anywhere new (" +
+                               std::to_string(turnSteps) + " in all)"
                          : "over " + std::to_string(kHangReactionShots) + " reaction shots in the turn");
             outcome = "hang";
             break;
