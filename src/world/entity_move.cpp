@@ -115,8 +115,10 @@ int SEntityMove::openAirPrice(const Entity& unit, const Pos3D& from, const Pos3D
 
 bool SEntityMove::update() {
     Entity* unit = entity.get();
+    // The walker died between two steps (burnt by the fire it walked into, shot, removed by an
+    // ability of its own step): the walk ends with it, as an attack ends with its shooter.
     if (!unit) {
-        logError("Entity no longer exists", "SEntityMove::update()");
+        fail();
         return true;
     }
     const Pos3D origin = unit->getOrigin();

@@ -197,6 +197,24 @@ TEST_F(EntityMoveTest, AWalkThatWouldDetourInCirclesStops) {
     EXPECT_EQ(shownIndices().back(), 28);
 }
 
+// A walker killed between two steps (a tank burnt by the barrel it crushed) ended its walk with
+// an ERROR entry and left the AI believing the walk went on.
+TEST_F(EntityMoveTest, AWalkerRemovedBetweenStepsEndsTheWalkQuietly) {
+    battle().unlimitedTU = true;
+    Entity& unit = place(kind(), Pos3D(0, 1, 0), 2);
+    const Handle<Entity> handle = unit.getHandle();
+    bool failed = false;
+    SEntityMove walk(handle, Pos3D(5, 1, 0), row(0, 5), &failed, false);
+    ASSERT_FALSE(tick(walk));
+    ASSERT_EQ(unit.getOrigin(), Pos3D(1, 1, 0));
+    for (const Pos3D& p : unit.getOccupied()) cellMap.at(p)->entityLeaves();
+    side->removeMember(handle);
+    entityManager.remove(handle, true);
+    EXPECT_TRUE(tick(walk));
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(entriesAt(LOG_ERROR).empty());
+}
+
 // Each way a walk fails shows its message with the walker as actor and sets the fail flag:
 // no route at the start (28), every later point taken (28), the unit no longer where its path
 // says (31), a turn without time (5 from the turn and 5 from the walk).
