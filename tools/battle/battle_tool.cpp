@@ -761,9 +761,10 @@ void dumpHang(const std::string& why) {
     for (const std::string& line : recentEvents) std::cout << "  | " << line << "\n";
 }
 
-/// Who still stands when a battle hit the round cap: a line a side with its kind and living
+/// Who still stands when a battle hit the round cap, and the hour (night or day): a line a side with its kind and living
 /// members, each with its place, time units, stamina, AI and what it holds ready in hand.
 void listSurvivors() {
+    std::cout << "hour of day " << battle()->getHourOfDay() << "\n";
     for (Handle<Faction> f : battle()->getFactions()) {
         const Faction* side = f.get();
         if (!side) continue;
