@@ -48,6 +48,7 @@
 #include "battlescape/battle.h"
 #include "battlescape/saved_game.h"
 #include "data/data_loaders.h"
+#include "data/entity_data.h"
 #include "data/item_data.h"
 #include "data/name_tables.h"
 #include "data/prop_data.h"
@@ -75,6 +76,7 @@
 #include "world/faction_ai_driver.h"
 #include "world/item.h"
 #include "world/prop.h"
+#include "world/reach_map.h"
 #include "world/settings.h"
 #include "world/world_factories.h"
 #include "world/world_objects.h"
@@ -626,14 +628,111 @@ void noteChanges() {
     lastUnits = std::move(now);
 }
 
-/// The squad becomes the computer's: the faction's driver and a unit AI of the computer sides'
-/// kind for every member that has none (units joining later get theirs at their side's turn).
+/// How far around the cell he heads for a soldier's roaming goals are drawn.
+constexpr int kHuntReach = 2;
+/// The Exodus squad falls back to the evacuation zone from this round on: the retreat is judged
+/// from round 15, and the alien wave lands in round 14.
+constexpr int kExodusFallBackRound = 12;
+
+/// What the side's nearest-hostile search reports when its unit sees none.
+constexpr int kNothingInSight = 9999;
+/// The cell nearest to `target` that the soldier can walk to: a walk goes only through cells his
+/// side has seen, so an alien beyond them is sought at the edge of what the squad knows, and
+/// each walk there shows more of the map. The target itself when he reaches nothing.
+Pos3D nearestReachedCell(Entity& soldier, const Pos3D& target) {
+    ReachMap reach;
+    reach.flood(soldier);
+    Pos3D best = target;
+    int bestDistance = -1;
+    for (int z = 0; z < cellMap.getSizeZ(); ++z)
+        for (int y = 0; y < cellMap.getSizeY(); ++y)
+            for (int x = 0; x < cellMap.getSizeX(); ++x) {
+                const Pos3D p(x, y, z);
+                const int d = distance(p, target);
+                if ((bestDistance < 0 || d < bestDistance) && reach.reaches(p)) {
+                    best = p;
+                    bestDistance = d;
+                }
+            }
+    return best;
+}
+
+/// The AIs of the soldiers resting this turn, given back at the squad's next turn.
+std::vector<std::pair<Handle<Entity>, std::unique_ptr<EntityAI>>> restingAIs;
+
+/// The squad becomes the computer's: the faction's driver and, for every member that has none, a
+/// unit AI of the aggressive type (units joining later get theirs at their side's turn; a unit
+/// whose data names its own type keeps that). The aggressive type attacks what it sees until it
+/// is down and never falls back to hide, as a squad sent to clear the ground is ordered to.
 void giveSquadAI() {
     Faction* squad = battle()->getFaction(0).get();
     if (!squad) return;
     if (!squad->isAIControlled()) squad->setAIDriver(std::make_unique<FactionAIDriver>(squad->getHandle()));
-    for (Handle<Entity> h : squad->getMembers())
-        if (Entity* unit = h.get(); unit && !unit->hasAI()) unit->setAI(std::make_unique<EntityAI>(h));
+    for (Handle<Entity> h : squad->getMembers()) {
+        const bool resting = std::any_of(restingAIs.begin(), restingAIs.end(),
+                                         [&](const auto& entry) { return entry.first == h; });
+        if (Entity* unit = h.get(); unit && !unit->hasAI() && !resting)
+            unit->setAI(std::make_unique<EntityAI>(h, AI_AGG));
+    }
+}
+
+/// The nearest alien still on its feet (the battle is won when none is), or null.
+const Entity* nearestAlien(const Pos3D& from) {
+    const Entity* nearest = nullptr;
+    for (Handle<Faction> f : battle()->getFactions()) {
+        const Faction* side = f.get();
+        if (!side || side->getKind() != 1) continue;
+        for (Handle<Entity> h : side->getMembers()) {
+            const Entity* alien = h.get();
+            if (!alien || alien->isDead() || alien->isUnconscious()) continue;
+            if (!nearest || distance(from, alien->getOrigin()) < distance(from, nearest->getOrigin()))
+                nearest = alien;
+        }
+    }
+    return nearest;
+}
+
+/// At the start of each of its turns the squad is told where to go, as a commander tells it: in
+/// Exodus from the fall-back round on, into the evacuation zone (the battle is won when every
+/// soldier on his feet stands in it); elsewhere, towards the nearest alien still on its feet,
+/// which each soldier first turns to face. Each member's roaming goals are drawn from that box, and
+/// last turn's goal is dropped: one on a cell a unit now holds would never be reached. The box
+/// reaches from the ground to the level of the cell he heads for. With no alien left to seek the members roam the whole map. A soldier below half his
+/// stamina who sees no hostile rests for the turn (his AI is set aside): a walk spends stamina
+/// faster than a turn gives it back, and without it he could neither close in nor turn to fire.
+void aimSquadAI() {
+    for (auto& [who, resting] : restingAIs)
+        if (Entity* unit = who.get(); unit && !unit->hasAI()) unit->setAI(std::move(resting));
+    restingAIs.clear();
+    const Faction* squad = battle()->getFaction(0).get();
+    if (!squad) return;
+    const int top = cellMap.getSizeZ() - 1;
+    for (Handle<Entity> h : squad->getMembers()) {
+        Entity* unit = h.get();
+        EntityAI* ai = unit ? unit->getAI() : nullptr;
+        if (!ai) continue;
+        if (2 * unit->getAttribCurrent(ATTRIB_EN) < unit->getAttribMax(ATTRIB_EN) &&
+            squad->getNearestVisibleHostile(*unit, nullptr) == kNothingInSight) {
+            restingAIs.emplace_back(h, unit->takeAI());
+            continue;
+        }
+        Cube box(-1, -1, -1, -1, -1, -1);
+        const auto around = [](const Pos3D& p) {
+            return Cube(std::max(p.x - kHuntReach, 0), std::max(p.y - kHuntReach, 0), 0,
+                        std::min(p.x + kHuntReach, cellMap.getSizeX() - 1),
+                        std::min(p.y + kHuntReach, cellMap.getSizeY() - 1), p.z);
+        };
+        if (gameMode == GAME_EXODUS && battle()->getRound() >= kExodusFallBackRound) {
+            const Pos2D area = battle()->exodusEvacArea;
+            box = Cube(area.x * 12, area.y * 12, 0, area.x * 12 + 11, area.y * 12 + 11, top);
+            if (!box.contains(unit->getOrigin())) box = around(nearestReachedCell(*unit, box.center()));
+        } else if (const Entity* alien = nearestAlien(unit->getOrigin())) {
+            box = around(nearestReachedCell(*unit, alien->getOrigin()));
+            ai->setAttackedFrom(alien->getOrigin());
+        }
+        ai->setGoal(box);
+        if (box.min.x != -1) ai->setFollowTarget(Handle<Entity>());
+    }
 }
 
 const char* const kStateNames[] = {"base", "move", "fall", "shoot", "panic", "prop fall", "explosion"};
@@ -694,6 +793,32 @@ public:
 private:
     std::unordered_set<uint64_t> places;
 };
+
+/// Who still stands when a battle hit the round cap, and the hour (night or day): a line a side with its kind and living
+/// members, each with its place, time units, stamina, AI and what it holds ready in hand.
+void listSurvivors() {
+    std::cout << "hour of day " << battle()->getHourOfDay() << "\n";
+    for (Handle<Faction> f : battle()->getFactions()) {
+        const Faction* side = f.get();
+        if (!side) continue;
+        std::vector<const Entity*> alive;
+        for (Handle<Entity> m : side->getMembers())
+            if (const Entity* unit = m.get(); unit && !unit->isDead()) alive.push_back(unit);
+        if (alive.empty()) continue;
+        std::cout << "side " << side->getId() << " (kind " << side->getKind() << "): " << alive.size()
+                  << " standing\n";
+        for (const Entity* unit : alive) {
+            std::cout << "  " << unitName(unit) << " at " << toString(unit->getOrigin()) << ", TU "
+                      << unit->getAttribCurrent(ATTRIB_TU) << ", stamina " << unit->getAttribCurrent(ATTRIB_EN) << "/"
+                      << unit->getAttribMax(ATTRIB_EN) << (unit->isUnconscious() ? ", unconscious" : "");
+            if (const EntityAI* ai = unit->getAI()) std::cout << ", " << ai->getDebugText();
+            for (Handle<Item> h : unit->getItems())
+                if (const Item* item = h.get(); item && item->isReadyInHand())
+                    std::cout << ", " << item->getName() << " (" << item->getAmmoCount() << ")";
+            std::cout << "\n";
+        }
+    }
+}
 
 /// What one battle came to.
 struct Result {
@@ -771,6 +896,7 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
     long turnSteps = 0, stepsWithoutProgress = 0;
     TurnProgress progress;
     int turnReactions = 0;
+    int aimedRound = -1;
     double worstStep = 0;
     frameStep = kStepMs;
     for (long step = 0; step < kMaxSteps; ++step) {
@@ -831,8 +957,13 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
         }
         if (phase == PHASE_VICTORY || phase == PHASE_DEFEAT) continue;
         if (battle()->getCurrentFactionIndex() != 0 || phase != PHASE_FACTION_ACTS) {
-            if (o.squadAI && battle()->getCurrentFactionIndex() == 0 && phase < PHASE_FACTION_ACTS)
+            if (o.squadAI && battle()->getCurrentFactionIndex() == 0 && phase < PHASE_FACTION_ACTS) {
                 giveSquadAI();
+                if (phase == PHASE_MAP_LABELS && aimedRound != battle()->getRound()) {
+                    aimedRound = battle()->getRound();
+                    aimSquadAI();
+                }
+            }
             inTurn = false;
             continue;
         }
@@ -876,6 +1007,7 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
         std::cout << "stuck in phase " << b->getPhase() << " of faction " << b->getCurrentFactionIndex()
                   << " with " << b->getStateCount() << " states queued" << (b->isBusy() ? ", busy" : "")
                   << (b->hasPendingReactions() ? ", reactions pending" : "") << "\n";
+    if (r.outcome == "stuck" && b && o.sweepLast < o.sweepFirst) listSurvivors();
     if (o.sweepLast < o.sweepFirst)
         std::cout << "seed " << o.seed << ": " << outcome << " in round " << r.round << " (" << turnsSeen
                   << " player turns)\n";
@@ -890,6 +1022,7 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
         if (path.empty()) return 1;
         std::cout << "record: " << path << "\n";
     }
+    restingAIs.clear();
     clearGame();
     clearDatasetRecords();
     return r.outcome == "victory" ? 0 : 1;
