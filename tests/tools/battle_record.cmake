@@ -1,10 +1,14 @@
-# The mission record of seed 1 against the golden page, the version text normalised.
+# The mission record of one seed (1 unless -DSEED=<n>) against the golden page, the version text
+# normalised.
 # -DBATTLE=<tool> -DWORK=<folder> -DGOLDEN=<file>; with -DUPDATE=1 the golden page is rewritten.
 # [-DMODE=<game mode>] [-DCHEAT=1: the game's cheats on] [-DANY_OUTCOME=1: a defeat counts too]
 # [-DREQUIRE=<text>: the page must hold it]
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-set(args --seed 1 --record)
+if(NOT SEED)
+  set(SEED 1)
+endif()
+set(args --seed ${SEED} --record)
 if(MODE)
   list(APPEND args --mode ${MODE})
 endif()
@@ -13,11 +17,11 @@ if(CHEAT)
 endif()
 execute_process(COMMAND ${BATTLE} ${args} WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc
                 OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(ANY_OUTCOME AND rc EQUAL 1 AND out MATCHES "seed 1: " AND out MATCHES "record: ")
+if(ANY_OUTCOME AND rc EQUAL 1 AND out MATCHES "seed ${SEED}: " AND out MATCHES "record: ")
   set(rc 0)
 endif()
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "seed 1 ended with ${rc}: ${out}${err}")
+  message(FATAL_ERROR "seed ${SEED} ended with ${rc}: ${out}${err}")
 endif()
 file(READ ${WORK}/records/mission0001.htm page)
 string(REGEX REPLACE "Quarrow v[^ ]* \\(alpha\\)" "Quarrow vVERSION (alpha)" page "${page}")
