@@ -1,6 +1,6 @@
-// A turn played through the map view alone on the sandbox battle of the shipped content: the
-// player's keys and clicks go in through CMap::input, the battle runs in the view's update, and
-// what happened is read from an event log of messages, sounds, phases, hits and deaths.
+// Turns played through the map view alone on battles of the shipped content: the player's keys
+// and clicks go in through CMap::input, the battle runs in the view's update, and what happened
+// is read from an event log of messages, sounds, phases, hits and deaths.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +22,7 @@
 #include "engine/root.h"
 #include "game/dataset_registration.h"
 #include "game/gm.h"
+#include "game/map_orders.h"
 #include "game/map_view.h"
 #include "interface/command_ids.h"
 #include "interface/interface_hooks.h"
@@ -33,6 +34,7 @@
 #include "world/entity.h"
 #include "world/faction.h"
 #include "world/item.h"
+#include "world/scorekeeper.h"
 #include "world/settings.h"
 #include "world/world_objects.h"
 
@@ -57,7 +59,7 @@ protected:
         installParticleEngineHooks();
         installInterfaceHooks();
         recordEvents();
-        gameMode = GAME_SANDBOX;
+        gameMode = battleMode();
         clockSeedSource = [] { return 17; };
         savedGM_ = gm;
         gm = manager_.get();
@@ -79,6 +81,8 @@ protected:
         dataFolder = savedFolder_;
         ScreenTest::TearDown();
     }
+
+    virtual int battleMode() const { return GAME_SANDBOX; }
 
     /// Messages and sounds as the hooks see them; phases, hits and deaths after each step.
     void recordEvents() {
@@ -191,6 +195,9 @@ TEST_F(MapPlayTest, ASoldierSelectedMovedAndFiringByKeysHitsTheAlienAndTheAlienT
             soldier = u;
     }
     ASSERT_NE(soldier, nullptr);
+    // The alien's reaction fire strikes home: the soldier must outlast it to take his shot.
+    soldier->setAttribMax(ATTRIB_HP, kAlienHealth);
+    soldier->setAttribCurrent(ATTRIB_HP, kAlienHealth);
     view->render();  // the click finds units where the last render drew them
     pointAtCell(soldier->getOrigin());
     EXPECT_TRUE(view->input(Command(CMD_SELECT_MOVE)));
@@ -259,6 +266,113 @@ TEST_F(MapPlayTest, ASoldierSelectedMovedAndFiringByKeysHitsTheAlienAndTheAlienT
         << ::testing::PrintToString(phases);
     ASSERT_NE(alienHandle.get(), nullptr);
     EXPECT_FALSE(alien->isDead());  // it took its turn alive
+}
+
+class ArrpMapPlayTest : public MapPlayTest {
+protected:
+    int battleMode() const override { return GAME_ARRP; }
+};
+
+// Every gun used to fire along the lobbed path: an aimed auto-cannon shot at an alien three cells
+// away climbed a level beside the shooter, struck there, left the alien unharmed and was shown
+// with a third of its chance.
+TEST_F(ArrpMapPlayTest, AnAimedAutoCannonShotAtANearAlienFliesStraightAndHitsIt) {
+    ASSERT_TRUE(untilOrdersTaken());
+    battle().perfectAccuracy = true;
+    Faction& us = *battle().getFaction(0).get();
+    Entity* captain = nullptr;
+    for (const Handle<Entity>& m : us.getMembers()) {
+        const Item* gun = m.get() ? m->getHeldItem(1).get() : nullptr;
+        const Item* belt = gun ? gun->getAmmo().get() : nullptr;
+        // The armour-piercing belt: a high-explosive shell two cells off would hurt the squad too.
+        if (gun && gun->getData()->name == "Auto-Cannon" && belt && belt->getData()->name == "AC-AP Belt")
+            captain = m.get();
+    }
+    ASSERT_NE(captain, nullptr);
+    Entity* alien = nullptr;
+    for (const Handle<Faction>& f : battle().getFactions())
+        if (f.get() != &us && battle().getAlliance(us.getHandle(), f->getHandle()) == 0)
+            for (const Handle<Entity>& m : f->getMembers())
+                if (!alien && m.get() && !m->isDead() && m->getRaceSize() <= 1 && m->getHeightCells() == 1) alien = m.get();
+    ASSERT_NE(alien, nullptr);
+    alien->setAttribMax(ATTRIB_HP, kAlienHealth);
+    alien->setAttribCurrent(ATTRIB_HP, kAlienHealth);
+    const Handle<Entity> alienHandle = alien->getHandle();
+
+    // The two are put on open ground three cells apart on one row, with nothing between them.
+    auto bare = [](const Pos3D& c) {
+        if (!cellMap.inBounds(c.x, c.y, c.z)) return false;
+        const Cell& cell = *cellMap.at(c.x, c.y, c.z);
+        return !cell.isEmpty() && cell.isPassable() && !cell.getProp().get() && !cell.getEntity().get() &&
+               cell.getData()->zMove == ZMOVE_NONE;
+    };
+    const int z = alien->getOrigin().z;
+    Pos3D eye(-1, -1, -1), spot;
+    for (int y = 0; y < cellMap.getMaxPos().y && eye.x < 0; ++y)
+        for (int x = 0; x + 3 <= cellMap.getMaxPos().x && eye.x < 0; ++x) {
+            const Pos3D from(x, y, z);
+            if (!bare(from) || !bare(from + Pos3D(1, 0, 0)) || !bare(from + Pos3D(2, 0, 0)) ||
+                !bare(from + Pos3D(3, 0, 0)))
+                continue;
+            std::vector<Pos3D> cells;
+            std::vector<int> blockers, steps;
+            Pos3D aim;
+            if (battle().getLOF(captain->getHandle(), from + Pos3D(3, 0, 0), cells, blockers, steps, &aim, &from, 4,
+                                true, true, false))
+                eye = from, spot = from + Pos3D(3, 0, 0);
+        }
+    ASSERT_GE(eye.x, 0) << "no open row on level " << z;
+    ASSERT_TRUE(teleportOrder(*captain, eye));
+    ASSERT_TRUE(teleportOrder(*alien, spot));
+    // Facing it already: a turn that spots another hostile would stop the attack.
+    captain->faceTowards(Pos2D(spot.x, spot.y), true, true, true);
+    battle().refreshLightAndVision(true);
+    us.setActor(captain->getHandle());
+    ASSERT_TRUE(untilOrdersTaken());
+    ASSERT_EQ(toString(alien->getOrigin()), toString(spot));
+    ASSERT_EQ(toString(captain->getOrigin()), toString(eye));
+
+    // Targeting previews a straight line on the level they stand on, and the chance shown is the
+    // gun's own at that range, not cut for an arc.
+    EXPECT_TRUE(view->input(Command(CMD_ATTACK_AIM_R)));
+    ASSERT_EQ(view->getInputMode(), CMD_DOMAIN_BS_TARGETING) << events.back();
+    EXPECT_TRUE(view->lofPreview);
+    EXPECT_FALSE(view->pofPreview);
+    pointAtCell(spot);
+    stepView();
+    ASSERT_EQ(view->previewTarget, spot);
+    EXPECT_EQ(view->previewApex, 0);
+    ASSERT_FALSE(view->previewCells.empty());
+    for (const Pos3D& c : view->previewCells) EXPECT_EQ(c.z, eye.z) << toString(c);
+    const Handle<Item> gun = captain->getHeldItem(1);
+    EXPECT_GE(battle().getHitChance(captain->getHandle(), gun, ATTACK_MODE_AIMED, spot, view->previewApex, 0.0f),
+              captain->getBaseAccuracy(gun, ATTACK_MODE_AIMED));
+
+    alien->setAttribCurrent(ATTRIB_TU, 0);  // no reaction fire to crowd out the captain's shot
+    const int fired = scorekeeper.getScore(SCORE_SHOTS_FIRED), hit = scorekeeper.getScore(SCORE_SHOTS_HIT);
+    const size_t firedAt = events.size();
+    EXPECT_TRUE(view->input(Command(CMD_TARG_CONF_KEY)));
+    for (int i = 0; i < 5000 && (battle().getStateCount() > 0 || battleParticleEngine->activeCount() > 0);
+         ++i)
+        stepView();
+    ASSERT_TRUE(untilOrdersTaken());
+    const auto from = events.begin() + static_cast<std::ptrdiff_t>(firedAt);
+    ASSERT_NE(alienHandle.get(), nullptr);
+    EXPECT_LT(alien->getAttribCurrent(ATTRIB_HP), kAlienHealth) << ::testing::PrintToString(events);
+    // The log names the alien as struck by the shell.
+    EXPECT_TRUE(std::any_of(from, events.end(), [&](const std::string& e) {
+        for (int index = 48; index <= 53; ++index)
+            if (e.rfind("COMBAT " + std::to_string(index) + " ", 0) == 0) return true;
+        return false;
+    })) << ::testing::PrintToString(events);
+    // The head-up display lists the captain's shot as a hit on the alien's cell.
+    const auto shot = std::find_if(recentShots.begin(), recentShots.end(),
+                                   [&](const ShotRecord& r) { return r.shooterName == captain->getName(); });
+    ASSERT_NE(shot, recentShots.end());
+    EXPECT_EQ(toString(shot->positions[0]), toString(spot));
+    EXPECT_EQ(toString(shot->positions[1]), toString(spot));
+    EXPECT_EQ(scorekeeper.getScore(SCORE_SHOTS_FIRED) - fired, 1);
+    EXPECT_EQ(scorekeeper.getScore(SCORE_SHOTS_HIT) - hit, 1);
 }
 
 }  // namespace

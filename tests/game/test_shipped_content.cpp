@@ -13,6 +13,7 @@
 
 #include "data/data_loaders.h"
 #include "data/dataset.h"
+#include "data/race_data.h"
 #include "effects/particle2d_data.h"
 #include "effects/sound_data.h"
 #include "engine/color.h"
@@ -74,6 +75,18 @@ TEST_F(ShippedContent, TheLoopGroupsStandFirst) {
     EXPECT_EQ(loopGroupPlaceFaults(),
               std::vector<std::string>{"Sound Groups: place 12 holds nothing, not FIRE"});
     for (size_t i = 12; i < kept.size(); ++i) soundGroupCompendium.push_back(std::move(kept[i]));
+}
+
+// A unit's eye and the part of its body on its top level are its height past the last whole
+// level: standing heights of exactly 9 put humans' and most aliens' eyes on the floor and left
+// them nothing to hit above it, so a straight shot flew through an Ophid unharmed.
+TEST_F(ShippedContent, EveryRaceShowsABodyOnItsTopLevel) {
+    ASSERT_FALSE(raceCompendium.empty());
+    for (const auto& race : raceCompendium) {
+        EXPECT_NE(race->standingHeight % 9, 0) << race->name << " stands " << race->standingHeight;
+        EXPECT_NE(race->kneelingHeight % 9 == 0 && race->kneelingHeight != 0, true)
+            << race->name << " kneels " << race->kneelingHeight;
+    }
 }
 
 }  // namespace
