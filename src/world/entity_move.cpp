@@ -113,11 +113,10 @@ int SEntityMove::openAirPrice(const Entity& unit, const Pos3D& from, const Pos3D
 }
 
 bool SEntityMove::update() {
+    // A unit that left the battle while its walk waited (killed, blown apart, changed by a
+    // mutation) has no walk left: the walk ends with it.
     Entity* unit = entity.get();
-    if (!unit) {
-        logError("Entity no longer exists", "SEntityMove::update()");
-        return true;
-    }
+    if (!unit) return true;
     const Pos3D origin = unit->getOrigin();
     if (origin == target) return finish(*unit);
     if (panic && steps >= kPanicStepLimit) return finish(*unit);
@@ -219,8 +218,8 @@ bool SEntityMove::update() {
             default:
                 logError("Unknown Entity::move() actionResultType", "SEntityMove::update()");
         }
-        // An ability of the step removed the unit: the next update ends the walk.
-        if (!entity.get()) return false;
+        // What the step broke or set off removed the unit: the walk ends here.
+        if (!entity.get()) return true;
 
         if (pathIndex != 0 && elapsed >= delay) elapsed -= delay;
         ++pathIndex;
