@@ -224,8 +224,11 @@ bool SEntityMove::update() {
             default:
                 logError("Unknown Entity::move() actionResultType", "SEntityMove::update()");
         }
-        // An ability of the step removed the unit: the next update ends the walk.
-        if (!entity.get()) return false;
+        // What the step broke or set off removed the unit: the walk ends here, as above.
+        if (!entity.get()) {
+            fail();
+            return true;
+        }
 
         if (pathIndex != 0 && elapsed >= delay) elapsed -= delay;
         ++pathIndex;

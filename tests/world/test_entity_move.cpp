@@ -7,6 +7,7 @@
 
 #include "movement_fixture.h"
 #include "toolkit/game_time.h"
+#include "toolkit/log.h"
 #include "toolkit/random.h"
 #include "world/entity_move.h"
 
@@ -306,6 +307,25 @@ TEST_F(EntityMoveTest, NoRouteIntoOpenAirBesideStepsAndFalls) {
     EXPECT_EQ(unit.getAttribCurrent(ATTRIB_TU), 50 - 4);
     EXPECT_TRUE(battle().isEntityFalling(unit.getHandle()));
     EXPECT_FALSE(failed);
+}
+
+// A walk whose unit was killed or removed between its steps used to log "Entity no longer
+// exists" as an ERROR; the walk now ends with its unit, quietly.
+TEST_F(EntityMoveTest, AWalkWhoseUnitIsGoneEndsWithoutAnError) {
+    battle().unlimitedTU = true;
+    Entity& unit = place(kind(), Pos3D(0, 1, 0), 2);
+    SEntityMove walk(unit.getHandle(), Pos3D(5, 1, 0), row(0, 5), nullptr, false);
+    ASSERT_FALSE(tick(walk));
+    ASSERT_EQ(unit.getOrigin(), Pos3D(1, 1, 0));
+    auto errors = [] {
+        int n = 0;
+        for (int i = 0; i < JLog::entryCount(); ++i) n += JLog::entry(i).level == LOG_ERROR;
+        return n;
+    };
+    const int errorsBefore = errors();
+    unit.destroy();
+    EXPECT_TRUE(tick(walk));
+    EXPECT_EQ(errors(), errorsBefore);
 }
 
 }  // namespace
