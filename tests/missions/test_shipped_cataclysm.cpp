@@ -19,6 +19,8 @@
 #include "world/cell.h"
 #include "world/entity.h"
 #include "world/faction.h"
+#include "world/prop.h"
+#include "world/settings.h"
 
 namespace {
 
@@ -134,6 +136,31 @@ TEST_P(ShippedCataclysmTest, TheScriptPlacesEveryForceWithoutAnError) {
         EXPECT_EQ(sergeants, 1);
         EXPECT_EQ(sides, (std::set<int>{0, 1, 6, 10})) << "squad, aliens, townsfolk and police";
         EXPECT_EQ(battle->getFaction(0)->getMembers().size(), GetParam().squad);
+    }
+}
+
+// The squad's own landing pad used to carry an alien signal beacon, whose trait keeps a Cataclysm
+// from being won: with every alien dead the battle went on for ever.
+TEST_P(ShippedCataclysmTest, TownsHoldNoPropThatKeepsTheAliensDeadVictoryAway) {
+    dataFolder = GetParam().folder;
+    installMissionHooks();  // the real town, not the stand-in
+    for (int seed = 1; seed <= 3; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        clearWorldObjects();
+        battleScape = nullptr;
+        battle.reset();
+        cellMap.deleteAll();
+        clockSeedSource = [seed] { return seed; };
+        battle = std::make_unique<Battle>();
+        battleScape = battle.get();
+        const Pos3D size = battleMapSize(GAME_CATACLYSM);
+        ASSERT_TRUE(battle->initialize(size.x, size.y, size.z));
+        if (!successTriggers[OBJECTIVE_ALIENS_DEAD]) continue;
+        for (Handle<Prop> h : battle->saProps) {
+            if (const Prop* prop = h.get()) {
+                EXPECT_EQ(prop->getTraitDegreeByTag("BLOCK_SUCCESS"), 0) << prop->getName();
+            }
+        }
     }
 }
 
