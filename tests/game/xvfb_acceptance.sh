@@ -401,7 +401,18 @@ $read"
   for topic in SCREEN MAP HUD_UNIT HUD_LEVELS HUD_GROUND MINILOG INVENTORY; do
     [[ "$seen" == *" $topic "* ]] || fail "help panels: $topic never opened (seen:$seen)"
   done
-  keys Escape F4
+  # Esc closes the inventory's panel, a second Esc the inventory; F4 then quits from the map. A
+  # key lost on the way is pressed again: a game still running after three presses is a failure,
+  # not a wait until the test's timeout.
+  keys Escape Escape
+  for _ in 1 2 3; do
+    keys F4
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break 2; sleep 0.1; done
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid" 2>/dev/null || true
+    fail "help panels: the game did not end on F4"
+  fi
   status=0
   wait "$pid" || status=$?
   [ "$status" -eq 0 ] || fail "help panels: exit code $status"
