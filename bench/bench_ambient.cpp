@@ -17,8 +17,8 @@
 #include "toolkit/log.h"
 #include "toolkit/random.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/prop.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
 #include "world/world_factories.h"
 #include "world/world_objects.h"
 

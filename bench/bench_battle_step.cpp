@@ -25,13 +25,13 @@
 #include "toolkit/game_time.h"
 #include "toolkit/log.h"
 #include "toolkit/random.h"
+#include "world/ai/entity_ai.h"
+#include "world/ai/faction_ai_driver.h"
 #include "world/battle_hooks.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/entity_ai.h"
-#include "world/faction.h"
-#include "world/faction_ai_driver.h"
+#include "world/factions/faction.h"
 #include "world/settings.h"
+#include "world/terrain/cell.h"
+#include "world/units/entity.h"
 #include "world/world_objects.h"
 
 namespace {

@@ -24,9 +24,9 @@
 #include "toolkit/path2d.h"
 #include "toolkit/random.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/explosion.h"
-#include "world/support.h"
+#include "world/combat/explosion.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/support.h"
 
 namespace {
 

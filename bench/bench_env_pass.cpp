@@ -13,7 +13,7 @@
 #include "data/cell_data.h"
 #include "data/material_data.h"
 #include "toolkit/random.h"
-#include "world/cell.h"
+#include "world/terrain/cell.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "interface/message_data.h"
 #include "interface/message_log.h"
 #include "toolkit/log.h"
-#include "world/entity.h"
+#include "world/units/entity.h"
 #include "world/world_factories.h"
 #include "world/world_objects.h"
 

@@ -21,11 +21,11 @@
 #include "data/race_data.h"
 #include "toolkit/path3d.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/faction.h"
-#include "world/movement_range.h"
-#include "world/movement_rules.h"
+#include "world/factions/faction.h"
+#include "world/movement/movement_range.h"
+#include "world/movement/movement_rules.h"
+#include "world/terrain/cell.h"
+#include "world/units/entity.h"
 #include "world/world_factories.h"
 
 namespace {

@@ -23,8 +23,8 @@
 #include "toolkit/game_time.h"
 #include "toolkit/random.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/explosion.h"
+#include "world/combat/explosion.h"
+#include "world/terrain/cell.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "data/race_data.h"
 #include "toolkit/path3d.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
+#include "world/terrain/cell.h"
 
 namespace {
 

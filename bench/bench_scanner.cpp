@@ -24,9 +24,9 @@
 #include "headless_engine.h"
 #include "toolkit/random.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/item.h"
+#include "world/items/item.h"
+#include "world/terrain/cell.h"
+#include "world/units/entity.h"
 #include "world/world_factories.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "missions/mission_hooks.h"
 #include "toolkit/random.h"
 #include "world/battle_hooks.h"
-#include "world/cell.h"
 #include "world/settings.h"
+#include "world/terrain/cell.h"
 #include "world/world_objects.h"
 
 namespace {

@@ -22,10 +22,10 @@
 #include "toolkit/log.h"
 #include "toolkit/random.h"
 #include "world/battle_hooks.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/faction.h"
+#include "world/factions/faction.h"
 #include "world/settings.h"
+#include "world/terrain/cell.h"
+#include "world/units/entity.h"
 #include "world/world_objects.h"
 
 namespace {

@@ -23,9 +23,9 @@
 #include "data/race_data.h"
 #include "missions/spawners.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/faction.h"
+#include "world/factions/faction.h"
+#include "world/terrain/cell.h"
+#include "world/units/entity.h"
 #include "world/world_factories.h"
 #include "world/world_objects.h"
 

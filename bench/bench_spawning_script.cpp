@@ -17,8 +17,8 @@
 #include "missions/scripts/cataclysm_map.h"
 #include "missions/scripts/script_blocks.h"
 #include "world/battle_hooks.h"
-#include "world/cell.h"
 #include "world/settings.h"
+#include "world/terrain/cell.h"
 #include "world/world_objects.h"
 
 namespace {

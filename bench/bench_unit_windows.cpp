@@ -18,7 +18,7 @@
 #include "headless_engine.h"
 #include "interface/message_log.h"
 #include "toolkit/game_time.h"
-#include "world/entity.h"
+#include "world/units/entity.h"
 #include "world/world_factories.h"
 
 namespace {

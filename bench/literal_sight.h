@@ -21,13 +21,13 @@
 #include "data/item_data.h"
 #include "data/light_source.h"
 #include "toolkit/log.h"
+#include "world/ai/entity_ai.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/entity_ai.h"
-#include "world/faction.h"
-#include "world/item.h"
-#include "world/prop.h"
+#include "world/factions/faction.h"
+#include "world/items/item.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
+#include "world/units/entity.h"
 
 struct LiteralSight {
     // ---- Helpers.

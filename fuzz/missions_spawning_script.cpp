@@ -23,8 +23,8 @@
 #include "toolkit/random.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
 #include "world/settings.h"
+#include "world/terrain/cell.h"
 #include "world/world_objects.h"
 
 namespace {

@@ -5,7 +5,7 @@
 // means "not set". The trigger and effect types live with the world, which fires the
 // triggers and reads which effects ran.
 
-#include "world/ability_types.h"
+#include "world/traits/ability_types.h"
 
 extern const char* const saTriggerTypeNames[SA_TRIGGER_COUNT];
 

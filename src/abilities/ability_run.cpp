@@ -14,9 +14,9 @@
 #include "toolkit/random.h"
 #include "toolkit/text.h"
 #include "world/battle_hooks.h"
-#include "world/entity.h"
-#include "world/item.h"
-#include "world/prop.h"
+#include "world/items/item.h"
+#include "world/terrain/prop.h"
+#include "world/units/entity.h"
 
 namespace {
 

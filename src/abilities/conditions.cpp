@@ -16,14 +16,14 @@
 #include "toolkit/random.h"
 #include "toolkit/text.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/faction.h"
-#include "world/faction_names.h"
-#include "world/item.h"
-#include "world/prop.h"
-#include "world/special_abilities.h"
+#include "world/factions/faction.h"
+#include "world/factions/faction_names.h"
+#include "world/items/item.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
+#include "world/traits/special_abilities.h"
 #include "world/trigger_context.h"
+#include "world/units/entity.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include "toolkit/log.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/item.h"
-#include "world/prop.h"
-#include "world/special_abilities.h"
+#include "world/items/item.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
+#include "world/traits/special_abilities.h"
 #include "world/trigger_context.h"
+#include "world/units/entity.h"
 
 namespace {
 

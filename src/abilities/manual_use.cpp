@@ -11,12 +11,12 @@
 #include "toolkit/log.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/faction.h"
-#include "world/item.h"
-#include "world/prop.h"
+#include "world/factions/faction.h"
+#include "world/items/item.h"
 #include "world/settings.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
+#include "world/units/entity.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "toolkit/random.h"
 #include "toolkit/vectors.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/prop.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
+#include "world/units/entity.h"
 
 std::vector<Pos3D> saCandidatePositions;
 std::vector<int> saCandidateDistances;

@@ -8,10 +8,10 @@
 #include "abilities/special_ability.h"
 #include "toolkit/log.h"
 #include "world/battle_hooks.h"
-#include "world/entity.h"
-#include "world/item.h"
-#include "world/prop.h"
-#include "world/special_abilities.h"
+#include "world/items/item.h"
+#include "world/terrain/prop.h"
+#include "world/traits/special_abilities.h"
+#include "world/units/entity.h"
 
 namespace {
 

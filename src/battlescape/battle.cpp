@@ -3,12 +3,12 @@
 #include "data/item_data.h"
 #include "data/name_tables.h"
 #include "world/battle_hooks.h"
-#include "world/cell.h"
-#include "world/faction.h"
-#include "world/item.h"
-#include "world/prop.h"
+#include "world/factions/faction.h"
+#include "world/items/item.h"
 #include "world/scorekeeper.h"
 #include "world/settings.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include "toolkit/path3d.h"
 #include "toolkit/savestream.h"
 #include "world/battle_hooks.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/faction.h"
+#include "world/factions/faction.h"
 #include "world/settings.h"
+#include "world/terrain/cell.h"
 #include "world/trigger_context.h"
+#include "world/units/entity.h"
 #include "world/world_objects.h"
 
 namespace {

@@ -8,13 +8,13 @@
 #include "toolkit/path2d.h"
 #include "toolkit/path3d.h"
 #include "toolkit/random.h"
+#include "world/ai/faction_ai_driver.h"
 #include "world/battle_hooks.h"
-#include "world/cell.h"
-#include "world/faction.h"
-#include "world/faction_ai_driver.h"
+#include "world/factions/faction.h"
 #include "world/scorekeeper.h"
 #include "world/settings.h"
-#include "world/sight_map.h"
+#include "world/sight/sight_map.h"
+#include "world/terrain/cell.h"
 #include "world/world_factories.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include "battlescape/scenario_settings.h"
 #include "data/entity_data.h"
 #include "toolkit/game_time.h"
-#include "world/entity.h"
-#include "world/faction.h"
-#include "world/item.h"
-#include "world/prop.h"
+#include "world/factions/faction.h"
+#include "world/items/item.h"
 #include "world/scorekeeper.h"
 #include "world/settings.h"
+#include "world/terrain/prop.h"
+#include "world/units/entity.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include "data/inventory_slots.h"
 #include "data/light_source.h"
 #include "toolkit/log.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/faction.h"
-#include "world/item.h"
-#include "world/light_cast.h"
-#include "world/prop.h"
-#include "world/sight_map.h"
+#include "world/factions/faction.h"
+#include "world/items/item.h"
+#include "world/sight/light_cast.h"
+#include "world/sight/sight_map.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
+#include "world/units/entity.h"
 
 namespace {
 

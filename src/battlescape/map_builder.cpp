@@ -10,9 +10,9 @@
 #include "toolkit/log.h"
 #include "toolkit/printable.h"
 #include "world/battle_hooks.h"
-#include "world/cell.h"
-#include "world/prop.h"
 #include "world/settings.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
 #include "world/world_factories.h"
 
 namespace {

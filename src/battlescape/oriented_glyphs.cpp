@@ -6,8 +6,8 @@
 #include "data/cell_data.h"
 #include "data/prop_data.h"
 #include "toolkit/log.h"
-#include "world/cell.h"
-#include "world/prop.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "battlescape/battle.h"
 #include "data/name_tables.h"
 #include "toolkit/log.h"
-#include "world/entity.h"
-#include "world/entity_shoot.h"
-#include "world/item.h"
+#include "world/combat/entity_shoot.h"
+#include "world/items/item.h"
+#include "world/units/entity.h"
 
 namespace {
 

@@ -18,12 +18,12 @@
 #include "toolkit/log.h"
 #include "toolkit/random.h"
 #include "toolkit/vectors.h"
+#include "world/ai/entity_ai.h"
 #include "world/battle_hooks.h"
-#include "world/entity.h"
-#include "world/entity_ai.h"
-#include "world/faction.h"
-#include "world/particle_special_data.h"
+#include "world/combat/particle_special_data.h"
+#include "world/factions/faction.h"
 #include "world/settings.h"
+#include "world/units/entity.h"
 
 const Cube clanGoalBox(21, 32, 1, 58, 58, 1);
 

@@ -8,12 +8,12 @@
 #include "data/data_loaders.h"
 #include "toolkit/log.h"
 #include "toolkit/savestream.h"
-#include "world/entity.h"
-#include "world/faction.h"
-#include "world/item.h"
-#include "world/prop.h"
+#include "world/factions/faction.h"
+#include "world/items/item.h"
 #include "world/scorekeeper.h"
 #include "world/settings.h"
+#include "world/terrain/prop.h"
+#include "world/units/entity.h"
 #include "world/world_objects.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include "data/item_data.h"
 #include "toolkit/compendium.h"
 #include "toolkit/log.h"
+#include "world/ai/entity_ai.h"
 #include "world/battlescape.h"
-#include "world/entity.h"
-#include "world/entity_ai.h"
-#include "world/faction.h"
-#include "world/item.h"
+#include "world/factions/faction.h"
+#include "world/items/item.h"
 #include "world/settings.h"
+#include "world/units/entity.h"
 #include "world/world_factories.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // spotted lists after a unit moved, fell, was hurt or changed side.
 
 #include "battlescape/battle.h"
-#include "world/faction.h"
-#include "world/sight_map.h"
+#include "world/factions/faction.h"
+#include "world/sight/sight_map.h"
 
 void Battle::recomputeVision() {
     // The views read the map's copy once; a unit whose view nothing changed keeps it.

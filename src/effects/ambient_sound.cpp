@@ -13,9 +13,9 @@
 #include "toolkit/log.h"
 #include "toolkit/text.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/prop.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
+#include "world/units/entity.h"
 
 AmbientSoundSystem ambientSoundSystem;
 

@@ -5,9 +5,9 @@
 #include "effects/sound_playback.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/entity.h"
-#include "world/faction.h"
-#include "world/prop.h"
+#include "world/factions/faction.h"
+#include "world/terrain/prop.h"
+#include "world/units/entity.h"
 
 namespace {
 

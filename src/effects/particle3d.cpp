@@ -11,10 +11,10 @@
 #include "toolkit/random.h"
 #include "toolkit/text.h"
 #include "world/battlescape.h"
-#include "world/explosion.h"
-#include "world/item.h"
-#include "world/particle_special_data.h"
-#include "world/prop.h"
+#include "world/combat/explosion.h"
+#include "world/combat/particle_special_data.h"
+#include "world/items/item.h"
+#include "world/terrain/prop.h"
 
 namespace Particle3D {
 

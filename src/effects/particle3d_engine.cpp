@@ -7,9 +7,9 @@
 #include "toolkit/log.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/explosion.h"
-#include "world/item.h"
-#include "world/particle_special_data.h"
+#include "world/combat/explosion.h"
+#include "world/combat/particle_special_data.h"
+#include "world/items/item.h"
 
 Particle3D::Engine* battleParticleEngine = nullptr;
 Particle3D::Engine* objectParticleEngine = nullptr;

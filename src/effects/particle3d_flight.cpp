@@ -7,12 +7,12 @@
 #include "effects/particle3d.h"
 #include "toolkit/log.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/explosion.h"
-#include "world/item.h"
-#include "world/particle_special_data.h"
-#include "world/prop.h"
+#include "world/combat/explosion.h"
+#include "world/combat/particle_special_data.h"
+#include "world/items/item.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
+#include "world/units/entity.h"
 
 namespace Particle3D {
 

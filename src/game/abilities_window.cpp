@@ -14,7 +14,7 @@
 #include "interface/layout.h"
 #include "toolkit/log.h"
 #include "world/battle_hooks.h"
-#include "world/entity.h"
+#include "world/units/entity.h"
 
 CAbilities* abilitiesConsole = nullptr;
 

@@ -15,11 +15,11 @@
 #include "missions/spawners.h"
 #include "toolkit/log.h"
 #include "toolkit/random.h"
-#include "world/cell.h"
-#include "world/item.h"
-#include "world/prop.h"
+#include "world/items/item.h"
 #include "world/scorekeeper.h"
 #include "world/settings.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
 #include "world/world_objects.h"
 
 GM* gm = nullptr;

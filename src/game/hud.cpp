@@ -15,14 +15,14 @@
 #include "interface/widgets.h"
 #include "interface/window_services.h"
 #include "toolkit/game_time.h"
+#include "world/ai/entity_panic.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/entity_panic.h"
-#include "world/faction.h"
-#include "world/item.h"
-#include "world/prop.h"
+#include "world/factions/faction.h"
+#include "world/items/item.h"
 #include "world/settings.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
+#include "world/units/entity.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include "game/map_view.h"
 #include "interface/command_ids.h"
 #include "interface/program_texts.h"
-#include "world/ability_types.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/item.h"
-#include "world/prop.h"
+#include "world/items/item.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
+#include "world/traits/ability_types.h"
+#include "world/units/entity.h"
 
 namespace {
 

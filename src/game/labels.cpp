@@ -12,10 +12,10 @@
 #include "toolkit/random.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/faction.h"
-#include "world/item.h"
+#include "world/factions/faction.h"
+#include "world/items/item.h"
+#include "world/terrain/cell.h"
+#include "world/units/entity.h"
 
 namespace {
 

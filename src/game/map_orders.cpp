@@ -11,12 +11,12 @@
 #include "toolkit/text.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/entity_move.h"
-#include "world/item.h"
-#include "world/movement_rules.h"
+#include "world/items/item.h"
+#include "world/movement/entity_move.h"
+#include "world/movement/movement_rules.h"
 #include "world/settings.h"
+#include "world/terrain/cell.h"
+#include "world/units/entity.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "interface/command_ids.h"
 #include "toolkit/log.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/faction.h"
-#include "world/item.h"
+#include "world/factions/faction.h"
+#include "world/items/item.h"
+#include "world/terrain/cell.h"
+#include "world/units/entity.h"
 
 int horizontalDistance(const Pos3D& a, const Pos3D& b) {
     const double dx = a.x - b.x, dy = a.y - b.y;

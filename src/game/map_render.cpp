@@ -13,16 +13,16 @@
 #include "toolkit/game_time.h"
 #include "toolkit/log.h"
 #include "toolkit/text.h"
+#include "world/ai/entity_ai.h"
 #include "world/battle_state.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/entity_ai.h"
-#include "world/faction.h"
-#include "world/item.h"
-#include "world/movement_range.h"
-#include "world/prop.h"
+#include "world/factions/faction.h"
+#include "world/items/item.h"
+#include "world/movement/movement_range.h"
 #include "world/settings.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
+#include "world/units/entity.h"
 
 const XColor levelRampGreen[6] = {{0, 64, 0},  {0, 140, 0},   {0, 178, 0},
                                   {0, 255, 0}, {51, 255, 51}, {102, 255, 102}};

@@ -14,11 +14,11 @@
 #include "toolkit/log.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/entity.h"
-#include "world/entity_shoot.h"
-#include "world/faction.h"
-#include "world/item.h"
-#include "world/prop.h"
+#include "world/combat/entity_shoot.h"
+#include "world/factions/faction.h"
+#include "world/items/item.h"
+#include "world/terrain/prop.h"
+#include "world/units/entity.h"
 
 namespace {
 

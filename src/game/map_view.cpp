@@ -22,11 +22,11 @@
 #include "toolkit/log.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/faction.h"
-#include "world/movement_range.h"
+#include "world/factions/faction.h"
+#include "world/movement/movement_range.h"
 #include "world/settings.h"
+#include "world/terrain/cell.h"
+#include "world/units/entity.h"
 
 CMap* mapView = nullptr;
 Matrix2D<int> glyphLevelGrid;

@@ -15,7 +15,7 @@
 #include "toolkit/handles.h"
 #include "toolkit/noise.h"
 #include "toolkit/points.h"
-#include "world/explosion.h"
+#include "world/combat/explosion.h"
 
 class Entity;
 class Faction;

@@ -8,9 +8,9 @@
 #include "data/body_data.h"
 #include "data/name_tables.h"
 #include "toolkit/log.h"
-#include "world/ability_types.h"
-#include "world/entity.h"
-#include "world/entity_panic.h"
+#include "world/ai/entity_panic.h"
+#include "world/traits/ability_types.h"
+#include "world/units/entity.h"
 
 namespace {
 

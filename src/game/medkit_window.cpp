@@ -14,11 +14,11 @@
 #include "interface/layout.h"
 #include "interface/window_services.h"
 #include "toolkit/log.h"
-#include "world/ability_types.h"
 #include "world/battle_hooks.h"
-#include "world/entity.h"
-#include "world/item.h"
-#include "world/special_abilities.h"
+#include "world/items/item.h"
+#include "world/traits/ability_types.h"
+#include "world/traits/special_abilities.h"
+#include "world/units/entity.h"
 
 CMedkit* medkitConsole = nullptr;
 CMedkitBody* medkitBodyConsole = nullptr;

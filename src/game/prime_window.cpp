@@ -6,8 +6,8 @@
 #include "interface/command_ids.h"
 #include "interface/layout.h"
 #include "world/battle_hooks.h"
-#include "world/entity.h"
-#include "world/item.h"
+#include "world/items/item.h"
+#include "world/units/entity.h"
 
 CPrime* primeConsole = nullptr;
 

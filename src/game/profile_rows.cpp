@@ -5,7 +5,7 @@
 #include "data/entity_data.h"
 #include "data/name_tables.h"
 #include "data/race_data.h"
-#include "world/entity.h"
+#include "world/units/entity.h"
 
 namespace {
 

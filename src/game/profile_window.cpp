@@ -11,8 +11,8 @@
 #include "toolkit/log.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/entity.h"
-#include "world/faction.h"
+#include "world/factions/faction.h"
+#include "world/units/entity.h"
 
 CProfile* profileConsole = nullptr;
 

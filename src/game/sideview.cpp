@@ -7,9 +7,9 @@
 #include "game/map_view.h"
 #include "toolkit/log.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/faction.h"
+#include "world/factions/faction.h"
+#include "world/terrain/cell.h"
+#include "world/units/entity.h"
 
 CSideview* sideviewConsole = nullptr;
 

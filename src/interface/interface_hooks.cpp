@@ -6,7 +6,7 @@
 #include "interface/message_post.h"
 #include "toolkit/savestream.h"
 #include "world/battle_hooks.h"
-#include "world/entity.h"
+#include "world/units/entity.h"
 
 namespace {
 

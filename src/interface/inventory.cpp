@@ -7,8 +7,8 @@
 #include "interface/layout.h"
 #include "interface/window_services.h"
 #include "toolkit/log.h"
-#include "world/entity.h"
-#include "world/item.h"
+#include "world/items/item.h"
+#include "world/units/entity.h"
 
 CInventory* inventoryWindow = nullptr;
 CInvHalf* invEquipmentConsole = nullptr;

@@ -8,9 +8,9 @@
 #include "interface/window_services.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/entity.h"
-#include "world/faction.h"
-#include "world/item.h"
+#include "world/factions/faction.h"
+#include "world/items/item.h"
+#include "world/units/entity.h"
 
 std::function<void(int)> InventoryActions::playSound = [](int sound) { playInternalSound(sound); };
 

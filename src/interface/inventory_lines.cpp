@@ -6,9 +6,9 @@
 #include "data/name_tables.h"
 #include "engine/console.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/item.h"
+#include "world/items/item.h"
+#include "world/terrain/cell.h"
+#include "world/units/entity.h"
 
 EquipmentLines equipmentLines(const Entity& unit) {
     EquipmentLines out;

@@ -6,7 +6,7 @@
 #include "interface/message_log.h"
 #include "toolkit/log.h"
 #include "world/battle_hooks.h"
-#include "world/entity.h"
+#include "world/units/entity.h"
 
 bool isMessageKnown(const MessageTemplate& messageTemplate, Handle<Entity> actor1, const Pos3D* pos,
                     const char* place) {

@@ -3,7 +3,7 @@
 #include "data/name_tables.h"
 #include "data/race_data.h"
 #include "toolkit/log.h"
-#include "world/entity.h"
+#include "world/units/entity.h"
 
 namespace {
 

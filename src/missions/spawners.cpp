@@ -17,13 +17,13 @@
 #include "toolkit/log.h"
 #include "toolkit/random.h"
 #include "toolkit/vectors.h"
+#include "world/ai/entity_ai.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/entity_ai.h"
-#include "world/faction.h"
+#include "world/factions/faction.h"
 #include "world/settings.h"
+#include "world/terrain/cell.h"
+#include "world/units/entity.h"
 
 bool arrpFirstUniqueSpawned = false;
 bool arrpSecondUniqueSpawned = false;

@@ -8,9 +8,9 @@
 #include "toolkit/compendium.h"
 #include "toolkit/log.h"
 #include "world/battlescape.h"
-#include "world/entity.h"
-#include "world/faction.h"
+#include "world/factions/faction.h"
 #include "world/settings.h"
+#include "world/units/entity.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "world/battle_hooks.h"
 
-#include "world/particle_special_data.h"
+#include "world/combat/particle_special_data.h"
 
 BattleHooks battleHooks;
 

@@ -5,15 +5,15 @@
 #include "data/cell_data.h"
 #include "toolkit/log.h"
 #include "toolkit/random.h"
+#include "world/ai/entity_ai.h"
 #include "world/battle_hooks.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/entity_ai.h"
-#include "world/faction.h"
-#include "world/item.h"
-#include "world/prop.h"
-#include "world/special_abilities.h"
+#include "world/factions/faction.h"
+#include "world/items/item.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
+#include "world/traits/special_abilities.h"
 #include "world/trigger_context.h"
+#include "world/units/entity.h"
 
 BattleScape* battleScape = nullptr;
 Matrix3D<std::unique_ptr<Cell>> cellMap;

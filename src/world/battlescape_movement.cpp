@@ -14,13 +14,13 @@
 #include "toolkit/line_stepper.h"
 #include "toolkit/log.h"
 #include "toolkit/path3d.h"
-#include "world/ability_types.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/movement_rules.h"
-#include "world/reach_map.h"
+#include "world/movement/movement_rules.h"
+#include "world/movement/reach_map.h"
+#include "world/terrain/cell.h"
+#include "world/traits/ability_types.h"
 #include "world/trigger_context.h"
+#include "world/units/entity.h"
 
 namespace {
 

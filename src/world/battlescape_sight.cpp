@@ -4,10 +4,10 @@
 
 #include "data/inventory_slots.h"
 #include "world/battlescape.h"
-#include "world/display_line.h"
-#include "world/faction.h"
-#include "world/item.h"
-#include "world/sight_map.h"
+#include "world/factions/faction.h"
+#include "world/items/item.h"
+#include "world/sight/display_line.h"
+#include "world/sight/sight_map.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "toolkit/savestream.h"
-#include "world/special_abilities.h"
+#include "world/traits/special_abilities.h"
 
 SaTriggerContext saTriggerContext;
 TriggeredAbilityList saPendingMutations;

@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
-#include "world/entity.h"
-#include "world/faction.h"
-#include "world/item.h"
-#include "world/prop.h"
-#include "world/sight_map.h"
+#include "world/factions/faction.h"
+#include "world/items/item.h"
+#include "world/sight/sight_map.h"
+#include "world/terrain/prop.h"
+#include "world/units/entity.h"
 
 ObjectManager<Entity> entityManager;
 ObjectManager<Item> itemManager;

@@ -13,8 +13,8 @@
 #include "battlescape/battle.h"
 #include "battlescape/scenario_settings.h"
 #include "run_fixture.h"
-#include "world/faction.h"
-#include "world/prop.h"
+#include "world/factions/faction.h"
+#include "world/terrain/prop.h"
 
 /// The run fixture's floor in a real battle: Alice, with Bob of an allied side at (2, 1, 0) and
 /// Carol of a neutral side at (0, 3, 0); crates at (0, 2, 0) and (0, 0, 1).

@@ -13,9 +13,9 @@
 #include "abilities/trigger_dispatch.h"
 #include "ability_world_fixture.h"
 #include "support/battle_map.h"
-#include "world/entity.h"
-#include "world/item.h"
-#include "world/special_abilities.h"
+#include "world/items/item.h"
+#include "world/traits/special_abilities.h"
+#include "world/units/entity.h"
 
 /// One effect that a recorder saw run.
 struct RanEffect {

@@ -5,7 +5,7 @@
 
 #include "data/entity_data.h"
 #include "support/world_fixture.h"
-#include "world/faction.h"
+#include "world/factions/faction.h"
 #include "world/world_factories.h"
 
 /// A battle that makes units the way the battle layer does, as far as mutations need: the

@@ -7,7 +7,7 @@
 #include "abilities/ability_tables.h"
 #include "run_fixture.h"
 #include "toolkit/random.h"
-#include "world/prop.h"
+#include "world/terrain/prop.h"
 #include "world/world_objects.h"
 
 using ::testing::ElementsAre;

@@ -6,7 +6,7 @@
 #include "data/body_data.h"
 #include "data/name_tables.h"
 #include "run_fixture.h"
-#include "world/cell.h"
+#include "world/terrain/cell.h"
 #include "world/trigger_context.h"
 
 namespace {

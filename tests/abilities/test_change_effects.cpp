@@ -9,12 +9,12 @@
 #include "run_fixture.h"
 #include "spawning_battle.h"
 #include "toolkit/random.h"
-#include "world/cell.h"
-#include "world/entity_ai.h"
-#include "world/faction.h"
-#include "world/item.h"
-#include "world/prop.h"
-#include "world/unit_mutation.h"
+#include "world/ai/entity_ai.h"
+#include "world/factions/faction.h"
+#include "world/items/item.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
+#include "world/units/unit_mutation.h"
 #include "world/world_objects.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include "abilities/conditions.h"
 #include "ability_world_fixture.h"
 #include "support/battle_map.h"
-#include "world/entity.h"
-#include "world/faction.h"
-#include "world/item.h"
-#include "world/prop.h"
-#include "world/special_abilities.h"
+#include "world/factions/faction.h"
+#include "world/items/item.h"
+#include "world/terrain/prop.h"
+#include "world/traits/special_abilities.h"
 #include "world/trigger_context.h"
+#include "world/units/entity.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include "abilities/effects/effect_targets.h"
 #include "data/entity_data.h"
 #include "run_fixture.h"
-#include "world/cell.h"
-#include "world/entity_ai.h"
-#include "world/faction.h"
-#include "world/prop.h"
+#include "world/ai/entity_ai.h"
+#include "world/factions/faction.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
 
 using ::testing::AnyOf;
 using ::testing::ElementsAre;

@@ -13,9 +13,9 @@
 #include "data/explosion_data.h"
 #include "run_fixture.h"
 #include "world/battle_hooks.h"
-#include "world/entity_shoot.h"
-#include "world/prop.h"
-#include "world/unit_harm.h"
+#include "world/combat/entity_shoot.h"
+#include "world/terrain/prop.h"
+#include "world/units/unit_harm.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include "data/explosion_data.h"
 #include "run_fixture.h"
-#include "world/cell.h"
-#include "world/explosion.h"
-#include "world/faction.h"
-#include "world/prop.h"
+#include "world/combat/explosion.h"
+#include "world/factions/faction.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
 
 namespace {
 

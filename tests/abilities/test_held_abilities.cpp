@@ -11,10 +11,10 @@
 #include "data/prop_data.h"
 #include "toolkit/random.h"
 #include "toolkit/savestream.h"
-#include "world/entity.h"
-#include "world/item.h"
-#include "world/prop.h"
-#include "world/special_abilities.h"
+#include "world/items/item.h"
+#include "world/terrain/prop.h"
+#include "world/traits/special_abilities.h"
+#include "world/units/entity.h"
 
 using ::testing::ElementsAre;
 

@@ -6,7 +6,7 @@
 #include "abilities/manual_controller.h"
 #include "manual_use_fixture.h"
 #include "world/settings.h"
-#include "world/special_abilities.h"
+#include "world/traits/special_abilities.h"
 #include "world/trigger_context.h"
 
 using ::testing::ElementsAre;

@@ -10,8 +10,8 @@
 #include "run_fixture.h"
 #include "toolkit/path3d.h"
 #include "toolkit/random.h"
-#include "world/cell.h"
-#include "world/prop.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
 
 namespace {
 

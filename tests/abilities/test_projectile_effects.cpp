@@ -9,7 +9,7 @@
 #include "data/name_tables.h"
 #include "run_fixture.h"
 #include "toolkit/random.h"
-#include "world/particle_special_data.h"
+#include "world/combat/particle_special_data.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include "run_fixture.h"
 #include "toolkit/path3d.h"
 #include "toolkit/random.h"
-#include "world/cell.h"
-#include "world/faction.h"
-#include "world/movement_range.h"
-#include "world/prop.h"
+#include "world/factions/faction.h"
+#include "world/movement/movement_range.h"
 #include "world/scorekeeper.h"
-#include "world/traits.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
+#include "world/traits/traits.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include "data/prop_data.h"
 #include "run_fixture.h"
 #include "toolkit/text.h"
-#include "world/cell.h"
-#include "world/entity_ai.h"
-#include "world/prop.h"
+#include "world/ai/entity_ai.h"
 #include "world/scorekeeper.h"
 #include "world/settings.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
 
 namespace {
 

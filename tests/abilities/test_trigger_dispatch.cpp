@@ -4,7 +4,7 @@
 #include "abilities/ability_tables.h"
 #include "run_fixture.h"
 #include "world/battle_hooks.h"
-#include "world/prop.h"
+#include "world/terrain/prop.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;

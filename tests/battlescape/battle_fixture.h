@@ -19,10 +19,10 @@
 #include "support/scratch_files.h"
 #include "support/world_fixture.h"
 #include "world/battle_hooks.h"
-#include "world/entity.h"
-#include "world/faction.h"
+#include "world/factions/faction.h"
 #include "world/settings.h"
 #include "world/unit_records.h"
+#include "world/units/entity.h"
 
 /// The least a scenario file holds: a brief and a success trigger (evacuation, which does nothing
 /// while no evacuation round is set).

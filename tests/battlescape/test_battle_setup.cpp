@@ -6,8 +6,8 @@
 #include "engine/color.h"
 #include "toolkit/path2d.h"
 #include "toolkit/path3d.h"
-#include "world/faction_ai_driver.h"
-#include "world/faction_names.h"
+#include "world/ai/faction_ai_driver.h"
+#include "world/factions/faction_names.h"
 #include "world/scorekeeper.h"
 
 using ::testing::ElementsAre;

@@ -11,10 +11,10 @@
 #include "battlescape/saved_game.h"
 #include "battlescape/scenario_settings.h"
 #include "toolkit/game_time.h"
-#include "world/entity_ai.h"
-#include "world/item.h"
-#include "world/prop.h"
+#include "world/ai/entity_ai.h"
+#include "world/items/item.h"
 #include "world/scorekeeper.h"
+#include "world/terrain/prop.h"
 #include "world/world_objects.h"
 
 using ::testing::IsEmpty;

@@ -10,8 +10,8 @@
 #include "data/light_source.h"
 #include "data/race_data.h"
 #include "support/battle_map.h"
-#include "world/cell.h"
-#include "world/item.h"
+#include "world/items/item.h"
+#include "world/terrain/cell.h"
 
 class LightMapTest : public BattleLayerTest {
 protected:

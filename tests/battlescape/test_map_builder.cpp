@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "battle_fixture.h"
-#include "world/cell.h"
-#include "world/prop.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
 
 using ::testing::Contains;
 using ::testing::HasSubstr;

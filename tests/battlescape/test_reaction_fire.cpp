@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "battlescape/battle.h"
-#include "world/entity_move.h"
-#include "world/entity_shoot.h"
+#include "world/combat/entity_shoot.h"
 #include "world/fire_fixture.h"
-#include "world/item.h"
+#include "world/items/item.h"
+#include "world/movement/entity_move.h"
 
 class ReactionTest : public FireTest {
 protected:

@@ -15,8 +15,8 @@
 #include "toolkit/game_time.h"
 #include "toolkit/random.h"
 #include "toolkit/text.h"
-#include "world/entity_ai.h"
-#include "world/faction.h"
+#include "world/ai/entity_ai.h"
+#include "world/factions/faction.h"
 #include "world/world_objects.h"
 
 using ::testing::Contains;

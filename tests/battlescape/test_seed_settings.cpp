@@ -11,8 +11,8 @@
 #include "battlescape/script_var.h"
 #include "toolkit/random.h"
 #include "toolkit/vectors.h"
-#include "world/cell.h"
-#include "world/prop.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
 
 using ::testing::Contains;
 using ::testing::ElementsAre;

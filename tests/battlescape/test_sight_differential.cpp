@@ -17,9 +17,9 @@
 #include "data/light_source.h"
 #include "data/race_data.h"
 #include "support/battle_map.h"
-#include "world/cell.h"
-#include "world/item.h"
-#include "world/prop.h"
+#include "world/items/item.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
 
 namespace {
 

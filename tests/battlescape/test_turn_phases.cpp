@@ -2,11 +2,11 @@
 
 #include "battle_fixture.h"
 #include "support/battle_map.h"
-#include "world/cell.h"
-#include "world/faction_names.h"
-#include "world/item.h"
-#include "world/prop.h"
+#include "world/factions/faction_names.h"
+#include "world/items/item.h"
 #include "world/scorekeeper.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;

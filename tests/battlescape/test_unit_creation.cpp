@@ -12,8 +12,8 @@
 #include "data/item_data.h"
 #include "support/battle_map.h"
 #include "toolkit/log.h"
-#include "world/entity_ai.h"
-#include "world/item.h"
+#include "world/ai/entity_ai.h"
+#include "world/items/item.h"
 #include "world/world_objects.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "battle_fixture.h"
 #include "data/race_data.h"
 #include "support/battle_map.h"
-#include "world/cell.h"
+#include "world/terrain/cell.h"
 
 using ::testing::ElementsAre;
 

@@ -17,9 +17,9 @@
 #include "recording_sound_output.h"
 #include "support/battle_map.h"
 #include "support/world_fixture.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/prop.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
+#include "world/units/entity.h"
 
 class AmbientTest : public WorldTest {
 protected:

@@ -13,9 +13,9 @@
 #include "effects/particle3d.h"
 #include "effects/particle3d_data.h"
 #include "effects/particle3d_engine.h"
+#include "world/combat/particle_special_data.h"
 #include "world/fire_fixture.h"
-#include "world/item.h"
-#include "world/particle_special_data.h"
+#include "world/items/item.h"
 
 class Particle3DTest : public FireTest {
 protected:

@@ -9,7 +9,7 @@
 #include "ambient_fixture.h"
 #include "effects/sound_commands.h"
 #include "world/battle_hooks.h"
-#include "world/faction.h"
+#include "world/factions/faction.h"
 #include "world/world_objects.h"
 
 namespace {

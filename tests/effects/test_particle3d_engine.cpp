@@ -3,7 +3,7 @@
 // used to run away.
 
 #include "particle3d_fixture.h"
-#include "world/ability_types.h"
+#include "world/traits/ability_types.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // attack waiting for a projectile and to a thrown item.
 
 #include "particle3d_fixture.h"
-#include "world/entity.h"
-#include "world/entity_shoot.h"
-#include "world/explosion.h"
+#include "world/combat/entity_shoot.h"
+#include "world/combat/explosion.h"
+#include "world/units/entity.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "engine/console.h"
 #include "particle3d_fixture.h"
 #include "toolkit/grid.h"
-#include "world/prop.h"
+#include "world/terrain/prop.h"
 
 namespace {
 

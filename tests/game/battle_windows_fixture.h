@@ -19,7 +19,7 @@
 
 #include "effects/sound_data.h"
 #include "effects/sound_playback.h"
-#include "world/special_abilities.h"
+#include "world/traits/special_abilities.h"
 
 /// A rectangle as "x y w h", to compare and print.
 inline std::string rectText(const Rect& r) {

@@ -13,10 +13,10 @@
 #include "support/battle_map.h"
 #include "support/screen_harness.h"
 #include "world/battle_hooks.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/faction.h"
+#include "world/factions/faction.h"
 #include "world/settings.h"
+#include "world/terrain/cell.h"
+#include "world/units/entity.h"
 #include "world/world_factories.h"
 
 /// The world fixture's dataset records, made in code.

@@ -14,8 +14,8 @@
 #include "game/mission_console.h"
 #include "interface/command_ids.h"
 #include "toolkit/log.h"
-#include "world/item.h"
-#include "world/prop.h"
+#include "world/items/item.h"
+#include "world/terrain/prop.h"
 #include "world/world_factories.h"
 
 namespace {

@@ -38,9 +38,9 @@
 #include "toolkit/savestream.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
 #include "world/scorekeeper.h"
 #include "world/settings.h"
+#include "world/terrain/cell.h"
 
 namespace {
 

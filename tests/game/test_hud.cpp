@@ -17,7 +17,7 @@
 #include "map_view_fixture.h"
 #include "support/golden_files.h"
 #include "toolkit/game_time.h"
-#include "world/ability_types.h"
+#include "world/traits/ability_types.h"
 #include "world/unit_records.h"
 
 namespace {

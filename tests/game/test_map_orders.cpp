@@ -23,15 +23,15 @@
 #include "interface/message_log.h"
 #include "map_view_fixture.h"
 #include "toolkit/game_time.h"
+#include "world/ai/entity_ai.h"
 #include "world/battlescape.h"
-#include "world/entity_ai.h"
-#include "world/entity_move.h"
-#include "world/entity_shoot.h"
-#include "world/item.h"
-#include "world/movement_range.h"
-#include "world/prop.h"
+#include "world/combat/entity_shoot.h"
+#include "world/items/item.h"
+#include "world/movement/entity_move.h"
+#include "world/movement/movement_range.h"
 #include "world/scorekeeper.h"
-#include "world/special_abilities.h"
+#include "world/terrain/prop.h"
+#include "world/traits/special_abilities.h"
 
 namespace {
 

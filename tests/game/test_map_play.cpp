@@ -30,12 +30,12 @@
 #include "support/screen_harness.h"
 #include "toolkit/game_time.h"
 #include "world/battle_hooks.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/faction.h"
-#include "world/item.h"
+#include "world/factions/faction.h"
+#include "world/items/item.h"
 #include "world/scorekeeper.h"
 #include "world/settings.h"
+#include "world/terrain/cell.h"
+#include "world/units/entity.h"
 #include "world/world_objects.h"
 
 namespace {

@@ -27,11 +27,11 @@
 #include "toolkit/game_time.h"
 #include "world/battle_hooks.h"
 #include "world/battle_state.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/faction.h"
-#include "world/item.h"
+#include "world/factions/faction.h"
+#include "world/items/item.h"
 #include "world/settings.h"
+#include "world/terrain/cell.h"
+#include "world/units/entity.h"
 #include "world/world_factories.h"
 
 namespace {

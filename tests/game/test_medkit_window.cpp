@@ -12,10 +12,10 @@
 #include "game/medkit_rules.h"
 #include "game/medkit_window.h"
 #include "unit_windows_fixture.h"
-#include "world/ability_types.h"
-#include "world/entity_panic.h"
-#include "world/item.h"
-#include "world/special_abilities.h"
+#include "world/ai/entity_panic.h"
+#include "world/items/item.h"
+#include "world/traits/ability_types.h"
+#include "world/traits/special_abilities.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "game/profile_rows.h"
 #include "game/profile_window.h"
 #include "unit_windows_fixture.h"
-#include "world/entity_ai.h"
+#include "world/ai/entity_ai.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "engine/command.h"
 #include "game/scanner_window.h"
 #include "interface/command_ids.h"
-#include "world/item.h"
-#include "world/prop.h"
+#include "world/items/item.h"
+#include "world/terrain/prop.h"
 #include "world/world_factories.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "interface/command_ids.h"
 #include "screen_gallery.h"
 #include "support/golden_files.h"
-#include "world/item.h"
+#include "world/items/item.h"
 #include "world/world_factories.h"
 
 namespace {

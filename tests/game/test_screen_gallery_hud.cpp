@@ -14,7 +14,7 @@
 #include "screen_gallery.h"
 #include "support/golden_files.h"
 #include "toolkit/game_time.h"
-#include "world/item.h"
+#include "world/items/item.h"
 #include "world/unit_records.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include "screen_gallery.h"
 #include "support/golden_files.h"
 #include "unit_windows_fixture.h"
-#include "world/ability_types.h"
-#include "world/item.h"
-#include "world/special_abilities.h"
+#include "world/items/item.h"
+#include "world/traits/ability_types.h"
+#include "world/traits/special_abilities.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "interface/command_ids.h"
 #include "interface/message_log.h"
 #include "map_view_fixture.h"
-#include "world/ability_types.h"
-#include "world/item.h"
-#include "world/special_abilities.h"
+#include "world/items/item.h"
+#include "world/traits/ability_types.h"
+#include "world/traits/special_abilities.h"
 
 namespace {
 

@@ -33,8 +33,8 @@ protected:
 #include "support/world_fixture.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/entity.h"
-#include "world/faction.h"
+#include "world/factions/faction.h"
+#include "world/units/entity.h"
 #include "world/world_factories.h"
 
 /// The dataset records of the world's fixture, made in code.

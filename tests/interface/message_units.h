@@ -10,7 +10,7 @@
 #include "interface/message_data.h"
 #include "interface/message_log.h"
 #include "support/world_fixture.h"
-#include "world/entity.h"
+#include "world/units/entity.h"
 
 class MessageUnitTest : public WorldTest {
 protected:

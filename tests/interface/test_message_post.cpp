@@ -3,8 +3,8 @@
 #include "interface/interface_msg.h"
 #include "interface/message_post.h"
 #include "message_units.h"
+#include "world/ai/entity_ai.h"
 #include "world/battle_hooks.h"
-#include "world/entity_ai.h"
 #include "world/world_objects.h"
 
 namespace {

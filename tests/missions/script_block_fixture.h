@@ -13,9 +13,9 @@
 #include "missions/scripts/script_blocks.h"
 #include "script_fixture.h"
 #include "support/battle_map.h"
-#include "world/entity.h"
-#include "world/entity_ai.h"
-#include "world/item.h"
+#include "world/ai/entity_ai.h"
+#include "world/items/item.h"
+#include "world/units/entity.h"
 #include "world/world_objects.h"
 
 /// The script as the messages name it in the standard data folder.

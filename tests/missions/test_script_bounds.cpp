@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "script_block_fixture.h"
-#include "world/cell.h"
+#include "world/terrain/cell.h"
 
 using ::testing::IsEmpty;
 

@@ -6,8 +6,8 @@
 #include <set>
 
 #include "script_block_fixture.h"
-#include "world/cell.h"
-#include "world/prop.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;

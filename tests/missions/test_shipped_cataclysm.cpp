@@ -16,11 +16,11 @@
 #include "missions/scripts/cataclysm_map.h"
 #include "support/shipped_content.h"
 #include "world/battle_hooks.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/faction.h"
-#include "world/prop.h"
+#include "world/factions/faction.h"
 #include "world/settings.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
+#include "world/units/entity.h"
 
 namespace {
 

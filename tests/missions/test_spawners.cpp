@@ -15,12 +15,12 @@
 #include "missions/spawners.h"
 #include "support/battle_map.h"
 #include "support/world_fixture.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/entity_ai.h"
-#include "world/faction.h"
-#include "world/item.h"
+#include "world/ai/entity_ai.h"
+#include "world/factions/faction.h"
+#include "world/items/item.h"
 #include "world/settings.h"
+#include "world/terrain/cell.h"
+#include "world/units/entity.h"
 #include "world/world_objects.h"
 
 namespace {

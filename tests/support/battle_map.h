@@ -23,8 +23,8 @@
 #include "data/prop_data.h"
 #include "support/world_fixture.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/prop.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
 #include "world/world_factories.h"
 
 /// A material of the materials compendium; no traits, no fire.

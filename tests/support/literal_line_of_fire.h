@@ -10,9 +10,9 @@
 
 #include "data/object_profiles.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/prop.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
+#include "world/units/entity.h"
 
 struct LiteralLine {
     std::vector<Pos3D> cells;

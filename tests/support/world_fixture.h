@@ -23,8 +23,8 @@
 #include "toolkit/handles.h"
 #include "toolkit/points.h"
 #include "world/battlescape.h"
-#include "world/explosion.h"
-#include "world/particle_special_data.h"
+#include "world/combat/explosion.h"
+#include "world/combat/particle_special_data.h"
 #include "world/world_factories.h"
 
 class Entity;

@@ -8,9 +8,9 @@
 
 #include "data/explosion_data.h"
 #include "item_places_fixture.h"
-#include "world/explosion.h"
-#include "world/prop_fall.h"
-#include "world/support.h"
+#include "world/combat/explosion.h"
+#include "world/terrain/prop_fall.h"
+#include "world/terrain/support.h"
 
 class DestructionTest : public PlacesTest {
 protected:

@@ -13,10 +13,10 @@
 #include "data/object_profiles.h"
 #include "support/battle_map.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/faction.h"
+#include "world/factions/faction.h"
+#include "world/terrain/cell.h"
 #include "world/unit_records.h"
+#include "world/units/entity.h"
 
 class FireTest : public UnitTest {
 protected:

@@ -15,11 +15,11 @@
 #include "data/race_data.h"
 #include "support/battle_map.h"
 #include "unit_records.h"
-#include "world/entity.h"
-#include "world/faction.h"
-#include "world/item.h"
+#include "world/factions/faction.h"
+#include "world/items/item.h"
 #include "world/scorekeeper.h"
-#include "world/special_abilities.h"
+#include "world/traits/special_abilities.h"
+#include "world/units/entity.h"
 #include "world/world_objects.h"
 
 class HarmTest : public UnitTest {

@@ -12,7 +12,7 @@
 #include "data/material_data.h"
 #include "support/battle_map.h"
 #include "unit_records.h"
-#include "world/special_abilities.h"
+#include "world/traits/special_abilities.h"
 
 class PlacesTest : public UnitTest {
 protected:

@@ -10,10 +10,10 @@
 
 #include "support/battle_map.h"
 #include "toolkit/path3d.h"
-#include "world/entity.h"
-#include "world/faction.h"
-#include "world/movement_range.h"
+#include "world/factions/faction.h"
+#include "world/movement/movement_range.h"
 #include "world/unit_records.h"
+#include "world/units/entity.h"
 
 /// Records, in order, the battle's calls around a step; each answers as set.
 class MovementBattle : public RecordingBattleScape {

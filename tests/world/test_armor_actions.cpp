@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "item_places_fixture.h"
-#include "world/multiturn_action.h"
+#include "world/units/multiturn_action.h"
 
 namespace {
 

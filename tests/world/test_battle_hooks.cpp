@@ -5,9 +5,9 @@
 #include "support/world_fixture.h"
 #include "unit_records.h"
 #include "world/battle_hooks.h"
-#include "world/entity.h"
-#include "world/special_abilities.h"
+#include "world/traits/special_abilities.h"
 #include "world/trigger_context.h"
+#include "world/units/entity.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "data/positions.h"
 #include "movement_fixture.h"
-#include "world/ability_types.h"
-#include "world/movement_rules.h"
+#include "world/movement/movement_rules.h"
+#include "world/traits/ability_types.h"
 #include "world/trigger_context.h"
 
 namespace {

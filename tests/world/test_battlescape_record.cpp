@@ -8,14 +8,14 @@
 
 #include "data/prop_data.h"
 #include "support/world_fixture.h"
-#include "world/ability_types.h"
 #include "world/battle_hooks.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/faction.h"
-#include "world/item.h"
-#include "world/prop.h"
-#include "world/special_abilities.h"
+#include "world/factions/faction.h"
+#include "world/items/item.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
+#include "world/traits/ability_types.h"
+#include "world/traits/special_abilities.h"
+#include "world/units/entity.h"
 #include "world/world_objects.h"
 
 using ::testing::ElementsAre;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "world/fire_fixture.h"
-#include "world/item.h"
+#include "world/items/item.h"
 
 class CombatFiguresTest : public FireTest {
 protected:

@@ -1,5 +1,5 @@
 #include "unit_records.h"
-#include "world/damage_roll.h"
+#include "world/combat/damage_roll.h"
 
 class DamageRollTest : public UnitTest {};
 

@@ -5,9 +5,9 @@
 #include "data/light_source.h"
 #include "movement_fixture.h"
 #include "toolkit/game_time.h"
-#include "world/ability_types.h"
-#include "world/entity_fall.h"
-#include "world/special_abilities.h"
+#include "world/movement/entity_fall.h"
+#include "world/traits/ability_types.h"
+#include "world/traits/special_abilities.h"
 #include "world/trigger_context.h"
 #include "world/world_objects.h"
 

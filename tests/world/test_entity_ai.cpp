@@ -1,5 +1,5 @@
 #include "unit_records.h"
-#include "world/entity_ai.h"
+#include "world/ai/entity_ai.h"
 
 class EntityAITest : public UnitTest {
 protected:

@@ -9,7 +9,7 @@
 #include "toolkit/game_time.h"
 #include "toolkit/log.h"
 #include "toolkit/random.h"
-#include "world/entity_move.h"
+#include "world/movement/entity_move.h"
 
 namespace {
 

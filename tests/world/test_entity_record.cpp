@@ -1,6 +1,6 @@
 #include "unit_records.h"
-#include "world/multiturn_action.h"
-#include "world/special_abilities.h"
+#include "world/traits/special_abilities.h"
+#include "world/units/multiturn_action.h"
 
 class EntityRecordTest : public UnitTest {};
 

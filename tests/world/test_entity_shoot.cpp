@@ -6,12 +6,12 @@
 #include "data/links.h"
 #include "data/material_data.h"
 #include "toolkit/random.h"
-#include "world/entity_shoot.h"
+#include "world/combat/entity_shoot.h"
+#include "world/combat/particle_special_data.h"
 #include "world/fire_fixture.h"
-#include "world/item.h"
-#include "world/ability_types.h"
-#include "world/particle_special_data.h"
-#include "world/special_abilities.h"
+#include "world/items/item.h"
+#include "world/traits/ability_types.h"
+#include "world/traits/special_abilities.h"
 #include "world/world_objects.h"
 
 namespace {

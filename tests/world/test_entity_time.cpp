@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "unit_turn_fixture.h"
-#include "world/multiturn_action.h"
+#include "world/units/multiturn_action.h"
 
 using TimeUnitsTest = UnitTurnTest;
 

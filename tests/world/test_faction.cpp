@@ -4,9 +4,9 @@
 
 #include "support/battle_map.h"
 #include "unit_records.h"
-#include "world/cell.h"
-#include "world/faction_ai_driver.h"
+#include "world/ai/faction_ai_driver.h"
 #include "world/scorekeeper.h"
+#include "world/terrain/cell.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "unit_records.h"
-#include "world/faction_ai_driver.h"
+#include "world/ai/faction_ai_driver.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "unit_records.h"
-#include "world/faction_ai_driver.h"
+#include "world/ai/faction_ai_driver.h"
 
 /// A faction's saved form written field by field, so that a test can make it inconsistent.
 struct FactionForm {

@@ -6,8 +6,8 @@
 #include <set>
 
 #include "toolkit/random.h"
-#include "world/cell.h"
-#include "world/prop.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
 #include "world_map_fixture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include "data/cell_data.h"
 #include "toolkit/random.h"
 #include "world/fire_fixture.h"
-#include "world/item.h"
-#include "world/landing.h"
+#include "world/items/item.h"
+#include "world/movement/landing.h"
 
 class ChanceTest : public FireTest {
 protected:

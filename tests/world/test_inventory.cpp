@@ -3,7 +3,7 @@
 #include <random>
 
 #include "item_places_fixture.h"
-#include "world/multiturn_action.h"
+#include "world/units/multiturn_action.h"
 
 class InventoryTest : public PlacesTest {
 protected:

@@ -1,5 +1,5 @@
 #include "unit_records.h"
-#include "world/special_abilities.h"
+#include "world/traits/special_abilities.h"
 #include "world/trigger_context.h"
 
 class ItemTest : public UnitTest {};

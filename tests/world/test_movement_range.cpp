@@ -9,8 +9,8 @@
 #include <random>
 
 #include "movement_fixture.h"
-#include "world/movement_range.h"
-#include "world/movement_rules.h"
+#include "world/movement/movement_range.h"
+#include "world/movement/movement_rules.h"
 
 namespace {
 

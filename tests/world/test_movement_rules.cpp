@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "movement_fixture.h"
-#include "world/movement_rules.h"
+#include "world/movement/movement_rules.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include <vector>
 
 #include "destruction_fixture.h"
-#include "world/ability_types.h"
-#include "world/object_damage.h"
 #include "world/scorekeeper.h"
+#include "world/terrain/object_damage.h"
+#include "world/traits/ability_types.h"
 
 namespace {
 

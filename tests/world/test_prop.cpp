@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/light_source.h"
-#include "world/special_abilities.h"
+#include "world/traits/special_abilities.h"
 #include "world_map_fixture.h"
 
 class PropTest : public WorldMapTest {};

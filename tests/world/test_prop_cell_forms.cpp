@@ -10,7 +10,7 @@
 #include "data/light_source.h"
 #include "data/race_data.h"
 #include "toolkit/savestream.h"
-#include "world/special_abilities.h"
+#include "world/traits/special_abilities.h"
 #include "world_map_fixture.h"
 
 namespace {

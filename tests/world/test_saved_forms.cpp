@@ -2,9 +2,9 @@
 #include <functional>
 
 #include "unit_records.h"
-#include "world/entity_ai.h"
-#include "world/multiturn_action.h"
-#include "world/special_abilities.h"
+#include "world/ai/entity_ai.h"
+#include "world/traits/special_abilities.h"
+#include "world/units/multiturn_action.h"
 
 namespace {
 

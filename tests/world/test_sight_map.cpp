@@ -11,7 +11,7 @@
 
 #include "support/battle_map.h"
 #include "unit_records.h"
-#include "world/sight_map.h"
+#include "world/sight/sight_map.h"
 
 namespace {
 

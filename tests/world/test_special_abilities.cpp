@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "support/world_fixture.h"
-#include "world/ability_types.h"
-#include "world/entity.h"
-#include "world/special_abilities.h"
+#include "world/traits/ability_types.h"
+#include "world/traits/special_abilities.h"
 #include "world/trigger_context.h"
+#include "world/units/entity.h"
 #include "world/world_objects.h"
 
 using ::testing::ElementsAre;

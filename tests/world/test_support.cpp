@@ -4,7 +4,7 @@
 #include "destruction_fixture.h"
 #include "toolkit/game_time.h"
 #include "toolkit/random.h"
-#include "world/ability_types.h"
+#include "world/traits/ability_types.h"
 
 class SupportTest : public DestructionTest {
 protected:

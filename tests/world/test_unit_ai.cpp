@@ -4,10 +4,10 @@
 #include "ai_fixture.h"
 #include "toolkit/path3d.h"
 #include "toolkit/random.h"
-#include "world/ability_types.h"
-#include "world/movement_rules.h"
-#include "world/reach_map.h"
+#include "world/movement/movement_rules.h"
+#include "world/movement/reach_map.h"
 #include "world/scorekeeper.h"
+#include "world/traits/ability_types.h"
 #include "world/trigger_context.h"
 
 namespace {

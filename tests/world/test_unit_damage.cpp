@@ -9,7 +9,7 @@
 #include "harm_fixture.h"
 #include "toolkit/log.h"
 #include "world/battle_state.h"
-#include "world/unit_harm.h"
+#include "world/units/unit_harm.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "data/item_data.h"
 #include "harm_fixture.h"
 #include "toolkit/log.h"
+#include "world/ai/entity_ai.h"
 #include "world/battle_hooks.h"
-#include "world/entity_ai.h"
 #include "world/trigger_context.h"
-#include "world/unit_harm.h"
-#include "world/unit_mutation.h"
+#include "world/units/unit_harm.h"
+#include "world/units/unit_mutation.h"
 
 class UnitDeathTest : public HarmTest {
 protected:

@@ -9,9 +9,9 @@
 #include "movement_fixture.h"
 #include "toolkit/game_time.h"
 #include "toolkit/log.h"
-#include "world/entity_fall.h"
-#include "world/entity_move.h"
-#include "world/unit_harm.h"
+#include "world/movement/entity_fall.h"
+#include "world/movement/entity_move.h"
+#include "world/units/unit_harm.h"
 
 namespace {
 

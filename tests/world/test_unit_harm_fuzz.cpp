@@ -9,7 +9,7 @@
 #include "harm_fixture.h"
 #include "world/battle_hooks.h"
 #include "world/trigger_context.h"
-#include "world/unit_harm.h"
+#include "world/units/unit_harm.h"
 
 class UnitHarmFuzzTest : public HarmTest {
 protected:

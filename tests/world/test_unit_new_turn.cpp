@@ -9,10 +9,10 @@
 #include "data/armor_data.h"
 #include "data/cell_data.h"
 #include "unit_turn_fixture.h"
-#include "world/cell.h"
-#include "world/faction.h"
-#include "world/item.h"
+#include "world/factions/faction.h"
+#include "world/items/item.h"
 #include "world/scorekeeper.h"
+#include "world/terrain/cell.h"
 
 namespace {
 

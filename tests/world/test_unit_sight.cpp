@@ -13,8 +13,8 @@
 #include "data/race_data.h"
 #include "support/battle_map.h"
 #include "unit_records.h"
-#include "world/entity_ai.h"
-#include "world/faction.h"
+#include "world/ai/entity_ai.h"
+#include "world/factions/faction.h"
 
 using ::testing::ElementsAre;
 

@@ -9,9 +9,9 @@
 #include "data/name_tables.h"
 #include "data/race_data.h"
 #include "unit_records.h"
-#include "world/entity.h"
-#include "world/faction.h"
-#include "world/item.h"
+#include "world/factions/faction.h"
+#include "world/items/item.h"
+#include "world/units/entity.h"
 #include "world_map_fixture.h"
 
 class UnitsOnCellsTest : public WorldMapTest {

@@ -11,7 +11,7 @@
 #include "data/name_tables.h"
 #include "data/race_data.h"
 #include "unit_records.h"
-#include "world/entity.h"
+#include "world/units/entity.h"
 #include "world_map_fixture.h"
 
 class UnitTurnTest : public WorldMapTest {

@@ -10,10 +10,10 @@
 #include "engine/color.h"
 #include "support/battle_map.h"
 #include "support/world_fixture.h"
-#include "world/ability_types.h"
 #include "world/battle_hooks.h"
 #include "world/scorekeeper.h"
 #include "world/settings.h"
+#include "world/traits/ability_types.h"
 #include "world/world_objects.h"
 
 /// Records the glyph orientation requests the world makes of the battle.

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "../headless_hooks.h"
 #include "abilities/ability_hooks.h"
 #include "battlescape/battle.h"
 #include "data/cell_data.h"
@@ -30,13 +31,12 @@
 #include "data/dataset_table.h"
 #include "data/material_data.h"
 #include "data/prop_data.h"
-#include "effects/sound_data.h"
 #include "effects/effects_hooks.h"
 #include "effects/particle3d_engine.h"
+#include "effects/sound_data.h"
 #include "engine/color.h"
 #include "game/content_checks.h"
 #include "game/dataset_registration.h"
-#include "../headless_hooks.h"
 #include "interface/interface_hooks.h"
 #include "interface/program_texts.h"
 #include "missions/maps/cataclysm_layout.h"
@@ -49,8 +49,8 @@
 #include "toolkit/printable.h"
 #include "toolkit/random.h"
 #include "world/battle_hooks.h"
-#include "world/cell.h"
 #include "world/settings.h"
+#include "world/terrain/cell.h"
 #include "world/world_objects.h"
 
 namespace {

@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "abilities/ability_hooks.h"
 #include "../headless_hooks.h"
+#include "abilities/ability_hooks.h"
 #include "battlescape/battle.h"
 #include "data/cell_data.h"
 #include "data/data_loaders.h"
@@ -43,13 +43,13 @@
 #include "toolkit/compendium.h"
 #include "toolkit/log.h"
 #include "toolkit/random.h"
+#include "world/ai/entity_ai.h"
 #include "world/battle_hooks.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/entity_ai.h"
-#include "world/faction.h"
-#include "world/item.h"
+#include "world/factions/faction.h"
+#include "world/items/item.h"
 #include "world/settings.h"
+#include "world/terrain/cell.h"
+#include "world/units/entity.h"
 #include "world/world_objects.h"
 
 namespace fs = std::filesystem;

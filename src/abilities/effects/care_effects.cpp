@@ -11,10 +11,10 @@
 #include "data/name_tables.h"
 #include "toolkit/random.h"
 #include "world/battle_hooks.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/item.h"
+#include "world/items/item.h"
+#include "world/terrain/cell.h"
 #include "world/trigger_context.h"
+#include "world/units/entity.h"
 
 namespace {
 

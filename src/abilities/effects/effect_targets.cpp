@@ -3,15 +3,15 @@
 #include "abilities/special_ability.h"
 #include "data/name_tables.h"
 #include "toolkit/log.h"
+#include "world/ai/entity_ai.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/entity_ai.h"
-#include "world/faction.h"
-#include "world/item.h"
-#include "world/particle_special_data.h"
-#include "world/prop.h"
+#include "world/combat/particle_special_data.h"
+#include "world/factions/faction.h"
+#include "world/items/item.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
+#include "world/units/entity.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include "abilities/special_ability.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/explosion.h"
-#include "world/faction.h"
-#include "world/item.h"
-#include "world/prop.h"
+#include "world/combat/explosion.h"
+#include "world/factions/faction.h"
+#include "world/items/item.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
+#include "world/units/entity.h"
 
 namespace {
 

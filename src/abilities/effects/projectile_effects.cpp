@@ -19,12 +19,12 @@
 #include "toolkit/text.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/entity.h"
-#include "world/entity_shoot.h"
-#include "world/item.h"
-#include "world/particle_special_data.h"
-#include "world/prop.h"
-#include "world/special_abilities.h"
+#include "world/combat/entity_shoot.h"
+#include "world/combat/particle_special_data.h"
+#include "world/items/item.h"
+#include "world/terrain/prop.h"
+#include "world/traits/special_abilities.h"
+#include "world/units/entity.h"
 
 namespace {
 

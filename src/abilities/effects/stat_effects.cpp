@@ -17,12 +17,12 @@
 #include "data/trait_data.h"
 #include "toolkit/log.h"
 #include "toolkit/random.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/item.h"
-#include "world/prop.h"
+#include "world/items/item.h"
 #include "world/scorekeeper.h"
-#include "world/traits.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
+#include "world/traits/traits.h"
+#include "world/units/entity.h"
 
 namespace {
 

@@ -11,16 +11,16 @@
 #include "abilities/effects/effect_families.h"
 #include "abilities/effects/effect_targets.h"
 #include "abilities/special_ability.h"
+#include "world/ai/entity_ai.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/entity_ai.h"
-#include "world/item.h"
-#include "world/prop.h"
+#include "world/items/item.h"
 #include "world/scorekeeper.h"
 #include "world/settings.h"
-#include "world/special_abilities.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
+#include "world/traits/special_abilities.h"
+#include "world/units/entity.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "toolkit/compendium.h"
 #include "toolkit/log.h"
 #include "toolkit/text.h"
-#include "world/faction_names.h"
+#include "world/factions/faction_names.h"
 
 AbilityDatasetLinks abilityDatasetLinks;
 

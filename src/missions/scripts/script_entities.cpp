@@ -22,11 +22,11 @@
 #include "toolkit/random.h"
 #include "toolkit/text.h"
 #include "toolkit/vectors.h"
+#include "world/ai/entity_ai.h"
 #include "world/battlescape.h"
-#include "world/entity.h"
-#include "world/entity_ai.h"
-#include "world/faction_names.h"
+#include "world/factions/faction_names.h"
 #include "world/settings.h"
+#include "world/units/entity.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "toolkit/text.h"
 #include "toolkit/vectors.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/prop.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
 #include "world/world_factories.h"
 
 namespace {

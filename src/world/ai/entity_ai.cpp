@@ -1,14 +1,14 @@
-#include "world/entity_ai.h"
+#include "world/ai/entity_ai.h"
 
 #include "data/entity_data.h"
 #include "toolkit/random.h"
 #include "toolkit/savestream.h"
 #include "toolkit/text.h"
 #include "world/battlescape.h"
-#include "world/entity.h"
-#include "world/entity_move.h"
-#include "world/entity_shoot.h"
-#include "world/faction.h"
+#include "world/combat/entity_shoot.h"
+#include "world/factions/faction.h"
+#include "world/movement/entity_move.h"
+#include "world/units/entity.h"
 
 const int aiTypeRandomThresholds[6] = {0, 50, 80, 100, 100, 100};
 const int aiReservationChances[6] = {0, 50, 20, 70, 0, 0};

@@ -12,7 +12,7 @@
 #include "toolkit/handles.h"
 #include "toolkit/points.h"
 #include "world/battle_state.h"
-#include "world/reach_map.h"
+#include "world/movement/reach_map.h"
 
 class Entity;
 

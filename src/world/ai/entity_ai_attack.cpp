@@ -13,13 +13,13 @@
 #include "toolkit/log.h"
 #include "toolkit/random.h"
 #include "toolkit/vectors.h"
+#include "world/ai/entity_ai.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/entity.h"
-#include "world/entity_ai.h"
-#include "world/entity_shoot.h"
-#include "world/item.h"
+#include "world/combat/entity_shoot.h"
+#include "world/items/item.h"
 #include "world/settings.h"
+#include "world/units/entity.h"
 #include "world/world_factories.h"
 
 namespace {

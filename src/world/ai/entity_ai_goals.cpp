@@ -6,12 +6,12 @@
 #include "data/positions.h"
 #include "toolkit/random.h"
 #include "toolkit/vectors.h"
+#include "world/ai/entity_ai.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/entity_ai.h"
-#include "world/entity_move.h"
-#include "world/faction.h"
+#include "world/factions/faction.h"
+#include "world/movement/entity_move.h"
+#include "world/terrain/cell.h"
+#include "world/units/entity.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "world/entity_panic.h"
+#include "world/ai/entity_panic.h"
 
 #include <algorithm>
 #include <memory>
@@ -15,12 +15,12 @@
 #include "toolkit/vectors.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/entity.h"
-#include "world/entity_move.h"
-#include "world/entity_shoot.h"
-#include "world/faction.h"
-#include "world/item.h"
-#include "world/reach_map.h"
+#include "world/combat/entity_shoot.h"
+#include "world/factions/faction.h"
+#include "world/items/item.h"
+#include "world/movement/entity_move.h"
+#include "world/movement/reach_map.h"
+#include "world/units/entity.h"
 
 const char* const panicTypeNames[4] = {"Error", "Panicked", "Panicked", "Berserk"};
 

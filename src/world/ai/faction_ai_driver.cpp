@@ -1,4 +1,4 @@
-#include "world/faction_ai_driver.h"
+#include "world/ai/faction_ai_driver.h"
 
 #include <algorithm>
 
@@ -6,12 +6,12 @@
 #include "toolkit/log.h"
 #include "toolkit/savestream.h"
 #include "toolkit/vectors.h"
+#include "world/ai/entity_ai.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/entity.h"
-#include "world/entity_ai.h"
-#include "world/faction.h"
-#include "world/faction_names.h"
+#include "world/factions/faction.h"
+#include "world/factions/faction_names.h"
+#include "world/units/entity.h"
 
 FactionAIDriver::FactionAIDriver(Handle<Faction> f) : faction(f) {}
 

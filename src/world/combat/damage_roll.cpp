@@ -1,10 +1,10 @@
-#include "world/damage_roll.h"
+#include "world/combat/damage_roll.h"
 
 #include "data/item_data.h"
 #include "data/name_tables.h"
 #include "toolkit/log.h"
 #include "toolkit/random.h"
-#include "world/entity.h"
+#include "world/units/entity.h"
 
 const DamageRange damageRollTable[kDamageRollRows][14] = {
     // AP        IN        HE         LA        PL        ST        MB        MS        MP        AC

@@ -1,4 +1,4 @@
-#include "world/entity_shoot.h"
+#include "world/combat/entity_shoot.h"
 
 #include <algorithm>
 #include <memory>
@@ -13,17 +13,17 @@
 #include "toolkit/log.h"
 #include "toolkit/random.h"
 #include "toolkit/text.h"
-#include "world/ability_types.h"
+#include "world/ai/entity_ai.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/entity_ai.h"
-#include "world/faction.h"
-#include "world/item.h"
-#include "world/particle_special_data.h"
-#include "world/prop.h"
+#include "world/combat/particle_special_data.h"
+#include "world/factions/faction.h"
+#include "world/items/item.h"
 #include "world/scorekeeper.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
+#include "world/traits/ability_types.h"
+#include "world/units/entity.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "world/explosion.h"
+#include "world/combat/explosion.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,8 +10,8 @@
 #include "toolkit/random.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/damage_roll.h"
+#include "world/combat/damage_roll.h"
+#include "world/terrain/cell.h"
 
 namespace {
 

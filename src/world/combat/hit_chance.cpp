@@ -5,10 +5,10 @@
 
 #include "data/name_tables.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/item.h"
-#include "world/landing.h"
+#include "world/items/item.h"
+#include "world/movement/landing.h"
+#include "world/terrain/cell.h"
+#include "world/units/entity.h"
 
 namespace {
 

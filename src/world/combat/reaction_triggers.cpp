@@ -5,8 +5,8 @@
 #include "data/race_data.h"
 #include "toolkit/log.h"
 #include "world/battlescape.h"
-#include "world/entity.h"
-#include "world/faction.h"
+#include "world/factions/faction.h"
+#include "world/units/entity.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "world/faction.h"
+#include "world/factions/faction.h"
 
 #include <algorithm>
 
@@ -8,14 +8,14 @@
 #include "data/race_data.h"
 #include "toolkit/log.h"
 #include "toolkit/savestream.h"
+#include "world/ai/faction_ai_driver.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/faction_ai_driver.h"
-#include "world/faction_names.h"
-#include "world/item.h"
+#include "world/factions/faction_names.h"
+#include "world/items/item.h"
 #include "world/scorekeeper.h"
+#include "world/terrain/cell.h"
+#include "world/units/entity.h"
 #include "world/world_factories.h"
 #include "world/world_objects.h"
 

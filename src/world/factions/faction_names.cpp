@@ -1,4 +1,4 @@
-#include "world/faction_names.h"
+#include "world/factions/faction_names.h"
 
 const char* const factionNames[kFactionKindCount] = {
     "VANGUARD",       "Alien",     "Civilian", "Reinforcements", "Area 51", "Onigumo",

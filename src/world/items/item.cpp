@@ -1,4 +1,4 @@
-#include "world/item.h"
+#include "world/items/item.h"
 
 #include <algorithm>
 
@@ -11,14 +11,14 @@
 #include "data/trait_data.h"
 #include "toolkit/log.h"
 #include "toolkit/savestream.h"
-#include "world/ability_types.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/entity.h"
-#include "world/faction.h"
-#include "world/special_abilities.h"
-#include "world/traits.h"
+#include "world/factions/faction.h"
+#include "world/traits/ability_types.h"
+#include "world/traits/special_abilities.h"
+#include "world/traits/traits.h"
 #include "world/trigger_context.h"
+#include "world/units/entity.h"
 #include "world/world_factories.h"
 #include "world/world_objects.h"
 

@@ -8,9 +8,9 @@
 #include "toolkit/log.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/entity.h"
-#include "world/item.h"
-#include "world/special_abilities.h"
+#include "world/items/item.h"
+#include "world/traits/special_abilities.h"
+#include "world/units/entity.h"
 #include "world/world_objects.h"
 
 namespace {

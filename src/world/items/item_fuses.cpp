@@ -11,9 +11,9 @@
 #include "toolkit/text.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/entity.h"
-#include "world/explosion.h"
-#include "world/item.h"
+#include "world/combat/explosion.h"
+#include "world/items/item.h"
+#include "world/units/entity.h"
 
 namespace {
 

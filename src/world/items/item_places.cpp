@@ -9,13 +9,13 @@
 #include "data/material_data.h"
 #include "data/prop_data.h"
 #include "toolkit/log.h"
-#include "world/ability_types.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/item.h"
-#include "world/prop.h"
+#include "world/items/item.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
+#include "world/traits/ability_types.h"
+#include "world/units/entity.h"
 
 namespace {
 

@@ -10,15 +10,15 @@
 #include "toolkit/game_time.h"
 #include "toolkit/log.h"
 #include "toolkit/text.h"
-#include "world/ability_types.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/entity_fall.h"
-#include "world/landing.h"
-#include "world/prop.h"
-#include "world/unit_harm.h"
+#include "world/movement/entity_fall.h"
+#include "world/movement/landing.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
+#include "world/traits/ability_types.h"
+#include "world/units/entity.h"
+#include "world/units/unit_harm.h"
 
 namespace {
 

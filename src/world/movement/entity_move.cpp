@@ -1,7 +1,7 @@
 // The walk: paced steps along a path, each turning the unit, standing it up and stepping, with
 // detours around units in the way.
 
-#include "world/entity_move.h"
+#include "world/movement/entity_move.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,8 +14,8 @@
 #include "world/action_result.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
+#include "world/terrain/cell.h"
+#include "world/units/entity.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "world/movement_range.h"
+#include "world/movement/movement_range.h"
 
 #include <algorithm>
 
 #include "data/name_tables.h"
 #include "toolkit/path3d.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
+#include "world/terrain/cell.h"
+#include "world/units/entity.h"
 
 namespace dijkstraEntityMovementData {
 

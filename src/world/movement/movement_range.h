@@ -14,7 +14,7 @@
 #include "toolkit/handles.h"
 #include "toolkit/path_cost.h"
 #include "toolkit/points.h"
-#include "world/movement_rules.h"
+#include "world/movement/movement_rules.h"
 
 class Entity;
 

@@ -1,4 +1,4 @@
-#include "world/movement_rules.h"
+#include "world/movement/movement_rules.h"
 
 #include <algorithm>
 #include <string>
@@ -6,8 +6,8 @@
 #include "data/name_tables.h"
 #include "toolkit/log.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
+#include "world/terrain/cell.h"
+#include "world/units/entity.h"
 
 EntityMovementCallback entityMovementCallback;
 

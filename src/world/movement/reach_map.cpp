@@ -1,4 +1,4 @@
-#include "world/reach_map.h"
+#include "world/movement/reach_map.h"
 
 #include <algorithm>
 #include <vector>
@@ -6,8 +6,8 @@
 #include "toolkit/grid.h"
 #include "toolkit/path3d.h"
 #include "world/battlescape.h"
-#include "world/entity.h"
-#include "world/movement_rules.h"
+#include "world/movement/movement_rules.h"
+#include "world/units/entity.h"
 
 namespace {
 

@@ -19,14 +19,14 @@
 #include "data/item_data.h"
 #include "data/light_source.h"
 #include "toolkit/log.h"
+#include "world/ai/entity_ai.h"
 #include "world/battlescape.h"
-#include "world/display_line.h"
-#include "world/entity.h"
-#include "world/entity_ai.h"
-#include "world/faction.h"
-#include "world/item.h"
-#include "world/light_cast.h"
-#include "world/sight_map.h"
+#include "world/factions/faction.h"
+#include "world/items/item.h"
+#include "world/sight/display_line.h"
+#include "world/sight/light_cast.h"
+#include "world/sight/sight_map.h"
+#include "world/units/entity.h"
 
 namespace {
 

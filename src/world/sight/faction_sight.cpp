@@ -5,9 +5,9 @@
 #include "data/name_tables.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/faction.h"
+#include "world/factions/faction.h"
+#include "world/terrain/cell.h"
+#include "world/units/entity.h"
 
 const int leadershipBonuses[7] = {0, 0, 0, 10, 15, 20, 35};
 const double deathLossFactors[7] = {1.0, 1.0, 1.0, 1.2, 1.3, 1.5, 1.75};

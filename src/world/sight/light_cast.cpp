@@ -1,4 +1,4 @@
-#include "world/light_cast.h"
+#include "world/sight/light_cast.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -6,8 +6,8 @@
 
 #include "data/light_source.h"
 #include "world/battlescape.h"
-#include "world/display_line.h"
-#include "world/sight_map.h"
+#include "world/sight/display_line.h"
+#include "world/sight/sight_map.h"
 
 namespace {
 

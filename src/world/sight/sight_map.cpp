@@ -1,11 +1,11 @@
-#include "world/sight_map.h"
+#include "world/sight/sight_map.h"
 
 #include <algorithm>
 
 #include "data/prop_data.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/prop.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
 
 SightMap sightMap;
 

@@ -1,4 +1,4 @@
-#include "world/cell.h"
+#include "world/terrain/cell.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,13 +11,13 @@
 #include "toolkit/savestream.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/entity.h"
-#include "world/item.h"
-#include "world/movement_range.h"
+#include "world/items/item.h"
+#include "world/movement/movement_range.h"
 #include "world/scorekeeper.h"
-#include "world/sight_map.h"
-#include "world/special_abilities.h"
-#include "world/support_links.h"
+#include "world/sight/sight_map.h"
+#include "world/terrain/support_links.h"
+#include "world/traits/special_abilities.h"
+#include "world/units/entity.h"
 #include "world/world_objects.h"
 
 namespace {

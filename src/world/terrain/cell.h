@@ -17,8 +17,8 @@
 #include "toolkit/grid.h"
 #include "toolkit/handles.h"
 #include "toolkit/points.h"
-#include "world/prop.h"
-#include "world/traits.h"
+#include "world/terrain/prop.h"
+#include "world/traits/traits.h"
 
 struct CellData;
 struct ExplosionData;

@@ -5,9 +5,9 @@
 
 #include "data/cell_data.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/sight_map.h"
-#include "world/support_links.h"
+#include "world/sight/sight_map.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/support_links.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "data/name_tables.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/item.h"
-#include "world/movement_range.h"
+#include "world/items/item.h"
+#include "world/movement/movement_range.h"
+#include "world/terrain/cell.h"
+#include "world/units/entity.h"
 
 namespace {
 

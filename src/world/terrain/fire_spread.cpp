@@ -9,8 +9,8 @@
 #include "data/prop_data.h"
 #include "toolkit/random.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/prop.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
 
 namespace {
 

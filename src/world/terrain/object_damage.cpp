@@ -1,11 +1,11 @@
-#include "world/object_damage.h"
+#include "world/terrain/object_damage.h"
 
 #include "data/item_data.h"
 #include "data/material_data.h"
 #include "data/name_tables.h"
 #include "toolkit/log.h"
 #include "toolkit/text.h"
-#include "world/damage_roll.h"
+#include "world/combat/damage_roll.h"
 
 namespace {
 

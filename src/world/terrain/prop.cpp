@@ -1,4 +1,4 @@
-#include "world/prop.h"
+#include "world/terrain/prop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,12 +10,12 @@
 #include "toolkit/savestream.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
 #include "world/scorekeeper.h"
-#include "world/sight_map.h"
-#include "world/special_abilities.h"
-#include "world/support_links.h"
+#include "world/sight/sight_map.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/support_links.h"
+#include "world/traits/special_abilities.h"
+#include "world/units/entity.h"
 #include "world/world_factories.h"
 #include "world/world_objects.h"
 

@@ -16,7 +16,7 @@
 #include "toolkit/grid.h"
 #include "toolkit/handles.h"
 #include "toolkit/points.h"
-#include "world/traits.h"
+#include "world/traits/traits.h"
 #include "world/trigger_context.h"
 
 struct PropData;

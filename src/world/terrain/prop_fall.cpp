@@ -1,4 +1,4 @@
-#include "world/prop_fall.h"
+#include "world/terrain/prop_fall.h"
 
 #include <vector>
 
@@ -8,16 +8,16 @@
 #include "toolkit/game_time.h"
 #include "toolkit/log.h"
 #include "toolkit/random.h"
-#include "world/ability_types.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/landing.h"
-#include "world/object_damage.h"
-#include "world/prop.h"
-#include "world/special_abilities.h"
-#include "world/unit_harm.h"
+#include "world/movement/landing.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/object_damage.h"
+#include "world/terrain/prop.h"
+#include "world/traits/ability_types.h"
+#include "world/traits/special_abilities.h"
+#include "world/units/entity.h"
+#include "world/units/unit_harm.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "world/support.h"
+#include "world/terrain/support.h"
 
 #include <cstdlib>
 #include <string>
@@ -13,9 +13,9 @@
 #include "toolkit/random.h"
 #include "toolkit/text.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/prop.h"
-#include "world/support_links.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
+#include "world/terrain/support_links.h"
 
 SupportFinderCallback supportFinderCallback;
 SupportWalkStats supportWalkStats;

@@ -1,4 +1,4 @@
-#include "world/support_links.h"
+#include "world/terrain/support_links.h"
 
 #include "toolkit/savestream.h"
 

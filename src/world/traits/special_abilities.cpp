@@ -1,4 +1,4 @@
-#include "world/special_abilities.h"
+#include "world/traits/special_abilities.h"
 
 #include <algorithm>
 #include <map>
@@ -7,11 +7,11 @@
 
 #include "toolkit/log.h"
 #include "toolkit/savestream.h"
-#include "world/ability_types.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/entity.h"
-#include "world/item.h"
+#include "world/items/item.h"
+#include "world/traits/ability_types.h"
+#include "world/units/entity.h"
 
 namespace {
 

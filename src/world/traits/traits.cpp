@@ -1,4 +1,4 @@
-#include "world/traits.h"
+#include "world/traits/traits.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "world/attribute.h"
+#include "world/units/attribute.h"
 
 #include "toolkit/log.h"
 #include "toolkit/savestream.h"

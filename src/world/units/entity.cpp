@@ -1,4 +1,4 @@
-#include "world/entity.h"
+#include "world/units/entity.h"
 
 #include <algorithm>
 #include <string>
@@ -18,12 +18,12 @@
 #include "toolkit/random.h"
 #include "toolkit/savestream.h"
 #include "toolkit/vectors.h"
+#include "world/ai/entity_ai.h"
 #include "world/battlescape.h"
-#include "world/entity_ai.h"
-#include "world/item.h"
-#include "world/multiturn_action.h"
-#include "world/special_abilities.h"
-#include "world/traits.h"
+#include "world/items/item.h"
+#include "world/traits/special_abilities.h"
+#include "world/traits/traits.h"
+#include "world/units/multiturn_action.h"
 #include "world/world_factories.h"
 #include "world/world_objects.h"
 

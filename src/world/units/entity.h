@@ -17,9 +17,9 @@
 #include "toolkit/handles.h"
 #include "toolkit/points.h"
 #include "world/action_result.h"
-#include "world/attribute.h"
+#include "world/sight/view_memo.h"
 #include "world/trigger_context.h"
-#include "world/view_memo.h"
+#include "world/units/attribute.h"
 
 class EntityAI;
 class Faction;

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "toolkit/log.h"
-#include "world/entity.h"
-#include "world/special_abilities.h"
+#include "world/traits/special_abilities.h"
+#include "world/units/entity.h"
 
 void Entity::addGrantedAbility(const SpecialAbilityData* ability, bool force) {
     if (!specialAbilities)

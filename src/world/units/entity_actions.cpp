@@ -12,10 +12,10 @@
 #include "toolkit/log.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/entity_fall.h"
-#include "world/movement_rules.h"
+#include "world/movement/entity_fall.h"
+#include "world/movement/movement_rules.h"
+#include "world/terrain/cell.h"
+#include "world/units/entity.h"
 
 uint32_t lastStepSoundTime = kNoStepSoundYet;
 

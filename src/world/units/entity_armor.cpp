@@ -15,9 +15,9 @@
 #include "toolkit/log.h"
 #include "toolkit/text.h"
 #include "world/battlescape.h"
-#include "world/entity.h"
-#include "world/item.h"
-#include "world/special_abilities.h"
+#include "world/items/item.h"
+#include "world/traits/special_abilities.h"
+#include "world/units/entity.h"
 #include "world/world_factories.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include "toolkit/log.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/entity.h"
-#include "world/item.h"
-#include "world/multiturn_action.h"
+#include "world/items/item.h"
+#include "world/units/entity.h"
+#include "world/units/multiturn_action.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "data/race_data.h"
 #include "toolkit/log.h"
 #include "world/battle_hooks.h"
-#include "world/entity.h"
-#include "world/item.h"
+#include "world/items/item.h"
+#include "world/units/entity.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "data/name_tables.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/entity.h"
-#include "world/faction.h"
-#include "world/item.h"
-#include "world/unit_mutation.h"
+#include "world/factions/faction.h"
+#include "world/items/item.h"
+#include "world/units/entity.h"
+#include "world/units/unit_mutation.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "data/prop_data.h"
 #include "toolkit/log.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/entity.h"
-#include "world/faction.h"
-#include "world/prop.h"
+#include "world/factions/faction.h"
+#include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
+#include "world/units/entity.h"
 
 namespace {
 

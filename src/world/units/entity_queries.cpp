@@ -14,9 +14,9 @@
 #include "toolkit/math.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/entity.h"
-#include "world/faction.h"
-#include "world/item.h"
+#include "world/factions/faction.h"
+#include "world/items/item.h"
+#include "world/units/entity.h"
 
 int Entity::getRaceSize() const {
     return getRace() ? getRace()->size : 1;

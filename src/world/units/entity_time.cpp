@@ -21,13 +21,13 @@
 #include "toolkit/text.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
-#include "world/cell.h"
-#include "world/damage_roll.h"
-#include "world/entity.h"
-#include "world/faction.h"
-#include "world/item.h"
-#include "world/multiturn_action.h"
+#include "world/combat/damage_roll.h"
+#include "world/factions/faction.h"
+#include "world/items/item.h"
 #include "world/scorekeeper.h"
+#include "world/terrain/cell.h"
+#include "world/units/entity.h"
+#include "world/units/multiturn_action.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "world/multiturn_action.h"
+#include "world/units/multiturn_action.h"
 
 #include "toolkit/savestream.h"
 #include "world/battle_hooks.h"
