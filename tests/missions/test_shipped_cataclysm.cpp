@@ -99,13 +99,8 @@ protected:
         ShippedContentTest::TearDown();
     }
 
-    std::unique_ptr<Battle> battle;
-};
-
-TEST_P(ShippedCataclysmTest, TheScriptPlacesEveryForceWithoutAnError) {
-    dataFolder = GetParam().folder;
-    for (int seed = 1; seed <= kTownSeeds; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
+    // A fresh battle in the town the seed draws.
+    void newTown(int seed) {
         clearWorldObjects();
         battleScape = nullptr;
         battle.reset();
@@ -115,6 +110,16 @@ TEST_P(ShippedCataclysmTest, TheScriptPlacesEveryForceWithoutAnError) {
         battleScape = battle.get();
         const Pos3D size = battleMapSize(GAME_CATACLYSM);
         ASSERT_TRUE(battle->initialize(size.x, size.y, size.z));
+    }
+
+    std::unique_ptr<Battle> battle;
+};
+
+TEST_P(ShippedCataclysmTest, TheScriptPlacesEveryForceWithoutAnError) {
+    dataFolder = GetParam().folder;
+    for (int seed = 1; seed <= kTownSeeds; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ASSERT_NO_FATAL_FAILURE(newTown(seed));
         ASSERT_EQ(entriesAt(LOG_FATAL), std::vector<std::string>{});
         ASSERT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
         EXPECT_EQ(roadChances[0], 100) << "the evacuation needs a road";
@@ -146,15 +151,7 @@ TEST_P(ShippedCataclysmTest, TownsHoldNoPropThatKeepsTheAliensDeadVictoryAway) {
     installMissionHooks();  // the real town, not the stand-in
     for (int seed = 1; seed <= 3; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        clearWorldObjects();
-        battleScape = nullptr;
-        battle.reset();
-        cellMap.deleteAll();
-        clockSeedSource = [seed] { return seed; };
-        battle = std::make_unique<Battle>();
-        battleScape = battle.get();
-        const Pos3D size = battleMapSize(GAME_CATACLYSM);
-        ASSERT_TRUE(battle->initialize(size.x, size.y, size.z));
+        ASSERT_NO_FATAL_FAILURE(newTown(seed));
         if (!successTriggers[OBJECTIVE_ALIENS_DEAD]) continue;
         for (Handle<Prop> h : battle->saProps) {
             if (const Prop* prop = h.get()) {

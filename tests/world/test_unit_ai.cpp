@@ -404,21 +404,28 @@ TEST_F(UnitAITest, EveryTurnEndsOnSeededRandomMaps) {
     EXPECT_GT(totalCalls, 3L * 1000 * 2 * AI_TYPE_COUNT) << "most turns walk or attack";
 }
 
+// Three 10x10 levels of walls, open sky, doors and floor drawn from the seed, with a floor cell
+// on the ground level to start from.
+std::vector<std::vector<std::string>> randomLevels(int seed, Pos3D& start) {
+    randomGen.seed(seed);
+    std::vector<std::vector<std::string>> layers(3, std::vector<std::string>(10, std::string(10, '.')));
+    for (size_t z = 0; z < layers.size(); ++z)
+        for (auto& row : layers[z])
+            for (char& c : row) {
+                const int r = randomGen.randInt(0, 99);
+                c = r < 25 ? '#' : (z > 0 && r < 55) ? ' ' : r < 60 ? '+' : '.';
+            }
+    start = Pos3D(randomGen.randInt(0, 9), randomGen.randInt(0, 9), 0);
+    layers[0][static_cast<size_t>(start.y)][static_cast<size_t>(start.x)] = '.';
+    return layers;
+}
+
 // The goal searches test each candidate against one flood instead of a path search apiece; the
 // answer must be findPath's for every cell, so both give the same goals.
 TEST_F(UnitAITest, ReachFloodAnswersAsFindPath) {
     for (int seed = 1; seed <= 12; ++seed) {
-        randomGen.seed(seed);
-        std::vector<std::vector<std::string>> layers(3, std::vector<std::string>(10, std::string(10, '.')));
-        for (size_t z = 0; z < layers.size(); ++z)
-            for (auto& row : layers[z])
-                for (char& c : row) {
-                    const int r = randomGen.randInt(0, 99);
-                    c = r < 25 ? '#' : (z > 0 && r < 55) ? ' ' : r < 60 ? '+' : '.';
-                }
-        const Pos3D start(randomGen.randInt(0, 9), randomGen.randInt(0, 9), 0);
-        layers[0][static_cast<size_t>(start.y)][static_cast<size_t>(start.x)] = '.';
-        build(layers);
+        Pos3D start;
+        build(randomLevels(seed, start));
         Entity& walker = place(computer, start);
         ReachMap reach;
         reach.flood(walker);
@@ -443,17 +450,8 @@ TEST_F(UnitAITest, ReachFloodAnswersAsFindPath) {
 // walk read from it finds a route exactly where the search finds one.
 TEST_F(UnitAITest, ReachFloodInPartsAnswersAsTheWholeFlood) {
     for (int seed = 1; seed <= 8; ++seed) {
-        randomGen.seed(seed);
-        std::vector<std::vector<std::string>> layers(3, std::vector<std::string>(10, std::string(10, '.')));
-        for (size_t z = 0; z < layers.size(); ++z)
-            for (auto& row : layers[z])
-                for (char& c : row) {
-                    const int r = randomGen.randInt(0, 99);
-                    c = r < 25 ? '#' : (z > 0 && r < 55) ? ' ' : r < 60 ? '+' : '.';
-                }
-        const Pos3D start(randomGen.randInt(0, 9), randomGen.randInt(0, 9), 0);
-        layers[0][static_cast<size_t>(start.y)][static_cast<size_t>(start.x)] = '.';
-        build(layers);
+        Pos3D start;
+        build(randomLevels(seed, start));
         Entity& walker = place(computer, start);
         for (const int share : {1, 7, 100000}) {
             for (const bool cutIn : {false, true}) {
@@ -506,17 +504,8 @@ TEST_F(UnitAITest, RouteReadFromTheFloodCostsWhatTheSearchFinds) {
     };
     int compared = 0;
     for (int seed = 1; seed <= 12; ++seed) {
-        randomGen.seed(seed);
-        std::vector<std::vector<std::string>> layers(3, std::vector<std::string>(10, std::string(10, '.')));
-        for (size_t z = 0; z < layers.size(); ++z)
-            for (auto& row : layers[z])
-                for (char& c : row) {
-                    const int r = randomGen.randInt(0, 99);
-                    c = r < 25 ? '#' : (z > 0 && r < 55) ? ' ' : r < 60 ? '+' : '.';
-                }
-        const Pos3D start(randomGen.randInt(0, 9), randomGen.randInt(0, 9), 0);
-        layers[0][static_cast<size_t>(start.y)][static_cast<size_t>(start.x)] = '.';
-        build(layers);
+        Pos3D start;
+        build(randomLevels(seed, start));
         Entity& walker = place(computer, start);
         ReachMap reach;
         reach.flood(walker);
