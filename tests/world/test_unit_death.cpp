@@ -2,6 +2,8 @@
 // and death abilities that reach back into the dying unit), silent removal, unconsciousness,
 // revival, a delayed mutation, and bodies destroyed on the map.
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "data/armor_data.h"
@@ -476,6 +478,53 @@ TEST_F(MutationTest, ARaceOfAnotherSizeDropsEveryPendingMutation) {
     EXPECT_EQ(lastEntry(),
               "Mutation to entity of different size/z-height not currently supported | Entity::die()");
     EXPECT_EQ(itemsOfType(ITEM_BO).size(), 1u);
+}
+
+// An unconscious unit leaves its cells, and another unit may stand on its body when it dies:
+// the new unit rose on that unit's cells ("already occupied" in Entity::changePos()). It rises
+// beside the body then, or, with no room beside either, not at all (the remains stay).
+TEST_F(MutationTest, AUnitStandingOnTheBodyMakesTheNewUnitRiseBesideIt) {
+    struct Case {
+        std::vector<Pos3D> blocked;
+        std::optional<Pos3D> risesAt;
+    };
+    const Case cases[] = {
+        {{}, Pos3D(2, 1, 1)},
+        {{Pos3D(2, 1, 1), Pos3D(3, 2, 1)}, Pos3D(2, 3, 1)},
+        {{Pos3D(2, 1, 1), Pos3D(3, 2, 1), Pos3D(2, 3, 1), Pos3D(1, 2, 1)}, std::nullopt},
+    };
+    EntityData* zombie = kind("Zombie", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.blocked.size()) + " cells beside blocked");
+        mutation = DelayedMutation();
+        mutation.definition = zombie;
+        mutation.relativeFaction = 2;  // the aliens
+        Entity& actor = unit(Pos3D(0, 0, 1), aliens);
+        Entity& u = marked(actor);
+        u.fallUnconscious();
+        Entity& onTheBody = unit(Pos3D(2, 2, 1), aliens);
+        std::vector<Entity*> blockers;
+        for (const Pos3D& p : c.blocked) blockers.push_back(&unit(p, aliens));
+        const size_t before = battle().getFaction(1)->getMembers().size();
+        u.die(DAMAGE_AP);
+        EXPECT_TRUE(saPendingMutations.empty());
+        EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
+        expectOccupancyMatchesStandingUnits();
+        EXPECT_EQ(cellMap.at(2, 2, 1)->getEntity(), onTheBody.getHandle());
+        const auto& members = battle().getFaction(1)->getMembers();
+        if (c.risesAt) {
+            ASSERT_EQ(members.size(), before + 1);
+            ASSERT_NE(members.back().get(), nullptr);
+            EXPECT_EQ(members.back()->getOrigin(), *c.risesAt);
+            EXPECT_TRUE(itemsOfType(ITEM_BO).empty()) << "the remains are gone";
+        } else {
+            EXPECT_EQ(members.size(), before);
+            EXPECT_FALSE(itemsOfType(ITEM_BO).empty()) << "the remains stay";
+        }
+        for (const Handle<Entity>& h : std::vector<Handle<Entity>>(members))
+            if (Entity* e = h.get()) e->destroy();
+        for (Item* body : itemsOfType(ITEM_BO)) body->destroy();
+    }
 }
 
 TEST_F(UnitDeathTest, GrantedAbilitiesAndTheirList) {

@@ -6,6 +6,7 @@
 // tested again after every call that can run abilities.
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,14 @@ void Entity::die(int damageType, Handle<Entity> attacker, int cause, const ItemD
     leaveBattle();
 
     // Delayed mutations: the newest record first, consumed by the death of its unit.
+    const auto heldByAnother = [&](const Pos3D& origin) {
+        std::vector<Pos3D> cells;
+        footprintAt(origin, cells);
+        return std::any_of(cells.begin(), cells.end(), [&](const Pos3D& c) {
+            const Cell* cell = mapCellAt(c);
+            return cell && cell->getEntity().notNull() && cell->getEntity() != self;
+        });
+    };
     for (size_t i = saPendingMutations.size(); i-- > 0;) {
         if (i >= saPendingMutations.size()) continue;
         TriggeredAbility* record = saPendingMutations[i].get();
@@ -240,7 +249,22 @@ void Entity::die(int damageType, Handle<Entity> attacker, int cause, const ItemD
             saPendingMutations.clear();
             break;
         }
-        raiseMutation(*this, actor, mutation, remains);
+        // An unconscious unit left its cells when it fell, and another unit may stand on its
+        // body now: the new unit rises on the first free cell beside it then, or not at all.
+        std::optional<Pos3D> place = getOrigin();
+        if (heldByAnother(*place)) {
+            const Pos3D o = *place;
+            place.reset();
+            for (const Pos3D& beside : {Pos3D(o, 0, -1, 0), Pos3D(o, 1, 0, 0), Pos3D(o, 0, 1, 0), Pos3D(o, -1, 0, 0)}) {
+                const Cell* cell = mapCellAt(beside);
+                if (cell && cell->isFreeSpot(false) && hasRoomAt(beside)) {
+                    place = beside;
+                    break;
+                }
+            }
+        }
+        if (!place) continue;
+        raiseMutation(*this, actor, mutation, remains, *place);
         remains.clear();
     }
 

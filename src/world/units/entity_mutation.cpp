@@ -29,9 +29,8 @@ Handle<Faction> mutationFaction(int relativeFaction, const Entity& dead, const E
 }
 
 Handle<Entity> raiseMutation(Entity& dead, Handle<Entity> actor, const DelayedMutation& mutation,
-                             const std::vector<Handle<Item>>& remains) {
+                             const std::vector<Handle<Item>>& remains, const Pos3D& origin) {
     if (!battleScape || !mutation.definition) return Handle<Entity>();
-    const Pos3D origin = dead.getOrigin();
     const Handle<Faction> side = mutationFaction(mutation.relativeFaction, dead, actor.get());
     const Handle<Entity> made =
         battleScape->spawnEntity(side, false, mutation.definition->tag, &origin, dead.getFacing(), "", "", "",

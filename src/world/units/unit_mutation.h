@@ -30,7 +30,7 @@ struct DelayedMutation {
 /// The side a relation names for the dead unit and the actor; null when the battle has none.
 Handle<class Faction> mutationFaction(int relativeFaction, const Entity& dead, const Entity* actor);
 
-/// Raises the new unit at the dead unit's origin with its facing; the dead unit's remains are
+/// Raises the new unit at the origin with the dead unit's facing; the dead unit's remains are
 /// destroyed. The null handle when the battle made no unit.
 Handle<Entity> raiseMutation(Entity& dead, Handle<Entity> actor, const DelayedMutation& mutation,
-                             const std::vector<Handle<Item>>& remains);
+                             const std::vector<Handle<Item>>& remains, const Pos3D& origin);
