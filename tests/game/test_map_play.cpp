@@ -22,11 +22,14 @@
 #include "engine/root.h"
 #include "game/dataset_registration.h"
 #include "game/gm.h"
+#include "game/labels.h"
 #include "game/map_orders.h"
 #include "game/map_view.h"
 #include "interface/command_ids.h"
 #include "interface/interface_hooks.h"
 #include "missions/mission_hooks.h"
+#include "screen_gallery.h"
+#include "support/golden_files.h"
 #include "support/screen_harness.h"
 #include "toolkit/game_time.h"
 #include "world/battle_hooks.h"
@@ -61,6 +64,7 @@ protected:
         recordEvents();
         gameMode = battleMode();
         clockSeedSource = [] { return 17; };
+        usedEntityNames.clear();  // an earlier battle's names would change the draw of this one's
         savedGM_ = gm;
         gm = manager_.get();
         ASSERT_TRUE(manager_->startGame(true));
@@ -373,6 +377,79 @@ TEST_F(ArrpMapPlayTest, AnAimedAutoCannonShotAtANearAlienFliesStraightAndHitsIt)
     EXPECT_EQ(toString(shot->positions[1]), toString(spot));
     EXPECT_EQ(scorekeeper.getScore(SCORE_SHOTS_FIRED) - fired, 1);
     EXPECT_EQ(scorekeeper.getScore(SCORE_SHOTS_HIT) - hit, 1);
+}
+
+/// Where the label's text shows on the screen, and whether no other label's rectangle or text
+/// touches it on its row.
+struct LabelSpot {
+    Pos2D at;  ///< the text's first narrow cell
+    bool apart = true;
+};
+LabelSpot spotOf(const CLabel& label, const std::vector<CLabel*>& all) {
+    const auto run = [](const CLabel& l, bool textOnly) {
+        const int first = 2 * l.getPos().x;
+        if (!textOnly) return std::pair{first, first + l.getWidth()};
+        return l.getSide() == 0 ? std::pair{first + 2, first + l.getWidth()}
+                                : std::pair{first, first + static_cast<int>(l.getText().size())};
+    };
+    LabelSpot spot{Pos2D(run(label, true).first, label.getPos().y)};
+    for (const CLabel* other : all) {
+        if (other == &label || other->getPos().y != label.getPos().y) continue;
+        const auto [a0, a1] = run(label, false);
+        const auto [b0, b1] = run(*other, false);
+        const auto [t0, t1] = run(label, true);
+        const auto [u0, u1] = run(*other, true);
+        if ((a0 < b1 && b0 < a1) || (t0 <= u1 && u0 <= t1)) spot.apart = false;
+    }
+    return spot;
+}
+
+// The line-up's soldiers stand two cells apart, and a label beside one used to lie over the
+// next ones' ("Gauss Rifleist", "Tunde MensahMilena"): every name and weapon now reads whole on
+// the settled screen, clear of the others, and the soldiers' own glyphs stay in sight.
+TEST_F(MapPlayTest, TheLineUpsLabelsReadWholeAndApart) {
+    ASSERT_TRUE(untilOrdersTaken());
+    view->hideMapLabels(LABEL_ALL);
+    const Rect lineUp(0, view->viewOffset.y + 20, 2 * view->getWidth(), 14);
+    const struct {
+        int kind;
+        const char* golden;
+    } kinds[] = {{LABEL_SOLDIERS, "screen_labels_lineup_soldiers.txt"},
+                 {LABEL_ARMAMENT, "screen_labels_lineup_armament.txt"}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.golden);
+        view->showMapLabels(k.kind, false, {});
+        ASSERT_GE(view->getLabels().size(), 40u);
+        std::string text;
+        ASSERT_TRUE(screenSettles(k.golden, view, text, stepFrames, screenSeenText, lineUp));
+        EXPECT_TRUE(matchesGoldenFile(k.golden, text));
+        std::vector<std::string> rows, faults;
+        for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+            rows.push_back(text.substr(at, end - at));
+        for (const CLabel* label : view->getLabels()) {
+            const LabelSpot spot = spotOf(*label, view->getLabels());
+            std::string name = label->getText();
+            name.erase(name.find_last_not_of(' ') + 1);
+            const int row = spot.at.y - lineUp.y;
+            const std::string seen =
+                row >= 0 && row < static_cast<int>(rows.size())
+                    ? rows[static_cast<size_t>(row)].substr(
+                          std::min(static_cast<size_t>(spot.at.x), rows[static_cast<size_t>(row)].size()),
+                          name.size())
+                    : std::string();
+            if (seen != name) faults.push_back(name + " reads \"" + seen + "\"");
+            if (!spot.apart) faults.push_back(name + " touches another label");
+            for (const Handle<Entity>& m : battle().getFaction(0)->getMembers()) {
+                const int glyph = 2 * (m->getOrigin().x + view->viewOffset.x);
+                const int first = 2 * label->getPos().x;
+                if (m->getOrigin().y + view->viewOffset.y == label->getPos().y && glyph >= first &&
+                    glyph < first + label->getWidth())
+                    faults.push_back(name + " covers " + m->getName());
+            }
+        }
+        EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+        view->hideMapLabels(LABEL_ALL);
+    }
 }
 
 }  // namespace
