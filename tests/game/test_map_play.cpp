@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "game/map_view.h"
 #include "interface/command_ids.h"
 #include "interface/interface_hooks.h"
+#include "interface/mission_brief.h"
 #include "missions/mission_hooks.h"
 #include "screen_gallery.h"
 #include "support/golden_files.h"
@@ -38,6 +40,7 @@
 #include "world/scorekeeper.h"
 #include "world/settings.h"
 #include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
 #include "world/units/entity.h"
 #include "world/world_objects.h"
 
@@ -450,6 +453,64 @@ TEST_F(MapPlayTest, TheLineUpsLabelsReadWholeAndApart) {
         EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
         view->hideMapLabels(LABEL_ALL);
     }
+}
+
+/// The cells of the level reached from `from` over open cells: a door stops the walk unless
+/// `throughDoors`; walls, and props that are neither doors nor passable, always do.
+std::vector<Pos3D> walkableFrom(const Pos3D& from, bool throughDoors) {
+    std::vector<Pos3D> reached{from}, todo{from};
+    std::set<std::pair<int, int>> seen{{from.x, from.y}};
+    while (!todo.empty()) {
+        const Pos3D at = todo.back();
+        todo.pop_back();
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const Pos3D next(at.x + dx, at.y + dy, from.z);
+                if (!cellMap.inBounds(next) || !seen.insert({next.x, next.y}).second) continue;
+                const Cell& cell = *cellMap.at(next.x, next.y, next.z);
+                const Prop* prop = cell.getProp().get();
+                const bool door = prop && prop->isDoor();
+                if (!cell.isPassable() || (door && !throughDoors) || (prop && !door && !prop->isPassable()))
+                    continue;
+                reached.push_back(next);
+                todo.push_back(next);
+            }
+    }
+    return reached;
+}
+
+// The brief sends the squad after "the lone alien in the UFO", and the alien used to stand in the
+// open grass beside the UFO: it starts under the UFO's roof, walled in but for the UFO's door,
+// through which the squad can walk in.
+TEST_F(MapPlayTest, TheLoneAlienStartsInTheUfoAsTheBriefSays) {
+    const std::string brief = missionBriefModeText(GAME_SANDBOX);
+    EXPECT_NE(brief.find("If you kill the lone alien in the UFO, the game will end."), std::string::npos)
+        << brief;
+    Faction& us = *battle().getFaction(0).get();
+    std::vector<const Entity*> aliens;
+    for (const Handle<Faction>& f : battle().getFactions())
+        if (f.get() != &us)
+            for (const Handle<Entity>& m : f->getMembers())
+                if (m.get() && !m->isDead()) aliens.push_back(m.get());
+    ASSERT_EQ(aliens.size(), 1u);
+    const Pos3D home = aliens.front()->getOrigin();
+
+    const std::vector<Pos3D> room = walkableFrom(home, false);
+    std::vector<std::string> open;
+    for (const Pos3D& p : room) {
+        const bool edge =
+            p.x == 0 || p.y == 0 || p.x == cellMap.getSizeX() - 1 || p.y == cellMap.getSizeY() - 1;
+        if (edge || !cellMap.inBounds(p + Pos3D(0, 0, 1)) || cellMap.at(p.x, p.y, p.z + 1)->isEmpty())
+            open.push_back(toString(p));
+    }
+    EXPECT_TRUE(open.empty()) << "walls and roof leave " << open.size() << " cells open, first "
+                              << open.front();
+    EXPECT_LT(room.size(), 100u);
+    const std::vector<Pos3D> around = walkableFrom(home, true);
+    const Entity* soldier = us.getMembers().front().get();
+    ASSERT_NE(soldier, nullptr);
+    EXPECT_NE(std::find(around.begin(), around.end(), soldier->getOrigin()), around.end())
+        << "the squad cannot walk in";
 }
 
 }  // namespace
