@@ -130,6 +130,8 @@ CLabel::CLabel(XConsole* map, int kind, const Pos3D& position, const std::string
     int bestScore = -1;
     Pos2D best;
     for (const Placing& place : places) {
+        // The places come nearest first: none further away can beat a score this low.
+        if (bestScore >= 0 && kRowAwayScore * place.away >= bestScore) break;
         const Pos2D at(position_.x + offset.x + place.delta.x, position_.y + offset.y + place.delta.y);
         const Pos2D mapAt(position_.x + place.delta.x, position_.y + place.delta.y);
         // A label's width counts narrow cells, two to a map cell: every test here measures
@@ -148,6 +150,7 @@ CLabel::CLabel(XConsole* map, int kind, const Pos3D& position, const std::string
                              : width % 2 != 0 ? runOf(at.x, width + 1, true, length)
                                               : runOf(at.x + 1, width, true, length);
             for (const CLabel* l : others) {
+                if (bestScore >= 0 && score >= bestScore) break;
                 if (l == this || l->getPos().y != at.y) continue;
                 const Run theirs = runOf(l->getPos().x, l->getWidth(), l->getSide() == 1,
                                          static_cast<int>(l->getText().size()));
@@ -155,7 +158,9 @@ CLabel::CLabel(XConsole* map, int kind, const Pos3D& position, const std::string
                          (overlap(mine.first, mine.end, theirs.first, theirs.end) +
                           overlap(mine.textFirst - 1, mine.textEnd + 1, theirs.textFirst, theirs.textEnd));
             }
-            for (int x = std::max(0, mapAt.x); x < cellMap.getSizeX() && x < mapAt.x + span; ++x)
+            // (A place already beaten needs no further counting.)
+            for (int x = std::max(0, mapAt.x);
+                 x < cellMap.getSizeX() && x < mapAt.x + span && (bestScore < 0 || score < bestScore); ++x)
                 for (int y = std::max(0, mapAt.y); y < cellMap.getSizeY() && y < mapAt.y + 1; ++y)
                     for (int z = 0; z < cellMap.getSizeZ(); ++z)
                         if (const Cell* cell = cellMap.at(x, y, z).get())
