@@ -23,6 +23,35 @@ constexpr int kLabelLayerMin = 10, kLabelLayerMax = 15;
 constexpr int kRaiseEveryMs = 1000;
 constexpr int kTimedLabelMs = 3000;
 constexpr int kOffMapScore = 1000000;
+/// A label's cost of lying over another (a narrow cell), of covering an object it labels the
+/// kind of, and of each row it stands away from its object.
+constexpr int kClashScore = 1000;
+constexpr int kCoverScore = 10;
+constexpr int kRowAwayScore = 2;
+/// How many rows above or below its object a label may go.
+constexpr int kLabelRowsAway = 8;
+
+/// A place a label may take: its console cell from the object, its side, rows away.
+struct Placing {
+    Pos2D delta;
+    int side;
+    int away;
+};
+
+/// The narrow cells a label covers and those of its text, first to one past the end.
+struct Run {
+    int first, end, textFirst, textEnd;
+};
+
+Run runOf(int x, int width, bool left, int textLength) {
+    const int first = 2 * x;
+    return left ? Run{first, first + width, first, first + textLength}
+                : Run{first, first + width, first + 2, first + width};
+}
+
+int overlap(int aFirst, int aEnd, int bFirst, int bEnd) {
+    return std::max(0, std::min(aEnd, bEnd) - std::max(aFirst, bFirst));
+}
 
 const char* const kSoldierStateNames[5] = {"Unc", "Critical", "Serious", "Injured", "Good"};
 const char* const kAmmoLevelNames[4] = {"None", "Low", "Med", "High"};
@@ -80,41 +109,70 @@ CLabel::CLabel(XConsole* map, int kind, const Pos3D& position, const std::string
     const CMap* view = mapView;
     const Pos2D offset = view ? view->viewOffset : Pos2D(0, 0);
     const int mapWidth = map ? map->getWidth() : 0;
+    const int mapHeight = map ? map->getHeight() : 0;
     const Faction* current = labelFaction();
     const std::vector<CLabel*> none;
     const std::vector<CLabel*>& others = view ? view->labels : none;
+
+    // Where a label may go: beside its object on a row the object covers (right, then left), and
+    // then, row by row away from it (below before above), on a free row with its text starting
+    // under the object (right) or ending there (left). A crowd of units a cell or two apart
+    // leaves no room beside them, and the rows around them keep every name whole.
+    std::vector<Placing> places;
+    for (int side = 0; side < 2; ++side)
+        for (int k = 0; k < size; ++k)
+            places.push_back({Pos2D(side == 0 ? size : -2 - length / 2, k), side, 0});
+    for (int away = 1; away <= kLabelRowsAway; ++away)
+        for (const int row : {size - 1 + away, -away})
+            for (int side = 0; side < 2; ++side)
+                places.push_back({Pos2D(side == 0 ? -1 : -length / 2, row), side, away});
+
     int bestScore = -1;
     Pos2D best;
-    for (int side = 0; side < 2; ++side)
-        for (int k = 0; k < size; ++k) {
-            const Pos2D delta(side == 0 ? size : -2 - length / 2, k);
-            const Pos2D at(position_.x + offset.x + delta.x, position_.y + offset.y + delta.y);
-            const Pos2D mapAt(position_.x + delta.x, position_.y + delta.y);
-            int score = 0;
-            // A label's width counts narrow cells, two to a map cell: every test here measures
-            // in map cells.
-            const int span = width / 2;
-            if (at.x < 0 || (side == 0 && at.x + span >= mapWidth)) {
-                score = kOffMapScore;
-            } else {
-                for (const CLabel* l : others) {
-                    if (l == this || l->getPos().y != at.y) continue;
-                    const int lx = l->getPos().x, lw = l->getWidth() / 2;
-                    if (lx < at.x + span && lx + lw - 1 > at.x)
-                        score += std::min(lx + lw - 1, at.x + span - 1) - std::max(lx, at.x) + 1;
-                }
-                for (int x = std::max(0, mapAt.x); x < cellMap.getSizeX() && x < mapAt.x + span; ++x)
-                    for (int y = std::max(0, mapAt.y); y < cellMap.getSizeY() && y < mapAt.y + 1; ++y)
-                        for (int z = 0; z < cellMap.getSizeZ(); ++z)
-                            if (const Cell* cell = cellMap.at(x, y, z).get())
-                                score += coveredAt(kind_, current, *cell, Pos3D(x, y, z));
+    for (const Placing& place : places) {
+        // The places come nearest first: none further away can beat a score this low.
+        if (bestScore >= 0 && kRowAwayScore * place.away >= bestScore) break;
+        const Pos2D at(position_.x + offset.x + place.delta.x, position_.y + offset.y + place.delta.y);
+        const Pos2D mapAt(position_.x + place.delta.x, position_.y + place.delta.y);
+        // A label's width counts narrow cells, two to a map cell: every test here measures
+        // in map cells.
+        const int span = width / 2;
+        int score = 0;
+        const bool offMap = place.away == 0
+                                ? at.x < 0 || (place.side == 0 && at.x + span >= mapWidth)
+                                : at.x < 0 || at.x + span >= mapWidth || at.y < 0 || at.y >= mapHeight;
+        if (offMap) {
+            score = kOffMapScore;
+        } else {
+            // Labels may not lie over each other, nor one's text run into another's.
+            // (A left label ends up an even width, a cell further right when it was even.)
+            const Run mine = place.side == 0  ? runOf(at.x, width, false, length)
+                             : width % 2 != 0 ? runOf(at.x, width + 1, true, length)
+                                              : runOf(at.x + 1, width, true, length);
+            for (const CLabel* l : others) {
+                if (bestScore >= 0 && score >= bestScore) break;
+                if (l == this || l->getPos().y != at.y) continue;
+                const Run theirs = runOf(l->getPos().x, l->getWidth(), l->getSide() == 1,
+                                         static_cast<int>(l->getText().size()));
+                score += kClashScore *
+                         (overlap(mine.first, mine.end, theirs.first, theirs.end) +
+                          overlap(mine.textFirst - 1, mine.textEnd + 1, theirs.textFirst, theirs.textEnd));
             }
-            if (bestScore < 0 || score < bestScore) {
-                bestScore = score;
-                best = at;
-                side_ = side;
-            }
+            // (A place already beaten needs no further counting.)
+            for (int x = std::max(0, mapAt.x);
+                 x < cellMap.getSizeX() && x < mapAt.x + span && (bestScore < 0 || score < bestScore); ++x)
+                for (int y = std::max(0, mapAt.y); y < cellMap.getSizeY() && y < mapAt.y + 1; ++y)
+                    for (int z = 0; z < cellMap.getSizeZ(); ++z)
+                        if (const Cell* cell = cellMap.at(x, y, z).get())
+                            score += kCoverScore * coveredAt(kind_, current, *cell, Pos3D(x, y, z));
+            score += kRowAwayScore * place.away + (place.away > 0 ? place.side : 0);
         }
+        if (bestScore < 0 || score < bestScore) {
+            bestScore = score;
+            best = at;
+            side_ = place.side;
+        }
+    }
     if (side_ == 1) {
         if (length % 2 != 0) text_ += ' ';
         if (width % 2 != 0)

@@ -27,9 +27,9 @@ void setInlineColor0(const XColor& color) {
 std::string missionBriefModeText(int mode) {
     switch (mode) {
         case GAME_SANDBOX:
-            // The alien stands in the open grass, not in the UFO.
+            // Clips run down in the sandbox as anywhere else: only -cheat gives unlimited ammunition.
             return "SANDBOX MODE\n\nYou have lots of weapons, plenty of ammo, and plenty of time. If you "
-                   "kill the lone alien, the game will end.\n\n";
+                   "kill the lone alien in the UFO, the game will end.\n\n";
         case GAME_ARRP:
             return "ARRP 2011 MODE\n\nEight VANGUARD soldiers have just landed at a UFO site to investigate "
                    "an unusual "

@@ -17,6 +17,7 @@
 #include "engine/mouse.h"
 #include "engine/root.h"
 #include "game/gm.h"
+#include "game/map_orders.h"
 #include "game/map_view.h"
 #include "game/mission_console.h"
 #include "game/startup.h"
@@ -42,6 +43,8 @@ namespace fs = std::filesystem;
 
 constexpr int kPanelX = 122;  ///< the panel's left column on the screen
 const fs::path kSavePath = "core/save/savegame";
+/// A cell of the sandbox's open grass south of its UFO.
+const Pos3D kOutsideTheUfo(6, 13, 0);
 
 std::string bytesOf(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -123,6 +126,15 @@ protected:
 TEST_F(KeyedGameTest, TheScriptsKeysShowThePanelTheMinilogAndTheStrip) {
     start(GAME_SANDBOX, "data");
     ASSERT_FALSE(HasFatalFailure());
+    // The alien waits in its UFO, out of the squad's sight: here it has stepped out before the
+    // battle begins, onto the grass south of the UFO's door, in view of the squad.
+    for (const Handle<Faction>& f : battle().getFactions())
+        if (f.get() != battle().getFaction(0).get())
+            for (const Handle<Entity>& m : f->getMembers())
+                if (m.get()) {
+                    ASSERT_TRUE(teleportOrder(*m.get(), kOutsideTheUfo));
+                }
+    battle().refreshLightAndVision(true);
     step(50);
     command(CMD_CONTINUE);
     applyPendingDomains();

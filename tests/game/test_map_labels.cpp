@@ -165,6 +165,44 @@ TEST_F(MapLabelsTest, NeighboursLabelsDoNotOverlap) {
     EXPECT_TRUE(apart) << a.x << "+" << a.w << " / " << b.x << "+" << b.w;
 }
 
+// Units two cells apart leave no room beside them: each label used to lie over the next units
+// and their labels. The crowd's labels go to the rows around it, clear of each other and of every
+// unit, each text starting under its own unit.
+TEST_F(MapLabelsTest, ACrowdsLabelsTakeTheRowsAroundItWhole) {
+    const std::vector<std::string> floors(9, std::string(16, '.'));
+    buildWithEnemies({floors, std::vector<std::string>(9, std::string(16, ' '))});
+    const char* const names[] = {"Alpha Centauri", "Bravo Zulu", "Charlie Brown", "Delta Dawn", "Echo Lake"};
+    std::vector<Pos3D> crowd;
+    for (int i = 0; i < 5; ++i) crowd.push_back(enemyAt(Pos3D(3 + 2 * i, 4, 0), names[i]).getOrigin());
+    battleHooks.showMapLabels(LABEL_HOSTILES, false, {});
+    ASSERT_EQ(labels().size(), 5u);
+    const Pos2D off = view->viewOffset;
+    for (const CLabel* a : labels()) {
+        SCOPED_TRACE(a->getText());
+        const Rect r = a->getRect();  // in narrow cells of the screen
+        const int first = r.x, end = first + r.w;
+        const int textFirst = a->getSide() == 0 ? first + 2 : first;
+        const int textEnd = a->getSide() == 0 ? end : first + static_cast<int>(a->getText().size());
+        for (const CLabel* b : labels()) {
+            if (b == a || b->getRect().y != r.y) continue;
+            const int bFirst = b->getRect().x, bEnd = bFirst + b->getRect().w;
+            EXPECT_TRUE(end <= bFirst || bEnd <= first) << "lies over " << b->getText();
+            const int bTextFirst = b->getSide() == 0 ? bFirst + 2 : bFirst;
+            const int bTextEnd = b->getSide() == 0 ? bEnd : bFirst + static_cast<int>(b->getText().size());
+            EXPECT_TRUE(textEnd < bTextFirst || bTextEnd < textFirst) << "runs into " << b->getText();
+        }
+        for (const Pos3D& p : crowd)
+            EXPECT_FALSE(p.y + off.y == r.y && 2 * (p.x + off.x) >= first && 2 * (p.x + off.x) < end)
+                << "covers the unit at " << toString(p);
+        // Off its unit's row, a label's text starts under its unit or ends there.
+        const Pos3D& own = a->getPosition();
+        if (r.y != own.y + off.y) {
+            const int column = 2 * (own.x + off.x);
+            EXPECT_TRUE(textFirst == column || textEnd == column + 1 || textEnd == column + 2) << textFirst;
+        }
+    }
+}
+
 TEST_F(MapLabelsTest, LowAmmunitionArmamentAnimation) {
     build({kLabelFloors, kLabelAir});
     const Records::Biped b = LabelRecords::biped();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,15 @@
 #include "engine/root.h"
 #include "game/dataset_registration.h"
 #include "game/gm.h"
+#include "game/labels.h"
 #include "game/map_orders.h"
 #include "game/map_view.h"
 #include "interface/command_ids.h"
 #include "interface/interface_hooks.h"
+#include "interface/mission_brief.h"
 #include "missions/mission_hooks.h"
+#include "screen_gallery.h"
+#include "support/golden_files.h"
 #include "support/screen_harness.h"
 #include "toolkit/game_time.h"
 #include "world/battle_hooks.h"
@@ -35,6 +40,7 @@
 #include "world/scorekeeper.h"
 #include "world/settings.h"
 #include "world/terrain/cell.h"
+#include "world/terrain/prop.h"
 #include "world/units/entity.h"
 #include "world/world_objects.h"
 
@@ -61,6 +67,7 @@ protected:
         recordEvents();
         gameMode = battleMode();
         clockSeedSource = [] { return 17; };
+        usedEntityNames.clear();  // an earlier battle's names would change the draw of this one's
         savedGM_ = gm;
         gm = manager_.get();
         ASSERT_TRUE(manager_->startGame(true));
@@ -373,6 +380,137 @@ TEST_F(ArrpMapPlayTest, AnAimedAutoCannonShotAtANearAlienFliesStraightAndHitsIt)
     EXPECT_EQ(toString(shot->positions[1]), toString(spot));
     EXPECT_EQ(scorekeeper.getScore(SCORE_SHOTS_FIRED) - fired, 1);
     EXPECT_EQ(scorekeeper.getScore(SCORE_SHOTS_HIT) - hit, 1);
+}
+
+/// Where the label's text shows on the screen, and whether no other label's rectangle or text
+/// touches it on its row.
+struct LabelSpot {
+    Pos2D at;  ///< the text's first narrow cell
+    bool apart = true;
+};
+LabelSpot spotOf(const CLabel& label, const std::vector<CLabel*>& all) {
+    const auto run = [](const CLabel& l, bool textOnly) {
+        const int first = 2 * l.getPos().x;
+        if (!textOnly) return std::pair{first, first + l.getWidth()};
+        return l.getSide() == 0 ? std::pair{first + 2, first + l.getWidth()}
+                                : std::pair{first, first + static_cast<int>(l.getText().size())};
+    };
+    LabelSpot spot{Pos2D(run(label, true).first, label.getPos().y)};
+    for (const CLabel* other : all) {
+        if (other == &label || other->getPos().y != label.getPos().y) continue;
+        const auto [a0, a1] = run(label, false);
+        const auto [b0, b1] = run(*other, false);
+        const auto [t0, t1] = run(label, true);
+        const auto [u0, u1] = run(*other, true);
+        if ((a0 < b1 && b0 < a1) || (t0 <= u1 && u0 <= t1)) spot.apart = false;
+    }
+    return spot;
+}
+
+// The line-up's soldiers stand two cells apart, and a label beside one used to lie over the
+// next ones' ("Gauss Rifleist", "Tunde MensahMilena"): every name and weapon now reads whole on
+// the settled screen, clear of the others, and the soldiers' own glyphs stay in sight.
+TEST_F(MapPlayTest, TheLineUpsLabelsReadWholeAndApart) {
+    ASSERT_TRUE(untilOrdersTaken());
+    view->hideMapLabels(LABEL_ALL);
+    const Rect lineUp(0, view->viewOffset.y + 20, 2 * view->getWidth(), 14);
+    const struct {
+        int kind;
+        const char* golden;
+    } kinds[] = {{LABEL_SOLDIERS, "screen_labels_lineup_soldiers.txt"},
+                 {LABEL_ARMAMENT, "screen_labels_lineup_armament.txt"}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.golden);
+        view->showMapLabels(k.kind, false, {});
+        ASSERT_GE(view->getLabels().size(), 40u);
+        std::string text;
+        ASSERT_TRUE(screenSettles(k.golden, view, text, stepFrames, screenSeenText, lineUp));
+        EXPECT_TRUE(matchesGoldenFile(k.golden, text));
+        std::vector<std::string> rows, faults;
+        for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+            rows.push_back(text.substr(at, end - at));
+        for (const CLabel* label : view->getLabels()) {
+            const LabelSpot spot = spotOf(*label, view->getLabels());
+            std::string name = label->getText();
+            name.erase(name.find_last_not_of(' ') + 1);
+            const int row = spot.at.y - lineUp.y;
+            const std::string seen =
+                row >= 0 && row < static_cast<int>(rows.size())
+                    ? rows[static_cast<size_t>(row)].substr(
+                          std::min(static_cast<size_t>(spot.at.x), rows[static_cast<size_t>(row)].size()),
+                          name.size())
+                    : std::string();
+            if (seen != name) faults.push_back(name + " reads \"" + seen + "\"");
+            if (!spot.apart) faults.push_back(name + " touches another label");
+            for (const Handle<Entity>& m : battle().getFaction(0)->getMembers()) {
+                const int glyph = 2 * (m->getOrigin().x + view->viewOffset.x);
+                const int first = 2 * label->getPos().x;
+                if (m->getOrigin().y + view->viewOffset.y == label->getPos().y && glyph >= first &&
+                    glyph < first + label->getWidth())
+                    faults.push_back(name + " covers " + m->getName());
+            }
+        }
+        EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+        view->hideMapLabels(LABEL_ALL);
+    }
+}
+
+/// The cells of the level reached from `from` over open cells: a door stops the walk unless
+/// `throughDoors`; walls, and props that are neither doors nor passable, always do.
+std::vector<Pos3D> walkableFrom(const Pos3D& from, bool throughDoors) {
+    std::vector<Pos3D> reached{from}, todo{from};
+    std::set<std::pair<int, int>> seen{{from.x, from.y}};
+    while (!todo.empty()) {
+        const Pos3D at = todo.back();
+        todo.pop_back();
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const Pos3D next(at.x + dx, at.y + dy, from.z);
+                if (!cellMap.inBounds(next) || !seen.insert({next.x, next.y}).second) continue;
+                const Cell& cell = *cellMap.at(next.x, next.y, next.z);
+                const Prop* prop = cell.getProp().get();
+                const bool door = prop && prop->isDoor();
+                if (!cell.isPassable() || (door && !throughDoors) || (prop && !door && !prop->isPassable()))
+                    continue;
+                reached.push_back(next);
+                todo.push_back(next);
+            }
+    }
+    return reached;
+}
+
+// The brief sends the squad after "the lone alien in the UFO", and the alien used to stand in the
+// open grass beside the UFO: it starts under the UFO's roof, walled in but for the UFO's door,
+// through which the squad can walk in.
+TEST_F(MapPlayTest, TheLoneAlienStartsInTheUfoAsTheBriefSays) {
+    const std::string brief = missionBriefModeText(GAME_SANDBOX);
+    EXPECT_NE(brief.find("If you kill the lone alien in the UFO, the game will end."), std::string::npos)
+        << brief;
+    Faction& us = *battle().getFaction(0).get();
+    std::vector<const Entity*> aliens;
+    for (const Handle<Faction>& f : battle().getFactions())
+        if (f.get() != &us)
+            for (const Handle<Entity>& m : f->getMembers())
+                if (m.get() && !m->isDead()) aliens.push_back(m.get());
+    ASSERT_EQ(aliens.size(), 1u);
+    const Pos3D home = aliens.front()->getOrigin();
+
+    const std::vector<Pos3D> room = walkableFrom(home, false);
+    std::vector<std::string> open;
+    for (const Pos3D& p : room) {
+        const bool edge =
+            p.x == 0 || p.y == 0 || p.x == cellMap.getSizeX() - 1 || p.y == cellMap.getSizeY() - 1;
+        if (edge || !cellMap.inBounds(p + Pos3D(0, 0, 1)) || cellMap.at(p.x, p.y, p.z + 1)->isEmpty())
+            open.push_back(toString(p));
+    }
+    EXPECT_TRUE(open.empty()) << "walls and roof leave " << open.size() << " cells open, first "
+                              << open.front();
+    EXPECT_LT(room.size(), 100u);
+    const std::vector<Pos3D> around = walkableFrom(home, true);
+    const Entity* soldier = us.getMembers().front().get();
+    ASSERT_NE(soldier, nullptr);
+    EXPECT_NE(std::find(around.begin(), around.end(), soldier->getOrigin()), around.end())
+        << "the squad cannot walk in";
 }
 
 }  // namespace

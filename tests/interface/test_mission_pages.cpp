@@ -105,14 +105,13 @@ Rows with(Rows rows, const Rows& more) {
 TEST_F(MissionPagesTest, BriefOfEachMode) {
     battleWithSeed(77, false);
     gameMode = GAME_SANDBOX;
-    // The brief promised "unlimited ammo", which only -cheat gives: clips run down in the sandbox;
-    // and "the lone alien in the UFO", which stands in the grass.
+    // The brief promised "unlimited ammo", which only -cheat gives: clips run down in the sandbox.
     EXPECT_EQ(
         briefRows(),
         with(kBriefTop, {
                             {25, at(74, "SANDBOX MODE")},
-                            {27, at(53, "You have lots of weapons, plenty of ammo, and plenty of")},
-                            {28, at(54, "time. If you kill the lone alien, the game will end.")},
+                            {27, at(50, "You have lots of weapons, plenty of ammo, and plenty of time.")},
+                            {28, at(52, "If you kill the lone alien in the UFO, the game will end.")},
                             {30, at(68, "(Press Enter to Continue)")},
                         }));
     gameMode = GAME_ARRP;

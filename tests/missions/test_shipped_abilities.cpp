@@ -211,6 +211,14 @@ protected:
         ADD_FAILURE() << "nobody holds " << tag;
         return {};
     }
+    /// The alien waits in its UFO, out of the squad's sight: it steps out onto the grass south of
+    /// the UFO's door, in view of the squad.
+    void alienStepsOut() {
+        alien->changePos(Pos3D(6, 13, 0), true);
+        battle->recomputeVision();
+        battle->getFaction(0)->updateSpotted(false);
+        ASSERT_TRUE(battle->getFaction(0)->seesEntity(alien));
+    }
     static int tu(Handle<Entity> u) { return u->getAttribCurrent(ATTRIB_TU); }
     static int percentOfTu(Handle<Entity> u, int percent) {
         return u->getAttribMax(ATTRIB_TU) * percent / 100;
@@ -249,6 +257,7 @@ TEST_F(ShippedAbilityUseTest, MindProbeReadsTheAlienItIsAimedAtOnly) {
     const auto [prober, probe] = holding("Mind Probe");
     ASSERT_NE(prober.get(), nullptr);
     prober->changePos(Pos3D(10, 18, 0), true);
+    alienStepsOut();
     EXPECT_TRUE(use.offer(prober, probe));
     EXPECT_EQ(use.stage(), ManualUse::Stage::AIMING);
     const auto [friendOf, unused] = holding("Pistol");
@@ -262,6 +271,7 @@ TEST_F(ShippedAbilityUseTest, MindProbeReadsTheAlienItIsAimedAtOnly) {
 TEST_F(ShippedAbilityUseTest, PsiAmpOffersBothPowersAndItsPanicCostsTheAlienMorale) {
     const auto [psion, amp] = holding("Psi-Amp");
     ASSERT_NE(psion.get(), nullptr);
+    alienStepsOut();
     EXPECT_TRUE(use.offer(psion, amp));
     EXPECT_EQ(use.window(), ManualUse::Window::ABILITIES);
     ASSERT_EQ(use.lines().size(), 2u);
