@@ -9,6 +9,7 @@
 #include "world/settings.h"
 #include "world/terrain/cell.h"
 #include "world/terrain/prop.h"
+#include "world/units/entity.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ Battle* currentBattle() {
 
 void Battle::update() {
     if (phase == PHASE_SETUP) return;
+    // The largest wave of new units (the Exodus wave of round 14) finds its view grids ready.
+    Entity::reserveViews(40);
     if (battleHooks.updateParticleEngines) battleHooks.updateParticleEngines();
     runStates();
     refreshLightAndVision(false);

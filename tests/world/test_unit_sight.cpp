@@ -259,6 +259,36 @@ TEST_F(UnitSightTest, RestartedStampsDoNotRevealTheFirstViews) {
             EXPECT_EQ(counts.at(x, y, 0), unit.isInFOV(x, y, 0) ? 1 : 0) << x << "," << y;
 }
 
+// A new unit takes the view grid of a unit gone: left as it was, the gone unit's marks would
+// count as the new unit's view of the same stamp.
+TEST_F(UnitSightTest, ANewUnitSeesNothingOfTheViewOfTheUnitWhoseGridItTook) {
+    map->build({std::vector<std::string>(3, "..........")});
+    const Handle<Faction> side = addFaction(0);
+    EntityData* kind = viewer(3, 4);
+    Entity& gone = placed(kind, Pos3D(1, 1, 0), 2, side);
+    gone.updateFOV(false, false);
+    ASSERT_TRUE(gone.isInFOV(0, 0, 0));
+    const int32_t goneStamp = gone.getFOVStamp();
+    gone.uncountView();
+    side->removeMember(gone.getHandle());
+    entityManager.remove(gone.getHandle(), true);
+    Entity::reserveViews(2);
+
+    // Two units on the far side: the first takes the gone unit's grid, the second a ready one.
+    for (const Pos3D& at : {Pos3D(8, 1, 0), Pos3D(9, 2, 0)}) {
+        Entity& unit = placed(kind, at, 2, side);
+        EXPECT_FALSE(unit.isInFOV(0, 0, 0));
+        unit.updateFOV(false, false);
+        ASSERT_EQ(unit.getFOVStamp(), goneStamp);
+        EXPECT_FALSE(unit.isInFOV(0, 0, 0)) << toString(at);
+        EXPECT_FALSE(unit.isInFOV(1, 1, 0)) << toString(at);
+        EXPECT_TRUE(unit.isInFOV(9, 0, 0)) << toString(at);
+    }
+    const Matrix3D<int32_t>& counts = side->getViewCounts();
+    EXPECT_EQ(counts.at(0, 0, 0), 0);
+    EXPECT_EQ(counts.at(9, 1, 0), 2);
+}
+
 TEST_F(UnitSightTest, ChangingSideMovesTheViewTheLightAndTheAI) {
     map->build({std::vector<std::string>(4, "........")});
     const Handle<Faction> player = addFaction(0);

@@ -77,7 +77,66 @@ bool isFootprintLayout(const std::vector<Pos3D>& cells, const RaceData& race) {
     return true;
 }
 
+/// The view grid and view lists of a unit gone, kept for a new unit: a grid is as large as the
+/// map, and a wave of new units each touching fresh memory for its view paid for every page of it
+/// in the same update step.
+struct SpareView {
+    Matrix3D<int32_t> grid;
+    std::vector<ViewCell> cells;
+    std::vector<uint32_t> shown;
+};
+
+/// Never destroyed: units may be destroyed after static objects are.
+std::vector<SpareView>& spareViews() {
+    static auto* spare = new std::vector<SpareView>;
+    return *spare;
+}
+/// At most this many are kept.
+constexpr size_t kMostSpareViews = 64;
+
+bool fitsMap(const Matrix3D<int32_t>& grid) {
+    return grid.getSizeX() == cellMap.getSizeX() && grid.getSizeY() == cellMap.getSizeY() &&
+           grid.getSizeZ() == cellMap.getSizeZ() && grid.getSizeX() > 0 && grid.getSizeY() > 0 &&
+           grid.getSizeZ() > 0;
+}
+
+/// A clear view grid of the map's size and empty view lists, from a spare view when one fits.
+void takeSpareView(Matrix3D<int32_t>& grid, ViewMemo& memo) {
+    std::vector<SpareView>& spare = spareViews();
+    while (!spare.empty() && !fitsMap(spare.back().grid)) spare.pop_back();
+    if (spare.empty()) {
+        grid.create(cellMap.getSizeX(), cellMap.getSizeY(), cellMap.getSizeZ());
+        return;
+    }
+    SpareView& view = spare.back();
+    grid = std::move(view.grid);
+    grid.clear();
+    memo.cells = std::move(view.cells);
+    memo.cells.clear();
+    memo.shown = std::move(view.shown);
+    memo.shown.clear();
+    spare.pop_back();
+}
+
 }  // namespace
+
+void Entity::reserveViews(size_t count) {
+    std::vector<SpareView>& spare = spareViews();
+    if (!spare.empty() && !fitsMap(spare.front().grid)) spare.clear();
+    const int sx = cellMap.getSizeX(), sy = cellMap.getSizeY(), sz = cellMap.getSizeZ();
+    if (spare.size() >= std::min(count, kMostSpareViews) || sx == 0 || sy == 0 || sz == 0) return;
+    SpareView view;
+    view.grid.create(sx, sy, sz);
+    // As many cells as the box of the longest view holds, touched once so that their memory is
+    // in place.
+    const size_t box = static_cast<size_t>(std::min(sx, 49)) * static_cast<size_t>(std::min(sy, 49)) *
+                       static_cast<size_t>(sz);
+    view.cells.resize(box);
+    view.cells.clear();
+    view.shown.resize(box);
+    view.shown.clear();
+    spare.push_back(std::move(view));
+}
 
 Entity::Entity(const EntityData* d) : data(d) {
     releaseWorldObjectsAtExit();
@@ -93,8 +152,7 @@ Entity::Entity(const EntityData* d) : data(d) {
     }
     // 2.-4. Side, view and body.
     rank = data->rank;
-    fovGrid.create(cellMap.getSizeX(), cellMap.getSizeY(), cellMap.getSizeZ());
-    fovGrid.clear();
+    takeSpareView(fovGrid, viewMemo);
     occupied.assign(static_cast<size_t>(std::max(race->size, 1)), kUnplaced);
     flying = race->flies;
     if (race->anatomy) bodyParts = race->anatomy->bodyParts;
@@ -134,7 +192,11 @@ Entity::Entity(std::istream& in) {
     viewCounted = bodyItems.empty() && faction.notNull();
 }
 
-Entity::~Entity() = default;
+Entity::~Entity() {
+    std::vector<SpareView>& spare = spareViews();
+    if (!fitsMap(fovGrid) || spare.size() >= kMostSpareViews) return;
+    spare.push_back(SpareView{std::move(fovGrid), std::move(viewMemo.cells), std::move(viewMemo.shown)});
+}
 
 int Entity::drawDefinitionGender() const {
     if (data->gender != GENDER_TYPE_COUNT) return data->gender;

@@ -60,6 +60,9 @@ public:
     /// The saved form; a damaged one (counts, sizes and footprint that cannot be) fails the stream.
     explicit Entity(std::istream& in);
     ~Entity();
+    /// Makes one more view grid of the map's size and its lists ready for new units, while fewer
+    /// than `count` are: one a step keeps a wave of new units from touching fresh memory at once.
+    static void reserveViews(size_t count);
     Entity(const Entity&) = delete;
     Entity& operator=(const Entity&) = delete;
     void serialize(std::ostream& out) const;
