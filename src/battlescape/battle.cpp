@@ -123,7 +123,10 @@ void Battle::runPhaseMachine() {
 void Battle::beginFactionTurn() {
     if (runRoundEvents()) return;
     if (autoRun && currentFactionIndex == 0) {
-        phase = PHASE_END_TURN;
+        // Its turns end at once, without a new turn; once nobody of the player's organisation
+        // is left, the battle is lost, as at the start of a turn played.
+        const Faction* first = currentFaction.get();
+        phase = first && first->getKind() == 0 && first->getMembers().empty() ? PHASE_DEFEAT : PHASE_END_TURN;
         return;
     }
     Faction* faction = currentFaction.get();

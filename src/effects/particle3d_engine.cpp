@@ -148,6 +148,12 @@ void installParticleEngineHooks() {
         if (battleParticleEngine) battleParticleEngine->update();
     };
     h.battleParticlesAlive = [] { return battleParticleEngine && battleParticleEngine->hasParticles(); };
+    h.battleParticlesSeen = [] {
+        if (!battleParticleEngine) return false;
+        for (size_t i = 0; i < battleParticleEngine->activeCount(); ++i)
+            if (isPosVisibleInView(battleParticleEngine->activeAt(i)->getPosition())) return true;
+        return false;
+    };
     h.startItemParticle = [](Handle<Item> item, int templateIndex, const Pos3D& pos) {
         return startObjectParticle(templateIndex, pos, Handle<Prop>(), item);
     };

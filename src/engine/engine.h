@@ -71,13 +71,20 @@ public:
     /// One pass of the loop.
     void runFrame();
     /// Credits the real time elapsed up to now (at most 140 ms) and runs the update steps
-    /// it pays for; returns their number.
+    /// it pays for, then the hidden steps that follow them (setHiddenStepCheck); returns the
+    /// number of steps run.
     int runSteps(uint32_t now);
     void updateRoot();
     void render();
     /// Only puts the root's cells on the screen and flips it.
     void present();
     void handleEvents();
+    /// Asked after a frame's paced steps: true while the next update step would show the player
+    /// nothing (the computer's sides acting where the player cannot see). Such steps run back
+    /// to back, up to 40 ms of real time a frame, instead of waiting on the clock; null (the
+    /// default) paces every step.
+    using HiddenStepCheck = bool (*)();
+    static void setHiddenStepCheck(HiddenStepCheck check);
     /// Where the loop, the game clock and the frame counter read the time; SDL's ticks unless
     /// replaced (tests).
     static void setLoopTickSource(TickSource source);

@@ -16,6 +16,9 @@
 namespace {
 constexpr uint32_t kStepMs = 14;
 constexpr uint32_t kMaxCreditMs = 140;
+// The real time a frame may spend on steps that show nothing, so that the window still draws
+// and reads its keys about 20 times a second while the computer's sides act unseen.
+constexpr uint32_t kHiddenStepsMs = 40;
 
 uint32_t sdlTicks() {
     return SDL_GetTicks();
@@ -25,7 +28,12 @@ void sdlDelay(uint32_t ms) {
 }
 KILN::TickSource loopTicks = sdlTicks;
 KILN::SleepFunction loopSleeper = sdlDelay;
+KILN::HiddenStepCheck hiddenStepCheck = nullptr;
 }  // namespace
+
+void KILN::setHiddenStepCheck(HiddenStepCheck check) {
+    hiddenStepCheck = check;
+}
 
 void KILN::setLoopTickSource(TickSource source) {
     loopTicks = source ? source : sdlTicks;
@@ -61,12 +69,21 @@ int KILN::runSteps(uint32_t now) {
     // After a stall the game slows down rather than running a long burst of steps.
     clock.creditedTime += elapsed > kMaxCreditMs ? kMaxCreditMs : elapsed;
     int steps = 0;
-    while (clock.creditedTime >= clock.nextStep) {
+    const auto step = [&] {
         frameStep = static_cast<int32_t>(kStepMs);
         gameTime = static_cast<int32_t>(clock.nextStep);
         updateRoot();
         clock.nextStep += kStepMs;
         ++steps;
+    };
+    while (clock.creditedTime >= clock.nextStep) step();
+    // Steps the player would see nothing of run ahead of the clock: the game time they take is
+    // credited with them, so the paced steps after them keep their rhythm.
+    if (!hiddenStepCheck) return steps;
+    const uint32_t start = loopTicks();
+    while (loopTicks() - start < kHiddenStepsMs && hiddenStepCheck()) {
+        clock.creditedTime += kStepMs;
+        step();
     }
     return steps;
 }

@@ -99,7 +99,7 @@ void shadeGlyph(XConsole& console, int cx, int cy, int light, bool seenNow, int 
 
 void drawEventBanner(XConsole& console, int32_t startTime, const XColor& textColour, const XColor& barColour,
                      const std::string& text) {
-    const int64_t end = static_cast<int64_t>(startTime) + 4500;
+    const int64_t end = static_cast<int64_t>(startTime) + kEventBannerMs;
     if (gameTime >= end) return;
     if (((end - gameTime) / 750) % 2 == 0) return;
     const int width = static_cast<int>(text.size());

@@ -10,6 +10,7 @@
 #include "effects/particle2d_data.h"
 #include "effects/particle2d_engine.h"
 #include "engine/command.h"
+#include "engine/engine.h"
 #include "engine/mouse.h"
 #include "game/gm.h"
 #include "game/mission_console.h"
@@ -68,6 +69,7 @@ void CMap::installHooks() {
         if (mapView) mapView->setFocusFaction(f);
     };
     h.isEntityVisible = [](const Entity& e) { return !mapView || mapView->isEntityVisible(e); };
+    KILN::setHiddenStepCheck([] { return mapView && mapView->isStepHidden(); });
     h.isPosVisible = [](const Pos3D& p) { return !mapView || mapView->isPosVisible(p); };
     h.setZView = [](int z) {
         if (mapView) mapView->setZView(z);
@@ -113,6 +115,15 @@ void CMap::installHooks() {
     h.hideMapLabels = [](int kind) {
         if (mapView) mapView->hideMapLabels(kind);
     };
+}
+
+bool CMap::isStepHidden() const {
+    if (isHidden() || state_ != CONSOLE_SHOWN || showExplosion || !battleScape) return false;
+    const BattleScape& b = *battleScape;
+    for (const int32_t start : {b.teleportBannerTime, b.tankBannerTime, b.linkBannerTime, b.breachBannerTime,
+                                b.clanBannerTime, b.distressBannerTime, b.retreatBannerTime, b.messageBannerTime})
+        if (static_cast<int64_t>(gameTime) < static_cast<int64_t>(start) + kEventBannerMs) return false;
+    return b.isStepHidden();
 }
 
 bool CMap::isPosVisible(const Pos3D& p) const {

@@ -42,7 +42,8 @@ XColor toGrey(const XColor& c);
 /// Rescales the fore colour of a console cell by the light of its map cell and whether the focus
 /// faction sees it now, in a fovDisplayMode (0 Normal, 1 Unlit, 2 Grayscale, 3 Unlit Grayscale).
 void shadeGlyph(XConsole& console, int cx, int cy, int light, bool seenNow, int mode);
-/// A banner centred on the map for 4500 ms from its start, blinking in 750 ms steps.
+constexpr int32_t kEventBannerMs = 4500;
+/// A banner centred on the map for kEventBannerMs from its start, blinking in 750 ms steps.
 void drawEventBanner(XConsole& console, int32_t startTime, const XColor& textColour, const XColor& barColour,
                      const std::string& text);
 /// Back colour + c scaled by a value running lo -> hi -> lo over the period, shifted by phase.
@@ -83,6 +84,9 @@ public:
     void showMapAndHud() override;
     void viewActiveActor();
     bool isShowingExplosions() const { return showExplosion; }
+    /// The battle's next update step shows nothing on this view (BattleScape::isStepHidden, no
+    /// explosion shown, no event banner up): the window's loop may run it ahead of the clock.
+    bool isStepHidden() const;
     void noteExplosion(const Pos3D& p);
     void resetPathTarget() { pathTarget.x = -1; }
     /// The map cell under the mouse pointer; false (out untouched) when off the map.

@@ -122,6 +122,8 @@ struct BattleHooks {
     std::function<void()> updateParticleEngines;
     /// The battle engine has live particles.
     std::function<bool()> battleParticlesAlive;
+    /// A live particle of the battle engine stands where the player sees.
+    std::function<bool()> battleParticlesSeen;
     /// Starts an item's animation particle (a 3-D template index) at a map position, bound to it.
     std::function<bool(Handle<Item> item, int particleTemplate, const Pos3D& pos)> startItemParticle;
     std::function<bool(Handle<Item> item)> killItemParticle;

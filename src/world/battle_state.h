@@ -59,6 +59,9 @@ public:
     virtual void render() {}
     /// The handle of the falling unit (kind 2) or prop (kind 5); 0 for the other kinds.
     virtual uint32_t fallingObject() const { return 0; }
+    /// Whether the player sees what the state does next; while no state is seen, the window's
+    /// loop may run the battle's steps ahead of the clock. A kind that cannot tell says yes.
+    virtual bool isSeen() const { return true; }
 
     /// A link to this state for a holder that must not outlive it.
     StateLink link();

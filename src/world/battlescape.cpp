@@ -266,6 +266,17 @@ bool BattleScape::isInputBlocked() const {
     return faction && faction->isAIControlled();
 }
 
+bool BattleScape::isStepHidden() const {
+    const Faction* faction = currentFaction.get();
+    if (!faction || !faction->isAIControlled() || faction == getFocusFaction()) return false;
+    if (phase == PHASE_SETUP || phase == PHASE_VICTORY || phase == PHASE_DEFEAT) return false;
+    // Particles the view cannot show take their steps unseen; a hook that cannot tell holds the step.
+    if (battleHooks.battleParticlesAlive && battleHooks.battleParticlesAlive() &&
+        (!battleHooks.battleParticlesSeen || battleHooks.battleParticlesSeen()))
+        return false;
+    return std::none_of(states.begin(), states.end(), [](const auto& s) { return s->isSeen(); });
+}
+
 bool BattleScape::interruptMove() {
     const Faction* faction = currentFaction.get();
     if (faction && faction->isAIControlled()) return false;

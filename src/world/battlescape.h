@@ -266,6 +266,10 @@ public:
     bool isBusyOrReacting() const { return isBusy() || hasPendingReactions(); }
     /// Orders are taken only in phase 6 of a faction the player controls, with nothing busy.
     bool isInputBlocked() const;
+    /// The next update step shows the player nothing: a computer side other than the one in
+    /// view is deciding or acting, no battle particle is in view and every queued state is
+    /// unseen (a walk, a fall, a shot out of the view).
+    bool isStepHidden() const;
     void endTurn() { phase = PHASE_END_TURN; }
     /// Stops the player's walk in progress: the first queued walk is deleted and interface
     /// message 27 shown. False, changing nothing, with no walk queued or for a faction the

@@ -149,6 +149,17 @@ TEST_F(TurnPhaseTest, AutoRunSkipsFactionZerosNewTurn) {
     EXPECT_EQ(battle().currentFactionIndex, 1) << "the battle goes on with the computer's turns";
 }
 
+// Under -autoRun a squad with nobody left ended its turns for ever: its defeat was found only at
+// a new turn, which the squad never gets.
+TEST_F(TurnPhaseTest, AutoRunLosesOnceTheSquadIsGone) {
+    autoRun = true;
+    ASSERT_TRUE(setUpBattle());
+    Faction& player = faction(0);
+    for (const Handle<Entity> unit : std::vector<Handle<Entity>>(player.getMembers())) player.removeMember(unit);
+    game().update();
+    EXPECT_EQ(battle().phase, PHASE_DEFEAT);
+}
+
 TEST_F(TurnPhaseTest, NobodyAbleToActDecidesByKind) {
     const struct {
         const char* name;

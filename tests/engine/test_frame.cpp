@@ -49,6 +49,44 @@ TEST_F(MainLoop, FirstFrameRunsElevenStepsAndAStallCreditsAtMost140Ms) {
     EXPECT_EQ(gameTime, 280);
 }
 
+// Steps that show nothing run ahead of the clock, their game time credited with them, for at
+// most 40 ms of real time a frame; the paced steps after them keep their rhythm.
+int hiddenLeft = 0;
+uint32_t ticksPerRead = 0;
+uint32_t advancingTicks() {
+    fakeNow += ticksPerRead;
+    return fakeNow;
+}
+
+TEST_F(MainLoop, HiddenStepsRunAheadOfTheClockWithinTheFramesBudget) {
+    KILN::setHiddenStepCheck([] { return hiddenLeft > 0 && hiddenLeft-- > 0; });
+    fakeNow = 14;
+    engine.runFrame();  // the first step, at game time 0
+    counter_->times.clear();
+
+    hiddenLeft = 25;
+    fakeNow = 28;
+    EXPECT_EQ(engine.runSteps(fakeNow), 1 + 25) << "one paced step, then every hidden one";
+    EXPECT_EQ(counter_->times.back(), 14 * 27);
+    EXPECT_EQ(gameClock->creditedTime, 28u + 25 * 14) << "the hidden steps' game time is credited";
+    gameClock->lastFrame = fakeNow;
+    fakeNow += 14;
+    EXPECT_EQ(engine.runSteps(fakeNow), 1) << "then one step per 14 ms again";
+    EXPECT_EQ(counter_->times.back(), 14 * 28);
+
+    // A check that stays true: with 5 ms of real time between two reads of the clock, the
+    // hidden steps stop once 40 ms have passed.
+    KILN::setLoopTickSource(advancingTicks);
+    ticksPerRead = 5;
+    hiddenLeft = 1000;
+    counter_->times.clear();
+    gameClock->lastFrame = fakeNow;
+    EXPECT_EQ(engine.runSteps(fakeNow), 7);
+    KILN::setHiddenStepCheck(nullptr);
+    ticksPerRead = 0;
+    hiddenLeft = 0;
+}
+
 TEST_F(MainLoop, StatusTextShowsAboveTheBottomRowWithItsSecondsLeft) {
     fakeNow = 100;
     engine.showTimedText("ERROR: oops");

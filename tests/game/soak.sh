@@ -10,21 +10,26 @@
 # without FATAL and without ERROR other than the reviewed ones below; the number of battles,
 # counted by run.log's "Initializing BattleScape" blocks, is printed per mode. With more than 20
 # battles a second pass plays every row with "-noAI" too.
-# Usage: soak.sh <stage folder> [--battles N] [--limit S] [--keep FOLDER] (N defaults to 2; each game's
-# run.log and standard error are copied into FOLDER when given). Exit 77 (skipped) when no
+# Usage: soak.sh <stage folder> [--battles N] [--limit S] [--keep FOLDER] [--row SWITCH]... (N defaults
+# to 2; each game's run.log and standard error are copied into FOLDER when given; --row plays only
+# the rows of the switches given, e.g. "--row -area51", so that several soaks can share the modes
+# out, each under its own virtual X server). Exit 77 (skipped) when no
 # virtual X server exists. The stage is copied; nothing is written into it.
 set -euo pipefail
-usage() { echo "usage: soak.sh <stage folder> [--battles N] [--limit S] [--keep FOLDER]"; exit 2; }
+usage() { echo "usage: soak.sh <stage folder> [--battles N] [--limit S] [--keep FOLDER] [--row SWITCH]..."; exit 2; }
 stage=
 battles=2
 limit=
 keep=
+only=()
 while [ $# -gt 0 ]; do
   case $1 in
     --battles) battles=${2:?--battles needs a number}; shift 2 ;;
     --battles=*) battles=${1#--battles=}; shift ;;
+    --row=*) only+=("${1#--row=}"); shift ;;
     --limit) limit=${2:?--limit needs a number of seconds}; shift 2 ;;
     --keep) keep=${2:?--keep needs a folder}; mkdir -p "$keep"; keep=$(cd "$keep" && pwd); shift 2 ;;
+    --row) only+=("${2:?--row needs a mode switch}"); shift 2 ;;
     *) [ -z "$stage" ] || usage; stage=$1; shift ;;
   esac
 done
@@ -39,7 +44,8 @@ if [ -z "${VANGUARD_INSIDE_XVFB:-}" ]; then
   export VANGUARD_INSIDE_XVFB=1
   # As in xvfb_acceptance.sh: a display number of our own, and a server that survives the games.
   exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1920x1080x24 -noreset" \
-    "$0" "$stage" --battles "$battles" --limit "$limit" ${keep:+--keep "$keep"}
+    "$0" "$stage" --battles "$battles" --limit "$limit" ${keep:+--keep "$keep"} \
+    ${only[@]+"${only[@]/#/--row=}"}
 fi
 
 # ERROR entries that the soak may meet and that are no fault of the game: each an extended regular
@@ -224,6 +230,12 @@ playRow() {
 }
 
 rows=("-sandbox" "-arrp" "-area51" "-exodus" "-cataclysm" "${mods[@]}")
+if [ ${#only[@]} -gt 0 ]; then
+  for row in "${only[@]}"; do
+    [[ " ${rows[*]} " == *" $row "* ]] || { echo "soak.sh: no row \"$row\" (rows: ${rows[*]})"; exit 2; }
+  done
+  rows=("${only[@]}")
+fi
 for row in "${rows[@]}"; do playRow "$row"; done
 if [ "$battles" -gt 20 ]; then
   echo "== without the computer's AI"

@@ -156,6 +156,11 @@ bool SEntityShoot::fail() {
     return true;
 }
 
+bool SEntityShoot::isSeen() const {
+    const Entity* unit = shooter.get();
+    return (unit && isEntityVisibleInView(*unit)) || isPosVisibleInView(target);
+}
+
 bool SEntityShoot::update() {
     Entity* unit = shooter.get();
     if (!unit) return fail();

@@ -37,6 +37,8 @@ public:
 
     int getType() const override { return STATE_ENTITY_SHOOT; }
     bool update() override;
+    /// The shooter or the cell it fires at is in the player's view.
+    bool isSeen() const override;
 
     Handle<Entity> shooter;
     Handle<Item> weapon;  ///< for a throw, the thrown item

@@ -40,6 +40,11 @@ SEntityFall::SEntityFall(Handle<Entity> unit) : entity(unit) {
     COMBAT_MSG(kMsgFalling, "", "", "", unit.get());
 }
 
+bool SEntityFall::isSeen() const {
+    const Entity* unit = entity.get();
+    return unit && isEntityVisibleInView(*unit);
+}
+
 bool SEntityFall::update() {
     Entity* unit = entity.get();
     if (!unit) return true;

@@ -15,6 +15,7 @@ public:
     int getType() const override { return STATE_ENTITY_FALL; }
     bool update() override;
     uint32_t fallingObject() const override { return entity.getRaw(); }
+    bool isSeen() const override;
     /// The falling unit is this one.
     bool concerns(Handle<Entity> unit) const { return entity == unit; }
 

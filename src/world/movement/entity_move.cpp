@@ -113,6 +113,11 @@ int SEntityMove::openAirPrice(const Entity& unit, const Pos3D& from, const Pos3D
     return price;
 }
 
+bool SEntityMove::isSeen() const {
+    const Entity* unit = entity.get();
+    return unit && isEntityVisibleInView(*unit);
+}
+
 bool SEntityMove::update() {
     Entity* unit = entity.get();
     // The walker died between two steps (burnt by the fire it walked into, shot, removed by an

@@ -25,6 +25,8 @@ public:
 
     int getType() const override { return STATE_ENTITY_MOVE; }
     bool update() override;
+    /// The walker is in the player's view (a walker gone ends its walk unseen).
+    bool isSeen() const override;
 
     Handle<Entity> entity;
     Pos3D target;

@@ -44,6 +44,11 @@ Pos3D pickOne(const std::vector<Pos3D>& cells) {
 
 SPropFall::SPropFall(Handle<Prop> p) : prop(p) {}
 
+bool SPropFall::isSeen() const {
+    const Prop* falling = prop.get();
+    return falling && isPosVisibleInView(falling->getPos());
+}
+
 bool SPropFall::update() {
     const Prop* falling = prop.get();
     if (!falling) return true;

@@ -17,6 +17,7 @@ public:
     /// One level every 400 ms while the player sees the prop, every 100 ms when not.
     bool update() override;
     uint32_t fallingObject() const override { return prop.getRaw(); }
+    bool isSeen() const override;
 
     Handle<Prop> prop;
     int32_t levels = 0;  ///< levels fallen so far
