@@ -215,6 +215,67 @@ TEST_F(UnitAITest, CataclysmGivesAFreeClipOnlyForClipsOfNineRounds) {
     }
 }
 
+// An empty weapon with a fitting clip in the unit's own kit used to end the attack as "no usable
+// weapon": the unit went to hide with the clip in its pack, turn after turn.
+TEST_F(UnitAITest, EmptyWeaponIsLoadedFromTheKitThenFired) {
+    openFloor(8, 8);
+    const Matrix2D<int> costs = slotTUMatrix;
+    slotTUMatrix = Matrix2D<int>(64, 64, 0);
+    slotTUMatrix.at(body.pack->id, chamberSlotRecord->id) = 8;
+    const struct {
+        const char* name;
+        bool fits;  // the clip in the pack fits the weapon
+        int tu;     // the unit's time units
+        int result;
+    } cases[] = {{"a fitting clip", true, 50, 5}, {"a clip of another weapon", false, 50, 0},
+                 {"too little time to load", true, 7, 0}};
+    for (const auto& c : cases) {
+        Entity& gunner = place(computer, Pos3D(1, 1, 0), AI_AGG);
+        Entity& enemy = place(player, Pos3D(1, 5, 0));
+        ItemData* clipKind = item(std::string("Clip") + c.name, ITEM_AM, 5);
+        ItemData* gunKind = weaponKind({0, 60, 0, 0}, {0, 10, 0, 0});
+        gunKind->compatibleAmmo = {c.fits ? clipKind->id : item(std::string("Other") + c.name, ITEM_AM, 5)->id};
+        Item& gun = arm(gunner, gunKind);
+        Item& spare = newItem(clipKind);
+        WorldTestAccess::carry(gunner, spare, body.pack);
+        gunner.setAttribCurrent(ATTRIB_TU, c.tu);
+        EntityAITestAccess::setTarget(ai(gunner), enemy.getHandle());
+        hooks.combat.clear();
+        EXPECT_EQ(ai(gunner).fireAtTarget(), c.result) << c.name;
+        if (c.result == 5) {
+            EXPECT_EQ(gun.getAmmoCount(), 5) << c.name;
+            EXPECT_EQ(gunner.getAttribCurrent(ATTRIB_TU), 42) << "the inventory's price of the move";
+            ASSERT_EQ(hooks.combat.size(), 1u);
+            EXPECT_EQ(hooks.combat[0].index, 105);
+            EXPECT_EQ(ai(gunner).fireAtTarget(), 3) << "then it fires";
+        } else {
+            EXPECT_FALSE(gun.hasAmmo()) << c.name;
+            EXPECT_EQ(spare.getSlot(), body.pack) << c.name;
+            EXPECT_EQ(gunner.getAttribCurrent(ATTRIB_TU), c.tu) << c.name;
+        }
+        battle().states.clear();
+        gunner.destroy();
+        enemy.destroy();
+    }
+
+    // In a turn: the aggressive unit that sees its enemy loads and fires in the same turn.
+    Entity& gunner = place(computer, Pos3D(1, 1, 0), AI_AGG);
+    Entity& enemy = place(player, Pos3D(1, 5, 0));
+    ItemData* clipKind = item("TurnClip", ITEM_AM, 5);
+    ItemData* gunKind = weaponKind({0, 60, 0, 0}, {0, 10, 0, 0});
+    gunKind->compatibleAmmo = {clipKind->id};
+    arm(gunner, gunKind);
+    Item& spare = newItem(clipKind);
+    WorldTestAccess::carry(gunner, spare, body.pack);
+    gunner.setFacing(4);
+    sees(gunner, enemy);
+    int shots = 0;
+    for (int i = 0; i < 1000 && !tick(gunner.getHandle()); ++i) shots += static_cast<int>(newAttacks().size());
+    EXPECT_GE(shots, 1);
+    EXPECT_EQ(spare.getSlot(), chamberSlotRecord);
+    slotTUMatrix = costs;
+}
+
 TEST_F(UnitAITest, CivilianInTheEvacuationZoneScoresAndLeaves) {
     openFloor(8, 8);
     gameMode = GAME_EXODUS;

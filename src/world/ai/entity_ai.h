@@ -80,7 +80,8 @@ public:
     /// `target` := the nearest hostile the unit sees; false when it sees none.
     bool findNearestVisibleHostile();
     /// 0 no usable weapon or mode, 1 not enough time units (or a free clip), 2 no attack now,
-    /// 3 an attack started, 4 a walk towards the target started.
+    /// 3 an attack started, 4 a walk towards the target started, 5 the empty weapon loaded with a
+    /// clip the unit carries (it decides again).
     int fireAtTarget();
 
     Handle<Entity> getUnit() const { return unit; }

@@ -27,6 +27,7 @@ namespace {
 constexpr int kGrenadeChance = 25;
 /// A free clip in the Cataclysm mode only for clip types of at least this many rounds.
 constexpr int kFreeClipRounds = 9;
+/// The load message of the inventory; the Cataclysm's free clip posts it too.
 constexpr int kCombatFreeClip = 105;
 constexpr int kCombatDrawsWeapon = 123;
 constexpr int kAnnounceByMode = 3;
@@ -39,6 +40,16 @@ std::vector<Handle<Item>> weaponsInHand(const Entity& unit) {
         if (item && item->isReadyInHand() && item->getSlot()->canAttack) list.push_back(h);
     }
     return list;
+}
+
+/// A clip the unit carries that fits the empty weapon and that it has the time to load, or null.
+Item* clipToLoad(const Entity& unit, const Handle<Item>& weapon) {
+    for (Handle<Item> h : unit.getItems()) {
+        Item* clip = h.get();
+        if (!clip || clip->getItemType() != ITEM_AM || clip->getSlot() == chamberSlotRecord) continue;
+        if (clip->getCount() > 0 && unit.getLoadAmmoValidity(h, weapon) == 0) return clip;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -136,6 +147,19 @@ int EntityAI::fireAtTarget() {
             const int rounds = weapon->getAmmoCount();
             if (rounds > 0 && rounds < weapon->getData()->getShotsPerAttack(mode)) return 2;
             if (rounds <= 0) {
+                // A clip from its own kit goes in as the inventory loads one, at the same time
+                // units, and the unit decides again with the weapon loaded.
+                if (Item* clip = clipToLoad(*self, weaponHandle)) {
+                    const InvSlotData* from = clip->getSlot();
+                    const int loadCost = from && chamberSlotRecord && slotTUMatrix.inBounds(from->id, chamberSlotRecord->id)
+                                             ? slotTUMatrix.at(from->id, chamberSlotRecord->id)
+                                             : 0;
+                    if (clip->moveToChamber(weaponHandle)) {
+                        self->deductTime(loadCost);
+                        COMBAT_MSG(kCombatFreeClip, weapon->getName(), clip->getName(), "", self);
+                        return 5;
+                    }
+                }
                 const std::vector<int>& clips = weapon->getData()->compatibleAmmo;
                 const ItemData* clipType = clips.empty() || clips.front() < 0 ||
                                                    static_cast<size_t>(clips.front()) >= itemCompendium.size()

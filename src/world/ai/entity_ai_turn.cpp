@@ -335,6 +335,9 @@ void EntityAI::actAttack(Entity&) {
         case 4:
             step = kStepWaitForAction;
             break;
+        case 5:
+            // Reloaded from its kit: the next call decides again.
+            break;
         default:
             step = kStepEndTurn;
             break;
