@@ -291,6 +291,30 @@ TEST_F(UnitAITest, CivilianInTheEvacuationZoneScoresAndLeaves) {
     EXPECT_EQ(scorekeeper.getScore(8), before + (scoreEnabled[8][GAME_EXODUS] ? 1 : 0));
 }
 
+// A townsman in the map's corner area before any evacuation zone was called was sent to a cell of
+// no zone: "No evacuation cells", and a goal at the corner. Once a zone is called, he heads for it.
+TEST_F(UnitAITest, CivilianInTheCornerAreaHeadsForTheEvacuationOnlyOnceAZoneIsCalled) {
+    openFloor(8, 8);
+    gameMode = GAME_CATACLYSM;
+    for (const bool called : {false, true}) {
+        SCOPED_TRACE(called ? "zone called" : "no zone yet");
+        Entity& civilian = place(computer, Pos3D(3, 3, 0));
+        auto civ = std::make_unique<Trait>();
+        civ->data = trait("Civ");
+        civilian.addTrait(std::move(civ));
+        battle().cataclysmEvacArea = Pos2D(0, 0);
+        battle().cataclysmEvacCells.clear();
+        if (called) battle().cataclysmEvacCells = {Pos3D(6, 6, 0)};
+        const EntityAI* ai = civilian.getAI();
+        ASSERT_NE(ai, nullptr);
+        ASSERT_EQ(ai->getAssignedGoal().x, -1) << "no goal of his own";
+        for (int i = 0; i < 3; ++i) tick(civilian.getHandle());  // the turn's start, then its first decision
+        EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
+        EXPECT_EQ(ai->getAssignedGoal().x, called ? 6 : -1);
+        civilian.destroy();
+    }
+}
+
 // The end of the turn walked saPendingMutations while each death erased records from it.
 TEST_F(UnitAITest, MutationLoopSurvivesDeathsErasingRecords) {
     openFloor(8, 8);

@@ -208,7 +208,10 @@ bool EntityAI::decide(Entity& self) {
             self.destroy();
             return true;
         }
-        if (gameMode == GAME_CATACLYSM && assignedGoal.x == -1 && battleScape->isInCataclysmEvacArea(origin))
+        // Before the first evacuation zone is called there is no area to head for (the area's
+        // coordinates are still the map's corner, and a goal was asked of no cells at all).
+        if (gameMode == GAME_CATACLYSM && assignedGoal.x == -1 && !battleScape->cataclysmEvacCells.empty() &&
+            battleScape->isInCataclysmEvacArea(origin))
             reset(battleScape->getCataclysmEvacTarget());
     }
     if (self.isUnconscious()) {
