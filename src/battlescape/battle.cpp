@@ -1,5 +1,7 @@
 #include "battlescape/battle.h"
 
+#include <algorithm>
+
 #include "data/item_data.h"
 #include "data/name_tables.h"
 #include "world/battle_hooks.h"
@@ -124,9 +126,15 @@ void Battle::beginFactionTurn() {
     if (runRoundEvents()) return;
     if (autoRun && currentFactionIndex == 0) {
         // Its turns end at once, without a new turn; once nobody of the player's organisation
-        // is left, the battle is lost, as at the start of a turn played.
+        // is left on his feet, the battle is lost, as at the start of a turn played (without a
+        // new turn an unconscious soldier never wakes).
         const Faction* first = currentFaction.get();
-        phase = first && first->getKind() == 0 && first->getMembers().empty() ? PHASE_DEFEAT : PHASE_END_TURN;
+        const bool nobodyStands =
+            first && std::none_of(first->getMembers().begin(), first->getMembers().end(), [](Handle<Entity> h) {
+                const Entity* unit = h.get();
+                return unit && !unit->isUnconscious();
+            });
+        phase = first && first->getKind() == 0 && nobodyStands ? PHASE_DEFEAT : PHASE_END_TURN;
         return;
     }
     Faction* faction = currentFaction.get();

@@ -149,15 +149,24 @@ TEST_F(TurnPhaseTest, AutoRunSkipsFactionZerosNewTurn) {
     EXPECT_EQ(battle().currentFactionIndex, 1) << "the battle goes on with the computer's turns";
 }
 
-// Under -autoRun a squad with nobody left ended its turns for ever: its defeat was found only at
-// a new turn, which the squad never gets.
+// Under -autoRun a squad with nobody left, or nobody left conscious, ended its turns for ever: its
+// defeat was found only at a new turn, which the squad never gets (nor a wounded soldier's waking).
 TEST_F(TurnPhaseTest, AutoRunLosesOnceTheSquadIsGone) {
-    autoRun = true;
-    ASSERT_TRUE(setUpBattle());
-    Faction& player = faction(0);
-    for (const Handle<Entity> unit : std::vector<Handle<Entity>>(player.getMembers())) player.removeMember(unit);
-    game().update();
-    EXPECT_EQ(battle().phase, PHASE_DEFEAT);
+    for (const bool unconscious : {false, true}) {
+        SCOPED_TRACE(unconscious ? "all unconscious" : "all gone");
+        autoRun = true;
+        ASSERT_TRUE(setUpBattle());
+        Faction& player = faction(0);
+        for (const Handle<Entity> unit : std::vector<Handle<Entity>>(player.getMembers())) {
+            if (unconscious)
+                unit->fallUnconscious();
+            else
+                player.removeMember(unit);
+        }
+        ASSERT_EQ(player.getMembers().empty(), !unconscious);
+        game().update();
+        EXPECT_EQ(battle().phase, PHASE_DEFEAT);
+    }
 }
 
 TEST_F(TurnPhaseTest, NobodyAbleToActDecidesByKind) {
