@@ -267,12 +267,15 @@ TEST_F(UnitAITest, EmptyWeaponIsLoadedFromTheKitThenFired) {
     arm(gunner, gunKind);
     Item& spare = newItem(clipKind);
     WorldTestAccess::carry(gunner, spare, body.pack);
+    const Handle<Item> clip = spare.getHandle();
     gunner.setFacing(4);
     sees(gunner, enemy);
     int shots = 0;
     for (int i = 0; i < 1000 && !tick(gunner.getHandle()); ++i) shots += static_cast<int>(newAttacks().size());
     EXPECT_GE(shots, 1);
-    EXPECT_EQ(spare.getSlot(), chamberSlotRecord);
+    // The clip went into the gun; fired empty, it is gone.
+    const Item* loaded = clip.get();
+    EXPECT_TRUE(!loaded || loaded->getSlot() == chamberSlotRecord);
     slotTUMatrix = costs;
 }
 
