@@ -1,6 +1,8 @@
 #include "world/sight/light_cast.h"
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -74,6 +76,146 @@ void walkRay(int32_t* marks, int stamp, const Pos3D& from, const Pos3D& to) {
     }
 }
 
+/// Lights up to this radius walk their rays merged in a tree; larger ones ray by ray.
+constexpr int kRayTreeMaxRadius = 12;
+
+/// The rays of one radius from a source at the origin to every cell of its ball, merged where
+/// they run through the same first cells. A display line's cells depend only on the offset of
+/// its end, so one tree serves every source, and a walk that stops at a cell stops every ray
+/// through it: the tree reaches each cell once where the rays read it once per ray through it.
+struct RayTree {
+    struct Node {
+        std::array<int8_t, 3> offset{};
+        int8_t parentZ = 0;  ///< the level of the cell before it on its rays
+        uint32_t firstChild = 0, childCount = 0;
+        /// The ends of the rays through it: `ends[firstEnd, lastEnd)`, inside the box lo..hi.
+        uint32_t firstEnd = 0, lastEnd = 0;
+        std::array<int8_t, 3> lo{}, hi{};
+    };
+    std::vector<Node> nodes;  ///< nodes[0] is the source
+    std::vector<std::array<int8_t, 3>> ends;
+
+    explicit RayTree(int radius) {
+        // Built with each node's children in a list first (no node has more than 26), then laid
+        // out with each node's children side by side and the ends of each subtree side by side.
+        struct Building {
+            std::array<int8_t, 3> offset{};
+            int8_t parentZ = 0;
+            bool isEnd = false;
+            uint32_t firstChild = 0, nextSibling = 0;  // 0: none (the source is nobody's child)
+        };
+        std::vector<Building> built(1);
+        const int r2 = radius * radius;
+        for (int x = -radius; x <= radius; ++x)
+            for (int y = -radius; y <= radius; ++y)
+                for (int z = -radius; z <= radius; ++z) {
+                    if (x * x + y * y + z * z > r2) continue;
+                    DisplayLine line(Pos3D(0, 0, 0), Pos3D(x, y, z));
+                    uint32_t at = 0;
+                    while (!line.atEnd()) {
+                        const int parentZ = line.z();
+                        line.step();
+                        const std::array<int8_t, 3> offset{static_cast<int8_t>(line.x()),
+                                                           static_cast<int8_t>(line.y()),
+                                                           static_cast<int8_t>(line.z())};
+                        uint32_t child = built[at].firstChild;
+                        while (child != 0 && built[child].offset != offset) child = built[child].nextSibling;
+                        if (child == 0) {
+                            child = static_cast<uint32_t>(built.size());
+                            built.push_back(Building{offset, static_cast<int8_t>(parentZ), false, 0,
+                                                     built[at].firstChild});
+                            built[at].firstChild = child;
+                        }
+                        at = child;
+                    }
+                    built[at].isEnd = true;
+                }
+        nodes.resize(built.size());
+        // Breadth first: a node's children take the next free places.
+        std::vector<uint32_t> order{0};
+        order.reserve(built.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            const Building& b = built[order[i]];
+            Node& node = nodes[i];
+            node.offset = b.offset;
+            node.parentZ = b.parentZ;
+            node.firstChild = static_cast<uint32_t>(order.size());
+            for (uint32_t child = b.firstChild; child != 0; child = built[child].nextSibling) order.push_back(child);
+            node.childCount = static_cast<uint32_t>(order.size()) - node.firstChild;
+        }
+        // Depth first: the ends of a subtree, and the box around them.
+        ends.reserve(built.size());
+        auto number = [&](auto&& self, uint32_t at) -> void {
+            Node& node = nodes[at];
+            node.firstEnd = static_cast<uint32_t>(ends.size());
+            if (built[order[at]].isEnd) ends.push_back(node.offset);
+            for (uint32_t c = 0; c < node.childCount; ++c) self(self, node.firstChild + c);
+            node.lastEnd = static_cast<uint32_t>(ends.size());
+            node.lo = node.hi = ends[node.firstEnd];
+            for (uint32_t e = node.firstEnd; e < node.lastEnd; ++e)
+                for (int a = 0; a < 3; ++a) {
+                    node.lo[a] = std::min(node.lo[a], ends[e][a]);
+                    node.hi[a] = std::max(node.hi[a], ends[e][a]);
+                }
+        };
+        number(number, 0);
+    }
+
+    /// Whether a ray through the node ends inside the box lo..hi (offsets from the source).
+    bool endsInside(const Node& node, const std::array<int, 3>& lo, const std::array<int, 3>& hi) const {
+        bool whole = true;
+        for (int a = 0; a < 3; ++a) {
+            if (node.hi[a] < lo[a] || node.lo[a] > hi[a]) return false;
+            whole = whole && node.lo[a] >= lo[a] && node.hi[a] <= hi[a];
+        }
+        if (whole) return true;
+        for (uint32_t e = node.firstEnd; e < node.lastEnd; ++e)
+            if (ends[e][0] >= lo[0] && ends[e][0] <= hi[0] && ends[e][1] >= lo[1] && ends[e][1] <= hi[1] &&
+                ends[e][2] >= lo[2] && ends[e][2] <= hi[2])
+                return true;
+        return false;
+    }
+};
+
+const RayTree& rayTree(int radius) {
+    static std::map<int, RayTree> trees;
+    auto found = trees.find(radius);
+    if (found == trees.end()) found = trees.emplace(radius, RayTree(radius)).first;
+    return found->second;
+}
+
+/// Walks every ray of the tree from the source whose end lies in the box lo..hi, with the rules
+/// of `walkRay`, and calls `reached` with the index and the offset of each cell a ray reaches
+/// (a cell may be reached more than once).
+template <bool Fire, typename Reached>
+void walkRayTree(const RayTree& tree, const Pos3D& source, const Pos3D& lo, const Pos3D& hi, Reached&& reached) {
+    const uint8_t* bits = sightMap.bitsData();
+    const int sx = sightMap.strideX(), sy = sightMap.strideY();
+    const auto sourceIndex = static_cast<std::ptrdiff_t>(sightMap.indexOf(source.x, source.y, source.z));
+    const std::array<int, 3> boxLo{lo.x - source.x, lo.y - source.y, lo.z - source.z};
+    const std::array<int, 3> boxHi{hi.x - source.x, hi.y - source.y, hi.z - source.z};
+    // The source ends no ray it does not let through; a burning source lights on.
+    if (!(bits[sourceIndex] & SIGHT_TRANSPARENT)) return;
+    reached(static_cast<size_t>(sourceIndex), tree.nodes[0].offset);
+    auto walk = [&](auto&& self, const RayTree::Node& node) -> void {
+        for (uint32_t c = 0; c < node.childCount; ++c) {
+            const RayTree::Node& next = tree.nodes[node.firstChild + c];
+            // No ray through it ends in the box (then its cell may lie off the map).
+            if (!tree.endsInside(next, boxLo, boxHi)) continue;
+            const auto index =
+                static_cast<size_t>(sourceIndex + next.offset[0] * sx + next.offset[1] * sy + next.offset[2]);
+            const uint8_t b = bits[index];
+            if (Fire && (b & SIGHT_BURNING)) continue;
+            if (!(b & SIGHT_TRANSPARENT)) continue;
+            if (next.offset[2] < next.parentZ && !(bits[index + 1] & SIGHT_FLOOR_TRANSPARENT)) continue;
+            if (next.offset[2] > next.parentZ && !(b & SIGHT_FLOOR_TRANSPARENT)) continue;
+            reached(index, next.offset);
+            self(self, next);
+        }
+    };
+    walk(walk, tree.nodes[0]);
+}
+
 void addKept(const KeptCast& cast, Matrix3D<int32_t>& layer) {
     int32_t* cells = &layer.at(0, 0, 0);
     for (size_t i = 0; i < cast.cells.size(); ++i) {
@@ -104,44 +246,62 @@ void cast(const CastKey& key, Matrix3D<int32_t>& layer) {
         return;
     }
 
-    Matrix3D<int32_t>& markGrid = battle->getAreaMarks();
-    int32_t* marks = &markGrid.at(0, 0, 0);
-    const int stamp = battle->newAreaMark();
-    marks[sightMap.indexOf(source.x, source.y, source.z)] = stamp;
-    const int r2 = r * r;
-    for (int x = lo.x; x <= hi.x; ++x)
-        for (int y = lo.y; y <= hi.y; ++y)
-            for (int z = lo.z; z <= hi.z; ++z) {
-                const int dx = x - source.x, dy = y - source.y, dz = z - source.z;
-                if (dx * dx + dy * dy + dz * dz > r2) continue;
-                if (key.fire)
-                    walkRay<true>(marks, stamp, source, Pos3D(x, y, z));
-                else
-                    walkRay<false>(marks, stamp, source, Pos3D(x, y, z));
-            }
-
     if (keptCasts.size() >= kMaxKeptCasts) keptCasts.clear();
     KeptCast& kept = keptCasts[key];
-    kept = KeptCast();
     kept.generation = sightMap.getGeneration();
     kept.lo = lo, kept.hi = hi;
     kept.lastUse = castEpoch;
+    kept.cells.clear();
+    kept.amounts.clear();
+    const int r2 = r * r;
     const float r2f = static_cast<float>(r2);
-    for (int x = lo.x; x <= hi.x; ++x)
-        for (int y = lo.y; y <= hi.y; ++y)
-            for (int z = lo.z; z <= hi.z; ++z) {
-                const size_t index = sightMap.indexOf(x, y, z);
-                if (marks[index] != stamp) continue;
-                const int dx = x - source.x, dy = y - source.y, dz = z - source.z;
-                const float d2 = static_cast<float>(dx * dx + dy * dy + dz * dz);
-                if (!(d2 < r2f)) continue;
-                // The fall-off is written out exactly as the light's rule states it, so that the
-                // sums truncate alike wherever they are made.
-                const float amount = key.fire ? (81.0f - d2) / 81.0f * 255.0f
-                                              : static_cast<float>(key.intensity) * (r2f - d2) / r2f;
-                kept.cells.push_back(static_cast<uint32_t>(index));
-                kept.amounts.push_back(amount);
-            }
+    const auto keep = [&](size_t index, int dx, int dy, int dz) {
+        const float d2 = static_cast<float>(dx * dx + dy * dy + dz * dz);
+        if (!(d2 < r2f)) return;
+        // The fall-off is written out exactly as the light's rule states it, so that the sums
+        // truncate alike wherever they are made.
+        const float amount = key.fire ? (81.0f - d2) / 81.0f * 255.0f
+                                      : static_cast<float>(key.intensity) * (r2f - d2) / r2f;
+        kept.cells.push_back(static_cast<uint32_t>(index));
+        kept.amounts.push_back(amount);
+    };
+
+    Matrix3D<int32_t>& markGrid = battle->getAreaMarks();
+    int32_t* marks = &markGrid.at(0, 0, 0);
+    const int stamp = battle->newAreaMark();
+    const size_t sourceIndex = sightMap.indexOf(source.x, source.y, source.z);
+    marks[sourceIndex] = stamp;
+    if (r <= kRayTreeMaxRadius) {
+        // The cells in the order the walk first reaches them: each gets its amount once, and
+        // the sum in a cell does not depend on the order of the cells.
+        keep(sourceIndex, 0, 0, 0);
+        const auto reached = [&](size_t index, const std::array<int8_t, 3>& offset) {
+            if (marks[index] == stamp) return;
+            marks[index] = stamp;
+            keep(index, offset[0], offset[1], offset[2]);
+        };
+        if (key.fire)
+            walkRayTree<true>(rayTree(r), source, lo, hi, reached);
+        else
+            walkRayTree<false>(rayTree(r), source, lo, hi, reached);
+    } else {
+        for (int x = lo.x; x <= hi.x; ++x)
+            for (int y = lo.y; y <= hi.y; ++y)
+                for (int z = lo.z; z <= hi.z; ++z) {
+                    const int dx = x - source.x, dy = y - source.y, dz = z - source.z;
+                    if (dx * dx + dy * dy + dz * dz > r2) continue;
+                    if (key.fire)
+                        walkRay<true>(marks, stamp, source, Pos3D(x, y, z));
+                    else
+                        walkRay<false>(marks, stamp, source, Pos3D(x, y, z));
+                }
+        for (int x = lo.x; x <= hi.x; ++x)
+            for (int y = lo.y; y <= hi.y; ++y)
+                for (int z = lo.z; z <= hi.z; ++z) {
+                    const size_t index = sightMap.indexOf(x, y, z);
+                    if (marks[index] == stamp) keep(index, x - source.x, y - source.y, z - source.z);
+                }
+    }
     addKept(kept, layer);
 }
 
