@@ -1137,6 +1137,8 @@ int runSweep(Options o, const fs::path& workFolder) {
         std::string("squad ") + (o.squadAI ? "ai" : "script") + (o.cheat ? ", cheats" : ", no cheats");
     int victories = 0, defeats = 0, caps = 0, hangs = 0, fatals = 0, crashes = 0, unexpected = 0, errors = 0;
     std::vector<long> cpu;
+    double worstStep = 0;
+    int worstSeed = 0;
     for (int seed = o.sweepFirst; seed <= o.sweepLast; ++seed) {
         o.seed = seed;
         const Result r = sweepOne(o, workFolder);
@@ -1163,15 +1165,19 @@ int runSweep(Options o, const fs::path& workFolder) {
         errors += r.errors;
         if (r.unexpected) ++unexpected;
         cpu.push_back(r.cpuMs);
+        if (r.worstStepMs > worstStep) worstStep = r.worstStepMs, worstSeed = seed;
     }
     std::sort(cpu.begin(), cpu.end());
+    char worst[32];
+    std::snprintf(worst, sizeof worst, "%.1f", worstStep);
     const long median = cpu.empty() ? 0 : cpu[cpu.size() / 2];
     std::cout << "sweep " << name << " " << o.sweepFirst << "-" << o.sweepLast << " (" << how
               << "): " << cpu.size() << " battles, " << victories << " victories, " << defeats << " defeats, "
               << caps << " round caps, " << hangs << " hangs, " << fatals << " FATAL, " << crashes
               << " crashes, " << unexpected << " with unexpected ERROR (" << errors
               << " ERROR entries); CPU per battle median " << median << " ms, max "
-              << (cpu.empty() ? 0 : cpu.back()) << " ms" << std::endl;
+              << (cpu.empty() ? 0 : cpu.back()) << " ms; worst step " << worst << " ms (seed " << worstSeed << ")"
+              << std::endl;
     return hangs == 0 && fatals == 0 && crashes == 0 && unexpected == 0 ? 0 : 1;
 }
 
