@@ -110,7 +110,8 @@ void Battle::calculateLightMap(bool staticChanged, bool entityChanged, bool fire
     int32_t* total = &lightMap.at(0, 0, 0);
     const size_t cells = static_cast<size_t>(sizeX) * static_cast<size_t>(sizeY) * static_cast<size_t>(sizeZ);
     for (size_t i = 0; i < cells; ++i) total[i] = std::min(s[i] + e[i] + f[i], kMaxLight);
-    pruneLightCasts();
+    pruneLightCasts({staticChanged ? &staticLight : nullptr, entityChanged ? &entityLight : nullptr,
+                     fireChanged ? &fireLight : nullptr});
 }
 
 void Battle::castFireLight(int x, int y, int z) {

@@ -18,6 +18,7 @@
 #include "data/race_data.h"
 #include "support/battle_map.h"
 #include "world/items/item.h"
+#include "world/sight/light_cast.h"
 #include "world/terrain/cell.h"
 #include "world/terrain/prop.h"
 
@@ -516,6 +517,56 @@ TEST_P(SightDifferentialTest, GameAndLiteralAgreeOnRandomBattles) {
             ASSERT_EQ(a.answers, b.answers) << "answers, " << where;
             ASSERT_EQ(a.lightItems, b.lightItems) << "lit items, " << where;
             ASSERT_EQ(a.flags, b.flags) << "flags, " << where;
+        }
+    }
+}
+
+// Every light from every cell of the random maps, each radius up to one past those whose rays
+// are walked merged (the maps are smaller than a radius of 9: each ball is cut by the map's
+// sides and levels), and again after fires started beside the sources.
+TEST_P(SightDifferentialTest, EachCastLightsWhatItsRaysOneByOneLight) {
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t seed = static_cast<uint32_t>(GetParam() * 4 + i + 1);
+        GameOps game;
+        freshWorld();
+        answers.clear();
+        kinds.clear();
+        build(seed, game);
+        const Pos3D size(cellMap.getSizeX(), cellMap.getSizeY(), cellMap.getSizeZ());
+        Matrix3D<int32_t> ours(size.x, size.y, size.z, 0), literal(size.x, size.y, size.z, 0);
+        for (int round = 0; round < 2; ++round) {
+            for (int x = 0; x < size.x; ++x)
+                for (int y = 0; y < size.y; ++y)
+                    for (int z = 0; z < size.z; ++z) {
+                        const Pos3D at(x, y, z);
+                        for (int radius : {0, 1, 3, 6, 9, 12, 13}) {
+                            ours.clear();
+                            literal.clear();
+                            const LightSource light{100, radius, true};
+                            castLightAt(light, ours, at);
+                            LiteralSight::castLight(light, literal, at);
+                            std::vector<int32_t> a, b;
+                            append(a, ours);
+                            append(b, literal);
+                            ASSERT_EQ(a, b) << "seed " << seed << ", round " << round << ", light of radius "
+                                            << radius << " at " << toString(at);
+                        }
+                        ours.clear();
+                        literal.clear();
+                        castFireLightAt(ours, at);
+                        std::swap(literal, battle().fireLight);
+                        LiteralSight::castFireLight(battle(), at);
+                        std::swap(literal, battle().fireLight);
+                        std::vector<int32_t> a, b;
+                        append(a, ours);
+                        append(b, literal);
+                        ASSERT_EQ(a, b) << "seed " << seed << ", round " << round << ", fire at " << toString(at);
+                    }
+            // The kept casts must see the new fires.
+            for (int n = 0; n < 6; ++n) {
+                Cell& cell = TestBattleMap::cellAt(pick(0, size.x - 1), pick(0, size.y - 1), pick(0, size.z - 1));
+                if (cell.isPassable()) cell.modFireLevel(pick(1, 3));
+            }
         }
     }
 }

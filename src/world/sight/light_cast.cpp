@@ -34,17 +34,31 @@ struct CastKeyHash {
     }
 };
 
-/// What one cast added: the cells in the order they were lit and the amount each gained.
+/// A cell a cast lit and the amount it gained there.
+struct Lit {
+    uint32_t cell;
+    float amount;
+};
+
+/// What one cast added.
 struct KeptCast {
     uint32_t generation = 0;
-    Pos3D lo, hi;
-    std::vector<uint32_t> cells;
-    std::vector<float> amounts;
-    uint32_t lastUse = 0;
+    Pos3D lo, hi;  ///< the box of the cells its rays read
+    std::vector<Lit> lit;
+    const Matrix3D<int32_t>* layer = nullptr;  ///< the layer it last lit
+    uint32_t lastUse = 0;                      ///< that layer's rebuild then
 };
 
 std::unordered_map<CastKey, KeptCast, CastKeyHash> keptCasts;
-uint32_t castEpoch = 1;
+/// The rebuilds of each layer lit so far, counted: a layer rebuilt seldom (the lamps) keeps its
+/// casts while another (the units' lights) is rebuilt every step.
+std::vector<std::pair<const Matrix3D<int32_t>*, uint32_t>> layerRebuilds;
+
+uint32_t& rebuildsOf(const Matrix3D<int32_t>* layer) {
+    for (auto& [lit, count] : layerRebuilds)
+        if (lit == layer) return count;
+    return layerRebuilds.emplace_back(layer, 0).second;
+}
 
 template <typename T>
 bool lightSameSizeAsMap(const Matrix3D<T>& grid) {
@@ -79,23 +93,25 @@ void walkRay(int32_t* marks, int stamp, const Pos3D& from, const Pos3D& to) {
 /// Lights up to this radius walk their rays merged in a tree; larger ones ray by ray.
 constexpr int kRayTreeMaxRadius = 12;
 
-/// The rays of one radius from a source at the origin to every cell of its ball, merged where
-/// they run through the same first cells. A display line's cells depend only on the offset of
-/// its end, so one tree serves every source, and a walk that stops at a cell stops every ray
-/// through it: the tree reaches each cell once where the rays read it once per ray through it.
+/// The rays of one radius from a source at the origin to every cell of its ball between two
+/// levels (those of the map), merged where they run through the same first cells. A display
+/// line's cells depend only on the offset of its end, so one tree serves every source on the
+/// same level, and a walk that stops at a cell stops every ray through it: the tree reaches each
+/// cell once where the rays read it once per ray through it.
 struct RayTree {
     struct Node {
         std::array<int8_t, 3> offset{};
         int8_t parentZ = 0;  ///< the level of the cell before it on its rays
         uint32_t firstChild = 0, childCount = 0;
-        /// The ends of the rays through it: `ends[firstEnd, lastEnd)`, inside the box lo..hi.
+        /// The ends of the rays through it: `ends[firstEnd, lastEnd)`; along each axis, the
+        /// coordinates they take (bit `kRayTreeMaxRadius + coordinate`).
         uint32_t firstEnd = 0, lastEnd = 0;
-        std::array<int8_t, 3> lo{}, hi{};
+        std::array<uint32_t, 3> endCoordinates{};
     };
     std::vector<Node> nodes;  ///< nodes[0] is the source
     std::vector<std::array<int8_t, 3>> ends;
 
-    explicit RayTree(int radius) {
+    RayTree(int radius, int lowest, int highest) {
         // Built with each node's children in a list first (no node has more than 26), then laid
         // out with each node's children side by side and the ends of each subtree side by side.
         struct Building {
@@ -108,7 +124,7 @@ struct RayTree {
         const int r2 = radius * radius;
         for (int x = -radius; x <= radius; ++x)
             for (int y = -radius; y <= radius; ++y)
-                for (int z = -radius; z <= radius; ++z) {
+                for (int z = lowest; z <= highest; ++z) {
                     if (x * x + y * y + z * z > r2) continue;
                     DisplayLine line(Pos3D(0, 0, 0), Pos3D(x, y, z));
                     uint32_t at = 0;
@@ -151,24 +167,28 @@ struct RayTree {
             if (built[order[at]].isEnd) ends.push_back(node.offset);
             for (uint32_t c = 0; c < node.childCount; ++c) self(self, node.firstChild + c);
             node.lastEnd = static_cast<uint32_t>(ends.size());
-            node.lo = node.hi = ends[node.firstEnd];
             for (uint32_t e = node.firstEnd; e < node.lastEnd; ++e)
-                for (int a = 0; a < 3; ++a) {
-                    node.lo[a] = std::min(node.lo[a], ends[e][a]);
-                    node.hi[a] = std::max(node.hi[a], ends[e][a]);
-                }
+                for (int a = 0; a < 3; ++a) node.endCoordinates[a] |= uint32_t{1} << (kRayTreeMaxRadius + ends[e][a]);
         };
         number(number, 0);
     }
 
-    /// Whether a ray through the node ends inside the box lo..hi (offsets from the source).
-    bool endsInside(const Node& node, const std::array<int, 3>& lo, const std::array<int, 3>& hi) const {
-        bool whole = true;
+    /// The coordinates lo..hi along an axis, as in `Node::endCoordinates`.
+    static uint32_t coordinates(int lo, int hi) {
+        return ((uint32_t{2} << (kRayTreeMaxRadius + hi)) - 1) & ~((uint32_t{1} << (kRayTreeMaxRadius + lo)) - 1);
+    }
+
+    /// Whether a ray through the node ends inside the box lo..hi (offsets from the source; `box`
+    /// holds the coordinates of each axis).
+    bool endsInside(const Node& node, const std::array<uint32_t, 3>& box, const std::array<int, 3>& lo,
+                    const std::array<int, 3>& hi) const {
+        int cut = 0;  // the axes along which some ends lie in the box and some outside
         for (int a = 0; a < 3; ++a) {
-            if (node.hi[a] < lo[a] || node.lo[a] > hi[a]) return false;
-            whole = whole && node.lo[a] >= lo[a] && node.hi[a] <= hi[a];
+            if (!(node.endCoordinates[a] & box[a])) return false;
+            if (node.endCoordinates[a] & ~box[a]) ++cut;
         }
-        if (whole) return true;
+        // Along one axis at most: an end inside along it lies inside along the others.
+        if (cut <= 1) return true;
         for (uint32_t e = node.firstEnd; e < node.lastEnd; ++e)
             if (ends[e][0] >= lo[0] && ends[e][0] <= hi[0] && ends[e][1] >= lo[1] && ends[e][1] <= hi[1] &&
                 ends[e][2] >= lo[2] && ends[e][2] <= hi[2])
@@ -177,50 +197,59 @@ struct RayTree {
     }
 };
 
-const RayTree& rayTree(int radius) {
-    static std::map<int, RayTree> trees;
-    auto found = trees.find(radius);
-    if (found == trees.end()) found = trees.emplace(radius, RayTree(radius)).first;
+/// The tree of a radius between the levels lowest..highest (offsets from the source's).
+const RayTree& rayTree(int radius, int lowest, int highest) {
+    static std::map<std::array<int, 3>, RayTree> trees;
+    const std::array<int, 3> key{radius, lowest, highest};
+    auto found = trees.find(key);
+    if (found == trees.end()) found = trees.emplace(key, RayTree(radius, lowest, highest)).first;
     return found->second;
 }
 
-/// Walks every ray of the tree from the source whose end lies in the box lo..hi, with the rules
-/// of `walkRay`, and calls `reached` with the index and the offset of each cell a ray reaches
-/// (a cell may be reached more than once).
+/// Walks every ray from the source whose end lies in the box lo..hi, with the rules of
+/// `walkRay`, and calls `reached` with the index and the offset of each cell a ray reaches (a
+/// cell may be reached more than once).
 template <bool Fire, typename Reached>
-void walkRayTree(const RayTree& tree, const Pos3D& source, const Pos3D& lo, const Pos3D& hi, Reached&& reached) {
+void walkRayTree(int radius, const Pos3D& source, const Pos3D& lo, const Pos3D& hi, Reached&& reached) {
+    const RayTree& tree = rayTree(radius, lo.z - source.z, hi.z - source.z);
     const uint8_t* bits = sightMap.bitsData();
     const int sx = sightMap.strideX(), sy = sightMap.strideY();
     const auto sourceIndex = static_cast<std::ptrdiff_t>(sightMap.indexOf(source.x, source.y, source.z));
     const std::array<int, 3> boxLo{lo.x - source.x, lo.y - source.y, lo.z - source.z};
     const std::array<int, 3> boxHi{hi.x - source.x, hi.y - source.y, hi.z - source.z};
-    // The source ends no ray it does not let through; a burning source lights on.
-    if (!(bits[sourceIndex] & SIGHT_TRANSPARENT)) return;
-    reached(static_cast<size_t>(sourceIndex), tree.nodes[0].offset);
+    const std::array<uint32_t, 3> box{RayTree::coordinates(boxLo[0], boxHi[0]), RayTree::coordinates(boxLo[1], boxHi[1]),
+                                      RayTree::coordinates(boxLo[2], boxHi[2])};
+    // The tree holds the rays ending between the box's levels; off the map's sides some end
+    // outside it too.
+    const bool clipped = boxLo[0] > -radius || boxLo[1] > -radius || boxHi[0] < radius || boxHi[1] < radius;
     auto walk = [&](auto&& self, const RayTree::Node& node) -> void {
         for (uint32_t c = 0; c < node.childCount; ++c) {
             const RayTree::Node& next = tree.nodes[node.firstChild + c];
-            // No ray through it ends in the box (then its cell may lie off the map).
-            if (!tree.endsInside(next, boxLo, boxHi)) continue;
-            const auto index =
-                static_cast<size_t>(sourceIndex + next.offset[0] * sx + next.offset[1] * sy + next.offset[2]);
+            // No ray through it ends in the box: none reads it (and its cell may lie off the
+            // map). Otherwise its cell lies in the box, between the source and such an end.
+            if (clipped && !tree.endsInside(next, box, boxLo, boxHi)) continue;
+            const std::array<int8_t, 3>& at = next.offset;
+            const auto index = static_cast<size_t>(sourceIndex + at[0] * sx + at[1] * sy + at[2]);
             const uint8_t b = bits[index];
             if (Fire && (b & SIGHT_BURNING)) continue;
             if (!(b & SIGHT_TRANSPARENT)) continue;
-            if (next.offset[2] < next.parentZ && !(bits[index + 1] & SIGHT_FLOOR_TRANSPARENT)) continue;
-            if (next.offset[2] > next.parentZ && !(b & SIGHT_FLOOR_TRANSPARENT)) continue;
-            reached(index, next.offset);
+            if (at[2] < next.parentZ && !(bits[index + 1] & SIGHT_FLOOR_TRANSPARENT)) continue;
+            if (at[2] > next.parentZ && !(b & SIGHT_FLOOR_TRANSPARENT)) continue;
+            reached(index, at);
             self(self, next);
         }
     };
+    // The source ends no ray it does not let through; a burning source lights on.
+    if (!(bits[sourceIndex] & SIGHT_TRANSPARENT)) return;
+    reached(static_cast<size_t>(sourceIndex), tree.nodes[0].offset);
     walk(walk, tree.nodes[0]);
 }
 
 void addKept(const KeptCast& cast, Matrix3D<int32_t>& layer) {
     int32_t* cells = &layer.at(0, 0, 0);
-    for (size_t i = 0; i < cast.cells.size(); ++i) {
-        int32_t& v = cells[cast.cells[i]];
-        v = static_cast<int32_t>(static_cast<float>(v) + cast.amounts[i]);
+    for (const Lit& l : cast.lit) {
+        int32_t& v = cells[l.cell];
+        v = static_cast<int32_t>(static_cast<float>(v) + l.amount);
     }
 }
 
@@ -240,8 +269,10 @@ void cast(const CastKey& key, Matrix3D<int32_t>& layer) {
     sightMap.syncBox(lo, hi);
     const uint8_t kinds = SIGHT_CHANGE_LIGHT | (key.fire ? SIGHT_CHANGE_FIRE : 0);
     auto found = keptCasts.find(key);
-    if (found != keptCasts.end() && !sightMap.changedSince(found->second.generation, lo, hi, kinds)) {
-        found->second.lastUse = castEpoch;
+    if (found != keptCasts.end() &&
+        !sightMap.changedSince(found->second.generation, found->second.lo, found->second.hi, kinds)) {
+        found->second.layer = &layer;
+        found->second.lastUse = rebuildsOf(&layer);
         addKept(found->second, layer);
         return;
     }
@@ -250,9 +281,12 @@ void cast(const CastKey& key, Matrix3D<int32_t>& layer) {
     KeptCast& kept = keptCasts[key];
     kept.generation = sightMap.getGeneration();
     kept.lo = lo, kept.hi = hi;
-    kept.lastUse = castEpoch;
-    kept.cells.clear();
-    kept.amounts.clear();
+    kept.layer = &layer;
+    kept.lastUse = rebuildsOf(&layer);
+    // Gathered in a list kept from cast to cast, then copied at its size: a new cast does not
+    // grow its own list step by step.
+    static std::vector<Lit> gathered;
+    gathered.clear();
     const int r2 = r * r;
     const float r2f = static_cast<float>(r2);
     const auto keep = [&](size_t index, int dx, int dy, int dz) {
@@ -262,8 +296,7 @@ void cast(const CastKey& key, Matrix3D<int32_t>& layer) {
         // truncate alike wherever they are made.
         const float amount = key.fire ? (81.0f - d2) / 81.0f * 255.0f
                                       : static_cast<float>(key.intensity) * (r2f - d2) / r2f;
-        kept.cells.push_back(static_cast<uint32_t>(index));
-        kept.amounts.push_back(amount);
+        gathered.push_back(Lit{static_cast<uint32_t>(index), amount});
     };
 
     Matrix3D<int32_t>& markGrid = battle->getAreaMarks();
@@ -273,17 +306,28 @@ void cast(const CastKey& key, Matrix3D<int32_t>& layer) {
     marks[sourceIndex] = stamp;
     if (r <= kRayTreeMaxRadius) {
         // The cells in the order the walk first reaches them: each gets its amount once, and
-        // the sum in a cell does not depend on the order of the cells.
+        // the sum in a cell does not depend on the order of the cells. The walk reads only cells
+        // beside those it reaches (each step of a ray moves by one at most along each axis): what
+        // the cast read lies in their box grown by one.
         keep(sourceIndex, 0, 0, 0);
+        std::array<int, 3> from{0, 0, 0}, to{0, 0, 0};
         const auto reached = [&](size_t index, const std::array<int8_t, 3>& offset) {
             if (marks[index] == stamp) return;
             marks[index] = stamp;
             keep(index, offset[0], offset[1], offset[2]);
+            for (int a = 0; a < 3; ++a) {
+                from[a] = std::min(from[a], int{offset[a]});
+                to[a] = std::max(to[a], int{offset[a]});
+            }
         };
         if (key.fire)
-            walkRayTree<true>(rayTree(r), source, lo, hi, reached);
+            walkRayTree<true>(r, source, lo, hi, reached);
         else
-            walkRayTree<false>(rayTree(r), source, lo, hi, reached);
+            walkRayTree<false>(r, source, lo, hi, reached);
+        kept.lo = Pos3D(std::max(lo.x, source.x + from[0] - 1), std::max(lo.y, source.y + from[1] - 1),
+                        std::max(lo.z, source.z + from[2] - 1));
+        kept.hi = Pos3D(std::min(hi.x, source.x + to[0] + 1), std::min(hi.y, source.y + to[1] + 1),
+                        std::min(hi.z, source.z + to[2] + 1));
     } else {
         for (int x = lo.x; x <= hi.x; ++x)
             for (int y = lo.y; y <= hi.y; ++y)
@@ -302,6 +346,7 @@ void cast(const CastKey& key, Matrix3D<int32_t>& layer) {
                     if (marks[index] == stamp) keep(index, x - source.x, y - source.y, z - source.z);
                 }
     }
+    kept.lit.assign(gathered.begin(), gathered.end());
     addKept(kept, layer);
 }
 
@@ -338,14 +383,16 @@ void traceFireLight(Matrix3D<int32_t>& marks, int stamp, const Pos3D& from, cons
     trace(true, marks, stamp, from, to);
 }
 
-void pruneLightCasts() {
+void pruneLightCasts(std::initializer_list<const Matrix3D<int32_t>*> rebuilt) {
     for (auto it = keptCasts.begin(); it != keptCasts.end();) {
-        if (it->second.lastUse + 1 < castEpoch)
+        if (it->second.lastUse + 1 < rebuildsOf(it->second.layer)) {
             it = keptCasts.erase(it);
-        else
+        } else {
             ++it;
+        }
     }
-    ++castEpoch;
+    for (const Matrix3D<int32_t>* layer : rebuilt)
+        if (layer) ++rebuildsOf(layer);
 }
 
 void clearLightCasts() {

@@ -10,6 +10,7 @@
 // and floors in its box, and for a fire which cells burn) changed since.
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "toolkit/grid.h"
 #include "toolkit/points.h"
@@ -26,8 +27,8 @@ void castFireLightAt(Matrix3D<int32_t>& layer, const Pos3D& source);
 void traceLightRay(Matrix3D<int32_t>& marks, int stamp, const Pos3D& from, const Pos3D& to);
 /// The same for a fire's ray, which a burning cell other than its source also ends.
 void traceFireLight(Matrix3D<int32_t>& marks, int stamp, const Pos3D& from, const Pos3D& to);
-/// Called once per rebuild of the light map: the kept casts that neither this rebuild nor the
-/// one before used are dropped.
-void pruneLightCasts();
+/// Called once per rebuild of the light map with the layers it cast again: a kept cast that
+/// neither of the last two rebuilds of the layer it lit used is dropped.
+void pruneLightCasts(std::initializer_list<const Matrix3D<int32_t>*> rebuilt);
 /// Drops every kept cast.
 void clearLightCasts();
