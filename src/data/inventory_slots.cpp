@@ -10,6 +10,11 @@
 
 Compendium<InvSlotData> invSlotCompendium;
 Matrix2D<int> slotTUMatrix;
+
+int slotMoveTU(const InvSlotData* from, const InvSlotData* to) {
+    if (!from || !to || !slotTUMatrix.inBounds(from->id, to->id)) return 0;
+    return slotTUMatrix.at(from->id, to->id);
+}
 const InvSlotData* groundSlotRecord = nullptr;
 const InvSlotData* chamberSlotRecord = nullptr;
 const InvSlotData* armorSlotRecord = nullptr;

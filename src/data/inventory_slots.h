@@ -33,6 +33,8 @@ struct InvSlotData {
 extern Compendium<InvSlotData> invSlotCompendium;
 /// Time units to move an item, at (source slot id, target slot id).
 extern Matrix2D<int> slotTUMatrix;
+/// The time units of moving an item between two slots; 0 for a slot the table does not cover.
+int slotMoveTU(const InvSlotData* from, const InvSlotData* to);
 extern const InvSlotData* groundSlotRecord;
 extern const InvSlotData* chamberSlotRecord;
 extern const InvSlotData* armorSlotRecord;

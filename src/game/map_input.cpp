@@ -307,9 +307,7 @@ void CMap::getOrder(Entity& actor, int hand) {
         actor.showMoveItemValidityMsg(code, handle, slot);
         return;
     }
-    const int cost = groundSlotRecord && slotTUMatrix.inBounds(groundSlotRecord->id, slot->id)
-                         ? slotTUMatrix.at(groundSlotRecord->id, slot->id)
-                         : 0;
+    const int cost = slotMoveTU(groundSlotRecord, slot);
     if (!actor.hasEnoughTime(cost)) {
         SHOW_MSG(5, "", "", "", &actor);
         return;
@@ -339,9 +337,7 @@ void CMap::dropOrder(Entity& actor, int hand) {
         SHOW_MSG(111, item->getName(), slot->name, "", &actor);
         return;
     }
-    const int cost = groundSlotRecord && slotTUMatrix.inBounds(slot->id, groundSlotRecord->id)
-                         ? slotTUMatrix.at(slot->id, groundSlotRecord->id)
-                         : 0;
+    const int cost = slotMoveTU(slot, groundSlotRecord);
     if (!actor.hasEnoughTime(cost)) {
         SHOW_MSG(5, "", "", "", &actor);
         return;

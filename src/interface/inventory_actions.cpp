@@ -31,11 +31,6 @@ constexpr int kCombatLoadedText = 106;
 constexpr int kCombatUnloaded = 107;
 constexpr int kCombatUnloadedText = 108;
 
-int matrixCost(const InvSlotData* from, const InvSlotData* to) {
-    if (!from || !to || !slotTUMatrix.inBounds(from->id, to->id)) return 0;
-    return slotTUMatrix.at(from->id, to->id);
-}
-
 std::string slotName(const InvSlotData* slot) {
     return slot ? slot->name : std::string();
 }
@@ -123,7 +118,7 @@ void InventoryActions::select(const LineRef& line) {
     const Handle<Item> handle = item->getHandle();
     auto evaluate = [&](const InvSlotLine& slotLine, int& code, int& cost) {
         code = unit->getMoveItemValidity(handle, slotLine.slot, false);
-        cost = code == 0 ? matrixCost(item->getSlot(), slotLine.slot) : 0;
+        cost = code == 0 ? slotMoveTU(item->getSlot(), slotLine.slot) : 0;
     };
     for (size_t s = 0; s < equipment_.slots.size(); ++s)
         evaluate(equipment_.slots[s], slotCodes_[s], slotCosts_[s]);
@@ -134,7 +129,7 @@ void InventoryActions::select(const LineRef& line) {
         for (size_t i = 0; i < lists[h]->size(); ++i) {
             const int code = unit->getLoadAmmoValidity(handle, (*lists[h])[i].item);
             loadCodes_[h][i] = code;
-            loadCosts_[h][i] = code == 0 ? matrixCost(item->getSlot(), chamberSlotRecord) : 0;
+            loadCosts_[h][i] = code == 0 ? slotMoveTU(item->getSlot(), chamberSlotRecord) : 0;
         }
 }
 
@@ -249,7 +244,7 @@ invOutcome InventoryActions::unload() {
     }
     const std::string ammoName = ammo->getName();
     const std::string text = ammo->getData()->ammoTransferText;
-    const int cost = matrixCost(chamberSlotRecord, into);
+    const int cost = slotMoveTU(chamberSlotRecord, into);
     ammo->moveToSlot(actor_, into, false);
     unit->deductTime(cost);
     if (text.empty()) {

@@ -150,10 +150,7 @@ int EntityAI::fireAtTarget() {
                 // A clip from its own kit goes in as the inventory loads one, at the same time
                 // units, and the unit decides again with the weapon loaded.
                 if (Item* clip = clipToLoad(*self, weaponHandle)) {
-                    const InvSlotData* from = clip->getSlot();
-                    const int loadCost = from && chamberSlotRecord && slotTUMatrix.inBounds(from->id, chamberSlotRecord->id)
-                                             ? slotTUMatrix.at(from->id, chamberSlotRecord->id)
-                                             : 0;
+                    const int loadCost = slotMoveTU(clip->getSlot(), chamberSlotRecord);
                     if (clip->moveToChamber(weaponHandle)) {
                         self->deductTime(loadCost);
                         COMBAT_MSG(kCombatFreeClip, weapon->getName(), clip->getName(), "", self);

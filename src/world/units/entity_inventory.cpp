@@ -34,12 +34,6 @@ constexpr int kMsgTooLarge = 113;
 constexpr int kMsgOverCapacity = 114;
 constexpr int kMsgSlotFull = 115;
 
-/// The time units of moving an item between two slots; 0 for a slot the table does not cover.
-int slotMoveTU(const InvSlotData* from, const InvSlotData* to) {
-    if (!from || !to || !slotTUMatrix.inBounds(from->id, to->id)) return 0;
-    return slotTUMatrix.at(from->id, to->id);
-}
-
 const ArmorData* armorOf(const Item* item) {
     return item ? item->getData()->armor : nullptr;
 }
