@@ -11,6 +11,7 @@
 #include "world/ai/faction_ai_driver.h"
 #include "world/battle_hooks.h"
 #include "world/factions/faction.h"
+#include "world/movement/reach_map.h"
 #include "world/scorekeeper.h"
 #include "world/settings.h"
 #include "world/sight/sight_map.h"
@@ -89,6 +90,7 @@ bool Battle::initialize(int width, int height, int depth) {
     if (battleHooks.resetMessageLogs) battleHooks.resetMessageLogs();
     cellMap.deleteAll();
     cellMap.resize(width, height, depth);
+    ReachMap::fitMap();
 
     resetScoreNames();
     if (gameMode == GAME_CATACLYSM && !loadScenarioSettings()) return fail();

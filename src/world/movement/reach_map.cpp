@@ -52,7 +52,7 @@ Cartographer3D reachSearch;
 
 }  // namespace
 
-void ReachMap::begin(Entity& mover) {
+void ReachMap::fitMap() {
     if (reachGrid.getSizeX() != cellMap.getSizeX() || reachGrid.getSizeY() != cellMap.getSizeY() ||
         reachGrid.getSizeZ() != cellMap.getSizeZ()) {
         reachGrid.create(cellMap.getSizeX(), cellMap.getSizeY(), cellMap.getSizeZ());
@@ -63,6 +63,10 @@ void ReachMap::begin(Entity& mover) {
         reachSearch.resize(cellMap.getSizeX(), cellMap.getSizeY(), cellMap.getSizeZ());
         reachStamp = 0;
     }
+}
+
+void ReachMap::begin(Entity& mover) {
+    fitMap();
     if (++reachStamp == INT32_MAX) {
         reachGrid.fill(0);
         standGrid.fill(0);

@@ -25,6 +25,9 @@ public:
     /// whether the flood is whole. A flood of another unit or origin, or one another flood cut
     /// off, starts afresh; a whole one stays whole until the next flood.
     bool floodInParts(Entity& unit, int cells);
+    /// Makes the floods' grids the size of the map (a first flood on a new map would, in the
+    /// battle's step).
+    static void fitMap();
     /// Forgets the flood: the next floodInParts starts afresh.
     void forget() { stamp = 0; }
     /// findPath from the flooded origin to p would find a route; false before a flood, when a
