@@ -14,6 +14,7 @@
 #include "world/movement/reach_map.h"
 #include "world/scorekeeper.h"
 #include "world/settings.h"
+#include "world/sight/light_cast.h"
 #include "world/sight/sight_map.h"
 #include "world/terrain/cell.h"
 #include "world/world_factories.h"
@@ -91,6 +92,7 @@ bool Battle::initialize(int width, int height, int depth) {
     cellMap.deleteAll();
     cellMap.resize(width, height, depth);
     ReachMap::fitMap();
+    prepareFireLight();
 
     resetScoreNames();
     if (gameMode == GAME_CATACLYSM && !loadScenarioSettings()) return fail();

@@ -395,6 +395,12 @@ void pruneLightCasts(std::initializer_list<const Matrix3D<int32_t>*> rebuilt) {
         if (layer) ++rebuildsOf(layer);
 }
 
+void prepareFireLight() {
+    const int levels = cellMap.getSizeZ();
+    for (int z = 0; z < levels; ++z)
+        rayTree(kFireRadius, std::max(0, z - kFireRadius) - z, std::min(levels - 1, z + kFireRadius) - z);
+}
+
 void clearLightCasts() {
     keptCasts.clear();
 }

@@ -30,5 +30,8 @@ void traceFireLight(Matrix3D<int32_t>& marks, int stamp, const Pos3D& from, cons
 /// Called once per rebuild of the light map with the layers it cast again: a kept cast that
 /// neither of the last two rebuilds of the layer it lit used is dropped.
 void pruneLightCasts(std::initializer_list<const Matrix3D<int32_t>*> rebuilt);
+/// Readies what a fire's cast walks on each level of the map (a first fire on a level would,
+/// in the step it starts in).
+void prepareFireLight();
 /// Drops every kept cast.
 void clearLightCasts();
