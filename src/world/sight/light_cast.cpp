@@ -102,6 +102,8 @@ struct RayTree {
     struct Node {
         std::array<int8_t, 3> offset{};
         int8_t parentZ = 0;  ///< the level of the cell before it on its rays
+        int32_t step = 0;    ///< its cell's index less the source's, on the map of `stridesOf`
+        float distance2 = 0; ///< its squared distance from the source
         uint32_t firstChild = 0, childCount = 0;
         /// The ends of the rays through it: `ends[firstEnd, lastEnd)`; along each axis, the
         /// coordinates they take (bit `kRayTreeMaxRadius + coordinate`).
@@ -110,6 +112,14 @@ struct RayTree {
     };
     std::vector<Node> nodes;  ///< nodes[0] is the source
     std::vector<std::array<int8_t, 3>> ends;
+    std::array<int, 2> stridesOf{0, 0};
+
+    /// Each node's `step` for a map of these strides along x and y (z's is 1).
+    void fitStrides(int sx, int sy) {
+        if (stridesOf[0] == sx && stridesOf[1] == sy) return;
+        stridesOf = {sx, sy};
+        for (Node& node : nodes) node.step = node.offset[0] * sx + node.offset[1] * sy + node.offset[2];
+    }
 
     RayTree(int radius, int lowest, int highest) {
         // Built with each node's children in a list first (no node has more than 26), then laid
@@ -155,11 +165,13 @@ struct RayTree {
             Node& node = nodes[i];
             node.offset = b.offset;
             node.parentZ = b.parentZ;
+            node.distance2 = static_cast<float>(b.offset[0] * b.offset[0] + b.offset[1] * b.offset[1] +
+                                                b.offset[2] * b.offset[2]);
             node.firstChild = static_cast<uint32_t>(order.size());
             for (uint32_t child = b.firstChild; child != 0; child = built[child].nextSibling) order.push_back(child);
             node.childCount = static_cast<uint32_t>(order.size()) - node.firstChild;
         }
-        // Depth first: the ends of a subtree, and the box around them.
+        // Depth first: the ends of a subtree side by side, and the coordinates they take.
         ends.reserve(built.size());
         auto number = [&](auto&& self, uint32_t at) -> void {
             Node& node = nodes[at];
@@ -198,7 +210,7 @@ struct RayTree {
 };
 
 /// The tree of a radius between the levels lowest..highest (offsets from the source's).
-const RayTree& rayTree(int radius, int lowest, int highest) {
+RayTree& rayTree(int radius, int lowest, int highest) {
     static std::map<std::array<int, 3>, RayTree> trees;
     const std::array<int, 3> key{radius, lowest, highest};
     auto found = trees.find(key);
@@ -207,13 +219,13 @@ const RayTree& rayTree(int radius, int lowest, int highest) {
 }
 
 /// Walks every ray from the source whose end lies in the box lo..hi, with the rules of
-/// `walkRay`, and calls `reached` with the index and the offset of each cell a ray reaches (a
+/// `walkRay`, and calls `reached` with the index and the node of each cell a ray reaches (a
 /// cell may be reached more than once).
 template <bool Fire, typename Reached>
 void walkRayTree(int radius, const Pos3D& source, const Pos3D& lo, const Pos3D& hi, Reached&& reached) {
-    const RayTree& tree = rayTree(radius, lo.z - source.z, hi.z - source.z);
+    RayTree& tree = rayTree(radius, lo.z - source.z, hi.z - source.z);
     const uint8_t* bits = sightMap.bitsData();
-    const int sx = sightMap.strideX(), sy = sightMap.strideY();
+    tree.fitStrides(sightMap.strideX(), sightMap.strideY());
     const auto sourceIndex = static_cast<std::ptrdiff_t>(sightMap.indexOf(source.x, source.y, source.z));
     const std::array<int, 3> boxLo{lo.x - source.x, lo.y - source.y, lo.z - source.z};
     const std::array<int, 3> boxHi{hi.x - source.x, hi.y - source.y, hi.z - source.z};
@@ -228,20 +240,20 @@ void walkRayTree(int radius, const Pos3D& source, const Pos3D& lo, const Pos3D& 
             // No ray through it ends in the box: none reads it (and its cell may lie off the
             // map). Otherwise its cell lies in the box, between the source and such an end.
             if (clipped && !tree.endsInside(next, box, boxLo, boxHi)) continue;
-            const std::array<int8_t, 3>& at = next.offset;
-            const auto index = static_cast<size_t>(sourceIndex + at[0] * sx + at[1] * sy + at[2]);
+            const auto index = static_cast<size_t>(sourceIndex + next.step);
             const uint8_t b = bits[index];
             if (Fire && (b & SIGHT_BURNING)) continue;
             if (!(b & SIGHT_TRANSPARENT)) continue;
-            if (at[2] < next.parentZ && !(bits[index + 1] & SIGHT_FLOOR_TRANSPARENT)) continue;
-            if (at[2] > next.parentZ && !(b & SIGHT_FLOOR_TRANSPARENT)) continue;
-            reached(index, at);
+            const int z = next.offset[2];
+            if (z < next.parentZ && !(bits[index + 1] & SIGHT_FLOOR_TRANSPARENT)) continue;
+            if (z > next.parentZ && !(b & SIGHT_FLOOR_TRANSPARENT)) continue;
+            reached(index, next);
             self(self, next);
         }
     };
     // The source ends no ray it does not let through; a burning source lights on.
     if (!(bits[sourceIndex] & SIGHT_TRANSPARENT)) return;
-    reached(static_cast<size_t>(sourceIndex), tree.nodes[0].offset);
+    reached(static_cast<size_t>(sourceIndex), tree.nodes[0]);
     walk(walk, tree.nodes[0]);
 }
 
@@ -289,8 +301,7 @@ void cast(const CastKey& key, Matrix3D<int32_t>& layer) {
     gathered.clear();
     const int r2 = r * r;
     const float r2f = static_cast<float>(r2);
-    const auto keep = [&](size_t index, int dx, int dy, int dz) {
-        const float d2 = static_cast<float>(dx * dx + dy * dy + dz * dz);
+    const auto keep = [&](size_t index, float d2) {
         if (!(d2 < r2f)) return;
         // The fall-off is written out exactly as the light's rule states it, so that the sums
         // truncate alike wherever they are made.
@@ -309,15 +320,15 @@ void cast(const CastKey& key, Matrix3D<int32_t>& layer) {
         // the sum in a cell does not depend on the order of the cells. The walk reads only cells
         // beside those it reaches (each step of a ray moves by one at most along each axis): what
         // the cast read lies in their box grown by one.
-        keep(sourceIndex, 0, 0, 0);
+        keep(sourceIndex, 0.0f);
         std::array<int, 3> from{0, 0, 0}, to{0, 0, 0};
-        const auto reached = [&](size_t index, const std::array<int8_t, 3>& offset) {
+        const auto reached = [&](size_t index, const RayTree::Node& node) {
             if (marks[index] == stamp) return;
             marks[index] = stamp;
-            keep(index, offset[0], offset[1], offset[2]);
+            keep(index, node.distance2);
             for (int a = 0; a < 3; ++a) {
-                from[a] = std::min(from[a], int{offset[a]});
-                to[a] = std::max(to[a], int{offset[a]});
+                from[a] = std::min(from[a], int{node.offset[a]});
+                to[a] = std::max(to[a], int{node.offset[a]});
             }
         };
         if (key.fire)
@@ -343,7 +354,8 @@ void cast(const CastKey& key, Matrix3D<int32_t>& layer) {
             for (int y = lo.y; y <= hi.y; ++y)
                 for (int z = lo.z; z <= hi.z; ++z) {
                     const size_t index = sightMap.indexOf(x, y, z);
-                    if (marks[index] == stamp) keep(index, x - source.x, y - source.y, z - source.z);
+                    const int dx = x - source.x, dy = y - source.y, dz = z - source.z;
+                    if (marks[index] == stamp) keep(index, static_cast<float>(dx * dx + dy * dy + dz * dz));
                 }
     }
     kept.lit.assign(gathered.begin(), gathered.end());
