@@ -167,12 +167,17 @@ bool SEntityPanic::flee(Entity& panicking) {
         box.randomPos(p);
         if (!panicking.fitsInMap(p)) continue;
         while (p.z > 0 && (panicking.isBlockedAt(p) || panicking.isFootprintEmpty(p))) --p.z;
-        if (panicking.isBlockedAt(p) || panicking.isOccupiedAt(p)) continue;
-        if (!reach.isFlooded()) reach.flood(panicking);
-        if (!reach.reaches(p)) continue;
+        if (panicking.isBlockedAt(p) || panicking.isOccupiedAt(p) || p == origin) continue;
+        // The first place is searched for at once (a search to a place it reaches is short);
+        // once one is not reached, one flood tells which of the others are, as each search that
+        // finds nothing reads as much of the map as the flood.
+        if (reach.isFlooded() && !reach.reaches(p)) continue;
         auto path = std::make_unique<std::vector<Pos3D>>();
         int tu = 0, stamina = 0;
-        if (!battleScape || !battleScape->findPath(origin, p, &panicking, *path, tu, stamina)) continue;
+        if (!battleScape || !battleScape->findPath(origin, p, &panicking, *path, tu, stamina)) {
+            if (!reach.isFlooded()) reach.flood(panicking);
+            continue;
+        }
         battleScape->addState(std::make_unique<SEntityMove>(self, p, std::move(path), nullptr, true));
         return finish(panicking);
     }
