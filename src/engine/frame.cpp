@@ -111,10 +111,12 @@ void KILN::drawStatusText() {
 
 void KILN::render() {
     if (fpsCounter) fpsCounter->tick();
-    drawStatusText();
     if (!root_) return;
     root_->render();
     root_->compose();
+    // Over the composed screen: written into the root's cells before composition, the text
+    // was covered by every opaque console on top, which on the game's screens is all of them.
+    drawStatusText();
     present();
 }
 
