@@ -240,3 +240,42 @@ TEST_F(FontTest, ThreeByteSheetsAreRecolouredInPlaceWithoutRle) {
     EXPECT_EQ(rgbAt(font.sheet, 6, 0), XColor(255, 0, 255)) << "key pixels stay transparent";
     EXPECT_EQ(rgbAt(font.sheet, 12, 1), XColor(1, 2, 3)) << "the neighbour glyph is untouched";
 }
+
+// Used to go wrong: a glyph drawn in the key colour of a colour-keyed sheet was painted in that
+// colour, so it vanished, and the sheet kept no trace of it: the next colour never came back.
+// It is now drawn one step off the key colour.
+TEST_F(FontTest, GlyphInTheSheetsKeyColourIsDrawnOneStepOff) {
+    struct {
+        const char* name;
+        XColor key, shown;
+    } table[] = {
+        {"magenta", XColor(255, 0, 255), XColor(254, 0, 255)},
+        {"brown", XColor(100, 50, 25), XColor(101, 50, 25)},
+    };
+    std::string config;
+    for (const auto& row : table) {
+        writeSheet(std::string(row.name) + "_0", 32, 8, 6, 12, row.key);
+        config += std::string(row.name) + " " + row.name + "_0 x_1 x_2 1\n";
+    }
+    writeSet("x", 6, 12);
+    writeConfig(config);
+    startResources();
+    engine.loadFonts(3, fontTypes());
+    engine.mapGlyph(0, 'A', 1, 0);  // the glyph with one pixel, at (1, 1)
+    ASSERT_EQ(engine.getFontSetCount(), 2);
+    XConsole cells(nullptr, 1, 1, 0, 0);
+    SDL_Surface* out = createSurface(6, 12, false);
+    ASSERT_NE(out, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        const auto& row = table[i];
+        engine.setFontSet(i);
+        cells.setGlyph(0, 0, 'A', row.key);
+        engine.drawCells(&cells, out, nullptr);
+        EXPECT_EQ(rgbAt(out, 1, 1), row.shown) << row.name;
+        EXPECT_EQ(rgbAt(out, 0, 0), black) << row.name << ": the cell's back";
+        cells.setGlyph(0, 0, 'A', green5);
+        engine.drawCells(&cells, out, nullptr);
+        EXPECT_EQ(rgbAt(out, 1, 1), green5) << row.name << ": the glyph is still on its sheet";
+    }
+    SDL_FreeSurface(out);
+}

@@ -245,4 +245,26 @@ TEST_F(MainLoop, CellDrawingPaintsBackAndGlyph) {
     SDL_UnlockSurface(screenSurface);
 }
 
+// A glyph's sheet is recoloured only when its colour changes: a change of colour alone, on
+// a cell whose glyph stays, and one glyph in two colours in one frame must all show.
+TEST_F(MainLoop, GlyphColourChangesAreRepainted) {
+    XRoot& root = *engine.getRootConsole();
+    auto* c = new XConsole(&root, 160, 60, 0, 0);
+    c->setGlyph(2, 0, '#', red5);
+    engine.render();
+    const int shape = screenPixelsOf(2, 0, red5);
+    ASSERT_GT(shape, 5);
+
+    c->setGlyph(2, 0, '#', green5);
+    engine.render();
+    EXPECT_EQ(screenPixelsOf(2, 0, green5), shape) << "a new colour on the same glyph";
+    EXPECT_EQ(screenPixelsOf(2, 0, red5), 0);
+
+    c->setGlyph(3, 0, '#', blue5);
+    c->setGlyph(2, 0, '#', red5);
+    engine.render();
+    EXPECT_EQ(screenPixelsOf(2, 0, red5), shape) << "the first of two colours in one frame";
+    EXPECT_EQ(screenPixelsOf(3, 0, blue5), shape) << "the second of two colours in one frame";
+}
+
 }  // namespace
