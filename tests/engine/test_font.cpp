@@ -133,6 +133,34 @@ TEST_F(FontTest, UnknownDesktopKeepsEveryFontSetAndRefusesFullScreen) {
     EXPECT_EQ(screenSurface->h, 720);
 }
 
+// On a known desktop a set whose 160 x 60 cells would not fit is left out, and full screen
+// takes the tallest of the sets that fit.
+TEST_F(FontTest, SetsLargerThanTheDesktopAreLeftOut) {
+    const std::string content = std::string(VANGUARD_SOURCE_DIR) + "/content";
+    std::filesystem::current_path(content);
+    startResources(content);
+    struct {
+        int w, h;
+        std::vector<std::string> sets;
+    } table[] = {
+        {1600, 1200, {"6x12", "8x13", "9x15", "10x20"}},
+        {1440, 900, {"6x12", "8x13", "9x15"}},  // 9x15 fits exactly
+        {1439, 1200, {"6x12", "8x13"}},
+        {1280, 779, {"6x12"}},
+    };
+    for (const auto& row : table) {
+        engine.configure(160, 60, 6, 12, "core/fonts");
+        engine.getFontTypes().clear();
+        glyphMaps.clear();
+        engine.setDesktopSize(row.w, row.h);
+        engine.loadFonts(3, fontTypes());
+        const std::string desktop = std::to_string(row.w) + " x " + std::to_string(row.h);
+        EXPECT_EQ(setNames(), row.sets) << desktop;
+        EXPECT_EQ(engine.getFullscreenFontSetIndex(), static_cast<int>(row.sets.size()) - 1) << desktop;
+    }
+    EXPECT_EQ(entriesAt(LOG_INFO).back(), "[font set removed: 10x20] (resolution exceeds desktop)");
+}
+
 TEST_F(FontTest, AvailabilityDecidesWhichSetsLoad) {
     writeSet("a", 6, 12);
     writeSet("b", 8, 16);
