@@ -141,6 +141,17 @@ TEST_F(MainLoop, StatusTextShowsOverAFullScreenOpaqueConsole) {
     EXPECT_EQ(rowText(59), std::string(160, '.')) << "the bottom row stays the console's";
     EXPECT_GT(screenPixelsOf(static_cast<int>(at), 58, red9), 0) << "the text went to the screen";
 
+    // Over a console of a wide font the text keeps the root's narrow font.
+    auto* wide = new XConsole(&root, 80, 3, 0, 57, 1);
+    wide->setGlyphRow(0, 1, 80, '#', blue5);
+    engine.render();
+    ASSERT_NE(rowText(58).find("ERROR: No saved game found (3s)"), std::string::npos) << rowText(58);
+    EXPECT_EQ(root.getCell(static_cast<int>(at), 58).font, 0);
+    EXPECT_EQ(root.getCell(static_cast<int>(at), 58).tile, glyphTile(0, 'E'));
+    EXPECT_EQ(root.getCell(0, 58).code, 32) << "no half of a wide glyph beside the text";
+    EXPECT_EQ(root.getCell(0, 59).font, 1) << "below the band the wide console is untouched";
+    root.removeChild(wide);
+
     fakeNow = 5100;  // expired: the console's own cells come back
     engine.render();
     EXPECT_EQ(rowText(58), std::string(160, '.'));
