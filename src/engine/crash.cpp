@@ -2,6 +2,7 @@
 
 #include <execinfo.h>
 #include <fcntl.h>
+#include <setjmp.h>
 #include <signal.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -73,6 +74,13 @@ alignas(16) char altStack[kAltStackSize];
 char reportPath[1024] = "run.log";
 volatile sig_atomic_t dumpGuard = 0;
 bool installed = false;
+// A fault inside the dump returns here once its own short report is written, so that the
+// first report still gets its closing line and the process its last words.
+sigjmp_buf dumpResume;
+volatile sig_atomic_t dumpResumable = 0;
+// How many faults are being reported at once; a third gives up at once (see crashFilter).
+volatile sig_atomic_t reportsOpen = 0;
+CrashDumpProbe dumpProbe = nullptr;
 
 const char kStars52[] = "****************************************************";
 const char kStars60[] = "************************************************************";
@@ -199,7 +207,41 @@ Fault classify(int sig, const siginfo_t* info, const void* context) {
     return f;
 }
 
-void writeReport(const Fault& f) {
+// The frames from the fault (or from here) toward the program's entry.
+void walkCallStack(int fd, uintptr_t faultAddress) {
+    Line l;
+    void* frames[kMaxFrames];
+    int count = ::backtrace(frames, kMaxFrames);
+    int first = 0;
+    bool fromFault = false;
+    if (faultAddress != 0) {
+        l.text("\n  Fault Occured At $ADDRESS:").hex(faultAddress, 16).text("\n").writeTo(fd);
+        // The unwinder passes through the handler and the signal trampoline first: start at
+        // the faulting instruction itself when it can be found.
+        for (int i = 0; i < count; ++i) {
+            if (reinterpret_cast<uintptr_t>(frames[i]) == faultAddress) {
+                first = i;
+                fromFault = true;
+                break;
+            }
+        }
+    }
+    if (dumpProbe) dumpProbe();
+    for (int i = 0; first + i < count; ++i) {
+        void* ret = frames[first + i];
+        l.text("         with ").writeTo(fd);
+        // The symbol line stands where the raw argument bytes stood: more use to a reader.
+        ::backtrace_symbols_fd(&ret, 1, fd);
+        writeText(fd, "\n");
+        if (i == 1 && !fromFault) l.text(kStars52).text("\n         Fault Occured Here:\n").writeTo(fd);
+        l.text("*** ").dec(i, 2).text(" called from $ADDRESS:").hex(reinterpret_cast<uintptr_t>(ret), 16)
+            .text("\n")
+            .writeTo(fd);
+        if (ret == nullptr) break;
+    }
+}
+
+void writeReport(const Fault& f, bool lastWords) {
     int fd = ::open(reportPath, O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd >= 0) {
         Line l;
@@ -212,17 +254,31 @@ void writeReport(const Fault& f) {
         dumpCallStack(fd, f.address);
         ::close(fd);
     }
-    writeText(STDOUT_FILENO, "*** Terminating\n\n");
+    if (lastWords) writeText(STDOUT_FILENO, "*** Terminating\n\n");
 }
 
-void crashFilter(int sig, siginfo_t* info, void* context) {
-    writeReport(classify(sig, info, context));
+[[noreturn]] void dieOf(int sig) {
     // Die of the same signal with the default action, so the parent sees what happened.
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     ::sigaction(sig, &dfl, nullptr);
     ::raise(sig);
+    ::_exit(128 + sig);  // a signal whose default action is not to end the process
+}
+
+void crashFilter(int sig, siginfo_t* info, void* context) {
+    // A fault while writing a report outside its stack dump could repeat forever: the third
+    // report is not written.
+    if (reportsOpen >= 2) dieOf(sig);
+    reportsOpen = reportsOpen + 1;
+    const bool insideDump = dumpGuard && dumpResumable;
+    writeReport(classify(sig, info, context), !insideDump);
+    if (insideDump) {
+        reportsOpen = reportsOpen - 1;
+        siglongjmp(dumpResume, 1);
+    }
+    dieOf(sig);
 }
 
 }  // namespace
@@ -246,38 +302,20 @@ void dumpCallStack(int fd, uintptr_t faultAddress) {
     Line l;
     l.text(kStars52).text("\n*** CallStack:\n").text(kStars52).text("\n").writeTo(fd);
     dumpGuard = 1;
-
-    void* frames[kMaxFrames];
-    int count = ::backtrace(frames, kMaxFrames);
-    int first = 0;
-    bool fromFault = false;
-    if (faultAddress != 0) {
-        l.text("\n  Fault Occured At $ADDRESS:").hex(faultAddress, 16).text("\n").writeTo(fd);
-        // The unwinder passes through the handler and the signal trampoline first: start at
-        // the faulting instruction itself when it can be found.
-        for (int i = 0; i < count; ++i) {
-            if (reinterpret_cast<uintptr_t>(frames[i]) == faultAddress) {
-                first = i;
-                fromFault = true;
-                break;
-            }
-        }
+    // A fault in the walk (a smashed stack) comes back here with its own report written;
+    // only the crash handler's dumps resume, a fault elsewhere must still end the process.
+    if (sigsetjmp(dumpResume, 1) == 0) {
+        dumpResumable = reportsOpen > 0;
+        walkCallStack(fd, faultAddress);
     }
-    for (int i = 0; first + i < count; ++i) {
-        void* ret = frames[first + i];
-        l.text("         with ").writeTo(fd);
-        // The symbol line stands where the raw argument bytes stood: more use to a reader.
-        ::backtrace_symbols_fd(&ret, 1, fd);
-        writeText(fd, "\n");
-        if (i == 1 && !fromFault) l.text(kStars52).text("\n         Fault Occured Here:\n").writeTo(fd);
-        l.text("*** ").dec(i, 2).text(" called from $ADDRESS:").hex(reinterpret_cast<uintptr_t>(ret), 16)
-            .text("\n")
-            .writeTo(fd);
-        if (ret == nullptr) break;
-    }
+    dumpResumable = 0;
     l.text(kStars60).text("\n\n\n").writeTo(fd);
     dumpGuard = 0;
     ::fsync(fd);
+}
+
+void setCrashDumpProbe(CrashDumpProbe probe) {
+    dumpProbe = probe;
 }
 
 void installCrashHandler() {
@@ -295,7 +333,10 @@ void installCrashHandler() {
 
     struct sigaction sa {};
     sa.sa_sigaction = crashFilter;
-    sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
+    // No reset to the default action and no blocking of the signal while it is handled: a
+    // fault of the same kind inside the report must reach the handler, not end the process
+    // before the report is closed.
+    sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
     sigemptyset(&sa.sa_mask);
     for (int sig : kSignals) ::sigaction(sig, &sa, nullptr);
 }

@@ -16,3 +16,8 @@ const char* exceptionName(uint32_t code);
 /// Writes the call-stack part of a report to an open file descriptor. The fault address is
 /// where the faulting instruction was, or 0 when the dump starts at the caller itself.
 void dumpCallStack(int fd, uintptr_t faultAddress);
+
+/// Called inside every stack dump, before its walk, when set (null in the game): lets a test
+/// make a fault where one of a smashed stack would happen.
+using CrashDumpProbe = void (*)();
+void setCrashDumpProbe(CrashDumpProbe probe);

@@ -43,8 +43,10 @@ void KILN::drawCells(XConsole* console, SDL_Surface* surface, const std::vector<
             if (c.tile < 0 || c.tile >= type.columns * type.rows) continue;
 
             XColor color = c.fore;
-            // Without an alpha channel the key colour is transparent: never paint a glyph in it.
-            if (font->alphaMask == 0 && color == font->keyColor) color.r = color.r == 255 ? 254 : color.r + 1;
+            // On a colour-keyed sheet the key colour is transparent and is never recoloured:
+            // a glyph painted in it would vanish from the sheet for good.
+            if ((font->sheet->flags & SDL_SRCCOLORKEY) && color == font->keyColor)
+                color.r = color.r == 255 ? 254 : color.r + 1;
 
             const bool right = root && type.wide && root->getRecord(x, y).rightHalf;
             const int column = c.tile % type.columns, row = c.tile / type.columns;

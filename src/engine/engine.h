@@ -122,6 +122,12 @@ public:
     int getDesktopHeight() const { return desktopHeight_; }
     /// Classic SDL's dummy driver reports 0 x 0: then nothing can be fitted to the desktop.
     bool isDesktopKnown() const { return desktopWidth_ > 0 && desktopHeight_ > 0; }
+    /// Stands in for the desktop size that startSDL read from the video driver, so that a run
+    /// on a driver without a desktop (tests) can fit font sets and enter full screen.
+    void setDesktopSize(int width, int height) {
+        desktopWidth_ = width;
+        desktopHeight_ = height;
+    }
     const std::vector<XFontType>& getFontTypes() const { return fontTypes_; }
     std::vector<XFontType>& getFontTypes() { return fontTypes_; }
     int getFontSetCount() const { return static_cast<int>(fontSets_.size()); }

@@ -105,16 +105,23 @@ void KILN::drawStatusText() {
     if (lines < 1) return;
     r.setForeColor(red9);
     r.setBackColor(black);
+    // The band holds what composition put there, wide glyphs too: the text is printed in the
+    // root's own font, so a cell of another font is blanked first.
+    for (int y = h - lines - 1; y < h - 1; ++y)
+        for (int x = 0; x < w; ++x)
+            if (r.getCell(x, y).font != r.getFont()) r.setCell(x, y, XCell(r.getFont()));
     r.setBackColorRect(0, h - lines - 1, w, lines, black);
     r.printText(text, w / 2, h - lines - 1, w, lines, ALIGN_CENTER, true, false, false);
 }
 
 void KILN::render() {
     if (fpsCounter) fpsCounter->tick();
-    drawStatusText();
     if (!root_) return;
     root_->render();
     root_->compose();
+    // Over the composed screen: written into the root's cells before composition, the text
+    // was covered by every opaque console on top, which on the game's screens is all of them.
+    drawStatusText();
     present();
 }
 

@@ -4,8 +4,12 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/engine.h"
 #include "engine/font.h"
@@ -13,9 +17,23 @@
 
 namespace {
 
+/// Where libpng's bytes go, and the first write that failed (a full disk).
+struct PngSink {
+    SDL_RWops* stream;
+    int writeError = 0;
+};
+
 void pngWriteCallback(png_structp png, png_bytep data, png_size_t length) {
-    SDL_RWops* stream = static_cast<SDL_RWops*>(png_get_io_ptr(png));
-    SDL_RWwrite(stream, data, 1, static_cast<int>(length));
+    auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+    if (SDL_RWwrite(sink->stream, data, 1, static_cast<int>(length)) != static_cast<int>(length)) {
+        sink->writeError = errno ? errno : EIO;
+        png_error(png, "write failed");  // does not return: back to writeRows' jump point
+    }
+}
+
+/// libpng's error function: the reason reaches the caller through SDL's error, not stderr.
+[[noreturn]] void pngError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
 }
 
 /// True for 3-byte r, g, b (no alpha) or 4-byte r, g, b, a in memory order, which libpng
@@ -55,12 +73,15 @@ struct PngJob {
 
 /// The libpng part proper; kept free of objects with destructors because libpng reports its
 /// errors by a long jump back into it.
-int writeRows(PngJob& job, SDL_Surface* source, SDL_RWops* stream, int compression) {
+int writeRows(PngJob& job, SDL_Surface* source, PngSink& sink, int compression) {
     if (setjmp(png_jmpbuf(job.png))) {
-        SDL_SetError("Unknown error writing PNG");
+        if (sink.writeError)
+            SDL_SetError("Couldn't write PNG file: %s", std::strerror(sink.writeError));
+        else
+            SDL_SetError("Unknown error writing PNG");
         return -1;
     }
-    png_set_write_fn(job.png, stream, pngWriteCallback, nullptr);
+    png_set_write_fn(job.png, &sink, pngWriteCallback, nullptr);
     const int level = compression > 9 ? 9 : compression;
     if (level == 0) {
         png_set_filter(job.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
@@ -123,7 +144,7 @@ int writePNG(SDL_Surface* surface, SDL_RWops* stream, int compression) {
         return -1;
     }
     // The library's own version: a fixed older version text makes libpng refuse to start.
-    job.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    job.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, nullptr);
     if (!job.png) {
         SDL_SetError("Couldn't allocate memory for PNG file");
         return -1;
@@ -159,14 +180,40 @@ int writePNG(SDL_Surface* surface, SDL_RWops* stream, int compression) {
         if (SDL_LockSurface(source) != 0) return -1;
         job.locked = source;
     }
-    return writeRows(job, source, stream, compression);
+    PngSink sink{stream};
+    return writeRows(job, source, sink, compression);
 }
 
 int savePNG(SDL_Surface* surface, const std::string& fileName, int compression) {
-    SDL_RWops* stream = SDL_RWFromFile(fileName.c_str(), "wb");
-    if (!stream) return -1;
-    const int result = writePNG(surface, stream, compression);
+    // Our own file handle under the stream: on a full disk the last bytes fail only when they
+    // are flushed at the close, and SDL's own close does not tell.
+    std::FILE* file = std::fopen(fileName.c_str(), "wb");
+    if (!file) {
+        SDL_SetError("Couldn't open %s", fileName.c_str());
+        return -1;
+    }
+    SDL_RWops* stream = SDL_RWFromFP(file, 0);
+    if (!stream) {
+        std::fclose(file);
+        return -1;
+    }
+    int result = writePNG(surface, stream, compression);
     SDL_RWclose(stream);
+    errno = 0;
+    bool written = std::fflush(file) == 0 && !std::ferror(file);
+    int error = errno;
+    if (std::fclose(file) != 0) {
+        written = false;
+        if (!error) error = errno;
+    }
+    if (result == 0 && !written) {
+        SDL_SetError("Couldn't write PNG file: %s", std::strerror(error ? error : EIO));
+        result = -1;
+    }
+    // A partial picture must not pass for a screenshot; only a file we wrote is removed (the
+    // name may be a device).
+    struct stat info {};
+    if (result != 0 && ::stat(fileName.c_str(), &info) == 0 && S_ISREG(info.st_mode)) std::remove(fileName.c_str());
     return result;
 }
 

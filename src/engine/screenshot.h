@@ -6,7 +6,8 @@
 struct SDL_Surface;
 struct SDL_RWops;
 
-/// 0 on success, -1 when the file cannot be opened or the writer fails (reason in SDL_GetError).
+/// 0 on success, -1 when the file cannot be opened or written (reason in SDL_GetError); a
+/// file that could not be written whole is removed.
 int savePNG(SDL_Surface* surface, const std::string& fileName, int compression);
 /// Compression above 9 is 9; 0 stores; negative takes zlib's default. 0 or -1 as savePNG.
 int writePNG(SDL_Surface* surface, SDL_RWops* stream, int compression);

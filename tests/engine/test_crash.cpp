@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -121,6 +122,38 @@ TEST_F(CrashReport, MissingLogFileOnlyTerminates) {
         },
         ::testing::KilledBySignal(SIGSEGV), "");
     EXPECT_FALSE(std::filesystem::exists(dir_ / "run.log"));
+}
+
+// Used to go wrong: the handler reset itself to the default action on entry, so a second
+// fault inside the stack dump killed the process at once: no skipped-dump note, no closing
+// line, no last words.
+TEST_F(CrashReport, FaultInsideTheDumpIsReportedAndTheReportStillCloses) {
+    ASSERT_EXIT(
+        {
+            const int out = ::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(out, STDOUT_FILENO);
+            setCrashDumpProbe(writeThroughNull);
+            installCrashHandler();
+            writeThroughNull();
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
+    const std::string r = report();
+    const size_t first = r.find("*** A Programm Fault occured:\n");
+    const size_t walk = r.find("*** CallStack:\n", first);
+    const size_t second = r.find("*** A Programm Fault occured:\n", walk);
+    const size_t skipped = r.find("\n***\n*** Recursive Stack Dump skipped\n***\n", second);
+    const size_t closing =
+        r.find("************************************************************\n\n\n", skipped);
+    ASSERT_NE(first, std::string::npos) << r;
+    ASSERT_NE(walk, std::string::npos) << r;
+    ASSERT_NE(second, std::string::npos) << "the fault in the dump has its own report\n" << r;
+    ASSERT_NE(skipped, std::string::npos) << r;
+    ASSERT_NE(closing, std::string::npos) << "the first report's dump is closed\n" << r;
+    EXPECT_EQ(r.find("*** CallStack:\n", walk + 1), std::string::npos) << "one dump only\n" << r;
+    std::ifstream out(dir_ / "stdout.txt");
+    std::ostringstream lastWords;
+    lastWords << out.rdbuf();
+    EXPECT_EQ(lastWords.str(), "*** Terminating\n\n");
 }
 
 TEST(CrashNames, TableAndUnknown) {

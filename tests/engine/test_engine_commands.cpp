@@ -1,3 +1,4 @@
+#include <cstring>
 #include <functional>
 
 #include "started_engine.h"
@@ -147,6 +148,67 @@ TEST_F(EngineCommands, FullScreenOnAnUnknownDesktopChangesNothing) {
     EXPECT_EQ(engine.getFontSetName(), "6x12");
     EXPECT_EQ(screenSurface->w, 960);
     EXPECT_EQ(hookCalls, 0);
+}
+
+/// The colour of a pixel of the screen surface.
+XColor screenPixel(int x, int y) {
+    SDL_LockSurface(screenSurface);
+    Uint32 p = 0;
+    const int bpp = screenSurface->format->BytesPerPixel;
+    std::memcpy(&p, static_cast<Uint8*>(screenSurface->pixels) + y * screenSurface->pitch + x * bpp, bpp);
+    SDL_UnlockSurface(screenSurface);
+    XColor c;
+    SDL_GetRGB(p, screenSurface->format, &c.r, &c.g, &c.b);
+    return c;
+}
+
+// Full screen takes the desktop's size with the tallest set, the cells centred in it, and
+// leaving it returns to the set of the window even after a switch made in full screen.
+TEST_F(EngineCommands, FullScreenFillsTheDesktopAndLeavesToTheWindowsSet) {
+    engine.setDesktopSize(1700, 1250);
+    engine.setFontSet(1);
+    hookCalls = 0;
+    recorder_->setBackColor(0, 0, blue5, BLEND_SET);
+    auto altReturn = [] {
+        key(SDL_KEYDOWN, SDLK_LALT);
+        tap(SDLK_RETURN);
+        key(SDL_KEYUP, SDLK_LALT);
+    };
+    struct Expect {
+        const char* when;
+        bool fullscreen;
+        const char* set;
+        int w, h, offsetX, offsetY, hooks;
+    };
+    auto check = [](const Expect& e) {
+        EXPECT_EQ(engine.isFullscreen(), e.fullscreen) << e.when;
+        EXPECT_EQ(engine.getFontSetName(), e.set) << e.when;
+        EXPECT_EQ((screenSurface->flags & SDL_FULLSCREEN) != 0, e.fullscreen) << e.when;
+        EXPECT_EQ(screenSurface->w, e.w) << e.when;
+        EXPECT_EQ(screenSurface->h, e.h) << e.when;
+        EXPECT_EQ(engine.getOffsetX(), e.offsetX) << e.when;
+        EXPECT_EQ(engine.getOffsetY(), e.offsetY) << e.when;
+        EXPECT_EQ(hookCalls, e.hooks) << e.when;
+        // The mode change redraws every cell at once, the first one at the offset.
+        EXPECT_EQ(screenPixel(e.offsetX, e.offsetY), blue5) << e.when;
+        if (e.offsetX > 0) {
+            EXPECT_EQ(screenPixel(e.offsetX - 1, e.offsetY), black) << e.when << ": margin";
+        }
+    };
+    engine.render();
+    altReturn();
+    check({"entered", true, "10x20", 1700, 1250, (1700 - 1600) / 2, (1250 - 1200) / 2, 1});
+    engine.nextFontSet();
+    check({"switched in full screen", true, "6x12", 1700, 1250, (1700 - 960) / 2, (1250 - 720) / 2, 2});
+    altReturn();
+    check({"left", false, "8x13", 160 * 8, 60 * 13, 0, 0, 3});
+
+    engine.setFontSet(3);
+    hookCalls = 0;
+    altReturn();
+    check({"entered with the tallest set", true, "10x20", 1700, 1250, 50, 25, 0});
+    altReturn();
+    check({"left to the same set", false, "10x20", 1600, 1200, 0, 0, 0});
 }
 
 TEST_F(EngineCommands, FontSetSwitchEdgeCases) {

@@ -133,6 +133,34 @@ TEST_F(FontTest, UnknownDesktopKeepsEveryFontSetAndRefusesFullScreen) {
     EXPECT_EQ(screenSurface->h, 720);
 }
 
+// On a known desktop a set whose 160 x 60 cells would not fit is left out, and full screen
+// takes the tallest of the sets that fit.
+TEST_F(FontTest, SetsLargerThanTheDesktopAreLeftOut) {
+    const std::string content = std::string(VANGUARD_SOURCE_DIR) + "/content";
+    std::filesystem::current_path(content);
+    startResources(content);
+    struct {
+        int w, h;
+        std::vector<std::string> sets;
+    } table[] = {
+        {1600, 1200, {"6x12", "8x13", "9x15", "10x20"}},
+        {1440, 900, {"6x12", "8x13", "9x15"}},  // 9x15 fits exactly
+        {1439, 1200, {"6x12", "8x13"}},
+        {1280, 779, {"6x12"}},
+    };
+    for (const auto& row : table) {
+        engine.configure(160, 60, 6, 12, "core/fonts");
+        engine.getFontTypes().clear();
+        glyphMaps.clear();
+        engine.setDesktopSize(row.w, row.h);
+        engine.loadFonts(3, fontTypes());
+        const std::string desktop = std::to_string(row.w) + " x " + std::to_string(row.h);
+        EXPECT_EQ(setNames(), row.sets) << desktop;
+        EXPECT_EQ(engine.getFullscreenFontSetIndex(), static_cast<int>(row.sets.size()) - 1) << desktop;
+    }
+    EXPECT_EQ(entriesAt(LOG_INFO).back(), "[font set removed: 10x20] (resolution exceeds desktop)");
+}
+
 TEST_F(FontTest, AvailabilityDecidesWhichSetsLoad) {
     writeSet("a", 6, 12);
     writeSet("b", 8, 16);
@@ -239,4 +267,43 @@ TEST_F(FontTest, ThreeByteSheetsAreRecolouredInPlaceWithoutRle) {
     EXPECT_EQ(rgbAt(font.sheet, 7, 1), XColor(0, 200, 0)) << "glyph pixel repainted";
     EXPECT_EQ(rgbAt(font.sheet, 6, 0), XColor(255, 0, 255)) << "key pixels stay transparent";
     EXPECT_EQ(rgbAt(font.sheet, 12, 1), XColor(1, 2, 3)) << "the neighbour glyph is untouched";
+}
+
+// Used to go wrong: a glyph drawn in the key colour of a colour-keyed sheet was painted in that
+// colour, so it vanished, and the sheet kept no trace of it: the next colour never came back.
+// It is now drawn one step off the key colour.
+TEST_F(FontTest, GlyphInTheSheetsKeyColourIsDrawnOneStepOff) {
+    struct {
+        const char* name;
+        XColor key, shown;
+    } table[] = {
+        {"magenta", XColor(255, 0, 255), XColor(254, 0, 255)},
+        {"brown", XColor(100, 50, 25), XColor(101, 50, 25)},
+    };
+    std::string config;
+    for (const auto& row : table) {
+        writeSheet(std::string(row.name) + "_0", 32, 8, 6, 12, row.key);
+        config += std::string(row.name) + " " + row.name + "_0 x_1 x_2 1\n";
+    }
+    writeSet("x", 6, 12);
+    writeConfig(config);
+    startResources();
+    engine.loadFonts(3, fontTypes());
+    engine.mapGlyph(0, 'A', 1, 0);  // the glyph with one pixel, at (1, 1)
+    ASSERT_EQ(engine.getFontSetCount(), 2);
+    XConsole cells(nullptr, 1, 1, 0, 0);
+    SDL_Surface* out = createSurface(6, 12, false);
+    ASSERT_NE(out, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        const auto& row = table[i];
+        engine.setFontSet(i);
+        cells.setGlyph(0, 0, 'A', row.key);
+        engine.drawCells(&cells, out, nullptr);
+        EXPECT_EQ(rgbAt(out, 1, 1), row.shown) << row.name;
+        EXPECT_EQ(rgbAt(out, 0, 0), black) << row.name << ": the cell's back";
+        cells.setGlyph(0, 0, 'A', green5);
+        engine.drawCells(&cells, out, nullptr);
+        EXPECT_EQ(rgbAt(out, 1, 1), green5) << row.name << ": the glyph is still on its sheet";
+    }
+    SDL_FreeSurface(out);
 }

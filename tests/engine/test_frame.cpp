@@ -17,6 +17,23 @@ public:
     std::vector<int32_t> times;
 };
 
+/// How many pixels of a 6 x 12 cell of the screen surface have the colour.
+int screenPixelsOf(int cellX, int cellY, const XColor& color) {
+    SDL_LockSurface(screenSurface);
+    int n = 0;
+    const int bpp = screenSurface->format->BytesPerPixel;
+    for (int y = cellY * 12; y < cellY * 12 + 12; ++y)
+        for (int x = cellX * 6; x < cellX * 6 + 6; ++x) {
+            Uint32 p = 0;
+            std::memcpy(&p, static_cast<Uint8*>(screenSurface->pixels) + y * screenSurface->pitch + x * bpp, bpp);
+            Uint8 r, g, b;
+            SDL_GetRGB(p, screenSurface->format, &r, &g, &b);
+            if (XColor(r, g, b) == color) ++n;
+        }
+    SDL_UnlockSurface(screenSurface);
+    return n;
+}
+
 class MainLoop : public StartedEngine {
 protected:
     void SetUp() override {
@@ -98,6 +115,47 @@ TEST_F(MainLoop, StatusTextShowsAboveTheBottomRowWithItsSecondsLeft) {
     for (int x = 0; x < 160; ++x) row += static_cast<char>(root.getGlyph(x, 58));
     EXPECT_NE(row.find("ERROR: oops (4s)"), std::string::npos) << row;
     EXPECT_EQ(root.getForeColor(row.find("ERROR"), 58), red9);
+}
+
+// Used to go wrong: the status text was written into the root before composition, so a
+// console covering the screen (the brief, the map) hid it and a failed quick-load showed nothing.
+TEST_F(MainLoop, StatusTextShowsOverAFullScreenOpaqueConsole) {
+    XRoot& root = *engine.getRootConsole();
+    auto* screen = new XConsole(&root, 160, 60, 0, 0);
+    for (int y = 0; y < 60; ++y) screen->setGlyphRow(0, y, 160, '.', green5);
+    ASSERT_TRUE(screen->isOpaque());
+    auto rowText = [&](int y) {
+        std::string row;
+        for (int x = 0; x < 160; ++x) row += static_cast<char>(root.getGlyph(x, y));
+        return row;
+    };
+    fakeNow = 100;
+    engine.showTimedText("ERROR: No saved game found");
+    fakeNow = 2100;
+    engine.render();
+    const std::string shown = rowText(58);
+    const size_t at = shown.find("ERROR: No saved game found (3s)");
+    ASSERT_NE(at, std::string::npos) << shown;
+    EXPECT_EQ(root.getForeColor(static_cast<int>(at), 58), red9);
+    EXPECT_EQ(root.getBackColor(0, 58), black) << "the whole row is black behind the text";
+    EXPECT_EQ(rowText(59), std::string(160, '.')) << "the bottom row stays the console's";
+    EXPECT_GT(screenPixelsOf(static_cast<int>(at), 58, red9), 0) << "the text went to the screen";
+
+    // Over a console of a wide font the text keeps the root's narrow font.
+    auto* wide = new XConsole(&root, 80, 3, 0, 57, 1);
+    wide->setGlyphRow(0, 1, 80, '#', blue5);
+    engine.render();
+    ASSERT_NE(rowText(58).find("ERROR: No saved game found (3s)"), std::string::npos) << rowText(58);
+    EXPECT_EQ(root.getCell(static_cast<int>(at), 58).font, 0);
+    EXPECT_EQ(root.getCell(static_cast<int>(at), 58).tile, glyphTile(0, 'E'));
+    EXPECT_EQ(root.getCell(0, 58).code, 32) << "no half of a wide glyph beside the text";
+    EXPECT_EQ(root.getCell(0, 59).font, 1) << "below the band the wide console is untouched";
+    root.removeChild(wide);
+
+    fakeNow = 5100;  // expired: the console's own cells come back
+    engine.render();
+    EXPECT_EQ(rowText(58), std::string(160, '.'));
+    EXPECT_EQ(root.getBackColor(0, 58), screen->getBackColor(0, 58));
 }
 
 // A status text of more lines than the screen has rows used to start above row 0 and colour
@@ -196,6 +254,28 @@ TEST_F(MainLoop, CellDrawingPaintsBackAndGlyph) {
     EXPECT_GT(glyph, 5);
     EXPECT_EQ(glyph + count(2, black), 72);
     SDL_UnlockSurface(screenSurface);
+}
+
+// A glyph's sheet is recoloured only when its colour changes: a change of colour alone, on
+// a cell whose glyph stays, and one glyph in two colours in one frame must all show.
+TEST_F(MainLoop, GlyphColourChangesAreRepainted) {
+    XRoot& root = *engine.getRootConsole();
+    auto* c = new XConsole(&root, 160, 60, 0, 0);
+    c->setGlyph(2, 0, '#', red5);
+    engine.render();
+    const int shape = screenPixelsOf(2, 0, red5);
+    ASSERT_GT(shape, 5);
+
+    c->setGlyph(2, 0, '#', green5);
+    engine.render();
+    EXPECT_EQ(screenPixelsOf(2, 0, green5), shape) << "a new colour on the same glyph";
+    EXPECT_EQ(screenPixelsOf(2, 0, red5), 0);
+
+    c->setGlyph(3, 0, '#', blue5);
+    c->setGlyph(2, 0, '#', red5);
+    engine.render();
+    EXPECT_EQ(screenPixelsOf(2, 0, red5), shape) << "the first of two colours in one frame";
+    EXPECT_EQ(screenPixelsOf(3, 0, blue5), shape) << "the second of two colours in one frame";
 }
 
 }  // namespace

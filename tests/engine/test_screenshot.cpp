@@ -1,7 +1,11 @@
 #include <SDL/SDL.h>
 #include <SDL/SDL_image.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <random>
 
 #include <cstring>
 #include <filesystem>
@@ -11,6 +15,7 @@
 #include "engine/engine.h"
 #include "engine/font.h"
 #include "engine/screenshot.h"
+#include "engine/startup.h"
 #include "support/log_capture.h"
 
 namespace fs = std::filesystem;
@@ -170,4 +175,73 @@ TEST_F(ScreenshotTest, FailedScreenshotLogsAWarning) {
     screenSurface = nullptr;
     engine.screenshot("shot.png");
     EXPECT_EQ(JLog::entryCount(), 2) << "no screen yet";
+}
+
+namespace {
+
+/// While it lives, no file of this process may grow past limit bytes, as on a disk that is
+/// full there; the log file, smaller, still takes its entries.
+class FullDisk {
+public:
+    explicit FullDisk(rlim_t limit) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit low = old_;
+        low.rlim_cur = limit;
+        ::setrlimit(RLIMIT_FSIZE, &low);
+        oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the process
+    }
+    ~FullDisk() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldSignal_);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+private:
+    rlimit old_{};
+    void (*oldSignal_)(int) = SIG_DFL;
+};
+
+uint32_t statusClock() { return 1000; }
+
+}  // namespace
+
+// Used to go wrong: on a full disk the writer ignored the failed writes and the failed close,
+// so a truncated screenshotNNN.png was left behind and nothing told the player.
+TEST_F(ScreenshotTest, ScreenshotOnAFullDiskLeavesNoFileAndTellsThePlayer) {
+    JLog::setCallback(showFatalScreen);  // as the game runs: warnings become the status text
+    KILN::setLoopTickSource(statusClock);
+    struct {
+        const char* name;
+        int w, h;  ///< of a screen of noise, whose picture is about 3 * w * h bytes
+    } table[] = {
+        {"the last bytes fail at the close", 40, 40},
+        {"a write in the middle fails", 200, 100},
+    };
+    std::mt19937 rng(3);
+    for (const auto& row : table) {
+        auto s = makeSurface(SDL_CreateRGBSurface(SDL_SWSURFACE, row.w, row.h, 32, 0xFF0000, 0x00FF00, 0x0000FF, 0));
+        ASSERT_TRUE(s);
+        auto* pixels = static_cast<Uint32*>(s->pixels);
+        for (int i = 0; i < row.w * row.h; ++i) pixels[i] = rng() & 0xFFFFFF;
+        screenSurface = s.get();
+        const int entries = JLog::entryCount();
+        {
+            FullDisk full(4096);
+            engine.screenshot("");
+        }
+        EXPECT_FALSE(fs::exists("screenshot000.png")) << row.name;
+        ASSERT_EQ(JLog::entryCount(), entries + 1) << row.name;
+        EXPECT_EQ(JLog::entry(-1).level, LOG_WARNING) << row.name;
+        EXPECT_EQ(engine.getStatusText().rfind("WARNING: Unable to save screenshot ./screenshot000.png: ", 0), 0u)
+            << row.name << ": " << engine.getStatusText();
+
+        engine.screenshot("");  // room again: the same name, whole
+        auto back = makeSurface(IMG_Load("screenshot000.png"));
+        EXPECT_TRUE(back) << row.name << ": " << IMG_GetError();
+        EXPECT_GT(fs::file_size("screenshot000.png"), 4096u) << row.name << ": the picture would not have fitted";
+        fs::remove("screenshot000.png");
+    }
+    KILN::setLoopTickSource(nullptr);
+    screenSurface = nullptr;
 }
