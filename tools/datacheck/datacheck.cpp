@@ -66,8 +66,8 @@
 namespace {
 
 std::filesystem::path logPath;
-/// Set while a map is built or the spawning script read: its FATAL entries are faults of the
-/// data, listed with the others.
+/// Set while a map is built, the spawning script or the release file read: its FATAL entries are
+/// faults of the data, listed with the others by checkMapBuilds.
 bool buildingMap = false;
 std::vector<std::string> buildFaults;
 /// The log entries of the map builds, [first, end) each: their WARNING entries (a placement that
@@ -279,12 +279,15 @@ int checkEngineFiles(std::ostream& complaints, bool strict) {
 }
 
 // The mod's release file, which the game reads at start in the Cataclysm mode (and so for any
-// mod): a file it cannot read ends the check with the game's FATAL entry; a release other than
-// the program's is the start-up screen's refusal.
+// mod): the game's FATAL entry for a file it cannot read is listed with the map builds' faults;
+// a release other than the program's is the start-up screen's refusal.
 int checkReleaseFile(std::ostream& complaints, const std::string& mod) {
     if (!mod.empty() && !checkModName(mod)) return 1;
     if (!std::filesystem::is_directory(std::filesystem::path(dataFolder) / "maps")) return 0;
-    if (!readModRelease(modReleasePath())) return 1;
+    buildingMap = true;
+    const bool read = readModRelease(modReleasePath());
+    buildingMap = false;
+    if (!read) return 0;
     if (modRelease == programRelease) return 0;
     std::string text = releaseMismatchText(modRelease);
     std::replace(text.begin(), text.end(), '\n', ' ');
