@@ -47,11 +47,16 @@ struct ScenarioLine {
     bool split(size_t token, std::string& key, std::string& value) const {
         return cataclysmBreakScriptVar(tokens[token], key, value, number, path);
     }
-    /// A value without a digit at its start (after one sign) has no number: the line is refused.
+    /// A value without a digit at its start (after one sign), or one past the 32-bit range, has no
+    /// number: the line is refused.
     bool readNumber(const std::string& value, int32_t& out) const {
         const size_t first = value[0] == '+' || value[0] == '-' ? 1 : 0;
         if (first >= value.size() || !std::isdigit(static_cast<unsigned char>(value[first])))
             return fatal(" syntax error" + inLine() + "expected a number, not " + quoted(value));
+        // Past 32 bits the number used to read as 0: a transport in round 0, a score worth nothing.
+        if (intOutOfRange(value))
+            return fatal(" syntax error" + inLine() + "expected a number from -2147483648 to 2147483647, not " +
+                         quoted(value));
         out = stringToInt(value);
         return true;
     }

@@ -30,7 +30,12 @@ SoundData* readFootstep(const DatasetFile& file, const std::string& tag, const s
 
 std::unique_ptr<LightSource> readLight(const DatasetFile& file, size_t column) {
     const int value = file.intOrNone(column);
-    if (value == 0) return nullptr;
+    if (value == 0) {
+        // Without a light the radius is never used, but it is still a number column: the strict
+        // check must see it (a text there used to pass unseen).
+        file.intOrNone(column + 1);
+        return nullptr;
+    }
     const int radius = file.intField(column + 1);
     if (radius < 0 || radius > kMaxLightRadius)
         file.fail(file.field(0) + " specifies a light radius of " + std::to_string(radius) + " (expected 0 to " +

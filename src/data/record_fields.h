@@ -38,8 +38,9 @@ SoundData* readFootstep(const DatasetFile& file, const std::string& tag, const s
                         bool silent);
 
 /// The light columns, intensity at `column` and radius after it: an intensity that reads as 0
-/// (or "-") gives no light, and the radius is then not read; otherwise a light that is on. Each
-/// column is read once, so a bad value warns once under the strict number check. A radius
+/// (or "-") gives no light, and the radius is then only read for the strict number check (it
+/// may be "-"); otherwise a light that is on. Each column is read once, so a bad value warns
+/// once under the strict number check. A radius
 /// outside 0..kMaxLightRadius is fatal, naming the file and line.
 std::unique_ptr<LightSource> readLight(const DatasetFile& file, size_t column);
 

@@ -46,6 +46,8 @@ bool hasArgument(const EngineSettings& s, const char* arg) {
     return false;
 }
 
+}  // namespace
+
 void importIcon(const EngineSettings& s) {
     logInfo("Importing icon");
     if (!s.useIcon) return;
@@ -65,8 +67,6 @@ void importIcon(const EngineSettings& s) {
     // The window keeps its own copy of the icon.
     SDL_FreeSurface(icon);
 }
-
-}  // namespace
 
 void KILN_Init(const EngineSettings& s) {
     engine.configure(s.screenWidth, s.screenHeight, s.defaultGlyphWidth, s.defaultGlyphHeight, s.fontFolder);

@@ -23,6 +23,9 @@ struct EngineSettings {
 
 /// Creates every engine service; any failure inside is a FATAL log entry.
 void KILN_Init(const EngineSettings& settings);
+/// Reads "kiln/icon.png" and gives it to the window (SDL's video must be up); an icon that
+/// cannot be read is a WARNING, and the window goes without one.
+void importIcon(const EngineSettings& settings);
 
 /// The fatal message box over the root console's last frame: a black band across the screen,
 /// the text centred in it in red.

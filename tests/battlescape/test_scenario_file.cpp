@@ -140,6 +140,31 @@ TEST_F(ScenarioFileTest, ANumberThatIsNoNumberIsFatal) {
     }
 }
 
+// A number past the 32-bit range used to be read as 0: the second transport came in round 0.
+TEST_F(ScenarioFileTest, NumbersPastThirtyTwoBitsAreFatal) {
+    const struct {
+        const char* text;
+        const char* value;
+    } cases[] = {
+        {"[EVAC_B_TURN]99999999999", "99999999999"},
+        {"[ROAD_CHANCE_1]-2147483649", "-2147483649"},
+        {"[LOG_MESSAGE]4294967296 [FLASH_NOTICE]1 [TEXT]a", "4294967296"},
+        {"[SCORE]\"Soldiers KIA\" [MULTIPLIER]99999999999", "99999999999"},
+        {"[SCORE]DYNAMIC_DEATH_2 [NAME]a [TRAIT]b [MULTIPLIER]18446744073709551616", "18446744073709551616"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(fatalFrom(std::string("// the second line\n") + c.text + "\n"),
+                  fatal(std::string(" syntax error in line 2: expected a number from -2147483648 to 2147483647, not \"") +
+                        c.value + "\""));
+    }
+    resetScenarioSettings();
+    EXPECT_EQ(fatalFrom("[ROAD_CHANCE_1]100\n[EVAC_B_TURN]2147483647\n"
+                        "[SCORE]\"Soldiers KIA\" [MULTIPLIER]-2147483648\n"),
+              "")
+        << "the ends of the range";
+}
+
 TEST_F(ScenarioFileTest, ErrorsAreFatalWithTheFileAndLine) {
     addRecord(itemCompendium, "Idol");
     const struct {

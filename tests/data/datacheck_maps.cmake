@@ -3,8 +3,13 @@
 # -DWORK=<scratch folder>.
 cmake_policy(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/data/maps)
-file(CREATE_LINK ${CONTENT}/core ${WORK}/core SYMBOLIC)
+file(MAKE_DIRECTORY ${WORK}/data/maps ${WORK}/core)
+# The fonts are read through the virtual file system, which follows no link: they are copied.
+foreach(folder audio interface messages)
+  file(CREATE_LINK ${CONTENT}/core/${folder} ${WORK}/core/${folder} SYMBOLIC)
+endforeach()
+file(COPY ${CONTENT}/core/fonts DESTINATION ${WORK}/core)
+file(CREATE_LINK ${CONTENT}/kiln ${WORK}/kiln SYMBOLIC)
 file(CREATE_LINK ${CONTENT}/data/objects ${WORK}/data/objects SYMBOLIC)
 file(CREATE_LINK ${CONTENT}/data/mechanics ${WORK}/data/mechanics SYMBOLIC)
 file(COPY ${CONTENT}/required.txt DESTINATION ${WORK})

@@ -52,4 +52,13 @@ number_case("TU_COST" data/objects/special_abilities.xt
   "T - ENT_MANIP - TU_COST=99999999999|TU_TYPE=ABSOLUTE - - - FLUFF - - - - -\n"
   "Error in line 1: T specifies a value out of range for TU_COST: 99999999999 \\| data/objects/special_abilities.xt"
   "Error in line 1: T specifies a value out of range for TU_COST: 99999999999 \\| data/objects/special_abilities.xt")
+# The light radius (column 46) of an item without light was never read, so it was never checked.
+number_case("dark item's light radius, text" data/objects/items.xt
+  "0 0  METALLIC" "0 abc  METALLIC"
+  "Warning in line 12: not a number in column 46 \\(abc\\) \\| data/objects/items.xt"
+  loads)
+number_case("dark item's light radius, past 32 bits" data/objects/items.xt
+  "0 0  METALLIC" "0 99999999999  METALLIC"
+  "Warning in line 12: number out of range in column 46 \\(99999999999\\) \\| data/objects/items.xt"
+  loads)
 file(REMOVE_RECURSE ${WORK})

@@ -2,10 +2,14 @@
 # a non-number, binary bytes, a long row): `datacheck --strict` refuses each with code 1 naming the
 # file (and the line, where the file exists), and `mapgen --sweep 1-3` of a mode that reads the file
 # ends with code 1 and the same FATAL entry, and nothing after it (under the sanitizers: no report).
+# A file named with its folder (core/fonts/_config.xt, data-lighthouse/maps/...) lies there, a
+# mod's file is checked with --mod; mode "-" marks a file the game reads at start or a script line
+# no seed of the sweep may run: datacheck alone must refuse it.
 # -DDATACHECK=<binary> -DMAPGEN=<binary> -DSTAGE=<staged content> -DWORK=<scratch folder>
 # -DQUICK=ON (the sanitizer build, where each run is slow): only the deleted, empty and binary rows.
 cmake_policy(VERSION 3.25)
 string(ASCII 1 255 binary)
+string(REPEAT "x" 200000 long)
 # file | spoil | argument | mode | what standard error must name (a regex)
 set(rows
   "_seed.xt|delete||sandbox|Unable to open data/maps/_seed\\.xt"
@@ -35,17 +39,48 @@ set(rows
   "cataclysm_scenario.xt|replace|[SUCCESS_TRIGGER]ALIENS_DEAD:|cataclysm|data/maps/cataclysm_scenario\\.xt is missing required sections: \\[SUCCESS_TRIGGER\\] "
   "cataclysm_scenario.xt|replace|[ROAD_CHANCE_2]70:[ROAD_CHANCE_2]abc|cataclysm|data/maps/cataclysm_scenario\\.xt syntax error in line [0-9]+: expected a number, not \"abc\""
   "cataclysm_scenario.xt|replace|[TIME]NIGHT:[TI${binary}ME]NIGHT|cataclysm|data/maps/cataclysm_scenario\\.xt contains unrecognized script command .*\\\\x01\\\\xFF"
+  # Numbers past 32 bits used to read as 0: the second transport came at once.
+  "cataclysm_scenario.xt|replace|[EVAC_B_TURN]16:[EVAC_B_TURN]99999999999|cataclysm|data/maps/cataclysm_scenario\\.xt syntax error in line [0-9]+: expected a number from -2147483648 to 2147483647, not \"99999999999\""
+  "cataclysm_scenario.xt|replace|[MULTIPLIER]300:[MULTIPLIER]-99999999999|cataclysm|data/maps/cataclysm_scenario\\.xt syntax error in line [0-9]+: expected a number from -2147483648 to 2147483647, not \"-99999999999\""
+  # The release file, read at start, used to pass whatever it held.
+  "cataclysm_version.xt|empty||-|data/maps/cataclysm_version\\.xt does not contain required version info"
+  "cataclysm_version.xt|setline|2:[QUARROW_RELEASE]R0.1|-|data/maps/cataclysm_version\\.xt: Unable to load mod created for Quarrow R0\\.1"
+  "cataclysm_version.xt|setline|2:[QUARROW_${binary}RELEASE]R9.4|-|data/maps/cataclysm_version\\.xt contains unrecognized script command beginning line 2"
+  "data-lighthouse/maps/cataclysm_version.xt|empty||-|data-lighthouse/maps/cataclysm_version\\.xt does not contain required version info"
+  # The font list, read at start, used to pass whatever it held.
+  "core/fonts/_config.xt|empty||-|FATAL ERROR: Unable to load any fonts"
+  "core/fonts/_config.xt|chop|7:14|-|FATAL ERROR: Incorrect font config data count in line: \"\"9x15\" 9x15_0 \""
+  "core/fonts/_config.xt|append|5:\n[SCALE]2|-|FATAL ERROR: Incorrect font config data count in line: \"\\[SCALE\\]2\""
+  "core/fonts/_config.xt|setline|6:${long}|-|FATAL ERROR: Incorrect font config data count in line: \"xxxx"
+  "core/fonts/_config.xt|replace|6x12_1 :6x12_1${binary} |-|FATAL ERROR: Unable to load default font set \\(6x12\\)"
+  # A spawning-script line cut short under each kind of section, which only the seeds that run it
+  # used to find (a "." stands for the cut token's "[", which would hold the list together).
+  "cataclysm_spawning.xt|chop|26:62|-|data/maps/cataclysm_spawning\\.xt contains undecipherable script command in line 29: \".F\""
+  "cataclysm_spawning.xt|chop|31:90|-|data/maps/cataclysm_spawning\\.xt contains undecipherable script command in line 31: \".FOLLO\""
+  "cataclysm_spawning.xt|chop|18:72|-|data/maps/cataclysm_spawning\\.xt contains undecipherable script command in line 43: \".IT\""
+  "cataclysm_spawning.xt|chop|52:68|-|data/maps/cataclysm_spawning\\.xt contains undecipherable script command in line 52: \".FAC\""
+  "cataclysm_spawning.xt|chop|59:22|-|data/maps/cataclysm_spawning\\.xt contains undecipherable script command in line 59: \".CU\""
+  "cataclysm_spawning.xt|chop|72:20|-|data/maps/cataclysm_spawning\\.xt contains undecipherable script command in line 72: \".CU\""
+  "data-lighthouse/maps/cataclysm_spawning.xt|chop|18:49|-|data-lighthouse/maps/cataclysm_spawning\\.xt contains undecipherable script command in line 18: \".CU\""
 )
 
+# The map folders and the fonts are copies; the rest is linked.
 function(make_copy)
   file(REMOVE_RECURSE ${WORK})
-  file(MAKE_DIRECTORY ${WORK}/data/maps)
-  file(CREATE_LINK ${STAGE}/core ${WORK}/core SYMBOLIC)
-  file(CREATE_LINK ${STAGE}/data/objects ${WORK}/data/objects SYMBOLIC)
-  file(CREATE_LINK ${STAGE}/data/mechanics ${WORK}/data/mechanics SYMBOLIC)
+  foreach(folder audio interface messages)
+    file(MAKE_DIRECTORY ${WORK}/core)
+    file(CREATE_LINK ${STAGE}/core/${folder} ${WORK}/core/${folder} SYMBOLIC)
+  endforeach()
+  file(COPY ${STAGE}/core/fonts DESTINATION ${WORK}/core)
+  file(CREATE_LINK ${STAGE}/kiln ${WORK}/kiln SYMBOLIC)
   file(COPY ${STAGE}/required.txt DESTINATION ${WORK})
-  file(GLOB maps ${STAGE}/data/maps/*)
-  file(COPY ${maps} DESTINATION ${WORK}/data/maps)
+  foreach(data data data-lighthouse)
+    file(MAKE_DIRECTORY ${WORK}/${data}/maps)
+    file(CREATE_LINK ${STAGE}/${data}/objects ${WORK}/${data}/objects SYMBOLIC)
+    file(CREATE_LINK ${STAGE}/${data}/mechanics ${WORK}/${data}/mechanics SYMBOLIC)
+    file(GLOB maps ${STAGE}/${data}/maps/*)
+    file(COPY ${maps} DESTINATION ${WORK}/${data}/maps)
+  endforeach()
 endfunction()
 
 # The offset where line `number` (from 1) of the text begins; the text's length past its end.
@@ -80,6 +115,13 @@ foreach(row IN LISTS rows)
   endif()
   make_copy()
   set(path ${WORK}/data/maps/${name})
+  set(mod_args)
+  if(name MATCHES "/")
+    set(path ${WORK}/${name})
+    if(name MATCHES "^data-([^/]+)/")
+      set(mod_args --mod ${CMAKE_MATCH_1})
+    endif()
+  endif()
   if(spoil STREQUAL "delete")
     file(REMOVE ${path})
   elseif(spoil STREQUAL "empty")
@@ -91,6 +133,20 @@ foreach(row IN LISTS rows)
     line_offset("${text}" ${next} end)
     string(SUBSTRING "${text}" 0 ${end} text)
     file(WRITE ${path} "${text}")
+  elseif(spoil STREQUAL "chop")
+    # "<line>:<length>": the line cut after its first characters.
+    string(REPLACE ":" ";" at "${arg}")
+    list(GET at 0 number)
+    list(GET at 1 length)
+    file(READ ${path} text)
+    line_offset("${text}" ${number} start)
+    math(EXPR next "${number} + 1")
+    line_offset("${text}" ${next} end)
+    math(EXPR cut "${start} + ${length}")
+    string(SUBSTRING "${text}" 0 ${cut} head)
+    math(EXPR end "${end} - 1")
+    string(SUBSTRING "${text}" ${end} -1 tail)
+    file(WRITE ${path} "${head}${tail}")
   elseif(spoil STREQUAL "setline" OR spoil STREQUAL "append")
     # "<line>:<text>": the line replaced by the text, or the text added at its end.
     string(FIND "${arg}" ":" colon)
@@ -140,9 +196,14 @@ foreach(row IN LISTS rows)
     file(WRITE ${path} "${text}")
   endif()
 
-  execute_process(COMMAND ${DATACHECK} --strict --root ${WORK} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+  execute_process(COMMAND ${DATACHECK} --strict --root ${WORK} ${mod_args}
+                  RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
   if(NOT rc EQUAL 1 OR NOT err MATCHES "${expected}")
     message(FATAL_ERROR "${name} (${spoil}): datacheck --strict ended with ${rc}, expected \"${expected}\" in:\n${err}")
+  endif()
+  if(mode STREQUAL "-")
+    message(STATUS "${name} (${spoil}): refused by datacheck")
+    continue()
   endif()
   execute_process(COMMAND ${MAPGEN} --root ${WORK} --mode ${mode} --sweep 1-3
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE mapgenErr)

@@ -10,11 +10,16 @@
 // styles without the particle chain their line colour comes from. Where the data folder has maps, the seed
 // file and (without a mod) the sandbox map's keys are checked, and the map of every mode (with a
 // mod: the Cataclysm mode's) is built once as the game builds it, through every map and script
-// reader; a FATAL entry of a build is a fault like any other, named with its file and line.
+// reader; a FATAL entry of a build is a fault like any other, named with its file and line. Every
+// line of the spawning script is read whatever a layout runs. What the game reads at start
+// besides is read by its own code first: the window's icon, the font sets and their sheets, and
+// the data folder's release file.
+#include <SDL/SDL.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -35,14 +40,19 @@
 #include "effects/particle3d_engine.h"
 #include "effects/sound_data.h"
 #include "engine/color.h"
+#include "engine/engine.h"
+#include "engine/resource_mgr.h"
+#include "engine/startup.h"
 #include "game/content_checks.h"
 #include "game/dataset_registration.h"
+#include "game/release_check.h"
 #include "interface/interface_hooks.h"
 #include "interface/program_texts.h"
 #include "missions/maps/cataclysm_layout.h"
 #include "missions/maps/map_loading.h"
 #include "missions/mission_hooks.h"
 #include "missions/scripts/cataclysm_map.h"
+#include "missions/scripts/script_blocks.h"
 #include "missions/scripts/spawning_script.h"
 #include "toolkit/grid.h"
 #include "toolkit/log.h"
@@ -56,7 +66,8 @@
 namespace {
 
 std::filesystem::path logPath;
-/// Set while a map is built: its FATAL entries are faults of the data, listed with the others.
+/// Set while a map is built, the spawning script or the release file read: its FATAL entries are
+/// faults of the data, listed with the others by checkMapBuilds.
 bool buildingMap = false;
 std::vector<std::string> buildFaults;
 /// The log entries of the map builds, [first, end) each: their WARNING entries (a placement that
@@ -232,6 +243,76 @@ int checkMapFiles(std::ostream& complaints, bool modChosen) {
     return faults;
 }
 
+// The files the engine reads at start, before any dataset, read by the engine's own code under
+// SDL's dummy video (no window): the window's icon, and the font sets of core/fonts/_config.xt
+// with their sheets. A FATAL entry ends the check as it ends the game; a set that does not load
+// is the game's ERROR. A root without core/fonts (a dataset fixture) is not checked: a complaint
+// under --strict, a note otherwise.
+int checkEngineFiles(std::ostream& complaints, bool strict) {
+    if (!std::filesystem::is_directory("core/fonts")) {
+        if (strict) {
+            complaints << "core/fonts: missing, so no font was checked\n";
+            return 1;
+        }
+        std::cout << "datacheck: no core/fonts, fonts not checked\n";
+        return 0;
+    }
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    EngineSettings settings;
+    std::string program = "datacheck", base = "-basedir:" + std::filesystem::current_path().string();
+    char* argv[] = {program.data(), base.data()};
+    settings.argc = 2;
+    settings.argv = argv;
+    engine.configure(settings.screenWidth, settings.screenHeight, settings.defaultGlyphWidth,
+                     settings.defaultGlyphHeight, settings.fontFolder);
+    engine.startSDL();
+    resourceMgr = new XResourceMgr(settings.argc, settings.argv);
+    importIcon(settings);
+    engine.loadFonts(settings.fontsPerSet, settings.fontTypes);
+    // The sheets are freed while SDL still runs; the datasets read the folder as the game does.
+    engine.configure(settings.screenWidth, settings.screenHeight, settings.defaultGlyphWidth,
+                     settings.defaultGlyphHeight, settings.fontFolder);
+    delete resourceMgr;
+    resourceMgr = nullptr;
+    SDL_Quit();
+    return 0;
+}
+
+// The mod's release file, which the game reads at start in the Cataclysm mode (and so for any
+// mod): the game's FATAL entry for a file it cannot read is listed with the map builds' faults;
+// a release other than the program's is the start-up screen's refusal.
+int checkReleaseFile(std::ostream& complaints, const std::string& mod) {
+    if (!mod.empty() && !checkModName(mod)) return 1;
+    if (!std::filesystem::is_directory(std::filesystem::path(dataFolder) / "maps")) return 0;
+    buildingMap = true;
+    const bool read = readModRelease(modReleasePath());
+    buildingMap = false;
+    if (!read) return 0;
+    if (modRelease == programRelease) return 0;
+    std::string text = releaseMismatchText(modRelease);
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    complaints << modReleasePath() << ": " << text << "\n";
+    return 1;
+}
+
+// The Cataclysm area file and every line of the spawning script, read as a battle reads them
+// but whatever a layout or a draw would run: every condition holds, every area is on the map,
+// and the blocks read their lines and the lists they draw from without spawning. Its FATAL entry
+// is a fault with its file and line, listed with the map builds' (the same entry once).
+void checkCataclysmScript() {
+    const std::filesystem::path maps = std::filesystem::path(dataFolder) / "maps";
+    std::ifstream script(maps / "cataclysm_spawning.xt");
+    if (!script) return;
+    buildingMap = true;
+    if (std::filesystem::exists(maps / "cataclysm_areas.xt"))
+        loadCataclysmAreas((maps / "cataclysm_areas.xt").string());
+    BattleScape battle;
+    BattleScriptBlocks blocks(battle, true);
+    checkCataclysmSpawningScript(battle, blocks, script);
+    cataclysmAreas.clear();
+    buildingMap = false;
+}
+
 // The map of each mode built once, seed 1, as the game builds it (seed file, scenario, map,
 // roster): every map and script reader of the data folder runs. A data folder of a mod is built in
 // the Cataclysm mode only. The FATAL entry of a build is one fault (a file read by every mode's
@@ -261,6 +342,7 @@ int checkMapBuilds(std::ostream& complaints, bool modChosen) {
         cellMap.deleteAll();
     }
     gameMode = savedMode;
+    checkCataclysmScript();
     int faults = 0;
     std::vector<std::string> seen;
     for (const std::string& fault : buildFaults) {
@@ -270,17 +352,6 @@ int checkMapBuilds(std::ostream& complaints, bool modChosen) {
         ++faults;
     }
     return faults;
-}
-
-// The Cataclysm area file and the numbers of the spawning script, read as a battle reads them
-// (every line of the script, whether or not a layout would run it): a FATAL entry ends the
-// check with its file and line.
-void checkCataclysmNumbers() {
-    const std::filesystem::path maps = std::filesystem::path(dataFolder) / "maps";
-    if (std::filesystem::exists(maps / "cataclysm_areas.xt"))
-        loadCataclysmAreas((maps / "cataclysm_areas.xt").string());
-    cataclysmAreas.clear();
-    if (std::ifstream script(maps / "cataclysm_spawning.xt"); script) checkCataclysmScriptNumbers(script);
 }
 
 int usage() {
@@ -330,14 +401,18 @@ int main(int argc, char** argv) {
     JLog::setCallback(onLogEntry);
     setStrictNumberCheck(strict);
     buildNamedColors();
+    std::ostringstream required;
+    // What the game reads at start before its datasets: the engine's icon and fonts, the mod's
+    // release.
+    int missingNames = checkEngineFiles(required, strict);
+    missingNames += checkReleaseFile(required, mod);
 
     // The game's own driver over all 26 datasets; the layers above data register their loaders,
     // and the abilities their entries of the battle hooks, as the game does.
     installAbilityHooks();
     registerDatasetLoaders();
     DataLoaders::loadDataset();
-    std::ostringstream required;
-    int missingNames = checkRequiredNames(required, strict);
+    missingNames += checkRequiredNames(required, strict);
     if (strict) missingNames += checkClassSounds(required);
     if (strict) {
         // The interface content against the code that plays it: the windows' triggers, the
@@ -353,7 +428,6 @@ int main(int argc, char** argv) {
     }
     missingNames += checkMapFiles(required, !mod.empty());
     missingNames += checkMapBuilds(required, !mod.empty());
-    checkCataclysmNumbers();
     clearDatasetRecords();
 
     int complaints = missingNames;

@@ -13,7 +13,10 @@ class BattleScape;
 
 class BattleScriptBlocks : public CataclysmScriptBlocks {
 public:
-    explicit BattleScriptBlocks(BattleScape& battle) : battle_(battle) {}
+    /// With readOnly, a block reads its line and checks the names and list entries it would
+    /// spawn from, with the messages of a run, and spawns nothing (checkCataclysmSpawningScript).
+    explicit BattleScriptBlocks(BattleScape& battle, bool readOnly = false)
+        : battle_(battle), readOnly_(readOnly) {}
 
     bool spawnItem(CataclysmScriptRun& run, const std::vector<std::string>& tokens, int lineNumber) override;
     bool spawnItems(CataclysmScriptRun& run, const std::vector<std::string>& tokens, int lineNumber) override;
@@ -25,6 +28,7 @@ public:
 
 private:
     BattleScape& battle_;
+    bool readOnly_;
 };
 
 /// Up to count items (at most 100 attempts) drawn from the list into random cells of the cubes

@@ -162,6 +162,37 @@ bool readEntry(const BattleScape& battle, const CataclysmScriptRun& run,
     return true;
 }
 
+/// What a run looks up for each slot of an entry, looked up once: the faction, the definition,
+/// a position or cube, the facing, and every item its lists could give. A read-only block's
+/// check, with the run's messages.
+bool entryResolves(const BattleScape& battle, const CataclysmScriptRun& run, const EntityEntry& e,
+                   int lineNumber) {
+    if (lookupEnum(factionNames, kFactionKindCount, e.factionName) < 0)
+        return entityFatal(" references unknown faction in line ", lineNumber, e.factionName);
+    if (getCompendiumIndex(entityCompendium, e.entityTag) < 0)
+        return entityFatal(" references unknown entity in line ", lineNumber, e.entityTag);
+    if (!e.hasPos && !e.hasCube) return entityFatal(" contains neither pos nor cube in line ", lineNumber);
+    if (e.facing != "RAND" && lookupEnum(directionNames, 8, e.facing) < 0)
+        return entityFatal(" references unknown facing in line ", lineNumber, e.facing);
+    for (const EntryItem& it : e.items) {
+        if (it.list == -2) continue;
+        const std::vector<std::string>& list =
+            it.list < 0 ? run.items : battle.spawnScriptLists.entries[static_cast<size_t>(it.list)];
+        if (list.empty())
+            return entityFatal(" requests entity use a global list item, but list is empty at line ", lineNumber,
+                               battle.spawnScriptLists.names[static_cast<size_t>(it.list)]);
+        for (const std::string& text : list) {
+            std::string item, ammo;
+            if (!cataclysmBreakItemString(text, item, ammo, lineNumber)) return false;
+            if (getCompendiumIndex(itemCompendium, item) < 0)
+                return entityFatal(" includes a non-existent item (" + item +
+                                       ") in list of random items for entity in line ",
+                                   lineNumber);
+        }
+    }
+    return true;
+}
+
 /// The origin that covers, in the turned slot, the cells the footprint covers in the area as
 /// designed: a unit's origin is its footprint's north-west corner, and the turn moves that
 /// corner by the footprint's side less one.
@@ -261,6 +292,7 @@ bool BattleScriptBlocks::spawnEntity(CataclysmScriptRun& run, const std::vector<
                                      int lineNumber) {
     EntityEntry e;
     if (!readEntry(battle_, run, tokens, lineNumber, e)) return false;
+    if (readOnly_) return entryResolves(battle_, run, e, lineNumber);
     std::vector<Pos2D> slots;
     if (!cataclysmTargetSlots(battle_, run.area, slots)) {
         logError(cataclysmScriptMessage(" unable to load target for scripted entity in line ", lineNumber,
@@ -372,25 +404,36 @@ bool BattleScriptBlocks::spawnEntities(CataclysmScriptRun& run, const std::vecto
             overrides[o] = token;
         }
     }
-    if (count < 0) count = randomGen.randInt(0, -count);
     std::vector<std::string>& source =
         global < 0 ? run.entities : battle_.spawnScriptLists.entries[static_cast<size_t>(global)];
-    const std::vector<std::string> kept = global >= 0 && remove == -1 ? source : std::vector<std::string>();
     std::vector<std::string> entry;
+    // An entry of a global list takes this line's overrides in place of its own.
+    const auto readSourceEntry = [&](std::string& text) {
+        entry.clear();
+        splitDataValues(text, entry);
+        if (global < 0) return;
+        for (int o = 0; o < 7; ++o) {
+            if (overrides[o].empty()) continue;
+            std::erase_if(entry, [&](const std::string& t) { return t.find(kOverrides[o]) != std::string::npos; });
+        }
+        for (const std::string& o : overrides)
+            if (!o.empty()) entry.push_back(o);
+    };
+    if (readOnly_) {
+        // Any entry may be drawn: each is read as its draw would read it.
+        for (std::string text : source) {
+            readSourceEntry(text);
+            if (!spawnEntity(run, entry, lineNumber)) return false;
+        }
+        if (global < 0) run.entities.clear();
+        return true;
+    }
+    if (count < 0) count = randomGen.randInt(0, -count);
+    const std::vector<std::string> kept = global >= 0 && remove == -1 ? source : std::vector<std::string>();
     // At most kSpawnAttempts draws, as for items: a draw whose unit finds no place still counts.
     for (int n = 0; n < count && n < kSpawnAttempts && !source.empty(); ++n) {
         const int index = randomIndex(source);
-        entry.clear();
-        splitDataValues(source[static_cast<size_t>(index)], entry);
-        if (global >= 0) {
-            for (int o = 0; o < 7; ++o) {
-                if (overrides[o].empty()) continue;
-                std::erase_if(
-                    entry, [&](const std::string& t) { return t.find(kOverrides[o]) != std::string::npos; });
-            }
-            for (const std::string& o : overrides)
-                if (!o.empty()) entry.push_back(o);
-        }
+        readSourceEntry(source[static_cast<size_t>(index)]);
         if (!spawnEntity(run, entry, lineNumber)) return false;
         if (remove != 0) source.erase(source.begin() + index);
     }

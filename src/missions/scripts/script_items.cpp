@@ -56,14 +56,18 @@ bool readListReference(const BattleScape& battle, const char* place, const std::
     return true;
 }
 
-/// A random entry of a global list; a list with no entries is a data error like a list that
-/// does not exist (drawing from it would read past its end).
+/// A global list with no entries is a data error like a list that does not exist (drawing from
+/// it would read past its end).
+bool listHasEntries(const BattleScape& battle, const char* place, int list, int lineNumber) {
+    if (!battle.spawnScriptLists.entries[static_cast<size_t>(list)].empty()) return true;
+    return blockFatal(place, " draws from an empty global list in line ", lineNumber,
+                      battle.spawnScriptLists.names[static_cast<size_t>(list)]);
+}
+
+/// A random entry of a global list.
 bool drawListEntry(const BattleScape& battle, const char* place, int list, int lineNumber, std::string& out) {
-    const std::vector<std::string>& entries = battle.spawnScriptLists.entries[static_cast<size_t>(list)];
-    if (entries.empty())
-        return blockFatal(place, " draws from an empty global list in line ", lineNumber,
-                          battle.spawnScriptLists.names[static_cast<size_t>(list)]);
-    out = randomElement(entries);
+    if (!listHasEntries(battle, place, list, lineNumber)) return false;
+    out = randomElement(battle.spawnScriptLists.entries[static_cast<size_t>(list)]);
     return true;
 }
 
@@ -85,6 +89,18 @@ bool isPropCell(const PropData* type, const Cube& cube, const Pos3D& p) {
     if (!cellMap.inBounds(p)) return false;
     const Cell* cell = cellMap.at(p.x, p.y, p.z).get();
     return cell && !cell->isEmpty() && cell->canPlace(type) && propLevelRule(cube, p);
+}
+
+/// Every entry of a list of items is one a draw can use: a read-only block's check, with the
+/// messages of a run (an item the game does not know is the scatter's ERROR).
+bool itemListResolves(const std::vector<std::string>& entries, int lineNumber) {
+    for (const std::string& entry : entries) {
+        std::string item, ammo;
+        if (!cataclysmBreakItemString(entry, item, ammo, lineNumber)) return false;
+        if (getCompendiumIndex(itemCompendium, item) < 0)
+            logError("unable to spawn item " + item + " (does not exist)", kScatterPlace);
+    }
+    return true;
 }
 
 }  // namespace
@@ -110,6 +126,15 @@ bool BattleScriptBlocks::spawnItem(CataclysmScriptRun& run, const std::vector<st
             return blockFatal(kItemPlace, " contains unrecognized script command in line ", lineNumber, key);
         }
         if (!ok) return false;
+    }
+    if (readOnly_) {
+        if (list >= 0) {
+            if (!listHasEntries(battle_, kItemPlace, list, lineNumber) ||
+                !itemListResolves(battle_.spawnScriptLists.entries[static_cast<size_t>(list)], lineNumber))
+                return false;
+        }
+        if (!hasPos && !hasCube) return blockFatal(kItemPlace, " contains neither pos nor cube in line ", lineNumber);
+        return true;
     }
     std::vector<Pos2D> slots;
     if (!cataclysmTargetSlots(battle_, run.area, slots)) {
@@ -180,6 +205,7 @@ bool BattleScriptBlocks::spawnItems(CataclysmScriptRun& run, const std::vector<s
     }
     std::vector<std::string>& source =
         global < 0 ? run.items : battle_.spawnScriptLists.entries[static_cast<size_t>(global)];
+    if (readOnly_) return itemListResolves(source, lineNumber);
     const std::vector<std::string> kept = remove == -1 ? source : std::vector<std::string>();
     std::vector<Pos2D> slots;
     if (!cataclysmTargetSlots(battle_, run.area, slots)) {
@@ -261,6 +287,14 @@ bool BattleScriptBlocks::spawnProp(CataclysmScriptRun& run, const std::vector<st
     }
     if (list < 0 && getCompendiumIndex(propCompendium, tag) < 0)
         return blockFatal(kPropPlace, " contains non-existent prop in line ", lineNumber, tag);
+    if (readOnly_) {
+        if (list < 0) return true;
+        if (!listHasEntries(battle_, kPropPlace, list, lineNumber)) return false;
+        for (const std::string& entry : battle_.spawnScriptLists.entries[static_cast<size_t>(list)])
+            if (getCompendiumIndex(propCompendium, entry) < 0)
+                return blockFatal(kPropPlace, " contains non-existent (random) prop in line ", lineNumber, entry);
+        return true;
+    }
     std::vector<Pos2D> slots;
     if (!cataclysmTargetSlots(battle_, run.area, slots)) {
         logError(cataclysmScriptMessage(" unable to load target for scripted prop in line ", lineNumber,

@@ -60,7 +60,10 @@ struct ListsCleared {
 /// The reading of one script: the run's state and one handler per line kind.
 class ScriptReader {
 public:
-    ScriptReader(BattleScape& battle, CataclysmScriptBlocks& blocks) : battle_(battle), blocks_(blocks) {}
+    /// With everyLine, every condition holds and every area is on the map: each line is read
+    /// whichever layout or draw would skip it.
+    ScriptReader(BattleScape& battle, CataclysmScriptBlocks& blocks, bool everyLine = false)
+        : battle_(battle), blocks_(blocks), everyLine_(everyLine) {}
 
     bool readLine(std::string& line) {
         ++lineNumber_;
@@ -101,11 +104,12 @@ private:
             int chance = 0;
             if (!readScriptNumber(prefix.substr(1, percent - 1), chance))
                 return fatal(" uses incorrect percentage syntax in line ", lineNumber_, first);
-            runs = randomGen.percent(chance);
+            // A check draws nothing: the battle's generator stays where the game would have it.
+            runs = everyLine_ || randomGen.percent(chance);
         } else if (prefix.find("<IF>") != std::string::npos) {
-            runs = !previousSkipped_;
+            runs = everyLine_ || !previousSkipped_;
         } else if (prefix.find("<ELSE>") != std::string::npos) {
-            runs = previousSkipped_;
+            runs = everyLine_ || previousSkipped_;
         } else {
             return fatal(" uses unrecognized conditional syntax in line ", lineNumber_, first);
         }
@@ -146,7 +150,7 @@ private:
         if (index < 0) return fatal(" references unknown area \"" + tag + "\" in line ", lineNumber_, line);
         run_.area = index;
         spawnTarget = 0;
-        ignoring_ = true;
+        ignoring_ = !everyLine_;
         const Matrix2D<int32_t>& slots = battle_.cataclysmAreaTypes;
         for (int x = 0; x < slots.getSizeX() && ignoring_; ++x)
             for (int y = 0; y < slots.getSizeY() && ignoring_; ++y)
@@ -233,6 +237,7 @@ private:
     CataclysmScriptBlocks& blocks_;
     CataclysmScriptRun run_;
     std::vector<std::string> tokens_;
+    const bool everyLine_;
     int lineNumber_ = 0;
     bool ignoring_ = true;
     bool skipped_ = false;
@@ -314,6 +319,17 @@ bool runCataclysmSpawningScript(BattleScape& battle, CataclysmScriptBlocks& bloc
     text.clear();
     text.seekg(0);
     return runCataclysmSpawningScript(battle, blocks, text);
+}
+
+bool checkCataclysmSpawningScript(BattleScape& battle, CataclysmScriptBlocks& blocks, std::istream& in) {
+    ListsCleared cleared{battle};
+    spawnTarget = 0;
+    std::vector<std::string> lines = readLines(in);
+    if (!checkNumbers(lines)) return false;
+    ScriptReader reader(battle, blocks, true);
+    for (std::string& line : lines)
+        if (!reader.readLine(line)) return false;
+    return true;
 }
 
 bool runCataclysmSpawningScript(BattleScape& battle, CataclysmScriptBlocks& blocks, std::istream& in) {
