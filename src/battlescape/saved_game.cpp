@@ -5,6 +5,7 @@
 #include <string>
 
 #include "battlescape/battle.h"
+#include "battlescape/save_check.h"
 #include "data/data_loaders.h"
 #include "toolkit/log.h"
 #include "toolkit/savestream.h"
@@ -23,6 +24,8 @@ const char* const kLoadPlace = "GM::unserialize()";
 
 /// The trailing section after the scores: this tag, the game mode and the data folder.
 const char kGameSectionTag[4] = {'G', 'A', 'M', 'E'};
+/// How a refusal for a save of another game begins: that refusal is no damage.
+const std::string kOtherGameText = "the save is of another game: ";
 /// A data folder name longer than this is a damaged save.
 constexpr uint32_t kMaxSavedFolderLength = 4096;
 
@@ -55,7 +58,7 @@ std::string readGameSection(std::istream& in) {
     std::string folder(length, '\0');
     if (length > 0 && !in.read(folder.data(), length)) return "the save's game section is damaged";
     if (mode != gameMode || folder != dataFolder)
-        return "the save is of another game: " + gameText(mode, folder) + ", not " + gameText(gameMode, dataFolder);
+        return kOtherGameText + gameText(mode, folder) + ", not " + gameText(gameMode, dataFolder);
     return std::string();
 }
 
@@ -77,7 +80,10 @@ void serializeBattleGame(std::ostream& out) {
     writeGameSection(out);
 }
 
-bool unserializeBattleGame(std::istream& in) {
+bool unserializeBattleGame(std::istream& in, SaveRefusal* cause) {
+    SaveRefusal ignored;
+    SaveRefusal& refusal = cause ? *cause : ignored;
+    refusal = SaveRefusal::DAMAGED;
     if (battleScape) {
         logError("Load refused, a battle is still in progress", kLoadPlace);
         return false;
@@ -99,14 +105,21 @@ bool unserializeBattleGame(std::istream& in) {
     };
 
     missingDataObjects.clear();
+    // The four managers write the one generation counter of every handle: sections saved at
+    // different moments (or in different games) carry different counters.
+    uint32_t counters[4];
     logInfo("Unserializing saved Entity manager", kLoadPlace);
     if (!entityManager.unserialize(in)) return fail("the saved Entity manager is damaged");
+    counters[0] = handleGenerationCounter;
     logInfo("Unserializing saved Item manager", kLoadPlace);
     if (!itemManager.unserialize(in)) return fail("the saved Item manager is damaged");
+    counters[1] = handleGenerationCounter;
     logInfo("Unserializing saved Prop manager", kLoadPlace);
     if (!propManager.unserialize(in)) return fail("the saved Prop manager is damaged");
+    counters[2] = handleGenerationCounter;
     logInfo("Unserializing saved Faction manager", kLoadPlace);
     if (!factionManager.unserialize(in)) return fail("the saved Faction manager is damaged");
+    counters[3] = handleGenerationCounter;
     if (!missingDataObjects.empty()) return fail("");
 
     unsigned char present;
@@ -120,7 +133,21 @@ bool unserializeBattleGame(std::istream& in) {
     if (!scores.unserialize(in)) return fail("the saved scores are damaged");
     // Records named by the battle or the scores count as much as those of the managers.
     if (!missingDataObjects.empty()) return fail("");
-    if (const std::string other = readGameSection(in); !other.empty()) return fail(other);
+    if (const std::string other = readGameSection(in); !other.empty()) {
+        if (other.rfind(kOtherGameText, 0) == 0) refusal = SaveRefusal::OTHER_GAME;
+        return fail(other);
+    }
+    // The whole world checked before it is played; the first disagreement is the one named.
+    if (battle) {
+        if (const std::string what = checkSaveConsistency(*battle); !what.empty())
+            return fail("save check: " + what);
+    }
+    static const char* const kManagerNames[4] = {"Entity", "Item", "Prop", "Faction"};
+    for (int i = 1; i < 4; ++i)
+        if (counters[i] != counters[0])
+            return fail("save check: the " + std::string(kManagerNames[i]) + " manager was saved at handle generation " +
+                        std::to_string(counters[i]) + ", the Entity manager at " + std::to_string(counters[0]));
+    refusal = SaveRefusal::NONE;
     scorekeeper = std::move(scores);
     battleScape = battle.release();
     return true;

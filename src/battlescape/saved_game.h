@@ -7,6 +7,15 @@
 
 #include <istream>
 #include <ostream>
+#include <string>
+
+/// Why a save was refused, as the player is told it.
+enum class SaveRefusal {
+    NONE,        ///< it loaded
+    NO_SAVE,     ///< there is no save file
+    OTHER_GAME,  ///< a whole save of another game mode or data folder
+    DAMAGED,     ///< short, damaged, naming records the data lacks, or its sections disagree
+};
 
 /// Writes every section; the battle only when one exists.
 void serializeBattleGame(std::ostream& out);
@@ -16,4 +25,7 @@ void serializeBattleGame(std::ostream& out);
 /// data folder is refused with an ERROR
 /// naming what was wrong: nothing of it stays (managers empty, no battle, the map and the
 /// battle's companions cleared), the scores stay as they were, and the result is false.
-bool unserializeBattleGame(std::istream& in);
+/// Sections that each read well but do not belong together (the managers saved at different
+/// moments, handles that resolve to nothing or to an object in another place) are damage too:
+/// the ERROR names the first disagreement. `cause`, when given, receives why it was refused.
+bool unserializeBattleGame(std::istream& in, SaveRefusal* cause = nullptr);

@@ -6,7 +6,9 @@
 #include <functional>
 #include <istream>
 #include <ostream>
+#include <string>
 
+#include "battlescape/saved_game.h"
 #include "engine/color.h"
 
 /// The game in progress' own data (nothing yet); its presence means a game runs.
@@ -29,18 +31,28 @@ public:
     /// Writes the game to "core/save/savegame" (message 128), or keeps the earlier save whole
     /// and shows message 127 when it cannot.
     void serialize();
-    /// Reads "core/save/savegame" into a game manager with no game; message 130. False, with the
-    /// reason logged, when the file is missing, damaged or names records the data lacks.
+    /// Reads the save file (the one loadGame names, "core/save/savegame" otherwise) into a game
+    /// manager with no game; message 130. False, with the reason logged and kept for
+    /// getLoadRefusal, when the file is missing, damaged or names records the data lacks.
     bool unserialize();
     /// The whole game as the save holds it, to any stream (no log block, no message).
     void serialize(std::ostream& out) const;
     /// Reads what `serialize(out)` wrote; false, with nothing of it left, when it is damaged.
     bool unserialize(std::istream& in);
     /// Ends the running game and starts the saved one. When the save cannot be loaded the
-    /// running game comes back as it was, with message 129. False only when no game runs after.
+    /// running game comes back as it was, with message 129 naming the cause (138 another game,
+    /// 139 damaged, 140 no save). False only when no game runs after.
     bool loadGame();
+    /// The same for any save file (F9 loads "core/save/savegame"); whether it loaded is
+    /// getLoadRefusal() == SaveRefusal::NONE.
+    bool loadGame(const std::string& file);
+    /// Why the last load was refused; NONE after a load that succeeded.
+    SaveRefusal getLoadRefusal() const { return loadRefusal_; }
 
 private:
+    std::string loadFile_;
+    SaveRefusal loadRefusal_ = SaveRefusal::NONE;
+
     /// Every prop, then every item lying in each cell, animates again after a load.
     void restartAnimations();
 };

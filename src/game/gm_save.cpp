@@ -28,6 +28,21 @@ constexpr int kMsgCouldNotSave = 127;
 constexpr int kMsgGameSaved = 128;
 constexpr int kMsgCouldNotLoad = 129;
 constexpr int kMsgGameLoaded = 130;
+/// The causes message 129 names.
+constexpr int kMsgLoadOtherGame = 138;
+constexpr int kMsgLoadDamaged = 139;
+constexpr int kMsgLoadNoSave = 140;
+
+int refusalMessage(SaveRefusal refusal) {
+    switch (refusal) {
+        case SaveRefusal::OTHER_GAME:
+            return kMsgLoadOtherGame;
+        case SaveRefusal::NO_SAVE:
+            return kMsgLoadNoSave;
+        default:
+            return kMsgLoadDamaged;
+    }
+}
 
 /// Time spent writing or reading the save is not credited to the game: the next update step is
 /// due one step after this moment.
@@ -81,11 +96,13 @@ void GM::serialize() {
 }
 
 bool GM::unserialize(std::istream& in) {
+    loadRefusal_ = SaveRefusal::DAMAGED;
     if (gameData || battleScape) {
         logError("Load refused, a game is still in progress", kGmLoadPlace);
         return false;
     }
-    if (!unserializeBattleGame(in)) return false;
+    if (!unserializeBattleGame(in, &loadRefusal_)) return false;
+    loadRefusal_ = SaveRefusal::DAMAGED;
     // Saving is only offered during a battle: a save without one is no game to go on with.
     std::string fault;
     if (!battleScape)
@@ -102,23 +119,26 @@ bool GM::unserialize(std::istream& in) {
         return false;
     }
     gameData = new GameData();
+    loadRefusal_ = SaveRefusal::NONE;
     return true;
 }
 
 bool GM::unserialize() {
     logOpenBlock("Loading saved game", kGmLoadPlace);
     bool loaded = false;
+    const std::string fileName = loadFile_.empty() ? std::string(saveFileName) : loadFile_;
     {
         std::error_code ec;
-        const bool file = !std::filesystem::exists(saveFileName, ec) ||
-                          std::filesystem::is_regular_file(saveFileName, ec);
+        const bool exists = std::filesystem::exists(fileName, ec);
+        const bool file = !exists || std::filesystem::is_regular_file(fileName, ec);
         gzifstream in;
-        if (file) in.open(saveFileName, std::ios::in | std::ios::binary);
+        if (file) in.open(fileName, std::ios::in | std::ios::binary);
         // A folder opens and fails at its first read: it is no damaged save.
+        loadRefusal_ = !exists || !file ? SaveRefusal::NO_SAVE : SaveRefusal::DAMAGED;
         if (!file)
-            logError("Load failed, \"" + std::string(saveFileName) + "\" is not a file", kGmLoadPlace);
+            logError("Load failed, \"" + fileName + "\" is not a file", kGmLoadPlace);
         else if (!in.is_open())
-            logError("Load failed, \"" + std::string(saveFileName) + "\" cannot be opened: " +
+            logError("Load failed, \"" + fileName + "\" cannot be opened: " +
                          std::strerror(in.rdbuf()->systemError()),
                      kGmLoadPlace);
         else
@@ -127,6 +147,7 @@ bool GM::unserialize() {
             logError("Load failed, the compressed save is damaged", kGmLoadPlace);
             endGame();
             loaded = false;
+            loadRefusal_ = SaveRefusal::DAMAGED;
         }
     }
     rebaseGameClock();
@@ -136,25 +157,35 @@ bool GM::unserialize() {
 }
 
 bool GM::loadGame() {
+    return loadGame(saveFileName);
+}
+
+bool GM::loadGame(const std::string& file) {
     // The running game is kept in memory first: a save that cannot be read must not cost it.
     const bool running = battleScape != nullptr;
     std::stringstream kept(std::ios::in | std::ios::out | std::ios::binary);
     if (running) serialize(kept);
     const bool firstUnique = arrpFirstUniqueSpawned, secondUnique = arrpSecondUniqueSpawned;
     endGame();
-    if (startGame(false)) return true;
+    loadFile_ = file;
+    const bool started = startGame(false);
+    loadFile_.clear();
+    if (started) return true;
+    const SaveRefusal refusal = loadRefusal_;
     endGame();
     if (!running) return false;
 
     logOpenBlock("Restoring the running game", "GM::loadGame()");
     createParticleEngines();
     const bool restored = unserialize(kept);
+    // The refusal stays the file's, not that of the game brought back.
+    loadRefusal_ = refusal;
     if (restored) restartAnimations();
     arrpFirstUniqueSpawned = firstUnique;
     arrpSecondUniqueSpawned = secondUnique;
     rebaseGameClock();
     if (restored)
-        showMsgDirect(kMsgCouldNotLoad);
+        showMsgDirect(kMsgCouldNotLoad, refusalMessage(refusal));
     else
         logError("The running game could not be restored", "GM::loadGame()");
     JLog::closeBlock(2);

@@ -34,6 +34,7 @@ void installInterfaceHooks() {
                              givenPos(pos));
     };
     h.showMsgDirect = [](int index) { showInterfaceMessageDirect(index); };
+    h.showMsgDirectWith = [](int index, int varIndex) { showInterfaceMessageDirect(index, varIndex); };
     h.combatMsg = [](int index, const std::string& t1, const std::string& t2, const std::string& t3,
                      Entity* actor1, Entity* actor2, const Pos3D& pos) {
         postCombatMessage(index, given(t1), given(t2), given(t3), handleOf(actor1), handleOf(actor2),

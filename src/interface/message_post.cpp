@@ -51,3 +51,12 @@ void showInterfaceMessageDirect(int index) {
     std::unique_ptr<Message> message = makeInterfaceMessage(index);
     if (message && interfaceMsgConsole) interfaceMsgConsole->showMsg(std::move(message));
 }
+
+void showInterfaceMessageDirect(int index, int varIndex) {
+    // A table without the cause's template (a mod's shorter one) still shows the message.
+    const bool known = varIndex >= 0 && static_cast<size_t>(varIndex) < interfaceMessages.size() &&
+                       interfaceMessages[static_cast<size_t>(varIndex)];
+    const std::string cause = known ? interfaceMessages[static_cast<size_t>(varIndex)]->text : std::string();
+    std::unique_ptr<Message> message = makeInterfaceMessage(index, cause);
+    if (message && interfaceMsgConsole) interfaceMsgConsole->showMsg(std::move(message));
+}

@@ -25,3 +25,6 @@ void postInterfaceMessage(int index, MsgVar var1 = std::nullopt, MsgVar var2 = s
                           const Pos3D* pos = nullptr);
 /// The interface template of the index on the strip without a check (and without variables).
 void showInterfaceMessageDirect(int index);
+/// The same with its %1 filled by the text of the interface template varIndex (nothing when the
+/// table has no such template).
+void showInterfaceMessageDirect(int index, int varIndex);

@@ -25,6 +25,10 @@ void showMsgDirect(int index) {
     if (battleHooks.showMsgDirect) battleHooks.showMsgDirect(index);
 }
 
+void showMsgDirect(int index, int varIndex) {
+    if (battleHooks.showMsgDirectWith) battleHooks.showMsgDirectWith(index, varIndex);
+}
+
 void COMBAT_MSG(int index, const std::string& t1, const std::string& t2, const std::string& t3,
                 Entity* actor1, Entity* actor2, const Pos3D& pos) {
     if (battleHooks.combatMsg) battleHooks.combatMsg(index, t1, t2, t3, actor1, actor2, pos);

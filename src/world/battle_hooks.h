@@ -179,6 +179,9 @@ struct BattleHooks {
     /// Interface message by template index, put on the message strip as it is: the template's
     /// knowledge rule is not asked.
     std::function<void(int index)> showMsgDirect;
+    /// The same with its %1 filled by the text of the interface message varIndex (a message that
+    /// names a cause); an index past the table fills in nothing.
+    std::function<void(int index, int varIndex)> showMsgDirectWith;
     /// Combat message by template index into the combat log.
     std::function<void(int index, const std::string& t1, const std::string& t2, const std::string& t3,
                        Entity* actor1, Entity* actor2, const Pos3D& pos)>
@@ -254,6 +257,7 @@ void SHOW_MSG(int index, const std::string& t1 = "", const std::string& t2 = "",
               Entity* actor1 = nullptr, Entity* actor2 = nullptr, const Pos3D& pos = Pos3D());
 /// An interface message straight onto the message strip, whoever sees what.
 void showMsgDirect(int index);
+void showMsgDirect(int index, int varIndex);
 void COMBAT_MSG(int index, const std::string& t1 = "", const std::string& t2 = "", const std::string& t3 = "",
                 Entity* actor1 = nullptr, Entity* actor2 = nullptr, const Pos3D& pos = Pos3D());
 

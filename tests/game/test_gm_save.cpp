@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -100,6 +102,12 @@ protected:
             shown.push_back(index);
             if (show) show(index);
         };
+        const auto showWith = battleHooks.showMsgDirectWith;
+        battleHooks.showMsgDirectWith = [this, showWith](int index, int cause) {
+            shown.push_back(index);
+            causes.push_back(cause);
+            if (showWith) showWith(index, cause);
+        };
     }
 
     /// The program as the entry point prepares it, in the mode, and the mode's battle under way
@@ -141,12 +149,31 @@ protected:
     /// F9 as the map view carries it out once closed.
     bool load() {
         shown.clear();
+        causes.clear();
         return manager->loadGame();
+    }
+    /// One more round: the player's side ends its turn and the others play theirs, until the
+    /// player may give orders again.
+    void playRound() {
+        auto* battle = dynamic_cast<Battle*>(battleScape);
+        ASSERT_NE(battle, nullptr);
+        const int round = battle->getRound();
+        battle->endTurn();
+        for (int i = 0; i < 40000; ++i) {
+            gameTime += 14;
+            battle->update();
+            if (battle->getRound() > round && battle->getPhase() == PHASE_FACTION_ACTS &&
+                battle->getCurrentFactionIndex() == 0 && !battle->isInputBlocked())
+                return;
+        }
+        FAIL() << "round " << round << " did not come back to the player";
     }
     std::vector<std::string> errors() const { return entriesAt(LOG_ERROR); }
 
     const fs::path save = "core/save/savegame";
     std::vector<int> shown;
+    /// The cause message each message 129 named.
+    std::vector<int> causes;
 };
 
 class GameSaveModeTest : public GameSaveTest, public ::testing::WithParamInterface<SaveMode> {};
@@ -466,6 +493,201 @@ TEST_F(GameSaveTest, ALoadViewsTheActingUnitsLevel) {
     ASSERT_NE(mapView, nullptr);
     EXPECT_FALSE(battleScape->isInputBlocked());
     EXPECT_EQ(mapView->getZView(), level);
+}
+
+}  // namespace
+
+namespace {
+
+/// A save taken apart at its sections: the four managers, the battle (its presence byte
+/// included), then the scores and the game section. Taken from the running game, and checked
+/// against its whole save, so that one section can be put back from another save.
+struct SaveSections {
+    static constexpr int kCount = 5;
+    static constexpr const char* kNames[kCount] = {"Entity manager", "Item manager", "Prop manager",
+                                                   "Faction manager", "battle"};
+    std::string part[kCount];
+    std::string rest;
+
+    std::string joined() const {
+        std::string all;
+        for (const std::string& p : part) all += p;
+        return all + rest;
+    }
+    /// The same save with one section taken from another.
+    std::string with(int section, const std::string& replacement) const {
+        SaveSections copy = *this;
+        copy.part[section] = replacement;
+        return copy.joined();
+    }
+};
+
+SaveSections sectionsOfRunningGame(const std::string& whole) {
+    SaveSections s;
+    const auto written = [](auto&& write) {
+        std::ostringstream out(std::ios::binary);
+        write(out);
+        return out.str();
+    };
+    s.part[0] = written([](std::ostream& o) { entityManager.serialize(o); });
+    s.part[1] = written([](std::ostream& o) { itemManager.serialize(o); });
+    s.part[2] = written([](std::ostream& o) { propManager.serialize(o); });
+    s.part[3] = written([](std::ostream& o) { factionManager.serialize(o); });
+    s.part[4] = written([](std::ostream& o) {
+        writeBinary(o, true);
+        dynamic_cast<Battle*>(battleScape)->serialize(o);
+    });
+    size_t length = 0;
+    for (const std::string& p : s.part) length += p.size();
+    s.rest = whole.substr(std::min(length, whole.size()));
+    return s;
+}
+
+struct ModeSaves {
+    SaveSections first;  ///< saved in the player's first turn
+    SaveSections later;  ///< the same battle a round later
+};
+
+// A save whose sections did not belong together loaded ("Game loaded.") and then crashed or
+// ended the game: an emptied Prop manager or one of another mode left cells naming props that
+// were not there (a null prop in the first support walk); an Item manager of a round later ended
+// the next turn in FATAL "Cannot find item"; an emptied Item manager silently took every
+// soldier's equipment. Each section replaced is refused as damaged, the running game kept.
+TEST_F(GameSaveTest, ASaveWithOneSectionReplacedIsRefusedAsDamaged) {
+    // The sandbox's rows; ARRP gives the other mode's sections.
+    const size_t modeCount = 2;
+    std::vector<ModeSaves> saves(modeCount);
+    const auto takeSaves = [&](size_t m) {
+        startIn(kSaveModes[m]);
+        ASSERT_FALSE(HasFatalFailure());
+        saves[m].first = sectionsOfRunningGame(memoryImage());
+        ASSERT_EQ(saves[m].first.joined(), memoryImage()) << "the sections are not the save";
+        playRound();
+        ASSERT_FALSE(HasFatalFailure());
+        saves[m].later = sectionsOfRunningGame(memoryImage());
+        if (missionConsole) root().removeChild(missionConsole);
+        manager.reset();
+    };
+    for (size_t m = 0; m < modeCount; ++m) {
+        SCOPED_TRACE(kSaveModes[m].name);
+        takeSaves(m);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    const std::string emptied(16, '\0');
+    for (size_t m = 0; m < 1; ++m) {
+        SCOPED_TRACE(kSaveModes[m].name);
+        startIn(kSaveModes[m]);
+        ASSERT_FALSE(HasFatalFailure());
+        const ModeSaves& own = saves[m];
+        const ModeSaves& other = saves[(m + 1) % modeCount];
+        const std::string running = memoryImage();
+        fs::create_directories("core/save");
+        struct Row {
+            std::string name;
+            std::string bytes;
+        };
+        std::vector<Row> rows;
+        // The managers' sections; the battle's own are checked by its reader.
+        for (int section = 0; section < 4; ++section) {
+            const std::string name = SaveSections::kNames[section];
+            rows.push_back({name + " emptied", own.first.with(section, emptied)});
+            if (own.later.part[section] != own.first.part[section])
+                rows.push_back({name + " from a round later", own.first.with(section, own.later.part[section])});
+            rows.push_back({name + " from another mode", own.first.with(section, other.first.part[section])});
+        }
+        // The faults seen in play: each must be among the rows.
+        for (const char* seen : {"Prop manager emptied", "Prop manager from another mode",
+                                 "Item manager from a round later", "Item manager emptied"})
+            EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const Row& r) { return r.name == seen; }))
+                << seen;
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            gzipTo(save, row.bytes);
+            ASSERT_TRUE(load());
+            EXPECT_EQ(shown, std::vector<int>{129});
+            EXPECT_EQ(causes, std::vector<int>{139});
+            const std::vector<std::string> logged = errors();
+            EXPECT_TRUE(std::any_of(logged.begin(), logged.end(),
+                                    [](const std::string& e) { return e.rfind("Load failed, ", 0) == 0; }));
+            EXPECT_TRUE(memoryImage() == running);
+        }
+        // The unedited save loads whole.
+        gzipTo(save, own.first.joined());
+        ASSERT_TRUE(load());
+        EXPECT_EQ(shown, std::vector<int>{130});
+        EXPECT_TRUE(memoryImage() == own.first.joined());
+        EXPECT_EQ(entriesAt(LOG_FATAL), std::vector<std::string>{});
+        if (missionConsole) root().removeChild(missionConsole);
+        manager.reset();
+    }
+}
+
+// The first disagreement is the one the log names: with the props gone, the first cell (in
+// the map's order) that holds one.
+TEST_F(GameSaveTest, TheSaveCheckNamesTheFirstDisagreement) {
+    startIn(kSaveModes[0]);
+    ASSERT_FALSE(HasFatalFailure());
+    const SaveSections sections = sectionsOfRunningGame(memoryImage());
+    std::string expected;
+    for (int x = 0; x < cellMap.getSizeX() && expected.empty(); ++x)
+        for (int y = 0; y < cellMap.getSizeY() && expected.empty(); ++y)
+            for (int z = 0; z < cellMap.getSizeZ() && expected.empty(); ++z)
+                if (const Handle<Prop> h = cellMap.at(x, y, z)->getProp(); h.notNull())
+                    expected = "Load failed, save check: cell " + toString(Pos3D(x, y, z)) + " holds prop " +
+                               std::to_string(h.getRaw()) + ", which does not exist | GM::unserialize()";
+    ASSERT_FALSE(expected.empty()) << "the sandbox map has no prop";
+    fs::create_directories("core/save");
+    gzipTo(save, sections.with(2, std::string(16, '\0')));
+    ASSERT_TRUE(load());
+    const std::vector<std::string> logged = errors();
+    EXPECT_NE(std::find(logged.begin(), logged.end(), expected), logged.end()) << expected;
+}
+
+// F9 on a save of another game showed only "could not load" and left the cause to run.log.
+TEST_F(GameSaveTest, ARefusedLoadNamesItsCauseOnTheStrip) {
+    startIn(kSaveModes[0]);
+    ASSERT_FALSE(HasFatalFailure());
+    applyPendingDomains();
+    ASSERT_TRUE(command(CMD_CONTINUE));
+    step(40);
+    manager->serialize();
+    const std::string good = gunzip(save);
+    const std::string running = memoryImage();
+    // The game section's mode, one past the "GAME" tag, names another mode.
+    std::string otherGame = good;
+    const size_t tag = otherGame.rfind("GAME");
+    ASSERT_NE(tag, std::string::npos);
+    otherGame[tag + 4] = static_cast<char>(GAME_EXODUS);
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        int cause;
+        const char* strip;
+    } cases[] = {
+        {"another game", [&] { gzipTo(save, otherGame); }, 138,
+         "The game could not load the save: it is a save of another game or data folder; play goes on."},
+        {"damaged", [&] { gzipTo(save, good.substr(0, good.size() / 2)); }, 139,
+         "The game could not load the save: the save is damaged; play goes on."},
+        {"no save", [&] { fs::remove(save); }, 140, "The game could not load the save: there is no save; play goes on."},
+    };
+    const auto stripRow = [] { return screenText({0, 0, 160, 1}); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        ASSERT_TRUE(load());
+        EXPECT_EQ(shown, std::vector<int>{129});
+        EXPECT_EQ(causes, std::vector<int>{c.cause});
+        EXPECT_EQ(manager->getLoadRefusal(), c.cause == 138   ? SaveRefusal::OTHER_GAME
+                                             : c.cause == 139 ? SaveRefusal::DAMAGED
+                                                              : SaveRefusal::NO_SAVE);
+        bool seen = false;
+        for (int i = 0; i < 800 && !seen; ++i) {
+            seen = stripRow().find(c.strip) != std::string::npos;
+            if (!seen) step();
+        }
+        EXPECT_TRUE(seen) << stripRow();
+        EXPECT_EQ(memoryImage(), running);
+    }
 }
 
 }  // namespace

@@ -589,7 +589,7 @@ for row in "${rows[@]}"; do
     kill -0 "$pid" 2>/dev/null || fail "the game ended on a damaged save"
     cmp -s core/save/savegame damaged.bin || fail "F9 changed the damaged save"
     [ ! -f help.bin ] || cmp -s helphistory.bin help.bin || fail "F9 changed helphistory.bin"
-    waitScreen "no message 129 after F9 on a damaged save" stripSays "The game could not load the save; play goes on."
+    waitScreen "no message 129 after F9 on a damaged save" stripSays "The game could not load the save: the save is damaged; play goes on."
     [ "$(unitPos) $(roundRow)" = "$savedPos $savedRound" ] || fail "the running game changed on a damaged save"
     compareGrab "damaged load" 0.02
     cp saved.bin core/save/savegame
