@@ -1,3 +1,7 @@
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine_fixture.h"
@@ -306,4 +310,103 @@ TEST_F(FontTest, GlyphInTheSheetsKeyColourIsDrawnOneStepOff) {
         EXPECT_EQ(rgbAt(out, 1, 1), green5) << row.name << ": the glyph is still on its sheet";
     }
     SDL_FreeSurface(out);
+}
+
+namespace {
+
+/// A shipped glyph sheet, one byte per pixel (lit when not 0), and its cell size for 32 x 8 glyphs.
+struct GlyphSheet {
+    int width = 0, height = 0, cellW = 0, cellH = 0;
+    std::vector<uint8_t> grey;
+
+    bool load(const std::string& path) {
+        png_image image;
+        std::memset(&image, 0, sizeof image);
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+        image.format = PNG_FORMAT_GRAY;
+        grey.resize(PNG_IMAGE_SIZE(image));
+        const bool read = png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr);
+        width = static_cast<int>(image.width), height = static_cast<int>(image.height);
+        png_image_free(&image);
+        cellW = width / 32, cellH = height / 8;
+        return read;
+    }
+};
+
+/// The lit pixels of a block of glyph cells (column, row of its top left one), as centres in pixels
+/// of the block.
+struct LitPixels {
+    std::vector<std::pair<double, double>> at;
+    int w = 0, h = 0, top = 0;
+
+    LitPixels(const GlyphSheet& sheet, int column, int row, int cells)
+        : w(cells * sheet.cellW), h(cells * sheet.cellH), top(h) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (sheet.grey[static_cast<size_t>((row * sheet.cellH + y) * sheet.width + column * sheet.cellW + x)]) {
+                    at.emplace_back(x + 0.5, y + 0.5);
+                    top = std::min(top, y);
+                }
+    }
+    std::pair<double, double> centroid(double minDistance = -1, std::pair<double, double> from = {}) const {
+        double sx = 0, sy = 0;
+        int n = 0;
+        for (const auto& [x, y] : at)
+            if (std::hypot(x - from.first, y - from.second) >= minDistance) sx += x, sy += y, ++n;
+        return n ? std::pair{sx / n, sy / n} : from;
+    }
+    /// Where the pixels farthest from their centroid (to a quarter of a pixel) lie, seen from it: the
+    /// tip of a pointer.
+    std::pair<double, double> tip() const {
+        const auto c = centroid();
+        double far = 0;
+        for (const auto& [x, y] : at) far = std::max(far, std::hypot(x - c.first, y - c.second));
+        const auto t = centroid(far - 0.25, c);
+        return {t.first - c.first, t.second - c.second};
+    }
+    /// Where the pixels' mass leans from the block's centre.
+    std::pair<double, double> lean() const {
+        const auto c = centroid();
+        return {c.first - w / 2.0, c.second - h / 2.0};
+    }
+};
+
+/// The facing (0 north, clockwise in eighths) nearest to a step on the screen (y down), or -1
+/// when the step is too short to tell (under a tenth of the block's half-size).
+int facingOf(std::pair<double, double> step, double halfSize) {
+    if (std::hypot(step.first, step.second) < 0.1 * halfSize) return -1;
+    const double degrees = std::atan2(step.first, -step.second) * 180 / std::acos(-1.0);
+    return static_cast<int>(std::lround((degrees < 0 ? degrees + 360 : degrees) / 45)) % 8;
+}
+
+}  // namespace
+
+// The unit glyphs of every shipped font set show the facing the code carries. They used to be
+// code-page symbols: an armoured soldier facing north was a left-pointing triangle, the others
+// faces and card suits that cycled as the unit turned, the big units' quarters shapes that told
+// no side. On the wide sheet codes 158-189 are rows 4-7, columns 0-7; the quarters of a 2 x 2 unit
+// facing j are columns 8 + 2j and 9 + 2j of rows 6 and 7; the centre of a 3 x 3 unit is row 5 from
+// column 21.
+TEST(UnitGlyphs, EveryUnitGlyphShowsItsFacingAndTheFourLooksDiffer) {
+    for (const char* set : {"6x12", "8x13", "9x15", "10x20"}) {
+        SCOPED_TRACE(set);
+        GlyphSheet sheet;
+        ASSERT_TRUE(sheet.load(std::string(VANGUARD_SOURCE_DIR) + "/content/core/fonts/" + set + "_1.png"));
+        const double half = std::min(sheet.cellW, sheet.cellH) / 2.0;
+        for (int facing = 0; facing < 8; ++facing) {
+            SCOPED_TRACE("facing " + std::to_string(facing));
+            // Rows 4-7: standing and kneeling without armour (158, 166), then with it (174, 182).
+            const LitPixels looks[4] = {{sheet, facing, 4, 1}, {sheet, facing, 5, 1}, {sheet, facing, 6, 1},
+                                        {sheet, facing, 7, 1}};
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(facingOf(looks[i].tip(), half), facing) << "code " << 158 + 8 * i + facing;
+            for (int armour : {0, 2})
+                EXPECT_GT(looks[armour + 1].top, looks[armour].top) << "a kneeling unit is drawn lower";
+            for (int kneeling : {0, 1})
+                EXPECT_GT(looks[kneeling + 2].at.size(), looks[kneeling].at.size()) << "armour is heavier";
+            EXPECT_EQ(facingOf(LitPixels(sheet, 8 + 2 * facing, 6, 2).lean(), 2 * half), facing) << "a 2 x 2 unit";
+            EXPECT_EQ(facingOf(LitPixels(sheet, 21 + facing, 5, 1).tip(), half), facing) << "a 3 x 3 unit's centre";
+        }
+    }
 }

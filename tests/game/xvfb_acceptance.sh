@@ -7,8 +7,9 @@
 # after a key, its FATAL entry naming the release file. Then the game started from the repository
 # root with "-cataclysm" and with "-mod:lighthouse" reaches the map. Then, in each mode, with a
 # fixed map seed:
-# the brief; Return; keypad moves (the panel's "Pos=" changes); a snap shot ("s", the cursor
-# moved, Space; the shooter's line in the saved combat log); Backspace, the other sides' turns and
+# the brief; Return; in the first row the acting unit turned through its eight facings (Right),
+# each glyph read back (unit_glyph.py); keypad moves (the panel's "Pos=" changes); a snap shot
+# ("s", the cursor moved, Space; the shooter's line in the saved combat log); Backspace, the other sides' turns and
 # the squad's turn back in round 2 (the panel's "Round=2"); F8 ("Game saved."); F9 on a damaged
 # save (message 129, the running game and both files unchanged) and on the good one ("Game
 # loaded.", "Pos=" and "Round=" as saved); F10 and F4. After each step Print and a grab of the
@@ -419,6 +420,49 @@ $read"
 }
 [ "$grabs" -eq 1 ] && helpPanelsReadWhole
 
+# The acting unit turned through the eight facings with the turn key (Right): after each turn the
+# glyph in its cell, read back from the screenshot through the wide sheet, is the one of the facing
+# that the panel names and points that way on the screen, in one look all the way round. (The unit
+# glyphs used to be symbols that showed no facing: faces and card suits that cycled as it turned.)
+facingNames=(N NE E SE S SW W NW)
+unitFacing() { panel | sed -n 's/^Pos=[0-9]*,[0-9]*,[0-9]* (\(.*\))$/\1/p' | head -1; }
+unitGlyph=""
+glyphShows() {  # glyphShows <x> <y> <facing>: the cell holds the unit glyph of the facing, pointing there
+  unitGlyph=$($python "$here/unit_glyph.py" "$shot" core/fonts/6x12_1.png "$1" "$2") || return 1
+  [[ "$unitGlyph" == *", facing $3, points $3" ]]
+}
+turnThroughFacings() {
+  local ux uy uz at offset=-1 off first turn expected look="" now tries
+  at=$(unitPos)
+  IFS=, read -r ux uy uz <<< "$at"
+  for off in 0 10; do
+    pointTo $((ux + off)) $((uy + off))
+    screenshot "the pointer on $at"
+    pointerOn "$at" && { offset=$off; break; }
+  done
+  [ "$offset" -ge 0 ] || fail "turning: the pointer found no cell $at on the map (panel: $(pointerPos))"
+  xdotool mousemove --window "$win" 950 700  # over the panel, away from the unit's cell
+  screenshot "the unit before turning"
+  first=-1
+  for i in "${!facingNames[@]}"; do [ "${facingNames[$i]}" = "$(unitFacing)" ] && first=$i; done
+  [ "$first" -ge 0 ] || fail "turning: the panel names no facing: $(panel | grep '^Pos=' | head -1)"
+  for turn in 0 1 2 3 4 5 6 7 8; do
+    expected=${facingNames[$(((first + turn) % 8))]}
+    [ "$turn" -eq 0 ] || keys Right
+    # The acting unit's cell pulses: a screenshot may catch its two colours alike.
+    for tries in $(seq 20); do
+      screenshot "the unit turned $turn times"
+      [ "$(unitFacing)" = "$expected" ] && glyphShows $((ux + offset)) $((uy + offset)) "$expected" && break
+      [ "$tries" -lt 20 ] || fail "turning: after $turn turns the panel names $(unitFacing), the glyph reads \"$unitGlyph\", not $expected"
+      sleep 0.2
+    done
+    now=$(sed 's/^[0-9]* \(.*\), facing .*/\1/' <<< "$unitGlyph")
+    [ -n "$look" ] || look=$now
+    [ "$now" = "$look" ] || fail "turning: the glyph \"$unitGlyph\" is not in the look \"$look\""
+    echo "  turned $turn times: glyph $unitGlyph"
+  done
+}
+
 for row in "${rows[@]}"; do
   echo "== save and load: $row"
   rm -rf run.log core/save records screenshot*
@@ -436,6 +480,7 @@ for row in "${rows[@]}"; do
   waitScreen "the panel shows no unit after Return" unitSettled
   start=$(unitPos)
   compareGrab map 0.02
+  [ "$row" = "${rows[0]}" ] && turnThroughFacings
   # Keypad moves until the unit has left its cell: a press turns a unit that faces elsewhere,
   # and a wall stops it, so each direction gets two presses. Reaction fire may fell the unit on
   # the way: Tab then selects the next.

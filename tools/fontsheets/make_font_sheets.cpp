@@ -1,8 +1,9 @@
 // Renders the game's glyph sheets from the public-domain "misc-fixed" bitmap fonts of
-// Debian's xfonts-base (PCF files) and writes them, with the font-set list "_config.xt", into
-// a font folder. The sheets follow the engine's layout: font 0 narrow 32 x 8 glyphs, font 1
-// wide (glyphs twice as wide) 32 x 8, font 2 wide 16 x 16. Glyphs are white on black; the
-// black top-left pixel makes the engine turn them into white shapes with alpha.
+// Debian's xfonts-base (PCF files), draws the line, block and unit glyphs of its own, and writes
+// them, with the font-set list "_config.xt", into a font folder. The sheets follow the engine's
+// layout: font 0 narrow 32 x 8 glyphs, font 1 wide (glyphs twice as wide) 32 x 8, font 2 wide
+// 16 x 16. Glyphs are white on black; the black top-left pixel makes the engine turn them into
+// white shapes with alpha.
 //
 //   make_font_sheets <font folder to write> [folder of the PCF fonts]
 //   make_font_sheets --check <font folder> [folder of the PCF fonts]
@@ -340,36 +341,78 @@ Image drawShape(int w, int h, const Shape& shape) {
     return img;
 }
 
-const std::vector<Shape>& bigShapes() {
-    static const std::vector<Shape> shapes = {
-        [](double u, double v, double pu, double) {  // ring
-            const double d = std::hypot(u, v);
-            return d <= 0.9 && d >= 0.9 - 3 * pu;
-        },
-        [](double u, double v, double, double) { return std::hypot(u, v) <= 0.85; },  // disc
-        [](double u, double v, double pu, double) {  // diamond outline
-            const double d = std::fabs(u) + std::fabs(v);
-            return d <= 0.9 && d >= 0.9 - 4 * pu;
-        },
-        [](double u, double v, double pu, double pv) {  // square frame
-            const double m = std::max(std::fabs(u), std::fabs(v));
-            return m <= 0.85 && m >= 0.85 - 3 * std::max(pu, pv);
-        },
-        [](double u, double v, double pu, double pv) {  // cross
-            return (std::fabs(u) <= 2 * pu && std::fabs(v) <= 0.9) || (std::fabs(v) <= 2 * pv && std::fabs(u) <= 0.9);
-        },
-        [](double u, double v, double pu, double) {  // saltire
-            return std::fabs(std::fabs(u) - std::fabs(v)) <= 3 * pu && std::fabs(u) <= 0.85;
-        },
-        [](double u, double v, double, double) {  // triangle pointing up
-            return v <= 0.8 && v >= -0.85 && std::fabs(u) <= (v + 0.85) / 1.65 * 0.9;
-        },
-        [](double u, double v, double, double) {  // eight-pointed star
-            const double r = std::hypot(u, v), a = std::atan2(v, u);
-            return r <= 0.45 + 0.45 * std::pow(std::fabs(std::cos(4 * a)), 6);
-        },
-    };
-    return shapes;
+// ---------------------------------------------------------------------------------------------
+// Unit glyphs: codes 158-189 (one cell), 190-221 (the quarters of a 2 x 2 body) and 222-229 (the
+// centre of a 3 x 3 body), each in the 8 facings. A player must read the facing at a glance (it
+// decides what the unit sees and which armour a shot meets), so every design points at it and
+// the 8 facings of a design are rotations of it.
+
+/// A point of a glyph in the frame of a figure: `f` how far it lies towards the facing, `s` how far
+/// to the figure's right, `px` one pixel in these units (outlines keep their width at every size).
+struct Frame {
+    double f, s, px;
+};
+
+using FigureShape = std::function<bool(Frame)>;
+
+/// Draws a design on a canvas of w x h pixels, turned to the facing (0 north, clockwise in eighths)
+/// about the canvas' centre, scaled and dropped downwards by a share of the half-size. The units are
+/// the same across and down (a half-size of 1 is half the shorter side), so turning keeps the shape;
+/// a pixel is lit when at least half of its 4 x 4 samples fall inside.
+Image drawFigure(int w, int h, const FigureShape& shape, int facing, double scale = 1.0, double drop = 0.0) {
+    Image img(w, h);
+    const double half = std::min(w, h) / 2.0, angle = facing * std::acos(-1.0) / 4;
+    const double dx = std::sin(angle), dy = -std::cos(angle);  // the facing's step, y down
+    const double px = 1.0 / (half * scale);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int inside = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx) {
+                    const double u = (x + (sx + 0.5) / 4 - w / 2.0) / half / scale;
+                    const double v = ((y + (sy + 0.5) / 4 - h / 2.0) / half - drop) / scale;
+                    inside += shape(Frame{u * dx + v * dy, -u * dy + v * dx, px});
+                }
+            if (inside >= 8) img.set(x, y);
+        }
+    return img;
+}
+
+/// A wedge along the facing from `base` to its tip, `width` wide at the base.
+bool inPointer(Frame p, double base, double tip, double width) {
+    return p.f >= base && p.f <= tip && std::fabs(p.s) <= width / 2 * (tip - p.f) / (tip - base);
+}
+
+/// The four looks of a one-cell unit, by the first code of their 8 facings.
+struct UnitLook {
+    int firstCode;
+    bool kneeling, armoured;
+};
+const UnitLook kUnitLooks[4] = {{158, false, false}, {166, true, false}, {174, false, true}, {182, true, true}};
+// A kneeling unit is drawn smaller and lower in its cell, as a crouched figure is seen.
+const double kKneelScale = 0.76, kKneelDrop = 0.22;
+
+/// Seen from above: a round body set back in the cell and a barrel held out from it to the cell's
+/// edge ahead. Armour fills the body; without it the body is an outline.
+bool soldierShape(Frame p, const UnitLook& look) {
+    const double back = -0.3, radius = 0.55, r = std::hypot(p.f - back, p.s);
+    if (p.f >= back + radius - p.px && p.f <= 0.95 && std::fabs(p.s) <= 0.75 * p.px) return true;
+    if (r > radius) return false;
+    return look.armoured || r >= radius - 1.25 * p.px;
+}
+
+/// A body of 2 x 2 cells: a round hull, its front half filled and a notch past it, so that the
+/// facing side shows across whichever quarters it falls in.
+bool bigBodyShape(Frame p) {
+    const double r = std::hypot(p.f, p.s), hull = 0.76, rim = 2.2 * p.px;
+    if (inPointer(p, 0.5, 0.99, 0.5)) return true;
+    if (r > hull) return false;
+    return r >= hull - rim || p.f >= 0.05 || r <= 0.14;
+}
+
+/// The centre of a 3 x 3 body: an arrowhead along the facing.
+bool arrowShape(Frame p) {
+    return inPointer(p, -0.6, 0.95, 1.3);
 }
 
 /// A target: ring with crosshair, for the 3 x 3 glyph block.
@@ -399,12 +442,6 @@ const FontSetSpec kSets[] = {
     {"9x15", "9x15.pcf.gz", 9, 15},
     {"10x20", "10x20.pcf.gz", 10, 20},
 };
-
-// Code points of the wide font's symbol glyphs 158-189 and arrows 222-229.
-const int kSymbols[32] = {0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9, 0x2642,
-                          0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC,
-                          0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC, 0x2302};
-const int kArrows[8] = {0x2191, 0x2197, 0x2192, 0x2198, 0x2193, 0x2199, 0x2190, 0x2196};
 
 /// One sheet of a set: font 0 narrow 32 x 8, font 1 wide 32 x 8, font 2 wide 16 x 16.
 Image renderSheet(const BitmapFont& font, const FontSetSpec& set, int fontIndex, int& missing) {
@@ -438,10 +475,21 @@ Image renderSheet(const BitmapFont& font, const FontSetSpec& set, int fontIndex,
         drawNamed(img, ox, oy, gw, gh, i);
     }
     if (fontIndex != 1) return img;
-    for (int i = 0; i < 32; ++i) drawCode(158 + i, kSymbols[i]);
-    for (int i = 0; i < 8; ++i) drawCode(222 + i, kArrows[i]);
+    auto drawCell = [&](int code, const Image& glyph) {
+        int ox, oy;
+        cellOf(map[static_cast<size_t>(code)], ox, oy);
+        blitImage(img, ox, oy, glyph, 0, 0, gw, gh);
+    };
+    for (int f = 0; f < 8; ++f) {
+        for (const UnitLook& look : kUnitLooks) {
+            const auto shape = [&look](Frame p) { return soldierShape(p, look); };
+            const double scale = look.kneeling ? kKneelScale : 1.0, drop = look.kneeling ? kKneelDrop : 0.0;
+            drawCell(look.firstCode + f, drawFigure(gw, gh, shape, f, scale, drop));
+        }
+        drawCell(222 + f, drawFigure(gw, gh, arrowShape, f));
+    }
     for (int j = 0; j < 8; ++j) {
-        const Image big = drawShape(2 * gw, 2 * gh, bigShapes()[static_cast<size_t>(j)]);
+        const Image big = drawFigure(2 * gw, 2 * gh, bigBodyShape, j);
         const int parts[4] = {190 + j, 198 + j, 206 + j, 214 + j};
         for (int q = 0; q < 4; ++q) {
             int ox, oy;
