@@ -81,6 +81,39 @@ TEST_F(CrashReport, NullWriteReportsAccessViolationWithCallStack) {
     EXPECT_NE(r.find("************************************************************\n"), std::string::npos);
 }
 
+// A "with" line of raw stack bytes told a reader nothing (arguments travel in registers here):
+// each one names its frame's module and symbol and the address the "called from" line below
+// it gives, so the dump can be read without the build's map.
+TEST_F(CrashReport, WithLinesNameTheirFramesSymbol) {
+    ASSERT_EXIT(
+        {
+            installCrashHandler();
+            writeThroughNull();
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
+    const std::string r = report();
+    const std::string with = "         with ", calledFrom = " called from $ADDRESS:";
+    int frames = 0;
+    bool namesThisProgram = false;
+    for (size_t at = r.find(with); at != std::string::npos; at = r.find(with, at + 1), ++frames) {
+        const size_t end = r.find('\n', at);
+        const std::string symbol = r.substr(at + with.size(), end - at - with.size());
+        SCOPED_TRACE(symbol);
+        // "module(symbol+offset)[0xaddress]", or "[0xaddress]" for code of no known module.
+        const size_t open = symbol.rfind("[0x");
+        ASSERT_NE(open, std::string::npos);
+        ASSERT_EQ(symbol.back(), ']');
+        const uint64_t shown = std::stoull(symbol.substr(open + 3, symbol.size() - open - 4), nullptr, 16);
+        const size_t line = r.find(calledFrom, end);
+        ASSERT_NE(line, std::string::npos);
+        EXPECT_EQ(r.substr(end, line - end).find(with), std::string::npos) << "a symbol line per frame";
+        EXPECT_EQ(std::stoull(r.substr(line + calledFrom.size(), 16), nullptr, 16), shown);
+        if (symbol.find("engine_tests(") != std::string::npos) namesThisProgram = true;
+    }
+    EXPECT_GE(frames, 2) << r;
+    EXPECT_TRUE(namesThisProgram) << r;
+}
+
 TEST_F(CrashReport, IntegerDivisionByZeroIsNamed) {
     ASSERT_EXIT(
         {
