@@ -272,10 +272,12 @@ TEST_F(NukeSaveTest, ALoadedBattleBeforeTheStrikeHasNotLaunchedIt) {
         battle_.reset();
         clearWorldObjects();
         std::istringstream in(out.str());
-        ASSERT_TRUE(unserializeBattleGame(in));
+        ASSERT_TRUE(unserializeBattleGame(in)) << lastEntry();
         EXPECT_EQ(battleScape->isNukeLaunched(), c.launched);
         delete battleScape;
         battleScape = nullptr;
+        // The loaded objects go with their battle: the next case's save must not hold them.
+        clearWorldObjects();
     }
 }
 
