@@ -202,7 +202,7 @@ void applyFont(const ScenarioLine& line, const std::string& name) {
     const std::string current = battleHooks.fontSetName ? battleHooks.fontSetName() : std::string();
     if (name == current || (battleHooks.mapViewOpenedBefore && battleHooks.mapViewOpenedBefore())) return;
     if (battleHooks.setFontSetByName && battleHooks.setFontSetByName(name)) return;
-    logError(line.path + " syntax error" + line.inLine() + "font set not found (" + name + ")",
+    logError(line.path + " syntax error" + line.inLine() + "font set not found (" + printableText(name) + ")",
              kScenarioPlace);
 }
 

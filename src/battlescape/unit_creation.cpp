@@ -9,6 +9,7 @@
 #include "data/item_data.h"
 #include "toolkit/compendium.h"
 #include "toolkit/log.h"
+#include "toolkit/printable.h"
 #include "world/ai/entity_ai.h"
 #include "world/battlescape.h"
 #include "world/factions/faction.h"
@@ -37,7 +38,7 @@ Handle<Entity> CREATE_ENTITY(const std::string& entityTag) {
                 break;
             }
     if (!found) {
-        logFatal("Entity not found: " + entityTag, "CREATE_ENTITY()");
+        logFatal("Entity not found: " + printableText(entityTag), "CREATE_ENTITY()");
         return Handle<Entity>();
     }
     return WorldFactories::createEntity(found);
@@ -59,13 +60,14 @@ void ARM_ENTITY(Handle<Entity> unit, const std::string& weapon, const std::strin
     const char* const place = "ARM_ENTITY()";
     const ItemData* weaponData = findItemData(weapon);
     if (!weaponData) {
-        logError("Weapon not found: " + weapon, place);
+        logError("Weapon not found: " + printableText(weapon), place);
         return;
     }
     const ItemData* ammoData = nullptr;
     if (ammo == "AUTO") {
         if (weaponData->compatibleAmmo.empty()) {
-            logFatal("AUTO specified for an item with no compatible ammo (" + weapon + ")", place);
+            logFatal("AUTO specified for an item with no compatible ammo (" + printableText(weapon) + ")",
+                     place);
             return;
         }
         const int first = weaponData->compatibleAmmo.front();
@@ -74,20 +76,20 @@ void ARM_ENTITY(Handle<Entity> unit, const std::string& weapon, const std::strin
     } else if (!ammo.empty()) {
         ammoData = findItemData(ammo);
         if (!ammoData) {
-            logError("Ammo not found: " + ammo, place);
+            logError("Ammo not found: " + printableText(ammo), place);
             return;
         }
     }
     const InvSlotData* slotData = nullptr;
     if (!getCompendiumObject(invSlotCompendium, slot, slotData)) {
-        logError("Slot not found: " + slot, place);
+        logError("Slot not found: " + printableText(slot), place);
         return;
     }
     Entity* armed = unit.get();
     if (!armed) return;
     const auto& slots = armed->getInventory();
     if (std::find(slots.begin(), slots.end(), slotData) == slots.end()) {
-        logError("Entity does not have required slot: " + slot, place);
+        logError("Entity does not have required slot: " + printableText(slot), place);
         return;
     }
     const Handle<Item> made = WorldFactories::createItem(weaponData);
@@ -120,19 +122,19 @@ bool ADD_ITEM(const Pos3D& position, const ItemData* item, const ItemData* ammo)
 
 bool ADD_ITEM(int x, int y, int z, const std::string& itemTag, const std::string& ammoTag) {
     if (!cellMap.inBounds(x, y, z)) {
-        logError("Item out of map bounds: " + itemTag, "ADD_ITEM()");
+        logError("Item out of map bounds: " + printableText(itemTag), "ADD_ITEM()");
         return false;
     }
     const ItemData* item = findItemData(itemTag);
     if (!item) {
-        logError("Item not found: " + itemTag, "ADD_ITEM()");
+        logError("Item not found: " + printableText(itemTag), "ADD_ITEM()");
         return false;
     }
     const ItemData* ammo = nullptr;
     if (!ammoTag.empty()) {
         ammo = findItemData(ammoTag);
         if (!ammo) {
-            logError("Ammo not found: " + ammoTag, "ADD_ITEM()");
+            logError("Ammo not found: " + printableText(ammoTag), "ADD_ITEM()");
             return false;
         }
     }

@@ -32,7 +32,7 @@ void reportNumber(const std::string& problem, const std::string& field, int colu
     if (const DatasetFile* file = DatasetFile::current())
         file->warn(text);
     else
-        logWarning(text, "parseIntOrNone()");
+        logWarning(datasetMessage(text), "parseIntOrNone()");
 }
 
 }  // namespace
@@ -100,7 +100,7 @@ int decodeMapKey(const std::string& field) {
     if (field.size() == 1) return static_cast<signed char>(field[0]);
     if (field == "NONE") return 0;
     if (field == asciiSpecialTypeNames[ASCII_SPACE]) return ' ';
-    logWarning("Unrecognized map key: " + field, "decodeMapKey()");
+    logWarning(datasetMessage("Unrecognized map key: " + field), "decodeMapKey()");
     return 0;
 }
 
@@ -111,7 +111,7 @@ int decodeAsciiType(const std::string& field) {
     if (glyph >= 0) return 128 + glyph;
     int special = lookupEnum(asciiSpecialTypeNames, ASCII_SPECIAL_COUNT, field);
     if (special >= 0) return asciiSpecialTypeCodes[special];
-    logError("Unrecognized ascii value: " + field, "decodeAsciiType()");
+    logError(datasetMessage("Unrecognized ascii value: " + field), "decodeAsciiType()");
     return ' ';
 }
 

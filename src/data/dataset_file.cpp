@@ -4,10 +4,15 @@
 #include "toolkit/content_path.h"
 #include "toolkit/compendium.h"
 #include "toolkit/log.h"
+#include "toolkit/printable.h"
 #include "toolkit/text.h"
 
 namespace {
 const DatasetFile* currentFile = nullptr;
+}
+
+std::string datasetMessage(const std::string& text) {
+    return printableText(text, kPrintableMessageLimit);
 }
 
 DatasetFile::DatasetFile(const std::string& path, const std::string& displayName) : path_(path) {
@@ -79,16 +84,16 @@ void DatasetFile::fail(const std::string& text) const {
 }
 
 void DatasetFile::failAt(const std::string& message, const std::string& place) {
-    logFatal(message, place);
+    logFatal(datasetMessage(message), place);
     throw DatasetAborted{};
 }
 
 void DatasetFile::error(const std::string& text) const {
-    logError("Error in line " + std::to_string(lineNumber_) + ": " + text, path_);
+    logError(datasetMessage("Error in line " + std::to_string(lineNumber_) + ": " + text), path_);
 }
 
 void DatasetFile::warn(const std::string& text) const {
-    logWarning("Warning in line " + std::to_string(lineNumber_) + ": " + text, path_);
+    logWarning(datasetMessage("Warning in line " + std::to_string(lineNumber_) + ": " + text), path_);
 }
 
 int DatasetFile::readEnum(const char* const* names, int count, const char* typeName, const std::string& tag,

@@ -11,6 +11,11 @@
 
 #include "data/dataset.h"
 
+/// A message about a dataset line as the log shows it: the fields it quotes are the file's bytes,
+/// so unprintable ones are escaped and an overlong message (a binary line quoted) is cut. Every
+/// message of the loaders passes through it once; their texts themselves quote fields raw.
+std::string datasetMessage(const std::string& text);
+
 /// Thrown after a FATAL ERROR entry when the log's fatal handler returns (no fatal screen):
 /// the loader stops at the bad line instead of reading on with a broken record.
 struct DatasetAborted {};

@@ -13,6 +13,7 @@
 #include "data/record_fields.h"
 #include "toolkit/compendium.h"
 #include "toolkit/log.h"
+#include "toolkit/random.h"
 #include "toolkit/text.h"
 
 const char* const aiTypeNames[AI_TYPE_COUNT] = {"STATIC", "NORM", "AGG", "SCOUT", "GUARD", "DGUARD"};
@@ -20,6 +21,19 @@ const char* const aiTypeNames[AI_TYPE_COUNT] = {"STATIC", "NORM", "AGG", "SCOUT"
 Compendium<EntityData> entityCompendium;
 
 namespace {
+
+/// A new unit draws each attribute from its range: a range with its ends the wrong way round, or
+/// one wider than a draw takes, would only show when the first unit is made, far from its line.
+void checkAttributeRange(const DatasetFile& file, const std::string& tag, const IntRange& range,
+                         int attribute, size_t column) {
+    const std::string what = tag + " " + attribTypeShortNames[attribute] + " range (columns " +
+                             std::to_string(column) + " and " + std::to_string(column + 1) + ")";
+    const std::string ends = file.field(column) + " to " + file.field(column + 1);
+    if (range.min > range.max) file.fail(what + " has its minimum above its maximum: " + ends);
+    const long long limit = kRandIntHighestFloat;
+    if (range.min < -limit || range.max > limit || static_cast<long long>(range.max) - range.min > limit)
+        file.fail(what + " reaches past what a draw takes (" + std::to_string(limit) + "): " + ends);
+}
 
 void readEntity(const DatasetFile& file) {
     const auto& f = file.fields();
@@ -46,6 +60,7 @@ void readEntity(const DatasetFile& file) {
         }
         e.attributes[j].min = file.intOrNone(column);
         e.attributes[j].max = file.intOrNone(column + 1);
+        checkAttributeRange(file, tag, e.attributes[j], j, column);
         column += 2;
     }
     e.staminaRecovery = file.intOrNone(31);

@@ -29,7 +29,8 @@ void findCompatibleAmmo() {
                 item.compatibleAmmo.push_back(static_cast<int>(j));
         }
         if (item.compatibleAmmo.empty())
-            logError(item.tag + " could not find any ID for ammo with root (" + root + ")", kPlace);
+            logError(datasetMessage(item.tag + " could not find any ID for ammo with root (" + root + ")"),
+                     kPlace);
     }
 }
 

@@ -1,12 +1,13 @@
 #include "data/links.h"
 
+#include "data/dataset_file.h"
 #include "toolkit/log.h"
 
 DatasetLinks datasetLinks;
 
 SoundData* findSound(const std::string& tag) {
     SoundData* sound = datasetLinks.soundByTag ? datasetLinks.soundByTag(tag) : nullptr;
-    if (!sound) logError("Object not found: " + tag, "getCompendiumObject()");
+    if (!sound) logError(datasetMessage("Object not found: " + tag), "getCompendiumObject()");
     return sound;
 }
 

@@ -44,6 +44,10 @@ void readRace(const DatasetFile& file) {
     r.weight = file.intOrNone(3);
     r.standingHeight = file.intOrNone(4);
     r.kneelingHeight = file.intOrNone(5);
+    // A unit of no height occupies no level: it never enters the map and its battle cannot end.
+    // A kneeling height of 0 is the race that cannot kneel; below it there is no height at all.
+    if (r.standingHeight < 1) file.fail(tag + " standing height below minimum (1): " + f[4]);
+    if (r.kneelingHeight < 0) file.fail(tag + " kneeling height below minimum (0): " + f[5]);
     r.flies = readFlag(f[6]);
     MaterialData* material = nullptr;
     if (!getCompendiumObject(materialCompendium, f[7], material))

@@ -26,8 +26,8 @@ void parseTraitList(const std::string& place, int lineNumber, const std::string&
         if (index < 0) DatasetFile::failAt(line + tag + " specifies unknown trait (" + name + ")", place);
         const TraitData* data = traitCompendium[index].get();
         if (std::any_of(traits.begin(), traits.end(), [&](const Trait& t) { return t.data == data; })) {
-            logWarning("Warning in line " + std::to_string(lineNumber) + ": " + tag +
-                           " ignoring duplicate trait (" + name + ")",
+            logWarning(datasetMessage("Warning in line " + std::to_string(lineNumber) + ": " + tag +
+                                      " ignoring duplicate trait (" + name + ")"),
                        place);
             continue;
         }

@@ -177,7 +177,7 @@ void parseChildLine(const std::string& path, int lineNumber, ParticleData& p,
     s.needsGlyph = line.readInt(c[6]) != 0;
     s.count = line.readInt(c[7]);
     s.maximum = line.readInt(c[8]);
-    checkChildBirths(line, p, s);
+    checkBirthCycle(line, p, s);
     s.location = line.readEnum(EnumNameTable(consoleLocTypeNames), "consoleLocType", c[9]);
     s.pos1 = line.readInt(c[11]);
     s.pos2 = line.readInt(c[12]);

@@ -175,7 +175,7 @@ void parseChildLine(const std::string& path, int lineNumber, ParticleData& p,
     readChildRate(line, s, &c[2], EnumNameTable(spawnEffectRateNames));
     s.count = line.readInt(c[6]);
     s.maximum = line.readInt(c[7]);
-    checkChildBirths(line, p, s);
+    checkBirthCycle(line, p, s);
     s.start = line.readEnum(EnumNameTable(spawnPosTypeNames), "spawnPosType", c[8]);
     s.pos1 = line.readInt(c[9]);
     s.pos2 = line.readInt(c[10]);

@@ -184,15 +184,15 @@ void readChildEnd(const ParticleLine& line, ChildSpawnBase& s, const std::string
 }
 
 void ParticleLine::error(const std::string& text) const {
-    logError(lineHead("Error", lineNumber, tag) + text, path);
+    logError(datasetMessage(lineHead("Error", lineNumber, tag) + text), path);
 }
 
 void ParticleLine::warn(const std::string& text) const {
-    logWarning(lineHead("Warning", lineNumber, tag) + text, path);
+    logWarning(datasetMessage(lineHead("Warning", lineNumber, tag) + text), path);
 }
 
 void ParticleLine::notice(const std::string& text) const {
-    logNotice(lineHead("Notice", lineNumber, tag) + text, path);
+    logNotice(datasetMessage(lineHead("Notice", lineNumber, tag) + text), path);
 }
 
 int ParticleLine::readEnum(const EnumNameTable& table, const char* typeName, const std::string& word) const {
@@ -218,8 +218,8 @@ float ParticleLine::readFloat(const std::string& field) const {
 
 void ParticleLine::numberWarning(const std::string& problem, const std::string& field) const {
     // The line's own number: child lines are read after the file, template lines at their end.
-    logWarning("Warning in line " + std::to_string(lineNumber) + ": " + problem + " in a numeric column (" +
-                   field + ")",
+    logWarning(datasetMessage("Warning in line " + std::to_string(lineNumber) + ": " + problem +
+                              " in a numeric column (" + field + ")"),
                path);
 }
 

@@ -239,7 +239,9 @@ void readChildEnd(const ParticleLine& line, ChildSpawnBase& s, const std::string
 /// A chance-0 BIRTH child line that closes a cycle of such lines (a template that is its own
 /// child, or A -> B -> A) is refused on its line: each birth would start the next before it
 /// returned, every child with a count of its own, and a set location multiplies them. Lines are
-/// checked as they are added, so the line that closes the cycle is the one named.
+/// checked as they are added, so the line that closes the cycle is the one named. A line with a
+/// chance stops by itself and the spawn depth cuts it anyway, so its maximum is no matter here:
+/// a self child on birth with chance and no maximum is accepted in both families.
 template <class Record, class Line>
 void checkBirthCycle(const ParticleLine& line, const Record& parent, const Line& s) {
     if (s.event != SPAWN_BIRTH || s.chance != 0 || !s.child) return;
@@ -263,13 +265,4 @@ void checkBirthCycle(const ParticleLine& line, const Record& parent, const Line&
             open.push_back(c.child);
         }
     }
-}
-
-/// A line whose child is its own template, born at birth without a maximum, would start the next
-/// birth before the first returned; then the cycles through other templates.
-template <class Record, class Line>
-void checkChildBirths(const ParticleLine& line, const Record& parent, const Line& s) {
-    if (s.child == &parent && s.event == SPAWN_BIRTH && s.maximum == 0)
-        line.fail(" will overload stack by endlessly spawning itself on birth");
-    checkBirthCycle(line, parent, s);
 }

@@ -145,9 +145,11 @@ std::vector<ParticleTemplateParser::ExpandedLine> ParticleTemplateParser::takeCo
                                                                                      size_t& perRow) {
     if (!hasTemplate()) DatasetFile::failAt("No stored template data to build from", place);
     if (rows.empty()) {
-        logWarning("Template variables defined (beginning with \"" + firstVariable() +
-                       "\"), but no templates were created from them--creating unmodified particles instead",
-                   place);
+        logWarning(
+            datasetMessage("Template variables defined (beginning with \"" + firstVariable() +
+                           "\"), but no templates were created from them--creating unmodified particles "
+                           "instead"),
+            place);
         rows.push_back(variables);  // each variable replaced by itself: the lines unchanged
     }
     std::vector<ExpandedLine> lines = expandRows(markerLine);

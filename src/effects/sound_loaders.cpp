@@ -114,8 +114,9 @@ void reserveGroupChannels() {
         if (g->channelCount == 0) continue;
         int tagged = audio->groupChannels(start, start + g->channelCount - 1, g->id);
         if (tagged != g->channelCount) {
-            logError("Unable to group channels for sound group " + g->tag + ", disabling audio",
-                     "GM::processSoundGroups()");
+            logError(
+                datasetMessage("Unable to group channels for sound group " + g->tag + ", disabling audio"),
+                "GM::processSoundGroups()");
             disableAudio("sound groups could not be set up");
             return;
         }
@@ -142,7 +143,7 @@ void loadSamples(SoundData& sound) {
             sound.samples.push_back(audio->loadSound(file));
             found.push_back(name);
         } else {
-            logError("Sound effect for " + sound.tag + " not found, skipping: " + file,
+            logError(datasetMessage("Sound effect for " + sound.tag + " not found, skipping: " + file),
                      "GM::processSounds()");
         }
     }

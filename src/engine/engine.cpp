@@ -11,6 +11,7 @@
 #include "engine/video_internal.h"
 #include "toolkit/content_path.h"
 #include "toolkit/log.h"
+#include "toolkit/printable.h"
 #include "toolkit/text.h"
 
 KILN engine;
@@ -169,10 +170,12 @@ void KILN::loadFonts(int fontsPerSet, const std::vector<XFontTypeDesc>& descript
         XFontSet& set = *fontSets_.back();
         if (!set.init(name, entry.sheets, available)) {
             if (fontSets_.size() == 1) {
-                logFatal("Unable to load default font set (" + name + ")", "KILN::loadFonts()");
+                logFatal("Unable to load default font set (" + printableText(name) + ")",
+                         "KILN::loadFonts()");
                 removeFontSet(index);
             } else {
-                logError("Unable to load font set " + std::string(1, kEngineQuote) + name + kEngineQuote,
+                logError("Unable to load font set " + std::string(1, kEngineQuote) + printableText(name) +
+                             kEngineQuote,
                          "KILN::loadFonts()");
                 removeFontSet(index);
             }

@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "engine/resource_mgr.h"
 #include "toolkit/log.h"
+#include "toolkit/printable.h"
 #include "toolkit/text.h"
 
 std::vector<const std::vector<int>*> glyphMaps;
@@ -152,11 +153,11 @@ bool XFont::init(XFontType* fontType, const std::string& file) {
     const std::string& folder = engine.getFontFolder();
     sheet = resourceMgr ? resourceMgr->getSurfaceFromFile(folder.empty() ? file : folder + "/" + file) : nullptr;
     if (!sheet) {
-        logError("Unable to read font " + std::string(1, Q) + file + Q, "XFont::init()");
+        logError("Unable to read font " + std::string(1, Q) + printableText(file) + Q, "XFont::init()");
         return false;
     }
     if (sheet->w % type->columns != 0 || sheet->h % type->rows != 0) {
-        logError("Font " + std::string(1, Q) + file + Q +
+        logError("Font " + std::string(1, Q) + printableText(file) + Q +
                      " image dimensions are not a multiple of the character layout requirements (" +
                      intToString(type->columns) + "x" + intToString(type->rows) + ")",
                  "XFont::init()");
@@ -250,17 +251,20 @@ bool XFontSet::init(const std::string& setName, std::vector<std::string>& sheetN
         sheetNames[i] += ".png";
         const std::string& file = sheetNames[i];
         if (std::find(availableFiles.begin(), availableFiles.end(), file) == availableFiles.end()) {
-            logError("Could not find font " + std::string(1, Q) + file + Q, "XFontSet::init()");
+            logError("Could not find font " + std::string(1, Q) + printableText(file) + Q,
+                     "XFontSet::init()");
             return false;
         }
         if (i >= types.size()) {
-            logError("Could not load font " + std::string(1, Q) + file + Q, "XFontSet::init()");
+            logError("Could not load font " + std::string(1, Q) + printableText(file) + Q,
+                     "XFontSet::init()");
             return false;
         }
         fonts.push_back(std::make_unique<XFont>());
         XFont& font = *fonts.back();
         if (!font.init(&types[i], file)) {
-            logError("Could not load font " + std::string(1, Q) + file + Q, "XFontSet::init()");
+            logError("Could not load font " + std::string(1, Q) + printableText(file) + Q,
+                     "XFontSet::init()");
             return false;
         }
         logInfo("..." + file);
@@ -269,14 +273,16 @@ bool XFontSet::init(const std::string& setName, std::vector<std::string>& sheetN
             glyphHeight = font.glyphHeight;
         } else if (types[i].wide) {
             if (font.glyphWidth != 2 * glyphWidth || font.glyphHeight != glyphHeight) {
-                logError("Font " + std::string(1, Q) + file + Q + " does not have required wide dimensions: " +
-                             intToString(2 * glyphWidth) + "x" + intToString(glyphHeight),
+                logError("Font " + std::string(1, Q) + printableText(file) + Q +
+                             " does not have required wide dimensions: " + intToString(2 * glyphWidth) + "x" +
+                             intToString(glyphHeight),
                          "XFontSet::init()");
                 return false;
             }
         } else if (font.glyphWidth != glyphWidth || font.glyphHeight != glyphHeight) {
-            logError("Font " + std::string(1, Q) + file + Q + " does not have required dimensions: " +
-                         intToString(glyphWidth) + "x" + intToString(glyphHeight),
+            logError("Font " + std::string(1, Q) + printableText(file) + Q +
+                         " does not have required dimensions: " + intToString(glyphWidth) + "x" +
+                         intToString(glyphHeight),
                      "XFontSet::init()");
             return false;
         }
@@ -293,7 +299,8 @@ std::vector<FontConfigLine> readFontConfig(std::istream& in, int fontsPerSet) {
         std::vector<std::string> values;
         splitConfigValues(line, values);
         if (static_cast<int64_t>(values.size()) != int64_t{fontsPerSet} + 2) {
-            logFatal("Incorrect font config data count in line: \"" + line + "\"", "KILN::loadFonts()");
+            logFatal("Incorrect font config data count in line: \"" + printableText(line) + "\"",
+                     "KILN::loadFonts()");
             continue;
         }
         out.push_back({values.front(), std::vector<std::string>(values.begin() + 1, values.end() - 1),

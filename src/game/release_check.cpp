@@ -10,6 +10,7 @@
 #include "interface/program_texts.h"
 #include "toolkit/content_path.h"
 #include "toolkit/log.h"
+#include "toolkit/printable.h"
 
 std::string modRelease = "Unknown";
 bool modVersionMismatch = false;
@@ -40,7 +41,7 @@ bool readModRelease(const std::string& path) {
         if (!cataclysmBreakScriptVar(fields[0], key, value, lineNumber, path)) return false;
         if (key != "[QUARROW_RELEASE]") {
             logFatal(path + " contains unrecognized script command beginning line " +
-                         std::to_string(lineNumber) + ": \"" + fields[0] + "\"",
+                         std::to_string(lineNumber) + ": \"" + printableText(fields[0]) + "\"",
                      kReleasePlace);
             return false;
         }
@@ -54,8 +55,8 @@ bool readModRelease(const std::string& path) {
 }
 
 std::string releaseMismatchText(const std::string& release) {
-    return "Unable to load mod created for Quarrow " + release + " (you are using Quarrow " + programRelease +
-           ")\nPlease update the mod or use the proper Quarrow version";
+    return "Unable to load mod created for Quarrow " + printableText(release) + " (you are using Quarrow " +
+           programRelease + ")\nPlease update the mod or use the proper Quarrow version";
 }
 
 std::string modNameOf(const std::string& folder) {

@@ -104,14 +104,18 @@ bool Cube::read(std::istream& in) {
 
 namespace {
 
-/// The four written forms of a range; false for "a-" and for a reversed "a-b".
+/// The four written forms of a range; false for "a-" and for a reversed range: "a-b" with b
+/// below a, or "-b" with b below 1 (from 1 to 0 or less).
 template <typename T>
 bool parseRange(const std::string& text, T& min, T& max) {
     size_t dash = text.find('-');
     if (dash == 0) {
         min = 1;
-        max = static_cast<T>(-stringToInt(text));
-        return true;
+        // "-2147483648" has no positive counterpart: read wide, it is refused below.
+        const long long top = -static_cast<long long>(stringToInt(text));
+        if (top > 2147483647LL) return false;
+        max = static_cast<T>(top);
+        return !(max < min);
     }
     if (dash == std::string::npos) {
         min = max = static_cast<T>(stringToInt(text));

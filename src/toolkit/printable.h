@@ -1,16 +1,27 @@
 #pragma once
 // Text from a file as a message may show it: bytes outside printable ASCII become "\xNN", so that
-// a damaged or binary file cannot put control characters or broken UTF-8 into the log or a screen.
+// a damaged or binary file cannot put control characters or broken UTF-8 into the log or a screen,
+// and a long text is cut, so that a line of a binary file does not fill the log or the fatal screen.
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
+/// How much of a file's text a message quotes: enough to find the place in the file.
+inline constexpr size_t kPrintableQuoteLimit = 100;
+/// How long a whole message built from a file's texts may grow; the readers' own words stay well
+/// below it, so only a message that quotes a long text is cut.
+inline constexpr size_t kPrintableMessageLimit = 400;
+
 /// The text with every byte below 0x20, 0x7F and above written as "\xNN" (and "\" as "\\").
-inline std::string printableText(const std::string& text) {
+/// A text longer than `limit` bytes keeps its first `limit` bytes, followed by "..." and its
+/// length ("... (200000 bytes)").
+inline std::string printableText(const std::string& text, size_t limit = kPrintableQuoteLimit) {
     std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        const unsigned char byte = static_cast<unsigned char>(c);
+    const size_t kept = text.size() > limit ? limit : text.size();
+    out.reserve(kept + 24);
+    for (size_t i = 0; i < kept; ++i) {
+        const unsigned char byte = static_cast<unsigned char>(text[i]);
         if (byte == '\\') {
             out += "\\\\";
         } else if (byte < 0x20 || byte >= 0x7F) {
@@ -18,8 +29,9 @@ inline std::string printableText(const std::string& text) {
             std::snprintf(hex, sizeof hex, "\\x%02X", byte);
             out += hex;
         } else {
-            out += c;
+            out += static_cast<char>(byte);
         }
     }
+    if (kept < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
     return out;
 }

@@ -176,6 +176,38 @@ TEST_F(DatasetFileTest, DataCountMessageQuotesTheTokenizedLine) {
         "Error in line 3: Incorrect data count, expected at least 3 elements in line: \"a b \" | " + path);
 }
 
+// A binary or overlong line reached the log byte for byte, the whole line quoted.
+TEST_F(DatasetFileTest, MessagesShowTheFileEscapedAndCut) {
+    const std::string head = "Error in line 2: Incorrect data count, expected 4 elements in line: \"";
+    const struct {
+        const char* name;
+        std::string line;
+        std::string quoted;
+    } rows[] = {
+        {"byte-order mark and controls",
+         "\xEF\xBB\xBF"
+         "a\x1B[2J b\x7F",
+         "\\xEF\\xBB\\xBFa\\x1B[2J b\\x7F\""},
+        {"backslash", "a\\b c", "a\\\\b c\""},
+        {"long line", "a " + std::string(3000, 'x'),
+         "a " + std::string(400 - head.size() - 2, 'x') + "... (" + std::to_string(head.size() + 3003) +
+             " bytes)"},
+        {"long binary line", std::string(3000, '\x01'),
+         [&] {
+             std::string shown;
+             for (size_t i = head.size(); i < 400; ++i) shown += "\\x01";
+             return shown + "... (" + std::to_string(head.size() + 3001) + " bytes)";
+         }()},
+    };
+    for (const auto& row : rows) {
+        const std::string path = writeFile("bytes.xt", "a b c d\n" + row.line + "\n");
+        DatasetFile file(path, "X");
+        ASSERT_TRUE(file.nextRecord());
+        ASSERT_TRUE(file.nextRecord());
+        EXPECT_EQ(fatalOf([&] { file.expectCount(4); }), head + row.quoted + " | " + path) << row.name;
+    }
+}
+
 TEST_F(DatasetFileTest, FatalWithoutAHandlerStopsTheLoader) {
     JLog::setCallback(nullptr);
     std::string path = writeFile("d.xt", "a\nb c\nd\n");

@@ -74,6 +74,20 @@ TEST_F(EntityDataTest, BadColumnsAreFatal) {
         {{{42, "Rifle|Bow"}}, "Soldier has unknown auto-equipped weapon (Bow)"},
         {{{43, "SHINY"}}, "Soldier specifies unknown trait (SHINY)"},
         {{{45, "ouch"}}, "Soldier specifies unknown hurt sound: ouch"},
+        // A reversed or overwide attribute range loaded; only the map's build failed to draw from it,
+        // naming neither file nor line.
+        {{{9, "2147483647"}, {10, "0"}},
+         "Soldier TU range (columns 9 and 10) has its minimum above its maximum: 2147483647 to 0"},
+        {{{29, "31"}, {30, "-"}},
+         "Soldier ME range (columns 29 and 30) has its minimum above its maximum: 31 to -"},
+        {{{11, "-2147483648"}, {12, "5"}},
+         "Soldier EN range (columns 11 and 12) reaches past what a draw takes (2147483520): -2147483648 to "
+         "5"},
+        {{{13, "1"}, {14, "2147483521"}},
+         "Soldier HP range (columns 13 and 14) reaches past what a draw takes (2147483520): 1 to 2147483521"},
+        {{{15, "-1073741824"}, {16, "1073741824"}},
+         "Soldier ST range (columns 15 and 16) reaches past what a draw takes (2147483520): -1073741824 to "
+         "1073741824"},
     };
     for (const auto& [changes, fatal] : cases) {
         entityCompendium.clear();

@@ -64,7 +64,17 @@ TEST_F(RaceDataTest, SizeIsClampedWithWarnings) {
 TEST_F(RaceDataTest, BadColumnsAreFatal) {
     world.addAbility("Sting", SA_HOLDER_ITEM);
     const std::pair<std::map<int, std::string>, std::string> cases[] = {
+        // A race of height 0 loaded; its units stood off the map and the battle never ended.
+        {{{4, "0"}}, "Human standing height below minimum (1): 0"},
+        {{{4, "-"}}, "Human standing height below minimum (1): -"},
+        {{{4, "-9"}, {5, "0"}}, "Human standing height below minimum (1): -9"},
+        {{{5, "-1"}}, "Human kneeling height below minimum (0): -1"},
         {{{7, "GLASS"}}, "Human specifies unknown material: GLASS"},
+        // The file's bytes reached the log as they were.
+        {{{7,
+           "GL\x01"
+           "ASS\xFF"}},
+         "Human specifies unknown material: GL\\x01ASS\\xFF"},
         {{{8, "Blob"}}, "Human specifies unknown anatomy: Blob"},
         {{{9, "sq3x3"}}, "Human specifies unknown objectProfileType: sq3x3"},
         {{{10, "90"}}, "Human specifies unknown fovShapeType: 90"},

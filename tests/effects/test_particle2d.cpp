@@ -122,6 +122,9 @@ TEST_F(Particle2DData, BorderlineValuesPass) {
         {"repeating trigger", line2D("A", {{4, "CONST"}, {5, "520"}, {6, "0"}}) + "+T TIME -500 Tick\n"},
         {"self child with a maximum and a chance",
          line2D("A") + "+ A BIRTH 0 - 0 50 0 1 1 - - 0 0 - IMM 0 0 0\n"},
+        // A self child with a chance and no maximum was refused, though its births stop by chance.
+        {"self child with a chance and no maximum",
+         line2D("A") + "+ A BIRTH 0 - 0 50 0 1 0 - - 0 0 - IMM 0 0 0\n"},
         {"two-way births by chance", line2D("A") + "+ B BIRTH 0 - 0 0 0 1 1 - - 0 0 - IMM 0 0 0\n" +
                                          line2D("B") + "+ A BIRTH 0 - 0 10 0 1 1 - - 0 0 - IMM 0 0 0\n"},
         {"trigger 500 on life 540 +- 20",

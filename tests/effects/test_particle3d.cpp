@@ -123,6 +123,8 @@ TEST_F(Particle3DData, BorderlineValuesPass) {
                                     "+ B BIRTH 0 - 0 0 1 1 - 0 0 ORIGIN 0 0 0\n" +
                                     line3D("B", {{6, "CONST"}, {7, "30"}})},
         {"self child with a maximum and a chance", line3D("A") + "+ A BIRTH 0 - 0 50 1 1 - 0 0 IMM 0 0 0\n"},
+        // A self child with a chance and no maximum was refused, though its births stop by chance.
+        {"self child with a chance and no maximum", line3D("A") + "+ A BIRTH 0 - 0 50 1 0 - 0 0 IMM 0 0 0\n"},
         {"two-way births by chance", line3D("A") + "+ B BIRTH 0 - 0 0 1 1 - 0 0 IMM 0 0 0\n" + line3D("B") +
                                          "+ A BIRTH 0 - 0 10 1 1 - 0 0 IMM 0 0 0\n"},
     };

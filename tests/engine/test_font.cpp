@@ -218,6 +218,16 @@ TEST_F(FontTest, FatalFontFailures) {
               "Incorrect font config data count in line: \"  // an indented comment is not skipped\" | "
               "KILN::loadFonts()");
 
+    // A binary or endless line reached the log and the fatal screen byte for byte.
+    writeConfig("ok ok_0 \x01\xFF\n");
+    EXPECT_THROW(engine.loadFonts(3, fontTypes()), FatalLogError);
+    EXPECT_EQ(lastEntry(),
+              "Incorrect font config data count in line: \"ok ok_0 \\x01\\xFF\" | KILN::loadFonts()");
+    writeConfig(std::string(200000, 'f') + "\n");
+    EXPECT_THROW(engine.loadFonts(3, fontTypes()), FatalLogError);
+    EXPECT_EQ(lastEntry(), "Incorrect font config data count in line: \"" + std::string(100, 'f') +
+                               "... (200000 bytes)\" | KILN::loadFonts()");
+
     writeConfig("bad ok_0 missing_1 ok_2 1\n");
     EXPECT_THROW(engine.loadFonts(3, fontTypes()), FatalLogError);
     EXPECT_EQ(lastEntry(), "Unable to load default font set (bad) | KILN::loadFonts()");

@@ -108,6 +108,15 @@ TEST_F(ReleaseCheckTest, BadFilesAreFatalNamingThePath) {
     EXPECT_EQ(
         check("\n[MOD_RELEASE]R9.4\n"),
         path() + " contains unrecognized script command beginning line 2: \"[MOD_RELEASE]R9.4\" | main()");
+    // The file's bytes reached the log and the fatal screen as they were.
+    EXPECT_EQ(check("\n[QUARROW_R\xFF\xFE]1.0\n"),
+              path() + " contains unrecognized script command beginning line 2: "
+                       "\"[QUARROW_R\\xFF\\xFE]1.0\" | main()");
+    EXPECT_EQ(check("[" + std::string(300, 'Q') + "]1\n"),
+              path() + " contains unrecognized script command beginning line 1: \"[" + std::string(99, 'Q') +
+                  "... (303 bytes)\" | main()");
+    EXPECT_EQ(releaseMismatchText("R\x1B[2J").substr(0, 48),
+              "Unable to load mod created for Quarrow R\\x1B[2J ");
     // A blank after the key leaves the key without its value.
     EXPECT_EQ(check("[QUARROW_RELEASE] R9.4\n"),
               path() + " contains undecipherable script command in line 1: \"[QUARROW_RELEASE]\" | "

@@ -251,6 +251,8 @@ TEST_F(AreaFileTest, BadFilesGiveTheirLogLine) {
     for (int k = 0; k < 60; ++k) shortArrp += (k == 20 ? arrpRow.substr(0, 359) : arrpRow) + "\n";
     std::string earlyExodus = "header\n";
     for (int k = 0; k < 40; ++k) earlyExodus += exodusRow + "\n";
+    std::string escapedRun;
+    for (int k = 0; k < 100; ++k) escapedRun += "\\x02";
     struct Case {
         int mode;
         const char* file;
@@ -261,6 +263,12 @@ TEST_F(AreaFileTest, BadFilesGiveTheirLogLine) {
         {GAME_ARRP, "", "", "Unable to open " + arrp + " | BS::loadMapChars_ARRP()"},
         {GAME_SANDBOX, "maps/sandbox.xt", "Dirtt\nEarth\n",
          "Ground cell record (Dirtt) not found among objects | BS::loadMapChars_Sandbox()"},
+        // The map's own bytes reached the log as they were, however many.
+        {GAME_SANDBOX, "maps/sandbox.xt", "Di\x01rt\xFF\nEarth\n",
+         "Ground cell record (Di\\x01rt\\xFF) not found among objects | BS::loadMapChars_Sandbox()"},
+        {GAME_SANDBOX, "maps/sandbox.xt", std::string(3000, '\x02') + "\nEarth\n",
+         "Ground cell record (" + escapedRun +
+             "... (3000 bytes)) not found among objects | BS::loadMapChars_Sandbox()"},
         {GAME_ARRP, "maps/arrp.xt", shortArrp,
          arrp + " line 22: needs 360 characters, has 359 | BS::loadMapChars_ARRP()"},
         {GAME_EXODUS, "maps/exodus.xt", earlyExodus,

@@ -80,6 +80,13 @@ TEST_F(CataclysmAreaFileTest, DamagedAreaFilesEndWithTheirEntry) {
          "A specifies CORE rotation, incompatible with 3X3/2X2/2X1 areas"},
         {roads + line({.corner = "SOMETIMES"}), "A specifies unknown corner preference type: SOMETIMES"},
         {roads + line({.edge = "MAYBE"}), "A specifies unknown edge preference type: MAYBE"},
+        // The file's bytes used to reach the log as they were.
+        {roads + line({.corner = "SO\x01ME\xFF"}),
+         "A specifies unknown corner preference type: SO\\x01ME\\xFF"},
+        {roads + line({.tag = "\x1B[2J", .edge = "MAYBE"}),
+         "\\x1B[2J specifies unknown edge preference type: MAYBE"},
+        {roads + line({.corner = std::string(500, 'C')}),
+         "A specifies unknown corner preference type: " + std::string(356, 'C') + "... (544 bytes)"},
         {roads + line({.core = "1"}), "A is marked as a group core, but does not belong to a group"},
         {roads + line({.core = "1", .group = "g", .rotation = "CORE"}),
          "A is marked as a group core, but also specifies CORE rotation"},

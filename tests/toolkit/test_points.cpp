@@ -130,6 +130,9 @@ TEST(Ranges, ParseTheFourForms) {
     } rows[] = {
         {"7", true, 7, 7},   {"-4", true, 1, 4},   {"2-6", true, 2, 6},  {"6-2", false, 6, 2},
         {"3-", false, 9, 9}, {"-3-5", true, 1, 3}, {"0-0", true, 0, 0},  {"x", true, 0, 0},
+        // "-0" read as 1 to 0 and was accepted: a burst count or effect number drawn backwards;
+        // "-2147483648" has no positive counterpart.
+        {"-0", false, 1, 0}, {"--2", false, 1, 0}, {"-1", true, 1, 1}, {"-2147483648", false, 1, 9},
     };
     for (const auto& row : rows) {
         IntRange r(9);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "toolkit/printable.h"
 #include "toolkit/random.h"
 #include "toolkit/text.h"
 
@@ -259,4 +260,25 @@ TEST(CrtRandom, ClassicSequenceAndRange) {
         EXPECT_GE(f, -5.0f);
         EXPECT_LE(f, 5.0f);
     }
+}
+
+TEST(TextPrintable, EscapesUnprintableBytesAndCutsLongTexts) {
+    const std::string hundred(100, 'a');
+    const struct {
+        const char* name;
+        std::string text;
+        size_t limit;
+        std::string shown;
+    } rows[] = {
+        {"plain", "[QUARROW_RELEASE]1.0", kPrintableQuoteLimit, "[QUARROW_RELEASE]1.0"},
+        {"byte-order mark", "\xFF\xFE[Q", kPrintableQuoteLimit, "\\xFF\\xFE[Q"},
+        {"controls and delete", std::string("a\0b\tc\x7F", 6), kPrintableQuoteLimit, "a\\x00b\\x09c\\x7F"},
+        {"backslash", "a\\b", kPrintableQuoteLimit, "a\\\\b"},
+        {"at the limit", hundred, kPrintableQuoteLimit, hundred},
+        {"past the limit", hundred + "bc", kPrintableQuoteLimit, hundred + "... (102 bytes)"},
+        // The cut falls between bytes of the text, never inside an escape.
+        {"escape at the cut", "ab\x01\x02", 3, "ab\\x01... (4 bytes)"},
+        {"long binary line", std::string(200000, '\x01'), 2, "\\x01\\x01... (200000 bytes)"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(printableText(row.text, row.limit), row.shown) << row.name;
 }

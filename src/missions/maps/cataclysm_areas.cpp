@@ -65,8 +65,8 @@ public:
             if (fields.size() != kAreaFieldCount)
                 return fatal(here() + "incorrect cataclysm area data count, " +
                              intToString(static_cast<int>(fields.size())) + " fields where " +
-                             intToString(static_cast<int>(kAreaFieldCount)) + " are needed: \"" +
-                             printableText(text) + "\"");
+                             intToString(static_cast<int>(kAreaFieldCount)) + " are needed: \"" + text +
+                             "\"");
             if (!readLine(fields)) return false;
         }
         if (!attachLinesComplete()) return false;
@@ -80,8 +80,10 @@ public:
     }
 
 private:
+    /// Every message of the reader quotes the file's own bytes (tags, fields, lines): it is
+    /// shown escaped and, past a reasonable length, cut.
     bool fatal(const std::string& text) const {
-        logFatal(text, kAreaFilePlace);
+        logFatal(printableText(text, kPrintableMessageLimit), kAreaFilePlace);
         return false;
     }
     std::string here() const { return path_ + " line " + intToString(lineNumber_) + ": "; }
@@ -114,11 +116,9 @@ private:
         if (!first_) return true;
         const int wanted = kAttachLinesOf[first_->sizeType];
         if (attached_ >= wanted) return true;
-        logFatal(path_ + " line " + intToString(firstLine_) + ": " + first_->tag + " (" +
+        return fatal(path_ + " line " + intToString(firstLine_) + ": " + first_->tag + " (" +
                      areaSizeTypeNames[first_->sizeType] + ") needs " + intToString(wanted) +
-                     " \"ATTACH\" lines, has " + intToString(attached_),
-                 kAreaFilePlace);
-        return false;
+                     " \"ATTACH\" lines, has " + intToString(attached_));
     }
 
     bool readSize(const std::string& tag, const std::string& field, CataclysmArea& area) {

@@ -8,6 +8,7 @@
 #include "missions/maps/cataclysm_layout.h"
 #include "toolkit/content_path.h"
 #include "toolkit/log.h"
+#include "toolkit/printable.h"
 #include "toolkit/text.h"
 #include "world/battlescape.h"
 #include "world/settings.h"
@@ -27,12 +28,12 @@ const CellData* firstCellWithTag(const std::string& tag) {
 bool findGroundAndEarth(const std::string& groundTag, const std::string& earthTag, const char* place) {
     groundCellRecord = firstCellWithTag(groundTag);
     if (!groundCellRecord) {
-        logFatal("Ground cell record (" + groundTag + ") not found among objects", place);
+        logFatal("Ground cell record (" + printableText(groundTag) + ") not found among objects", place);
         return false;
     }
     earthCellRecord = firstCellWithTag(earthTag);
     if (!earthCellRecord) {
-        logFatal("Earth cell record (" + earthTag + ") not found among objects", place);
+        logFatal("Earth cell record (" + printableText(earthTag) + ") not found among objects", place);
         return false;
     }
     logInfo("...found ground/earth cells", place);

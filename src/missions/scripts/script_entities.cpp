@@ -19,6 +19,7 @@
 #include "missions/scripts/script_values.h"
 #include "toolkit/compendium.h"
 #include "toolkit/log.h"
+#include "toolkit/printable.h"
 #include "toolkit/random.h"
 #include "toolkit/text.h"
 #include "toolkit/vectors.h"
@@ -211,13 +212,13 @@ bool drawEntryItem(const BattleScape& battle, const CataclysmScriptRun& run, con
     if (it.slot.empty()) {
         const InvSlotData* hand = unit.getManipulableSlot(SLOT_MANIPULABLE_PRIMARY);
         if (!hand)
-            return entityFatal(" tries to equip a random item to an entity (" + entityTag +
+            return entityFatal(" tries to equip a random item to an entity (" + printableText(entityTag) +
                                    ") with no manipulable slot in line ",
                                lineNumber);
         it.slot = hand->tag;
     } else if (!unit.findSlotByName(it.slot)) {
-        return entityFatal(" tries to equip a random item to an entity (" + entityTag +
-                               ") without the specified slot (" + it.slot + ") in line ",
+        return entityFatal(" tries to equip a random item to an entity (" + printableText(entityTag) +
+                               ") without the specified slot (" + printableText(it.slot) + ") in line ",
                            lineNumber);
     }
     const std::vector<std::string>& list =

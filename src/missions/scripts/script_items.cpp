@@ -8,6 +8,7 @@
 #include "missions/scripts/script_values.h"
 #include "toolkit/compendium.h"
 #include "toolkit/log.h"
+#include "toolkit/printable.h"
 #include "toolkit/random.h"
 #include "toolkit/text.h"
 #include "toolkit/vectors.h"
@@ -249,9 +250,10 @@ void cataclysmSpawnItems(const std::vector<Cube>& cubes, std::vector<std::string
         const int itemIndex = getCompendiumIndex(itemCompendium, item);
         const int ammoIndex = ammo.empty() ? -1 : getCompendiumIndex(itemCompendium, ammo);
         if (itemIndex < 0) {
-            logError("unable to spawn item " + item + " (does not exist)", kScatterPlace);
+            logError("unable to spawn item " + printableText(item) + " (does not exist)", kScatterPlace);
         } else if (!ammo.empty() && ammoIndex < 0) {
-            logError("unable to spawn item " + item + " with ammo " + ammo + " (ammo does not exist)",
+            logError("unable to spawn item " + printableText(item) + " with ammo " + printableText(ammo) +
+                         " (ammo does not exist)",
                      kScatterPlace);
         } else {
             const ItemData* data = itemCompendium[static_cast<size_t>(itemIndex)].get();
