@@ -595,10 +595,14 @@ void ManualUse::useMedikit() {
         std::find(appliedEffectTypes.begin() +
                       static_cast<std::ptrdiff_t>(std::min(before, appliedEffectTypes.size())),
                   appliedEffectTypes.end(), SA_EFFECT_OPEN_MEDKIT) != appliedEffectTypes.end();
-    if (opened)
-        window_ = Window::MEDKIT;
-    else
+    if (!opened) {
         message_ = {93, itemInUse_.get() ? itemInUse_->getName() : std::string()};
+        return;
+    }
+    window_ = Window::MEDKIT;
+    // The window belongs to the interface above: the map view, the abilities window and the
+    // headless battle all see it open through the one hook.
+    if (battleHooks.openMedikit) battleHooks.openMedikit(user_, patient_, itemInUse_);
 }
 
 void ManualUse::openMedikit(Handle<Entity> user, Handle<Entity> patient, Handle<Item> mediKit) {
