@@ -2,6 +2,10 @@
 # the layer order, so a layer sees everything beneath it and nothing above it.
 #   toolkit <- engine <- data <- world <- battlescape <- abilities <- missions <- effects
 #           <- interface <- game
+# The layers from the bottom up: src/CMakeLists.txt adds their folders in this order, and the
+# layering test (tests/check_layers.cmake) reads the same list, so a new layer is named here once.
+set(VANGUARD_LAYERS toolkit engine data world battlescape abilities missions effects interface game)
+
 # Sources are picked up by folder, so adding a file needs no edit here; SUBDIRS names further
 # source folders of the layer.
 function(vanguard_layer name)

@@ -5,7 +5,6 @@
 #include "effects/effects_hooks.h"
 #include "effects/particle3d_engine.h"
 #include "interface/interface_hooks.h"
-#include "interface/program_texts.h"
 #include "missions/mission_hooks.h"
 #include "world/battle_hooks.h"
 
@@ -15,7 +14,6 @@ inline void installHeadlessBattleHooks() {
     installParticleEngineHooks();
     installInterfaceHooks();
     BattleHooks& h = battleHooks;
-    h.versionText = [] { return versionString; };
     h.playPositionalSound = [](const Pos3D&, const SoundData* sound, int) { return sound != nullptr; };
     h.playSoundAtPos = [](const Pos3D&, const SoundData* sound, int) { return sound != nullptr; };
     h.playSound = [](const SoundData*, int) {};

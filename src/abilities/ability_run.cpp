@@ -20,7 +20,7 @@
 
 namespace {
 
-const char* const kPlace = "checkTriggers()";
+const char* const kCheckTriggersPlace = "checkTriggers()";
 
 int runDepth = 0;
 
@@ -66,7 +66,7 @@ bool contingencyAllows(int contingency, const AbilityWalk& w) {
         case SA_CONTINGENCY_FAILED_LAST:
             return !w.lastPassed;
         default:
-            logFatal("unrecognized saContingencyType: " + intToString(contingency), kPlace);
+            logFatal("unrecognized saContingencyType: " + intToString(contingency), kCheckTriggersPlace);
             return false;
     }
 }
@@ -85,15 +85,15 @@ bool objectsPresent(int type, const EffectObjects& o) {
         if (wants[k] && isNull[k]) {
             logError(
                 std::string("Called without ") + missing[k] + " parameter (required by type: " + name + ")",
-                kPlace);
+                kCheckTriggersPlace);
             return false;
         }
     if (wants[SA_OBJECT_POSITION] && !o.pos) {
-        logError("Called without pos parameter (required by type: " + name + ")", kPlace);
+        logError("Called without pos parameter (required by type: " + name + ")", kCheckTriggersPlace);
         return false;
     }
     if (isNull[0] && isNull[1] && isNull[2] && !o.pos) {
-        logError("No object parameter provided (checking type: " + name + ")", kPlace);
+        logError("No object parameter provided (checking type: " + name + ")", kCheckTriggersPlace);
         return false;
     }
     const bool stale[3] = {!isNull[0] && !o.entity.get(), !isNull[1] && !o.prop.get(),
@@ -101,7 +101,7 @@ bool objectsPresent(int type, const EffectObjects& o) {
     const char* const kinds[3] = {"Entity", "Prop", "Item"};
     for (int k = 0; k < 3; ++k)
         if (stale[k]) {
-            logWarning(std::string(kinds[k]) + " handle invalid (checking type: " + name + ")", kPlace);
+            logWarning(std::string(kinds[k]) + " handle invalid (checking type: " + name + ")", kCheckTriggersPlace);
             return false;
         }
     return true;
@@ -151,7 +151,7 @@ struct ListRun {
     bool runEffect(size_t recordIndex, const SpecialAbilityEffect& effect,
                    const ConditionItemTargets& items) {
         if (!validEffectType(effect.effectType)) {
-            logError("unrecognized saEffectType: " + intToString(effect.effectType), kPlace);
+            logError("unrecognized saEffectType: " + intToString(effect.effectType), kCheckTriggersPlace);
             return false;
         }
         EffectRun run{effect, *list[recordIndex], list, recordIndex, triggerType, objects, items};
@@ -277,13 +277,13 @@ int abilityRunDepth() {
 bool checkTriggers(TriggeredAbilityList& list, int triggerType, Handle<Entity> entity, Handle<Prop> prop,
                    Handle<Item> item, const Pos3D* pos, int quiet) {
     if (triggerType < 0 || triggerType >= SA_TRIGGER_COUNT) {
-        logError("unrecognized saTriggerType: " + intToString(triggerType), kPlace);
+        logError("unrecognized saTriggerType: " + intToString(triggerType), kCheckTriggersPlace);
         return false;
     }
     if (runDepth >= kMaxAbilityRunDepth) {
         logError("Ability runs nested " + intToString(kMaxAbilityRunDepth) +
                      " deep (checking type: " + saTriggerTypeNames[triggerType] + ")",
-                 kPlace);
+                 kCheckTriggersPlace);
         return false;
     }
     const EffectObjects objects{entity, prop, item, pos};

@@ -30,10 +30,6 @@ const std::vector<int> kUseTypes = {SA_TRIGGER_USE_ON_ENT, SA_TRIGGER_USE_ON_PRO
 const std::vector<int> kCastTypes = {SA_TRIGGER_CAST_ON_ENT, SA_TRIGGER_CAST_ON_PROP, SA_TRIGGER_CAST_ON_ITEM,
                                      SA_TRIGGER_CAST_ON_CELL};
 
-const Cell* cellAt(const Pos3D& p) {
-    return cellMap.inBounds(p) ? cellMap.at(p).get() : nullptr;
-}
-
 bool isManipulation(int type) {
     return type == SA_TRIGGER_ENT_MANIP || type == SA_TRIGGER_ENT_MANIP2 || type == SA_TRIGGER_PROP_MANIP ||
            type == SA_TRIGGER_PROP_MANIP2;
@@ -153,7 +149,7 @@ bool ManualUse::offerManipulation(Handle<Entity> user) {
     unit->getCellsInFront(front);
     auto propIn = [](const std::vector<Pos3D>& cells) {
         for (const Pos3D& p : cells)
-            if (const Cell* cell = cellAt(p))
+            if (const Cell* cell = mapCellAt(p))
                 if (Prop* prop = cell->getProp().get();
                     prop &&
                     holdsType(prop->getSpecialAbilities(), SA_TRIGGER_PROP_MANIP, SA_TRIGGER_PROP_MANIP2))
@@ -168,7 +164,7 @@ bool ManualUse::offerManipulation(Handle<Entity> user) {
                 prop->getName(), true);
     } else {
         for (const Pos3D& p : front) {
-            const Cell* cell = cellAt(p);
+            const Cell* cell = mapCellAt(p);
             Entity* other = cell ? cell->getEntity().get() : nullptr;
             if (!other ||
                 !holdsType(other->getSpecialAbilities(), SA_TRIGGER_ENT_MANIP, SA_TRIGGER_ENT_MANIP2))
@@ -360,11 +356,11 @@ bool ManualUse::reflexTargets(std::vector<Pos3D>& targets, Handle<Item>& item) {
             unit->getOccupiedOnLevel(targets);
             bool prop = false;
             if (const Item* it = itemInUse_.get()) {
-                const Cell* cell = cellAt(it->getPos());
+                const Cell* cell = mapCellAt(it->getPos());
                 prop = cell && cell->getProp().get();
             } else {
                 for (const Pos3D& p : targets)
-                    if (const Cell* cell = cellAt(p); cell && cell->getProp().get()) prop = true;
+                    if (const Cell* cell = mapCellAt(p); cell && cell->getProp().get()) prop = true;
             }
             if (!prop) message_ = {98, std::string()};
             return prop;
@@ -431,7 +427,7 @@ int ManualUse::aimDestination(const Pos3D& cell) {
     // The destination is the effect's to see: a reflex ability has no sight rule of its own.
     code_ = checkSaTargetValidity1(cell.x, cell.y, cell.z, user_, effect.visibility);
     if (code_ != -1) return code_;
-    const Cell* source = cellAt(target_);
+    const Cell* source = mapCellAt(target_);
     switch (saTargetKindOf(a.triggerType)) {
         case SA_TARGET_ENTITY:
             if (effect.effectType == SA_EFFECT_TELEPORT_ENT)
@@ -560,7 +556,7 @@ void ManualUse::useMedikit() {
     std::vector<Pos3D> cells;
     unit->getCellsInFront(cells);
     for (const Pos3D& p : cells)
-        if (const Cell* cell = cellAt(p); cell && cell->getEntity().get()) {
+        if (const Cell* cell = mapCellAt(p); cell && cell->getEntity().get()) {
             patient_ = cell->getEntity();
             break;
         }
@@ -570,7 +566,7 @@ void ManualUse::useMedikit() {
         cells.clear();
         unit->getOccupiedOnLevel(cells);
         for (const Pos3D& p : cells) {
-            const Cell* cell = cellAt(p);
+            const Cell* cell = mapCellAt(p);
             if (!cell) continue;
             for (Handle<Item> h : cell->getItems())
                 if (const Item* body = h.get(); body && body->getAttachedEntity().get()) {
@@ -599,10 +595,14 @@ void ManualUse::useMedikit() {
         std::find(appliedEffectTypes.begin() +
                       static_cast<std::ptrdiff_t>(std::min(before, appliedEffectTypes.size())),
                   appliedEffectTypes.end(), SA_EFFECT_OPEN_MEDKIT) != appliedEffectTypes.end();
-    if (opened)
-        window_ = Window::MEDKIT;
-    else
+    if (!opened) {
         message_ = {93, itemInUse_.get() ? itemInUse_->getName() : std::string()};
+        return;
+    }
+    window_ = Window::MEDKIT;
+    // The window belongs to the interface above: the map view, the abilities window and the
+    // headless battle all see it open through the one hook.
+    if (battleHooks.openMedikit) battleHooks.openMedikit(user_, patient_, itemInUse_);
 }
 
 void ManualUse::openMedikit(Handle<Entity> user, Handle<Entity> patient, Handle<Item> mediKit) {

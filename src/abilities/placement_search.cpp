@@ -117,8 +117,8 @@ struct SpawnItemTest {
     }
 };
 
-PlacementSearch<true, true, TeleportEntityTest> teleportEntity;
-PlacementSearch<false, true, TeleportPropTest> teleportProp;
+PlacementSearch<true, true, TeleportEntityTest> teleportEntitySearch;
+PlacementSearch<false, true, TeleportPropTest> teleportPropSearch;
 PlacementSearch<true, false, SpawnEntityTest> spawnEntity;
 PlacementSearch<false, false, SpawnPropTest> spawnProp;
 PlacementSearch<false, false, SpawnItemTest> spawnItem;
@@ -137,8 +137,8 @@ bool changesLevel(const SpecialAbilityEffect& effect, const Pos3D& from, const P
 
 }  // namespace
 
-Cartographer3DDijkstraCost& saTeleportEntityCost = teleportEntity;
-Cartographer3DDijkstraCost& saTeleportPropCost = teleportProp;
+Cartographer3DDijkstraCost& saTeleportEntityCost = teleportEntitySearch;
+Cartographer3DDijkstraCost& saTeleportPropCost = teleportPropSearch;
 Cartographer3DDijkstraCost& saSpawnEntityCost = spawnEntity;
 Cartographer3DDijkstraCost& saSpawnPropCost = spawnProp;
 Cartographer3DDijkstraCost& saSpawnItemCost = spawnItem;
@@ -171,7 +171,7 @@ void saSearchSetSpawn(const SpecialAbilityEffect& effect, const ItemData* item) 
 }
 
 void saSearchRun(const Pos3D& wanted, Cartographer3DDijkstraCost& cost) {
-    if (runAs(teleportEntity, cost, wanted) || runAs(teleportProp, cost, wanted) ||
+    if (runAs(teleportEntitySearch, cost, wanted) || runAs(teleportPropSearch, cost, wanted) ||
         runAs(spawnEntity, cost, wanted) || runAs(spawnProp, cost, wanted) || runAs(spawnItem, cost, wanted))
         return;
     cartographer3D.dijkstra(wanted, kPlacementSearchLimit, cost, nullptr);

@@ -26,7 +26,7 @@ Rect besideUnit(const Entity& unit, int width, int height) {
 }
 
 /// The unit the map view acts for: the acting unit of the side whose turn it is.
-Handle<Entity> actingUnit() {
+Handle<Entity> actingUnitHandle() {
     if (!battleScape) return Handle<Entity>();
     Faction* side = battleScape->getCurrentFaction().get();
     return side ? side->getActor() : Handle<Entity>();
@@ -102,7 +102,7 @@ void showPrime(Handle<Entity> user, Handle<Item> grenade) {
 
 void installBattleWindows(CMap& map) {
     map.abilitiesOpener = [](ManualUse& use) {
-        showAbilities(actingUnit(), mapView ? mapView->targetingItem : Handle<Item>(), use);
+        showAbilities(actingUnitHandle(), mapView ? mapView->targetingItem : Handle<Item>(), use);
     };
     map.primeOpener = showPrime;
     battleHooks.openScanner = [](const Pos3D& pos, const SpecialAbilityEffect& effect, Handle<Entity> actor,

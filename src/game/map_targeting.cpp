@@ -294,11 +294,9 @@ void CMap::followAbilityUse(Entity& actor) {
         case ManualUse::Stage::OFFERED:
             if (abilityUse->window() == ManualUse::Window::ABILITIES && abilitiesOpener)
                 abilitiesOpener(*abilityUse);
-            if (abilityUse->window() == ManualUse::Window::MEDKIT && medkitOpener) medkitOpener(*abilityUse);
             return;
         default:
-            // A medi-kit use ends in its window: the window keeps its own copy of the use.
-            if (abilityUse->window() == ManualUse::Window::MEDKIT && medkitOpener) medkitOpener(*abilityUse);
+            // A medi-kit use has opened its window through the battle hooks: the use ends here.
             if (inputMode == CMD_DOMAIN_BS_TARGETING && targetingMode == 6) leaveTargeting();
             abilityUse.reset();
             abilityCursor.x = -1;

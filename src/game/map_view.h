@@ -157,8 +157,9 @@ public:
     bool abilityOnPosition = false;
     /// The special ability being used, from its offer until it is used, refused or cancelled.
     std::unique_ptr<ManualUse> abilityUse;
-    /// Open the abilities and medi-kit windows for the ability in use (a test records the call).
-    std::function<void(ManualUse&)> abilitiesOpener, medkitOpener;
+    /// Opens the abilities window for the ability in use (a test records the call); a medi-kit
+    /// opens its window through battleHooks.openMedikit.
+    std::function<void(ManualUse&)> abilitiesOpener;
     /// Opens the priming window for a unit and its grenade (a test records the call).
     std::function<void(Handle<Entity>, Handle<Item>)> primeOpener;
     /// The abilities window's answer to the offer: the line chosen, or -1 when it closed

@@ -9,7 +9,6 @@
 #include "interface/interface_hooks.h"
 #include "interface/mission_record.h"
 #include "interface/mission_results.h"
-#include "interface/program_texts.h"
 #include "missions/mission_hooks.h"
 #include "world/battle_hooks.h"
 
@@ -26,7 +25,6 @@ void installGameHooks() {
     battleHooks.playSound = [](const SoundData* sound, int channelGroup) {
         if (sound) sound->play(channelGroup, 0, 0, 0);
     };
-    battleHooks.versionText = [] { return versionString; };
     battleHooks.fontSetName = [] { return engine.getFontSetName(); };
     battleHooks.setFontSetByName = [](const std::string& name) { return engine.setFontSetByName(name); };
     missionRecordWriter = [](bool victory) { return writeMissionRecord(victory); };

@@ -9,7 +9,6 @@
 void installUnitWindowOpeners(CMap& map) {
     map.combatLogOpener = openCombatLog;
     map.profileOpener = [](Handle<Entity> unit) { showProfile(unit); };
-    map.medkitOpener = [](ManualUse& use) { openMedkit(use); };
     battleHooks.openProfile = [](Handle<Entity> unit) { showProfile(unit); };
     battleHooks.openMedikit = [](Handle<Entity> user, Handle<Entity> patient, Handle<Item> mediKit) {
         ManualUse use;

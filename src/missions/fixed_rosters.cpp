@@ -34,7 +34,7 @@ constexpr int kNorm = 1;
 constexpr int kAggressive = 2;
 constexpr int kGuard = 4;
 constexpr int kEast = 2, kSouth = 4, kWest = 6, kNorth = 0;
-const char* const kPlace = "BS::loadFactions()";
+const char* const kRostersPlace = "BS::loadFactions()";
 
 struct Carried {
     const char* item;
@@ -347,7 +347,7 @@ bool takesBody(const Cell* cell) {
 void strewBodies() {
     const ItemData* body = nullptr;
     if (!getCompendiumObject(itemCompendium, "Mutilated Body", body) || !body) {
-        logError("Mutilated Body item not found", kPlace);
+        logError("Mutilated Body item not found", kRostersPlace);
         return;
     }
     const Pos2D evac = battleScape->exodusEvacArea;

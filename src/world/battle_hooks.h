@@ -230,8 +230,6 @@ struct BattleHooks {
     std::function<void()> resetPathPreview;
     /// The map view's flicker noise at a map column, 0 to 1.
     std::function<float(const Pos2D& column)> flickerNoise;
-    /// The program's version text.
-    std::function<std::string()> versionText;
     /// The name of the current font set, and a switch to the set of that name (false, changing
     /// nothing, when there is none).
     std::function<std::string()> fontSetName;

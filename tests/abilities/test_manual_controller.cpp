@@ -567,6 +567,39 @@ TEST_F(ControllerTest, MedikitOpensAfterAnEarlierRunLeftItsTypes) {
     EXPECT_EQ(use.patient(), bob);
 }
 
+// An opened medi-kit never called the hook that opens its window: only the map view opened it,
+// so the battle tool, which plays without one, never wrote its "WINDOW medikit" event.
+TEST_F(ControllerTest, AnOpenedMedikitOpensItsWindowThroughTheHook) {
+    Item& kit = holdItem(alice, "Medikit", body_.rightHand);
+    SpecialAbilityData* open = usable("Open", SA_TRIGGER_USE_MEDKIT);
+    addEffect(open, SA_EFFECT_OPEN_MEDKIT);
+    giveAbilities(kit, {open});
+    const std::string opened = "openMedikit " + std::to_string(alice.getRaw()) + " " + std::to_string(bob.getRaw()) +
+                               " " + std::to_string(kit.getHandle().getRaw());
+    struct Row {
+        const char* name;
+        int facing;
+        EffectOutcome opening;
+        bool opens;
+    };
+    const Row rows[] = {
+        {"the kit opens for the patient in front", 2, EffectOutcome::PERFORMED, true},
+        {"nobody to treat", 0, EffectOutcome::PERFORMED, false},
+        {"the opening does not perform", 2, EffectOutcome::SKIPPED, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        record(SA_EFFECT_OPEN_MEDKIT, r.opening);
+        alice->setFacing(r.facing);
+        hooks.calls.clear();
+        use.offer(alice, kit.getHandle());
+        std::vector<std::string> windows;
+        for (const std::string& c : hooks.calls)
+            if (c.rfind("openMedikit", 0) == 0) windows.push_back(c);
+        EXPECT_EQ(windows, r.opens ? std::vector<std::string>{opened} : std::vector<std::string>{});
+    }
+}
+
 TEST_F(ControllerTest, AControlledTeleportAimsAtItsDestinationThenMoves) {
     SpecialAbilityEffect* jumpEffect = nullptr;
     SpecialAbilityData* blink = blinkAbility(jumpEffect);

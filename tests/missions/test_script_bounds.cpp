@@ -12,7 +12,7 @@ using ::testing::IsEmpty;
 
 namespace {
 
-size_t looseItems() {
+size_t looseItemCount() {
     size_t n = 0;
     for (int z = 0; z < cellMap.getSizeZ(); ++z)
         for (int y = 0; y < cellMap.getSizeY(); ++y)
@@ -93,16 +93,16 @@ TEST_F(ScriptBlockTest, CountsAndCoordinatesNoMapCanHoldAreRefusedBeforeTheScrip
             for (size_t at; (at = script.find('@')) != std::string::npos;)
                 script.replace(at, 1, row.values[v]);
             const std::string name = std::string(row.name) + " " + row.values[v];
-            const size_t unitsBefore = unitList().size(), itemsBefore = looseItems();
+            const size_t unitsBefore = unitList().size(), itemsBefore = looseItemCount();
             const std::string fatal = fatalOfBlocks(script);
             if (row.fatal[v].empty()) {
                 EXPECT_EQ(fatal, "") << name;
-                EXPECT_LE(unitList().size() - unitsBefore + looseItems() - itemsBefore, row.most) << name;
+                EXPECT_LE(unitList().size() - unitsBefore + looseItemCount() - itemsBefore, row.most) << name;
             } else {
                 EXPECT_EQ(fatal, kScriptPath + " " + row.fatal[v]) << name;
                 // Nothing ran before the refusal.
                 EXPECT_EQ(unitList().size(), unitsBefore) << name;
-                EXPECT_EQ(looseItems(), itemsBefore) << name;
+                EXPECT_EQ(looseItemCount(), itemsBefore) << name;
             }
         }
 }

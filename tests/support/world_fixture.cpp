@@ -223,7 +223,6 @@ void FakeHooks::install() {
     h.noteExplosion = [=](const Pos3D& pos) { call("noteExplosion " + toString(pos)); };
     h.resetPathPreview = [=] { call("resetPathPreview"); };
     h.flickerNoise = [this](const Pos2D&) { return noise; };
-    h.versionText = [] { return std::string("test"); };
     h.fontSetName = [this] { return fontSet; };
     h.setFontSetByName = [this](const std::string& name) {
         if (!contains(fontSets, name)) return false;

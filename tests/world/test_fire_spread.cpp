@@ -60,6 +60,58 @@ TEST_F(FireSpreadTest, IgnitionOddsFollowThresholdAndHeat) {
     }
 }
 
+// Swapping two of the heats a fire spreads with used to pass every test. At T 20 each heat has
+// odds of its own (3: 4 %, 4: 5 %, 5: 6 %, 6: 7 %), so each row tells the heat its object gets.
+TEST_F(FireSpreadTest, EachObjectAroundAFireGetsTheHeatOfItsPlace) {
+    wood->ignitionThreshold = 20;
+    map->define('b', planks, shelf);
+    CellData& slab = addTestCellType("Slab", '=', true, wood);
+    slab.floorBlocksExplosions = true;
+    map->define('=', &slab, shelf);
+    struct Row {
+        const char* name;
+        bool propBurns;  // else the cell at (0, 0, 0)
+        char upper;      // the cell above the fire
+        Pos3D target;
+        bool propTarget;
+        double percent;  // two attempts on one object: 1 - (1 - a)(1 - b)
+    };
+    const Row rows[] = {
+        {"cell fire: the cell beside, 5", false, 'b', {1, 0, 0}, false, 6.0},
+        {"cell fire: the prop beside, 3", false, 'b', {1, 0, 0}, true, 4.0},
+        {"cell fire: its own prop, 3 and 6", false, 'b', {0, 0, 0}, true, 10.72},
+        {"cell fire: the cell above, 5", false, 'b', {0, 0, 1}, false, 6.0},
+        {"cell fire: the prop above, 3", false, 'b', {0, 0, 1}, true, 4.0},
+        {"prop fire: the cell beside, 3", true, 'b', {1, 0, 0}, false, 4.0},
+        {"prop fire: the prop beside, 4", true, 'b', {1, 0, 0}, true, 5.0},
+        {"prop fire: its own cell, 3 twice", true, 'b', {0, 0, 0}, false, 7.84},
+        {"prop fire: the cell above, 3", true, 'b', {0, 0, 1}, false, 4.0},
+        {"prop fire: the prop above, 4", true, 'b', {0, 0, 1}, true, 5.0},
+        {"prop fire: the cell above a shielding floor, 5", true, '=', {0, 0, 1}, false, 6.0},
+        {"prop fire: the prop above a shielding floor", true, '=', {0, 0, 1}, true, 0.0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        map->build({{"bb"}, {std::string(1, r.upper) + " "}});
+        if (r.propBurns)
+            cell(0, 0).getProp()->modFireLevel(4);
+        else
+            cell(0, 0).modFireLevel(4);
+        Matrix3D<int32_t> g = grid(), h = grid();
+        int ignitions = 0;
+        for (int i = 0; i < kTrials; ++i) {
+            g.fill(0);
+            h.fill(0);
+            if (r.propBurns)
+                cell(0, 0).getProp()->spreadFire(g, h);
+            else
+                cell(0, 0).spreadFire(g, h);
+            ignitions += (r.propTarget ? h : g).at(r.target) != 0;
+        }
+        EXPECT_NEAR(100.0 * ignitions / kTrials, r.percent, 0.4);
+    }
+}
+
 TEST_F(FireSpreadTest, SmokeDriftsToLessSmokeWithItsOddsAndAmounts) {
     map->build({{".."}});
     struct Case {

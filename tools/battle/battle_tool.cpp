@@ -61,7 +61,6 @@
 #include "interface/interface_hooks.h"
 #include "interface/message_log.h"
 #include "interface/mission_record.h"
-#include "interface/program_texts.h"
 #include "missions/mission_hooks.h"
 #include "toolkit/game_time.h"
 #include "toolkit/log.h"
@@ -187,7 +186,6 @@ void installToolHooks() {
     installParticleEngineHooks();
     installInterfaceHooks();
     BattleHooks& h = battleHooks;
-    h.versionText = [] { return versionString; };
 
     const auto soundName = [](const SoundData* sound) { return sound ? sound->tag : std::string("-"); };
     h.playPositionalSound = [soundName](const Pos3D& pos, const SoundData* sound, int group) {

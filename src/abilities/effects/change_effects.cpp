@@ -40,10 +40,6 @@ namespace {
 
 using Outcome = EffectOutcome;
 
-Cell* cellAt(const Pos3D& p) {
-    return cellMap.inBounds(p) ? cellMap.at(p).get() : nullptr;
-}
-
 /// An item taken off the old unit, with the slot it goes back into.
 struct KeptItem {
     Handle<Item> item;
@@ -81,12 +77,6 @@ void returnItem(const KeptItem& kept, Handle<Entity> unit, const Pos3D& drop, co
         return;
     if ((item = kept.item.get()) && landing != drop && item->getHolderEntity().isNull())
         item->moveToCell(landing, ITEM_MOVE_FELL, -1);
-}
-
-void queueFallIfNeeded(Handle<Entity> h) {
-    Entity* e = h.get();
-    if (e && battleScape && e->shouldFall(false, false))
-        battleScape->addState(std::make_unique<SEntityFall>(h));
 }
 
 /// The old unit's armour wear per side, as a percentage of its definition's natural armour. A
@@ -296,7 +286,7 @@ Outcome convertCell(EffectRun& run) {
         COMBAT_MSG(e.effectMessage, cell->getName(), e.cell->tag, "", nullptr, nullptr, at);
     saSpawnParticle(e.particle, at, nullptr);
     saPlaySound(e, at);
-    if ((cell = cellAt(at))) cell->triggerChangeType(e.cell->id, e.support);
+    if ((cell = mapCellAt(at))) cell->triggerChangeType(e.cell->id, e.support);
     return Outcome::PERFORMED;
 }
 

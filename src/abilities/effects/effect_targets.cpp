@@ -1,5 +1,7 @@
 #include "abilities/effects/effect_targets.h"
 
+#include <memory>
+
 #include "abilities/special_ability.h"
 #include "data/name_tables.h"
 #include "toolkit/log.h"
@@ -9,6 +11,7 @@
 #include "world/combat/particle_special_data.h"
 #include "world/factions/faction.h"
 #include "world/items/item.h"
+#include "world/movement/entity_fall.h"
 #include "world/terrain/cell.h"
 #include "world/terrain/prop.h"
 #include "world/units/entity.h"
@@ -82,6 +85,12 @@ std::vector<Handle<Item>> findItemTargets(const EffectObjects& o, const Conditio
     }
     saGatherItemTargets(o.entity, o.prop, o.item, o.pos, items);
     return items;
+}
+
+void queueFallIfNeeded(Handle<Entity> unit) {
+    Entity* e = unit.get();
+    if (e && battleScape && e->shouldFall(false, false))
+        battleScape->addState(std::make_unique<SEntityFall>(unit));
 }
 
 const std::vector<Pos3D>& entityCells(const Entity& entity) {

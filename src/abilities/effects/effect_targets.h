@@ -30,6 +30,10 @@ Cell* findCellTarget(const EffectObjects& objects);
 /// re-resolves each handle as it goes: acting on one item can destroy another.
 std::vector<Handle<Item>> findItemTargets(const EffectObjects& objects, const ConditionItemTargets& picked);
 
+/// Queues the fall of a unit that an effect left standing on nothing (a spawn, a teleport, a
+/// mutation).
+void queueFallIfNeeded(Handle<Entity> unit);
+
 /// Every cell the unit occupies, origin first.
 const std::vector<Pos3D>& entityCells(const Entity& entity);
 

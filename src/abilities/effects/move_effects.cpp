@@ -35,10 +35,6 @@ namespace {
 
 using Outcome = EffectOutcome;
 
-Cell* cellAt(const Pos3D& p) {
-    return cellMap.inBounds(p) ? cellMap.at(p).get() : nullptr;
-}
-
 Pos3D gridSize() {
     return Pos3D(cellMap.getSizeX(), cellMap.getSizeY(), cellMap.getSizeZ());
 }
@@ -62,14 +58,8 @@ bool searchNearest(Cartographer3DDijkstraCost& cost, const Pos3D& from, Handle<E
     return true;
 }
 
-void queueFallIfNeeded(Handle<Entity> h) {
-    Entity* e = h.get();
-    if (e && battleScape && e->shouldFall(false, false))
-        battleScape->addState(std::make_unique<SEntityFall>(h));
-}
-
 void queuePropFallIfInAir(Handle<Prop> h, const Pos3D& at) {
-    const Cell* cell = cellAt(at);
+    const Cell* cell = mapCellAt(at);
     if (cell && cell->isEmpty() && battleScape && battleScape->isGravityOn() &&
         !battleScape->isPropFalling(h))
         battleScape->addState(std::make_unique<SPropFall>(h));
@@ -101,7 +91,7 @@ Handle<Entity> firstNeighbourUnit(const Pos3D& p) {
     std::vector<Pos3D> around;
     getPlanarNeighbours(p, gridSize(), around);
     for (const Pos3D& n : around)
-        if (const Cell* c = cellAt(n); c && c->getEntity().get()) return c->getEntity();
+        if (const Cell* c = mapCellAt(n); c && c->getEntity().get()) return c->getEntity();
     return Handle<Entity>();
 }
 
@@ -178,7 +168,7 @@ Outcome spawnProps(EffectRun& run) {
         }
         const Handle<Prop> made = WorldFactories::createProp(e.prop);
         Prop* prop = made.get();
-        Cell* cell = cellAt(p);
+        Cell* cell = mapCellAt(p);
         if (!prop || !cell) continue;
         cell->setProp(made);
         prop->setPosition(p);
@@ -198,14 +188,14 @@ Outcome spawnProps(EffectRun& run) {
 /// the base point in neighbour order; the actor first when it is among them.
 std::vector<Handle<Entity>> handReceivers(const Pos3D& p, const Pos3D& base, Handle<Entity> actor) {
     std::vector<Handle<Entity>> out;
-    if (const Cell* c = cellAt(p); c && c->getEntity().get()) {
+    if (const Cell* c = mapCellAt(p); c && c->getEntity().get()) {
         out.push_back(c->getEntity());
     } else {
         std::vector<Pos3D> around;
         getPlanarNeighbours(base, gridSize(), around);
         const Handle<Faction> current = battleScape ? battleScape->getCurrentFaction() : Handle<Faction>();
         for (const Pos3D& n : around) {
-            const Cell* c = cellAt(n);
+            const Cell* c = mapCellAt(n);
             const Entity* u = c ? c->getEntity().get() : nullptr;
             if (u && u->getFaction() == current &&
                 std::find(out.begin(), out.end(), c->getEntity()) == out.end())
@@ -392,7 +382,7 @@ Outcome teleportItems(EffectRun& run) {
         saPlaySound(e, from);
         saSpawnParticle(e.particle2, to, nullptr);
         if (e.controlled)
-            if (const Cell* c = cellAt(to); c && intoFreeHand(h, c->getEntity())) continue;
+            if (const Cell* c = mapCellAt(to); c && intoFreeHand(h, c->getEntity())) continue;
         putOnGround(h, to);
     }
     return Outcome::PERFORMED;

@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const kPlace = "GM::processSpecialAbilities()";
+const char* const kProcessingPlace = "GM::processSpecialAbilities()";
 
 bool isMedkitEffect(int type) {
     return type == SA_EFFECT_MED_PAINKILLER || type == SA_EFFECT_MED_STIMULANT || type == SA_EFFECT_MED_HEAL;
@@ -20,7 +20,7 @@ bool isMedkitEffect(int type) {
 
 // Logs the refusal; false tells the caller to stop.
 bool refuse(const std::string& text) {
-    logFatal(text, kPlace);
+    logFatal(text, kProcessingPlace);
     return false;
 }
 

@@ -23,7 +23,7 @@ int areaWeightTotals[6] = {1, 1, 1, 1, 1, 1};
 
 namespace {
 
-const char* const kPlace = "BS::loadFactions()";
+const char* const kScriptPlace = "BS::loadFactions()";
 
 /// The spawn weight k of the area in a slot; an empty slot or an unknown code weighs nothing.
 int slotWeight(const BattleScape& battle, int x, int y, int k) {
@@ -44,7 +44,7 @@ void computeAreaWeightTotals(const BattleScape& battle) {
 }
 
 bool fatal(const std::string& text, int lineNumber, const std::string& quoted) {
-    logFatal(cataclysmScriptMessage(text, lineNumber, quoted), kPlace);
+    logFatal(cataclysmScriptMessage(text, lineNumber, quoted), kScriptPlace);
     return false;
 }
 
@@ -293,7 +293,7 @@ bool checkCataclysmScriptNumbers(std::istream& in) {
 }
 
 bool runCataclysmSpawningScript(BattleScape& battle, CataclysmScriptBlocks& blocks) {
-    logInfo("Loading Cataclysm Spawn Data...", kPlace);
+    logInfo("Loading Cataclysm Spawn Data...", kScriptPlace);
     const std::string path = dataFolder + "/maps/cataclysm_spawning.xt";
     std::ifstream file(contentPath(path));
     if (!file) {
@@ -341,7 +341,7 @@ bool runCataclysmSpawningScript(BattleScape& battle, CataclysmScriptBlocks& bloc
     ScriptReader reader(battle, blocks);
     for (std::string& line : lines)
         if (!reader.readLine(line)) return false;
-    logInfo("...Cataclysm spawning complete", kPlace);
+    logInfo("...Cataclysm spawning complete", kScriptPlace);
     return true;
 }
 

@@ -26,6 +26,7 @@
 #include "world/sight/display_line.h"
 #include "world/sight/light_cast.h"
 #include "world/sight/sight_map.h"
+#include "world/sight/view_attenuation.h"
 #include "world/units/entity.h"
 
 namespace {
@@ -111,10 +112,8 @@ struct ViewRays {
             if (!(b & SIGHT_TRANSPARENT)) return;
             --budget;
             budget -= smoke[index];
-            // A low prop does not hide what lies level with or below an eye above it.
-            if ((b & SIGHT_PROP) && !(eyeHeight > propHeight[index] && z <= eye.z))
-                budget =
-                    static_cast<int>(static_cast<float>(budget) - static_cast<float>(attenuation[index]) * w);
+            if ((b & SIGHT_PROP) && propWeakensView(eyeHeight, propHeight[index], z > eye.z))
+                budget = budgetPastProp(budget, attenuation[index], w);
             if (budget < 0) return;
             previousZ = z;
             if (line.atEnd()) return;
@@ -398,10 +397,8 @@ void castColumn(const ViewRays& v, ViewPaths& paths, int column, const Pos3D& lo
             }
             const int smoke = v.smoke[index];
             budget -= 1 + smoke;
-            // A low prop does not hide what lies level with or below an eye above it.
-            const bool prop = (b & SIGHT_PROP) && !(v.eyeHeight > v.propHeight[index] && !step.aboveEye);
-            if (prop)
-                budget = static_cast<int>(static_cast<float>(budget) - static_cast<float>(v.attenuation[index]) * w);
+            const bool prop = (b & SIGHT_PROP) && propWeakensView(v.eyeHeight, v.propHeight[index], step.aboveEye);
+            if (prop) budget = budgetPastProp(budget, v.attenuation[index], w);
             if (open == k && smoke == 0 && !prop) open = k + 1;
             if (budget < 0) break;
         }

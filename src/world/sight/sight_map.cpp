@@ -4,6 +4,7 @@
 
 #include "data/prop_data.h"
 #include "world/battlescape.h"
+#include "world/sight/view_attenuation.h"
 #include "world/terrain/cell.h"
 #include "world/terrain/prop.h"
 
@@ -11,8 +12,6 @@ SightMap sightMap;
 
 namespace {
 
-/// From this smoke level on a view ray loses smoke / 3 of its budget in the cell.
-constexpr int kSightDenseSmoke = 3;
 /// More logged changes than this and the log is dropped: what was computed before then is
 /// computed again.
 constexpr size_t kMaxLoggedChanges = size_t(1) << 16;
@@ -42,12 +41,11 @@ uint8_t SightMap::readCell(size_t index) {
         if (cell->isTransparent()) b |= SIGHT_TRANSPARENT;
         if (cell->isFloorTransparent()) b |= SIGHT_FLOOR_TRANSPARENT;
         if (cell->isDataLightFlag()) b |= SIGHT_SHADED;
-        if (cell->getSmokeLevel() >= kSightDenseSmoke)
-            smoke = static_cast<uint8_t>(cell->getSmokeLevel() / 3);
+        smoke = static_cast<uint8_t>(smokeViewCost(cell->getSmokeLevel()));
         bool burning = cell->getFireLevel() != 0;
         if (const Prop* prop = cell->getProp().get()) {
             const PropData* type = prop->getData();
-            if (type && !prop->isOpenDoor()) {
+            if (prop->weakensView()) {
                 b |= SIGHT_PROP;
                 attenuation = type->viewAttenuation;
                 height = type->height;

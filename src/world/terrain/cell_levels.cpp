@@ -6,14 +6,13 @@
 #include "data/cell_data.h"
 #include "world/battlescape.h"
 #include "world/sight/sight_map.h"
+#include "world/sight/view_attenuation.h"
 #include "world/terrain/cell.h"
 #include "world/terrain/support_links.h"
 
 namespace {
 
 constexpr int kMaxSmoke = 15;
-/// Smoke from this level on weakens sight.
-constexpr int kDenseSmoke = 3;
 
 /// The cell at a position that lies in the map and is not open air.
 const Cell* solidCellAt(const Pos3D& p) {
@@ -42,15 +41,15 @@ void Cell::extinguish() {
 }
 
 void Cell::modSmokeLevel(int delta) {
-    const bool dense = smokeLevel >= kDenseSmoke;
+    const bool dense = smokeLevel >= kViewDenseSmoke;
     const int before = smokeLevel;
     smokeLevel = std::clamp(smokeLevel + delta, 0, kMaxSmoke);
     if (smokeLevel != before) sightMap.markCell(pos);
-    if (dense != (smokeLevel >= kDenseSmoke) && battleScape) battleScape->flagSightChanged();
+    if (dense != (smokeLevel >= kViewDenseSmoke) && battleScape) battleScape->flagSightChanged();
 }
 
 void Cell::clearSmoke() {
-    if (smokeLevel >= kDenseSmoke && battleScape) battleScape->flagSightChanged();
+    if (smokeLevel >= kViewDenseSmoke && battleScape) battleScape->flagSightChanged();
     if (smokeLevel != 0) sightMap.markCell(pos);
     smokeLevel = 0;
 }
@@ -61,7 +60,7 @@ int Cell::getFireSoundWeight(int weight) const {
 }
 
 void Cell::attenuateView(int& budget, float w, int eyeHeight, int eyeLevel, int cellLevel) const {
-    if (smokeLevel >= kDenseSmoke) budget -= smokeLevel / 3;
+    budget -= smokeViewCost(smokeLevel);
     if (const Prop* p = prop.get()) p->attenuateView(budget, w, eyeHeight, eyeLevel, cellLevel);
 }
 

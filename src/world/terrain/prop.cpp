@@ -12,6 +12,7 @@
 #include "world/battlescape.h"
 #include "world/scorekeeper.h"
 #include "world/sight/sight_map.h"
+#include "world/sight/view_attenuation.h"
 #include "world/terrain/cell.h"
 #include "world/terrain/support_links.h"
 #include "world/traits/special_abilities.h"
@@ -365,10 +366,8 @@ void Prop::extinguish() {
 }
 
 void Prop::attenuateView(int& budget, float w, int eyeHeight, int eyeLevel, int cellLevel) const {
-    if (!data || isOpenDoor()) return;
-    // A viewer looks over a low prop on its own level and below, never up at one.
-    if (eyeHeight > data->height && cellLevel <= eyeLevel) return;
-    budget = static_cast<int>(static_cast<float>(budget) - static_cast<float>(data->viewAttenuation) * w);
+    if (!weakensView() || !propWeakensView(eyeHeight, data->height, cellLevel > eyeLevel)) return;
+    budget = budgetPastProp(budget, data->viewAttenuation, w);
 }
 
 bool Prop::burn() {

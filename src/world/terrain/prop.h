@@ -91,6 +91,8 @@ public:
     int getDoorValue() const;
     bool isOpen() const { return open; }
     bool isOpenDoor() const { return isDoor() && open; }
+    /// Whether the prop can weaken a view ray through its cell: any but an open door.
+    bool weakensView() const { return data && !isOpenDoor(); }
     bool isClosedDoor() const { return isDoor() && !open; }
     const Pos3D& getPos() const { return pos; }
     void setPosition(const Pos3D& p) { pos = p; }

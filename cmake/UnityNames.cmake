@@ -1,0 +1,51 @@
+# The unity build compiles a target's sources in batches, so two of its sources may not define the
+# same file-local name. vanguard_unity_manifest writes every target's sources to a file that the
+# unity_names tool reads (tools/unitycheck): which sources share a batch changes whenever a source
+# is added, so it checks each target's sources all against all.
+
+function(vanguard_collect_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    vanguard_collect_targets(${sub} sub_targets)
+    list(APPEND targets ${sub_targets})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Writes the manifest of the unity-built libraries and programs with more than one C++ source
+# that joins a batch: "T target", then one "S path" per source.
+function(vanguard_unity_manifest file)
+  vanguard_collect_targets(${PROJECT_SOURCE_DIR} targets)
+  set(text "")
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    get_target_property(unity ${target} UNITY_BUILD)
+    if(NOT unity)
+      continue()  # compiled file by file
+    endif()
+    get_target_property(srcs ${target} SOURCES)
+    get_target_property(dir ${target} SOURCE_DIR)
+    set(batched "")
+    foreach(src IN LISTS srcs)
+      if(NOT src MATCHES "\\.cpp$")
+        continue()
+      endif()
+      get_source_file_property(skip ${src} TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+      if(skip)
+        continue()
+      endif()
+      get_filename_component(path ${src} ABSOLUTE BASE_DIR ${dir})
+      string(APPEND batched "S ${path}\n")
+    endforeach()
+    string(REGEX MATCHALL "\n" count "${batched}")
+    list(LENGTH count count)
+    if(count GREATER 1)
+      string(APPEND text "T ${target}\n${batched}")
+    endif()
+  endforeach()
+  file(CONFIGURE OUTPUT ${file} CONTENT "${text}" @ONLY)
+endfunction()
