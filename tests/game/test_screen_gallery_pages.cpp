@@ -1,11 +1,12 @@
-// The screen gallery's pages: the brief of every mode and of the sample mod (its own scenario
-// file read as a battle reads it), and the results after victory, after defeat and in the
-// sandbox, compared with golden files (--update-goldens rewrites them).
+// The screen gallery's pages: the brief of every mode and of the scenarios we ship (each with
+// its own scenario file read as a battle reads it), and the results after victory, after defeat
+// and in the sandbox, compared with golden files (--update-goldens rewrites them).
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "battlescape/battle.h"
 #include "battlescape/scenario_settings.h"
@@ -91,25 +92,64 @@ TEST_F(PagesScreenGalleryTest, BriefOfEachMode) {
     }
 }
 
-TEST_F(PagesScreenGalleryTest, BriefOfTheSampleMod) {
+// The briefs of the scenarios we ship: the base game's and the sample mod's, each with its own
+// texts read from the first lines of its scenario file as a battle reads them.
+TEST_F(PagesScreenGalleryTest, BriefOfEachShippedScenario) {
+    struct Case {
+        const char* folder;
+        const char* modName;
+        bool seedManual;
+        const char* golden;
+    };
+    const Case cases[] = {{"data", "Quiet Harbour", false, "screen_brief_quiet_harbour.txt"},
+                          {"data-lighthouse", "The Lighthouse", true, "screen_brief_mod_lighthouse.txt"}};
     gameMode = GAME_CATACLYSM;
-    // The mod's own texts, from the first lines of its scenario file.
-    std::ifstream file(std::string(VANGUARD_SOURCE_DIR) +
-                       "/content/data-lighthouse/maps/cataclysm_scenario.xt");
-    const std::pair<const char*, std::string*> keys[] = {{"[MOD]", &scenarioModName},
-                                                         {"[MODDER]", &scenarioModder},
-                                                         {"[VERSION]", &scenarioVersion},
-                                                         {"[BRIEF]", &scenarioBrief}};
-    for (std::string line; std::getline(file, line);)
-        for (const auto& [key, text] : keys)
-            if (line.rfind(key, 0) == 0) {
-                *text = line.substr(std::string(key).size());
-                if (text->size() >= 2 && text->front() == '"') *text = text->substr(1, text->size() - 2);
-            }
-    ASSERT_EQ(scenarioModName, "The Lighthouse");
-    dataFolder = "data-lighthouse";
-    battle->seedManual = true;
-    expectBrief("screen_brief_mod_lighthouse.txt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        resetScenarioSettings();
+        std::ifstream file(std::string(VANGUARD_SOURCE_DIR) + "/content/" + c.folder +
+                           "/maps/cataclysm_scenario.xt");
+        const std::pair<const char*, std::string*> keys[] = {{"[MOD]", &scenarioModName},
+                                                             {"[MODDER]", &scenarioModder},
+                                                             {"[VERSION]", &scenarioVersion},
+                                                             {"[BRIEF]", &scenarioBrief}};
+        for (std::string line; std::getline(file, line);)
+            for (const auto& [key, text] : keys)
+                if (line.rfind(key, 0) == 0) {
+                    *text = line.substr(std::string(key).size());
+                    if (text->size() >= 2 && text->front() == '"') *text = text->substr(1, text->size() - 2);
+                }
+        ASSERT_EQ(scenarioModName, c.modName);
+        dataFolder = c.folder;
+        battle->seedManual = c.seedManual;
+        expectBrief(c.golden);
+    }
+}
+
+// The shipped briefs used to leave out how their battle is won: an evacuation zone appeared in
+// its round with nothing said of it. Each brief names every transport's round, and a scenario
+// whose last transport waits can be won there.
+TEST_F(PagesScreenGalleryTest, ShippedBriefsSayHowTheBattleIsWon) {
+    for (const char* folder : {"data", "data-lighthouse"}) {
+        SCOPED_TRACE(folder);
+        std::ifstream file(std::string(VANGUARD_SOURCE_DIR) + "/content/" + folder +
+                           "/maps/cataclysm_scenario.xt");
+        std::string brief;
+        std::vector<std::string> rounds;
+        bool evacuationWins = false;
+        for (std::string line; std::getline(file, line);) {
+            if (line.rfind("[BRIEF]", 0) == 0) brief = line;
+            if (line.rfind("[EVAC_A_TURN]", 0) == 0 || line.rfind("[EVAC_B_TURN]", 0) == 0)
+                rounds.push_back(line.substr(line.find(']') + 1));
+            if (line.rfind("[SUCCESS_TRIGGER]EVACUATE", 0) == 0) evacuationWins = true;
+        }
+        ASSERT_FALSE(rounds.empty());
+        EXPECT_TRUE(evacuationWins);
+        for (const std::string& round : rounds)
+            EXPECT_NE(brief.find("round " + round + " "), std::string::npos) << "round " << round;
+        for (const char* words : {"You win when every alien is dead", "stands in", "you lose when"})
+            EXPECT_NE(brief.find(words), std::string::npos) << words;
+    }
 }
 
 TEST_F(PagesScreenGalleryTest, Results) {

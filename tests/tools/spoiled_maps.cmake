@@ -36,7 +36,7 @@ set(rows
   "cataclysm_blueprints.xm|append|2:x|cataclysm|data/maps/cataclysm_blueprints\\.xm line 2: needs [0-9]+ characters, has [0-9]+"
   "cataclysm_spawning.xt|empty||cataclysm|data/maps/cataclysm_spawning\\.xt holds no section"
   "cataclysm_scenario.xt|empty||cataclysm|data/maps/cataclysm_scenario\\.xt is missing required sections: \\[BRIEF\\], \\[SUCCESS_TRIGGER\\]"
-  "cataclysm_scenario.xt|replace|[SUCCESS_TRIGGER]ALIENS_DEAD:|cataclysm|data/maps/cataclysm_scenario\\.xt is missing required sections: \\[SUCCESS_TRIGGER\\] "
+  "cataclysm_scenario.xt|replace|[SUCCESS_TRIGGER]://|cataclysm|data/maps/cataclysm_scenario\\.xt is missing required sections: \\[SUCCESS_TRIGGER\\] "
   "cataclysm_scenario.xt|replace|[ROAD_CHANCE_2]70:[ROAD_CHANCE_2]abc|cataclysm|data/maps/cataclysm_scenario\\.xt syntax error in line [0-9]+: expected a number, not \"abc\""
   "cataclysm_scenario.xt|replace|[TIME]NIGHT:[TI${binary}ME]NIGHT|cataclysm|data/maps/cataclysm_scenario\\.xt contains unrecognized script command .*\\\\x01\\\\xFF"
   # Numbers past 32 bits used to read as 0: the second transport came at once.

@@ -5,7 +5,9 @@
 // the log, on a cell or prop the roster broke by forcing a unit into it, on a unit of a side
 // that does not stand on cells of its own, passable and supported, on a player's side left
 // without a member, and (Cataclysm) on an area the spawning script names with "?" that is not on
-// the map. A FATAL entry goes to standard error with exit code 1; bad usage gives 2.
+// the map; with --units also on a map where the aliens' side has nobody (a battle won before it
+// begins, as when the script finds no slot for them). A FATAL entry goes to standard error with
+// exit code 1; bad usage gives 2.
 //
 //   mapgen --mode sandbox|arrp|area51|exodus|cataclysm [--seed N] [--units] [--sweep A-B]
 //          [--root DIR] [--mod NAME]
@@ -280,6 +282,15 @@ std::string emptyPlayerSide(const Battle& b) {
     return "the player's side has no member";
 }
 
+/// With --units: the aliens' side (faction 1) without a member, as text; empty when it has one.
+std::string emptyAlienSide(const Battle& b) {
+    const Faction* aliens = b.getFaction(1).get();
+    if (aliens)
+        for (Handle<Entity> h : aliens->getMembers())
+            if (h.get()) return std::string();
+    return "the aliens' side has no member";
+}
+
 /// FNV-1a over the text: the same map gives the same hash in every run and build.
 uint64_t hashText(const std::string& text) {
     uint64_t h = 1469598103934665603ull;
@@ -325,7 +336,8 @@ int usage() {
     std::cerr << "usage: mapgen --mode sandbox|arrp|area51|exodus|cataclysm [--seed N] [--units]\n"
                  "              [--sweep A-B] [--root DIR] [--mod NAME]\n"
                  "  --seed N     the map seed (default 42)\n"
-                 "  --units      also run the roster and list its units and the loose items\n"
+                 "  --units      also list the roster's units and the loose items; in a sweep, also\n"
+                 "               fail on a map whose aliens' side has nobody\n"
                  "  --sweep A-B  build the maps of seeds A to B; fails on any FATAL or ERROR entry\n"
                  "  --root DIR   folder holding core/ and the data folder (default: the staged content)\n"
                  "  --mod NAME   read the data folder \"data-NAME\"\n";
@@ -417,6 +429,8 @@ int main(int argc, char** argv) {
                 return refuse(seed, unit);
             const Battle& built = *static_cast<Battle*>(battleScape);
             if (const std::string side = emptyPlayerSide(built); !side.empty()) return refuse(seed, side);
+            if (const std::string side = o.units ? emptyAlienSide(built) : std::string(); !side.empty())
+                return refuse(seed, side);
             if (const std::string area = missingScriptArea(built, areaTags); !area.empty())
                 return refuse(seed, area);
             clearBattle();
