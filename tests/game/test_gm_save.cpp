@@ -45,16 +45,17 @@ namespace {
 namespace fs = std::filesystem;
 
 // Every load keeps and may restore the running game: under the sanitizers fewer damaged files.
+// Rounds played after a load likewise.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kFlips = 6, kCuts = 8;
+constexpr int kFlips = 6, kCuts = 8, kLoadedRounds = 1;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr int kFlips = 6, kCuts = 8;
+constexpr int kFlips = 6, kCuts = 8, kLoadedRounds = 1;
 #else
-constexpr int kFlips = 40, kCuts = 20;
+constexpr int kFlips = 40, kCuts = 20, kLoadedRounds = 3;
 #endif
 #else
-constexpr int kFlips = 40, kCuts = 20;
+constexpr int kFlips = 40, kCuts = 20, kLoadedRounds = 3;
 #endif
 
 /// A game mode as the saves are tested in it. The Cataclysm mode and a mod are one row each.
@@ -146,14 +147,18 @@ protected:
         manager->serialize(out);
         return out.str();
     }
-    /// F9 as the map view carries it out once closed.
+    /// F9 as the map view carries it out once closed: its interface, the side it shows
+    /// included, is let go first (that side is the ended game's; the reopened view finds the
+    /// new one).
     bool load() {
         shown.clear();
         causes.clear();
+        if (mapView) mapView->setFocusFaction(nullptr);
         return manager->loadGame();
     }
     /// One more round: the player's side ends its turn and the others play theirs, until the
-    /// player may give orders again.
+    /// player may give orders again or the battle is decided (the sandbox's, which has no
+    /// aliens, is won as soon as their turn finds nobody to act).
     void playRound() {
         auto* battle = dynamic_cast<Battle*>(battleScape);
         ASSERT_NE(battle, nullptr);
@@ -165,10 +170,17 @@ protected:
             if (battle->getRound() > round && battle->getPhase() == PHASE_FACTION_ACTS &&
                 battle->getCurrentFactionIndex() == 0 && !battle->isInputBlocked())
                 return;
+            if (battle->getPhase() == PHASE_VICTORY || battle->getPhase() == PHASE_DEFEAT) return;
         }
-        FAIL() << "round " << round << " did not come back to the player";
+        FAIL() << "round " << round << " did not come back to the player: phase " << battle->getPhase()
+               << ", faction " << battle->getCurrentFactionIndex();
     }
     std::vector<std::string> errors() const { return entriesAt(LOG_ERROR); }
+    /// The battle is won or lost: no more rounds are played.
+    static bool decided() {
+        return battleScape &&
+               (battleScape->getPhase() == PHASE_VICTORY || battleScape->getPhase() == PHASE_DEFEAT);
+    }
 
     const fs::path save = "core/save/savegame";
     std::vector<int> shown;
@@ -545,82 +557,126 @@ SaveSections sectionsOfRunningGame(const std::string& whole) {
 
 struct ModeSaves {
     SaveSections first;  ///< saved in the player's first turn
-    SaveSections later;  ///< the same battle a round later
+    SaveSections later;  ///< the same battle some rounds later
+    /// Whether any object was made in between: only then do the managers' sections
+    /// of the two moments carry different handle generations.
+    bool objectsChanged = false;
+};
+
+class SectionSwapTest : public GameSaveTest, public ::testing::WithParamInterface<size_t> {
+protected:
+    /// The game of another mode, started and ended here: its first turn's sections.
+    SaveSections firstSectionsOf(const SaveMode& m) {
+        startIn(m);
+        SaveSections s;
+        if (HasFatalFailure()) return s;
+        s = sectionsOfRunningGame(memoryImage());
+        if (missionConsole) root().removeChild(missionConsole);
+        manager.reset();
+        return s;
+    }
+    /// The running battle's sections now and, played on until each manager's section has
+    /// changed (three rounds at most), later. The battle stays running.
+    ModeSaves ownSaves() {
+        ModeSaves s;
+        s.first = sectionsOfRunningGame(memoryImage());
+        const uint32_t generation = handleGenerationCounter;
+        EXPECT_EQ(s.first.joined(), memoryImage()) << "the sections are not the save";
+        for (int round = 0; round < 3; ++round) {
+            playRound();
+            if (HasFatalFailure() || decided()) break;
+            s.later = sectionsOfRunningGame(memoryImage());
+            s.objectsChanged = handleGenerationCounter != generation;
+            bool allChanged = s.objectsChanged;
+            for (int i = 0; i < SaveSections::kCount; ++i) allChanged &= s.later.part[i] != s.first.part[i];
+            if (allChanged) break;
+        }
+        return s;
+    }
+    /// A save that must load: "Game loaded.", nothing logged as wrong, the game as it was saved.
+    void expectLoads(const std::string& bytes) {
+        gzipTo(save, bytes);
+        const int firstEntry = JLog::entryCount();
+        ASSERT_TRUE(load());
+        EXPECT_EQ(shown, std::vector<int>{130});
+        for (int i = firstEntry; i < JLog::entryCount(); ++i)
+            EXPECT_LT(JLog::entry(i).level, LOG_ERROR) << JLog::entry(i).text;
+        EXPECT_TRUE(memoryImage() == bytes) << "the loaded game is not the save";
+    }
 };
 
 // A save whose sections did not belong together loaded ("Game loaded.") and then crashed or
 // ended the game: an emptied Prop manager or one of another mode left cells naming props that
 // were not there (a null prop in the first support walk); an Item manager of a round later ended
 // the next turn in FATAL "Cannot find item"; an emptied Item manager silently took every
-// soldier's equipment. Each section replaced is refused as damaged, the running game kept.
-TEST_F(GameSaveTest, ASaveWithOneSectionReplacedIsRefusedAsDamaged) {
-    // The sandbox's rows; ARRP gives the other mode's sections.
-    const size_t modeCount = 2;
-    std::vector<ModeSaves> saves(modeCount);
-    const auto takeSaves = [&](size_t m) {
-        startIn(kSaveModes[m]);
-        ASSERT_FALSE(HasFatalFailure());
-        saves[m].first = sectionsOfRunningGame(memoryImage());
-        ASSERT_EQ(saves[m].first.joined(), memoryImage()) << "the sections are not the save";
+// soldier's equipment. In every mode each section replaced is refused as damaged, the running
+// game kept byte for byte; the same save unedited loads and plays on.
+TEST_P(SectionSwapTest, ASaveWithOneSectionReplacedIsRefusedAsDamaged) {
+    const size_t count = std::size(kSaveModes);
+    const SaveMode& mode = kSaveModes[GetParam()];
+    const SaveMode& otherMode = kSaveModes[(GetParam() + 1) % count];
+    const SaveSections other = firstSectionsOf(otherMode);
+    ASSERT_FALSE(HasFatalFailure());
+    startIn(mode);
+    ASSERT_FALSE(HasFatalFailure());
+    const ModeSaves own = ownSaves();
+    ASSERT_FALSE(HasFatalFailure());
+    // The battle played on is the running game the refusals must keep.
+    const std::string running = memoryImage();
+    fs::create_directories("core/save");
+
+    struct Row {
+        std::string name;
+        std::string bytes;
+    };
+    std::vector<Row> rows;
+    for (int section = 0; section < SaveSections::kCount; ++section) {
+        const std::string name = SaveSections::kNames[section];
+        // A manager emptied holds no slot; a battle emptied is the byte that says there is none.
+        const std::string emptied = section < 4 ? std::string(16, '\0') : std::string(1, '\0');
+        rows.push_back({name + " emptied", own.first.with(section, emptied)});
+        // The sandbox's battle is won at the end of its first round (it has no aliens). A
+        // manager's section of a moment when the same objects existed, only their own state
+        // changed, agrees with the others and loads; so does one that did not change.
+        if (!own.later.part[section].empty() && own.later.part[section] != own.first.part[section] &&
+            (section == 4 || own.objectsChanged))
+            rows.push_back({name + " from later", own.first.with(section, own.later.part[section])});
+        rows.push_back({name + " from " + otherMode.name, own.first.with(section, other.part[section])});
+    }
+    // The faults seen in play: each must be among the rows.
+    std::vector<std::string> seenInPlay = {
+        "Prop manager emptied", "Prop manager from " + std::string(otherMode.name), "Item manager emptied"};
+    if (GetParam() == 0) seenInPlay.push_back("Item manager from later");
+    for (const std::string& seen : seenInPlay)
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const Row& r) { return r.name == seen; }))
+            << seen;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        gzipTo(save, row.bytes);
+        ASSERT_TRUE(load());
+        EXPECT_EQ(shown, std::vector<int>{129});
+        EXPECT_EQ(causes, std::vector<int>{139});
+        const std::vector<std::string> logged = errors();
+        EXPECT_TRUE(std::any_of(logged.begin(), logged.end(),
+                                [](const std::string& e) { return e.rfind("Load failed, ", 0) == 0; }));
+        EXPECT_TRUE(memoryImage() == running) << "the running game was not kept";
+        EXPECT_EQ(entriesAt(LOG_FATAL), std::vector<std::string>{});
+    }
+
+    // The unedited save loads and plays three rounds (or to the battle's end), saved and loaded
+    // again after each: the check refuses no save the game writes.
+    expectLoads(own.first.joined());
+    for (int round = 0; round < kLoadedRounds && !HasFailure() && !decided(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round + 1) + " after the load");
         playRound();
         ASSERT_FALSE(HasFatalFailure());
-        saves[m].later = sectionsOfRunningGame(memoryImage());
-        if (missionConsole) root().removeChild(missionConsole);
-        manager.reset();
-    };
-    for (size_t m = 0; m < modeCount; ++m) {
-        SCOPED_TRACE(kSaveModes[m].name);
-        takeSaves(m);
-        ASSERT_FALSE(HasFatalFailure());
+        if (!decided()) expectLoads(memoryImage());
     }
-    const std::string emptied(16, '\0');
-    for (size_t m = 0; m < 1; ++m) {
-        SCOPED_TRACE(kSaveModes[m].name);
-        startIn(kSaveModes[m]);
-        ASSERT_FALSE(HasFatalFailure());
-        const ModeSaves& own = saves[m];
-        const ModeSaves& other = saves[(m + 1) % modeCount];
-        const std::string running = memoryImage();
-        fs::create_directories("core/save");
-        struct Row {
-            std::string name;
-            std::string bytes;
-        };
-        std::vector<Row> rows;
-        // The managers' sections; the battle's own are checked by its reader.
-        for (int section = 0; section < 4; ++section) {
-            const std::string name = SaveSections::kNames[section];
-            rows.push_back({name + " emptied", own.first.with(section, emptied)});
-            if (own.later.part[section] != own.first.part[section])
-                rows.push_back({name + " from a round later", own.first.with(section, own.later.part[section])});
-            rows.push_back({name + " from another mode", own.first.with(section, other.first.part[section])});
-        }
-        // The faults seen in play: each must be among the rows.
-        for (const char* seen : {"Prop manager emptied", "Prop manager from another mode",
-                                 "Item manager from a round later", "Item manager emptied"})
-            EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const Row& r) { return r.name == seen; }))
-                << seen;
-        for (const Row& row : rows) {
-            SCOPED_TRACE(row.name);
-            gzipTo(save, row.bytes);
-            ASSERT_TRUE(load());
-            EXPECT_EQ(shown, std::vector<int>{129});
-            EXPECT_EQ(causes, std::vector<int>{139});
-            const std::vector<std::string> logged = errors();
-            EXPECT_TRUE(std::any_of(logged.begin(), logged.end(),
-                                    [](const std::string& e) { return e.rfind("Load failed, ", 0) == 0; }));
-            EXPECT_TRUE(memoryImage() == running);
-        }
-        // The unedited save loads whole.
-        gzipTo(save, own.first.joined());
-        ASSERT_TRUE(load());
-        EXPECT_EQ(shown, std::vector<int>{130});
-        EXPECT_TRUE(memoryImage() == own.first.joined());
-        EXPECT_EQ(entriesAt(LOG_FATAL), std::vector<std::string>{});
-        if (missionConsole) root().removeChild(missionConsole);
-        manager.reset();
-    }
+    EXPECT_EQ(entriesAt(LOG_FATAL), std::vector<std::string>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, SectionSwapTest, ::testing::Range(size_t{0}, std::size(kSaveModes)),
+                         [](const auto& info) { return std::string(kSaveModes[info.param].name); });
 
 // The first disagreement is the one the log names: with the props gone, the first cell (in
 // the map's order) that holds one.
