@@ -228,6 +228,7 @@ unitPos() { panel | sed -n 's/^Pos=\([0-9]*,[0-9]*,[0-9]*\) (.*/\1/p' | head -1;
 pointerPos() { panel | sed -n 's/^Pos=\([0-9]*,[0-9]*,[0-9]*\)$/\1/p' | head -1; }
 roundRow() { panel | grep -o '^Round=[0-9]*' || true; }
 stripSays() { [[ "$(strip)" == *"$1"* ]]; }
+panelShows() { [ "$(unitPos) $(roundRow)" = "$1" ]; }  # panelShows "<x,y,z> Round=<n>"
 pointerOn() { [ "$(pointerPos)" = "$1" ]; }
 unitSettled() {  # the panel shows the unit on the same cell in two screenshots
   local first
@@ -635,7 +636,8 @@ for row in "${rows[@]}"; do
     cmp -s core/save/savegame damaged.bin || fail "F9 changed the damaged save"
     [ ! -f help.bin ] || cmp -s helphistory.bin help.bin || fail "F9 changed helphistory.bin"
     waitScreen "no message 129 after F9 on a damaged save" stripSays "The game could not load the save: the save is damaged; play goes on."
-    [ "$(unitPos) $(roundRow)" = "$savedPos $savedRound" ] || fail "the running game changed on a damaged save"
+    # The load's ERROR shows as the engine's status text over the panel's rows for a few seconds.
+    waitScreen "the running game changed on a damaged save" panelShows "$savedPos $savedRound"
     compareGrab "damaged load" 0.02
     cp saved.bin core/save/savegame
   fi
