@@ -43,6 +43,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "../tool_numbers.h"
 #include "abilities/ability_hooks.h"
 #include "abilities/manual_controller.h"
 #include "battlescape/battle.h"
@@ -114,6 +115,11 @@ constexpr long kHangSteps = 20000;
 /// Progress is looked for every this many update steps (a paced walk's step takes 22).
 constexpr long kProgressEvery = 8;
 constexpr int kHangReactionShots = 500;
+/// The largest values the command line takes for these: more damaged saves, rounds or seconds
+/// than a run could use.
+constexpr long long kMaxCorruptSaves = 100000;
+constexpr long long kMaxRoundsCap = 10000;
+constexpr long long kMaxTimeLimit = 86400;
 
 std::ofstream eventLog;
 int fatalEntries = 0;
@@ -1035,30 +1041,25 @@ int usage() {
            "              [--sweep A-B] [--squad ai|script] [--mod NAME] [--cheat] [--time-limit S]\n"
            "              [--allow-error TEXT]\n"
            "  --mode NAME        the game mode of the battle, default sandbox (cataclysm with --mod)\n"
-           "  --seed N           the battle's seed (map, squads and course), default 1\n"
+           "  --seed N           the battle's seed (map, squads and course), 1 to 2147483647, default 1\n"
            "  --root DIR         folder holding core/ and data/ (default: the staged content)\n"
            "  --record           write the mission record into records/ of the working folder\n"
            "  --save-every-turn  save, clear, load and save again at each player turn; the saves agree\n"
            "  --events FILE      write the event log (messages, sounds, phases, hits, deaths)\n"
-           "  --corrupt-saves N  load N damaged copies of a save after the first order; none may be FATAL\n"
-           "  --max-rounds N     rounds before the battle counts as stuck, default 200 (100 in a sweep)\n"
-           "  --sweep A-B        play seeds A to B, a line a seed and a summary; exit 0 only with no\n"
-           "                     hang, crash, FATAL or unexpected ERROR\n"
+           "  --corrupt-saves N  load N damaged copies of a save after the first order (1 to 100000);\n"
+           "                     none may be FATAL\n"
+           "  --max-rounds N     rounds before the battle counts as stuck, 1 to 10000, default 200 (100 in\n"
+           "                     a sweep)\n"
+           "  --sweep A-B        play seeds A to B (at most 10000 seeds), a line a seed and a summary;\n"
+           "                     exit 0 only with no hang, crash, FATAL or unexpected ERROR\n"
            "  --squad ai|script  the player's side played by the computer's unit AI or by the scripted\n"
            "                     routine (default)\n"
            "  --mod NAME         read the data folder \"data-NAME\"\n"
            "  --cheat            the game's -cheat: unlimited time units, ammunition and accuracy\n"
-           "  --time-limit S     seconds a battle of a sweep may run before it counts as hung, default 600\n"
+           "  --time-limit S     seconds a battle of a sweep may run before it counts as hung, 1 to 86400,\n"
+           "                     default 600\n"
            "  --allow-error TEXT an ERROR entry holding the text is expected, not a fault (repeatable)\n";
     return 2;
-}
-
-bool parseSweep(const std::string& text, Options& o) {
-    const size_t dash = text.find('-');
-    if (dash == std::string::npos || dash == 0 || dash + 1 == text.size()) return false;
-    o.sweepFirst = std::atoi(text.substr(0, dash).c_str());
-    o.sweepLast = std::atoi(text.substr(dash + 1).c_str());
-    return o.sweepFirst >= 1 && o.sweepLast >= o.sweepFirst;
 }
 
 /// One battle of the sweep in a process of its own, so that nothing of one battle reaches the
@@ -1139,7 +1140,9 @@ int runSweep(Options o, const fs::path& workFolder) {
     std::vector<long> cpu;
     double worstStep = 0;
     int worstSeed = 0;
-    for (int seed = o.sweepFirst; seed <= o.sweepLast; ++seed) {
+    // Counted wider than a seed: a range ending at the largest seed has no int past its end.
+    for (long long next = o.sweepFirst; next <= o.sweepLast; ++next) {
+        const int seed = static_cast<int>(next);
         o.seed = seed;
         const Result r = sweepOne(o, workFolder);
         const std::string shown = r.outcome == "stuck" ? "cap" : r.outcome;
@@ -1196,9 +1199,9 @@ int main(int argc, char** argv) {
                 if (name == kBattleModes[m]) o.mode = m;
             if (o.mode < 0) return usage();
             modeGiven = true;
-        } else if (arg == "--seed" && hasValue)
-            o.seed = std::atoi(argv[++i]);
-        else if (arg == "--root" && hasValue)
+        } else if (arg == "--seed" && hasValue) {
+            if (!readToolNumber(argv[++i], 1, kToolMaxSeed, o.seed)) return usage();
+        } else if (arg == "--root" && hasValue)
             o.root = argv[++i];
         else if (arg == "--record")
             o.record = true;
@@ -1206,12 +1209,13 @@ int main(int argc, char** argv) {
             o.saveEveryTurn = true;
         else if (arg == "--events" && hasValue)
             o.events = argv[++i];
-        else if (arg == "--corrupt-saves" && hasValue)
-            o.corruptSaves = std::atoi(argv[++i]);
-        else if (arg == "--max-rounds" && hasValue)
-            o.maxRounds = std::atoi(argv[++i]), o.maxRoundsGiven = true;
-        else if (arg == "--sweep" && hasValue) {
-            if (!parseSweep(argv[++i], o)) return usage();
+        else if (arg == "--corrupt-saves" && hasValue) {
+            if (!readToolNumber(argv[++i], 1, kMaxCorruptSaves, o.corruptSaves)) return usage();
+        } else if (arg == "--max-rounds" && hasValue) {
+            if (!readToolNumber(argv[++i], 1, kMaxRoundsCap, o.maxRounds)) return usage();
+            o.maxRoundsGiven = true;
+        } else if (arg == "--sweep" && hasValue) {
+            if (!readSweepRange(argv[++i], o.sweepFirst, o.sweepLast)) return usage();
         } else if (arg == "--squad" && hasValue) {
             const std::string squad = argv[++i];
             if (squad != "ai" && squad != "script") return usage();
@@ -1222,9 +1226,9 @@ int main(int argc, char** argv) {
             o.cheat = true;
         else if (arg == "--allow-error" && hasValue)
             allowedErrors.push_back(argv[++i]);
-        else if (arg == "--time-limit" && hasValue)
-            o.timeLimit = std::max(1, std::atoi(argv[++i]));
-        else
+        else if (arg == "--time-limit" && hasValue) {
+            if (!readToolNumber(argv[++i], 1, kMaxTimeLimit, o.timeLimit)) return usage();
+        } else
             return usage();
     }
     if (!o.mod.empty() && !modeGiven) o.mode = GAME_CATACLYSM;
