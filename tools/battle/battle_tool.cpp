@@ -21,7 +21,10 @@
 //   battle [--mode sandbox|arrp|area51|exodus|cataclysm] [--seed N] [--root DIR] [--record]
 //          [--save-every-turn] [--events FILE] [--corrupt-saves N] [--max-rounds N]
 //          [--sweep A-B] [--squad ai|script] [--mod NAME] [--cheat] [--time-limit S]
-//          [--allow-error TEXT]
+//          [--allow-error TEXT] [--save FILE] [--load FILE]
+//
+// --save and --load press F8 and F9 at the first player turn, through the game manager's own
+// save and load: a save of another game mode or data folder is refused as the game refuses it.
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -58,6 +61,7 @@
 #include "effects/sound_data.h"
 #include "engine/color.h"
 #include "game/dataset_registration.h"
+#include "game/gm.h"
 #include "game/map_orders.h"
 #include "interface/interface_hooks.h"
 #include "interface/message_log.h"
@@ -103,6 +107,8 @@ struct Options {
     bool cheat = false;
     std::string mod;
     int timeLimit = 600;  ///< seconds of one battle of a sweep before it counts as hung
+    /// Files written as F8 writes the save and read as F9 reads it, at the first player turn.
+    std::string save, load;
 };
 
 /// Game time advances by this much each update step, as the main loop's fixed step.
@@ -185,6 +191,8 @@ std::string faultText() {
 Faction* focusFaction = nullptr;
 int viewLevel = 0;
 int closeRequest = -1;
+/// The last message the game showed by its number alone (what F8 and F9 end with).
+int lastDirectMessage = -1;
 
 void installToolHooks() {
     installAbilityHooks();
@@ -246,6 +254,11 @@ void installToolHooks() {
         event("WINDOW medikit " + unitName(user.get()) + " " + unitName(patient.get()));
     };
     h.closeWithRequest = [](int request) { closeRequest = request; };
+    const auto direct = h.showMsgDirect;
+    h.showMsgDirect = [direct](int index) {
+        lastDirectMessage = index;
+        if (direct) direct(index);
+    };
 }
 
 // ---- What the player's side does.
@@ -634,6 +647,78 @@ void noteChanges() {
     lastUnits = std::move(now);
 }
 
+// ---- F8 and F9 at the first player turn.
+
+/// The messages F8 and F9 end with when they did what was asked.
+constexpr int kMsgGameSaved = 128;
+constexpr int kMsgGameLoaded = 130;
+
+/// The ERROR entries logged since the entry of that number, joined for standard error.
+std::string errorsSince(int firstEntry) {
+    std::string text;
+    for (int e = firstEntry; e < JLog::entryCount(); ++e)
+        if (JLog::entry(e).level == LOG_ERROR) text += (text.empty() ? "" : "; ") + JLog::entry(e).text;
+    return text.empty() ? "no reason logged" : text;
+}
+
+/// Writes the battle to the file as F8 writes the save; false, with the reason, when it did not.
+bool saveAsF8(const std::string& path) {
+    if (!gm) gm = new GM();
+    const int firstEntry = JLog::entryCount();
+    lastDirectMessage = -1;
+    event("ORDER save");
+    gm->serialize(path);
+    if (lastDirectMessage == kMsgGameSaved) return true;
+    std::cerr << "battle: the battle was not saved: " << errorsSince(firstEntry) << "\n";
+    return false;
+}
+
+/// The working folder for as long as it lives, the earlier one after.
+class InFolder {
+public:
+    explicit InFolder(const fs::path& folder) : earlier(fs::current_path()) { fs::current_path(folder, ec); }
+    ~InFolder() { fs::current_path(earlier, ec); }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    fs::path earlier;
+    std::error_code ec;
+};
+
+/// Ends the game the game manager holds, if F8 or F9 made one, and the manager with it.
+void endManagedGame(const fs::path& workFolder) {
+    if (!gm) return;
+    // Ending a game writes the help history into the working folder: the tool's, not the
+    // content's, which the game and other runs read.
+    const InFolder work(workFolder);
+    delete gm;
+    gm = nullptr;
+}
+
+/// Reads the file as F9 reads the save, in place of the running battle; false, with the game's
+/// refusal, when the game kept the running battle (or was left with none).
+bool loadAsF9(const std::string& path, const fs::path& workFolder) {
+    if (!gm) gm = new GM();
+    const int firstEntry = JLog::entryCount();
+    lastDirectMessage = -1;
+    event("ORDER load");
+    bool running = false;
+    {
+        // The running game ends first, writing the help history: see endManagedGame.
+        const InFolder work(workFolder);
+        running = gm->loadGame(path);
+    }
+    if (running && lastDirectMessage == kMsgGameLoaded && battle()) {
+        // The units noted so far were the running battle's: the loaded ones start afresh.
+        lastUnits.clear();
+        focusFaction = battle()->getFaction(0).get();
+        return true;
+    }
+    std::cerr << "battle: the save was refused: " << errorsSince(firstEntry) << "\n";
+    return false;
+}
+
 /// How far around the cell he heads for a soldier's roaming goals are drawn.
 constexpr int kHuntReach = 2;
 /// The Exodus squad falls back to the evacuation zone from this round on: the retreat is judged
@@ -896,7 +981,7 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
 
     PlayerTurn turn;
     int turnsSeen = 0, ordersGiven = 0;
-    bool inTurn = false, corruptDone = false;
+    bool inTurn = false, corruptDone = false, firstTurnKeys = false;
     const char* outcome = nullptr;
     int turnRound = -1, turnSide = -1;
     long turnSteps = 0, stepsWithoutProgress = 0;
@@ -978,6 +1063,16 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
             continue;
         }
         if (battle()->isInputBlocked()) continue;
+        // The keys of the first player turn, before its first order: F8, then F9; the battle
+        // plays on from what F9 read.
+        if (!firstTurnKeys) {
+            firstTurnKeys = true;
+            if (!o.save.empty() && !saveAsF8(o.save)) return 1;
+            if (!o.load.empty()) {
+                if (!loadAsF9(o.load, workFolder)) return 1;
+                continue;
+            }
+        }
         if (!inTurn) {
             inTurn = true;
             ++turnsSeen;
@@ -1030,6 +1125,8 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
     }
     restingAIs.clear();
     clearGame();
+    // What the load started beside the battle (the game's own data) ends with the manager.
+    endManagedGame(workFolder);
     clearDatasetRecords();
     return r.outcome == "victory" ? 0 : 1;
 }
@@ -1039,7 +1136,7 @@ int usage() {
         << "usage: battle [--mode sandbox|arrp|area51|exodus|cataclysm] [--seed N] [--root DIR] [--record]\n"
            "              [--save-every-turn] [--events FILE] [--corrupt-saves N] [--max-rounds N]\n"
            "              [--sweep A-B] [--squad ai|script] [--mod NAME] [--cheat] [--time-limit S]\n"
-           "              [--allow-error TEXT]\n"
+           "              [--allow-error TEXT] [--save FILE] [--load FILE]\n"
            "  --mode NAME        the game mode of the battle, default sandbox (cataclysm with --mod)\n"
            "  --seed N           the battle's seed (map, squads and course), 1 to 2147483647, default 1\n"
            "  --root DIR         folder holding core/ and data/ (default: the staged content)\n"
@@ -1058,7 +1155,11 @@ int usage() {
            "  --cheat            the game's -cheat: unlimited time units, ammunition and accuracy\n"
            "  --time-limit S     seconds a battle of a sweep may run before it counts as hung, 1 to 86400,\n"
            "                     default 600\n"
-           "  --allow-error TEXT an ERROR entry holding the text is expected, not a fault (repeatable)\n";
+           "  --allow-error TEXT an ERROR entry holding the text is expected, not a fault (repeatable)\n"
+           "  --save FILE        at the first player turn, save the battle to FILE as F8 saves it\n"
+           "  --load FILE        at the first player turn (after --save), load FILE as F9 loads the save\n"
+           "                     and play on; a refused load prints the refusal and exits 1 (not with\n"
+           "                     --squad ai or --sweep)\n";
     return 2;
 }
 
@@ -1209,6 +1310,10 @@ int main(int argc, char** argv) {
             o.saveEveryTurn = true;
         else if (arg == "--events" && hasValue)
             o.events = argv[++i];
+        else if (arg == "--save" && hasValue)
+            o.save = fs::absolute(argv[++i]).string();
+        else if (arg == "--load" && hasValue)
+            o.load = fs::absolute(argv[++i]).string();
         else if (arg == "--corrupt-saves" && hasValue) {
             if (!readToolNumber(argv[++i], 1, kMaxCorruptSaves, o.corruptSaves)) return usage();
         } else if (arg == "--max-rounds" && hasValue) {
@@ -1232,9 +1337,12 @@ int main(int argc, char** argv) {
             return usage();
     }
     if (!o.mod.empty() && !modeGiven) o.mode = GAME_CATACLYSM;
+    // The computer's squad holds the keys of no turn: F8 and F9 wait for a player's.
+    if (o.squadAI && (!o.save.empty() || !o.load.empty())) return usage();
     const fs::path workFolder = fs::current_path();
     if (o.sweepLast >= o.sweepFirst) {
-        if (!o.events.empty() || o.record || o.corruptSaves > 0) return usage();
+        if (!o.events.empty() || o.record || o.corruptSaves > 0 || !o.save.empty() || !o.load.empty())
+            return usage();
         return runSweep(o, workFolder);
     }
     if (!o.events.empty()) {
