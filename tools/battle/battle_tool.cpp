@@ -1112,6 +1112,10 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
     if (o.sweepLast < o.sweepFirst)
         std::cout << "seed " << o.seed << ": " << outcome << " in round " << r.round << " (" << turnsSeen
                   << " player turns)\n";
+    if ((!o.save.empty() || !o.load.empty()) && !firstTurnKeys) {
+        std::cerr << "battle: the battle ended before the player's first turn, nothing was saved or loaded\n";
+        return 1;
+    }
     if (o.corruptSaves > 0 && !corruptDone) {
         std::cerr
             << "battle: the battle ended before its first order was carried out, no damaged save was tried\n";
