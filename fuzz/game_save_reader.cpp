@@ -1,8 +1,9 @@
 // fuzz-links: game
-// Feeds whole save files to the game manager's load, over the shipped datasets: a gzip file
-// goes through "core/save/savegame" as F9 reads it, any other input is read as the save's
-// uncompressed bytes. No input may crash the load; a refused load leaves no game objects; an
-// accepted one writes a save that reads back to the same bytes.
+// Feeds whole save files to the game manager's load, over the shipped datasets read from the
+// data folder the game records in its saves ("data") and in the game mode the save names, as a
+// player starts the save's own mode: a gzip file goes through a save file as F9 reads it, any
+// other input is read as the save's uncompressed bytes. No input may crash the load; a refused
+// load leaves no game objects; an accepted one writes a save that reads back to the same bytes.
 #include <unistd.h>
 
 #include <cstdint>
@@ -18,7 +19,9 @@
 #include "game/dataset_registration.h"
 #include "game/gm.h"
 #include "game/startup.h"
+#include "toolkit/gzstream.h"
 #include "toolkit/log.h"
+#include "toolkit/savestream.h"
 #include "world/battlescape.h"
 #include "world/scorekeeper.h"
 #include "world/settings.h"
@@ -29,6 +32,8 @@ namespace {
 namespace fs = std::filesystem;
 
 GM* manager = nullptr;
+/// The save file of gzip inputs, in a scratch folder of its own, never in the content.
+std::string scratchSave;
 
 /// Ends a loaded game as the game manager does, without writing the help history.
 void dropGame() {
@@ -38,6 +43,24 @@ void dropGame() {
     delete battleScape;
     battleScape = nullptr;
     scorekeeper.reset();
+}
+
+/// The game mode the save's last section names (its tag, the mode, then the data folder); the
+/// running mode when the bytes name none. The game refuses a save of another mode.
+int recordedMode(const std::string& save) {
+    const size_t at = save.rfind("GAME");
+    if (at == std::string::npos) return gameMode;
+    std::istringstream in(save.substr(at + 4, 4), std::ios::binary);
+    int32_t mode = 0;
+    return (readBinary(in, mode) && mode >= 0 && mode < kGameModeCount) ? mode : gameMode;
+}
+
+/// The uncompressed bytes of the save file; what could be read of them when it is damaged.
+std::string unpackedSave() {
+    gzifstream in(scratchSave, std::ios::in | std::ios::binary);
+    std::ostringstream out(std::ios::binary);
+    if (in.is_open()) out << in.rdbuf();
+    return out.str();
 }
 
 bool anyObjects() {
@@ -56,12 +79,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     installGameHooks();
     registerDatasetLoaders();
     if (!DataLoaders::loadDataset()) std::abort();
-    // The save is written and read in a scratch folder of its own, never in the content.
+    // The content stays the working folder, as the game's own is, so the saves the game writes
+    // (whose last section names the data folder "data") are this game's.
     static const fs::path scratch =
         fs::temp_directory_path() / ("vanguard-fuzz-save-" + std::to_string(getpid()));
-    fs::create_directories(scratch / "core" / "save");
-    fs::current_path(scratch);
-    dataFolder = (content / "data").string();
+    fs::create_directories(scratch);
+    scratchSave = (scratch / "savegame").string();
     manager = new GM();
     std::atexit([] { fs::remove_all(scratch); });
     return 0;
@@ -71,9 +94,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     bool loaded;
     if (size >= 2 && data[0] == 0x1f && data[1] == 0x8b) {
-        std::ofstream(saveFileName, std::ios::binary | std::ios::trunc) << bytes;
-        loaded = manager->unserialize();
+        std::ofstream(scratchSave, std::ios::binary | std::ios::trunc) << bytes;
+        gameMode = recordedMode(unpackedSave());
+        loaded = manager->unserialize(scratchSave);
     } else {
+        gameMode = recordedMode(bytes);
         std::istringstream in(bytes, std::ios::binary);
         loaded = manager->unserialize(in);
     }

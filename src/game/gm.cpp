@@ -93,7 +93,7 @@ bool GM::initialize() {
     return true;
 }
 
-bool GM::startGame(bool newGame) {
+bool GM::startGame(bool newGame, const std::string& savePath) {
     logOpenBlock("Starting game", "GM::startGame()");
     logInfo("Starting 3D particle engines", "GM::startGame()");
     createParticleEngines();
@@ -108,7 +108,7 @@ bool GM::startGame(bool newGame) {
             JLog::closeBlock(2);
             return false;
         }
-    } else if (!unserialize()) {
+    } else if (!unserialize(savePath)) {
         JLog::closeBlock(2);
         return false;
     } else {

@@ -11,6 +11,10 @@
 #include "battlescape/saved_game.h"
 #include "engine/color.h"
 
+/// The folder and file of the one save.
+extern const char* const saveFolder;
+extern const char* const saveFileName;
+
 /// The game in progress' own data (nothing yet); its presence means a game runs.
 struct GameData {};
 
@@ -24,42 +28,35 @@ public:
 
     /// False after the FATAL "Failed to load objects" (when the FATAL returns at all).
     bool initialize();
-    /// True when a game runs afterwards; no game objects may exist before.
-    bool startGame(bool newGame);
+    /// True when a game runs afterwards; no game objects may exist before. A game that is not
+    /// new is read from the save file.
+    bool startGame(bool newGame, const std::string& savePath = saveFileName);
     /// Safe with no game running.
     void endGame();
-    /// Writes the game to "core/save/savegame" (message 128), or keeps the earlier save whole
-    /// and shows message 127 when it cannot.
-    void serialize();
-    /// Reads the save file (the one loadGame names, "core/save/savegame" otherwise) into a game
-    /// manager with no game; message 130. False, with the reason logged and kept for
-    /// getLoadRefusal, when the file is missing, damaged or names records the data lacks.
-    bool unserialize();
+    /// Writes the game to the save file, "core/save/savegame" unless a tool names another
+    /// (message 128), or keeps the earlier save whole and shows message 127 when it cannot.
+    void serialize(const std::string& path = saveFileName);
+    /// Reads the save file into a game manager with no game; message 130. False, with the
+    /// reason logged and kept for getLoadRefusal, when the file is missing, damaged or names records the data lacks.
+    bool unserialize(const std::string& path = saveFileName);
     /// The whole game as the save holds it, to any stream (no log block, no message).
     void serialize(std::ostream& out) const;
     /// Reads what `serialize(out)` wrote; false, with nothing of it left, when it is damaged.
     bool unserialize(std::istream& in);
     /// Ends the running game and starts the saved one. When the save cannot be loaded the
     /// running game comes back as it was, with message 129 naming the cause (138 another game,
-    /// 139 damaged, 140 no save). False only when no game runs after.
-    bool loadGame();
-    /// The same for any save file (F9 loads "core/save/savegame"); whether it loaded is
+    /// 139 damaged, 140 no save). False only when no game runs after; whether the file loaded is
     /// getLoadRefusal() == SaveRefusal::NONE.
-    bool loadGame(const std::string& file);
+    bool loadGame(const std::string& savePath = saveFileName);
     /// Why the last load was refused; NONE after a load that succeeded.
     SaveRefusal getLoadRefusal() const { return loadRefusal_; }
 
 private:
-    std::string loadFile_;
     SaveRefusal loadRefusal_ = SaveRefusal::NONE;
 
     /// Every prop, then every item lying in each cell, animates again after a load.
     void restartAnimations();
 };
-
-/// The folder and file of the one save.
-extern const char* const saveFolder;
-extern const char* const saveFileName;
 
 extern GM* gm;
 extern GameData* gameData;

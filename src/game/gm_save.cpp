@@ -56,7 +56,7 @@ void GM::serialize(std::ostream& out) const {
     serializeBattleGame(out);
 }
 
-void GM::serialize() {
+void GM::serialize(const std::string& path) {
     logOpenBlock("Saving game", kGmSavePlace);
     if (!gameData && !battleScape) {
         logFatal("No game in progress, unable to serialize", kGmSavePlace);
@@ -64,13 +64,14 @@ void GM::serialize() {
         return;
     }
     std::error_code ignored;
-    std::filesystem::create_directories(saveFolder, ignored);
+    if (const std::filesystem::path folder = std::filesystem::path(path).parent_path(); !folder.empty())
+        std::filesystem::create_directories(folder, ignored);
     bool written = false;
     int error = 0;
     {
         // The stream writes beside the save and renames over it only once every byte and the
         // gzip trailer are out, so a failure keeps the earlier save whole.
-        gzofstream out(saveFileName, std::ios::out | std::ios::binary | std::ios::trunc);
+        gzofstream out(path, std::ios::out | std::ios::binary | std::ios::trunc);
         if (out.is_open()) {
             serialize(out);
             if (out.good()) {
@@ -87,7 +88,7 @@ void GM::serialize() {
         showMsgDirect(kMsgGameSaved);
         JLog::closeBlock(2);
     } else {
-        logError("Save failed, \"" + std::string(saveFileName) + "\" could not be written" +
+        logError("Save failed, \"" + path + "\" could not be written" +
                      (error ? std::string(": ") + std::strerror(error) : std::string()),
                  kGmSavePlace);
         showMsgDirect(kMsgCouldNotSave);
@@ -123,24 +124,23 @@ bool GM::unserialize(std::istream& in) {
     return true;
 }
 
-bool GM::unserialize() {
+bool GM::unserialize(const std::string& path) {
     logOpenBlock("Loading saved game", kGmLoadPlace);
     bool loaded = false;
-    const std::string fileName = loadFile_.empty() ? std::string(saveFileName) : loadFile_;
     {
         std::error_code ec;
-        const bool exists = std::filesystem::exists(fileName, ec);
-        const bool file = !exists || std::filesystem::is_regular_file(fileName, ec);
+        const bool exists = std::filesystem::exists(path, ec);
+        const bool file = !exists || std::filesystem::is_regular_file(path, ec);
         gzifstream in;
-        if (file) in.open(fileName, std::ios::in | std::ios::binary);
+        if (file) in.open(path, std::ios::in | std::ios::binary);
         // A folder opens and fails at its first read: it is no damaged save.
         loadRefusal_ = !exists || !file ? SaveRefusal::NO_SAVE : SaveRefusal::DAMAGED;
         if (!file)
-            logError("Load failed, \"" + fileName + "\" is not a file", kGmLoadPlace);
+            logError("Load failed, \"" + path + "\" is not a file", kGmLoadPlace);
         else if (!in.is_open())
-            logError("Load failed, \"" + fileName + "\" cannot be opened: " +
-                         std::strerror(in.rdbuf()->systemError()),
-                     kGmLoadPlace);
+            logError(
+                "Load failed, \"" + path + "\" cannot be opened: " + std::strerror(in.rdbuf()->systemError()),
+                kGmLoadPlace);
         else
             loaded = unserialize(in);
         if (loaded && in.rdbuf()->failed()) {
@@ -156,20 +156,14 @@ bool GM::unserialize() {
     return loaded;
 }
 
-bool GM::loadGame() {
-    return loadGame(saveFileName);
-}
-
-bool GM::loadGame(const std::string& file) {
+bool GM::loadGame(const std::string& savePath) {
     // The running game is kept in memory first: a save that cannot be read must not cost it.
     const bool running = battleScape != nullptr;
     std::stringstream kept(std::ios::in | std::ios::out | std::ios::binary);
     if (running) serialize(kept);
     const bool firstUnique = arrpFirstUniqueSpawned, secondUnique = arrpSecondUniqueSpawned;
     endGame();
-    loadFile_ = file;
-    const bool started = startGame(false);
-    loadFile_.clear();
+    const bool started = startGame(false, savePath);
     if (started) return true;
     const SaveRefusal refusal = loadRefusal_;
     endGame();

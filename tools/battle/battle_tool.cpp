@@ -21,7 +21,10 @@
 //   battle [--mode sandbox|arrp|area51|exodus|cataclysm] [--seed N] [--root DIR] [--record]
 //          [--save-every-turn] [--events FILE] [--corrupt-saves N] [--max-rounds N]
 //          [--sweep A-B] [--squad ai|script] [--mod NAME] [--cheat] [--time-limit S]
-//          [--allow-error TEXT]
+//          [--allow-error TEXT] [--save FILE] [--load FILE]
+//
+// --save and --load press F8 and F9 at the first player turn, through the game manager's own
+// save and load: a save of another game mode or data folder is refused as the game refuses it.
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -43,6 +46,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "../tool_numbers.h"
 #include "abilities/ability_hooks.h"
 #include "abilities/manual_controller.h"
 #include "battlescape/battle.h"
@@ -57,6 +61,7 @@
 #include "effects/sound_data.h"
 #include "engine/color.h"
 #include "game/dataset_registration.h"
+#include "game/gm.h"
 #include "game/map_orders.h"
 #include "interface/interface_hooks.h"
 #include "interface/message_log.h"
@@ -101,6 +106,8 @@ struct Options {
     bool cheat = false;
     std::string mod;
     int timeLimit = 600;  ///< seconds of one battle of a sweep before it counts as hung
+    /// Files written as F8 writes the save and read as F9 reads it, at the first player turn.
+    std::string save, load;
 };
 
 /// Game time advances by this much each update step, as the main loop's fixed step.
@@ -113,6 +120,11 @@ constexpr long kHangSteps = 20000;
 /// Progress is looked for every this many update steps (a paced walk's step takes 22).
 constexpr long kProgressEvery = 8;
 constexpr int kHangReactionShots = 500;
+/// The largest values the command line takes for these: more damaged saves, rounds or seconds
+/// than a run could use.
+constexpr long long kMaxCorruptSaves = 100000;
+constexpr long long kMaxRoundsCap = 10000;
+constexpr long long kMaxTimeLimit = 86400;
 
 std::ofstream eventLog;
 int fatalEntries = 0;
@@ -178,6 +190,8 @@ std::string faultText() {
 Faction* focusFaction = nullptr;
 int viewLevel = 0;
 int closeRequest = -1;
+/// The last message the game showed by its number alone (what F8 and F9 end with).
+int lastDirectMessage = -1;
 
 void installToolHooks() {
     installAbilityHooks();
@@ -238,6 +252,11 @@ void installToolHooks() {
         event("WINDOW medikit " + unitName(user.get()) + " " + unitName(patient.get()));
     };
     h.closeWithRequest = [](int request) { closeRequest = request; };
+    const auto direct = h.showMsgDirect;
+    h.showMsgDirect = [direct](int index) {
+        lastDirectMessage = index;
+        if (direct) direct(index);
+    };
 }
 
 // ---- What the player's side does.
@@ -626,6 +645,78 @@ void noteChanges() {
     lastUnits = std::move(now);
 }
 
+// ---- F8 and F9 at the first player turn.
+
+/// The messages F8 and F9 end with when they did what was asked.
+constexpr int kMsgGameSaved = 128;
+constexpr int kMsgGameLoaded = 130;
+
+/// The ERROR entries logged since the entry of that number, joined for standard error.
+std::string errorsSince(int firstEntry) {
+    std::string text;
+    for (int e = firstEntry; e < JLog::entryCount(); ++e)
+        if (JLog::entry(e).level == LOG_ERROR) text += (text.empty() ? "" : "; ") + JLog::entry(e).text;
+    return text.empty() ? "no reason logged" : text;
+}
+
+/// Writes the battle to the file as F8 writes the save; false, with the reason, when it did not.
+bool saveAsF8(const std::string& path) {
+    if (!gm) gm = new GM();
+    const int firstEntry = JLog::entryCount();
+    lastDirectMessage = -1;
+    event("ORDER save");
+    gm->serialize(path);
+    if (lastDirectMessage == kMsgGameSaved) return true;
+    std::cerr << "battle: the battle was not saved: " << errorsSince(firstEntry) << "\n";
+    return false;
+}
+
+/// The working folder for as long as it lives, the earlier one after.
+class InFolder {
+public:
+    explicit InFolder(const fs::path& folder) : earlier(fs::current_path()) { fs::current_path(folder, ec); }
+    ~InFolder() { fs::current_path(earlier, ec); }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    fs::path earlier;
+    std::error_code ec;
+};
+
+/// Ends the game the game manager holds, if F8 or F9 made one, and the manager with it.
+void endManagedGame(const fs::path& workFolder) {
+    if (!gm) return;
+    // Ending a game writes the help history into the working folder: the tool's, not the
+    // content's, which the game and other runs read.
+    const InFolder work(workFolder);
+    delete gm;
+    gm = nullptr;
+}
+
+/// Reads the file as F9 reads the save, in place of the running battle; false, with the game's
+/// refusal, when the game kept the running battle (or was left with none).
+bool loadAsF9(const std::string& path, const fs::path& workFolder) {
+    if (!gm) gm = new GM();
+    const int firstEntry = JLog::entryCount();
+    lastDirectMessage = -1;
+    event("ORDER load");
+    bool running = false;
+    {
+        // The running game ends first, writing the help history: see endManagedGame.
+        const InFolder work(workFolder);
+        running = gm->loadGame(path);
+    }
+    if (running && lastDirectMessage == kMsgGameLoaded && battle()) {
+        // The units noted so far were the running battle's: the loaded ones start afresh.
+        lastUnits.clear();
+        focusFaction = battle()->getFaction(0).get();
+        return true;
+    }
+    std::cerr << "battle: the save was refused: " << errorsSince(firstEntry) << "\n";
+    return false;
+}
+
 /// How far around the cell he heads for a soldier's roaming goals are drawn.
 constexpr int kHuntReach = 2;
 /// The Exodus squad falls back to the evacuation zone from this round on: the retreat is judged
@@ -888,7 +979,7 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
 
     PlayerTurn turn;
     int turnsSeen = 0, ordersGiven = 0;
-    bool inTurn = false, corruptDone = false;
+    bool inTurn = false, corruptDone = false, firstTurnKeys = false;
     const char* outcome = nullptr;
     int turnRound = -1, turnSide = -1;
     long turnSteps = 0, stepsWithoutProgress = 0;
@@ -970,6 +1061,16 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
             continue;
         }
         if (battle()->isInputBlocked()) continue;
+        // The keys of the first player turn, before its first order: F8, then F9; the battle
+        // plays on from what F9 read.
+        if (!firstTurnKeys) {
+            firstTurnKeys = true;
+            if (!o.save.empty() && !saveAsF8(o.save)) return 1;
+            if (!o.load.empty()) {
+                if (!loadAsF9(o.load, workFolder)) return 1;
+                continue;
+            }
+        }
         if (!inTurn) {
             inTurn = true;
             ++turnsSeen;
@@ -1009,6 +1110,10 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
     if (o.sweepLast < o.sweepFirst)
         std::cout << "seed " << o.seed << ": " << outcome << " in round " << r.round << " (" << turnsSeen
                   << " player turns)\n";
+    if ((!o.save.empty() || !o.load.empty()) && !firstTurnKeys) {
+        std::cerr << "battle: the battle ended before the player's first turn, nothing was saved or loaded\n";
+        return 1;
+    }
     if (o.corruptSaves > 0 && !corruptDone) {
         std::cerr
             << "battle: the battle ended before its first order was carried out, no damaged save was tried\n";
@@ -1022,6 +1127,8 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
     }
     restingAIs.clear();
     clearGame();
+    // What the load started beside the battle (the game's own data) ends with the manager.
+    endManagedGame(workFolder);
     clearDatasetRecords();
     return r.outcome == "victory" ? 0 : 1;
 }
@@ -1031,32 +1138,31 @@ int usage() {
         << "usage: battle [--mode sandbox|arrp|area51|exodus|cataclysm] [--seed N] [--root DIR] [--record]\n"
            "              [--save-every-turn] [--events FILE] [--corrupt-saves N] [--max-rounds N]\n"
            "              [--sweep A-B] [--squad ai|script] [--mod NAME] [--cheat] [--time-limit S]\n"
-           "              [--allow-error TEXT]\n"
+           "              [--allow-error TEXT] [--save FILE] [--load FILE]\n"
            "  --mode NAME        the game mode of the battle, default sandbox (cataclysm with --mod)\n"
-           "  --seed N           the battle's seed (map, squads and course), default 1\n"
+           "  --seed N           the battle's seed (map, squads and course), 1 to 2147483647, default 1\n"
            "  --root DIR         folder holding core/ and data/ (default: the staged content)\n"
            "  --record           write the mission record into records/ of the working folder\n"
            "  --save-every-turn  save, clear, load and save again at each player turn; the saves agree\n"
            "  --events FILE      write the event log (messages, sounds, phases, hits, deaths)\n"
-           "  --corrupt-saves N  load N damaged copies of a save after the first order; none may be FATAL\n"
-           "  --max-rounds N     rounds before the battle counts as stuck, default 200 (100 in a sweep)\n"
-           "  --sweep A-B        play seeds A to B, a line a seed and a summary; exit 0 only with no\n"
-           "                     hang, crash, FATAL or unexpected ERROR\n"
+           "  --corrupt-saves N  load N damaged copies of a save after the first order (1 to 100000);\n"
+           "                     none may be FATAL\n"
+           "  --max-rounds N     rounds before the battle counts as stuck, 1 to 10000, default 200 (100 in\n"
+           "                     a sweep)\n"
+           "  --sweep A-B        play seeds A to B (at most 10000 seeds), a line a seed and a summary;\n"
+           "                     exit 0 only with no hang, crash, FATAL or unexpected ERROR\n"
            "  --squad ai|script  the player's side played by the computer's unit AI or by the scripted\n"
            "                     routine (default)\n"
            "  --mod NAME         read the data folder \"data-NAME\"\n"
            "  --cheat            the game's -cheat: unlimited time units, ammunition and accuracy\n"
-           "  --time-limit S     seconds a battle of a sweep may run before it counts as hung, default 600\n"
-           "  --allow-error TEXT an ERROR entry holding the text is expected, not a fault (repeatable)\n";
+           "  --time-limit S     seconds a battle of a sweep may run before it counts as hung, 1 to 86400,\n"
+           "                     default 600\n"
+           "  --allow-error TEXT an ERROR entry holding the text is expected, not a fault (repeatable)\n"
+           "  --save FILE        at the first player turn, save the battle to FILE as F8 saves it\n"
+           "  --load FILE        at the first player turn (after --save), load FILE as F9 loads the save\n"
+           "                     and play on; a refused load prints the refusal and exits 1 (not with\n"
+           "                     --squad ai or --sweep)\n";
     return 2;
-}
-
-bool parseSweep(const std::string& text, Options& o) {
-    const size_t dash = text.find('-');
-    if (dash == std::string::npos || dash == 0 || dash + 1 == text.size()) return false;
-    o.sweepFirst = std::atoi(text.substr(0, dash).c_str());
-    o.sweepLast = std::atoi(text.substr(dash + 1).c_str());
-    return o.sweepFirst >= 1 && o.sweepLast >= o.sweepFirst;
 }
 
 /// One battle of the sweep in a process of its own, so that nothing of one battle reaches the
@@ -1137,7 +1243,9 @@ int runSweep(Options o, const fs::path& workFolder) {
     std::vector<long> cpu;
     double worstStep = 0;
     int worstSeed = 0;
-    for (int seed = o.sweepFirst; seed <= o.sweepLast; ++seed) {
+    // Counted wider than a seed: a range ending at the largest seed has no int past its end.
+    for (long long next = o.sweepFirst; next <= o.sweepLast; ++next) {
+        const int seed = static_cast<int>(next);
         o.seed = seed;
         const Result r = sweepOne(o, workFolder);
         const std::string shown = r.outcome == "stuck" ? "cap" : r.outcome;
@@ -1194,9 +1302,9 @@ int main(int argc, char** argv) {
                 if (name == kBattleModes[m]) o.mode = m;
             if (o.mode < 0) return usage();
             modeGiven = true;
-        } else if (arg == "--seed" && hasValue)
-            o.seed = std::atoi(argv[++i]);
-        else if (arg == "--root" && hasValue)
+        } else if (arg == "--seed" && hasValue) {
+            if (!readToolNumber(argv[++i], 1, kToolMaxSeed, o.seed)) return usage();
+        } else if (arg == "--root" && hasValue)
             o.root = argv[++i];
         else if (arg == "--record")
             o.record = true;
@@ -1204,12 +1312,17 @@ int main(int argc, char** argv) {
             o.saveEveryTurn = true;
         else if (arg == "--events" && hasValue)
             o.events = argv[++i];
-        else if (arg == "--corrupt-saves" && hasValue)
-            o.corruptSaves = std::atoi(argv[++i]);
-        else if (arg == "--max-rounds" && hasValue)
-            o.maxRounds = std::atoi(argv[++i]), o.maxRoundsGiven = true;
-        else if (arg == "--sweep" && hasValue) {
-            if (!parseSweep(argv[++i], o)) return usage();
+        else if (arg == "--save" && hasValue)
+            o.save = fs::absolute(argv[++i]).string();
+        else if (arg == "--load" && hasValue)
+            o.load = fs::absolute(argv[++i]).string();
+        else if (arg == "--corrupt-saves" && hasValue) {
+            if (!readToolNumber(argv[++i], 1, kMaxCorruptSaves, o.corruptSaves)) return usage();
+        } else if (arg == "--max-rounds" && hasValue) {
+            if (!readToolNumber(argv[++i], 1, kMaxRoundsCap, o.maxRounds)) return usage();
+            o.maxRoundsGiven = true;
+        } else if (arg == "--sweep" && hasValue) {
+            if (!readSweepRange(argv[++i], kBattleMaxSweepSeeds, o.sweepFirst, o.sweepLast)) return usage();
         } else if (arg == "--squad" && hasValue) {
             const std::string squad = argv[++i];
             if (squad != "ai" && squad != "script") return usage();
@@ -1220,15 +1333,18 @@ int main(int argc, char** argv) {
             o.cheat = true;
         else if (arg == "--allow-error" && hasValue)
             allowedErrors.push_back(argv[++i]);
-        else if (arg == "--time-limit" && hasValue)
-            o.timeLimit = std::max(1, std::atoi(argv[++i]));
-        else
+        else if (arg == "--time-limit" && hasValue) {
+            if (!readToolNumber(argv[++i], 1, kMaxTimeLimit, o.timeLimit)) return usage();
+        } else
             return usage();
     }
     if (!o.mod.empty() && !modeGiven) o.mode = GAME_CATACLYSM;
+    // The computer's squad holds the keys of no turn: F8 and F9 wait for a player's.
+    if (o.squadAI && (!o.save.empty() || !o.load.empty())) return usage();
     const fs::path workFolder = fs::current_path();
     if (o.sweepLast >= o.sweepFirst) {
-        if (!o.events.empty() || o.record || o.corruptSaves > 0) return usage();
+        if (!o.events.empty() || o.record || o.corruptSaves > 0 || !o.save.empty() || !o.load.empty())
+            return usage();
         return runSweep(o, workFolder);
     }
     if (!o.events.empty()) {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "../headless_hooks.h"
+#include "../tool_numbers.h"
 #include "abilities/ability_hooks.h"
 #include "battlescape/battle.h"
 #include "data/cell_data.h"
@@ -335,21 +336,14 @@ std::string mapText(const Battle& b) {
 int usage() {
     std::cerr << "usage: mapgen --mode sandbox|arrp|area51|exodus|cataclysm [--seed N] [--units]\n"
                  "              [--sweep A-B] [--root DIR] [--mod NAME]\n"
-                 "  --seed N     the map seed (default 42)\n"
-                 "  --units      also list the roster's units and the loose items; in a sweep, also\n"
-                 "               fail on a map whose aliens' side has nobody\n"
-                 "  --sweep A-B  build the maps of seeds A to B; fails on any FATAL or ERROR entry\n"
+                 "  --seed N     the map seed, 1 to 2147483647 (default 42)\n"
+                 "  --units      also run the roster and list its units and the loose items; in a sweep,\n"
+                 "               also fail on a map whose aliens' side has nobody\n"
+                 "  --sweep A-B  build the maps of seeds A to B (at most 100000 seeds); fails on any FATAL\n"
+                 "               or ERROR entry\n"
                  "  --root DIR   folder holding core/ and the data folder (default: the staged content)\n"
                  "  --mod NAME   read the data folder \"data-NAME\"\n";
     return 2;
-}
-
-bool parseSweep(const std::string& text, Options& o) {
-    const size_t dash = text.find('-');
-    if (dash == std::string::npos || dash == 0 || dash + 1 == text.size()) return false;
-    o.sweepFirst = std::atoi(text.substr(0, dash).c_str());
-    o.sweepLast = std::atoi(text.substr(dash + 1).c_str());
-    return o.sweepFirst >= 1 && o.sweepLast >= o.sweepFirst;
 }
 
 }  // namespace
@@ -365,11 +359,11 @@ int main(int argc, char** argv) {
                 if (name == kModeNames[m]) o.mode = m;
             if (o.mode < 0) return usage();
         } else if (arg == "--seed" && hasValue) {
-            o.seed = std::atoi(argv[++i]);
+            if (!readToolNumber(argv[++i], 1, kToolMaxSeed, o.seed)) return usage();
         } else if (arg == "--units") {
             o.units = true;
         } else if (arg == "--sweep" && hasValue) {
-            if (!parseSweep(argv[++i], o)) return usage();
+            if (!readSweepRange(argv[++i], kMapMaxSweepSeeds, o.sweepFirst, o.sweepLast)) return usage();
         } else if (arg == "--root" && hasValue) {
             o.root = argv[++i];
         } else if (arg == "--mod" && hasValue) {
@@ -378,7 +372,7 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    if (o.mode < 0 || o.seed < 1) return usage();
+    if (o.mode < 0) return usage();
 
     const fs::path logPath = fs::temp_directory_path() / ("mapgen-" + std::to_string(::getpid()) + ".log");
     std::error_code ec;
@@ -416,7 +410,9 @@ int main(int argc, char** argv) {
     if (o.sweepLast >= o.sweepFirst) {
         const std::vector<std::string> areaTags =
             o.mode == GAME_CATACLYSM ? scriptAreaTags() : std::vector<std::string>();
-        for (int seed = o.sweepFirst; seed <= o.sweepLast; ++seed) {
+        // Counted wider than a seed: a range ending at the largest seed has no int past its end.
+        for (long long next = o.sweepFirst; next <= o.sweepLast; ++next) {
+            const int seed = static_cast<int>(next);
             const int before = faultEntries;
             rosterDamage.clear();
             if (!buildBattle(o, seed)) return fail("seed " + std::to_string(seed));

@@ -1,0 +1,61 @@
+# The numbers of the tools' command lines: each row is a tool, the arguments ("," between them)
+# and what must come of them. A refused number ends the tool with code 2 and its usage text before
+# anything is loaded; a number at the edge of its range is taken.
+# -DBATTLE=<battle tool> -DMAPGEN=<map tool> -DWORK=<folder>
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+# Used to be read with atoi: "abc" played seed 0, 99999999999 played 1215752191, a round cap of 0
+# or -5 and -1 damaged saves were taken, and a sweep to 99999999999 started 1.2 billion seeds.
+set(refused
+  "battle|--seed,abc"
+  "battle|--seed,99999999999"
+  "battle|--seed,0"
+  "battle|--seed,-3"
+  "battle|--seed,12x"
+  "battle|--seed, 7"
+  "battle|--seed,+7"
+  "battle|--max-rounds,0"
+  "battle|--max-rounds,-5"
+  "battle|--max-rounds,10001"
+  "battle|--corrupt-saves,-1"
+  "battle|--corrupt-saves,0"
+  "battle|--time-limit,0"
+  "battle|--time-limit,1.5"
+  "battle|--sweep,1-99999999999"
+  "battle|--sweep,5-3"
+  "battle|--sweep,0-3"
+  "battle|--sweep,1-10001"
+  "battle|--sweep,1-"
+  "battle|--sweep,-1-3"
+  "battle|--sweep,a-b"
+  "mapgen|--mode,sandbox,--seed,abc"
+  "mapgen|--mode,sandbox,--seed,99999999999"
+  "mapgen|--mode,sandbox,--seed,7.5"
+  "mapgen|--mode,sandbox,--sweep,1-99999999999"
+  "mapgen|--mode,sandbox,--sweep,2147483647-2147483648"
+  "mapgen|--mode,sandbox,--sweep,100-100100"
+  "mapgen|--mode,sandbox,--sweep,3-2")
+set(failed "")
+foreach(row IN LISTS refused)
+  string(REPLACE "|" ";" fields "${row}")
+  list(GET fields 0 tool)
+  list(GET fields 1 args)
+  string(REPLACE "," ";" args "${args}")
+  string(TOUPPER ${tool} var)
+  # A number taken by mistake sets off a whole battle or sweep: the row fails at its time limit.
+  execute_process(COMMAND ${${var}} ${args} WORKING_DIRECTORY ${WORK} TIMEOUT 60
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc STREQUAL "2" OR NOT err MATCHES "^usage: ${tool} ")
+    string(APPEND failed "\n  ${tool} ${args}: exit ${rc}, ${out}${err}")
+  endif()
+endforeach()
+# The largest seed is one seed: a sweep that ends there used to run past the end of the int range.
+execute_process(COMMAND ${MAPGEN} --mode sandbox --sweep 2147483647-2147483647 WORKING_DIRECTORY ${WORK}
+                TIMEOUT 120 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc STREQUAL "0" OR NOT out MATCHES "sweep sandbox 2147483647-2147483647: 1 maps, no error")
+  string(APPEND failed "\n  mapgen --mode sandbox --sweep 2147483647-2147483647: exit ${rc}, ${out}${err}")
+endif()
+if(failed)
+  message(FATAL_ERROR "command lines not read as they should be:${failed}")
+endif()
+file(REMOVE_RECURSE ${WORK})
