@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -650,6 +651,28 @@ TEST_P(SectionSwapTest, ASaveWithOneSectionReplacedIsRefusedAsDamaged) {
     for (const std::string& seen : seenInPlay)
         EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const Row& r) { return r.name == seen; }))
             << seen;
+    // The same table through the headless battle's --load (tests/tools/section_swap_load.cmake):
+    // each row, and the unedited save last, written to the folder it names.
+    // This test reads the content from its own folder; the tool's game names the data folder as
+    // the game does, so the saves' last field, the folder, is written as the tool's game names it.
+    if (const char* folder = std::getenv("VANGUARD_SWAPPED_SAVES")) {
+        std::ostringstream ours, tools;
+        writeString(ours, dataFolder);
+        writeString(tools, std::string(mode.data));
+        const auto forTool = [&](std::string bytes) {
+            EXPECT_TRUE(bytes.size() >= ours.str().size() &&
+                        bytes.compare(bytes.size() - ours.str().size(), std::string::npos, ours.str()) == 0);
+            return bytes.substr(0, bytes.size() - ours.str().size()) + tools.str();
+        };
+        const fs::path modeFolder = fs::path(folder) / mode.name;
+        fs::create_directories(modeFolder);
+        for (const Row& row : rows) {
+            std::string file = row.name;
+            std::replace(file.begin(), file.end(), ' ', '_');
+            gzipTo(modeFolder / (file + ".sav"), forTool(row.bytes));
+        }
+        gzipTo(modeFolder / "unedited.sav", forTool(own.first.joined()));
+    }
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         gzipTo(save, row.bytes);
