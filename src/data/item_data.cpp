@@ -103,6 +103,12 @@ void readItem(const DatasetFile& file) {
     it.tuCost[ATTACK_MODE_BURST] = file.intOrNone(22);
     it.accuracy[ATTACK_MODE_AIMED] = file.intOrNone(23);
     it.tuCost[ATTACK_MODE_AIMED] = file.intOrNone(24);
+    // The range's numbers pass the strict check like any number column ("abc" used to read as 0).
+    for (size_t start = 0, dash; start <= f[25].size(); start = dash + 1) {
+        dash = f[25].find('-', start);
+        if (dash == std::string::npos) dash = f[25].size();
+        if (dash > start) file.intIn(25, f[25].substr(start, dash - start));
+    }
     if (!it.burstCount.parse(f[25])) file.fail(tag + ": data syntax error for burst count: " + f[25]);
     if (it.accuracy[ATTACK_MODE_BURST] != 0 && it.burstCount.min < 2)
         file.fail(tag + ": burst count < 2 (" + f[25] + ")");

@@ -61,4 +61,10 @@ number_case("dark item's light radius, past 32 bits" data/objects/items.xt
   "0 0  METALLIC" "0 99999999999  METALLIC"
   "Warning in line 12: number out of range in column 46 \\(99999999999\\) \\| data/objects/items.xt"
   loads)
+# A burst count is a range ("n" or "a-b"): its numbers were read as the game reads them, "4x" as 4,
+# and never checked.
+number_case("burst count's range, text" data/objects/items.xt
+  "90 50  3   0  AP" "90 50  3-4x   0  AP"
+  "Warning in line 12: not a number in column 25 \\(4x\\) \\| data/objects/items.xt"
+  loads)
 file(REMOVE_RECURSE ${WORK})
