@@ -163,33 +163,57 @@ bool readEntry(const BattleScape& battle, const CataclysmScriptRun& run,
     return true;
 }
 
-/// What a run looks up for each slot of an entry, looked up once: the faction, the definition,
-/// a position or cube, the facing, and every item its lists could give. A read-only block's
-/// check, with the run's messages.
+/// The names an entry's line gives, looked up: its faction's kind, its definition, and its facing
+/// (-1 for "RAND"). Fatal, with the run's messages, when one names nothing or the line has neither
+/// a position nor a cube.
+struct EntryNames {
+    int kind = -1, definition = -1, facing = -1;
+};
+bool resolveEntryNames(const EntityEntry& e, int lineNumber, EntryNames& out) {
+    out.kind = lookupEnum(factionNames, kFactionKindCount, e.factionName);
+    if (out.kind < 0) return entityFatal(" references unknown faction in line ", lineNumber, e.factionName);
+    out.definition = getCompendiumIndex(entityCompendium, e.entityTag);
+    if (out.definition < 0) return entityFatal(" references unknown entity in line ", lineNumber, e.entityTag);
+    if (!e.hasPos && !e.hasCube) return entityFatal(" contains neither pos nor cube in line ", lineNumber);
+    if (e.facing == "RAND") return true;
+    out.facing = lookupEnum(directionNames, 8, e.facing);
+    if (out.facing < 0) return entityFatal(" references unknown facing in line ", lineNumber, e.facing);
+    return true;
+}
+
+/// The list a list item of an entry draws from; fatal when a global list has no entries yet
+/// (drawing from it would read past its end).
+const std::vector<std::string>* entryItemList(const BattleScape& battle, const CataclysmScriptRun& run,
+                                              const EntryItem& it, int lineNumber) {
+    const std::vector<std::string>& list =
+        it.list < 0 ? run.items : battle.spawnScriptLists.entries[static_cast<size_t>(it.list)];
+    if (!list.empty()) return &list;
+    entityFatal(" requests entity use a global list item, but list is empty at line ", lineNumber,
+                battle.spawnScriptLists.names[static_cast<size_t>(it.list)]);
+    return nullptr;
+}
+
+/// One text of an item list read into its item and ammunition; fatal when the item does not exist.
+bool readListItem(const std::string& text, int lineNumber, std::string& item, std::string& ammo) {
+    if (!cataclysmBreakItemString(text, item, ammo, lineNumber)) return false;
+    if (getCompendiumIndex(itemCompendium, item) >= 0) return true;
+    return entityFatal(" includes a non-existent item (" + item + ") in list of random items for entity in line ",
+                       lineNumber);
+}
+
+/// What a run looks up for each slot of an entry, looked up once, and every item its lists could
+/// give: a read-only block's check, with the run's messages.
 bool entryResolves(const BattleScape& battle, const CataclysmScriptRun& run, const EntityEntry& e,
                    int lineNumber) {
-    if (lookupEnum(factionNames, kFactionKindCount, e.factionName) < 0)
-        return entityFatal(" references unknown faction in line ", lineNumber, e.factionName);
-    if (getCompendiumIndex(entityCompendium, e.entityTag) < 0)
-        return entityFatal(" references unknown entity in line ", lineNumber, e.entityTag);
-    if (!e.hasPos && !e.hasCube) return entityFatal(" contains neither pos nor cube in line ", lineNumber);
-    if (e.facing != "RAND" && lookupEnum(directionNames, 8, e.facing) < 0)
-        return entityFatal(" references unknown facing in line ", lineNumber, e.facing);
+    EntryNames names;
+    if (!resolveEntryNames(e, lineNumber, names)) return false;
     for (const EntryItem& it : e.items) {
         if (it.list == -2) continue;
-        const std::vector<std::string>& list =
-            it.list < 0 ? run.items : battle.spawnScriptLists.entries[static_cast<size_t>(it.list)];
-        if (list.empty())
-            return entityFatal(" requests entity use a global list item, but list is empty at line ", lineNumber,
-                               battle.spawnScriptLists.names[static_cast<size_t>(it.list)]);
-        for (const std::string& text : list) {
-            std::string item, ammo;
-            if (!cataclysmBreakItemString(text, item, ammo, lineNumber)) return false;
-            if (getCompendiumIndex(itemCompendium, item) < 0)
-                return entityFatal(" includes a non-existent item (" + item +
-                                       ") in list of random items for entity in line ",
-                                   lineNumber);
-        }
+        const std::vector<std::string>* list = entryItemList(battle, run, it, lineNumber);
+        if (!list) return false;
+        std::string item, ammo;
+        for (const std::string& text : *list)
+            if (!readListItem(text, lineNumber, item, ammo)) return false;
     }
     return true;
 }
@@ -221,18 +245,10 @@ bool drawEntryItem(const BattleScape& battle, const CataclysmScriptRun& run, con
                                ") without the specified slot (" + printableText(it.slot) + ") in line ",
                            lineNumber);
     }
-    const std::vector<std::string>& list =
-        it.list < 0 ? run.items : battle.spawnScriptLists.entries[static_cast<size_t>(it.list)];
-    // A global list may have no entries yet; drawing from it would read past its end.
-    if (list.empty())
-        return entityFatal(" requests entity use a global list item, but list is empty at line ", lineNumber,
-                           battle.spawnScriptLists.names[static_cast<size_t>(it.list)]);
+    const std::vector<std::string>* list = entryItemList(battle, run, it, lineNumber);
+    if (!list) return false;
     std::string item, ammo;
-    if (!cataclysmBreakItemString(randomElement(list), item, ammo, lineNumber)) return false;
-    if (getCompendiumIndex(itemCompendium, item) < 0)
-        return entityFatal(
-            " includes a non-existent item (" + item + ") in list of random items for entity in line ",
-            lineNumber);
+    if (!readListItem(randomElement(*list), lineNumber, item, ammo)) return false;
     it.item = item;
     it.ammo = ammo;
     it.list = -2;
@@ -301,14 +317,11 @@ bool BattleScriptBlocks::spawnEntity(CataclysmScriptRun& run, const std::vector<
                  kEntityPlace);
         return true;
     }
+    EntryNames names;
+    if (!slots.empty() && !resolveEntryNames(e, lineNumber, names)) return false;
     for (const Pos2D& slot : slots) {
-        const int kind = lookupEnum(factionNames, kFactionKindCount, e.factionName);
-        if (kind < 0) return entityFatal(" references unknown faction in line ", lineNumber, e.factionName);
-        const Handle<Faction> faction = battle_.findFaction(kind);
-        const int definition = getCompendiumIndex(entityCompendium, e.entityTag);
-        if (definition < 0)
-            return entityFatal(" references unknown entity in line ", lineNumber, e.entityTag);
-        const EntityData* type = entityCompendium[static_cast<size_t>(definition)].get();
+        const Handle<Faction> faction = battle_.findFaction(names.kind);
+        const EntityData* type = entityCompendium[static_cast<size_t>(names.definition)].get();
         const bool needsSupport = !(type->race && type->race->flies);
         Pos3D position;
         if (e.hasPos) {
@@ -322,7 +335,7 @@ bool BattleScriptBlocks::spawnEntity(CataclysmScriptRun& run, const std::vector<
                     kEntityPlace);
                 return true;
             }
-        } else if (e.hasCube) {
+        } else {
             const Cube cube = cataclysmScriptCube(battle_, slot, e.cube);
             bool found = false;
             for (int attempt = 0; attempt < 100 && !found; ++attempt) {
@@ -336,16 +349,8 @@ bool BattleScriptBlocks::spawnEntity(CataclysmScriptRun& run, const std::vector<
                          kEntityPlace);
                 return true;
             }
-        } else {
-            return entityFatal(" contains neither pos nor cube in line ", lineNumber);
         }
-        int facing = 0;
-        if (e.facing == "RAND") {
-            facing = randomGen.randInt(0, 7);
-        } else {
-            facing = lookupEnum(directionNames, 8, e.facing);
-            if (facing < 0) return entityFatal(" references unknown facing in line ", lineNumber, e.facing);
-        }
+        int facing = names.facing < 0 ? randomGen.randInt(0, 7) : names.facing;
         if (spawnTarget != 1) facing = cataclysmRotateFacing(battle_, slot.x, slot.y, facing);
 
         const Handle<Entity> handle = battle_.spawnEntity(faction, true, e.entityTag, &position, facing, "",

@@ -99,7 +99,7 @@ bool itemListResolves(const std::vector<std::string>& entries, int lineNumber) {
         std::string item, ammo;
         if (!cataclysmBreakItemString(entry, item, ammo, lineNumber)) return false;
         if (getCompendiumIndex(itemCompendium, item) < 0)
-            logError("unable to spawn item " + item + " (does not exist)", kScatterPlace);
+            logError("unable to spawn item " + printableText(item) + " (does not exist)", kScatterPlace);
     }
     return true;
 }
