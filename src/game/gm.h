@@ -11,8 +11,7 @@
 #include "battlescape/saved_game.h"
 #include "engine/color.h"
 
-/// The folder and file of the one save.
-extern const char* const saveFolder;
+/// The one save (F8, F9); its folder is made when it is written.
 extern const char* const saveFileName;
 
 /// The game in progress' own data (nothing yet); its presence means a game runs.

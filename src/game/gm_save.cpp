@@ -16,7 +16,6 @@
 #include "world/scorekeeper.h"
 #include "world/world_objects.h"
 
-const char* const saveFolder = "core/save";
 const char* const saveFileName = "core/save/savegame";
 
 namespace {
