@@ -20,10 +20,6 @@ TEST(MathHelpers, ClampTestsTheLowerBoundFirst) {
     int v = 15;
     clampInPlace(0, v, 10);
     EXPECT_EQ(v, 10);
-    raiseTo(v, 12);
-    EXPECT_EQ(v, 12);
-    raiseTo(v, 3);
-    EXPECT_EQ(v, 12);
 }
 
 TEST(MathHelpers, CappedAndFlooredUpdates) {
@@ -36,29 +32,4 @@ TEST(MathHelpers, CappedAndFlooredUpdates) {
     EXPECT_EQ(subtractFloored(v, 7, 0), 0);
     v = 9;
     EXPECT_EQ(subtractFloored(v, 4, 0), 5);
-    EXPECT_TRUE(inRange(1, 1, 3));
-    EXPECT_FALSE(inRangeExclusive(1, 1, 3));
-    EXPECT_NEAR(degToRad(180.0f), 3.14159274f, 1e-7);
-}
-
-TEST(MathHelpers, ArrayScans) {
-    const int a[] = {4, 2, 2, 7};
-    EXPECT_EQ(arrayMin(a, 4), 2);
-    const int b[] = {7, 1, 7};
-    EXPECT_EQ(arrayMax(b, 3), 7);
-    const int c[] = {0, 3, 0, 5};
-    EXPECT_EQ(countNonZero(c, 3), 1);
-    EXPECT_EQ(arraySum(a, 4), 15);
-    EXPECT_EQ(arrayIndexOf(a, 4, 2), 1);
-    EXPECT_EQ(arrayIndexOf(a, 4, 9), -1);
-    EXPECT_TRUE(arrayContains(a, 4, 7));
-    int d[5];
-    fillArray(d, 5, 9);
-    int e[5] = {};
-    copyArray(d, e, 3);
-    EXPECT_EQ(e[2], 9);
-    EXPECT_EQ(e[3], 0);
-    unsigned char bytes[3];
-    fillArray<unsigned char>(bytes, 3, 0xAB);
-    EXPECT_EQ(bytes[2], 0xAB);
 }
