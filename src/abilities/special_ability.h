@@ -129,11 +129,6 @@ public:
     std::string scoreName;
     int scoreValue = 1;
 
-    /// Whether every effect condition passes (see checkConditionGroups).
-    template <typename Test>
-    bool conditionsPass(Test&& passes) const {
-        return checkConditionGroups(groupEnds, passes);
-    }
 };
 
 /// An ability definition. The trigger data members carry their dataset keys as names.
@@ -169,10 +164,6 @@ public:
     bool hasEffectType(int effectType) const;
     /// The time units a use costs the user by TU_TYPE (0 when it is not set).
     int getTriggerUseTimeCost(Handle<Entity> user) const;
-    template <typename Test>
-    bool triggerConditionsPass(Test&& passes) const {
-        return checkConditionGroups(triggerGroupEnds, passes);
-    }
 };
 
 /// Every ability definition, in file order; a record's id is its index.

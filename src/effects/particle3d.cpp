@@ -36,10 +36,6 @@ ParticleCarried::~ParticleCarried() = default;
 Particle::Particle() = default;
 Particle::~Particle() = default;
 
-bool Particle::isType(int type) const {
-    return template_ && template_->particleType == type;
-}
-
 bool Particle::initialize(Engine* engine, const ParticleData* particle, const Pos3D& position,
                           const Pos3D& subPosition, const Pos3D* target, const Pos3D* targetSub,
                           ParticleCarried carried, int subSteps, Particle* parent) {

@@ -51,10 +51,8 @@ public:
     const Pos3D& getSubPosition() const { return subPosition_; }
     const Pos3D& getTarget() const { return target_; }
     const ParticleCarried& carried() const { return carried_; }
-    const XColor& getInheritedColor() const { return inheritedColor_; }
 
 private:
-    bool isType(int type) const;
     void chooseGlyph(const Pos3D* target, const Particle* parent);
     void animateGlyph();
     void spawnCheck(int event, const Pos3D& cell);

@@ -101,7 +101,6 @@ public:
     const std::vector<Particle*>& projectileParticles() const { return projectiles_; }
     const std::vector<Particle*>& objectParticles() const { return objects_; }
     AnimatedNoise& noise() { return noise_; }
-    int getStartTime() const { return startTime_; }
 
     // ---- What its particles tell it.
     void addProjectile(Particle* p) { projectiles_.push_back(p); }

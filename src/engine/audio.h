@@ -31,7 +31,6 @@ public:
     int loadSound(const std::string& path);
     /// Appends a sample that is already in memory (owned by the caller); returns its index.
     int addSound(const std::string& name, Mix_Chunk* chunk);
-    int getSoundCount() const { return static_cast<int>(sounds_.size()); }
     /// Decodes a sample file as loadSound would, without keeping it: its length in milliseconds
     /// at the device's format, -1 without a device or resource manager. Lets the content checks
     /// try every sample file without SDL of their own.

@@ -101,10 +101,6 @@ void XConsole::clear() {
     std::fill(cells_.begin(), cells_.end(), XCell(font_));
 }
 
-void XConsole::clearRow(int x, int y, int length) {
-    clearRect(x, y, length, 1);
-}
-
 void XConsole::clearRect(int x, int y, int width, int height) {
     const XCell blank(font_);
     forEachCellIn(x, y, width, height, [&](XCell& c) { c = blank; });

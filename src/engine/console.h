@@ -122,7 +122,6 @@ public:
 
     // Rows and rectangles; the parts outside the grid are ignored.
     void clear();
-    void clearRow(int x, int y, int length);
     void clearRect(int x, int y, int width, int height);
     /// Everything inside a one-cell border.
     void clearInterior() { clearRect(1, 1, width_ - 2, height_ - 2); }

@@ -71,7 +71,8 @@ constexpr int kMaxFrames = 100;
 constexpr size_t kAltStackSize = 256 * 1024;
 
 alignas(16) char altStack[kAltStackSize];
-char reportPath[1024] = "run.log";
+// The log file the report is appended to.
+constexpr char kReportPath[] = "run.log";
 volatile sig_atomic_t dumpGuard = 0;
 bool installed = false;
 // A fault inside the dump returns here once its own short report is written, so that the
@@ -242,7 +243,7 @@ void walkCallStack(int fd, uintptr_t faultAddress) {
 }
 
 void writeReport(const Fault& f, bool lastWords) {
-    int fd = ::open(reportPath, O_WRONLY | O_APPEND | O_CLOEXEC);
+    int fd = ::open(kReportPath, O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd >= 0) {
         Line l;
         l.text("\n").text(kStars52).text("\n").writeTo(fd);
@@ -287,11 +288,6 @@ const char* exceptionName(uint32_t code) {
     for (const auto& f : kFaultNames)
         if (f.code == code) return f.name;
     return "(unknown)";
-}
-
-void setCrashReportFile(const char* path) {
-    std::strncpy(reportPath, path, sizeof(reportPath) - 1);
-    reportPath[sizeof(reportPath) - 1] = '\0';
 }
 
 void dumpCallStack(int fd, uintptr_t faultAddress) {

@@ -7,9 +7,6 @@
 /// Installs the fatal-signal handlers on an alternate stack; safe to call more than once.
 void installCrashHandler();
 
-/// The log file the report is appended to ("run.log" unless changed; the path is copied).
-void setCrashReportFile(const char* path);
-
 /// Name of a fault code in the report, "(unknown)" for codes we never produce.
 const char* exceptionName(uint32_t code);
 

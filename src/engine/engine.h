@@ -105,8 +105,6 @@ public:
     void toggleFullscreen();
 
     XRoot* getRootConsole() const { return root_; }
-    int getScreenWidth() const { return screenWidth_; }
-    int getScreenHeight() const { return screenHeight_; }
     int getGlyphWidth() const;
     int getGlyphHeight() const;
     int getOffsetX() const { return offsetX_; }
@@ -118,8 +116,6 @@ public:
     const std::string& getFontFolder() const { return fontFolder_; }
     bool isFullscreen() const { return fullscreen_ != 0; }
     void setFullscreenFlag(bool on) { fullscreen_ = on ? 1 : 0; }
-    int getDesktopWidth() const { return desktopWidth_; }
-    int getDesktopHeight() const { return desktopHeight_; }
     /// Classic SDL's dummy driver reports 0 x 0: then nothing can be fitted to the desktop.
     bool isDesktopKnown() const { return desktopWidth_ > 0 && desktopHeight_ > 0; }
     /// Stands in for the desktop size that startSDL read from the video driver, so that a run
@@ -132,7 +128,6 @@ public:
     std::vector<XFontType>& getFontTypes() { return fontTypes_; }
     int getFontSetCount() const { return static_cast<int>(fontSets_.size()); }
     const XFontSet* getFontSet(int index) const { return fontSets_[index].get(); }
-    int getFontSetIndex() const { return currentFontSetIndex_; }
     XFontSet* getCurrentFontSet() const { return currentFontSet_; }
     int getFullscreenFontSetIndex() const { return fullscreenFontSetIndex_; }
     bool hasNarrowFontsOnly() const { return narrowFontsOnly_; }

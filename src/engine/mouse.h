@@ -8,7 +8,6 @@ class XConsole;
 class XMouse {
 public:
     Pos2D getCell() const { return Pos2D(cellX_, cellY_); }
-    Pos2D getPixel() const { return Pos2D(pixelX_, pixelY_); }
     bool isHovering(const XConsole* console) const { return hover_ == console; }
     XConsole* getHover() const { return hover_; }
 

@@ -54,7 +54,6 @@ public:
     SDL_RWops* getRWopsFromFile(const std::string& path);
     SDL_Surface* getSurfaceFromFile(const std::string& path);
     Mix_Chunk* getSoundFromFile(const std::string& path);
-    const PhysFS& getPhysFS() const { return *physfs_; }
 
 private:
     std::unique_ptr<PhysFS> physfs_;

@@ -10,7 +10,6 @@ class CCloseButton;
 class CCommands : public CWindow {
 public:
     CCommands(XConsole* parent, int group, const Rect& rect);
-    int getGroup() const { return group_; }
 
 protected:
     bool windowCommand(const Command& command) override;

@@ -152,7 +152,7 @@ void showHelp(int topic) {
     std::vector<Console*> companions;
     for (const Rect& band : l.bands) companions.push_back(new CHelpBkg(parent, band));
     for (const Rect& side : l.outline) companions.push_back(new CHelpOutline(parent, side));
-    auto* panel = new CHelp(parent, topic, l.panel);
+    auto* panel = new CHelp(parent, l.panel);
     // After the panel: drawn over it and the first to hear a click there.
     companions.push_back(new CHelpCloseButton(parent, l.closeButton));
     panel->open(std::move(companions), l.leftMargin, l.rightMargin, l.inside, text);
@@ -160,8 +160,8 @@ void showHelp(int topic) {
 
 // ---- CHelp
 
-CHelp::CHelp(XConsole* parent, int topic, const Rect& panel)
-    : Console(parent, panel, 0, false, kHelpLayer), topic_(topic), global_(helpConsole, this) {}
+CHelp::CHelp(XConsole* parent, const Rect& panel)
+    : Console(parent, panel, 0, false, kHelpLayer), global_(helpConsole, this) {}
 
 CHelp::~CHelp() {
     if (domainsSaved_) leaveInputDomain();

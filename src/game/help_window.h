@@ -30,7 +30,7 @@ void showHelp(int topic);
 
 class CHelp : public Console {
 public:
-    CHelp(XConsole* parent, int topic, const Rect& panel);
+    CHelp(XConsole* parent, const Rect& panel);
     ~CHelp() override;
     /// Opens the panel with its companions (bands, outline sides, "X", in creation order).
     void open(std::vector<Console*> companions, int leftMargin, int rightMargin, bool inside,
@@ -38,13 +38,11 @@ public:
     void update() override;
     void close() override;
     bool input(const Command& command) override;
-    int getTopic() const { return topic_; }
     const std::vector<Console*>& getCompanions() const { return companions_; }
     /// Removes the companions and the panel from their parent (deleted after the walk).
     void removeAll();
 
 private:
-    int topic_;
     bool inside_ = false;
     bool domainsSaved_ = false;
     std::vector<Console*> companions_;

@@ -87,7 +87,6 @@ public:
 
     const ManualUse::Candidate& getFunction() const { return function_; }
     int getCode() const { return code_; }
-    int getTimeCost() const { return timeCost_; }
     int getUsesLeft() const { return usesLeft_; }
     int getLetter() const { return letter_; }
 
@@ -116,7 +115,6 @@ public:
 
     Handle<Entity> getUser() const { return use_.user(); }
     Handle<Entity> getPatient() const { return use_.patient(); }
-    Handle<Item> getMedkit() const { return use_.itemInUse(); }
     CMedkitBody* getBody() const { return body_; }
     const std::vector<CMedkitFunction*>& getFunctions() const { return functions_; }
     CMedkitBodypart* getSelectedPart() const { return selectedPart_; }

@@ -126,10 +126,6 @@ void CMinilog::showNewest() {
     if (static_cast<int>(minilogLog.size()) == lastShown_ + 1) lines_.back()->setText(minilogLog.back().text);
 }
 
-void CMinilog::trimLog() {
-    trimMinilogLog();
-}
-
 void CMinilog::trimmed(int removed) {
     lastShown_ = std::max(-1, lastShown_ - removed);
 }

@@ -42,8 +42,6 @@ public:
     void close() override;
     /// Prints the bottom line again after the newest message changed in place.
     void showNewest();
-    /// Cuts the log back to its height before a save.
-    void trimLog();
 
     int getLastShown() const { return lastShown_; }
     /// The line consoles, top to bottom.

@@ -66,7 +66,6 @@ public:
     const std::vector<Console*>& getValues() const { return values_; }
     const std::vector<Console*>& getMaxBars() const { return maxBars_; }
     const std::vector<Console*>& getCurrentBars() const { return currentBars_; }
-    const std::vector<Console*>& getReferenceLines() const { return referenceLines_; }
     Console* getStunExtension() const { return stunExtension_; }
     Console* getCycleButton(bool previous) const { return previous ? prevButton_ : nextButton_; }
     int getLitReferenceLines() const { return nextReferenceBar_; }

@@ -46,11 +46,8 @@ public:
     /// panel or the commands window.
     void inputAscii(int code, int kind) final;
 
-    const std::string& getClassName() const { return className_; }
     int getDomain() const { return domain_; }
     int32_t getShownAt() const { return shownAt_; }
-    int32_t getClosingStart() const { return closingStart_; }
-    bool hasOpened() const { return opened_; }
 
     /// How long the closing fade lasts, in ms of game time.
     static constexpr uint32_t kFadeTime = 500;

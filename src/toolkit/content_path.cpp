@@ -14,10 +14,6 @@ void setContentBase(const std::string& folder) {
     if (!folder.empty() && folder.back() != '/') baseFolder() += '/';
 }
 
-const std::string& contentBase() {
-    return baseFolder();
-}
-
 std::string contentPath(const std::string& path) {
     if (path.empty() || path[0] == '/' || baseFolder().empty()) return path;
     return baseFolder() + path;

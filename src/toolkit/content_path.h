@@ -7,6 +7,5 @@
 
 /// Sets the base folder (with or without a trailing "/"); "" reads relative to the working folder.
 void setContentBase(const std::string& folder);
-const std::string& contentBase();
 /// The path a content file is opened by: an absolute path as it is, else the base folder + path.
 std::string contentPath(const std::string& path);

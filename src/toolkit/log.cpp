@@ -156,10 +156,3 @@ void logOpenBlock(const std::string& message, const std::string& place) {
 void throwOnFatal(int level) {
     if (level == LOG_FATAL) throw FatalLogError(JLog::entry(-1).text);
 }
-
-void exitOnFatal(int level) {
-    if (level != LOG_FATAL) return;
-    // Without a log file the log has written the entry there already.
-    if (JLog::isFileOpen()) std::fprintf(stderr, "%s\n", JLog::get(-1).c_str());
-    std::exit(1);
-}

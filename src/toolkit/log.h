@@ -79,5 +79,3 @@ public:
 
 /// Fatal handler for tests: throws FatalLogError with the last entry's text.
 void throwOnFatal(int level);
-/// Fatal handler for command-line tools: the entry on standard error, then exit code 1.
-void exitOnFatal(int level);

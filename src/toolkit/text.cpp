@@ -11,7 +11,6 @@
 
 std::string intToString(int v) { return std::to_string(v); }
 
-std::string intToSignedString(int v) { return v >= 0 ? "+" + std::to_string(v) : std::to_string(v); }
 
 namespace {
 
@@ -88,12 +87,6 @@ float stringToFloat(const std::string& text) {
     return ec == std::errc() ? value : 0.0f;
 }
 
-int charToInt(char c) { return stringToInt(std::string(1, c)); }
-
-bool isEven(int v) { return v % 2 == 0; }
-bool isOdd(int v) { return v % 2 != 0; }
-int seriesSum(int a, int b, int n) { return (a + b) * n / 2; }
-
 namespace {
 int roundedUpRoot(int sumOfSquares) {
     return static_cast<int>(std::sqrt(static_cast<float>(sumOfSquares)) + 0.9999f);
@@ -110,13 +103,6 @@ int distance3D(int x1, int y1, int z1, int x2, int y2, int z2) {
     return roundedUpRoot(dx * dx + dy * dy + dz * dz);
 }
 
-bool lineSlopeIntercept(float x1, float y1, float x2, float y2, float& slope, float& intercept) {
-    if (x1 == x2) return false;
-    slope = (y2 - y1) / (x2 - x1);
-    intercept = y1 - slope * x1;
-    return true;
-}
-
 float bearingDegrees(int x1, int y1, int x2, int y2) {
     float dx = static_cast<float>(x2 - x1);
     float dy = static_cast<float>(y1 - y2);
@@ -124,12 +110,6 @@ float bearingDegrees(int x1, int y1, int x2, int y2) {
     if (dy == 0.0f) return dx > 0.0f ? 90.0f : 270.0f;
     const float radToDeg = 57.2957763671875f;
     return (dx > 0.0f ? 90.0f : 270.0f) - std::atan(dy / dx) * radToDeg;
-}
-
-int digitCount(unsigned int v) {
-    int n = 1;
-    for (uint64_t limit = 10; limit <= v; limit *= 10) ++n;
-    return n;
 }
 
 float randomFloatCRT(float a, float b) {
@@ -179,10 +159,6 @@ void padLeft(std::string& text, int width, char fill) {
     if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), fill);
 }
 
-void padRight(std::string& text, int width) {
-    if (static_cast<int>(text.size()) < width) text.append(width - text.size(), ' ');
-}
-
 void removeCharRuns(std::string& text, char c) {
     size_t out = 0;
     for (char ch : text)
@@ -193,11 +169,6 @@ void removeCharRuns(std::string& text, char c) {
 void replaceChar(std::string& text, char from, char to) {
     for (char& ch : text)
         if (ch == from) ch = to;
-}
-
-char randomCharOf(const std::string& text) {
-    if (text.empty()) return '\0';
-    return text[randomGen.randInt(0.0f, static_cast<float>(text.size() - 1))];
 }
 
 void splitString(const std::string& text, char delimiter, std::vector<std::string>& out) {
@@ -279,25 +250,4 @@ bool readString(std::istream& in, std::string& text) {
 void writeStringVector(std::ostream& out, const std::vector<std::string>& list) {
     writeLE32(out, static_cast<uint32_t>(list.size()));
     for (const std::string& s : list) writeString(out, s);
-}
-
-bool readStringVector(std::istream& in, std::vector<std::string>& list, uint32_t limit) {
-    uint32_t count;
-    if (!readLE32(in, count)) return false;
-    // Empty strings take 4 bytes each, and zeros compress to almost nothing: without a limit a
-    // small damaged file held millions of them.
-    if (count > limit) {
-        in.setstate(std::ios::failbit);
-        return false;
-    }
-    // Every stored string takes at least its 4-byte length, so the list grows as strings
-    // arrive instead of trusting the count with a reservation.
-    std::vector<std::string> read;
-    for (uint32_t i = 0; i < count; ++i) {
-        std::string s;
-        if (!readString(in, s)) return false;
-        read.push_back(std::move(s));
-    }
-    list.insert(list.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
-    return true;
 }

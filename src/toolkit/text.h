@@ -9,8 +9,6 @@
 #include <vector>
 
 std::string intToString(int v);
-/// Like intToString, with a "+" before zero and positive values.
-std::string intToSignedString(int v);
 /// Reads a leading decimal int as a text stream would (blanks, sign, digits up to the first
 /// other character). A text with no number at its start, or one out of range, gives 0.
 int stringToInt(const std::string& text);
@@ -19,19 +17,12 @@ int stringToInt(const std::string& text);
 bool intOutOfRange(const std::string& text);
 unsigned int stringToUnsigned(const std::string& text);
 float stringToFloat(const std::string& text);
-int charToInt(char c);
 
-bool isEven(int v);
-bool isOdd(int v);
-/// Sum of an arithmetic series of n terms from a to b.
-int seriesSum(int a, int b, int n);
 /// Euclidean distance rounded up (a fraction below 0.0001 is dropped).
 int distance2D(int x1, int y1, int x2, int y2);
 int distance3D(int x1, int y1, int z1, int x2, int y2, int z2);
-bool lineSlopeIntercept(float x1, float y1, float x2, float y2, float& slope, float& intercept);
 /// Compass bearing: 0 is up (smaller y), clockwise in degrees.
 float bearingDegrees(int x1, int y1, int x2, int y2);
-int digitCount(unsigned int v);
 /// A float between a and b from the classic unseeded runtime generator (animated noise only).
 float randomFloatCRT(float a, float b);
 
@@ -44,11 +35,8 @@ std::string coordText(int x, int y, int z);
 void replaceFirst(std::string& text, const std::string& pattern, const std::string& replacement);
 void replaceAll(std::string& text, const std::string& pattern, const std::string& replacement);
 void padLeft(std::string& text, int width, char fill);
-void padRight(std::string& text, int width);
 void removeCharRuns(std::string& text, char c);
 void replaceChar(std::string& text, char from, char to);
-/// A random character of text drawn from randomGen; '\0' (and no draw) for an empty text.
-char randomCharOf(const std::string& text);
 
 /// Appends each maximal run of non-delimiter characters.
 void splitString(const std::string& text, char delimiter, std::vector<std::string>& out);
@@ -65,11 +53,5 @@ void writeString(std::ostream& out, const std::string& text);
 /// Appends a stored string to text. False (and the stream failed) when the stream ends early,
 /// or the stored length is beyond kMaxStoredStringLength; nothing large is allocated up front.
 bool readString(std::istream& in, std::string& text);
-/// Most strings a stored list may hold; more is a damaged file.
-constexpr uint32_t kMaxStoredStringCount = 1u << 20;
 
 void writeStringVector(std::ostream& out, const std::vector<std::string>& list);
-/// Appends the stored strings to list; false (and the stream failed) on a short read, a damaged
-/// length, or a count beyond limit, which is refused before anything is read.
-bool readStringVector(std::istream& in, std::vector<std::string>& list,
-                      uint32_t limit = kMaxStoredStringCount);

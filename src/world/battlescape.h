@@ -134,7 +134,6 @@ public:
     bool isSeedManual() const { return seedManual; }
     int32_t getMapSeed() const { return mapSeed; }
     const Matrix3D<int32_t>& getLightMap() const { return lightMap; }
-    int getLightAt(const Pos3D& p) const { return lightMap.at(p); }
     Matrix3D<int32_t>& getAreaMarks() { return areaMarks; }
     /// The next area stamp; past 10000 the grid is cleared and the stamps restart at 1.
     int newAreaMark();

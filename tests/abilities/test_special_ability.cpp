@@ -107,7 +107,6 @@ TEST(SpecialAbilityRecords, DefaultsOfANewRecord) {
     EXPECT_EQ(a.AOE_SHAPE, AOE_SHAPE_LOS);
     EXPECT_EQ(a.RANGE.min, 0);
     EXPECT_EQ(a.triggerMessage, -1);
-    EXPECT_TRUE(a.triggerConditionsPass([](size_t) { return false; }));
 
     SpecialAbilityEffect e;
     EXPECT_FALSE(e.noRubble);

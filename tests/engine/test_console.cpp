@@ -162,7 +162,7 @@ TEST_F(ConsoleTest, RowsRectanglesAndClearing) {
     XConsole con(nullptr, 4, 3, 0, 0);
     con.setGlyphRow(0, 0, 4, '#', red5);
     con.setBackColorRect(1, 0, 2, 3, blue5);
-    con.clearRow(3, 0, 1);
+    con.clearRect(3, 0, 1, 1);
     EXPECT_EQ(consoleText(con), "### \n    \n    \n");
     EXPECT_EQ(con.getBackColor(2, 2), blue5);
     con.clearBackColors();
@@ -244,7 +244,6 @@ TEST_F(ConsoleTest, WritersIgnoreCellsOutsideTheConsole) {
         {"setBackColor", [](XConsole& c, int x, int y) { c.setBackColor(x, y, blue5, BLEND_SET); }},
         {"putChar", [](XConsole& c, int x, int y) { c.putChar(x, y, 'c'); }},
         {"setCell", [](XConsole& c, int x, int y) { c.setCell(x, y, XCell(1)); }},
-        {"clearRow", [](XConsole& c, int x, int y) { c.clearRow(x, y, 1); }},
         {"clearRect", [](XConsole& c, int x, int y) { c.clearRect(x, y, 1, 1); }},
         {"setGlyphRow", [](XConsole& c, int x, int y) { c.setGlyphRow(x, y, 1, 'd', red5); }},
         {"setForeColorRow", [](XConsole& c, int x, int y) { c.setForeColorRow(x, y, 1, red5); }},

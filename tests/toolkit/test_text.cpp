@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <sstream>
 
 #include "toolkit/printable.h"
@@ -27,8 +26,6 @@ TEST(TextConversion, IntegersReadLikeAStream) {
     EXPECT_FALSE(intOutOfRange("-0"));
     EXPECT_EQ(stringToUnsigned("4294967295"), 4294967295u);
     EXPECT_EQ(stringToUnsigned("4294967296"), 0u);
-    EXPECT_EQ(charToInt('7'), 7);
-    EXPECT_EQ(charToInt('x'), 0);
 }
 
 TEST(TextConversion, FloatsAndSignedText) {
@@ -38,8 +35,6 @@ TEST(TextConversion, FloatsAndSignedText) {
     EXPECT_FLOAT_EQ(stringToFloat("2e"), 2.0f);
     EXPECT_FLOAT_EQ(stringToFloat(".5"), 0.5f);
     EXPECT_FLOAT_EQ(stringToFloat("nope"), 0.0f);
-    EXPECT_EQ(intToSignedString(0), "+0");
-    EXPECT_EQ(intToSignedString(-4), "-4");
     EXPECT_EQ(intToString(-123), "-123");
 }
 
@@ -56,24 +51,6 @@ TEST(TextArithmetic, DistancesBearingsAndCounts) {
     EXPECT_FLOAT_EQ(bearingDegrees(5, 5, 5, 5), 180.0f);
     EXPECT_NEAR(bearingDegrees(0, 0, 1, -1), 45.0f, 1e-4);
     EXPECT_NEAR(bearingDegrees(0, 0, -1, -1), 315.0f, 1e-4);
-    EXPECT_EQ(seriesSum(1, 10, 10), 55);
-    EXPECT_TRUE(isOdd(-3));
-    EXPECT_TRUE(isEven(-4));
-    float slope = 7, intercept = 7;
-    EXPECT_FALSE(lineSlopeIntercept(1, 2, 1, 5, slope, intercept));
-    EXPECT_EQ(slope, 7);
-    EXPECT_TRUE(lineSlopeIntercept(0, 1, 2, 5, slope, intercept));
-    EXPECT_FLOAT_EQ(slope, 2);
-    EXPECT_FLOAT_EQ(intercept, 1);
-}
-
-// digitCount used to overflow its power of ten for values of 10^9 and above.
-TEST(TextArithmetic, DigitCountCoversTheWholeUnsignedRange) {
-    const struct {
-        unsigned value;
-        int digits;
-    } rows[] = {{0, 1}, {9, 1}, {10, 2}, {100, 3}, {999999999u, 9}, {1000000000u, 10}, {4294967295u, 10}};
-    for (const auto& row : rows) EXPECT_EQ(digitCount(row.value), row.digits) << row.value;
 }
 
 TEST(TextEditing, CountReplacePadRemove) {
@@ -100,25 +77,13 @@ TEST(TextEditing, CountReplacePadRemove) {
     std::string padded = "5";
     padLeft(padded, 3, '0');
     EXPECT_EQ(padded, "005");
-    padRight(padded, 5);
-    EXPECT_EQ(padded, "005  ");
     padLeft(padded, 2, '0');
-    EXPECT_EQ(padded, "005  ");
+    EXPECT_EQ(padded, "005");
     std::string chars = "a.b.c";
     replaceChar(chars, '.', '_');
     EXPECT_EQ(chars, "a_b_c");
     EXPECT_EQ(coordText(1, -2), "(1,-2)");
     EXPECT_EQ(coordText(12, 3, 0), "(12,3,0)");
-}
-
-// randomCharOf on an empty text used to index -1.
-TEST(TextEditing, RandomCharOfEmptyTextIsNulAndDrawsNothing) {
-    randomGen.seed(77);
-    EXPECT_EQ(randomCharOf(""), '\0');
-    int next = randomGen.randInt(0, 1000);
-    randomGen.seed(77);
-    EXPECT_EQ(randomGen.randInt(0, 1000), next);
-    for (int i = 0; i < 50; ++i) EXPECT_NE(std::string("xyz").find(randomCharOf("xyz")), std::string::npos);
 }
 
 TEST(TextSplitting, SplitStringSkipsEmptyRuns) {
@@ -186,13 +151,10 @@ TEST(BinaryStrings, RoundTripAndGoldenBytes) {
 
     std::istringstream in(out.str());
     std::string empty, ab;
-    std::vector<std::string> list{"kept"};
     EXPECT_TRUE(readString(in, empty));
     EXPECT_TRUE(readString(in, ab));
-    EXPECT_TRUE(readStringVector(in, list));
     EXPECT_EQ(empty, "");
     EXPECT_EQ(ab, "ab");
-    EXPECT_EQ(list, (std::vector<std::string>{"kept", "x", ""}));
 }
 
 // A damaged length used to be trusted: 0xFFFFFFFF made a 4 GB allocation before the read.
@@ -214,38 +176,6 @@ TEST(BinaryStrings, DamagedOrShortInputIsRefused) {
         EXPECT_EQ(text, "before") << row.name;
         EXPECT_TRUE(in.fail()) << row.name;
     }
-    std::istringstream vec(std::string("\xFF\xFF\xFF\x7F" "\x01\0\0\0" "a", 9));
-    std::vector<std::string> list;
-    EXPECT_FALSE(readStringVector(vec, list));
-    EXPECT_TRUE(list.empty());
-}
-
-// The count of a stored list was unbounded: empty strings take 4 bytes each and zeros compress
-// to almost nothing, so a 65 KB gzip file made the reader allocate 805 MB.
-TEST(BinaryStrings, StringListCountBeyondTheLimitIsRefusedBeforeReading) {
-    std::ostringstream out;
-    writeStringVector(out, std::vector<std::string>(4));
-    const std::string four = out.str();
-    std::vector<std::string> list;
-    std::istringstream fits(four);
-    EXPECT_TRUE(readStringVector(fits, list, 4));
-    EXPECT_EQ(list.size(), 4u);
-
-    list.clear();
-    std::istringstream over(four);
-    EXPECT_FALSE(readStringVector(over, list, 3));
-    EXPECT_TRUE(over.fail());
-    EXPECT_TRUE(list.empty());
-
-    // The default limit: one more empty string than it allows, all of them present.
-    std::string many(4 + 4 * (size_t{kMaxStoredStringCount} + 1), '\0');
-    const uint32_t count = kMaxStoredStringCount + 1;
-    std::memcpy(many.data(), &count, 4);  // little-endian, as the stored form
-    std::istringstream big(many);
-    EXPECT_FALSE(readStringVector(big, list));
-    big.clear();
-    EXPECT_EQ(big.tellg(), 4) << "nothing past the count was read";
-    EXPECT_TRUE(list.empty());
 }
 
 TEST(CrtRandom, ClassicSequenceAndRange) {

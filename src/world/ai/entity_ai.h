@@ -67,7 +67,6 @@ public:
     /// Starts a walk to `goal`; false when none was started (the last walk failed, no goal, no
     /// route, the goal taken by a unit next to it).
     bool moveToGoal();
-    bool hasPathToGoal();
     /// A roaming goal: the assigned one, a reachable cell of the goal area, or a place near the
     /// followed unit. False when none was found.
     bool chooseGoal();
@@ -87,7 +86,6 @@ public:
     Handle<Entity> getUnit() const { return unit; }
     Handle<Entity> getTarget() const { return target; }
     int getCounter() const { return counter; }
-    int getArrivalRound() const { return arrivalRound; }
     int getType() const { return aiType; }
     int getState() const { return aiState; }
     int getStep() const { return step; }

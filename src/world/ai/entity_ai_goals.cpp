@@ -76,14 +76,6 @@ bool EntityAI::moveToGoal() {
     return true;
 }
 
-bool EntityAI::hasPathToGoal() {
-    Entity* self = unit.get();
-    if (!self || !battleScape) return false;
-    std::vector<Pos3D> path;
-    int tu = 0, stamina = 0;
-    return battleScape->findPath(self->getOrigin(), goal, self, path, tu, stamina);
-}
-
 bool EntityAI::takeAssignedGoal(Entity& self) {
     if (assignedGoal.x == -1) return false;
     if (self.getOrigin() == assignedGoal) {

@@ -28,7 +28,6 @@ public:
     Handle<Faction> getFaction() const { return faction; }
     int getStep() const { return step; }
     const std::vector<Handle<Entity>>& getOrder() const { return order; }
-    int getOrderIndex() const { return orderIndex; }
 
 private:
     Handle<Faction> faction;

@@ -40,8 +40,6 @@ public:
     /// One ray from the origin towards the target: every cell it reaches keeps the most blast
     /// any ray brought it.
     void traceRay(int ox, int oy, int oz, int tx, int ty, int tz);
-    /// Releases the blast grid.
-    void clearCells() { blast.reset(); }
 
     /// The box of cells tried: the radius around the origin, cut to the map, on the origin's
     /// level only unless explosions spread in 3-D.

@@ -16,8 +16,6 @@ public:
     bool update() override;
     uint32_t fallingObject() const override { return entity.getRaw(); }
     bool isSeen() const override;
-    /// The falling unit is this one.
-    bool concerns(Handle<Entity> unit) const { return entity == unit; }
 
     Handle<Entity> entity;
     int32_t levels = 0;  ///< levels fallen so far

@@ -373,28 +373,6 @@ void castFireLightAt(Matrix3D<int32_t>& layer, const Pos3D& source) {
     cast(CastKey{source.x, source.y, source.z, kFireIntensity, kFireRadius, true}, layer);
 }
 
-namespace {
-
-void trace(bool fire, Matrix3D<int32_t>& marks, int stamp, const Pos3D& from, const Pos3D& to) {
-    if (!cellMap.inBounds(from) || !cellMap.inBounds(to) || !lightSameSizeAsMap(marks)) return;
-    sightMap.syncBox(Pos3D(std::min(from.x, to.x), std::min(from.y, to.y), std::min(from.z, to.z)),
-                     Pos3D(std::max(from.x, to.x), std::max(from.y, to.y), std::max(from.z, to.z)));
-    if (fire)
-        walkRay<true>(&marks.at(0, 0, 0), stamp, from, to);
-    else
-        walkRay<false>(&marks.at(0, 0, 0), stamp, from, to);
-}
-
-}  // namespace
-
-void traceLightRay(Matrix3D<int32_t>& marks, int stamp, const Pos3D& from, const Pos3D& to) {
-    trace(false, marks, stamp, from, to);
-}
-
-void traceFireLight(Matrix3D<int32_t>& marks, int stamp, const Pos3D& from, const Pos3D& to) {
-    trace(true, marks, stamp, from, to);
-}
-
 void pruneLightCasts(std::initializer_list<const Matrix3D<int32_t>*> rebuilt) {
     for (auto it = keptCasts.begin(); it != keptCasts.end();) {
         if (it->second.lastUse + 1 < rebuildsOf(it->second.layer)) {

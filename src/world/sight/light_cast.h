@@ -22,11 +22,6 @@ struct LightSource;
 void castLightAt(const LightSource& light, Matrix3D<int32_t>& layer, const Pos3D& source);
 /// Casts the light of the fire burning in the cell.
 void castFireLightAt(Matrix3D<int32_t>& layer, const Pos3D& source);
-/// Marks with the stamp the cells of the display line from `from` towards `to` that light
-/// reaches: an opaque cell, or a floor crossed that stops sight, ends the ray unmarked.
-void traceLightRay(Matrix3D<int32_t>& marks, int stamp, const Pos3D& from, const Pos3D& to);
-/// The same for a fire's ray, which a burning cell other than its source also ends.
-void traceFireLight(Matrix3D<int32_t>& marks, int stamp, const Pos3D& from, const Pos3D& to);
 /// Called once per rebuild of the light map with the layers it cast again: a kept cast that
 /// neither of the last two rebuilds of the layer it lit used is dropped.
 void pruneLightCasts(std::initializer_list<const Matrix3D<int32_t>*> rebuilt);

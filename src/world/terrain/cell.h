@@ -84,7 +84,6 @@ public:
     void setTransparent(bool value) { transparent = value; }
     int getAscii() const { return ascii; }
     void setAscii(int glyph) { ascii = glyph; }
-    int getSideAscii() const { return sideAscii; }
     void setName(const std::string& text) { name = text; }
     const RaceData* getBlood() const { return blood; }
     void setBlood(const RaceData* race) { blood = race; }
@@ -210,8 +209,6 @@ public:
     bool takeTriggerDamage(int amount, int damageType);
     /// An ability turns the cell into another type; the support checks follow unless told not.
     void triggerChangeType(int typeId, bool noSupportCheck);
-    /// Destroyed whatever its integrity, without its destroyed-cell type (ability effects).
-    bool forceDestroy(bool noRubble);
 
     // ---- Ambient sounds.
     void addAmbientSound(std::unique_ptr<AmbientSoundEntry> entry) {

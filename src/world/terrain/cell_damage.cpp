@@ -155,10 +155,6 @@ void Cell::finishOpenAir(const Pos3D& p, const CellData* oldType, int amount, in
             below->supportChecks();
 }
 
-bool Cell::forceDestroy(bool noRubble) {
-    return takeDamage(0, DAMAGE_SP, true, noRubble, 0);
-}
-
 bool Cell::takeTriggerDamage(int amount, int damageType) {
     if (!data) return false;
     const int damage =

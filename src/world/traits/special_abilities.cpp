@@ -112,10 +112,6 @@ void SpecialAbility::serialize(std::ostream& out) const {
     writeLE32(out, lastUsedRound);
 }
 
-void SpecialAbility::stampCreated() {
-    createdRound = currentBattleRound();
-}
-
 void SpecialAbility::markUsed(Handle<Entity> user) {
     ++useCount;
     lastUsedRound = currentBattleRound();
@@ -182,10 +178,6 @@ void SpecialAbilities::serialize(std::ostream& out) const {
     writeLE32(out, static_cast<uint32_t>(abilities.size()));
     for (const auto& a : abilities) a->serialize(out);
     writeLE32(out, roundStamp);
-}
-
-void SpecialAbilities::stampRound() {
-    roundStamp = currentBattleRound();
 }
 
 bool SpecialAbilities::hasAbility(const SpecialAbilityData* data) const {

@@ -24,7 +24,6 @@ public:
     explicit SpecialAbility(std::istream& in);
     void serialize(std::ostream& out) const;
 
-    void stampCreated();
     /// Counts one use in the current round. Each E_HELD_ITEM_CONSUME trigger condition then
     /// destroys the first item in the user's hands, primary before secondary, whose display
     /// name passes it.
@@ -71,7 +70,6 @@ public:
     SpecialAbilities& operator=(const SpecialAbilities&) = delete;
     void serialize(std::ostream& out) const;
 
-    void stampRound();
     int32_t getRoundStamp() const { return roundStamp; }
 
     bool hasAbility(const SpecialAbilityData* data) const;

@@ -11,7 +11,6 @@
 #include "data/name_tables.h"
 #include "data/race_data.h"
 #include "toolkit/log.h"
-#include "toolkit/math.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
 #include "world/factions/faction.h"
@@ -82,9 +81,12 @@ Pos3D Entity::getClosestCellTo(const Pos3D& t) const {
     const bool inColumn =
         t.x >= origin.x && t.x < origin.x + size && t.y >= origin.y && t.y < origin.y + size;
     if (inColumn) return Pos3D(t.x, t.y, t.z <= top ? first : top);
-    // Beside the unit the nearest level is the point's own, kept within the unit's levels.
-    return Pos3D(clamp(origin.x, t.x, origin.x + size - 1), clamp(origin.y, t.y, origin.y + size - 1),
-                 clamp(first, t.z, top));
+    // Beside the unit the nearest level is the point's own, kept within the unit's levels. A
+    // loaded unit's cells need not be in order, so the bounds may cross: lo is tested first, and
+    // then a point below lo gets lo and any other gets hi.
+    auto within = [](int lo, int v, int hi) { return v < lo ? lo : std::min(v, hi); };
+    return Pos3D(within(origin.x, t.x, origin.x + size - 1), within(origin.y, t.y, origin.y + size - 1),
+                 within(first, t.z, top));
 }
 
 bool Entity::isAdjacentToPoint(const Pos3D& p) const {
@@ -210,7 +212,7 @@ int Entity::getViewRange() const {
     const Item* worn = wornArmor();
     const ArmorData* armour = worn ? worn->getData()->armor : nullptr;
     if (!armour || armour->viewRangeModValue == 0.0f) return base;
-    if (!battleHooks.modStat) return clamp(1, base, 100);
+    if (!battleHooks.modStat) return std::clamp(base, 1, 100);
     return battleHooks.modStat(base, armour->viewRangeModOperator, armour->viewRangeModValue, 1, 100);
 }
 
