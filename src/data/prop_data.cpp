@@ -9,6 +9,7 @@
 #include "data/material_data.h"
 #include "data/name_tables.h"
 #include "data/pending.h"
+#include "data/pending_lookup.h"
 #include "data/record_fields.h"
 #include "toolkit/compendium.h"
 #include "toolkit/log.h"
@@ -191,28 +192,14 @@ namespace {
 
 void resolveProps() {
     const std::string place = "GM::processProps()";
-    for (size_t i = 0; i < propCompendium.size(); ++i) {
-        if (propCompendium[i]->mapKey == 0) continue;
-        for (size_t j = i + 1; j < propCompendium.size(); ++j) {
-            if (propCompendium[j]->mapKey == propCompendium[i]->mapKey)
-                DatasetFile::failAt("Mapkey for \"" + propCompendium[j]->tag + "\" same as \"" +
-                                        propCompendium[i]->tag + "\" (no duplicates allowed)",
-                                    place);
-        }
-    }
+    checkMapKeysUnique(propCompendium, place);
     logInfo("Finding special ability effect props...");
-    size_t count = std::min(
-        {pendingEffectPropNames.size(), pendingEffectPropAbilities.size(), pendingEffectPropEffects.size()});
-    for (size_t k = 0; k < count; ++k) {
-        const std::string& name = pendingEffectPropNames[k];
-        int index = getCompendiumIndex(propCompendium, name);
-        if (index < 0)
-            DatasetFile::failAt(
-                abilityTag(pendingEffectPropAbilities[k]) + " specifies unknown effect prop (" + name + ")",
-                place);
-        if (datasetLinks.setEffectProp && pendingEffectPropEffects[k])
-            datasetLinks.setEffectProp(*pendingEffectPropEffects[k], propCompendium[index].get());
-    }
+    resolvePendingEffects(propCompendium, "prop", pendingEffectPropNames, pendingEffectPropAbilities,
+                          pendingEffectPropEffects, place,
+                          [](size_t index, const SpecialAbilityData*, SpecialAbilityEffect* effect) {
+                              if (datasetLinks.setEffectProp && effect)
+                                  datasetLinks.setEffectProp(*effect, propCompendium[index].get());
+                          });
 }
 
 }  // namespace
