@@ -6,7 +6,6 @@
 #include "data/dataset.h"
 #include "data/dataset_file.h"
 #include "data/links.h"
-#include "data/material_data.h"
 #include "data/pending.h"
 #include "data/pending_lookup.h"
 #include "data/prop_data.h"
@@ -56,9 +55,7 @@ bool DataLoaders::loadCells(const std::string& path) {
             c.ascii = decodeAsciiType(file.field(3));
             c.sideAscii = decodeAsciiType(file.field(4));
             c.color = XColor(file.field(5));
-            int material = getCompendiumIndex(materialCompendium, file.field(6));
-            if (material < 0) file.fail(tag + " specifies unknown material type: " + file.field(6));
-            c.material = materialCompendium[material].get();
+            c.material = readMaterial(file, tag, file.field(6));
             c.verticalSupport = file.intField(7);
             c.sideSupport = file.intField(8);
             c.stability = file.intOrNone(9);
@@ -73,10 +70,7 @@ bool DataLoaders::loadCells(const std::string& path) {
             }
             const std::string& rubble = file.field(13);
             if (!rubble.empty() && rubble[0] != '-') {
-                c.rubble = getCompendiumIndex(propCompendium, rubble);
-                if (c.rubble < 0) file.fail(tag + " specifies unknown rubble type: " + rubble);
-                if (!propCompendium[c.rubble]->passable)
-                    file.fail(tag + " specifies for its rubble a prop that blocks movement: " + rubble);
+                c.rubble = readRubbleProp(file, tag, rubble);
             }
 
             c.announceDestruction = readFlag(file.field(14));

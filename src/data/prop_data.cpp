@@ -6,7 +6,6 @@
 #include "data/dataset.h"
 #include "data/dataset_file.h"
 #include "data/links.h"
-#include "data/material_data.h"
 #include "data/name_tables.h"
 #include "data/pending.h"
 #include "data/pending_lookup.h"
@@ -47,10 +46,8 @@ void readPropLook(const DatasetFile& file, PropData& p) {
         if (particle3DType(p.animationParticle) != PARTICLE_OBJ)
             file.fail(tag + " specifies non-object particle (" + f + ") for animation");
     }
-    int material = getCompendiumIndex(materialCompendium, file.field(12));
-    if (material < 0) file.fail(tag + " specifies unknown material type: " + file.field(12));
+    p.material = readMaterial(file, tag, file.field(12));
     p.invisible = readFlag(file.field(11));
-    p.material = materialCompendium[material].get();
 }
 
 /// Columns 13-22: what the prop weighs, blocks of sight and holds up, and how it breaks.
@@ -165,10 +162,7 @@ bool DataLoaders::loadProps(const std::string& path) {
             } else if (rubbleKind == '=') {
                 rubbleName = rubbleField.substr(1);
             } else if (rubbleKind != '-') {
-                p.rubble = getCompendiumIndex(propCompendium, rubbleField);
-                if (p.rubble < 0) file.fail(tag + " specifies unknown rubble type: " + rubbleField);
-                if (!propCompendium[p.rubble]->passable)
-                    file.fail(tag + " specifies for its rubble a prop that blocks movement: " + rubbleField);
+                p.rubble = readRubbleProp(file, tag, rubbleField);
             }
 
             readPropPassage(file, p);
