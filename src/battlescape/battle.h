@@ -110,6 +110,24 @@ protected:
 private:
     /// The saved form into this empty battle; false, after its ERROR, on a damaged form.
     bool unserialize(std::istream& in);
+    // ---- Steps of the load, in the order of the saved form: each refuses its damaged part
+    // with an ERROR and false. The map size, once read, measures every later grid.
+    /// The map builder's ground and earth types, by their index in the cell compendium.
+    bool readTerrainRecords(std::istream& in);
+    bool readCellMap(std::istream& in, Pos3D& mapSize);
+    /// The combat log and the short log.
+    bool readMessageLogs(std::istream& in);
+    bool readSeedAndLight(std::istream& in, const Pos3D& mapSize);
+    bool readItemAndDoorLists(std::istream& in);
+    /// The turn order, the current faction, the alliances and the hour of day.
+    bool readFactions(std::istream& in);
+    bool readTurnPhase(std::istream& in);
+    bool readRulesAndCheats(std::istream& in);
+    bool readModeFields(std::istream& in, const Pos3D& mapSize);
+    /// What the managers could not check when they loaded, before any map existed.
+    bool checkManagersAgainstMap(std::istream& in, const Pos3D& mapSize) const;
+    /// What is not saved starts afresh.
+    void resetUnsavedState(const Pos3D& mapSize);
     /// Collects the holder's abilities of triggerList's types and applies each to its area
     /// around the holder (the unit's centre cell, the prop's or the item's position).
     void applyAreaAbilities(SpecialAbilities& holder, Handle<Entity> unit, Handle<Prop> prop,

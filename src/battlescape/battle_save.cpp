@@ -125,7 +125,21 @@ Battle::Battle(std::istream& in) {
 }
 
 bool Battle::unserialize(std::istream& in) {
-    // 1. The map builder's ground and earth types, by their index in the cell compendium.
+    Pos3D mapSize;
+    if (!readTerrainRecords(in) || !readCellMap(in, mapSize) || !readMessageLogs(in) ||
+        !readSeedAndLight(in, mapSize) || !readItemAndDoorLists(in) || !readFactions(in))
+        return false;
+    // Delayed mutations and temporary changes of side.
+    if (!readPendingMutations(in)) return refuse(in, "the pending mutations are damaged or cut short");
+    if (!readTimedFactionChanges(in)) return refuse(in, "the timed faction changes are damaged or cut short");
+    if (!readTurnPhase(in) || !readRulesAndCheats(in) || !readModeFields(in, mapSize) ||
+        !checkManagersAgainstMap(in, mapSize))
+        return false;
+    resetUnsavedState(mapSize);
+    return true;
+}
+
+bool Battle::readTerrainRecords(std::istream& in) {
     int32_t terrainIds[2];
     if (!readBinary(in, terrainIds[0]) || !readBinary(in, terrainIds[1]))
         return refuse(in, "it ends in the ground and earth cell records");
@@ -142,12 +156,14 @@ bool Battle::unserialize(std::istream& in) {
     }
     groundCellRecord = terrain[0];
     earthCellRecord = terrain[1];
+    return true;
+}
 
-    // 2. The map of cells; every other grid of the battle is measured against it.
+bool Battle::readCellMap(std::istream& in, Pos3D& mapSize) {
     int32_t sizes[3];
     for (int32_t& s : sizes)
         if (!readBinary(in, s)) return refuse(in, "it ends in the map size");
-    const Pos3D mapSize(sizes[0], sizes[1], sizes[2]);
+    mapSize = Pos3D(sizes[0], sizes[1], sizes[2]);
     if (mapSize.x < 1 || mapSize.y < 1 || mapSize.z < 1 || mapSize.x > kMaxMapSize.x ||
         mapSize.y > kMaxMapSize.y || mapSize.z > kMaxMapSize.z)
         return refuse(in, "map size " + toString(mapSize) + " is beyond " + toString(kMaxMapSize));
@@ -164,8 +180,10 @@ bool Battle::unserialize(std::istream& in) {
                     return refuse(
                         in, "cell " + coordText(x, y, z) + " says it lies at " + toString(cell->getPos()));
             }
+    return true;
+}
 
-    // 3. The combat log and the short log.
+bool Battle::readMessageLogs(std::istream& in) {
     if (battleHooks.unserializeMessageLogs) {
         if (!battleHooks.unserializeMessageLogs(in) || !in.good())
             return refuse(in, "the message logs are damaged or cut short");
@@ -176,8 +194,10 @@ bool Battle::unserialize(std::istream& in) {
         if (combatCount != 0 || shortCount != 0)
             return refuse(in, "the message logs hold messages that no message log can read");
     }
+    return true;
+}
 
-    // 4. Seed and light.
+bool Battle::readSeedAndLight(std::istream& in, const Pos3D& mapSize) {
     if (!readBinary(in, mapSeed) || !readBinary(in, seedManual)) return refuse(in, "it ends in the map seed");
     const struct {
         Matrix3D<int32_t>* grid;
@@ -195,8 +215,10 @@ bool Battle::unserialize(std::istream& in) {
                                   toString(mapSize));
     }
     if (!readVector(in, lightItems, kMaxManagerSlots)) return refuse(in, "the light items are damaged");
+    return true;
+}
 
-    // 5. Lists of items, units and doors.
+bool Battle::readItemAndDoorLists(std::istream& in) {
     if (!readVector(in, primedItems, kMaxManagerSlots) || !readVector(in, proximityItems, kMaxManagerSlots) ||
         !readVector(in, pendingProximityItems, kMaxManagerSlots) ||
         !readVector(in, panicCandidates, kMaxManagerSlots))
@@ -204,8 +226,10 @@ bool Battle::unserialize(std::istream& in) {
     if (!readVector(in, openDoors, kMaxSavedCount)) return refuse(in, "the open doors are damaged");
     for (const Pos3D& p : openDoors)
         if (!cellMap.inBounds(p)) return refuse(in, "open door " + toString(p) + " lies outside the map");
+    return true;
+}
 
-    // 6. Factions and their alliances.
+bool Battle::readFactions(std::istream& in) {
     uint32_t factionCount;
     if (!readLE32(in, factionCount)) return refuse(in, "it ends in the factions");
     if (factionCount < 1 || factionCount > kMaxFactions)
@@ -236,20 +260,20 @@ bool Battle::unserialize(std::istream& in) {
     if (!readBinary(in, hourOfDay)) return refuse(in, "it ends in the hour of day");
     if (hourOfDay < 0 || hourOfDay >= kHoursPerDay)
         return refuse(in, "hour of day " + intToString(hourOfDay));
+    return true;
+}
 
-    // 7, 8. Delayed mutations and temporary changes of side.
-    if (!readPendingMutations(in)) return refuse(in, "the pending mutations are damaged or cut short");
-    if (!readTimedFactionChanges(in)) return refuse(in, "the timed faction changes are damaged or cut short");
-
-    // 9. The turn-phase machine.
+bool Battle::readTurnPhase(std::istream& in) {
     if (!readBinary(in, phase)) return refuse(in, "it ends in the phase");
     if (phase != kSavedPhase)
         return refuse(in, "phase " + intToString(phase) + " (a battle is saved only while a faction acts)");
     if (!readVector(in, saProps, kMaxManagerSlots) || !readVector(in, saItems, kMaxManagerSlots) ||
         !readBinary(in, round))
         return refuse(in, "the props and items with round triggers or the round are damaged");
+    return true;
+}
 
-    // 10. Rules and cheats.
+bool Battle::readRulesAndCheats(std::istream& in) {
     for (bool* flag :
          {&gravityOn, &explosions3D, &lenientLOF, &panicOn, &knockbackOn, &smashingAllowed, &primedTimersRun})
         if (!readBinary(in, *flag)) return refuse(in, "it ends in the rule toggles");
@@ -258,8 +282,10 @@ bool Battle::unserialize(std::istream& in) {
         return refuse(in, "render mode " + intToString(renderMode));
     for (bool* flag : {&unlimitedTU, &unlimitedAmmo, &perfectAccuracy})
         if (!readBinary(in, *flag)) return refuse(in, "it ends in the cheat toggles");
+    return true;
+}
 
-    // 11-13. The game modes' fields.
+bool Battle::readModeFields(std::istream& in, const Pos3D& mapSize) {
     if (!spawnTerrain.unserialize(in, mapSize.x, mapSize.y))
         return refuse(in, "the spawn terrain is damaged or larger than the map");
     for (Handle<Entity>* unit : {&arrpTank, &area51Machine, &breachTurncoatA, &breachTurncoatB})
@@ -288,8 +314,10 @@ bool Battle::unserialize(std::istream& in) {
         for (const Pos3D& p : *zone)
             if (!cellMap.inBounds(p))
                 return refuse(in, "evacuation cell " + toString(p) + " lies outside the map");
+    return true;
+}
 
-    // What the managers could not check when they loaded, before any map existed.
+bool Battle::checkManagersAgainstMap(std::istream& in, const Pos3D& mapSize) const {
     for (size_t slot = 0; slot < entityManager.getSlotCount(); ++slot)
         if (const Entity* unit = entityManager.getInSlot(slot);
             unit && !sameSize(unit->getFOVGrid(), mapSize))
@@ -303,8 +331,10 @@ bool Battle::unserialize(std::istream& in) {
             return refuse(in, "the sight grids of faction " + intToString(side->getId()) + " are " +
                                   sizeOf(side->getViewCounts()) + ", the map " + toString(mapSize));
     }
+    return true;
+}
 
-    // What is not saved starts afresh.
+void Battle::resetUnsavedState(const Pos3D& mapSize) {
     areaMarks.create(mapSize.x, mapSize.y, mapSize.z);
     areaMarks.clear();
     areaMarkStamp = 0;
@@ -328,5 +358,4 @@ bool Battle::unserialize(std::istream& in) {
     cartographer2D.resize(mapSize.x, mapSize.y);
     // A request left by the game that was running must not decide this one.
     clearMissionRequests();
-    return true;
 }

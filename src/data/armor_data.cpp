@@ -9,7 +9,6 @@
 #include "data/inventory_slots.h"
 #include "data/item_data.h"
 #include "data/links.h"
-#include "data/material_data.h"
 #include "data/name_tables.h"
 #include "data/positions.h"
 #include "data/race_data.h"
@@ -45,9 +44,7 @@ void readArmor(const DatasetFile& file) {
     if (item.itemType != ITEM_AR) file.fail(f[0] + " armor data specifies non-armor item");
     a.item = &item;
     const std::string& tag = item.tag;
-    int material = getCompendiumIndex(materialCompendium, f[1]);
-    if (material < 0) file.fail(tag + " specifies unknown material type: " + f[1]);
-    a.material = materialCompendium[static_cast<size_t>(material)].get();
+    a.material = readMaterial(file, tag, f[1]);
     for (int side = 0; side < 5; ++side) a.armor[side] = file.intOrNone(2 + side);
     a.blocksCriticals = readFlag(f[7]);
     a.flightMode = file.intField(8);

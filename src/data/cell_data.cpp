@@ -6,8 +6,8 @@
 #include "data/dataset.h"
 #include "data/dataset_file.h"
 #include "data/links.h"
-#include "data/material_data.h"
 #include "data/pending.h"
+#include "data/pending_lookup.h"
 #include "data/prop_data.h"
 #include "data/record_fields.h"
 #include "toolkit/compendium.h"
@@ -23,35 +23,20 @@ namespace {
 void resolveCells() {
     const std::string place = "GM::processCells()";
     for (size_t i = 0; i < cellCompendium.size(); ++i) cellCompendium[i]->id = static_cast<int>(i);
-    for (size_t i = 0; i < cellCompendium.size(); ++i) {
-        if (cellCompendium[i]->mapKey == 0) continue;
-        for (size_t j = i + 1; j < cellCompendium.size(); ++j) {
-            if (cellCompendium[j]->mapKey == cellCompendium[i]->mapKey)
-                DatasetFile::failAt("Mapkey for \"" + cellCompendium[j]->tag + "\" same as \"" +
-                                        cellCompendium[i]->tag + "\" (no duplicates allowed)",
-                                    place);
-        }
-    }
+    checkMapKeysUnique(cellCompendium, place);
     int empty = getCompendiumIndex(cellCompendium, "Empty");
     if (empty < 0) DatasetFile::failAt("Empty cell record not found among objects", place);
     emptyCellRecord = cellCompendium[empty].get();
     logInfo("Finding special ability effect cells...");
-    size_t count = std::min(
-        {pendingEffectCellNames.size(), pendingEffectCellAbilities.size(), pendingEffectCellEffects.size()});
-    for (size_t k = 0; k < count; ++k) {
-        const std::string& name = pendingEffectCellNames[k];
-        int index = getCompendiumIndex(cellCompendium, name);
-        if (index < 0)
-            DatasetFile::failAt(
-                abilityTag(pendingEffectCellAbilities[k]) + " specifies unknown effect cell (" + name + ")",
-                place);
-        if (cellCompendium[index].get() == emptyCellRecord)
-            DatasetFile::failAt(
-                abilityTag(pendingEffectCellAbilities[k]) + " not allowed to set EMPTY_CELL as target",
-                place);
-        if (datasetLinks.setEffectCell && pendingEffectCellEffects[k])
-            datasetLinks.setEffectCell(*pendingEffectCellEffects[k], cellCompendium[index].get());
-    }
+    resolvePendingEffects(cellCompendium, "cell", pendingEffectCellNames, pendingEffectCellAbilities,
+                          pendingEffectCellEffects, place,
+                          [&](size_t index, const SpecialAbilityData* ability, SpecialAbilityEffect* effect) {
+                              if (cellCompendium[index].get() == emptyCellRecord)
+                                  DatasetFile::failAt(
+                                      abilityTag(ability) + " not allowed to set EMPTY_CELL as target", place);
+                              if (datasetLinks.setEffectCell && effect)
+                                  datasetLinks.setEffectCell(*effect, cellCompendium[index].get());
+                          });
 }
 
 }  // namespace
@@ -70,9 +55,7 @@ bool DataLoaders::loadCells(const std::string& path) {
             c.ascii = decodeAsciiType(file.field(3));
             c.sideAscii = decodeAsciiType(file.field(4));
             c.color = XColor(file.field(5));
-            int material = getCompendiumIndex(materialCompendium, file.field(6));
-            if (material < 0) file.fail(tag + " specifies unknown material type: " + file.field(6));
-            c.material = materialCompendium[material].get();
+            c.material = readMaterial(file, tag, file.field(6));
             c.verticalSupport = file.intField(7);
             c.sideSupport = file.intField(8);
             c.stability = file.intOrNone(9);
@@ -87,10 +70,7 @@ bool DataLoaders::loadCells(const std::string& path) {
             }
             const std::string& rubble = file.field(13);
             if (!rubble.empty() && rubble[0] != '-') {
-                c.rubble = getCompendiumIndex(propCompendium, rubble);
-                if (c.rubble < 0) file.fail(tag + " specifies unknown rubble type: " + rubble);
-                if (!propCompendium[c.rubble]->passable)
-                    file.fail(tag + " specifies for its rubble a prop that blocks movement: " + rubble);
+                c.rubble = readRubbleProp(file, tag, rubble);
             }
 
             c.announceDestruction = readFlag(file.field(14));

@@ -9,6 +9,7 @@
 #include "data/links.h"
 #include "data/name_tables.h"
 #include "data/pending.h"
+#include "data/pending_lookup.h"
 #include "data/race_data.h"
 #include "data/record_fields.h"
 #include "toolkit/compendium.h"
@@ -114,18 +115,10 @@ bool DataLoaders::loadEntities(const std::string& path) {
 void DataLoaders::processEntities() {
     DatasetFile::runStep([] {
         logInfo("Finding special ability effect entities...");
-        const size_t count = std::min({pendingEffectEntityNames.size(), pendingEffectEntityAbilities.size(),
-                                       pendingEffectEntityEffects.size()});
-        for (size_t k = 0; k < count; ++k) {
-            const std::string& name = pendingEffectEntityNames[k];
-            int index = getCompendiumIndex(entityCompendium, name);
-            if (index < 0)
-                DatasetFile::failAt(abilityTag(pendingEffectEntityAbilities[k]) +
-                                        " specifies unknown effect entity (" + name + ")",
-                                    "GM::processEntities()");
-            if (pendingEffectEntityEffects[k])
-                setEffectEntity(*pendingEffectEntityEffects[k],
-                                entityCompendium[static_cast<size_t>(index)].get());
-        }
+        resolvePendingEffects(entityCompendium, "entity", pendingEffectEntityNames,
+                              pendingEffectEntityAbilities, pendingEffectEntityEffects, "GM::processEntities()",
+                              [](size_t index, const SpecialAbilityData*, SpecialAbilityEffect* effect) {
+                                  if (effect) setEffectEntity(*effect, entityCompendium[index].get());
+                              });
     });
 }

@@ -58,14 +58,10 @@ void readItemAbilities(const DatasetFile& file, ItemData& item, const std::strin
             " specifies a USE_MEDKIT special ability but does not have at least one MEDKIT_FUNCTION trigger");
 }
 
-void readItem(const DatasetFile& file) {
+/// Columns 2-6: the type and how the item looks.
+void readItemLook(const DatasetFile& file, ItemData& it) {
     const auto& f = file.fields();
-    auto item = std::make_unique<ItemData>();
-    ItemData& it = *item;
-    it.id = static_cast<int>(itemCompendium.size());
-    readTagAndName(file, it);
     const std::string& tag = it.tag;
-
     it.itemType = file.readEnum(itemTypeNames, ITEM_TYPE_COUNT, "itemType", tag, f[2]);
     it.ascii = f[3] == "-" ? 0 : decodeAsciiType(f[3]);
     it.color = XColor(f[4]);
@@ -74,6 +70,12 @@ void readItem(const DatasetFile& file) {
     if (it.animationType != OBJECT_ANIMATION_NONE)
         it.animationParticle = readParticle(file, tag, f[6], "animation particle", PARTICLE_OBJ,
                                             " specifies non-object particle (" + f[6] + ") for animation");
+}
+
+/// Columns 7-17: stacking, bulk, wielding, durability and the ammunition it takes.
+void readItemBulk(const DatasetFile& file, ItemData& it) {
+    const auto& f = file.fields();
+    const std::string& tag = it.tag;
     it.stackRank = file.intOrNone(7);
     it.weight = file.intOrNone(8);
     it.size = file.intOrNone(9);
@@ -89,6 +91,12 @@ void readItem(const DatasetFile& file) {
     it.count = file.intOrNone(17);
     if (it.itemType == ITEM_GR) it.count = -1;
     if (it.itemType == ITEM_BO) it.count = 0;
+}
+
+/// Columns 18-32: the ranged attack modes, their damage and the projectile.
+void readRangedAttack(const DatasetFile& file, ItemData& it) {
+    const auto& f = file.fields();
+    const std::string& tag = it.tag;
     if (f[18] != "-") {
         it.projectileParticle =
             readParticle(file, tag, f[18], "projectile", PARTICLE_PRO,
@@ -122,8 +130,12 @@ void readItem(const DatasetFile& file) {
     if (it.range == 0) it.range = 9999;
     it.projectileName = f[31];
     it.explosion = readExplosion(file, tag, f[32], "explosion");
-    it.accuracy[ATTACK_MODE_MELEE] = file.intOrNone(38);
-    it.tuCost[ATTACK_MODE_MELEE] = file.intOrNone(39);
+}
+
+/// Columns 33-36: the sound class and the sounds of impact.
+void readItemSounds(const DatasetFile& file, ItemData& it) {
+    const auto& f = file.fields();
+    const std::string& tag = it.tag;
     if (f[33] != "-") {
         SoundClassData* soundClass = nullptr;
         if (!getCompendiumObject(soundClassCompendium, f[33], soundClass))
@@ -136,6 +148,13 @@ void readItem(const DatasetFile& file) {
         file.readEnum(projectileImpactSoundTypeNames, PROJECTILE_IMPACT_SOUND_TYPE_COUNT,
                       "projectileImpactSoundType", tag, f[35]);
     it.projectileImpactSound = readSound(file, f[36], tag, "projectile impact sound");
+}
+
+/// Columns 37 and 40-44: the melee particle and damage, then throwing; the melee accuracy
+/// (column 38) is read already.
+void readMeleeAndThrow(const DatasetFile& file, ItemData& it) {
+    const auto& f = file.fields();
+    const std::string& tag = it.tag;
     if (f[37] == "-") {
         if (it.accuracy[ATTACK_MODE_MELEE] != 0) file.fail(tag + " must specify a melee particle");
     } else {
@@ -159,10 +178,12 @@ void readItem(const DatasetFile& file) {
     if (it.animationType == OBJECT_ANIMATION_ARMED &&
         (it.grenadeUseType < GRENADE_USE_PROXY_A || it.grenadeUseType > GRENADE_USE_PRIME))
         file.fail(tag + " specifies inapplicable animation type for non-armable item: " + f[5]);
-    it.light = readLight(file, 45);
-    parseTraitList(file.path(), file.lineNumber(), f[47], tag, it.traits, 47);
-    readItemAbilities(file, it, f[48]);
+}
 
+/// Columns 49-60: the texts of attacks, berserk attacks, hits and kills.
+void readItemTexts(const DatasetFile& file, ItemData& it) {
+    const auto& f = file.fields();
+    const std::string& tag = it.tag;
     it.attackTexts[ATTACK_MODE_SNAP] = textOrEmpty(f[49]);
     it.attackTexts[ATTACK_MODE_BURST] = textOrEmpty(f[50]);
     it.attackTexts[ATTACK_MODE_AIMED] = textOrEmpty(f[51]);
@@ -186,6 +207,29 @@ void readItem(const DatasetFile& file) {
     it.meleeKillText = textOrEmpty(f[58]);
     it.spareText = textOrEmpty(f[59]);
     it.ammoTransferText = textOrEmpty(f[60]);
+}
+
+void readItem(const DatasetFile& file) {
+    const auto& f = file.fields();
+    auto item = std::make_unique<ItemData>();
+    ItemData& it = *item;
+    it.id = static_cast<int>(itemCompendium.size());
+    readTagAndName(file, it);
+    const std::string& tag = it.tag;
+
+    readItemLook(file, it);
+    readItemBulk(file, it);
+    readRangedAttack(file, it);
+    // The melee costs come before the sound columns: the melee particle's check needs them.
+    it.accuracy[ATTACK_MODE_MELEE] = file.intOrNone(38);
+    it.tuCost[ATTACK_MODE_MELEE] = file.intOrNone(39);
+    readItemSounds(file, it);
+    readMeleeAndThrow(file, it);
+    it.light = readLight(file, 45);
+    parseTraitList(file.path(), file.lineNumber(), f[47], tag, it.traits, 47);
+    readItemAbilities(file, it, f[48]);
+
+    readItemTexts(file, it);
 
     itemCompendium.push_back(std::move(item));
     checkDuplicateTag(file, itemCompendium, [](const ItemData& i) -> const std::string& { return i.tag; });

@@ -10,6 +10,7 @@
 #include "data/links.h"
 #include "data/name_tables.h"
 #include "data/pending.h"
+#include "data/pending_lookup.h"
 #include "toolkit/compendium.h"
 #include "toolkit/log.h"
 
@@ -42,45 +43,39 @@ void markFusedExplosions() {
 
 void resolveEffectItems() {
     logInfo("Finding special ability effect items...");
-    const size_t count = std::min(
-        {pendingEffectItemNames.size(), pendingEffectItemAbilities.size(), pendingEffectItemEffects.size()});
-    for (size_t k = 0; k < count; ++k) {
-        const std::string& name = pendingEffectItemNames[k];
-        const std::string ability = abilityTag(pendingEffectItemAbilities[k]);
-        int index = getCompendiumIndex(itemCompendium, name);
-        if (index < 0) DatasetFile::failAt(ability + " specifies unknown effect item (" + name + ")", kPlace);
-        const ItemData* item = itemCompendium[static_cast<size_t>(index)].get();
-        SpecialAbilityEffect* effect = pendingEffectItemEffects[k];
-        if (effect) setEffectItem(*effect, item);
-        const std::string type = effect ? effectTypeName(*effect) : std::string();
-        if ((type == "PROJ_SHOOT" || type == "PROJ_RAIN") && item->itemType != ITEM_SA)
-            DatasetFile::failAt(ability + " specifies effect item of incompatible type: " + name + " is " +
-                                    itemTypeNames[item->itemType] + ", should be " + itemTypeNames[ITEM_SA],
-                                kPlace);
-    }
+    resolvePendingEffects(
+        itemCompendium, "item", pendingEffectItemNames, pendingEffectItemAbilities, pendingEffectItemEffects,
+        kPlace, [](size_t index, const SpecialAbilityData* ability, SpecialAbilityEffect* effect) {
+            const ItemData* item = itemCompendium[index].get();
+            if (effect) setEffectItem(*effect, item);
+            const std::string type = effect ? effectTypeName(*effect) : std::string();
+            if ((type == "PROJ_SHOOT" || type == "PROJ_RAIN") && item->itemType != ITEM_SA)
+                DatasetFile::failAt(abilityTag(ability) + " specifies effect item of incompatible type: " +
+                                        item->tag + " is " + itemTypeNames[item->itemType] + ", should be " +
+                                        itemTypeNames[ITEM_SA],
+                                    kPlace);
+        });
 }
 
 void resolveEffectAmmo() {
     logInfo("Finding special ability effect ammo...");
-    const size_t count = std::min(
-        {pendingEffectAmmoNames.size(), pendingEffectAmmoAbilities.size(), pendingEffectAmmoEffects.size()});
-    for (size_t m = 0; m < count; ++m) {
-        const std::string& name = pendingEffectAmmoNames[m];
-        const std::string ability = abilityTag(pendingEffectAmmoAbilities[m]);
-        int index = getCompendiumIndex(itemCompendium, name);
-        if (index < 0) DatasetFile::failAt(ability + " specifies unknown effect ammo (" + name + ")", kPlace);
-        SpecialAbilityEffect* effect = pendingEffectAmmoEffects[m];
-        if (!effect) continue;
-        setEffectAmmo(*effect, itemCompendium[static_cast<size_t>(index)].get());
-        const ItemData* weapon = effectItem(*effect);
-        if (!weapon)
-            DatasetFile::failAt(ability + " specifies effect ammo (" + name + ") without an effect item",
-                                kPlace);
-        if (std::find(weapon->compatibleAmmo.begin(), weapon->compatibleAmmo.end(), index) ==
-            weapon->compatibleAmmo.end())
-            DatasetFile::failAt(
-                ability + " specifies ammo incompatible with effect item (" + weapon->tag + ")", kPlace);
-    }
+    resolvePendingEffects(
+        itemCompendium, "ammo", pendingEffectAmmoNames, pendingEffectAmmoAbilities, pendingEffectAmmoEffects,
+        kPlace, [](size_t index, const SpecialAbilityData* ability, SpecialAbilityEffect* effect) {
+            if (!effect) return;
+            const ItemData& ammo = *itemCompendium[index];
+            setEffectAmmo(*effect, &ammo);
+            const ItemData* weapon = effectItem(*effect);
+            if (!weapon)
+                DatasetFile::failAt(abilityTag(ability) + " specifies effect ammo (" + ammo.tag +
+                                        ") without an effect item",
+                                    kPlace);
+            if (std::find(weapon->compatibleAmmo.begin(), weapon->compatibleAmmo.end(),
+                          static_cast<int>(index)) == weapon->compatibleAmmo.end())
+                DatasetFile::failAt(abilityTag(ability) + " specifies ammo incompatible with effect item (" +
+                                        weapon->tag + ")",
+                                    kPlace);
+        });
 }
 
 }  // namespace

@@ -2,10 +2,26 @@
 
 #include "data/dataset.h"
 #include "data/links.h"
+#include "data/material_data.h"
+#include "data/prop_data.h"
 #include "toolkit/text.h"
 
 bool readFlag(const std::string& field) {
     return parseIntOrNone(field) != 0;
+}
+
+const MaterialData* readMaterial(const DatasetFile& file, const std::string& tag, const std::string& field) {
+    int material = getCompendiumIndex(materialCompendium, field);
+    if (material < 0) file.fail(tag + " specifies unknown material type: " + field);
+    return materialCompendium[static_cast<size_t>(material)].get();
+}
+
+int readRubbleProp(const DatasetFile& file, const std::string& tag, const std::string& field) {
+    const int rubble = getCompendiumIndex(propCompendium, field);
+    if (rubble < 0) file.fail(tag + " specifies unknown rubble type: " + field);
+    if (!propCompendium[static_cast<size_t>(rubble)]->passable)
+        file.fail(tag + " specifies for its rubble a prop that blocks movement: " + field);
+    return rubble;
 }
 
 std::string textOrEmpty(const std::string& field) {

@@ -13,6 +13,7 @@
 
 class SoundData;
 class SpecialAbilityData;
+struct MaterialData;
 
 /// Fields 0 and 1: a "-" name is the tag; a "-" tag then takes the name.
 template <class Record>
@@ -27,6 +28,14 @@ bool readFlag(const std::string& field);
 
 /// A text column whose "-" means no text.
 std::string textOrEmpty(const std::string& field);
+
+/// A material column; a name no material has is fatal, worded
+/// tag + " specifies unknown material type: " + field.
+const MaterialData* readMaterial(const DatasetFile& file, const std::string& tag, const std::string& field);
+
+/// A rubble column that names a prop, as its index in propCompendium: an unknown prop, or one
+/// that blocks movement, is fatal.
+int readRubbleProp(const DatasetFile& file, const std::string& tag, const std::string& field);
 
 /// A sound column: "-" is none; a tag that names no sound is fatal, worded
 /// tag + " specifies unknown " + what + ": " + field.

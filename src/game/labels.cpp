@@ -83,6 +83,22 @@ int coveredAt(int kind, const Faction* current, const Cell& cell, const Pos3D& p
     }
 }
 
+/// Where a label may go: beside its object on a row the object covers (right, then left), and
+/// then, row by row away from it (below before above), on a free row with its text starting
+/// under the object (right) or ending there (left). A crowd of units a cell or two apart
+/// leaves no room beside them, and the rows around them keep every name whole.
+std::vector<Placing> candidatePlaces(int size, int length) {
+    std::vector<Placing> places;
+    for (int side = 0; side < 2; ++side)
+        for (int k = 0; k < size; ++k)
+            places.push_back({Pos2D(side == 0 ? size : -2 - length / 2, k), side, 0});
+    for (int away = 1; away <= kLabelRowsAway; ++away)
+        for (const int row : {size - 1 + away, -away})
+            for (int side = 0; side < 2; ++side)
+                places.push_back({Pos2D(side == 0 ? -1 : -length / 2, row), side, away});
+    return places;
+}
+
 }  // namespace
 
 CLabel::CLabel(XConsole* map, int kind, const Pos3D& position, const std::string& text, Handle<Entity> unit,
@@ -92,8 +108,27 @@ CLabel::CLabel(XConsole* map, int kind, const Pos3D& position, const std::string
       position_(position),
       text_(text),
       nextRaise_(gameTime + kRaiseEveryMs) {
-    int size = 1;
     const Entity* downed = unit.get();
+    const int size = placeAtObject(downed);
+    const int length = static_cast<int>(text_.size());
+    int width = length + 2;
+    resize(width, 1);
+    Pos2D best = bestPlace(map, size, length, width);
+    if (side_ == 1) {
+        if (length % 2 != 0) text_ += ' ';
+        if (width % 2 != 0)
+            resize(++width, 1);
+        else
+            ++best.x;
+    }
+    fillBackColor(back_);
+    setPos(best);
+    print(side_ == 0 ? 2 : 0, 0, text_);
+    if (chooseAnimation(downed, item)) spawnNamedParticle(animation_);
+}
+
+int CLabel::placeAtObject(const Entity* downed) {
+    int size = 1;
     if (downed) {
         // An unconscious soldier lies where his body is.
         if (!downed->getBodyItems().empty())
@@ -102,10 +137,10 @@ CLabel::CLabel(XConsole* map, int kind, const Pos3D& position, const std::string
         if (const Cell* cell = cellMap.at(position_.x, position_.y, position_.z).get())
             if (const Entity* there = cell->getEntity().get()) size = std::max(1, there->getRaceSize());
     }
-    const int length = static_cast<int>(text_.size());
-    int width = length + 2;
-    resize(width, 1);
+    return size;
+}
 
+Pos2D CLabel::bestPlace(const XConsole* map, int size, int length, int width) {
     const CMap* view = mapView;
     const Pos2D offset = view ? view->viewOffset : Pos2D(0, 0);
     const int mapWidth = map ? map->getWidth() : 0;
@@ -114,19 +149,7 @@ CLabel::CLabel(XConsole* map, int kind, const Pos3D& position, const std::string
     const std::vector<CLabel*> none;
     const std::vector<CLabel*>& others = view ? view->labels : none;
 
-    // Where a label may go: beside its object on a row the object covers (right, then left), and
-    // then, row by row away from it (below before above), on a free row with its text starting
-    // under the object (right) or ending there (left). A crowd of units a cell or two apart
-    // leaves no room beside them, and the rows around them keep every name whole.
-    std::vector<Placing> places;
-    for (int side = 0; side < 2; ++side)
-        for (int k = 0; k < size; ++k)
-            places.push_back({Pos2D(side == 0 ? size : -2 - length / 2, k), side, 0});
-    for (int away = 1; away <= kLabelRowsAway; ++away)
-        for (const int row : {size - 1 + away, -away})
-            for (int side = 0; side < 2; ++side)
-                places.push_back({Pos2D(side == 0 ? -1 : -length / 2, row), side, away});
-
+    const std::vector<Placing> places = candidatePlaces(size, length);
     int bestScore = -1;
     Pos2D best;
     for (const Placing& place : places) {
@@ -173,17 +196,10 @@ CLabel::CLabel(XConsole* map, int kind, const Pos3D& position, const std::string
             side_ = place.side;
         }
     }
-    if (side_ == 1) {
-        if (length % 2 != 0) text_ += ' ';
-        if (width % 2 != 0)
-            resize(++width, 1);
-        else
-            ++best.x;
-    }
-    fillBackColor(back_);
-    setPos(best);
-    print(side_ == 0 ? 2 : 0, 0, text_);
+    return best;
+}
 
+bool CLabel::chooseAnimation(const Entity* downed, const Handle<Item>& item) {
     const std::string sideName = side_ == 1 ? "L" : "R";
     switch (kind_) {
         case LABEL_HOSTILES:
@@ -210,9 +226,9 @@ CLabel::CLabel(XConsole* map, int kind, const Pos3D& position, const std::string
         }
         default:
             logFatal("unknown mapLabelType: " + std::to_string(kind_), "CLabel()");
-            return;
+            return false;
     }
-    spawnNamedParticle(animation_);
+    return true;
 }
 
 void CLabel::update() {

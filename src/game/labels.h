@@ -41,6 +41,16 @@ public:
     const std::string& getAnimation() const { return animation_; }
 
 private:
+    /// The size in cells of the labelled unit (1 for anything else); an unconscious soldier's
+    /// label moves to his body.
+    int placeAtObject(const Entity* downed);
+    /// The candidate place that covers least of what the label's kind marks and lies nearest
+    /// its object; sets side_.
+    Pos2D bestPlace(const XConsole* map, int size, int length, int width);
+    /// The animation of the label's kind, side and the unit's health or the weapon's ammunition;
+    /// false, after its FATAL, for an unknown kind.
+    bool chooseAnimation(const Entity* downed, const Handle<Item>& item);
+
     int kind_;
     Pos3D position_;
     std::string text_;

@@ -462,6 +462,14 @@ void CMap::highlightFollowers() {
 bool CMap::order(int id) {
     Faction* side = actingFaction();
     Entity* actor = actingUnit();
+    // Every order of the map's domain is taken by one of these; any other id is taken without effect.
+    if (!unitOrder(id, side, actor) && !viewOrder(id) && !stepOrAttackOrder(id, actor) &&
+        !panelOrder(id, actor))
+        equipmentOrder(id, actor);
+    return true;
+}
+
+bool CMap::unitOrder(int id, Faction* side, Entity* actor) {
     Pos2D m;
     switch (id) {
         case CMD_SELECT_MOVE:
@@ -498,6 +506,19 @@ bool CMap::order(int id) {
                 SHOW_MSG(9, "", "", "", actor);
             }
             return true;
+        case CMD_TOG_SMASH:
+            if (actor) actor->setSmashing(!actor->isSmashing());
+            return true;
+        case CMD_INVENTORY:
+            if (actor && inventoryOpener) inventoryOpener(actor->getHandle());
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool CMap::viewOrder(int id) {
+    switch (id) {
         case CMD_TOG_LOF:
             setLofPreview(!lofPreview);
             return true;
@@ -509,9 +530,6 @@ bool CMap::order(int id) {
             resetPathTarget();
             // The reach shown anew is flooded anew.
             dijkstraEntityMovementData::invalidate();
-            return true;
-        case CMD_TOG_SMASH:
-            if (actor) actor->setSmashing(!actor->isSmashing());
             return true;
         case CMD_TOG_ROOF:
             roofView = !roofView;
@@ -539,12 +557,12 @@ bool CMap::order(int id) {
             scorekeeper.addScore(66, 1, "");
             battleScape->endTurn();
             return true;
-        case CMD_INVENTORY:
-            if (actor && inventoryOpener) inventoryOpener(actor->getHandle());
-            return true;
         default:
-            break;
+            return false;
     }
+}
+
+bool CMap::stepOrAttackOrder(int id, Entity* actor) {
     if (const int d = stepDirection(id, actor); d >= 0) {
         if (actor) stepOrder(*actor, d);
         return true;
@@ -566,6 +584,10 @@ bool CMap::order(int id) {
                              : dropOrder(*actor, id == CMD_DROP_R ? 1 : 2));
         return true;
     }
+    return false;
+}
+
+bool CMap::panelOrder(int id, Entity* actor) {
     if (id >= CMD_LAB_HOSTILES && id <= CMD_UNLAB_ITEMS) {
         // Each kind's key shows its labels while held: the press shows, the release hides.
         const int kind = (id - CMD_LAB_HOSTILES) / 2;
@@ -584,6 +606,10 @@ bool CMap::order(int id) {
         if (combatLogOpener) combatLogOpener();
         return true;
     }
+    return false;
+}
+
+bool CMap::equipmentOrder(int id, Entity* actor) {
     if (id == CMD_SWAP) {
         if (actor) swapOrder(*actor);
         return true;
@@ -626,6 +652,5 @@ bool CMap::order(int id) {
         if (actor) toggleReservation(*actor, k % 2 + 1, kModes[k / 2]);
         return true;
     }
-    // Every order of the map's domain is handled above; any other id is taken without effect.
-    return true;
+    return false;
 }

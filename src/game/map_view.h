@@ -194,6 +194,16 @@ private:
     void cheatCommand(int id);
     /// The orders of the acting unit's side; true when taken.
     bool order(int id);
+    // ---- The kinds of order, tried in turn: each is true when the id is one of its own.
+    /// Selection, facing, kneeling, smashing, spent time, the next or previous member, the inventory.
+    bool unitOrder(int id, Faction* side, Entity* actor);
+    /// The previews, the roof, the highlights, the display mode and the end of the turn.
+    bool viewOrder(int id);
+    bool stepOrAttackOrder(int id, Entity* actor);
+    /// The map labels, the profile and the combat log.
+    bool panelOrder(int id, Entity* actor);
+    /// The hands' items, armour, abilities and time reservations.
+    bool equipmentOrder(int id, Entity* actor);
     /// Marks the computer's units that follow one of the player's and views their highest level.
     void highlightFollowers();
     /// A click on the map: selects a unit of the side, opens the acting unit's inventory, or walks.

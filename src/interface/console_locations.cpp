@@ -160,12 +160,17 @@ void Console::spawnSet(const Particle2D::ParticleData* particle, int location, i
         return;
     }
 
+    if (location >= CONSOLE_LOC_STREAM_DOWN)
+        spawnStreams(particle, location, fillStart, fillExtend);
+    else
+        spawnCells(particle, location, title, fillStart, fillExtend);
+}
+
+void Console::spawnCells(const Particle2D::ParticleData* particle, int location, ConsoleTitle* title,
+                         int fillStart, int fillExtend) {
+    const int w = width_, h = height_;
     Particle2D::Engine& engine = *engine_;
     const auto at = [&](int x, int y) { startParticle(engine, particle, Pos2D(x, y), nullptr); };
-    const auto stream = [&](int x1, int y1, int x2, int y2) {
-        const Pos2D to(x2, y2);
-        startParticle(engine, particle, Pos2D(x1, y1), &to);
-    };
     // Columns, then rows within each column.
     const auto fill = [&](auto wanted) {
         for (int x = fillStart; x < w + fillExtend; ++x)
@@ -230,6 +235,22 @@ void Console::spawnSet(const Particle2D::ParticleData* particle, int location, i
         case CONSOLE_LOC_VERT_D:
             for (int x = fillStart; x < xEnd; ++x) at(x, h / 2 + 1);
             break;
+        default:
+            break;
+    }
+}
+
+void Console::spawnStreams(const Particle2D::ParticleData* particle, int location, int fillStart,
+                           int fillExtend) {
+    const int w = width_, h = height_;
+    Particle2D::Engine& engine = *engine_;
+    const auto stream = [&](int x1, int y1, int x2, int y2) {
+        const Pos2D to(x2, y2);
+        startParticle(engine, particle, Pos2D(x1, y1), &to);
+    };
+    const int xEnd = w + fillExtend, yEnd = h + fillExtend;
+
+    switch (location) {
         case CONSOLE_LOC_STREAM_DOWN:
             for (int x = fillStart; x < xEnd; ++x) stream(x, 0, x, h - 1);
             break;

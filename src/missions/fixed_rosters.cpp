@@ -208,9 +208,10 @@ void loadArrpForces() {
                stock);
 }
 
-void loadArea51Forces() {
-    if (!battleScape) return;
-    const Pos3D origin(0, 0, 0);
+namespace {
+
+/// The player's squad at the base's edge, with the probe and the scanner beside it.
+void placeArea51Squad() {
     const std::vector<SquadMember> squad = {
         {"Tank, Tracked", {30, 37, 2}, {"HWP Cannon", "HWP Cann Shells", "Wpn Module 1"}, kNone, "", {}},
         {"Rookie",
@@ -262,9 +263,13 @@ void loadArea51Forces() {
          "Power Suit",
          {{"Proximity Grenade", "", "R.Shoulder"}}},
     };
-    for (const SquadMember& m : squad) placeSquadMember(m, origin, kEast);
-    placeItems({{{25, 37, 2}, "Mind Probe", ""}, {{25, 38, 2}, "LR Motion Scanner", ""}}, origin);
+    for (const SquadMember& m : squad) placeSquadMember(m, Pos3D(0, 0, 0), kEast);
+    placeItems({{{25, 37, 2}, "Mind Probe", ""}, {{25, 38, 2}, "LR Motion Scanner", ""}},
+               Pos3D(0, 0, 0));
+}
 
+/// The reinforcements' machine and the two captured robots that turn at the breach.
+void spawnArea51Machines() {
     const Handle<Faction> reinforcements = battleScape->findFaction(kReinforcementsKind);
     const Pos3D strider(46, 54, 0), capturedA(52, 43, 1), capturedB(52, 47, 1);
     battleScape->area51Machine = battleScape->spawnEntity(reinforcements, true, "Striderbot MkII", &strider,
@@ -276,7 +281,10 @@ void loadArea51Forces() {
     battleScape->breachTurncoatB =
         battleScape->spawnEntity(reinforcements, true, "Captured Striderbot", &capturedB, 0,
                                  "Striderbot Laser", "", "Wpn Module 1", "", "", "", kStatic);
+}
 
+/// The base's soldiers at their posts (the roaming ones sent to the clan's goal) and its tank.
+void spawnArea51Garrison() {
     struct Post {
         Pos3D at;
         int facing;
@@ -303,7 +311,10 @@ void loadArea51Forces() {
     const Pos3D tankAt(55, 36, 1);
     battleScape->spawnEntity(base, true, "Tank, Tracked", &tankAt, kWest, "HWP Cannon", "HWP Cann Shells",
                              "Wpn Module 1", "", "", "", kAggressive);
+}
 
+/// The loose arms and charges lying about the base.
+void placeArea51LooseItems() {
     placeItems({{{25, 49, 1}, "Smoke Grenade", ""},
                 {{25, 49, 1}, "Smoke Grenade", ""},
                 {{27, 49, 1}, "High Explosive", ""},
@@ -323,13 +334,26 @@ void loadArea51Forces() {
                 {{43, 51, 1}, "Remote Charge", ""},
                 {{43, 51, 1}, "Remote Charge", ""},
                 {{56, 53, 1}, "Stun Rod", ""}},
-               origin);
+               Pos3D(0, 0, 0));
+}
 
+void spawnArea51Aliens() {
     // A Colossus lost to its cap leaves its Handlers without a leader (they take a strip box).
     const Handle<Entity> colossus = spawnAlienArea51(true, 2, Handle<Entity>());
     for (int i = 0; i < 2; ++i) spawnAlienArea51(true, 3, colossus);
     for (int i = 0; i < 3; ++i) spawnAlienArea51(true, 1, Handle<Entity>());
     for (int i = 0; i < 14; ++i) spawnAlienArea51(true, 0, Handle<Entity>());
+}
+
+}  // namespace
+
+void loadArea51Forces() {
+    if (!battleScape) return;
+    placeArea51Squad();
+    spawnArea51Machines();
+    spawnArea51Garrison();
+    placeArea51LooseItems();
+    spawnArea51Aliens();
 }
 
 namespace {
