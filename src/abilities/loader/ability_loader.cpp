@@ -32,7 +32,9 @@ void linkAbilitiesToDatasets() {
         int index = getCompendiumIndex(specialAbilityCompendium, tag);
         return index < 0 ? nullptr : specialAbilityCompendium[static_cast<size_t>(index)].get();
     };
-    datasetLinks.abilityHolderType = [](const SpecialAbilityData& a) { return saTriggerHolderKind[a.triggerType]; };
+    datasetLinks.abilityHolderType = [](const SpecialAbilityData& a) {
+        return triggerRow(a.triggerType).holderKind;
+    };
     datasetLinks.abilityTag = [](const SpecialAbilityData& a) { return a.tag; };
     datasetLinks.setEffectProp = [](SpecialAbilityEffect& e, const PropData* prop) { e.prop = prop; };
     datasetLinks.setEffectCell = [](SpecialAbilityEffect& e, const CellData* cell) { e.cell = cell; };
@@ -223,8 +225,8 @@ void Reader::readConditions(const std::string& field, bool forEffect, std::vecto
             if (type >= SA_CONDITION_COUNT && type <= SA_CONDITION_I_SLOT)
                 refuse(" effect specifies a condition type compatible only with triggers: " + name);
         } else {
-            const bool actor = saTriggerActorRequired[trigger];
-            const unsigned char* gives = saTriggerLoadRequirements[trigger];
+            const bool actor = triggerRow(trigger).actorRequired;
+            const unsigned char* gives = triggerRow(trigger).loadRequirements;
             auto family = [&](int column, const char* what) {
                 if (!gives[column] && !actor)
                     refuse(std::string(" specifies a trigger condition that requires either an actor or ") + what +
@@ -235,7 +237,7 @@ void Reader::readConditions(const std::string& field, bool forEffect, std::vecto
             else if (type >= SA_CONDITION_I_TAG && type <= SA_CONDITION_I_SA_COUNT) family(SA_OBJECT_ITEM, "item");
             else if (type >= SA_CONDITION_C_TAG && type <= SA_CONDITION_C_OPEN_SKY) family(SA_OBJECT_POSITION, "cell");
             if (type >= SA_FIRST_SPECIAL_CONDITION && type < SA_FIRST_SPECIAL_CONDITION + SA_SPECIAL_CONDITION_COUNT &&
-                !SA_TRIGGER_SPECIAL_CONDITION_VALIDITY[trigger][type - SA_FIRST_SPECIAL_CONDITION])
+                !triggerRow(trigger).specialConditions[type - SA_FIRST_SPECIAL_CONDITION])
                 refuse(" specifies an incompatible special condition type for trigger: " + name);
         }
 
@@ -294,7 +296,7 @@ void Reader::readConditions(const std::string& field, bool forEffect, std::vecto
 
 void Reader::readTriggerData(const std::string& field) {
     SpecialAbilityData& a = *current;
-    const unsigned char* validity = SA_TRIGGER_TYPE_DATA_VALIDITY[a.triggerType];
+    const unsigned char* validity = triggerRow(a.triggerType).dataValidity;
     const std::string triggerName = saTriggerTypeNames[a.triggerType];
 
     if (field == "-") {
@@ -324,7 +326,7 @@ void Reader::readTriggerData(const std::string& field) {
 
         switch (key) {
             case SA_TRIGGER_DATA_PARTICLE: {
-                if (!saTriggerActorRequired[a.triggerType] && validity[key] != SAD_NA)
+                if (!triggerRow(a.triggerType).actorRequired && validity[key] != SAD_NA)
                     refuse(" has revealed an error in the SA_TRIGGER_TYPE_DATA_VALIDITY array (must = SAD_NA for "
                            "actor-less saTriggerTypes)");
                 a.PARTICLE = findParticle3D(value);
@@ -404,7 +406,7 @@ void Reader::readTriggerData(const std::string& field) {
                        saTriggerDataTypeNames[key]);
     }
 
-    const int holder = saTriggerHolderKind[a.triggerType];
+    const int holder = triggerRow(a.triggerType).holderKind;
     if (a.RADIUS != 0 && !given[SA_TRIGGER_DATA_AOE_VIS] && (holder == SA_HOLDER_ENTITY || holder == SA_HOLDER_ITEM))
         refuse(" failed to provide a required trigger data type: AOE_VIS");
     if (a.RADIUS == 0 && given[SA_TRIGGER_DATA_AOE_VIS]) refuse(" provides inapplicable trigger data type: AOE_VIS");
@@ -416,10 +418,10 @@ void Reader::readTriggerMessage(const std::string& knowledge, const std::string&
         a.triggerMessage = -1;
         return;
     }
-    if (!saTriggerActorRequired[a.triggerType])
+    if (!triggerRow(a.triggerType).actorRequired)
         refuse(std::string(" uses a trigger message for an incompatible trigger type (") +
                saTriggerTypeNames[a.triggerType] + ")");
-    int k = knowledge == "DEFAULT" ? saTriggerDefaultKnowledge[a.triggerType]
+    int k = knowledge == "DEFAULT" ? triggerRow(a.triggerType).defaultKnowledge
                                    : lookupEnum(saKnowledgeNames, SA_KNOWLEDGE_COUNT, knowledge);
     if (k < 0) refuse(" specifies unknown msgKnowledgeType: " + knowledge);
     const MessageStyle* messageStyle = nullptr;

@@ -42,7 +42,7 @@ void Reader::readEffectFields(const std::vector<std::string>& fields, size_t fir
     const int type = lookupEnum(saEffectTypeNames, SA_EFFECT_COUNT, typeName);
     if (type < 0) refuse(" specifies unknown saEffectType: " + typeName);
     effect->effectType = type;
-    if (saEffectActorRequired[type] && !saTriggerActorRequired[a.triggerType])
+    if (effectRow(type).actorRequired && !triggerRow(a.triggerType).actorRequired)
         refuse(" effect type (" + typeName + ") incompatible with indicated trigger: " +
                saTriggerTypeNames[a.triggerType] + " (trigger provides no actor)");
 
@@ -52,7 +52,7 @@ void Reader::readEffectFields(const std::vector<std::string>& fields, size_t fir
     if (knowledge == "-") {
         effect->effectMessage = -1;
     } else {
-        int k = knowledge == "DEFAULT" ? saEffectDefaultKnowledge[type]
+        int k = knowledge == "DEFAULT" ? effectRow(type).defaultKnowledge
                                        : lookupEnum(saKnowledgeNames, SA_KNOWLEDGE_COUNT, knowledge);
         if (k < 0) refuse(" specifies unknown msgKnowledgeType: " + knowledge);
         const MessageStyle* messageStyle = nullptr;
@@ -75,7 +75,7 @@ void Reader::readEffectFields(const std::vector<std::string>& fields, size_t fir
 
 void Reader::readEffectData(SpecialAbilityEffect& effect, const std::string& field) {
     const int type = effect.effectType;
-    const unsigned char* validity = SA_EFFECT_TYPE_DATA_VALIDITY[type];
+    const unsigned char* validity = effectRow(type).dataValidity;
     if (field == "-") {
         for (int key = 0; key < SA_EFFECT_DATA_COUNT; ++key)
             if (validity[key] == SAD_REQUIRED)
@@ -112,7 +112,7 @@ void Reader::readEffectValue(SpecialAbilityEffect& e, int key, const std::string
                              const std::string& parameter) {
     SpecialAbilityData& a = *current;
     const std::string keyName = saEffectDataTypeNames[key];
-    const bool actor = saTriggerActorRequired[a.triggerType];
+    const bool actor = triggerRow(a.triggerType).actorRequired;
 
     auto particle3D = [&]() {
         int index = findParticle3D(value);
@@ -337,7 +337,7 @@ void Reader::readEffectValue(SpecialAbilityEffect& e, int key, const std::string
 void Reader::checkEffectRules(const SpecialAbilityEffect& e, const bool given[]) {
     const int type = e.effectType;
     const int trigger = current->triggerType;
-    const unsigned char* validity = SA_EFFECT_TYPE_DATA_VALIDITY[type];
+    const unsigned char* validity = effectRow(type).dataValidity;
     for (int key = 0; key < SA_EFFECT_DATA_COUNT; ++key) {
         if (given[key] && validity[key] == SAD_NA)
             lineError(std::string(" provides inapplicable effect data type: ") + saEffectDataTypeNames[key]);
