@@ -54,6 +54,10 @@ namespace ability_loader {
 
 namespace {
 
+// Trigger data keys never take a parameter; their refusals name the field as trigger data.
+const DataFieldKind kTriggerDataField{"trigger", "trigger data", "saTriggerDataType", saTriggerDataTypeNames,
+                                     SA_TRIGGER_DATA_COUNT, saTriggerDataParameter};
+
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Digits from `i`, optionally followed by a decimal part; the integer part must fit an int.
@@ -297,99 +301,10 @@ void Reader::readConditions(const std::string& field, bool forEffect, std::vecto
 void Reader::readTriggerData(const std::string& field) {
     SpecialAbilityData& a = *current;
     const unsigned char* validity = triggerRow(a.triggerType).dataValidity;
-    const std::string triggerName = saTriggerTypeNames[a.triggerType];
-
-    if (field == "-") {
-        for (int key = 0; key < SA_TRIGGER_DATA_COUNT; ++key)
-            if (validity[key] == SAD_REQUIRED)
-                refuse(" trigger (" + triggerName + ") missing required data parameter: " +
-                       saTriggerDataTypeNames[key]);
-        return;
-    }
-
     bool given[SA_TRIGGER_DATA_COUNT] = {};
-    std::vector<std::string> items;
-    splitString(field, '|', items);
-    for (const std::string& item : items) {
-        size_t eq = item.find('=');
-        if (eq == std::string::npos) refuse(" trigger data missing an assignment operator in \"" + item + "\"");
-        const std::string keyName = item.substr(0, eq);
-        const int key = lookupEnum(saTriggerDataTypeNames, SA_TRIGGER_DATA_COUNT, keyName);
-        if (key < 0) refuse(" specifies unknown saTriggerDataType: " + keyName);
-        if (given[key]) refuse(" repeats trigger data type: " + keyName);
-        given[key] = true;
-
-        std::string value = item.substr(eq + 1), parameter;
-        if (!splitNameAndDegree(value, parameter))
-            refuse(" trigger data (" + keyName + ") does not properly enclose parameter with delimiters (\"()\")");
-        if (!parameter.empty()) refuse(" trigger data (" + keyName + ") provides unnecesary additional parameter");
-
-        switch (key) {
-            case SA_TRIGGER_DATA_PARTICLE: {
-                if (!triggerRow(a.triggerType).actorRequired && validity[key] != SAD_NA)
-                    refuse(" has revealed an error in the SA_TRIGGER_TYPE_DATA_VALIDITY array (must = SAD_NA for "
-                           "actor-less saTriggerTypes)");
-                a.PARTICLE = findParticle3D(value);
-                if (a.PARTICLE < 0) refuse(" trigger data specifies unknown particle (" + value + ")");
-                const int particleType = particle3DType(a.PARTICLE);
-                if (particleType != PARTICLE_GEN)
-                    refuse(" effect data specifies incompatible particle type (" + particle3DTypeName(particleType) +
-                           "), only GEN accepted");
-                break;
-            }
-            case SA_TRIGGER_DATA_SELECT:
-                a.SELECT = readEnum(saSelectableTypeNames, SA_SELECTABLE_COUNT, "saSelectableType", value);
-                if (a.SELECT != SA_SELECTABLE_NEVER && a.name.empty())
-                    refuse(" trigger data specifiies SELECT, but does not provide name (required)");
-                break;
-            case SA_TRIGGER_DATA_DESTROY_COUNT: a.DESTROY_COUNT = readInt(keyName, value); break;
-            case SA_TRIGGER_DATA_REMOVE_COUNT: a.REMOVE_COUNT = readInt(keyName, value); break;
-            case SA_TRIGGER_DATA_TWOHANDED: a.TWOHANDED = readInt(keyName, value) != 0; break;
-            case SA_TRIGGER_DATA_TU_COST: a.TU_COST = readInt(keyName, value); break;
-            case SA_TRIGGER_DATA_TU_TYPE:
-                a.TU_TYPE = readEnum(saUseTimeTypeNames, SA_USE_TIME_COUNT, "saUseTimeType", value);
-                break;
-            case SA_TRIGGER_DATA_EN_COST: a.EN_COST = readInt(keyName, value); break;
-            case SA_TRIGGER_DATA_NO_RUBBLE: a.NO_RUBBLE = readInt(keyName, value) != 0; break;
-            case SA_TRIGGER_DATA_METHOD:
-                a.METHOD = readEnum(saUseTargetMethodTypeNames, SA_METHOD_COUNT, "saUseTargetMethodType", value);
-                break;
-            case SA_TRIGGER_DATA_RANGE:
-                if ((value != "ADJ" && value != "ADJ_SELF" && !isRangeText(value, false)) ||
-                    !parseSAValue(value, a.RANGE))
-                    refuse(" trigger data syntax error for range: " + value);
-                checkReach(keyName, value, a.RANGE.max, kLargestMapSide, "the largest map side");
-                break;
-            case SA_TRIGGER_DATA_RADIUS:
-                a.RADIUS = readInt(keyName, value);
-                checkReach(keyName, value, a.RADIUS, kLargestMapSide, "the largest map side");
-                break;
-            case SA_TRIGGER_DATA_VIS:
-                a.VIS = readEnum(saTargetVisibilityTypeNames, SA_VIS_COUNT, "saTargetVisibilityType", value);
-                break;
-            case SA_TRIGGER_DATA_V_RANGE:
-                a.V_RANGE = readInt(keyName, value);
-                checkReach(keyName, value, a.V_RANGE, kLargestMapSide, "the largest map side");
-                break;
-            case SA_TRIGGER_DATA_SELF_OK: a.SELF_OK = readInt(keyName, value) != 0; break;
-            case SA_TRIGGER_DATA_RELATION:
-                a.RELATION = readEnum(saFactionRelationTypeNames, SA_RELATION_COUNT, "saFactionRelationType", value);
-                break;
-            case SA_TRIGGER_DATA_AOE_SHAPE:
-                a.AOE_SHAPE = readEnum(aoeShapeTypeNames, AOE_SHAPE_COUNT, "aoeShapeType", value);
-                break;
-            case SA_TRIGGER_DATA_AOE_VIS:
-                a.AOE_VIS = readEnum(saTargetVisibilityTypeNames, SA_VIS_COUNT, "saTargetVisibilityType", value);
-                break;
-        }
-    }
-
-    for (int key = 0; key < SA_TRIGGER_DATA_COUNT; ++key) {
-        if (given[key] && validity[key] == SAD_NA)
-            lineError(std::string(" provides inapplicable trigger data type: ") + saTriggerDataTypeNames[key]);
-        else if (!given[key] && validity[key] == SAD_REQUIRED)
-            refuse(std::string(" failed to provide a required trigger data type: ") + saTriggerDataTypeNames[key]);
-    }
+    auto readValue = [&](const DataItem& item) { readTriggerValue(item.key, item.keyName, item.value); };
+    const std::string triggerName = saTriggerTypeNames[a.triggerType];
+    if (!readDataField(field, kTriggerDataField, triggerName, validity, given, readValue)) return;
 
     if (a.TU_COST != 0 && a.TU_TYPE == SA_USE_TIME_COUNT) refuse(" provides TU_COST but doesn't specify a TU_TYPE");
 
@@ -410,6 +325,69 @@ void Reader::readTriggerData(const std::string& field) {
     if (a.RADIUS != 0 && !given[SA_TRIGGER_DATA_AOE_VIS] && (holder == SA_HOLDER_ENTITY || holder == SA_HOLDER_ITEM))
         refuse(" failed to provide a required trigger data type: AOE_VIS");
     if (a.RADIUS == 0 && given[SA_TRIGGER_DATA_AOE_VIS]) refuse(" provides inapplicable trigger data type: AOE_VIS");
+}
+
+void Reader::readTriggerValue(int key, const std::string& keyName, const std::string& value) {
+    SpecialAbilityData& a = *current;
+    switch (key) {
+        case SA_TRIGGER_DATA_PARTICLE: {
+            const SaTriggerRow& row = triggerRow(a.triggerType);
+            if (!row.actorRequired && row.dataValidity[key] != SAD_NA)
+                refuse(" has revealed an error in the SA_TRIGGER_TYPE_DATA_VALIDITY array (must = SAD_NA for "
+                       "actor-less saTriggerTypes)");
+            a.PARTICLE = findParticle3D(value);
+            if (a.PARTICLE < 0) refuse(" trigger data specifies unknown particle (" + value + ")");
+            const int particleType = particle3DType(a.PARTICLE);
+            if (particleType != PARTICLE_GEN)
+                refuse(" effect data specifies incompatible particle type (" + particle3DTypeName(particleType) +
+                       "), only GEN accepted");
+            break;
+        }
+        case SA_TRIGGER_DATA_SELECT:
+            a.SELECT = readEnum(saSelectableTypeNames, SA_SELECTABLE_COUNT, "saSelectableType", value);
+            if (a.SELECT != SA_SELECTABLE_NEVER && a.name.empty())
+                refuse(" trigger data specifiies SELECT, but does not provide name (required)");
+            break;
+        case SA_TRIGGER_DATA_DESTROY_COUNT: a.DESTROY_COUNT = readInt(keyName, value); break;
+        case SA_TRIGGER_DATA_REMOVE_COUNT: a.REMOVE_COUNT = readInt(keyName, value); break;
+        case SA_TRIGGER_DATA_TWOHANDED: a.TWOHANDED = readInt(keyName, value) != 0; break;
+        case SA_TRIGGER_DATA_TU_COST: a.TU_COST = readInt(keyName, value); break;
+        case SA_TRIGGER_DATA_TU_TYPE:
+            a.TU_TYPE = readEnum(saUseTimeTypeNames, SA_USE_TIME_COUNT, "saUseTimeType", value);
+            break;
+        case SA_TRIGGER_DATA_EN_COST: a.EN_COST = readInt(keyName, value); break;
+        case SA_TRIGGER_DATA_NO_RUBBLE: a.NO_RUBBLE = readInt(keyName, value) != 0; break;
+        case SA_TRIGGER_DATA_METHOD:
+            a.METHOD = readEnum(saUseTargetMethodTypeNames, SA_METHOD_COUNT, "saUseTargetMethodType", value);
+            break;
+        case SA_TRIGGER_DATA_RANGE:
+            if ((value != "ADJ" && value != "ADJ_SELF" && !isRangeText(value, false)) ||
+                !parseSAValue(value, a.RANGE))
+                refuse(" trigger data syntax error for range: " + value);
+            checkReach(keyName, value, a.RANGE.max, kLargestMapSide, "the largest map side");
+            break;
+        case SA_TRIGGER_DATA_RADIUS:
+            a.RADIUS = readInt(keyName, value);
+            checkReach(keyName, value, a.RADIUS, kLargestMapSide, "the largest map side");
+            break;
+        case SA_TRIGGER_DATA_VIS:
+            a.VIS = readEnum(saTargetVisibilityTypeNames, SA_VIS_COUNT, "saTargetVisibilityType", value);
+            break;
+        case SA_TRIGGER_DATA_V_RANGE:
+            a.V_RANGE = readInt(keyName, value);
+            checkReach(keyName, value, a.V_RANGE, kLargestMapSide, "the largest map side");
+            break;
+        case SA_TRIGGER_DATA_SELF_OK: a.SELF_OK = readInt(keyName, value) != 0; break;
+        case SA_TRIGGER_DATA_RELATION:
+            a.RELATION = readEnum(saFactionRelationTypeNames, SA_RELATION_COUNT, "saFactionRelationType", value);
+            break;
+        case SA_TRIGGER_DATA_AOE_SHAPE:
+            a.AOE_SHAPE = readEnum(aoeShapeTypeNames, AOE_SHAPE_COUNT, "aoeShapeType", value);
+            break;
+        case SA_TRIGGER_DATA_AOE_VIS:
+            a.AOE_VIS = readEnum(saTargetVisibilityTypeNames, SA_VIS_COUNT, "saTargetVisibilityType", value);
+            break;
+    }
 }
 
 void Reader::readTriggerMessage(const std::string& knowledge, const std::string& style, const std::string& text) {

@@ -21,6 +21,11 @@ constexpr float kMaxMultiplier = 1000.0f;
 constexpr int kNoDamageType = 13;  // "NA" in the damage type names
 constexpr int kMaxBlipLevels = 20;
 
+// Effect data keys take a parameter by their own rule; the parameter refusals name the field as
+// trigger effect data.
+const DataFieldKind kEffectDataField{"effect", "trigger effect data", "saEffectDataType", saEffectDataTypeNames,
+                                    SA_EFFECT_DATA_COUNT, saEffectDataParameter};
+
 bool isOneOf(int v, std::initializer_list<int> list) {
     for (int x : list)
         if (v == x) return true;
@@ -76,35 +81,9 @@ void Reader::readEffectFields(const std::vector<std::string>& fields, size_t fir
 void Reader::readEffectData(SpecialAbilityEffect& effect, const std::string& field) {
     const int type = effect.effectType;
     const unsigned char* validity = effectRow(type).dataValidity;
-    if (field == "-") {
-        for (int key = 0; key < SA_EFFECT_DATA_COUNT; ++key)
-            if (validity[key] == SAD_REQUIRED)
-                refuse(std::string(" effect (") + saEffectTypeNames[type] + ") missing required data parameter: " +
-                       saEffectDataTypeNames[key]);
-        return;
-    }
-
     bool given[SA_EFFECT_DATA_COUNT] = {};
-    std::vector<std::string> items;
-    splitString(field, '|', items);
-    for (const std::string& item : items) {
-        size_t eq = item.find('=');
-        if (eq == std::string::npos) refuse(" effect data missing an assignment operator in \"" + item + "\"");
-        const std::string keyName = item.substr(0, eq);
-        const int key = lookupEnum(saEffectDataTypeNames, SA_EFFECT_DATA_COUNT, keyName);
-        if (key < 0) refuse(" specifies unknown saEffectDataType: " + keyName);
-        if (given[key]) refuse(" repeats effect data type: " + keyName);
-        given[key] = true;
-
-        std::string value = item.substr(eq + 1), parameter;
-        if (!splitNameAndDegree(value, parameter))
-            refuse(" trigger effect data (" + keyName + ") does not properly enclose parameter with delimiters (\"()\")");
-        if (saEffectDataParameter[key] == SAD_REQUIRED && parameter.empty())
-            refuse(" trigger effect data (" + keyName + ") does not provide required additional parameter");
-        if (saEffectDataParameter[key] == SAD_NA && !parameter.empty())
-            refuse(" trigger effect data (" + keyName + ") provides unnecesary additional parameter");
-        readEffectValue(effect, key, value, parameter);
-    }
+    auto readValue = [&](const DataItem& item) { readEffectValue(effect, item.key, item.value, item.parameter); };
+    if (!readDataField(field, kEffectDataField, saEffectTypeNames[type], validity, given, readValue)) return;
     checkEffectRules(effect, given);
 }
 
@@ -337,14 +316,6 @@ void Reader::readEffectValue(SpecialAbilityEffect& e, int key, const std::string
 void Reader::checkEffectRules(const SpecialAbilityEffect& e, const bool given[]) {
     const int type = e.effectType;
     const int trigger = current->triggerType;
-    const unsigned char* validity = effectRow(type).dataValidity;
-    for (int key = 0; key < SA_EFFECT_DATA_COUNT; ++key) {
-        if (given[key] && validity[key] == SAD_NA)
-            lineError(std::string(" provides inapplicable effect data type: ") + saEffectDataTypeNames[key]);
-        else if (!given[key] && validity[key] == SAD_REQUIRED)
-            refuse(std::string(" failed to provide a required effect data type: ") + saEffectDataTypeNames[key]);
-    }
-
     if (type == SA_EFFECT_MOD_ENT && e.stat == SA_STAT_HP &&
         isOneOf(e.statOperator, {OPERATOR_SUB, OPERATOR_DIV, OPERATOR_SET}) && e.damageType == kNoDamageType)
         refuse(" failed to provide an associated damageType for HP that may/will lower HP");
