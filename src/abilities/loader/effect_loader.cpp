@@ -82,54 +82,66 @@ void Reader::readEffectData(SpecialAbilityEffect& effect, const std::string& fie
     const int type = effect.effectType;
     const unsigned char* validity = effectRow(type).dataValidity;
     bool given[SA_EFFECT_DATA_COUNT] = {};
-    auto readValue = [&](const DataItem& item) { readEffectValue(effect, item.key, item.value, item.parameter); };
+    auto readValue = [&](const DataItem& item) { readEffectValue(effect, item); };
     if (!readDataField(field, kEffectDataField, saEffectTypeNames[type], validity, given, readValue)) return;
     checkEffectRules(effect, given);
 }
 
-void Reader::readEffectValue(SpecialAbilityEffect& e, int key, const std::string& value,
-                             const std::string& parameter) {
-    SpecialAbilityData& a = *current;
-    const std::string keyName = saEffectDataTypeNames[key];
-    const bool actor = triggerRow(a.triggerType).actorRequired;
+void Reader::readEffectValue(SpecialAbilityEffect& e, const DataItem& item) {
+    // Each step reads the keys of one concern and passes the others on.
+    if (readEffectBasics(e, item) || readEffectStatChange(e, item) || readEffectObjectName(e, item) ||
+        readEffectPlacement(e, item) || readEffectArea(e, item) || readEffectUnitState(e, item))
+        return;
+    readEffectExtras(e, item);
+}
 
-    auto particle3D = [&]() {
-        int index = findParticle3D(value);
-        if (index < 0) refuse(" effect data specifies unknown particle (" + value + ")");
-        const int particleType = particle3DType(index);
-        if (particleType != PARTICLE_GEN)
-            refuse(" effect data specifies incompatible particle type (" + particle3DTypeName(particleType) +
-                   "), only GEN accepted");
-        return index;
-    };
-    auto traitOf = [&]() {
-        int id = traitIdOf(parameter);
-        if (id < 0) refuse(" effect data specifies unknown trait: " + parameter);
-        return id;
-    };
-    auto flag = [&]() { return readInt(keyName, value) != 0; };
-    auto queue = [&](std::vector<std::string>& names, std::vector<const SpecialAbilityData*>& abilities,
-                     std::vector<SpecialAbilityEffect*>& effects) {
-        names.push_back(value), abilities.push_back(&a), effects.push_back(&e);
-    };
+int Reader::readGenParticle(const std::string& value) const {
+    int index = findParticle3D(value);
+    if (index < 0) refuse(" effect data specifies unknown particle (" + value + ")");
+    const int particleType = particle3DType(index);
+    if (particleType != PARTICLE_GEN)
+        refuse(" effect data specifies incompatible particle type (" + particle3DTypeName(particleType) +
+               "), only GEN accepted");
+    return index;
+}
 
-    switch (key) {
+int Reader::readTraitParameter(const std::string& parameter) const {
+    int id = traitIdOf(parameter);
+    if (id < 0) refuse(" effect data specifies unknown trait: " + parameter);
+    return id;
+}
+
+// How the effect is chosen, shown and heard.
+bool Reader::readEffectBasics(SpecialAbilityEffect& e, const DataItem& item) {
+    const std::string& keyName = item.keyName;
+    const std::string& value = item.value;
+    switch (item.key) {
         case SA_EFFECT_DATA_CONTINGENCY:
             e.contingency = readEnum(saContingencyTypeNames, SA_CONTINGENCY_COUNT, "saContingencyType", value);
             break;
         case SA_EFFECT_DATA_WEIGHT: e.weight = readInt(keyName, value); break;
-        case SA_EFFECT_DATA_PARTICLE: e.particle = particle3D(); break;
+        case SA_EFFECT_DATA_PARTICLE: e.particle = readGenParticle(value); break;
         case SA_EFFECT_DATA_SOUND:
             e.sound = datasetLinks.soundByTag ? datasetLinks.soundByTag(value) : nullptr;
             if (!e.sound) refuse(" effect data specifies unknown sound (" + value + ")");
             break;
-        case SA_EFFECT_DATA_SOUND_RELATIVE: e.soundRelative = flag(); break;
+        case SA_EFFECT_DATA_SOUND_RELATIVE: e.soundRelative = readFlag(keyName, value); break;
         case SA_EFFECT_DATA_NUMBER:
             if (!isRangeText(value, false) || !e.number.parse(value))
                 refuse(" effect data syntax error for number: " + value);
             break;
-        case SA_EFFECT_DATA_AIR_SPAWN: e.airSpawn = flag(); break;
-        case SA_EFFECT_DATA_MULTI_TEXT: e.multiText = flag(); break;
+        case SA_EFFECT_DATA_AIR_SPAWN: e.airSpawn = readFlag(keyName, value); break;
+        case SA_EFFECT_DATA_MULTI_TEXT: e.multiText = readFlag(keyName, value); break;
+        default: return false;
+    }
+    return true;
+}
+
+// What the effect does to a statistic: the explosion, stat, operator, value and damage.
+bool Reader::readEffectStatChange(SpecialAbilityEffect& e, const DataItem& item) {
+    const std::string& keyName = item.keyName;
+    const std::string& value = item.value;
+    switch (item.key) {
         case SA_EFFECT_DATA_EXPLOSION: {
             const int index = getCompendiumIndex(explosionCompendium, value);
             e.explosion = index < 0 ? nullptr : explosionCompendium[static_cast<size_t>(index)].get();
@@ -153,7 +165,7 @@ void Reader::readEffectValue(SpecialAbilityEffect& e, int key, const std::string
             }
             if (!fits)
                 refuse(std::string(" effect data uses stat type incompatible with ") + holder + ": " + value);
-            if (e.stat == SA_STAT_TRAIT) e.trait = traitOf();
+            if (e.stat == SA_STAT_TRAIT) e.trait = readTraitParameter(item.parameter);
             break;
         }
         case SA_EFFECT_DATA_OPERATOR:
@@ -163,12 +175,26 @@ void Reader::readEffectValue(SpecialAbilityEffect& e, int key, const std::string
             if (!isRangeText(value, true) || !e.value.parse(value))
                 refuse(" effect data syntax error for value: " + value);
             break;
-        case SA_EFFECT_DATA_IGNORE_ARMOR: e.ignoreArmor = flag(); break;
+        case SA_EFFECT_DATA_IGNORE_ARMOR: e.ignoreArmor = readFlag(keyName, value); break;
         case SA_EFFECT_DATA_DMG: e.damage = readInt(keyName, value); break;
         case SA_EFFECT_DATA_DMG_TYPE:
             e.damageType = lookupEnum(damageTypeNames, DAMAGE_TYPE_COUNT, value);
             if (e.damageType < 0) refuse(" specifies unknown damageType: " + value);
             break;
+        default: return false;
+    }
+    return true;
+}
+
+// The unit, prop, item, ammunition or cell of the effect: named now, found once every file is read.
+bool Reader::readEffectObjectName(SpecialAbilityEffect& e, const DataItem& item) {
+    SpecialAbilityData& a = *current;
+    const std::string& value = item.value;
+    auto queue = [&](std::vector<std::string>& names, std::vector<const SpecialAbilityData*>& abilities,
+                     std::vector<SpecialAbilityEffect*>& effects) {
+        names.push_back(value), abilities.push_back(&a), effects.push_back(&e);
+    };
+    switch (item.key) {
         case SA_EFFECT_DATA_ENTITY:
             queue(pendingEffectEntityNames, pendingEffectEntityAbilities, pendingEffectEntityEffects);
             break;
@@ -184,15 +210,25 @@ void Reader::readEffectValue(SpecialAbilityEffect& e, int key, const std::string
         case SA_EFFECT_DATA_CELL:
             queue(pendingEffectCellNames, pendingEffectCellAbilities, pendingEffectCellEffects);
             break;
-        case SA_EFFECT_DATA_SUPPORT: e.support = flag(); break;
-        case SA_EFFECT_DATA_CONTROLLED: e.controlled = flag(); break;
-        case SA_EFFECT_DATA_NO_VERTICAL: e.noVertical = flag(); break;
-        case SA_EFFECT_DATA_AIR_OKAY: e.airOkay = flag(); break;
+        default: return false;
+    }
+    return true;
+}
+
+// Where a made or moved object may go, and what becomes of a changed unit.
+bool Reader::readEffectPlacement(SpecialAbilityEffect& e, const DataItem& item) {
+    const std::string& keyName = item.keyName;
+    const std::string& value = item.value;
+    switch (item.key) {
+        case SA_EFFECT_DATA_SUPPORT: e.support = readFlag(keyName, value); break;
+        case SA_EFFECT_DATA_CONTROLLED: e.controlled = readFlag(keyName, value); break;
+        case SA_EFFECT_DATA_NO_VERTICAL: e.noVertical = readFlag(keyName, value); break;
+        case SA_EFFECT_DATA_AIR_OKAY: e.airOkay = readFlag(keyName, value); break;
         case SA_EFFECT_DATA_VIS:
             e.visibility = readEnum(saTargetVisibilityTypeNames, SA_VIS_COUNT, "saTargetVisibilityType", value);
             break;
-        case SA_EFFECT_DATA_PARTICLE2: e.particle2 = particle3D(); break;
-        case SA_EFFECT_DATA_REQUIRES_LOS: e.requiresLos = flag(); break;
+        case SA_EFFECT_DATA_PARTICLE2: e.particle2 = readGenParticle(value); break;
+        case SA_EFFECT_DATA_REQUIRES_LOS: e.requiresLos = readFlag(keyName, value); break;
         case SA_EFFECT_DATA_CONSTRICTED:
             e.constricted = readEnum(saEntityConstrictedHandlingTypeNames, SA_CONSTRICTED_COUNT,
                                      "saEntityConstrictedHandlingType", value);
@@ -215,10 +251,22 @@ void Reader::readEffectValue(SpecialAbilityEffect& e, int key, const std::string
         case SA_EFFECT_DATA_HP:
             e.hpHandling = readEnum(saHpHandlingTypeNames, SA_HP_COUNT, "saHpHandlingType", value);
             break;
-        case SA_EFFECT_DATA_CARRY_ARMOR_DMG: e.carryArmorDmg = flag(); break;
-        case SA_EFFECT_DATA_SPAWN_IN_HAND: e.spawnInHand = flag(); break;
-        case SA_EFFECT_DATA_NO_RUBBLE: e.noRubble = flag(); break;
-        case SA_EFFECT_DATA_REVEAL_ENT: e.revealEnt = flag(); break;
+        case SA_EFFECT_DATA_CARRY_ARMOR_DMG: e.carryArmorDmg = readFlag(keyName, value); break;
+        case SA_EFFECT_DATA_SPAWN_IN_HAND: e.spawnInHand = readFlag(keyName, value); break;
+        case SA_EFFECT_DATA_NO_RUBBLE: e.noRubble = readFlag(keyName, value); break;
+        case SA_EFFECT_DATA_REVEAL_ENT: e.revealEnt = readFlag(keyName, value); break;
+        default: return false;
+    }
+    return true;
+}
+
+// The reach, area and scan of the effect.
+bool Reader::readEffectArea(SpecialAbilityEffect& e, const DataItem& item) {
+    const bool actor = triggerRow(current->triggerType).actorRequired;
+    const std::string& keyName = item.keyName;
+    const std::string& value = item.value;
+    const std::string& parameter = item.parameter;
+    switch (item.key) {
         case SA_EFFECT_DATA_RANGE:
             if (!isRangeText(value, false) || !parseSAExactValue(value, e.range))
                 refuse(" effect data syntax error for range: " + value);
@@ -231,7 +279,7 @@ void Reader::readEffectValue(SpecialAbilityEffect& e, int key, const std::string
             break;
         case SA_EFFECT_DATA_SCAN:
             e.scan = readEnum(saScanTypeNames, SA_SCAN_COUNT, "saScanType", value);
-            if (e.scan == SA_SCAN_TRAIT) e.trait = traitOf();
+            if (e.scan == SA_SCAN_TRAIT) e.trait = readTraitParameter(parameter);
             break;
         case SA_EFFECT_DATA_V_RANGE:
             e.vRange = readInt(keyName, value);
@@ -270,6 +318,18 @@ void Reader::readEffectValue(SpecialAbilityEffect& e, int key, const std::string
             }
             break;
         }
+        default: return false;
+    }
+    return true;
+}
+
+// What a medkit, a faction switch or a panic does to a unit.
+bool Reader::readEffectUnitState(SpecialAbilityEffect& e, const DataItem& item) {
+    SpecialAbilityData& a = *current;
+    const bool actor = triggerRow(a.triggerType).actorRequired;
+    const std::string& keyName = item.keyName;
+    const std::string& value = item.value;
+    switch (item.key) {
         case SA_EFFECT_DATA_STAMINA_BOOST: e.staminaBoost = readInt(keyName, value); break;
         case SA_EFFECT_DATA_RECOVER_STUN: e.recoverStun = readInt(keyName, value); break;
         case SA_EFFECT_DATA_HEAL_CRITICAL: e.healCritical = readInt(keyName, value); break;
@@ -283,6 +343,17 @@ void Reader::readEffectValue(SpecialAbilityEffect& e, int key, const std::string
             break;
         case SA_EFFECT_DATA_DURATION: e.duration = readInt(keyName, value); break;
         case SA_EFFECT_DATA_FAIL_PERCENT: e.failPercent = readInt(keyName, value); break;
+        default: return false;
+    }
+    return true;
+}
+
+// The alternative text, hit chance, ability references, mission result and score.
+bool Reader::readEffectExtras(SpecialAbilityEffect& e, const DataItem& item) {
+    SpecialAbilityData& a = *current;
+    const std::string& keyName = item.keyName;
+    const std::string& value = item.value;
+    switch (item.key) {
         case SA_EFFECT_DATA_ALT_TEXT:
             pendingAltTextAbilities.push_back(&a);
             pendingAltTextEffects.push_back(&e);
@@ -291,8 +362,8 @@ void Reader::readEffectValue(SpecialAbilityEffect& e, int key, const std::string
         case SA_EFFECT_DATA_ALT_TEXT_STYLE: pendingAltTextStyles.push_back(value); break;
         case SA_EFFECT_DATA_BASE_HIT: e.baseHit = readInt(keyName, value); break;
         case SA_EFFECT_DATA_SA: pendingEffectAbilityRefs.push_back({value, &e, a.tag}); break;
-        case SA_EFFECT_DATA_DUPLICATES_OK: e.duplicatesOk = flag(); break;
-        case SA_EFFECT_DATA_FIRST_ONLY: e.firstOnly = flag(); break;
+        case SA_EFFECT_DATA_DUPLICATES_OK: e.duplicatesOk = readFlag(keyName, value); break;
+        case SA_EFFECT_DATA_FIRST_ONLY: e.firstOnly = readFlag(keyName, value); break;
         case SA_EFFECT_DATA_PARTICLE_2D: {
             std::string typeName;
             e.particle2D = abilityDatasetLinks.findParticle2D ? abilityDatasetLinks.findParticle2D(value, typeName)
@@ -310,7 +381,9 @@ void Reader::readEffectValue(SpecialAbilityEffect& e, int key, const std::string
             break;
         case SA_EFFECT_DATA_SCORE_NAME: e.scoreName = value; break;
         case SA_EFFECT_DATA_SCORE_VALUE: e.scoreValue = readInt(keyName, value); break;
+        default: return false;
     }
+    return true;
 }
 
 void Reader::checkEffectRules(const SpecialAbilityEffect& e, const bool given[]) {

@@ -64,8 +64,21 @@ private:
     void readTriggerValue(int key, const std::string& keyName, const std::string& value);
     void readTriggerMessage(const std::string& knowledge, const std::string& style, const std::string& text);
     void readEffectData(SpecialAbilityEffect& effect, const std::string& field);
-    void readEffectValue(SpecialAbilityEffect& effect, int key, const std::string& value,
-                         const std::string& parameter);
+    /// One effect data item, read by the step for its key's concern.
+    void readEffectValue(SpecialAbilityEffect& effect, const DataItem& item);
+    /// Each step reads the keys of its concern and returns false for any other key.
+    bool readEffectBasics(SpecialAbilityEffect& e, const DataItem& item);
+    bool readEffectStatChange(SpecialAbilityEffect& e, const DataItem& item);
+    bool readEffectObjectName(SpecialAbilityEffect& e, const DataItem& item);
+    bool readEffectPlacement(SpecialAbilityEffect& e, const DataItem& item);
+    bool readEffectArea(SpecialAbilityEffect& e, const DataItem& item);
+    bool readEffectUnitState(SpecialAbilityEffect& e, const DataItem& item);
+    bool readEffectExtras(SpecialAbilityEffect& e, const DataItem& item);
+    /// A 3-D particle template of particleType GEN, by tag, or the refusal.
+    int readGenParticle(const std::string& value) const;
+    /// The trait named by a key's parameter, or the refusal.
+    int readTraitParameter(const std::string& parameter) const;
+    bool readFlag(const std::string& key, const std::string& value) const { return readInt(key, value) != 0; }
     void checkEffectRules(const SpecialAbilityEffect& effect, const bool given[]);
     void registerCurrent();
 
