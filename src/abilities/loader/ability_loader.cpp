@@ -58,6 +58,23 @@ namespace {
 const DataFieldKind kTriggerDataField{"trigger", "trigger data", "saTriggerDataType", saTriggerDataTypeNames,
                                      SA_TRIGGER_DATA_COUNT, saTriggerDataParameter};
 
+// The trigger data keys that name a value of an enumeration, with the field each sets.
+struct TriggerEnumKey {
+    int key;
+    int SpecialAbilityData::*field;
+    EnumNameTable names;
+    const char* enumName;
+};
+const TriggerEnumKey kTriggerEnumKeys[] = {
+    {SA_TRIGGER_DATA_SELECT, &SpecialAbilityData::SELECT, saSelectableTypeNames, "saSelectableType"},
+    {SA_TRIGGER_DATA_TU_TYPE, &SpecialAbilityData::TU_TYPE, saUseTimeTypeNames, "saUseTimeType"},
+    {SA_TRIGGER_DATA_METHOD, &SpecialAbilityData::METHOD, saUseTargetMethodTypeNames, "saUseTargetMethodType"},
+    {SA_TRIGGER_DATA_VIS, &SpecialAbilityData::VIS, saTargetVisibilityTypeNames, "saTargetVisibilityType"},
+    {SA_TRIGGER_DATA_RELATION, &SpecialAbilityData::RELATION, saFactionRelationTypeNames, "saFactionRelationType"},
+    {SA_TRIGGER_DATA_AOE_SHAPE, &SpecialAbilityData::AOE_SHAPE, aoeShapeTypeNames, "aoeShapeType"},
+    {SA_TRIGGER_DATA_AOE_VIS, &SpecialAbilityData::AOE_VIS, saTargetVisibilityTypeNames, "saTargetVisibilityType"},
+};
+
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Digits from `i`, optionally followed by a decimal part; the integer part must fit an int.
@@ -329,6 +346,9 @@ void Reader::readTriggerData(const std::string& field) {
 
 void Reader::readTriggerValue(int key, const std::string& keyName, const std::string& value) {
     SpecialAbilityData& a = *current;
+    for (const TriggerEnumKey& named : kTriggerEnumKeys)
+        if (named.key == key)
+            a.*named.field = readEnum(named.names.names, named.names.count, named.enumName, value);
     switch (key) {
         case SA_TRIGGER_DATA_PARTICLE: {
             const SaTriggerRow& row = triggerRow(a.triggerType);
@@ -344,7 +364,6 @@ void Reader::readTriggerValue(int key, const std::string& keyName, const std::st
             break;
         }
         case SA_TRIGGER_DATA_SELECT:
-            a.SELECT = readEnum(saSelectableTypeNames, SA_SELECTABLE_COUNT, "saSelectableType", value);
             if (a.SELECT != SA_SELECTABLE_NEVER && a.name.empty())
                 refuse(" trigger data specifiies SELECT, but does not provide name (required)");
             break;
@@ -352,14 +371,8 @@ void Reader::readTriggerValue(int key, const std::string& keyName, const std::st
         case SA_TRIGGER_DATA_REMOVE_COUNT: a.REMOVE_COUNT = readInt(keyName, value); break;
         case SA_TRIGGER_DATA_TWOHANDED: a.TWOHANDED = readInt(keyName, value) != 0; break;
         case SA_TRIGGER_DATA_TU_COST: a.TU_COST = readInt(keyName, value); break;
-        case SA_TRIGGER_DATA_TU_TYPE:
-            a.TU_TYPE = readEnum(saUseTimeTypeNames, SA_USE_TIME_COUNT, "saUseTimeType", value);
-            break;
         case SA_TRIGGER_DATA_EN_COST: a.EN_COST = readInt(keyName, value); break;
         case SA_TRIGGER_DATA_NO_RUBBLE: a.NO_RUBBLE = readInt(keyName, value) != 0; break;
-        case SA_TRIGGER_DATA_METHOD:
-            a.METHOD = readEnum(saUseTargetMethodTypeNames, SA_METHOD_COUNT, "saUseTargetMethodType", value);
-            break;
         case SA_TRIGGER_DATA_RANGE:
             if ((value != "ADJ" && value != "ADJ_SELF" && !isRangeText(value, false)) ||
                 !parseSAValue(value, a.RANGE))
@@ -370,23 +383,12 @@ void Reader::readTriggerValue(int key, const std::string& keyName, const std::st
             a.RADIUS = readInt(keyName, value);
             checkReach(keyName, value, a.RADIUS, kLargestMapSide, "the largest map side");
             break;
-        case SA_TRIGGER_DATA_VIS:
-            a.VIS = readEnum(saTargetVisibilityTypeNames, SA_VIS_COUNT, "saTargetVisibilityType", value);
-            break;
         case SA_TRIGGER_DATA_V_RANGE:
             a.V_RANGE = readInt(keyName, value);
             checkReach(keyName, value, a.V_RANGE, kLargestMapSide, "the largest map side");
             break;
         case SA_TRIGGER_DATA_SELF_OK: a.SELF_OK = readInt(keyName, value) != 0; break;
-        case SA_TRIGGER_DATA_RELATION:
-            a.RELATION = readEnum(saFactionRelationTypeNames, SA_RELATION_COUNT, "saFactionRelationType", value);
-            break;
-        case SA_TRIGGER_DATA_AOE_SHAPE:
-            a.AOE_SHAPE = readEnum(aoeShapeTypeNames, AOE_SHAPE_COUNT, "aoeShapeType", value);
-            break;
-        case SA_TRIGGER_DATA_AOE_VIS:
-            a.AOE_VIS = readEnum(saTargetVisibilityTypeNames, SA_VIS_COUNT, "saTargetVisibilityType", value);
-            break;
+        default: break;  // an enumeration key, read above
     }
 }
 
