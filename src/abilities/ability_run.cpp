@@ -78,7 +78,7 @@ bool validEffectType(int type) {
 /// The first failing check of the run's objects logs its entry; true when all pass.
 bool objectsPresent(int type, const EffectObjects& o) {
     const std::string name = saTriggerTypeNames[type];
-    const unsigned char* wants = saTriggerEffectTargets[type];
+    const unsigned char* wants = triggerRow(type).effectTargets;
     const char* const missing[3] = {"entity", "prop", "item"};
     const bool isNull[3] = {o.entity.isNull(), o.prop.isNull(), o.item.isNull()};
     for (int k = 0; k < 3; ++k)
@@ -191,7 +191,7 @@ struct ListRun {
             ConditionItemTargets items;
             bool passes = false;
             const bool needsActor =
-                validEffectType(effect.effectType) && saEffectActorRequired[effect.effectType];
+                validEffectType(effect.effectType) && effectRow(effect.effectType).actorRequired;
             if (!(needsActor && !record.actor.get()) && contingencyAllows(effect.contingency, w))
                 passes = checkEffectConditions(effect, objects, items);
 

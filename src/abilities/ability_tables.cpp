@@ -2,781 +2,307 @@
 
 #include <iterator>
 
-const bool saTriggerActorRequired[] = {
-    true,  // MOVE
-    true,  // MOVE_ON_CELL
-    true,  // DEATH
-    false,  // PROP_DESTROYED
-    false,  // ITEM_DESTROYED
-    true,  // ITEM_FIRED
-    true,  // ITEM_FIRED2
-    true,  // ATTACK_ENT
-    true,  // MELEE_ATK_ENT
-    true,  // MELEE_HIT_ENT
-    true,  // MELEE_HIT_ENT2
-    true,  // MELEE_HIT_PROP
-    true,  // MELEE_HIT_CELL
-    true,  // ENT_ATK_BY_MELE
-    true,  // ENT_ATK_BY_PROJ
-    true,  // ENT_ATTACKED
-    true,  // ENT_HIT
-    true,  // ENT_HIT_BY_MELE
-    true,  // ENT_HIT_BY_PROJ
-    false,  // PROP_HIT
-    false,  // PROP_HIT_OKAY
-    true,  // PROJ_HIT_ENT
-    true,  // PROJ_HIT_ENT2
-    true,  // PROJ_HIT_PROP
-    true,  // PROJ_HIT_CELL
-    true,  // PROJ_HIT_OBJECT
-    false,  // EXPL_HIT_ENT
-    false,  // EXPL_HIT_PROP
-    false,  // EXPL_HIT_ITEM
-    false,  // EXPL_HIT_CELL
-    true,  // ENT_KILLS_ENT
-    true,  // KILL_ENT
-    true,  // MELEE_KILLS_ENT
-    true,  // MELEE_KILLS_E2
-    true,  // PROJ_KILLS_ENT
-    true,  // PROJ_KILLS_ENT2
-    false,  // EXPL_KILLS_ENT
-    true,  // E_MOV_BYTHIS_E1
-    true,  // E_MOV_BYTHIS_E2
-    true,  // E_MOV_BY_E1
-    true,  // E_MOV_BY_E2
-    true,  // E_MOV_BYTHIS_P1
-    true,  // E_MOV_BYTHIS_P2
-    true,  // E_MOV_BY_P1
-    true,  // E_MOV_BY_P2
-    true,  // E_MOV_ONTHIS_P1
-    true,  // E_MOV_ONTHIS_P2
-    true,  // E_MOV_ON_P1
-    true,  // E_MOV_ON_P2
-    true,  // ENT_CASTED
-    true,  // ENT_USED
-    true,  // CAST_ON_ENT
-    true,  // CAST_ON_PROP
-    true,  // CAST_ON_ITEM
-    true,  // CAST_ON_CELL
-    true,  // USE_ON_ENT
-    true,  // USE_ON_PROP
-    true,  // USE_ON_ITEM
-    true,  // USE_ON_CELL
-    true,  // USE_MEDKIT
-    true,  // MEDKIT_FUNCTION
-    true,  // ENT_MANIP
-    true,  // ENT_MANIP2
-    true,  // PROP_MANIP
-    true,  // PROP_MANIP2
-    true,  // ENT_FELL
-    false,  // PROP_FELL
-    false,  // ITEM_FELL
-    false,  // ITEM_THROWN
-    true,  // ITEM_ACQUIRED
-    true,  // SPOT_ENT
-    true,  // ENT_NEW_TURN
-    true,  // ENT_NEW_TURN_E
-    true,  // ENT_NEW_TURN_P
-    true,  // ENT_NEW_TURN_I
-    true,  // ENT_NEW_TURN_C
-    true,  // ENT_NEW_TURN2
-    true,  // ENT_NEW_TURN2_E
-    true,  // ENT_END_TURN
-    true,  // ENT_END_TURN_E
-    true,  // ENT_END_TURN_P
-    true,  // ENT_END_TURN_I
-    true,  // ENT_END_TURN_C
-    false,  // PROP_NEW_ROUND
-    false,  // PROP_NEW_RND_E
-    false,  // PROP_NEW_RND_P
-    false,  // PROP_NEW_RND_I
-    false,  // PROP_NEW_RND_C
-    false,  // ITEM_NEW_ROUND
-    false,  // ITEM_NEW_RND_E
-    false,  // ITEM_NEW_RND_P
-    false,  // ITEM_NEW_RND_I
-    false,  // ITEM_NEW_RND_C
+// The rows are laid out by hand as tables; the formatter would fold them into unreadable runs.
+// clang-format off
+const SaTriggerRow saTriggerRows[] = {
+    // name              actor  holder               DEFAULT knowledge    prop   item   needs      acts on
+    //                                                                    round  round  E,P,I,C    E,P,I,C
+    //  data keys: PARTICLE SELECT DESTROY_COUNT REMOVE_COUNT TWOHANDED TU_COST TU_TYPE EN_COST
+    //             NO_RUBBLE METHOD RANGE RADIUS VIS V_RANGE SELF_OK RELATION AOE_SHAPE AOE_VIS;
+    //  special conditions: SA_NAME DMG_TYPE DMG_AMT ATTACK_MODE I_SLOT
+    {"MOVE",             true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {1,0,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,0,0,0,0}},
+    {"MOVE_ON_CELL",     true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {0,0,0,1}, {0,0,0,1},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,0,0,0,0}},
+    {"DEATH",            true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {1,0,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,1,0,0,0}},
+    {"PROP_DESTROYED",   false, SA_HOLDER_PROP,      SA_KNOWLEDGE_GLOBAL, false, false, {0,1,0,0}, {0,1,0,0},
+     {0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,1,0,0,0}},
+    {"ITEM_DESTROYED",   false, SA_HOLDER_ITEM,      SA_KNOWLEDGE_GLOBAL, false, false, {0,0,1,0}, {0,0,1,0},
+     {0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,1,0,0,0}},
+    {"ITEM_FIRED",       true,  SA_HOLDER_ITEM,      SA_KNOWLEDGE_ACTION, false, false, {0,0,1,0}, {0,0,1,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,0,0,1,0}},
+    {"ITEM_FIRED2",      true,  SA_HOLDER_ITEM,      SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {1,0,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,0,0,1,0}},
+    {"ATTACK_ENT",       true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {1,0,0,0}, {1,0,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,0,0,0,0}},
+    {"MELEE_ATK_ENT",    true,  SA_HOLDER_ITEM,      SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {1,0,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,0,0,0,0}},
+    {"MELEE_HIT_ENT",    true,  SA_HOLDER_ITEM,      SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {1,0,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,1,1,0,0}},
+    {"MELEE_HIT_ENT2",   true,  SA_HOLDER_ITEM,      SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {1,0,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,1,1,0,0}},
+    {"MELEE_HIT_PROP",   true,  SA_HOLDER_ITEM,      SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {0,1,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,1,1,0,0}},
+    {"MELEE_HIT_CELL",   true,  SA_HOLDER_ITEM,      SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {0,0,0,1},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,0,1,0,0}},
+    {"ENT_ATK_BY_MELE",  true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {1,0,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,0,0,0,0}},
+    {"ENT_ATK_BY_PROJ",  true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {1,0,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,0,0,0,0}},
+    {"ENT_ATTACKED",     true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {1,0,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,0,0,0,0}},
+    {"ENT_HIT",          true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {1,0,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,1,1,0,0}},
+    {"ENT_HIT_BY_MELE",  true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {1,0,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,1,1,0,0}},
+    {"ENT_HIT_BY_PROJ",  true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {1,0,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,1,1,0,0}},
+    {"PROP_HIT",         false, SA_HOLDER_PROP,      SA_KNOWLEDGE_GLOBAL, false, false, {0,1,0,0}, {0,1,0,0},
+     {0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,1,1,0,0}},
+    {"PROP_HIT_OKAY",    false, SA_HOLDER_PROP,      SA_KNOWLEDGE_GLOBAL, false, false, {0,1,0,0}, {0,1,0,0},
+     {0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,1,1,0,0}},
+    {"PROJ_HIT_ENT",     true,  SA_HOLDER_ITEM,      SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {1,0,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,1,1,0,0}},
+    {"PROJ_HIT_ENT2",    true,  SA_HOLDER_ITEM,      SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {1,0,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,1,1,0,0}},
+    {"PROJ_HIT_PROP",    true,  SA_HOLDER_ITEM,      SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {0,1,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,1,1,0,0}},
+    {"PROJ_HIT_CELL",    true,  SA_HOLDER_ITEM,      SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {0,0,0,1},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,0,1,0,0}},
+    {"PROJ_HIT_OBJECT",  true,  SA_HOLDER_ITEM,      SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {0,0,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,0,1,0,0}},
+    {"EXPL_HIT_ENT",     false, SA_HOLDER_EXPLOSION, SA_KNOWLEDGE_GLOBAL, false, false, {1,0,0,0}, {1,0,0,0},
+     {0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,1,1,0,0}},
+    {"EXPL_HIT_PROP",    false, SA_HOLDER_EXPLOSION, SA_KNOWLEDGE_GLOBAL, false, false, {0,1,0,0}, {0,1,0,0},
+     {0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,1,1,0,0}},
+    {"EXPL_HIT_ITEM",    false, SA_HOLDER_EXPLOSION, SA_KNOWLEDGE_GLOBAL, false, false, {0,0,1,0}, {0,0,1,0},
+     {0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,0,0,0,0}},
+    {"EXPL_HIT_CELL",    false, SA_HOLDER_EXPLOSION, SA_KNOWLEDGE_GLOBAL, false, false, {0,0,0,1}, {0,0,0,1},
+     {0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,0,1,0,0}},
+    {"ENT_KILLS_ENT",    true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {1,0,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,1,0,0,0}},
+    {"KILL_ENT",         true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {1,0,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,1,0,0,0}},
+    {"MELEE_KILLS_ENT",  true,  SA_HOLDER_ITEM,      SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {1,0,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,1,0,0,0}},
+    {"MELEE_KILLS_E2",   true,  SA_HOLDER_ITEM,      SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {1,0,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,1,0,0,0}},
+    {"PROJ_KILLS_ENT",   true,  SA_HOLDER_ITEM,      SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {1,0,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,1,0,0,0}},
+    {"PROJ_KILLS_ENT2",  true,  SA_HOLDER_ITEM,      SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {1,0,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,1,0,0,0}},
+    {"EXPL_KILLS_ENT",   false, SA_HOLDER_EXPLOSION, SA_KNOWLEDGE_GLOBAL, false, false, {1,0,0,0}, {1,0,0,0},
+     {0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,1,0,0,0}},
+    {"E_MOV_BYTHIS_E1",  true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {1,0,0,0}, {1,0,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,0,0,0,0}},
+    {"E_MOV_BYTHIS_E2",  true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {1,0,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,0,0,0,0}},
+    {"E_MOV_BY_E1",      true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {1,0,0,0}, {1,0,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,0,0,0,0}},
+    {"E_MOV_BY_E2",      true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {1,0,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,0,0,0,0}},
+    {"E_MOV_BYTHIS_P1",  true,  SA_HOLDER_PROP,      SA_KNOWLEDGE_ACTION, false, false, {0,1,0,0}, {1,0,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,0,0,0,0}},
+    {"E_MOV_BYTHIS_P2",  true,  SA_HOLDER_PROP,      SA_KNOWLEDGE_ACTION, false, false, {0,1,0,0}, {0,1,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,0,0,0,0}},
+    {"E_MOV_BY_P1",      true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {0,1,0,0}, {1,0,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,0,0,0,0}},
+    {"E_MOV_BY_P2",      true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {0,1,0,0}, {0,1,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,0,0,0,0}},
+    {"E_MOV_ONTHIS_P1",  true,  SA_HOLDER_PROP,      SA_KNOWLEDGE_ACTION, false, false, {0,1,0,0}, {1,0,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,0,0,0,0}},
+    {"E_MOV_ONTHIS_P2",  true,  SA_HOLDER_PROP,      SA_KNOWLEDGE_ACTION, false, false, {0,1,0,0}, {0,1,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,0,0,0,0}},
+    {"E_MOV_ON_P1",      true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {0,1,0,0}, {1,0,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,0,0,0,0}},
+    {"E_MOV_ON_P2",      true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {0,1,0,0}, {0,1,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,0,0,0,0}},
+    {"ENT_CASTED",       true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {1,0,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {1,0,0,0,0}},
+    {"ENT_USED",         true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {1,0,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {1,0,0,0,0}},
+    {"CAST_ON_ENT",      true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {1,0,0,0},
+     {1,1,1,1,1,1,1,1,0,2,1,1,1,1,1,1,1,1}, {0,0,0,0,0}},
+    {"CAST_ON_PROP",     true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {0,1,0,0},
+     {1,1,1,1,1,1,1,1,0,2,1,1,1,1,1,0,1,1}, {0,0,0,0,0}},
+    {"CAST_ON_ITEM",     true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {0,0,1,0},
+     {1,1,1,1,1,1,1,1,0,2,1,1,1,1,1,0,1,1}, {0,0,0,0,0}},
+    {"CAST_ON_CELL",     true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {0,0,0,1},
+     {1,1,1,1,1,1,1,1,0,2,1,1,1,1,1,0,1,1}, {0,0,0,0,0}},
+    {"USE_ON_ENT",       true,  SA_HOLDER_ITEM,      SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {1,0,0,0},
+     {1,1,1,1,1,1,1,1,0,2,1,1,1,1,1,1,1,1}, {0,0,0,0,0}},
+    {"USE_ON_PROP",      true,  SA_HOLDER_ITEM,      SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {0,1,0,0},
+     {1,1,1,1,1,1,1,1,0,2,1,1,1,1,1,0,1,1}, {0,0,0,0,0}},
+    {"USE_ON_ITEM",      true,  SA_HOLDER_ITEM,      SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {0,0,1,0},
+     {1,1,1,1,1,1,1,1,0,2,1,1,1,1,1,0,1,1}, {0,0,0,0,0}},
+    {"USE_ON_CELL",      true,  SA_HOLDER_ITEM,      SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {0,0,0,1},
+     {1,1,1,1,1,1,1,1,0,2,1,1,1,1,1,0,1,1}, {0,0,0,0,0}},
+    {"USE_MEDKIT",       true,  SA_HOLDER_ITEM,      SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {1,0,0,0},
+     {0,0,0,0,1,1,1,0,0,0,0,0,0,0,0,0,0,0}, {0,0,0,0,0}},
+    {"MEDKIT_FUNCTION",  true,  SA_HOLDER_ITEM,      SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {1,0,0,0},
+     {0,0,0,0,0,1,1,0,0,0,0,0,0,0,0,0,0,0}, {0,0,0,0,0}},
+    {"ENT_MANIP",        true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {1,0,0,0},
+     {1,1,1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0}, {0,0,0,0,0}},
+    {"ENT_MANIP2",       true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {1,0,0,0},
+     {1,1,1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0}, {0,0,0,0,0}},
+    {"PROP_MANIP",       true,  SA_HOLDER_PROP,      SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {1,0,0,0},
+     {1,1,1,1,1,1,1,0,1,0,0,0,0,0,0,0,0,0}, {0,0,0,0,0}},
+    {"PROP_MANIP2",      true,  SA_HOLDER_PROP,      SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {0,1,0,0},
+     {1,1,1,1,1,1,1,0,1,0,0,0,0,0,0,0,0,0}, {0,0,0,0,0}},
+    {"ENT_FELL",         true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {1,0,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,0,0,0,0}},
+    {"PROP_FELL",        false, SA_HOLDER_PROP,      SA_KNOWLEDGE_GLOBAL, false, false, {0,1,0,0}, {0,1,0,0},
+     {0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,0,0,0,0}},
+    {"ITEM_FELL",        false, SA_HOLDER_ITEM,      SA_KNOWLEDGE_GLOBAL, false, false, {0,0,1,0}, {0,0,1,0},
+     {0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,0,0,0,0}},
+    {"ITEM_THROWN",      false, SA_HOLDER_ITEM,      SA_KNOWLEDGE_GLOBAL, false, false, {0,0,1,0}, {0,0,1,0},
+     {0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,0,0,0,0}},
+    {"ITEM_ACQUIRED",    true,  SA_HOLDER_ITEM,      SA_KNOWLEDGE_ACTION, false, false, {0,0,1,0}, {0,0,1,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,0,0,0,0}},
+    {"SPOT_ENT",         true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {1,0,0,0}, {1,0,0,0},
+     {0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,0,0,0,0}},
+    {"ENT_NEW_TURN",     true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {1,0,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,0,0,0,0}},
+    {"ENT_NEW_TURN_E",   true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {1,0,0,0},
+     {1,0,0,0,0,1,1,1,0,0,0,2,1,1,1,1,1,1}, {0,0,0,0,0}},
+    {"ENT_NEW_TURN_P",   true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {0,1,0,0},
+     {1,0,0,0,0,1,1,1,0,0,0,2,1,1,1,1,1,1}, {0,0,0,0,0}},
+    {"ENT_NEW_TURN_I",   true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {0,0,1,0},
+     {1,0,0,0,0,1,1,1,0,0,0,2,1,1,1,1,1,1}, {0,0,0,0,0}},
+    {"ENT_NEW_TURN_C",   true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {0,0,0,1},
+     {1,0,0,0,0,1,1,1,0,0,0,2,1,1,1,1,1,1}, {0,0,0,0,0}},
+    {"ENT_NEW_TURN2",    true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {1,0,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,0,0,0,0}},
+    {"ENT_NEW_TURN2_E",  true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {1,0,0,0},
+     {1,0,0,0,0,1,1,1,0,0,0,2,1,1,1,1,1,1}, {0,0,0,0,0}},
+    {"ENT_END_TURN",     true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {1,0,0,0},
+     {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,0,0,0,0}},
+    {"ENT_END_TURN_E",   true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {1,0,0,0},
+     {1,0,0,0,0,1,1,1,0,0,0,2,1,1,1,1,1,1}, {0,0,0,0,0}},
+    {"ENT_END_TURN_P",   true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {0,1,0,0},
+     {1,0,0,0,0,1,1,1,0,0,0,2,1,1,1,1,1,1}, {0,0,0,0,0}},
+    {"ENT_END_TURN_I",   true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {0,0,1,0},
+     {1,0,0,0,0,1,1,1,0,0,0,2,1,1,1,1,1,1}, {0,0,0,0,0}},
+    {"ENT_END_TURN_C",   true,  SA_HOLDER_ENTITY,    SA_KNOWLEDGE_ACTION, false, false, {0,0,0,0}, {0,0,0,1},
+     {1,0,0,0,0,1,1,1,0,0,0,2,1,1,1,1,1,1}, {0,0,0,0,0}},
+    {"PROP_NEW_ROUND",   false, SA_HOLDER_PROP,      SA_KNOWLEDGE_GLOBAL, true,  false, {0,1,0,0}, {0,1,0,0},
+     {0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,0,0,0,0}},
+    {"PROP_NEW_RND_E",   false, SA_HOLDER_PROP,      SA_KNOWLEDGE_GLOBAL, true,  false, {0,1,0,0}, {1,0,0,0},
+     {0,0,0,0,0,0,0,0,0,0,0,2,0,1,0,0,1,0}, {0,0,0,0,0}},
+    {"PROP_NEW_RND_P",   false, SA_HOLDER_PROP,      SA_KNOWLEDGE_GLOBAL, true,  false, {0,1,0,0}, {0,1,0,0},
+     {0,0,0,0,0,0,0,0,0,0,0,2,0,1,0,0,1,0}, {0,0,0,0,0}},
+    {"PROP_NEW_RND_I",   false, SA_HOLDER_PROP,      SA_KNOWLEDGE_GLOBAL, true,  false, {0,1,0,0}, {0,0,1,0},
+     {0,0,0,0,0,0,0,0,0,0,0,2,0,1,0,0,1,0}, {0,0,0,0,0}},
+    {"PROP_NEW_RND_C",   false, SA_HOLDER_PROP,      SA_KNOWLEDGE_GLOBAL, true,  false, {0,1,0,0}, {0,0,0,1},
+     {0,0,0,0,0,0,0,0,0,0,0,2,0,1,0,0,1,0}, {0,0,0,0,0}},
+    {"ITEM_NEW_ROUND",   false, SA_HOLDER_ITEM,      SA_KNOWLEDGE_GLOBAL, false, true,  {0,0,1,0}, {0,0,1,0},
+     {0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}, {0,0,0,0,1}},
+    {"ITEM_NEW_RND_E",   false, SA_HOLDER_ITEM,      SA_KNOWLEDGE_GLOBAL, false, true,  {0,0,1,0}, {1,0,0,0},
+     {0,0,0,0,0,0,0,0,0,0,0,2,0,1,0,0,1,0}, {0,0,0,0,1}},
+    {"ITEM_NEW_RND_P",   false, SA_HOLDER_ITEM,      SA_KNOWLEDGE_GLOBAL, false, true,  {0,0,1,0}, {0,1,0,0},
+     {0,0,0,0,0,0,0,0,0,0,0,2,0,1,0,0,1,0}, {0,0,0,0,1}},
+    {"ITEM_NEW_RND_I",   false, SA_HOLDER_ITEM,      SA_KNOWLEDGE_GLOBAL, false, true,  {0,0,1,0}, {0,0,1,0},
+     {0,0,0,0,0,0,0,0,0,0,0,2,0,1,0,0,1,0}, {0,0,0,0,1}},
+    {"ITEM_NEW_RND_C",   false, SA_HOLDER_ITEM,      SA_KNOWLEDGE_GLOBAL, false, true,  {0,0,1,0}, {0,0,0,1},
+     {0,0,0,0,0,0,0,0,0,0,0,2,0,1,0,0,1,0}, {0,0,0,0,1}},
 };
-static_assert(std::size(saTriggerActorRequired) == SA_TRIGGER_COUNT);
+static_assert(std::size(saTriggerRows) == SA_TRIGGER_COUNT);
 
-const unsigned char saTriggerLoadRequirements[][4] = {
-    {0,0,0,0},  // MOVE
-    {0,0,0,1},  // MOVE_ON_CELL
-    {0,0,0,0},  // DEATH
-    {0,1,0,0},  // PROP_DESTROYED
-    {0,0,1,0},  // ITEM_DESTROYED
-    {0,0,1,0},  // ITEM_FIRED
-    {0,0,0,0},  // ITEM_FIRED2
-    {1,0,0,0},  // ATTACK_ENT
-    {0,0,0,0},  // MELEE_ATK_ENT
-    {0,0,0,0},  // MELEE_HIT_ENT
-    {0,0,0,0},  // MELEE_HIT_ENT2
-    {0,0,0,0},  // MELEE_HIT_PROP
-    {0,0,0,0},  // MELEE_HIT_CELL
-    {0,0,0,0},  // ENT_ATK_BY_MELE
-    {0,0,0,0},  // ENT_ATK_BY_PROJ
-    {0,0,0,0},  // ENT_ATTACKED
-    {0,0,0,0},  // ENT_HIT
-    {0,0,0,0},  // ENT_HIT_BY_MELE
-    {0,0,0,0},  // ENT_HIT_BY_PROJ
-    {0,1,0,0},  // PROP_HIT
-    {0,1,0,0},  // PROP_HIT_OKAY
-    {0,0,0,0},  // PROJ_HIT_ENT
-    {0,0,0,0},  // PROJ_HIT_ENT2
-    {0,0,0,0},  // PROJ_HIT_PROP
-    {0,0,0,0},  // PROJ_HIT_CELL
-    {0,0,0,0},  // PROJ_HIT_OBJECT
-    {1,0,0,0},  // EXPL_HIT_ENT
-    {0,1,0,0},  // EXPL_HIT_PROP
-    {0,0,1,0},  // EXPL_HIT_ITEM
-    {0,0,0,1},  // EXPL_HIT_CELL
-    {0,0,0,0},  // ENT_KILLS_ENT
-    {0,0,0,0},  // KILL_ENT
-    {0,0,0,0},  // MELEE_KILLS_ENT
-    {0,0,0,0},  // MELEE_KILLS_E2
-    {0,0,0,0},  // PROJ_KILLS_ENT
-    {0,0,0,0},  // PROJ_KILLS_ENT2
-    {1,0,0,0},  // EXPL_KILLS_ENT
-    {1,0,0,0},  // E_MOV_BYTHIS_E1
-    {0,0,0,0},  // E_MOV_BYTHIS_E2
-    {1,0,0,0},  // E_MOV_BY_E1
-    {0,0,0,0},  // E_MOV_BY_E2
-    {0,1,0,0},  // E_MOV_BYTHIS_P1
-    {0,1,0,0},  // E_MOV_BYTHIS_P2
-    {0,1,0,0},  // E_MOV_BY_P1
-    {0,1,0,0},  // E_MOV_BY_P2
-    {0,1,0,0},  // E_MOV_ONTHIS_P1
-    {0,1,0,0},  // E_MOV_ONTHIS_P2
-    {0,1,0,0},  // E_MOV_ON_P1
-    {0,1,0,0},  // E_MOV_ON_P2
-    {0,0,0,0},  // ENT_CASTED
-    {0,0,0,0},  // ENT_USED
-    {0,0,0,0},  // CAST_ON_ENT
-    {0,0,0,0},  // CAST_ON_PROP
-    {0,0,0,0},  // CAST_ON_ITEM
-    {0,0,0,0},  // CAST_ON_CELL
-    {0,0,0,0},  // USE_ON_ENT
-    {0,0,0,0},  // USE_ON_PROP
-    {0,0,0,0},  // USE_ON_ITEM
-    {0,0,0,0},  // USE_ON_CELL
-    {0,0,0,0},  // USE_MEDKIT
-    {0,0,0,0},  // MEDKIT_FUNCTION
-    {0,0,0,0},  // ENT_MANIP
-    {0,0,0,0},  // ENT_MANIP2
-    {0,0,0,0},  // PROP_MANIP
-    {0,0,0,0},  // PROP_MANIP2
-    {0,0,0,0},  // ENT_FELL
-    {0,1,0,0},  // PROP_FELL
-    {0,0,1,0},  // ITEM_FELL
-    {0,0,1,0},  // ITEM_THROWN
-    {0,0,1,0},  // ITEM_ACQUIRED
-    {1,0,0,0},  // SPOT_ENT
-    {0,0,0,0},  // ENT_NEW_TURN
-    {0,0,0,0},  // ENT_NEW_TURN_E
-    {0,0,0,0},  // ENT_NEW_TURN_P
-    {0,0,0,0},  // ENT_NEW_TURN_I
-    {0,0,0,0},  // ENT_NEW_TURN_C
-    {0,0,0,0},  // ENT_NEW_TURN2
-    {0,0,0,0},  // ENT_NEW_TURN2_E
-    {0,0,0,0},  // ENT_END_TURN
-    {0,0,0,0},  // ENT_END_TURN_E
-    {0,0,0,0},  // ENT_END_TURN_P
-    {0,0,0,0},  // ENT_END_TURN_I
-    {0,0,0,0},  // ENT_END_TURN_C
-    {0,1,0,0},  // PROP_NEW_ROUND
-    {0,1,0,0},  // PROP_NEW_RND_E
-    {0,1,0,0},  // PROP_NEW_RND_P
-    {0,1,0,0},  // PROP_NEW_RND_I
-    {0,1,0,0},  // PROP_NEW_RND_C
-    {0,0,1,0},  // ITEM_NEW_ROUND
-    {0,0,1,0},  // ITEM_NEW_RND_E
-    {0,0,1,0},  // ITEM_NEW_RND_P
-    {0,0,1,0},  // ITEM_NEW_RND_I
-    {0,0,1,0},  // ITEM_NEW_RND_C
+const SaEffectRow saEffectRows[] = {
+    // name             actor  DEFAULT knowledge
+    //  data keys, in saEffectDataType order
+    {"EXPLODE",         false, SA_KNOWLEDGE_POS,
+     {1,1,0,0,0,0,0,0,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}},
+    {"MOD_ENT",         false, SA_KNOWLEDGE_ACTION,
+     {1,1,1,1,1,0,0,0,0,2,2,2,1,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}},
+    {"MOD_PROP",        false, SA_KNOWLEDGE_POS,
+     {1,1,1,1,1,0,0,0,0,2,2,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}},
+    {"MOD_ITEM",        false, SA_KNOWLEDGE_POS,
+     {1,1,1,1,1,0,0,0,0,2,2,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}},
+    {"MOD_CELL",        false, SA_KNOWLEDGE_POS,
+     {1,1,1,1,1,0,0,0,0,2,2,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}},
+    {"DAMAGE_CELL",     false, SA_KNOWLEDGE_POS,
+     {1,1,1,1,1,0,0,0,0,0,0,0,0,2,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}},
+    {"DAMAGE_PROP",     false, SA_KNOWLEDGE_POS,
+     {1,1,1,1,1,0,0,0,0,0,0,0,0,2,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}},
+    {"KILL_ENT",        false, SA_KNOWLEDGE_ACTION,
+     {1,1,1,1,1,0,0,0,0,0,0,0,0,0,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}},
+    {"DESTROY_ENT",     false, SA_KNOWLEDGE_ACTION,
+     {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}},
+    {"DESTROY_PROP",    false, SA_KNOWLEDGE_POS,
+     {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}},
+    {"DESTROY_ITEM",    false, SA_KNOWLEDGE_POS,
+     {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}},
+    {"DESTROY_CELL",    false, SA_KNOWLEDGE_POS,
+     {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}},
+    {"REVEAL_CELL",     true,  SA_KNOWLEDGE_POS,
+     {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1,0,0,0,0}},
+    {"MUTATE",          false, SA_KNOWLEDGE_ACTION,
+     {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,2,0,0,0,0,0,0,0,0,0,0,0,1,2,1,2,1,2,1,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}},
+    {"MUTATE_DELAYED",  true,  SA_KNOWLEDGE_ACTION,
+     {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,0,2,0,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}},
+    {"CONVERT_PROP",    false, SA_KNOWLEDGE_POS,
+     {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,2,0,0,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}},
+    {"CONVERT_ITEM",    false, SA_KNOWLEDGE_POS,
+     {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,2,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}},
+    {"CONVERT_CELL",    false, SA_KNOWLEDGE_POS,
+     {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}},
+    {"SPAWN_ENT",       false, SA_KNOWLEDGE_ACTION,
+     {1,1,1,1,1,2,2,1,0,0,0,0,0,0,0,2,0,0,0,0,0,0,0,0,0,0,0,1,0,0,2,1,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}},
+    {"SPAWN_PROP",      false, SA_KNOWLEDGE_POS,
+     {1,1,1,1,1,2,2,1,0,0,0,0,0,0,0,0,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}},
+    {"SPAWN_ITEM",      false, SA_KNOWLEDGE_POS,
+     {1,1,1,1,1,2,2,1,0,0,0,0,0,0,0,0,0,2,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}},
+    {"TELEPORT_ENT",    false, SA_KNOWLEDGE_ACTION,
+     {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,2,2,1,1,2,0,0,0,0,0,0,0,0,0,0,0,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}},
+    {"TELEPORT_PROP",   false, SA_KNOWLEDGE_POS,
+     {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,2,2,1,1,0,0,0,0,0,0,0,0,0,0,0,0,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}},
+    {"TELEPORT_ITEM",   false, SA_KNOWLEDGE_POS,
+     {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,2,2,1,1,0,0,0,0,0,0,0,0,0,0,0,0,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}},
+    {"SCANNER",         false, SA_KNOWLEDGE_POS,
+     {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,2,2,1,1,2,2,0,0,0,0,0,0,0,0,0,0,0,0,0,1,0,0,0,0}},
+    {"MIND_PROBE",      false, SA_KNOWLEDGE_ACTION,
+     {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}},
+    {"OPEN_MEDKIT",     true,  SA_KNOWLEDGE_ACTION,
+     {0,0,0,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}},
+    {"MED_PAINKILLER",  true,  SA_KNOWLEDGE_ACTION,
+     {0,0,0,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}},
+    {"MED_STIMULANT",   true,  SA_KNOWLEDGE_ACTION,
+     {0,0,0,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}},
+    {"MED_HEAL",        true,  SA_KNOWLEDGE_ACTION,
+     {0,0,0,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0}},
+    {"PANIC_ATTACK",    true,  SA_KNOWLEDGE_PLAYER,
+     {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}},
+    {"SWITCH_FACTION",  false, SA_KNOWLEDGE_ACTION,
+     {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1,0,0,0,0,2,1,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,2,0,1,0,0,0,0,0,0,0,0,0,0}},
+    {"PROJ_SHOOT",      true,  SA_KNOWLEDGE_ACTION,
+     {1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,1,1,2,0,0,0,0,0,0,0,0}},
+    {"PROJ_RAIN",       true,  SA_KNOWLEDGE_ACTION,
+     {1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,0,0,0,0,0,0,0,0,0,0,0,0,2,1,1,2,0,0,0,0,0,0,0,0}},
+    {"GIVE_SA_ENT",     false, SA_KNOWLEDGE_ACTION,
+     {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,2,0,0,0,0,0,0}},
+    {"GIVE_SA_PROP",    false, SA_KNOWLEDGE_POS,
+     {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,2,0,0,0,0,0,0}},
+    {"GIVE_SA_ITEM",    false, SA_KNOWLEDGE_POS,
+     {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,2,0,0,0,0,0,0}},
+    {"REMOVE_SA_ENT",   false, SA_KNOWLEDGE_ACTION,
+     {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,0,2,0,0,0,0,0}},
+    {"REMOVE_SA_PROP",  false, SA_KNOWLEDGE_POS,
+     {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,0,2,0,0,0,0,0}},
+    {"REMOVE_SA_ITEM",  false, SA_KNOWLEDGE_POS,
+     {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,0,2,0,0,0,0,0}},
+    {"FLUFF",           false, SA_KNOWLEDGE_POS,
+     {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1,0,0,0,0}},
+    {"FLUFF_ENT",       false, SA_KNOWLEDGE_ACTION,
+     {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1,0,0,0,0}},
+    {"FLUFF_ACTOR",     true,  SA_KNOWLEDGE_ACTION,
+     {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1,0,0,0,0}},
+    {"FLUFF_PROP",      false, SA_KNOWLEDGE_POS,
+     {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}},
+    {"FLUFF_ITEM",      false, SA_KNOWLEDGE_POS,
+     {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}},
+    {"FLUFF_CELL",      false, SA_KNOWLEDGE_POS,
+     {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}},
+    {"END_MISSION",     false, SA_KNOWLEDGE_POS,
+     {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,0,0,0}},
+    {"SPECIAL",         false, SA_KNOWLEDGE_POS,
+     {1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}},
+    {"SCORE",           false, SA_KNOWLEDGE_POS,
+     {1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,2,2}},
 };
-static_assert(std::size(saTriggerLoadRequirements) == SA_TRIGGER_COUNT);
-
-const unsigned char saTriggerEffectTargets[][4] = {
-    {1,0,0,0},  // MOVE
-    {0,0,0,1},  // MOVE_ON_CELL
-    {1,0,0,0},  // DEATH
-    {0,1,0,0},  // PROP_DESTROYED
-    {0,0,1,0},  // ITEM_DESTROYED
-    {0,0,1,0},  // ITEM_FIRED
-    {1,0,0,0},  // ITEM_FIRED2
-    {1,0,0,0},  // ATTACK_ENT
-    {1,0,0,0},  // MELEE_ATK_ENT
-    {1,0,0,0},  // MELEE_HIT_ENT
-    {1,0,0,0},  // MELEE_HIT_ENT2
-    {0,1,0,0},  // MELEE_HIT_PROP
-    {0,0,0,1},  // MELEE_HIT_CELL
-    {1,0,0,0},  // ENT_ATK_BY_MELE
-    {1,0,0,0},  // ENT_ATK_BY_PROJ
-    {1,0,0,0},  // ENT_ATTACKED
-    {1,0,0,0},  // ENT_HIT
-    {1,0,0,0},  // ENT_HIT_BY_MELE
-    {1,0,0,0},  // ENT_HIT_BY_PROJ
-    {0,1,0,0},  // PROP_HIT
-    {0,1,0,0},  // PROP_HIT_OKAY
-    {1,0,0,0},  // PROJ_HIT_ENT
-    {1,0,0,0},  // PROJ_HIT_ENT2
-    {0,1,0,0},  // PROJ_HIT_PROP
-    {0,0,0,1},  // PROJ_HIT_CELL
-    {0,0,0,0},  // PROJ_HIT_OBJECT
-    {1,0,0,0},  // EXPL_HIT_ENT
-    {0,1,0,0},  // EXPL_HIT_PROP
-    {0,0,1,0},  // EXPL_HIT_ITEM
-    {0,0,0,1},  // EXPL_HIT_CELL
-    {1,0,0,0},  // ENT_KILLS_ENT
-    {1,0,0,0},  // KILL_ENT
-    {1,0,0,0},  // MELEE_KILLS_ENT
-    {1,0,0,0},  // MELEE_KILLS_E2
-    {1,0,0,0},  // PROJ_KILLS_ENT
-    {1,0,0,0},  // PROJ_KILLS_ENT2
-    {1,0,0,0},  // EXPL_KILLS_ENT
-    {1,0,0,0},  // E_MOV_BYTHIS_E1
-    {1,0,0,0},  // E_MOV_BYTHIS_E2
-    {1,0,0,0},  // E_MOV_BY_E1
-    {1,0,0,0},  // E_MOV_BY_E2
-    {1,0,0,0},  // E_MOV_BYTHIS_P1
-    {0,1,0,0},  // E_MOV_BYTHIS_P2
-    {1,0,0,0},  // E_MOV_BY_P1
-    {0,1,0,0},  // E_MOV_BY_P2
-    {1,0,0,0},  // E_MOV_ONTHIS_P1
-    {0,1,0,0},  // E_MOV_ONTHIS_P2
-    {1,0,0,0},  // E_MOV_ON_P1
-    {0,1,0,0},  // E_MOV_ON_P2
-    {1,0,0,0},  // ENT_CASTED
-    {1,0,0,0},  // ENT_USED
-    {1,0,0,0},  // CAST_ON_ENT
-    {0,1,0,0},  // CAST_ON_PROP
-    {0,0,1,0},  // CAST_ON_ITEM
-    {0,0,0,1},  // CAST_ON_CELL
-    {1,0,0,0},  // USE_ON_ENT
-    {0,1,0,0},  // USE_ON_PROP
-    {0,0,1,0},  // USE_ON_ITEM
-    {0,0,0,1},  // USE_ON_CELL
-    {1,0,0,0},  // USE_MEDKIT
-    {1,0,0,0},  // MEDKIT_FUNCTION
-    {1,0,0,0},  // ENT_MANIP
-    {1,0,0,0},  // ENT_MANIP2
-    {1,0,0,0},  // PROP_MANIP
-    {0,1,0,0},  // PROP_MANIP2
-    {1,0,0,0},  // ENT_FELL
-    {0,1,0,0},  // PROP_FELL
-    {0,0,1,0},  // ITEM_FELL
-    {0,0,1,0},  // ITEM_THROWN
-    {0,0,1,0},  // ITEM_ACQUIRED
-    {1,0,0,0},  // SPOT_ENT
-    {1,0,0,0},  // ENT_NEW_TURN
-    {1,0,0,0},  // ENT_NEW_TURN_E
-    {0,1,0,0},  // ENT_NEW_TURN_P
-    {0,0,1,0},  // ENT_NEW_TURN_I
-    {0,0,0,1},  // ENT_NEW_TURN_C
-    {1,0,0,0},  // ENT_NEW_TURN2
-    {1,0,0,0},  // ENT_NEW_TURN2_E
-    {1,0,0,0},  // ENT_END_TURN
-    {1,0,0,0},  // ENT_END_TURN_E
-    {0,1,0,0},  // ENT_END_TURN_P
-    {0,0,1,0},  // ENT_END_TURN_I
-    {0,0,0,1},  // ENT_END_TURN_C
-    {0,1,0,0},  // PROP_NEW_ROUND
-    {1,0,0,0},  // PROP_NEW_RND_E
-    {0,1,0,0},  // PROP_NEW_RND_P
-    {0,0,1,0},  // PROP_NEW_RND_I
-    {0,0,0,1},  // PROP_NEW_RND_C
-    {0,0,1,0},  // ITEM_NEW_ROUND
-    {1,0,0,0},  // ITEM_NEW_RND_E
-    {0,1,0,0},  // ITEM_NEW_RND_P
-    {0,0,1,0},  // ITEM_NEW_RND_I
-    {0,0,0,1},  // ITEM_NEW_RND_C
-};
-static_assert(std::size(saTriggerEffectTargets) == SA_TRIGGER_COUNT);
-
-const bool saPropRoundTriggers[] = {
-    false,  // MOVE
-    false,  // MOVE_ON_CELL
-    false,  // DEATH
-    false,  // PROP_DESTROYED
-    false,  // ITEM_DESTROYED
-    false,  // ITEM_FIRED
-    false,  // ITEM_FIRED2
-    false,  // ATTACK_ENT
-    false,  // MELEE_ATK_ENT
-    false,  // MELEE_HIT_ENT
-    false,  // MELEE_HIT_ENT2
-    false,  // MELEE_HIT_PROP
-    false,  // MELEE_HIT_CELL
-    false,  // ENT_ATK_BY_MELE
-    false,  // ENT_ATK_BY_PROJ
-    false,  // ENT_ATTACKED
-    false,  // ENT_HIT
-    false,  // ENT_HIT_BY_MELE
-    false,  // ENT_HIT_BY_PROJ
-    false,  // PROP_HIT
-    false,  // PROP_HIT_OKAY
-    false,  // PROJ_HIT_ENT
-    false,  // PROJ_HIT_ENT2
-    false,  // PROJ_HIT_PROP
-    false,  // PROJ_HIT_CELL
-    false,  // PROJ_HIT_OBJECT
-    false,  // EXPL_HIT_ENT
-    false,  // EXPL_HIT_PROP
-    false,  // EXPL_HIT_ITEM
-    false,  // EXPL_HIT_CELL
-    false,  // ENT_KILLS_ENT
-    false,  // KILL_ENT
-    false,  // MELEE_KILLS_ENT
-    false,  // MELEE_KILLS_E2
-    false,  // PROJ_KILLS_ENT
-    false,  // PROJ_KILLS_ENT2
-    false,  // EXPL_KILLS_ENT
-    false,  // E_MOV_BYTHIS_E1
-    false,  // E_MOV_BYTHIS_E2
-    false,  // E_MOV_BY_E1
-    false,  // E_MOV_BY_E2
-    false,  // E_MOV_BYTHIS_P1
-    false,  // E_MOV_BYTHIS_P2
-    false,  // E_MOV_BY_P1
-    false,  // E_MOV_BY_P2
-    false,  // E_MOV_ONTHIS_P1
-    false,  // E_MOV_ONTHIS_P2
-    false,  // E_MOV_ON_P1
-    false,  // E_MOV_ON_P2
-    false,  // ENT_CASTED
-    false,  // ENT_USED
-    false,  // CAST_ON_ENT
-    false,  // CAST_ON_PROP
-    false,  // CAST_ON_ITEM
-    false,  // CAST_ON_CELL
-    false,  // USE_ON_ENT
-    false,  // USE_ON_PROP
-    false,  // USE_ON_ITEM
-    false,  // USE_ON_CELL
-    false,  // USE_MEDKIT
-    false,  // MEDKIT_FUNCTION
-    false,  // ENT_MANIP
-    false,  // ENT_MANIP2
-    false,  // PROP_MANIP
-    false,  // PROP_MANIP2
-    false,  // ENT_FELL
-    false,  // PROP_FELL
-    false,  // ITEM_FELL
-    false,  // ITEM_THROWN
-    false,  // ITEM_ACQUIRED
-    false,  // SPOT_ENT
-    false,  // ENT_NEW_TURN
-    false,  // ENT_NEW_TURN_E
-    false,  // ENT_NEW_TURN_P
-    false,  // ENT_NEW_TURN_I
-    false,  // ENT_NEW_TURN_C
-    false,  // ENT_NEW_TURN2
-    false,  // ENT_NEW_TURN2_E
-    false,  // ENT_END_TURN
-    false,  // ENT_END_TURN_E
-    false,  // ENT_END_TURN_P
-    false,  // ENT_END_TURN_I
-    false,  // ENT_END_TURN_C
-    true,  // PROP_NEW_ROUND
-    true,  // PROP_NEW_RND_E
-    true,  // PROP_NEW_RND_P
-    true,  // PROP_NEW_RND_I
-    true,  // PROP_NEW_RND_C
-    false,  // ITEM_NEW_ROUND
-    false,  // ITEM_NEW_RND_E
-    false,  // ITEM_NEW_RND_P
-    false,  // ITEM_NEW_RND_I
-    false,  // ITEM_NEW_RND_C
-};
-static_assert(std::size(saPropRoundTriggers) == SA_TRIGGER_COUNT);
-
-const bool saItemRoundTriggers[] = {
-    false,  // MOVE
-    false,  // MOVE_ON_CELL
-    false,  // DEATH
-    false,  // PROP_DESTROYED
-    false,  // ITEM_DESTROYED
-    false,  // ITEM_FIRED
-    false,  // ITEM_FIRED2
-    false,  // ATTACK_ENT
-    false,  // MELEE_ATK_ENT
-    false,  // MELEE_HIT_ENT
-    false,  // MELEE_HIT_ENT2
-    false,  // MELEE_HIT_PROP
-    false,  // MELEE_HIT_CELL
-    false,  // ENT_ATK_BY_MELE
-    false,  // ENT_ATK_BY_PROJ
-    false,  // ENT_ATTACKED
-    false,  // ENT_HIT
-    false,  // ENT_HIT_BY_MELE
-    false,  // ENT_HIT_BY_PROJ
-    false,  // PROP_HIT
-    false,  // PROP_HIT_OKAY
-    false,  // PROJ_HIT_ENT
-    false,  // PROJ_HIT_ENT2
-    false,  // PROJ_HIT_PROP
-    false,  // PROJ_HIT_CELL
-    false,  // PROJ_HIT_OBJECT
-    false,  // EXPL_HIT_ENT
-    false,  // EXPL_HIT_PROP
-    false,  // EXPL_HIT_ITEM
-    false,  // EXPL_HIT_CELL
-    false,  // ENT_KILLS_ENT
-    false,  // KILL_ENT
-    false,  // MELEE_KILLS_ENT
-    false,  // MELEE_KILLS_E2
-    false,  // PROJ_KILLS_ENT
-    false,  // PROJ_KILLS_ENT2
-    false,  // EXPL_KILLS_ENT
-    false,  // E_MOV_BYTHIS_E1
-    false,  // E_MOV_BYTHIS_E2
-    false,  // E_MOV_BY_E1
-    false,  // E_MOV_BY_E2
-    false,  // E_MOV_BYTHIS_P1
-    false,  // E_MOV_BYTHIS_P2
-    false,  // E_MOV_BY_P1
-    false,  // E_MOV_BY_P2
-    false,  // E_MOV_ONTHIS_P1
-    false,  // E_MOV_ONTHIS_P2
-    false,  // E_MOV_ON_P1
-    false,  // E_MOV_ON_P2
-    false,  // ENT_CASTED
-    false,  // ENT_USED
-    false,  // CAST_ON_ENT
-    false,  // CAST_ON_PROP
-    false,  // CAST_ON_ITEM
-    false,  // CAST_ON_CELL
-    false,  // USE_ON_ENT
-    false,  // USE_ON_PROP
-    false,  // USE_ON_ITEM
-    false,  // USE_ON_CELL
-    false,  // USE_MEDKIT
-    false,  // MEDKIT_FUNCTION
-    false,  // ENT_MANIP
-    false,  // ENT_MANIP2
-    false,  // PROP_MANIP
-    false,  // PROP_MANIP2
-    false,  // ENT_FELL
-    false,  // PROP_FELL
-    false,  // ITEM_FELL
-    false,  // ITEM_THROWN
-    false,  // ITEM_ACQUIRED
-    false,  // SPOT_ENT
-    false,  // ENT_NEW_TURN
-    false,  // ENT_NEW_TURN_E
-    false,  // ENT_NEW_TURN_P
-    false,  // ENT_NEW_TURN_I
-    false,  // ENT_NEW_TURN_C
-    false,  // ENT_NEW_TURN2
-    false,  // ENT_NEW_TURN2_E
-    false,  // ENT_END_TURN
-    false,  // ENT_END_TURN_E
-    false,  // ENT_END_TURN_P
-    false,  // ENT_END_TURN_I
-    false,  // ENT_END_TURN_C
-    false,  // PROP_NEW_ROUND
-    false,  // PROP_NEW_RND_E
-    false,  // PROP_NEW_RND_P
-    false,  // PROP_NEW_RND_I
-    false,  // PROP_NEW_RND_C
-    true,  // ITEM_NEW_ROUND
-    true,  // ITEM_NEW_RND_E
-    true,  // ITEM_NEW_RND_P
-    true,  // ITEM_NEW_RND_I
-    true,  // ITEM_NEW_RND_C
-};
-static_assert(std::size(saItemRoundTriggers) == SA_TRIGGER_COUNT);
-
-const int saTriggerHolderKind[] = {
-    0,  // MOVE
-    0,  // MOVE_ON_CELL
-    0,  // DEATH
-    1,  // PROP_DESTROYED
-    2,  // ITEM_DESTROYED
-    2,  // ITEM_FIRED
-    2,  // ITEM_FIRED2
-    0,  // ATTACK_ENT
-    2,  // MELEE_ATK_ENT
-    2,  // MELEE_HIT_ENT
-    2,  // MELEE_HIT_ENT2
-    2,  // MELEE_HIT_PROP
-    2,  // MELEE_HIT_CELL
-    0,  // ENT_ATK_BY_MELE
-    0,  // ENT_ATK_BY_PROJ
-    0,  // ENT_ATTACKED
-    0,  // ENT_HIT
-    0,  // ENT_HIT_BY_MELE
-    0,  // ENT_HIT_BY_PROJ
-    1,  // PROP_HIT
-    1,  // PROP_HIT_OKAY
-    2,  // PROJ_HIT_ENT
-    2,  // PROJ_HIT_ENT2
-    2,  // PROJ_HIT_PROP
-    2,  // PROJ_HIT_CELL
-    2,  // PROJ_HIT_OBJECT
-    3,  // EXPL_HIT_ENT
-    3,  // EXPL_HIT_PROP
-    3,  // EXPL_HIT_ITEM
-    3,  // EXPL_HIT_CELL
-    0,  // ENT_KILLS_ENT
-    0,  // KILL_ENT
-    2,  // MELEE_KILLS_ENT
-    2,  // MELEE_KILLS_E2
-    2,  // PROJ_KILLS_ENT
-    2,  // PROJ_KILLS_ENT2
-    3,  // EXPL_KILLS_ENT
-    0,  // E_MOV_BYTHIS_E1
-    0,  // E_MOV_BYTHIS_E2
-    0,  // E_MOV_BY_E1
-    0,  // E_MOV_BY_E2
-    1,  // E_MOV_BYTHIS_P1
-    1,  // E_MOV_BYTHIS_P2
-    0,  // E_MOV_BY_P1
-    0,  // E_MOV_BY_P2
-    1,  // E_MOV_ONTHIS_P1
-    1,  // E_MOV_ONTHIS_P2
-    0,  // E_MOV_ON_P1
-    0,  // E_MOV_ON_P2
-    0,  // ENT_CASTED
-    0,  // ENT_USED
-    0,  // CAST_ON_ENT
-    0,  // CAST_ON_PROP
-    0,  // CAST_ON_ITEM
-    0,  // CAST_ON_CELL
-    2,  // USE_ON_ENT
-    2,  // USE_ON_PROP
-    2,  // USE_ON_ITEM
-    2,  // USE_ON_CELL
-    2,  // USE_MEDKIT
-    2,  // MEDKIT_FUNCTION
-    0,  // ENT_MANIP
-    0,  // ENT_MANIP2
-    1,  // PROP_MANIP
-    1,  // PROP_MANIP2
-    0,  // ENT_FELL
-    1,  // PROP_FELL
-    2,  // ITEM_FELL
-    2,  // ITEM_THROWN
-    2,  // ITEM_ACQUIRED
-    0,  // SPOT_ENT
-    0,  // ENT_NEW_TURN
-    0,  // ENT_NEW_TURN_E
-    0,  // ENT_NEW_TURN_P
-    0,  // ENT_NEW_TURN_I
-    0,  // ENT_NEW_TURN_C
-    0,  // ENT_NEW_TURN2
-    0,  // ENT_NEW_TURN2_E
-    0,  // ENT_END_TURN
-    0,  // ENT_END_TURN_E
-    0,  // ENT_END_TURN_P
-    0,  // ENT_END_TURN_I
-    0,  // ENT_END_TURN_C
-    1,  // PROP_NEW_ROUND
-    1,  // PROP_NEW_RND_E
-    1,  // PROP_NEW_RND_P
-    1,  // PROP_NEW_RND_I
-    1,  // PROP_NEW_RND_C
-    2,  // ITEM_NEW_ROUND
-    2,  // ITEM_NEW_RND_E
-    2,  // ITEM_NEW_RND_P
-    2,  // ITEM_NEW_RND_I
-    2,  // ITEM_NEW_RND_C
-};
-static_assert(std::size(saTriggerHolderKind) == SA_TRIGGER_COUNT);
-
-const int saTriggerDefaultKnowledge[] = {
-    2,  // MOVE
-    2,  // MOVE_ON_CELL
-    2,  // DEATH
-    0,  // PROP_DESTROYED
-    0,  // ITEM_DESTROYED
-    2,  // ITEM_FIRED
-    2,  // ITEM_FIRED2
-    2,  // ATTACK_ENT
-    2,  // MELEE_ATK_ENT
-    2,  // MELEE_HIT_ENT
-    2,  // MELEE_HIT_ENT2
-    2,  // MELEE_HIT_PROP
-    2,  // MELEE_HIT_CELL
-    2,  // ENT_ATK_BY_MELE
-    2,  // ENT_ATK_BY_PROJ
-    2,  // ENT_ATTACKED
-    2,  // ENT_HIT
-    2,  // ENT_HIT_BY_MELE
-    2,  // ENT_HIT_BY_PROJ
-    0,  // PROP_HIT
-    0,  // PROP_HIT_OKAY
-    2,  // PROJ_HIT_ENT
-    2,  // PROJ_HIT_ENT2
-    2,  // PROJ_HIT_PROP
-    2,  // PROJ_HIT_CELL
-    2,  // PROJ_HIT_OBJECT
-    0,  // EXPL_HIT_ENT
-    0,  // EXPL_HIT_PROP
-    0,  // EXPL_HIT_ITEM
-    0,  // EXPL_HIT_CELL
-    2,  // ENT_KILLS_ENT
-    2,  // KILL_ENT
-    2,  // MELEE_KILLS_ENT
-    2,  // MELEE_KILLS_E2
-    2,  // PROJ_KILLS_ENT
-    2,  // PROJ_KILLS_ENT2
-    0,  // EXPL_KILLS_ENT
-    2,  // E_MOV_BYTHIS_E1
-    2,  // E_MOV_BYTHIS_E2
-    2,  // E_MOV_BY_E1
-    2,  // E_MOV_BY_E2
-    2,  // E_MOV_BYTHIS_P1
-    2,  // E_MOV_BYTHIS_P2
-    2,  // E_MOV_BY_P1
-    2,  // E_MOV_BY_P2
-    2,  // E_MOV_ONTHIS_P1
-    2,  // E_MOV_ONTHIS_P2
-    2,  // E_MOV_ON_P1
-    2,  // E_MOV_ON_P2
-    2,  // ENT_CASTED
-    2,  // ENT_USED
-    2,  // CAST_ON_ENT
-    2,  // CAST_ON_PROP
-    2,  // CAST_ON_ITEM
-    2,  // CAST_ON_CELL
-    2,  // USE_ON_ENT
-    2,  // USE_ON_PROP
-    2,  // USE_ON_ITEM
-    2,  // USE_ON_CELL
-    2,  // USE_MEDKIT
-    2,  // MEDKIT_FUNCTION
-    2,  // ENT_MANIP
-    2,  // ENT_MANIP2
-    2,  // PROP_MANIP
-    2,  // PROP_MANIP2
-    2,  // ENT_FELL
-    0,  // PROP_FELL
-    0,  // ITEM_FELL
-    0,  // ITEM_THROWN
-    2,  // ITEM_ACQUIRED
-    2,  // SPOT_ENT
-    2,  // ENT_NEW_TURN
-    2,  // ENT_NEW_TURN_E
-    2,  // ENT_NEW_TURN_P
-    2,  // ENT_NEW_TURN_I
-    2,  // ENT_NEW_TURN_C
-    2,  // ENT_NEW_TURN2
-    2,  // ENT_NEW_TURN2_E
-    2,  // ENT_END_TURN
-    2,  // ENT_END_TURN_E
-    2,  // ENT_END_TURN_P
-    2,  // ENT_END_TURN_I
-    2,  // ENT_END_TURN_C
-    0,  // PROP_NEW_ROUND
-    0,  // PROP_NEW_RND_E
-    0,  // PROP_NEW_RND_P
-    0,  // PROP_NEW_RND_I
-    0,  // PROP_NEW_RND_C
-    0,  // ITEM_NEW_ROUND
-    0,  // ITEM_NEW_RND_E
-    0,  // ITEM_NEW_RND_P
-    0,  // ITEM_NEW_RND_I
-    0,  // ITEM_NEW_RND_C
-};
-static_assert(std::size(saTriggerDefaultKnowledge) == SA_TRIGGER_COUNT);
-
-const unsigned char SA_TRIGGER_TYPE_DATA_VALIDITY[][SA_TRIGGER_DATA_COUNT] = {
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // MOVE
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // MOVE_ON_CELL
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // DEATH
-    {0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // PROP_DESTROYED
-    {0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // ITEM_DESTROYED
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // ITEM_FIRED
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // ITEM_FIRED2
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // ATTACK_ENT
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // MELEE_ATK_ENT
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // MELEE_HIT_ENT
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // MELEE_HIT_ENT2
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // MELEE_HIT_PROP
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // MELEE_HIT_CELL
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // ENT_ATK_BY_MELE
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // ENT_ATK_BY_PROJ
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // ENT_ATTACKED
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // ENT_HIT
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // ENT_HIT_BY_MELE
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // ENT_HIT_BY_PROJ
-    {0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // PROP_HIT
-    {0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // PROP_HIT_OKAY
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // PROJ_HIT_ENT
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // PROJ_HIT_ENT2
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // PROJ_HIT_PROP
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // PROJ_HIT_CELL
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // PROJ_HIT_OBJECT
-    {0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // EXPL_HIT_ENT
-    {0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // EXPL_HIT_PROP
-    {0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // EXPL_HIT_ITEM
-    {0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // EXPL_HIT_CELL
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // ENT_KILLS_ENT
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // KILL_ENT
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // MELEE_KILLS_ENT
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // MELEE_KILLS_E2
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // PROJ_KILLS_ENT
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // PROJ_KILLS_ENT2
-    {0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // EXPL_KILLS_ENT
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // E_MOV_BYTHIS_E1
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // E_MOV_BYTHIS_E2
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // E_MOV_BY_E1
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // E_MOV_BY_E2
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // E_MOV_BYTHIS_P1
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // E_MOV_BYTHIS_P2
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // E_MOV_BY_P1
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // E_MOV_BY_P2
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // E_MOV_ONTHIS_P1
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // E_MOV_ONTHIS_P2
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // E_MOV_ON_P1
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // E_MOV_ON_P2
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // ENT_CASTED
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // ENT_USED
-    {1,1,1,1,1,1,1,1,0,2,1,1,1,1,1,1,1,1},  // CAST_ON_ENT
-    {1,1,1,1,1,1,1,1,0,2,1,1,1,1,1,0,1,1},  // CAST_ON_PROP
-    {1,1,1,1,1,1,1,1,0,2,1,1,1,1,1,0,1,1},  // CAST_ON_ITEM
-    {1,1,1,1,1,1,1,1,0,2,1,1,1,1,1,0,1,1},  // CAST_ON_CELL
-    {1,1,1,1,1,1,1,1,0,2,1,1,1,1,1,1,1,1},  // USE_ON_ENT
-    {1,1,1,1,1,1,1,1,0,2,1,1,1,1,1,0,1,1},  // USE_ON_PROP
-    {1,1,1,1,1,1,1,1,0,2,1,1,1,1,1,0,1,1},  // USE_ON_ITEM
-    {1,1,1,1,1,1,1,1,0,2,1,1,1,1,1,0,1,1},  // USE_ON_CELL
-    {0,0,0,0,1,1,1,0,0,0,0,0,0,0,0,0,0,0},  // USE_MEDKIT
-    {0,0,0,0,0,1,1,0,0,0,0,0,0,0,0,0,0,0},  // MEDKIT_FUNCTION
-    {1,1,1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0},  // ENT_MANIP
-    {1,1,1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0},  // ENT_MANIP2
-    {1,1,1,1,1,1,1,0,1,0,0,0,0,0,0,0,0,0},  // PROP_MANIP
-    {1,1,1,1,1,1,1,0,1,0,0,0,0,0,0,0,0,0},  // PROP_MANIP2
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // ENT_FELL
-    {0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // PROP_FELL
-    {0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // ITEM_FELL
-    {0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // ITEM_THROWN
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // ITEM_ACQUIRED
-    {0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // SPOT_ENT
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // ENT_NEW_TURN
-    {1,0,0,0,0,1,1,1,0,0,0,2,1,1,1,1,1,1},  // ENT_NEW_TURN_E
-    {1,0,0,0,0,1,1,1,0,0,0,2,1,1,1,1,1,1},  // ENT_NEW_TURN_P
-    {1,0,0,0,0,1,1,1,0,0,0,2,1,1,1,1,1,1},  // ENT_NEW_TURN_I
-    {1,0,0,0,0,1,1,1,0,0,0,2,1,1,1,1,1,1},  // ENT_NEW_TURN_C
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // ENT_NEW_TURN2
-    {1,0,0,0,0,1,1,1,0,0,0,2,1,1,1,1,1,1},  // ENT_NEW_TURN2_E
-    {1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // ENT_END_TURN
-    {1,0,0,0,0,1,1,1,0,0,0,2,1,1,1,1,1,1},  // ENT_END_TURN_E
-    {1,0,0,0,0,1,1,1,0,0,0,2,1,1,1,1,1,1},  // ENT_END_TURN_P
-    {1,0,0,0,0,1,1,1,0,0,0,2,1,1,1,1,1,1},  // ENT_END_TURN_I
-    {1,0,0,0,0,1,1,1,0,0,0,2,1,1,1,1,1,1},  // ENT_END_TURN_C
-    {0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // PROP_NEW_ROUND
-    {0,0,0,0,0,0,0,0,0,0,0,2,0,1,0,0,1,0},  // PROP_NEW_RND_E
-    {0,0,0,0,0,0,0,0,0,0,0,2,0,1,0,0,1,0},  // PROP_NEW_RND_P
-    {0,0,0,0,0,0,0,0,0,0,0,2,0,1,0,0,1,0},  // PROP_NEW_RND_I
-    {0,0,0,0,0,0,0,0,0,0,0,2,0,1,0,0,1,0},  // PROP_NEW_RND_C
-    {0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // ITEM_NEW_ROUND
-    {0,0,0,0,0,0,0,0,0,0,0,2,0,1,0,0,1,0},  // ITEM_NEW_RND_E
-    {0,0,0,0,0,0,0,0,0,0,0,2,0,1,0,0,1,0},  // ITEM_NEW_RND_P
-    {0,0,0,0,0,0,0,0,0,0,0,2,0,1,0,0,1,0},  // ITEM_NEW_RND_I
-    {0,0,0,0,0,0,0,0,0,0,0,2,0,1,0,0,1,0},  // ITEM_NEW_RND_C
-};
-static_assert(std::size(SA_TRIGGER_TYPE_DATA_VALIDITY) == SA_TRIGGER_COUNT);
+static_assert(std::size(saEffectRows) == SA_EFFECT_COUNT);
+// clang-format on
 
 const unsigned char saTriggerDataParameter[] = {
     0,  // PARTICLE
@@ -799,103 +325,6 @@ const unsigned char saTriggerDataParameter[] = {
     0,  // AOE_VIS
 };
 static_assert(std::size(saTriggerDataParameter) == SA_TRIGGER_DATA_COUNT);
-
-const unsigned char SA_TRIGGER_SPECIAL_CONDITION_VALIDITY[][SA_SPECIAL_CONDITION_COUNT] = {
-    {0,0,0,0,0},  // MOVE
-    {0,0,0,0,0},  // MOVE_ON_CELL
-    {0,1,0,0,0},  // DEATH
-    {0,1,0,0,0},  // PROP_DESTROYED
-    {0,1,0,0,0},  // ITEM_DESTROYED
-    {0,0,0,1,0},  // ITEM_FIRED
-    {0,0,0,1,0},  // ITEM_FIRED2
-    {0,0,0,0,0},  // ATTACK_ENT
-    {0,0,0,0,0},  // MELEE_ATK_ENT
-    {0,1,1,0,0},  // MELEE_HIT_ENT
-    {0,1,1,0,0},  // MELEE_HIT_ENT2
-    {0,1,1,0,0},  // MELEE_HIT_PROP
-    {0,0,1,0,0},  // MELEE_HIT_CELL
-    {0,0,0,0,0},  // ENT_ATK_BY_MELE
-    {0,0,0,0,0},  // ENT_ATK_BY_PROJ
-    {0,0,0,0,0},  // ENT_ATTACKED
-    {0,1,1,0,0},  // ENT_HIT
-    {0,1,1,0,0},  // ENT_HIT_BY_MELE
-    {0,1,1,0,0},  // ENT_HIT_BY_PROJ
-    {0,1,1,0,0},  // PROP_HIT
-    {0,1,1,0,0},  // PROP_HIT_OKAY
-    {0,1,1,0,0},  // PROJ_HIT_ENT
-    {0,1,1,0,0},  // PROJ_HIT_ENT2
-    {0,1,1,0,0},  // PROJ_HIT_PROP
-    {0,0,1,0,0},  // PROJ_HIT_CELL
-    {0,0,1,0,0},  // PROJ_HIT_OBJECT
-    {0,1,1,0,0},  // EXPL_HIT_ENT
-    {0,1,1,0,0},  // EXPL_HIT_PROP
-    {0,0,0,0,0},  // EXPL_HIT_ITEM
-    {0,0,1,0,0},  // EXPL_HIT_CELL
-    {0,1,0,0,0},  // ENT_KILLS_ENT
-    {0,1,0,0,0},  // KILL_ENT
-    {0,1,0,0,0},  // MELEE_KILLS_ENT
-    {0,1,0,0,0},  // MELEE_KILLS_E2
-    {0,1,0,0,0},  // PROJ_KILLS_ENT
-    {0,1,0,0,0},  // PROJ_KILLS_ENT2
-    {0,1,0,0,0},  // EXPL_KILLS_ENT
-    {0,0,0,0,0},  // E_MOV_BYTHIS_E1
-    {0,0,0,0,0},  // E_MOV_BYTHIS_E2
-    {0,0,0,0,0},  // E_MOV_BY_E1
-    {0,0,0,0,0},  // E_MOV_BY_E2
-    {0,0,0,0,0},  // E_MOV_BYTHIS_P1
-    {0,0,0,0,0},  // E_MOV_BYTHIS_P2
-    {0,0,0,0,0},  // E_MOV_BY_P1
-    {0,0,0,0,0},  // E_MOV_BY_P2
-    {0,0,0,0,0},  // E_MOV_ONTHIS_P1
-    {0,0,0,0,0},  // E_MOV_ONTHIS_P2
-    {0,0,0,0,0},  // E_MOV_ON_P1
-    {0,0,0,0,0},  // E_MOV_ON_P2
-    {1,0,0,0,0},  // ENT_CASTED
-    {1,0,0,0,0},  // ENT_USED
-    {0,0,0,0,0},  // CAST_ON_ENT
-    {0,0,0,0,0},  // CAST_ON_PROP
-    {0,0,0,0,0},  // CAST_ON_ITEM
-    {0,0,0,0,0},  // CAST_ON_CELL
-    {0,0,0,0,0},  // USE_ON_ENT
-    {0,0,0,0,0},  // USE_ON_PROP
-    {0,0,0,0,0},  // USE_ON_ITEM
-    {0,0,0,0,0},  // USE_ON_CELL
-    {0,0,0,0,0},  // USE_MEDKIT
-    {0,0,0,0,0},  // MEDKIT_FUNCTION
-    {0,0,0,0,0},  // ENT_MANIP
-    {0,0,0,0,0},  // ENT_MANIP2
-    {0,0,0,0,0},  // PROP_MANIP
-    {0,0,0,0,0},  // PROP_MANIP2
-    {0,0,0,0,0},  // ENT_FELL
-    {0,0,0,0,0},  // PROP_FELL
-    {0,0,0,0,0},  // ITEM_FELL
-    {0,0,0,0,0},  // ITEM_THROWN
-    {0,0,0,0,0},  // ITEM_ACQUIRED
-    {0,0,0,0,0},  // SPOT_ENT
-    {0,0,0,0,0},  // ENT_NEW_TURN
-    {0,0,0,0,0},  // ENT_NEW_TURN_E
-    {0,0,0,0,0},  // ENT_NEW_TURN_P
-    {0,0,0,0,0},  // ENT_NEW_TURN_I
-    {0,0,0,0,0},  // ENT_NEW_TURN_C
-    {0,0,0,0,0},  // ENT_NEW_TURN2
-    {0,0,0,0,0},  // ENT_NEW_TURN2_E
-    {0,0,0,0,0},  // ENT_END_TURN
-    {0,0,0,0,0},  // ENT_END_TURN_E
-    {0,0,0,0,0},  // ENT_END_TURN_P
-    {0,0,0,0,0},  // ENT_END_TURN_I
-    {0,0,0,0,0},  // ENT_END_TURN_C
-    {0,0,0,0,0},  // PROP_NEW_ROUND
-    {0,0,0,0,0},  // PROP_NEW_RND_E
-    {0,0,0,0,0},  // PROP_NEW_RND_P
-    {0,0,0,0,0},  // PROP_NEW_RND_I
-    {0,0,0,0,0},  // PROP_NEW_RND_C
-    {0,0,0,0,1},  // ITEM_NEW_ROUND
-    {0,0,0,0,1},  // ITEM_NEW_RND_E
-    {0,0,0,0,1},  // ITEM_NEW_RND_P
-    {0,0,0,0,1},  // ITEM_NEW_RND_I
-    {0,0,0,0,1},  // ITEM_NEW_RND_C
-};
-static_assert(std::size(SA_TRIGGER_SPECIAL_CONDITION_VALIDITY) == SA_TRIGGER_COUNT);
 
 const unsigned char saConditionParameter[] = {
     0,  // RANDOM
@@ -983,165 +412,6 @@ const unsigned char saConditionParameter[] = {
     0,  // C_OPEN_SKY
 };
 static_assert(std::size(saConditionParameter) == SA_CONDITION_TYPE_COUNT);
-
-const bool saEffectActorRequired[] = {
-    false,  // EXPLODE
-    false,  // MOD_ENT
-    false,  // MOD_PROP
-    false,  // MOD_ITEM
-    false,  // MOD_CELL
-    false,  // DAMAGE_CELL
-    false,  // DAMAGE_PROP
-    false,  // KILL_ENT
-    false,  // DESTROY_ENT
-    false,  // DESTROY_PROP
-    false,  // DESTROY_ITEM
-    false,  // DESTROY_CELL
-    true,  // REVEAL_CELL
-    false,  // MUTATE
-    true,  // MUTATE_DELAYED
-    false,  // CONVERT_PROP
-    false,  // CONVERT_ITEM
-    false,  // CONVERT_CELL
-    false,  // SPAWN_ENT
-    false,  // SPAWN_PROP
-    false,  // SPAWN_ITEM
-    false,  // TELEPORT_ENT
-    false,  // TELEPORT_PROP
-    false,  // TELEPORT_ITEM
-    false,  // SCANNER
-    false,  // MIND_PROBE
-    true,  // OPEN_MEDKIT
-    true,  // MED_PAINKILLER
-    true,  // MED_STIMULANT
-    true,  // MED_HEAL
-    true,  // PANIC_ATTACK
-    false,  // SWITCH_FACTION
-    true,  // PROJ_SHOOT
-    true,  // PROJ_RAIN
-    false,  // GIVE_SA_ENT
-    false,  // GIVE_SA_PROP
-    false,  // GIVE_SA_ITEM
-    false,  // REMOVE_SA_ENT
-    false,  // REMOVE_SA_PROP
-    false,  // REMOVE_SA_ITEM
-    false,  // FLUFF
-    false,  // FLUFF_ENT
-    true,  // FLUFF_ACTOR
-    false,  // FLUFF_PROP
-    false,  // FLUFF_ITEM
-    false,  // FLUFF_CELL
-    false,  // END_MISSION
-    false,  // SPECIAL
-    false,  // SCORE
-};
-static_assert(std::size(saEffectActorRequired) == SA_EFFECT_COUNT);
-
-const int saEffectDefaultKnowledge[] = {
-    3,  // EXPLODE
-    2,  // MOD_ENT
-    3,  // MOD_PROP
-    3,  // MOD_ITEM
-    3,  // MOD_CELL
-    3,  // DAMAGE_CELL
-    3,  // DAMAGE_PROP
-    2,  // KILL_ENT
-    2,  // DESTROY_ENT
-    3,  // DESTROY_PROP
-    3,  // DESTROY_ITEM
-    3,  // DESTROY_CELL
-    3,  // REVEAL_CELL
-    2,  // MUTATE
-    2,  // MUTATE_DELAYED
-    3,  // CONVERT_PROP
-    3,  // CONVERT_ITEM
-    3,  // CONVERT_CELL
-    2,  // SPAWN_ENT
-    3,  // SPAWN_PROP
-    3,  // SPAWN_ITEM
-    2,  // TELEPORT_ENT
-    3,  // TELEPORT_PROP
-    3,  // TELEPORT_ITEM
-    3,  // SCANNER
-    2,  // MIND_PROBE
-    2,  // OPEN_MEDKIT
-    2,  // MED_PAINKILLER
-    2,  // MED_STIMULANT
-    2,  // MED_HEAL
-    1,  // PANIC_ATTACK
-    2,  // SWITCH_FACTION
-    2,  // PROJ_SHOOT
-    2,  // PROJ_RAIN
-    2,  // GIVE_SA_ENT
-    3,  // GIVE_SA_PROP
-    3,  // GIVE_SA_ITEM
-    2,  // REMOVE_SA_ENT
-    3,  // REMOVE_SA_PROP
-    3,  // REMOVE_SA_ITEM
-    3,  // FLUFF
-    2,  // FLUFF_ENT
-    2,  // FLUFF_ACTOR
-    3,  // FLUFF_PROP
-    3,  // FLUFF_ITEM
-    3,  // FLUFF_CELL
-    3,  // END_MISSION
-    3,  // SPECIAL
-    3,  // SCORE
-};
-static_assert(std::size(saEffectDefaultKnowledge) == SA_EFFECT_COUNT);
-
-const unsigned char SA_EFFECT_TYPE_DATA_VALIDITY[][SA_EFFECT_DATA_COUNT] = {
-    {1,1,0,0,0,0,0,0,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // EXPLODE
-    {1,1,1,1,1,0,0,0,0,2,2,2,1,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // MOD_ENT
-    {1,1,1,1,1,0,0,0,0,2,2,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // MOD_PROP
-    {1,1,1,1,1,0,0,0,0,2,2,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // MOD_ITEM
-    {1,1,1,1,1,0,0,0,0,2,2,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // MOD_CELL
-    {1,1,1,1,1,0,0,0,0,0,0,0,0,2,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // DAMAGE_CELL
-    {1,1,1,1,1,0,0,0,0,0,0,0,0,2,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // DAMAGE_PROP
-    {1,1,1,1,1,0,0,0,0,0,0,0,0,0,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // KILL_ENT
-    {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // DESTROY_ENT
-    {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // DESTROY_PROP
-    {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // DESTROY_ITEM
-    {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // DESTROY_CELL
-    {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1,0,0,0,0},  // REVEAL_CELL
-    {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,2,0,0,0,0,0,0,0,0,0,0,0,1,2,1,2,1,2,1,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // MUTATE
-    {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,0,2,0,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // MUTATE_DELAYED
-    {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,2,0,0,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // CONVERT_PROP
-    {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,2,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // CONVERT_ITEM
-    {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // CONVERT_CELL
-    {1,1,1,1,1,2,2,1,0,0,0,0,0,0,0,2,0,0,0,0,0,0,0,0,0,0,0,1,0,0,2,1,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // SPAWN_ENT
-    {1,1,1,1,1,2,2,1,0,0,0,0,0,0,0,0,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // SPAWN_PROP
-    {1,1,1,1,1,2,2,1,0,0,0,0,0,0,0,0,0,2,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // SPAWN_ITEM
-    {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,2,2,1,1,2,0,0,0,0,0,0,0,0,0,0,0,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // TELEPORT_ENT
-    {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,2,2,1,1,0,0,0,0,0,0,0,0,0,0,0,0,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // TELEPORT_PROP
-    {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,2,2,1,1,0,0,0,0,0,0,0,0,0,0,0,0,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // TELEPORT_ITEM
-    {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,2,2,1,1,2,2,0,0,0,0,0,0,0,0,0,0,0,0,0,1,0,0,0,0},  // SCANNER
-    {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // MIND_PROBE
-    {0,0,0,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // OPEN_MEDKIT
-    {0,0,0,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // MED_PAINKILLER
-    {0,0,0,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // MED_STIMULANT
-    {0,0,0,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // MED_HEAL
-    {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // PANIC_ATTACK
-    {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1,0,0,0,0,2,1,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,2,0,1,0,0,0,0,0,0,0,0,0,0},  // SWITCH_FACTION
-    {1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,1,1,2,0,0,0,0,0,0,0,0},  // PROJ_SHOOT
-    {1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,0,0,0,0,0,0,0,0,0,0,0,0,2,1,1,2,0,0,0,0,0,0,0,0},  // PROJ_RAIN
-    {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,2,0,0,0,0,0,0},  // GIVE_SA_ENT
-    {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,2,0,0,0,0,0,0},  // GIVE_SA_PROP
-    {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,2,0,0,0,0,0,0},  // GIVE_SA_ITEM
-    {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,0,2,0,0,0,0,0},  // REMOVE_SA_ENT
-    {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,0,2,0,0,0,0,0},  // REMOVE_SA_PROP
-    {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,0,2,0,0,0,0,0},  // REMOVE_SA_ITEM
-    {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1,0,0,0,0},  // FLUFF
-    {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1,0,0,0,0},  // FLUFF_ENT
-    {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1,0,0,0,0},  // FLUFF_ACTOR
-    {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // FLUFF_PROP
-    {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // FLUFF_ITEM
-    {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // FLUFF_CELL
-    {1,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,0,0,0},  // END_MISSION
-    {1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0},  // SPECIAL
-    {1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,2,2},  // SCORE
-};
-static_assert(std::size(SA_EFFECT_TYPE_DATA_VALIDITY) == SA_EFFECT_COUNT);
 
 const unsigned char saEffectDataParameter[] = {
     0,  // CONTINGENCY

@@ -354,7 +354,7 @@ bool checkOnEvent(const SpecialAbilityCondition& c, const ConditionEvent& event)
 
 bool entityFlagOf(int triggerType) {
     return triggerType >= 0 && triggerType < SA_TRIGGER_COUNT &&
-           saTriggerLoadRequirements[triggerType][SA_OBJECT_ENTITY] != 0;
+           triggerRow(triggerType).loadRequirements[SA_OBJECT_ENTITY] != 0;
 }
 
 /// The cell at the actor's origin, which stands in for a missing event prop or position.

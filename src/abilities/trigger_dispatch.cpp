@@ -25,7 +25,7 @@ Handle<T> handleOf(T* object) {
 /// Whether the event gives what the trigger type needs; logs what it lacks.
 bool eventComplete(int type, const TriggerEvent& e) {
     const char* const name = saTriggerTypeNames[type];
-    if (saTriggerActorRequired[type]) {
+    if (triggerRow(type).actorRequired) {
         if (e.actor.isNull()) {
             logError(std::string("This saTriggerType (") + name + ") must provide an actor", kLoadPlace);
             return false;
@@ -33,7 +33,7 @@ bool eventComplete(int type, const TriggerEvent& e) {
         // A unit that died before its event reached the abilities has nothing left to do.
         if (!e.actor.get()) return false;
     }
-    const unsigned char* needs = saTriggerLoadRequirements[type];
+    const unsigned char* needs = triggerRow(type).loadRequirements;
     if (needs[SA_OBJECT_ENTITY] && !e.entity.get()) {
         logError(std::string("This saTriggerType (") + name + ") must provide an entity", kLoadPlace);
         return false;
@@ -75,7 +75,7 @@ void loadSpecialAbilities(SpecialAbilities& holder, int triggerType, const Trigg
         if (a->data && a->data->triggerType == triggerType) instances.push_back(a.get());
     const uint64_t serial = holder.getSerial();
     const Handle<Entity> user =
-        saTriggerLoadRequirements[triggerType][SA_OBJECT_ENTITY] ? event.entity : event.actor;
+        triggerRow(triggerType).loadRequirements[SA_OBJECT_ENTITY] ? event.entity : event.actor;
 
     for (SpecialAbility* instance : instances) {
         if (!SpecialAbilities::isLive(&holder, serial)) return;

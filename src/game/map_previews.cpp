@@ -139,7 +139,7 @@ void CMap::updateAbilityPreview() {
     abilityRadius = ability->RADIUS;
     abilityVerticalRadius = ability->V_RANGE;
     abilityOnPosition =
-        type >= 0 && type < SA_TRIGGER_COUNT && saTriggerEffectTargets[type][SA_OBJECT_POSITION];
+        type >= 0 && type < SA_TRIGGER_COUNT && triggerRow(type).effectTargets[SA_OBJECT_POSITION];
     switch (abilityUse->stage()) {
         case ManualUse::Stage::AIMING_DESTINATION:
             abilitySecondStep = true;

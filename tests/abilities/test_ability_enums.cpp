@@ -77,69 +77,77 @@ TEST(AbilityEnums, CountsAndLandmarks) {
     EXPECT_EQ(SA_STAT_COUNT, 27);
 }
 
+// A row's place in its table is its type: a row out of step with the enumeration would hand its
+// rules to the type beside it.
+TEST(AbilityTables, EveryRowSitsAtItsTypesIndex) {
+    for (int t = 0; t < SA_TRIGGER_COUNT; ++t) EXPECT_STREQ(triggerRow(t).name, saTriggerTypeNames[t]) << t;
+    for (int e = 0; e < SA_EFFECT_COUNT; ++e) EXPECT_STREQ(effectRow(e).name, saEffectTypeNames[e]) << e;
+}
+
 TEST(AbilityTables, HolderKindsMatchTheirGroups) {
     int perKind[4] = {};
     for (int t = 0; t < SA_TRIGGER_COUNT; ++t) {
-        ASSERT_GE(saTriggerHolderKind[t], 0);
-        ASSERT_LE(saTriggerHolderKind[t], 3);
-        ++perKind[saTriggerHolderKind[t]];
+        ASSERT_GE(triggerRow(t).holderKind, 0);
+        ASSERT_LE(triggerRow(t).holderKind, 3);
+        ++perKind[triggerRow(t).holderKind];
     }
     EXPECT_EQ(perKind[SA_HOLDER_ENTITY], 42);
     EXPECT_EQ(perKind[SA_HOLDER_PROP], 15);
     EXPECT_EQ(perKind[SA_HOLDER_ITEM], 31);
     EXPECT_EQ(perKind[SA_HOLDER_EXPLOSION], 5);
-    EXPECT_EQ(saTriggerHolderKind[SA_TRIGGER_E_MOV_BY_P1], SA_HOLDER_ENTITY);
-    EXPECT_EQ(saTriggerHolderKind[SA_TRIGGER_E_MOV_ONTHIS_P1], SA_HOLDER_PROP);
-    EXPECT_EQ(saTriggerHolderKind[SA_TRIGGER_MELEE_ATK_ENT], SA_HOLDER_ITEM);
+    EXPECT_EQ(triggerRow(SA_TRIGGER_E_MOV_BY_P1).holderKind, SA_HOLDER_ENTITY);
+    EXPECT_EQ(triggerRow(SA_TRIGGER_E_MOV_ONTHIS_P1).holderKind, SA_HOLDER_PROP);
+    EXPECT_EQ(triggerRow(SA_TRIGGER_MELEE_ATK_ENT).holderKind, SA_HOLDER_ITEM);
 }
 
 // The loader relies on this: an activation particle needs an actor to play on.
 TEST(AbilityTables, ParticleIsNeverValidWithoutAnActor) {
     for (int t = 0; t < SA_TRIGGER_COUNT; ++t) {
-        if (!saTriggerActorRequired[t]) {
-            EXPECT_EQ(SA_TRIGGER_TYPE_DATA_VALIDITY[t][SA_TRIGGER_DATA_PARTICLE], SAD_NA) << saTriggerTypeNames[t];
+        if (!triggerRow(t).actorRequired) {
+            EXPECT_EQ(triggerRow(t).dataValidity[SA_TRIGGER_DATA_PARTICLE], SAD_NA) << saTriggerTypeNames[t];
         }
     }
 }
 
 TEST(AbilityTables, RowsAgreeWithTheirGroups) {
     // Spot checks of rows whose groups differ in one key.
-    EXPECT_EQ(SA_TRIGGER_TYPE_DATA_VALIDITY[SA_TRIGGER_CAST_ON_ENT][SA_TRIGGER_DATA_RELATION], SAD_OK);
-    EXPECT_EQ(SA_TRIGGER_TYPE_DATA_VALIDITY[SA_TRIGGER_CAST_ON_CELL][SA_TRIGGER_DATA_RELATION], SAD_NA);
-    EXPECT_EQ(SA_TRIGGER_TYPE_DATA_VALIDITY[SA_TRIGGER_USE_ON_ITEM][SA_TRIGGER_DATA_METHOD], SAD_REQUIRED);
-    EXPECT_EQ(SA_TRIGGER_TYPE_DATA_VALIDITY[SA_TRIGGER_PROP_MANIP][SA_TRIGGER_DATA_NO_RUBBLE], SAD_OK);
-    EXPECT_EQ(SA_TRIGGER_TYPE_DATA_VALIDITY[SA_TRIGGER_ENT_MANIP][SA_TRIGGER_DATA_NO_RUBBLE], SAD_NA);
-    EXPECT_EQ(SA_TRIGGER_TYPE_DATA_VALIDITY[SA_TRIGGER_ITEM_NEW_RND_I][SA_TRIGGER_DATA_RADIUS], SAD_REQUIRED);
-    EXPECT_EQ(SA_TRIGGER_TYPE_DATA_VALIDITY[SA_TRIGGER_ITEM_NEW_ROUND][SA_TRIGGER_DATA_RADIUS], SAD_NA);
-    EXPECT_EQ(SA_EFFECT_TYPE_DATA_VALIDITY[SA_EFFECT_MOD_ENT][SA_EFFECT_DATA_DMG_TYPE], SAD_OK);
-    EXPECT_EQ(SA_EFFECT_TYPE_DATA_VALIDITY[SA_EFFECT_MOD_PROP][SA_EFFECT_DATA_DMG_TYPE], SAD_NA);
-    EXPECT_EQ(SA_EFFECT_TYPE_DATA_VALIDITY[SA_EFFECT_PROJ_RAIN][SA_EFFECT_DATA_RANGE], SAD_REQUIRED);
-    EXPECT_EQ(SA_EFFECT_TYPE_DATA_VALIDITY[SA_EFFECT_MED_HEAL][SA_EFFECT_DATA_PARTICLE], SAD_NA);
+    EXPECT_EQ(triggerRow(SA_TRIGGER_CAST_ON_ENT).dataValidity[SA_TRIGGER_DATA_RELATION], SAD_OK);
+    EXPECT_EQ(triggerRow(SA_TRIGGER_CAST_ON_CELL).dataValidity[SA_TRIGGER_DATA_RELATION], SAD_NA);
+    EXPECT_EQ(triggerRow(SA_TRIGGER_USE_ON_ITEM).dataValidity[SA_TRIGGER_DATA_METHOD], SAD_REQUIRED);
+    EXPECT_EQ(triggerRow(SA_TRIGGER_PROP_MANIP).dataValidity[SA_TRIGGER_DATA_NO_RUBBLE], SAD_OK);
+    EXPECT_EQ(triggerRow(SA_TRIGGER_ENT_MANIP).dataValidity[SA_TRIGGER_DATA_NO_RUBBLE], SAD_NA);
+    EXPECT_EQ(triggerRow(SA_TRIGGER_ITEM_NEW_RND_I).dataValidity[SA_TRIGGER_DATA_RADIUS], SAD_REQUIRED);
+    EXPECT_EQ(triggerRow(SA_TRIGGER_ITEM_NEW_ROUND).dataValidity[SA_TRIGGER_DATA_RADIUS], SAD_NA);
+    EXPECT_EQ(effectRow(SA_EFFECT_MOD_ENT).dataValidity[SA_EFFECT_DATA_DMG_TYPE], SAD_OK);
+    EXPECT_EQ(effectRow(SA_EFFECT_MOD_PROP).dataValidity[SA_EFFECT_DATA_DMG_TYPE], SAD_NA);
+    EXPECT_EQ(effectRow(SA_EFFECT_PROJ_RAIN).dataValidity[SA_EFFECT_DATA_RANGE], SAD_REQUIRED);
+    EXPECT_EQ(effectRow(SA_EFFECT_MED_HEAL).dataValidity[SA_EFFECT_DATA_PARTICLE], SAD_NA);
     EXPECT_EQ(saEffectDataParameter[SA_EFFECT_DATA_BLIP], SAD_REQUIRED);
     EXPECT_EQ(saEffectDataParameter[SA_EFFECT_DATA_STAT], SAD_OK);
     EXPECT_EQ(saEffectDataParameter[SA_EFFECT_DATA_VALUE], SAD_NA);
 }
 
 TEST(AbilityTables, DefaultKnowledge) {
-    EXPECT_EQ(saEffectDefaultKnowledge[SA_EFFECT_PANIC_ATTACK], SA_KNOWLEDGE_PLAYER);
-    EXPECT_EQ(saEffectDefaultKnowledge[SA_EFFECT_FLUFF_ACTOR], SA_KNOWLEDGE_ACTION);
-    EXPECT_EQ(saEffectDefaultKnowledge[SA_EFFECT_FLUFF], SA_KNOWLEDGE_POS);
-    for (int e = 0; e < SA_EFFECT_COUNT; ++e) EXPECT_NE(saEffectDefaultKnowledge[e], SA_KNOWLEDGE_GLOBAL);
-    EXPECT_EQ(saTriggerDefaultKnowledge[SA_TRIGGER_MOVE], SA_KNOWLEDGE_ACTION);
-    EXPECT_EQ(saTriggerDefaultKnowledge[SA_TRIGGER_PROP_DESTROYED], SA_KNOWLEDGE_GLOBAL);
+    EXPECT_EQ(effectRow(SA_EFFECT_PANIC_ATTACK).defaultKnowledge, SA_KNOWLEDGE_PLAYER);
+    EXPECT_EQ(effectRow(SA_EFFECT_FLUFF_ACTOR).defaultKnowledge, SA_KNOWLEDGE_ACTION);
+    EXPECT_EQ(effectRow(SA_EFFECT_FLUFF).defaultKnowledge, SA_KNOWLEDGE_POS);
+    for (int e = 0; e < SA_EFFECT_COUNT; ++e) EXPECT_NE(effectRow(e).defaultKnowledge, SA_KNOWLEDGE_GLOBAL);
+    EXPECT_EQ(triggerRow(SA_TRIGGER_MOVE).defaultKnowledge, SA_KNOWLEDGE_ACTION);
+    EXPECT_EQ(triggerRow(SA_TRIGGER_PROP_DESTROYED).defaultKnowledge, SA_KNOWLEDGE_GLOBAL);
 }
 
 TEST(AbilityTables, TriggerObjectsAndRoundFlags) {
     // MOVE_ON_CELL needs a position and acts on it; PROP_NEW_RND_E needs the prop, acts on units.
-    EXPECT_EQ(saTriggerLoadRequirements[SA_TRIGGER_MOVE_ON_CELL][SA_OBJECT_POSITION], 1);
-    EXPECT_EQ(saTriggerEffectTargets[SA_TRIGGER_MOVE_ON_CELL][SA_OBJECT_POSITION], 1);
-    EXPECT_EQ(saTriggerLoadRequirements[SA_TRIGGER_PROP_NEW_RND_E][SA_OBJECT_PROP], 1);
-    EXPECT_EQ(saTriggerEffectTargets[SA_TRIGGER_PROP_NEW_RND_E][SA_OBJECT_ENTITY], 1);
-    for (int c = 0; c < 4; ++c) EXPECT_EQ(saTriggerEffectTargets[SA_TRIGGER_PROJ_HIT_OBJECT][c], 0);
+    EXPECT_EQ(triggerRow(SA_TRIGGER_MOVE_ON_CELL).loadRequirements[SA_OBJECT_POSITION], 1);
+    EXPECT_EQ(triggerRow(SA_TRIGGER_MOVE_ON_CELL).effectTargets[SA_OBJECT_POSITION], 1);
+    EXPECT_EQ(triggerRow(SA_TRIGGER_PROP_NEW_RND_E).loadRequirements[SA_OBJECT_PROP], 1);
+    EXPECT_EQ(triggerRow(SA_TRIGGER_PROP_NEW_RND_E).effectTargets[SA_OBJECT_ENTITY], 1);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(triggerRow(SA_TRIGGER_PROJ_HIT_OBJECT).effectTargets[c], 0);
     int props = 0, items = 0;
-    for (int t = 0; t < SA_TRIGGER_COUNT; ++t) props += saPropRoundTriggers[t], items += saItemRoundTriggers[t];
+    for (int t = 0; t < SA_TRIGGER_COUNT; ++t)
+        props += triggerRow(t).propRound, items += triggerRow(t).itemRound;
     EXPECT_EQ(props, 5);
     EXPECT_EQ(items, 5);
-    EXPECT_TRUE(saPropRoundTriggers[SA_TRIGGER_PROP_NEW_ROUND]);
-    EXPECT_TRUE(saItemRoundTriggers[SA_TRIGGER_ITEM_NEW_RND_C]);
+    EXPECT_TRUE(triggerRow(SA_TRIGGER_PROP_NEW_ROUND).propRound);
+    EXPECT_TRUE(triggerRow(SA_TRIGGER_ITEM_NEW_RND_C).itemRound);
 }

@@ -44,6 +44,35 @@ TEST_F(AbilityLoader, LineFormat) {
     }
 }
 
+// Trigger data and effect data share one reader: each of its refusals, in the words of either field,
+// and an item's value read before the next item's syntax is looked at.
+TEST_F(AbilityLoader, DataFieldRefusals) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string refusal;
+    } cases[] = {
+        {"trigger item without =", "T - ENT_MANIP - TU_COST - - -" + kFluff + "\n",
+         "Error in line 1: T trigger data missing an assignment operator in \"TU_COST\""},
+        {"effect item without =", "T - MOVE - - - - - FLUFF - WEIGHT - - -\n",
+         "Error in line 1: T effect data missing an assignment operator in \"WEIGHT\""},
+        {"unknown effect key", "T - MOVE - - - - - FLUFF - GLOW=1 - - -\n",
+         "Error in line 1: T specifies unknown saEffectDataType: GLOW"},
+        {"effect without its required data", "T - MOVE - - - - - EXPLODE - - - - -\n",
+         "Error in line 1: T effect (EXPLODE) missing required data parameter: EXPLOSION"},
+        {"effect parameter refused", "T - MOVE - - - - - FLUFF - WEIGHT=1(2) - - -\n",
+         "Error in line 1: T trigger effect data (WEIGHT) provides unnecesary additional parameter"},
+        {"trigger value before next item", "T - ENT_MANIP - TU_COST=x|EN_COST - - -" + kFluff + "\n",
+         "Error in line 1: T specifies a value that is not a whole number for TU_COST: x"},
+        {"effect value before next item", "T - MOVE - - - - - FLUFF - WEIGHT=x|PARTICLE - - -\n",
+         "Error in line 1: T specifies a value that is not a whole number for WEIGHT: x"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        EXPECT_EQ(load(c.text), c.refusal) << c.name;
+    }
+}
+
 TEST_F(AbilityLoader, RecordFromALineWithoutTriggerData) {
     ASSERT_EQ(load("Scream \"Battle cry\" MOVE - - - - -" + kFluff + "\n+ FLUFF - - - - -\n"), "");
     ASSERT_EQ(specialAbilityCompendium.size(), 1u);

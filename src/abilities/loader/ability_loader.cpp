@@ -32,7 +32,9 @@ void linkAbilitiesToDatasets() {
         int index = getCompendiumIndex(specialAbilityCompendium, tag);
         return index < 0 ? nullptr : specialAbilityCompendium[static_cast<size_t>(index)].get();
     };
-    datasetLinks.abilityHolderType = [](const SpecialAbilityData& a) { return saTriggerHolderKind[a.triggerType]; };
+    datasetLinks.abilityHolderType = [](const SpecialAbilityData& a) {
+        return triggerRow(a.triggerType).holderKind;
+    };
     datasetLinks.abilityTag = [](const SpecialAbilityData& a) { return a.tag; };
     datasetLinks.setEffectProp = [](SpecialAbilityEffect& e, const PropData* prop) { e.prop = prop; };
     datasetLinks.setEffectCell = [](SpecialAbilityEffect& e, const CellData* cell) { e.cell = cell; };
@@ -51,6 +53,27 @@ void linkAbilitiesToDatasets() {
 namespace ability_loader {
 
 namespace {
+
+// Trigger data keys never take a parameter; their refusals name the field as trigger data.
+const DataFieldKind kTriggerDataField{"trigger", "trigger data", "saTriggerDataType", saTriggerDataTypeNames,
+                                     SA_TRIGGER_DATA_COUNT, saTriggerDataParameter};
+
+// The trigger data keys that name a value of an enumeration, with the field each sets.
+struct TriggerEnumKey {
+    int key;
+    int SpecialAbilityData::*field;
+    EnumNameTable names;
+    const char* enumName;
+};
+const TriggerEnumKey kTriggerEnumKeys[] = {
+    {SA_TRIGGER_DATA_SELECT, &SpecialAbilityData::SELECT, saSelectableTypeNames, "saSelectableType"},
+    {SA_TRIGGER_DATA_TU_TYPE, &SpecialAbilityData::TU_TYPE, saUseTimeTypeNames, "saUseTimeType"},
+    {SA_TRIGGER_DATA_METHOD, &SpecialAbilityData::METHOD, saUseTargetMethodTypeNames, "saUseTargetMethodType"},
+    {SA_TRIGGER_DATA_VIS, &SpecialAbilityData::VIS, saTargetVisibilityTypeNames, "saTargetVisibilityType"},
+    {SA_TRIGGER_DATA_RELATION, &SpecialAbilityData::RELATION, saFactionRelationTypeNames, "saFactionRelationType"},
+    {SA_TRIGGER_DATA_AOE_SHAPE, &SpecialAbilityData::AOE_SHAPE, aoeShapeTypeNames, "aoeShapeType"},
+    {SA_TRIGGER_DATA_AOE_VIS, &SpecialAbilityData::AOE_VIS, saTargetVisibilityTypeNames, "saTargetVisibilityType"},
+};
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -223,8 +246,8 @@ void Reader::readConditions(const std::string& field, bool forEffect, std::vecto
             if (type >= SA_CONDITION_COUNT && type <= SA_CONDITION_I_SLOT)
                 refuse(" effect specifies a condition type compatible only with triggers: " + name);
         } else {
-            const bool actor = saTriggerActorRequired[trigger];
-            const unsigned char* gives = saTriggerLoadRequirements[trigger];
+            const bool actor = triggerRow(trigger).actorRequired;
+            const unsigned char* gives = triggerRow(trigger).loadRequirements;
             auto family = [&](int column, const char* what) {
                 if (!gives[column] && !actor)
                     refuse(std::string(" specifies a trigger condition that requires either an actor or ") + what +
@@ -235,7 +258,7 @@ void Reader::readConditions(const std::string& field, bool forEffect, std::vecto
             else if (type >= SA_CONDITION_I_TAG && type <= SA_CONDITION_I_SA_COUNT) family(SA_OBJECT_ITEM, "item");
             else if (type >= SA_CONDITION_C_TAG && type <= SA_CONDITION_C_OPEN_SKY) family(SA_OBJECT_POSITION, "cell");
             if (type >= SA_FIRST_SPECIAL_CONDITION && type < SA_FIRST_SPECIAL_CONDITION + SA_SPECIAL_CONDITION_COUNT &&
-                !SA_TRIGGER_SPECIAL_CONDITION_VALIDITY[trigger][type - SA_FIRST_SPECIAL_CONDITION])
+                !triggerRow(trigger).specialConditions[type - SA_FIRST_SPECIAL_CONDITION])
                 refuse(" specifies an incompatible special condition type for trigger: " + name);
         }
 
@@ -294,100 +317,11 @@ void Reader::readConditions(const std::string& field, bool forEffect, std::vecto
 
 void Reader::readTriggerData(const std::string& field) {
     SpecialAbilityData& a = *current;
-    const unsigned char* validity = SA_TRIGGER_TYPE_DATA_VALIDITY[a.triggerType];
-    const std::string triggerName = saTriggerTypeNames[a.triggerType];
-
-    if (field == "-") {
-        for (int key = 0; key < SA_TRIGGER_DATA_COUNT; ++key)
-            if (validity[key] == SAD_REQUIRED)
-                refuse(" trigger (" + triggerName + ") missing required data parameter: " +
-                       saTriggerDataTypeNames[key]);
-        return;
-    }
-
+    const unsigned char* validity = triggerRow(a.triggerType).dataValidity;
     bool given[SA_TRIGGER_DATA_COUNT] = {};
-    std::vector<std::string> items;
-    splitString(field, '|', items);
-    for (const std::string& item : items) {
-        size_t eq = item.find('=');
-        if (eq == std::string::npos) refuse(" trigger data missing an assignment operator in \"" + item + "\"");
-        const std::string keyName = item.substr(0, eq);
-        const int key = lookupEnum(saTriggerDataTypeNames, SA_TRIGGER_DATA_COUNT, keyName);
-        if (key < 0) refuse(" specifies unknown saTriggerDataType: " + keyName);
-        if (given[key]) refuse(" repeats trigger data type: " + keyName);
-        given[key] = true;
-
-        std::string value = item.substr(eq + 1), parameter;
-        if (!splitNameAndDegree(value, parameter))
-            refuse(" trigger data (" + keyName + ") does not properly enclose parameter with delimiters (\"()\")");
-        if (!parameter.empty()) refuse(" trigger data (" + keyName + ") provides unnecesary additional parameter");
-
-        switch (key) {
-            case SA_TRIGGER_DATA_PARTICLE: {
-                if (!saTriggerActorRequired[a.triggerType] && validity[key] != SAD_NA)
-                    refuse(" has revealed an error in the SA_TRIGGER_TYPE_DATA_VALIDITY array (must = SAD_NA for "
-                           "actor-less saTriggerTypes)");
-                a.PARTICLE = findParticle3D(value);
-                if (a.PARTICLE < 0) refuse(" trigger data specifies unknown particle (" + value + ")");
-                const int particleType = particle3DType(a.PARTICLE);
-                if (particleType != PARTICLE_GEN)
-                    refuse(" effect data specifies incompatible particle type (" + particle3DTypeName(particleType) +
-                           "), only GEN accepted");
-                break;
-            }
-            case SA_TRIGGER_DATA_SELECT:
-                a.SELECT = readEnum(saSelectableTypeNames, SA_SELECTABLE_COUNT, "saSelectableType", value);
-                if (a.SELECT != SA_SELECTABLE_NEVER && a.name.empty())
-                    refuse(" trigger data specifiies SELECT, but does not provide name (required)");
-                break;
-            case SA_TRIGGER_DATA_DESTROY_COUNT: a.DESTROY_COUNT = readInt(keyName, value); break;
-            case SA_TRIGGER_DATA_REMOVE_COUNT: a.REMOVE_COUNT = readInt(keyName, value); break;
-            case SA_TRIGGER_DATA_TWOHANDED: a.TWOHANDED = readInt(keyName, value) != 0; break;
-            case SA_TRIGGER_DATA_TU_COST: a.TU_COST = readInt(keyName, value); break;
-            case SA_TRIGGER_DATA_TU_TYPE:
-                a.TU_TYPE = readEnum(saUseTimeTypeNames, SA_USE_TIME_COUNT, "saUseTimeType", value);
-                break;
-            case SA_TRIGGER_DATA_EN_COST: a.EN_COST = readInt(keyName, value); break;
-            case SA_TRIGGER_DATA_NO_RUBBLE: a.NO_RUBBLE = readInt(keyName, value) != 0; break;
-            case SA_TRIGGER_DATA_METHOD:
-                a.METHOD = readEnum(saUseTargetMethodTypeNames, SA_METHOD_COUNT, "saUseTargetMethodType", value);
-                break;
-            case SA_TRIGGER_DATA_RANGE:
-                if ((value != "ADJ" && value != "ADJ_SELF" && !isRangeText(value, false)) ||
-                    !parseSAValue(value, a.RANGE))
-                    refuse(" trigger data syntax error for range: " + value);
-                checkReach(keyName, value, a.RANGE.max, kLargestMapSide, "the largest map side");
-                break;
-            case SA_TRIGGER_DATA_RADIUS:
-                a.RADIUS = readInt(keyName, value);
-                checkReach(keyName, value, a.RADIUS, kLargestMapSide, "the largest map side");
-                break;
-            case SA_TRIGGER_DATA_VIS:
-                a.VIS = readEnum(saTargetVisibilityTypeNames, SA_VIS_COUNT, "saTargetVisibilityType", value);
-                break;
-            case SA_TRIGGER_DATA_V_RANGE:
-                a.V_RANGE = readInt(keyName, value);
-                checkReach(keyName, value, a.V_RANGE, kLargestMapSide, "the largest map side");
-                break;
-            case SA_TRIGGER_DATA_SELF_OK: a.SELF_OK = readInt(keyName, value) != 0; break;
-            case SA_TRIGGER_DATA_RELATION:
-                a.RELATION = readEnum(saFactionRelationTypeNames, SA_RELATION_COUNT, "saFactionRelationType", value);
-                break;
-            case SA_TRIGGER_DATA_AOE_SHAPE:
-                a.AOE_SHAPE = readEnum(aoeShapeTypeNames, AOE_SHAPE_COUNT, "aoeShapeType", value);
-                break;
-            case SA_TRIGGER_DATA_AOE_VIS:
-                a.AOE_VIS = readEnum(saTargetVisibilityTypeNames, SA_VIS_COUNT, "saTargetVisibilityType", value);
-                break;
-        }
-    }
-
-    for (int key = 0; key < SA_TRIGGER_DATA_COUNT; ++key) {
-        if (given[key] && validity[key] == SAD_NA)
-            lineError(std::string(" provides inapplicable trigger data type: ") + saTriggerDataTypeNames[key]);
-        else if (!given[key] && validity[key] == SAD_REQUIRED)
-            refuse(std::string(" failed to provide a required trigger data type: ") + saTriggerDataTypeNames[key]);
-    }
+    auto readValue = [&](const DataItem& item) { readTriggerValue(item.key, item.keyName, item.value); };
+    const std::string triggerName = saTriggerTypeNames[a.triggerType];
+    if (!readDataField(field, kTriggerDataField, triggerName, validity, given, readValue)) return;
 
     if (a.TU_COST != 0 && a.TU_TYPE == SA_USE_TIME_COUNT) refuse(" provides TU_COST but doesn't specify a TU_TYPE");
 
@@ -404,10 +338,58 @@ void Reader::readTriggerData(const std::string& field) {
                        saTriggerDataTypeNames[key]);
     }
 
-    const int holder = saTriggerHolderKind[a.triggerType];
+    const int holder = triggerRow(a.triggerType).holderKind;
     if (a.RADIUS != 0 && !given[SA_TRIGGER_DATA_AOE_VIS] && (holder == SA_HOLDER_ENTITY || holder == SA_HOLDER_ITEM))
         refuse(" failed to provide a required trigger data type: AOE_VIS");
     if (a.RADIUS == 0 && given[SA_TRIGGER_DATA_AOE_VIS]) refuse(" provides inapplicable trigger data type: AOE_VIS");
+}
+
+void Reader::readTriggerValue(int key, const std::string& keyName, const std::string& value) {
+    SpecialAbilityData& a = *current;
+    for (const TriggerEnumKey& named : kTriggerEnumKeys)
+        if (named.key == key)
+            a.*named.field = readEnum(named.names.names, named.names.count, named.enumName, value);
+    switch (key) {
+        case SA_TRIGGER_DATA_PARTICLE: {
+            const SaTriggerRow& row = triggerRow(a.triggerType);
+            if (!row.actorRequired && row.dataValidity[key] != SAD_NA)
+                refuse(" has revealed an error in the SA_TRIGGER_TYPE_DATA_VALIDITY array (must = SAD_NA for "
+                       "actor-less saTriggerTypes)");
+            a.PARTICLE = findParticle3D(value);
+            if (a.PARTICLE < 0) refuse(" trigger data specifies unknown particle (" + value + ")");
+            const int particleType = particle3DType(a.PARTICLE);
+            if (particleType != PARTICLE_GEN)
+                refuse(" effect data specifies incompatible particle type (" + particle3DTypeName(particleType) +
+                       "), only GEN accepted");
+            break;
+        }
+        case SA_TRIGGER_DATA_SELECT:
+            if (a.SELECT != SA_SELECTABLE_NEVER && a.name.empty())
+                refuse(" trigger data specifiies SELECT, but does not provide name (required)");
+            break;
+        case SA_TRIGGER_DATA_DESTROY_COUNT: a.DESTROY_COUNT = readInt(keyName, value); break;
+        case SA_TRIGGER_DATA_REMOVE_COUNT: a.REMOVE_COUNT = readInt(keyName, value); break;
+        case SA_TRIGGER_DATA_TWOHANDED: a.TWOHANDED = readInt(keyName, value) != 0; break;
+        case SA_TRIGGER_DATA_TU_COST: a.TU_COST = readInt(keyName, value); break;
+        case SA_TRIGGER_DATA_EN_COST: a.EN_COST = readInt(keyName, value); break;
+        case SA_TRIGGER_DATA_NO_RUBBLE: a.NO_RUBBLE = readInt(keyName, value) != 0; break;
+        case SA_TRIGGER_DATA_RANGE:
+            if ((value != "ADJ" && value != "ADJ_SELF" && !isRangeText(value, false)) ||
+                !parseSAValue(value, a.RANGE))
+                refuse(" trigger data syntax error for range: " + value);
+            checkReach(keyName, value, a.RANGE.max, kLargestMapSide, "the largest map side");
+            break;
+        case SA_TRIGGER_DATA_RADIUS:
+            a.RADIUS = readInt(keyName, value);
+            checkReach(keyName, value, a.RADIUS, kLargestMapSide, "the largest map side");
+            break;
+        case SA_TRIGGER_DATA_V_RANGE:
+            a.V_RANGE = readInt(keyName, value);
+            checkReach(keyName, value, a.V_RANGE, kLargestMapSide, "the largest map side");
+            break;
+        case SA_TRIGGER_DATA_SELF_OK: a.SELF_OK = readInt(keyName, value) != 0; break;
+        default: break;  // an enumeration key, read above
+    }
 }
 
 void Reader::readTriggerMessage(const std::string& knowledge, const std::string& style, const std::string& text) {
@@ -416,10 +398,10 @@ void Reader::readTriggerMessage(const std::string& knowledge, const std::string&
         a.triggerMessage = -1;
         return;
     }
-    if (!saTriggerActorRequired[a.triggerType])
+    if (!triggerRow(a.triggerType).actorRequired)
         refuse(std::string(" uses a trigger message for an incompatible trigger type (") +
                saTriggerTypeNames[a.triggerType] + ")");
-    int k = knowledge == "DEFAULT" ? saTriggerDefaultKnowledge[a.triggerType]
+    int k = knowledge == "DEFAULT" ? triggerRow(a.triggerType).defaultKnowledge
                                    : lookupEnum(saKnowledgeNames, SA_KNOWLEDGE_COUNT, knowledge);
     if (k < 0) refuse(" specifies unknown msgKnowledgeType: " + knowledge);
     const MessageStyle* messageStyle = nullptr;

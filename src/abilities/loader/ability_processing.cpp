@@ -82,7 +82,7 @@ bool resolveAbilityReferences() {
         if (index < 0) return refuse(ref.referrer + " effect data specifies ability (" + ref.tag + ") that does not exist");
         const SpecialAbilityData* named = specialAbilityCompendium[static_cast<size_t>(index)].get();
         ref.effect->sa = named;
-        const int holder = saTriggerHolderKind[named->triggerType];
+        const int holder = triggerRow(named->triggerType).holderKind;
         const char* problem = nullptr;
         switch (ref.effect->effectType) {
             case SA_EFFECT_GIVE_SA_ENT:
@@ -122,7 +122,7 @@ bool attachExplosionAbilities() {
             const std::string explosion = i < explosionCompendium.size() ? explosionCompendium[i]->tag : "";
             if (index < 0) return refuse(explosion + " specifies unknown special ability (" + tag + ")");
             SpecialAbilityData* ability = specialAbilityCompendium[static_cast<size_t>(index)].get();
-            if (saTriggerHolderKind[ability->triggerType] != SA_HOLDER_EXPLOSION)
+            if (triggerRow(ability->triggerType).holderKind != SA_HOLDER_EXPLOSION)
                 return refuse(explosion +
                               " specifies special ability with trigger incompatible with explosions (" + tag + ")");
             if (i < explosionCompendium.size()) explosionCompendium[i]->specialAbilities.push_back(ability);

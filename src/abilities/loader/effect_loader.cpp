@@ -21,6 +21,11 @@ constexpr float kMaxMultiplier = 1000.0f;
 constexpr int kNoDamageType = 13;  // "NA" in the damage type names
 constexpr int kMaxBlipLevels = 20;
 
+// Effect data keys take a parameter by their own rule; the parameter refusals name the field as
+// trigger effect data.
+const DataFieldKind kEffectDataField{"effect", "trigger effect data", "saEffectDataType", saEffectDataTypeNames,
+                                    SA_EFFECT_DATA_COUNT, saEffectDataParameter};
+
 bool isOneOf(int v, std::initializer_list<int> list) {
     for (int x : list)
         if (v == x) return true;
@@ -42,7 +47,7 @@ void Reader::readEffectFields(const std::vector<std::string>& fields, size_t fir
     const int type = lookupEnum(saEffectTypeNames, SA_EFFECT_COUNT, typeName);
     if (type < 0) refuse(" specifies unknown saEffectType: " + typeName);
     effect->effectType = type;
-    if (saEffectActorRequired[type] && !saTriggerActorRequired[a.triggerType])
+    if (effectRow(type).actorRequired && !triggerRow(a.triggerType).actorRequired)
         refuse(" effect type (" + typeName + ") incompatible with indicated trigger: " +
                saTriggerTypeNames[a.triggerType] + " (trigger provides no actor)");
 
@@ -52,7 +57,7 @@ void Reader::readEffectFields(const std::vector<std::string>& fields, size_t fir
     if (knowledge == "-") {
         effect->effectMessage = -1;
     } else {
-        int k = knowledge == "DEFAULT" ? saEffectDefaultKnowledge[type]
+        int k = knowledge == "DEFAULT" ? effectRow(type).defaultKnowledge
                                        : lookupEnum(saKnowledgeNames, SA_KNOWLEDGE_COUNT, knowledge);
         if (k < 0) refuse(" specifies unknown msgKnowledgeType: " + knowledge);
         const MessageStyle* messageStyle = nullptr;
@@ -75,82 +80,68 @@ void Reader::readEffectFields(const std::vector<std::string>& fields, size_t fir
 
 void Reader::readEffectData(SpecialAbilityEffect& effect, const std::string& field) {
     const int type = effect.effectType;
-    const unsigned char* validity = SA_EFFECT_TYPE_DATA_VALIDITY[type];
-    if (field == "-") {
-        for (int key = 0; key < SA_EFFECT_DATA_COUNT; ++key)
-            if (validity[key] == SAD_REQUIRED)
-                refuse(std::string(" effect (") + saEffectTypeNames[type] + ") missing required data parameter: " +
-                       saEffectDataTypeNames[key]);
-        return;
-    }
-
+    const unsigned char* validity = effectRow(type).dataValidity;
     bool given[SA_EFFECT_DATA_COUNT] = {};
-    std::vector<std::string> items;
-    splitString(field, '|', items);
-    for (const std::string& item : items) {
-        size_t eq = item.find('=');
-        if (eq == std::string::npos) refuse(" effect data missing an assignment operator in \"" + item + "\"");
-        const std::string keyName = item.substr(0, eq);
-        const int key = lookupEnum(saEffectDataTypeNames, SA_EFFECT_DATA_COUNT, keyName);
-        if (key < 0) refuse(" specifies unknown saEffectDataType: " + keyName);
-        if (given[key]) refuse(" repeats effect data type: " + keyName);
-        given[key] = true;
-
-        std::string value = item.substr(eq + 1), parameter;
-        if (!splitNameAndDegree(value, parameter))
-            refuse(" trigger effect data (" + keyName + ") does not properly enclose parameter with delimiters (\"()\")");
-        if (saEffectDataParameter[key] == SAD_REQUIRED && parameter.empty())
-            refuse(" trigger effect data (" + keyName + ") does not provide required additional parameter");
-        if (saEffectDataParameter[key] == SAD_NA && !parameter.empty())
-            refuse(" trigger effect data (" + keyName + ") provides unnecesary additional parameter");
-        readEffectValue(effect, key, value, parameter);
-    }
+    auto readValue = [&](const DataItem& item) { readEffectValue(effect, item); };
+    if (!readDataField(field, kEffectDataField, saEffectTypeNames[type], validity, given, readValue)) return;
     checkEffectRules(effect, given);
 }
 
-void Reader::readEffectValue(SpecialAbilityEffect& e, int key, const std::string& value,
-                             const std::string& parameter) {
-    SpecialAbilityData& a = *current;
-    const std::string keyName = saEffectDataTypeNames[key];
-    const bool actor = saTriggerActorRequired[a.triggerType];
+void Reader::readEffectValue(SpecialAbilityEffect& e, const DataItem& item) {
+    // Each step reads the keys of one concern and passes the others on.
+    if (readEffectBasics(e, item) || readEffectStatChange(e, item) || readEffectObjectName(e, item) ||
+        readEffectPlacement(e, item) || readEffectArea(e, item) || readEffectUnitState(e, item))
+        return;
+    readEffectExtras(e, item);
+}
 
-    auto particle3D = [&]() {
-        int index = findParticle3D(value);
-        if (index < 0) refuse(" effect data specifies unknown particle (" + value + ")");
-        const int particleType = particle3DType(index);
-        if (particleType != PARTICLE_GEN)
-            refuse(" effect data specifies incompatible particle type (" + particle3DTypeName(particleType) +
-                   "), only GEN accepted");
-        return index;
-    };
-    auto traitOf = [&]() {
-        int id = traitIdOf(parameter);
-        if (id < 0) refuse(" effect data specifies unknown trait: " + parameter);
-        return id;
-    };
-    auto flag = [&]() { return readInt(keyName, value) != 0; };
-    auto queue = [&](std::vector<std::string>& names, std::vector<const SpecialAbilityData*>& abilities,
-                     std::vector<SpecialAbilityEffect*>& effects) {
-        names.push_back(value), abilities.push_back(&a), effects.push_back(&e);
-    };
+int Reader::readGenParticle(const std::string& value) const {
+    int index = findParticle3D(value);
+    if (index < 0) refuse(" effect data specifies unknown particle (" + value + ")");
+    const int particleType = particle3DType(index);
+    if (particleType != PARTICLE_GEN)
+        refuse(" effect data specifies incompatible particle type (" + particle3DTypeName(particleType) +
+               "), only GEN accepted");
+    return index;
+}
 
-    switch (key) {
+int Reader::readTraitParameter(const std::string& parameter) const {
+    int id = traitIdOf(parameter);
+    if (id < 0) refuse(" effect data specifies unknown trait: " + parameter);
+    return id;
+}
+
+// How the effect is chosen, shown and heard.
+bool Reader::readEffectBasics(SpecialAbilityEffect& e, const DataItem& item) {
+    const std::string& keyName = item.keyName;
+    const std::string& value = item.value;
+    switch (item.key) {
         case SA_EFFECT_DATA_CONTINGENCY:
             e.contingency = readEnum(saContingencyTypeNames, SA_CONTINGENCY_COUNT, "saContingencyType", value);
             break;
         case SA_EFFECT_DATA_WEIGHT: e.weight = readInt(keyName, value); break;
-        case SA_EFFECT_DATA_PARTICLE: e.particle = particle3D(); break;
+        case SA_EFFECT_DATA_PARTICLE: e.particle = readGenParticle(value); break;
         case SA_EFFECT_DATA_SOUND:
             e.sound = datasetLinks.soundByTag ? datasetLinks.soundByTag(value) : nullptr;
             if (!e.sound) refuse(" effect data specifies unknown sound (" + value + ")");
             break;
-        case SA_EFFECT_DATA_SOUND_RELATIVE: e.soundRelative = flag(); break;
+        case SA_EFFECT_DATA_SOUND_RELATIVE: e.soundRelative = readFlag(keyName, value); break;
         case SA_EFFECT_DATA_NUMBER:
             if (!isRangeText(value, false) || !e.number.parse(value))
                 refuse(" effect data syntax error for number: " + value);
             break;
-        case SA_EFFECT_DATA_AIR_SPAWN: e.airSpawn = flag(); break;
-        case SA_EFFECT_DATA_MULTI_TEXT: e.multiText = flag(); break;
+        case SA_EFFECT_DATA_AIR_SPAWN: e.airSpawn = readFlag(keyName, value); break;
+        case SA_EFFECT_DATA_MULTI_TEXT: e.multiText = readFlag(keyName, value); break;
+        default: return false;
+    }
+    return true;
+}
+
+// What the effect does to a statistic: the explosion, stat, operator, value and damage.
+bool Reader::readEffectStatChange(SpecialAbilityEffect& e, const DataItem& item) {
+    const std::string& keyName = item.keyName;
+    const std::string& value = item.value;
+    switch (item.key) {
         case SA_EFFECT_DATA_EXPLOSION: {
             const int index = getCompendiumIndex(explosionCompendium, value);
             e.explosion = index < 0 ? nullptr : explosionCompendium[static_cast<size_t>(index)].get();
@@ -174,7 +165,7 @@ void Reader::readEffectValue(SpecialAbilityEffect& e, int key, const std::string
             }
             if (!fits)
                 refuse(std::string(" effect data uses stat type incompatible with ") + holder + ": " + value);
-            if (e.stat == SA_STAT_TRAIT) e.trait = traitOf();
+            if (e.stat == SA_STAT_TRAIT) e.trait = readTraitParameter(item.parameter);
             break;
         }
         case SA_EFFECT_DATA_OPERATOR:
@@ -184,12 +175,26 @@ void Reader::readEffectValue(SpecialAbilityEffect& e, int key, const std::string
             if (!isRangeText(value, true) || !e.value.parse(value))
                 refuse(" effect data syntax error for value: " + value);
             break;
-        case SA_EFFECT_DATA_IGNORE_ARMOR: e.ignoreArmor = flag(); break;
+        case SA_EFFECT_DATA_IGNORE_ARMOR: e.ignoreArmor = readFlag(keyName, value); break;
         case SA_EFFECT_DATA_DMG: e.damage = readInt(keyName, value); break;
         case SA_EFFECT_DATA_DMG_TYPE:
             e.damageType = lookupEnum(damageTypeNames, DAMAGE_TYPE_COUNT, value);
             if (e.damageType < 0) refuse(" specifies unknown damageType: " + value);
             break;
+        default: return false;
+    }
+    return true;
+}
+
+// The unit, prop, item, ammunition or cell of the effect: named now, found once every file is read.
+bool Reader::readEffectObjectName(SpecialAbilityEffect& e, const DataItem& item) {
+    SpecialAbilityData& a = *current;
+    const std::string& value = item.value;
+    auto queue = [&](std::vector<std::string>& names, std::vector<const SpecialAbilityData*>& abilities,
+                     std::vector<SpecialAbilityEffect*>& effects) {
+        names.push_back(value), abilities.push_back(&a), effects.push_back(&e);
+    };
+    switch (item.key) {
         case SA_EFFECT_DATA_ENTITY:
             queue(pendingEffectEntityNames, pendingEffectEntityAbilities, pendingEffectEntityEffects);
             break;
@@ -205,15 +210,25 @@ void Reader::readEffectValue(SpecialAbilityEffect& e, int key, const std::string
         case SA_EFFECT_DATA_CELL:
             queue(pendingEffectCellNames, pendingEffectCellAbilities, pendingEffectCellEffects);
             break;
-        case SA_EFFECT_DATA_SUPPORT: e.support = flag(); break;
-        case SA_EFFECT_DATA_CONTROLLED: e.controlled = flag(); break;
-        case SA_EFFECT_DATA_NO_VERTICAL: e.noVertical = flag(); break;
-        case SA_EFFECT_DATA_AIR_OKAY: e.airOkay = flag(); break;
+        default: return false;
+    }
+    return true;
+}
+
+// Where a made or moved object may go, and what becomes of a changed unit.
+bool Reader::readEffectPlacement(SpecialAbilityEffect& e, const DataItem& item) {
+    const std::string& keyName = item.keyName;
+    const std::string& value = item.value;
+    switch (item.key) {
+        case SA_EFFECT_DATA_SUPPORT: e.support = readFlag(keyName, value); break;
+        case SA_EFFECT_DATA_CONTROLLED: e.controlled = readFlag(keyName, value); break;
+        case SA_EFFECT_DATA_NO_VERTICAL: e.noVertical = readFlag(keyName, value); break;
+        case SA_EFFECT_DATA_AIR_OKAY: e.airOkay = readFlag(keyName, value); break;
         case SA_EFFECT_DATA_VIS:
             e.visibility = readEnum(saTargetVisibilityTypeNames, SA_VIS_COUNT, "saTargetVisibilityType", value);
             break;
-        case SA_EFFECT_DATA_PARTICLE2: e.particle2 = particle3D(); break;
-        case SA_EFFECT_DATA_REQUIRES_LOS: e.requiresLos = flag(); break;
+        case SA_EFFECT_DATA_PARTICLE2: e.particle2 = readGenParticle(value); break;
+        case SA_EFFECT_DATA_REQUIRES_LOS: e.requiresLos = readFlag(keyName, value); break;
         case SA_EFFECT_DATA_CONSTRICTED:
             e.constricted = readEnum(saEntityConstrictedHandlingTypeNames, SA_CONSTRICTED_COUNT,
                                      "saEntityConstrictedHandlingType", value);
@@ -236,10 +251,22 @@ void Reader::readEffectValue(SpecialAbilityEffect& e, int key, const std::string
         case SA_EFFECT_DATA_HP:
             e.hpHandling = readEnum(saHpHandlingTypeNames, SA_HP_COUNT, "saHpHandlingType", value);
             break;
-        case SA_EFFECT_DATA_CARRY_ARMOR_DMG: e.carryArmorDmg = flag(); break;
-        case SA_EFFECT_DATA_SPAWN_IN_HAND: e.spawnInHand = flag(); break;
-        case SA_EFFECT_DATA_NO_RUBBLE: e.noRubble = flag(); break;
-        case SA_EFFECT_DATA_REVEAL_ENT: e.revealEnt = flag(); break;
+        case SA_EFFECT_DATA_CARRY_ARMOR_DMG: e.carryArmorDmg = readFlag(keyName, value); break;
+        case SA_EFFECT_DATA_SPAWN_IN_HAND: e.spawnInHand = readFlag(keyName, value); break;
+        case SA_EFFECT_DATA_NO_RUBBLE: e.noRubble = readFlag(keyName, value); break;
+        case SA_EFFECT_DATA_REVEAL_ENT: e.revealEnt = readFlag(keyName, value); break;
+        default: return false;
+    }
+    return true;
+}
+
+// The reach, area and scan of the effect.
+bool Reader::readEffectArea(SpecialAbilityEffect& e, const DataItem& item) {
+    const bool actor = triggerRow(current->triggerType).actorRequired;
+    const std::string& keyName = item.keyName;
+    const std::string& value = item.value;
+    const std::string& parameter = item.parameter;
+    switch (item.key) {
         case SA_EFFECT_DATA_RANGE:
             if (!isRangeText(value, false) || !parseSAExactValue(value, e.range))
                 refuse(" effect data syntax error for range: " + value);
@@ -252,7 +279,7 @@ void Reader::readEffectValue(SpecialAbilityEffect& e, int key, const std::string
             break;
         case SA_EFFECT_DATA_SCAN:
             e.scan = readEnum(saScanTypeNames, SA_SCAN_COUNT, "saScanType", value);
-            if (e.scan == SA_SCAN_TRAIT) e.trait = traitOf();
+            if (e.scan == SA_SCAN_TRAIT) e.trait = readTraitParameter(parameter);
             break;
         case SA_EFFECT_DATA_V_RANGE:
             e.vRange = readInt(keyName, value);
@@ -291,6 +318,18 @@ void Reader::readEffectValue(SpecialAbilityEffect& e, int key, const std::string
             }
             break;
         }
+        default: return false;
+    }
+    return true;
+}
+
+// What a medkit, a faction switch or a panic does to a unit.
+bool Reader::readEffectUnitState(SpecialAbilityEffect& e, const DataItem& item) {
+    SpecialAbilityData& a = *current;
+    const bool actor = triggerRow(a.triggerType).actorRequired;
+    const std::string& keyName = item.keyName;
+    const std::string& value = item.value;
+    switch (item.key) {
         case SA_EFFECT_DATA_STAMINA_BOOST: e.staminaBoost = readInt(keyName, value); break;
         case SA_EFFECT_DATA_RECOVER_STUN: e.recoverStun = readInt(keyName, value); break;
         case SA_EFFECT_DATA_HEAL_CRITICAL: e.healCritical = readInt(keyName, value); break;
@@ -304,6 +343,17 @@ void Reader::readEffectValue(SpecialAbilityEffect& e, int key, const std::string
             break;
         case SA_EFFECT_DATA_DURATION: e.duration = readInt(keyName, value); break;
         case SA_EFFECT_DATA_FAIL_PERCENT: e.failPercent = readInt(keyName, value); break;
+        default: return false;
+    }
+    return true;
+}
+
+// The alternative text, hit chance, ability references, mission result and score.
+bool Reader::readEffectExtras(SpecialAbilityEffect& e, const DataItem& item) {
+    SpecialAbilityData& a = *current;
+    const std::string& keyName = item.keyName;
+    const std::string& value = item.value;
+    switch (item.key) {
         case SA_EFFECT_DATA_ALT_TEXT:
             pendingAltTextAbilities.push_back(&a);
             pendingAltTextEffects.push_back(&e);
@@ -312,8 +362,8 @@ void Reader::readEffectValue(SpecialAbilityEffect& e, int key, const std::string
         case SA_EFFECT_DATA_ALT_TEXT_STYLE: pendingAltTextStyles.push_back(value); break;
         case SA_EFFECT_DATA_BASE_HIT: e.baseHit = readInt(keyName, value); break;
         case SA_EFFECT_DATA_SA: pendingEffectAbilityRefs.push_back({value, &e, a.tag}); break;
-        case SA_EFFECT_DATA_DUPLICATES_OK: e.duplicatesOk = flag(); break;
-        case SA_EFFECT_DATA_FIRST_ONLY: e.firstOnly = flag(); break;
+        case SA_EFFECT_DATA_DUPLICATES_OK: e.duplicatesOk = readFlag(keyName, value); break;
+        case SA_EFFECT_DATA_FIRST_ONLY: e.firstOnly = readFlag(keyName, value); break;
         case SA_EFFECT_DATA_PARTICLE_2D: {
             std::string typeName;
             e.particle2D = abilityDatasetLinks.findParticle2D ? abilityDatasetLinks.findParticle2D(value, typeName)
@@ -331,20 +381,14 @@ void Reader::readEffectValue(SpecialAbilityEffect& e, int key, const std::string
             break;
         case SA_EFFECT_DATA_SCORE_NAME: e.scoreName = value; break;
         case SA_EFFECT_DATA_SCORE_VALUE: e.scoreValue = readInt(keyName, value); break;
+        default: return false;
     }
+    return true;
 }
 
 void Reader::checkEffectRules(const SpecialAbilityEffect& e, const bool given[]) {
     const int type = e.effectType;
     const int trigger = current->triggerType;
-    const unsigned char* validity = SA_EFFECT_TYPE_DATA_VALIDITY[type];
-    for (int key = 0; key < SA_EFFECT_DATA_COUNT; ++key) {
-        if (given[key] && validity[key] == SAD_NA)
-            lineError(std::string(" provides inapplicable effect data type: ") + saEffectDataTypeNames[key]);
-        else if (!given[key] && validity[key] == SAD_REQUIRED)
-            refuse(std::string(" failed to provide a required effect data type: ") + saEffectDataTypeNames[key]);
-    }
-
     if (type == SA_EFFECT_MOD_ENT && e.stat == SA_STAT_HP &&
         isOneOf(e.statOperator, {OPERATOR_SUB, OPERATOR_DIV, OPERATOR_SET}) && e.damageType == kNoDamageType)
         refuse(" failed to provide an associated damageType for HP that may/will lower HP");

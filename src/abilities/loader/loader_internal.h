@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the parts of the special-abilities reader; not for use outside the loader.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,22 @@ namespace ability_loader {
 constexpr int kLargestMapSide = 60;
 /// A scanner's window is 2 x RANGE + 3 cells across and must fit the 60-cell map view.
 constexpr int kLargestScannerRange = (60 - 3) / 2;
+
+/// The words and tables of one kind of "KEY=value|..." data field: trigger data or effect data.
+struct DataFieldKind {
+    const char* owner;           ///< "trigger" or "effect", as the field's refusals name it
+    const char* parameterOwner;  ///< how the parameter refusals name the field
+    const char* enumName;        ///< the key enumeration, named when a key is unknown
+    const char* const* keyNames;
+    int keyCount;
+    const unsigned char* parameterRule;  ///< per key: a parenthesised parameter refused, accepted or required
+};
+
+/// One item of a data field, its key known and its parameter split from its value.
+struct DataItem {
+    int key = -1;
+    std::string keyName, value, parameter;
+};
 
 /// The reader's state between lines and the refusal helpers.
 class Reader {
@@ -36,11 +53,32 @@ private:
     void readEffectFields(const std::vector<std::string>& fields, size_t first);
     void readConditions(const std::string& field, bool forEffect, std::vector<SpecialAbilityCondition>& out,
                         std::vector<int>& groupEnds);
+    /// Reads a data field item by item, handing each to `readItem` once its key and parameter
+    /// pass, then checks the keys the type's `validity` row refuses or requires. False for "-".
+    bool readDataField(const std::string& field, const DataFieldKind& kind, const std::string& typeName,
+                       const unsigned char* validity, bool given[],
+                       const std::function<void(const DataItem&)>& readItem);
+    void readDataItem(const std::string& text, const DataFieldKind& kind, bool given[],
+                      const std::function<void(const DataItem&)>& readItem);
     void readTriggerData(const std::string& field);
+    void readTriggerValue(int key, const std::string& keyName, const std::string& value);
     void readTriggerMessage(const std::string& knowledge, const std::string& style, const std::string& text);
     void readEffectData(SpecialAbilityEffect& effect, const std::string& field);
-    void readEffectValue(SpecialAbilityEffect& effect, int key, const std::string& value,
-                         const std::string& parameter);
+    /// One effect data item, read by the step for its key's concern.
+    void readEffectValue(SpecialAbilityEffect& effect, const DataItem& item);
+    /// Each step reads the keys of its concern and returns false for any other key.
+    bool readEffectBasics(SpecialAbilityEffect& e, const DataItem& item);
+    bool readEffectStatChange(SpecialAbilityEffect& e, const DataItem& item);
+    bool readEffectObjectName(SpecialAbilityEffect& e, const DataItem& item);
+    bool readEffectPlacement(SpecialAbilityEffect& e, const DataItem& item);
+    bool readEffectArea(SpecialAbilityEffect& e, const DataItem& item);
+    bool readEffectUnitState(SpecialAbilityEffect& e, const DataItem& item);
+    bool readEffectExtras(SpecialAbilityEffect& e, const DataItem& item);
+    /// A 3-D particle template of particleType GEN, by tag, or the refusal.
+    int readGenParticle(const std::string& value) const;
+    /// The trait named by a key's parameter, or the refusal.
+    int readTraitParameter(const std::string& parameter) const;
+    bool readFlag(const std::string& key, const std::string& value) const { return readInt(key, value) != 0; }
     void checkEffectRules(const SpecialAbilityEffect& effect, const bool given[]);
     void registerCurrent();
 

@@ -268,7 +268,7 @@ void grantAbilities(Entity& unit, const std::string& tags, int lineNumber) {
         }
         const SpecialAbilityData* ability = specialAbilityCompendium[static_cast<size_t>(index)].get();
         const int trigger = ability->triggerType;
-        if (trigger < 0 || trigger >= SA_TRIGGER_COUNT || saTriggerHolderKind[trigger] != 0) {
+        if (trigger < 0 || trigger >= SA_TRIGGER_COUNT || triggerRow(trigger).holderKind != 0) {
             logError(cataclysmScriptMessage(
                          " specifies special ability with trigger incompatible with entities in line ",
                          lineNumber, ability->tag),
