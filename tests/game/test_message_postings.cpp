@@ -21,12 +21,20 @@
 #include "engine/color.h"
 #include "game/dataset_registration.h"
 #include "interface/message_data.h"
+#include "world/message_ids.h"
 #include "support/log_capture.h"
 #include "support/shipped_content.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+/// A name of world/message_ids.h: which data file and which line of it.
+struct MessageName {
+    bool combat = false;
+    int index = 0;
+};
+using MessageNames = std::map<std::string, MessageName>;
 
 /// One posting call found in a source file.
 struct Posting {
@@ -133,6 +141,33 @@ std::map<std::string, int> fileConstants(const std::string& text) {
          ++m)
         constants[(*m)[1].str()] = std::stoi((*m)[2].str());
     return constants;
+}
+
+/// The message names a header text defines ("inline constexpr int kMsgNoTu = 5;").
+MessageNames messageNames(const std::string& header) {
+    static const std::regex definition(R"re(\binline\s+constexpr\s+int\s+(k(Combat)?Msg\w+)\s*=\s*(\d+)\s*;)re");
+    MessageNames names;
+    for (auto m = std::sregex_iterator(header.begin(), header.end(), definition); m != std::sregex_iterator();
+         ++m)
+        names[(*m)[1].str()] = {(*m)[2].matched, std::stoi((*m)[3].str())};
+    return names;
+}
+
+/// The name a template's tag gives it: the tag's words in CamelCase behind kMsg (interface) or
+/// kCombatMsg (combat), as the header says.
+std::string nameOfTag(const std::string& tag, bool combat) {
+    std::string name = combat ? "kCombatMsg" : "kMsg";
+    bool wordStart = true;
+    for (const char c : tag) {
+        if (c == '_') {
+            wordStart = true;
+            continue;
+        }
+        name += static_cast<char>(wordStart ? std::toupper(static_cast<unsigned char>(c))
+                                            : std::tolower(static_cast<unsigned char>(c)));
+        wordStart = false;
+    }
+    return name;
 }
 
 /// The indices an index argument names: a number, a constant of the file, or "c ? x : y" of
@@ -360,6 +395,38 @@ TEST(MessagePostingFaults, NameEveryMismatchOfTemplateAndCall) {
 }
 
 class ShippedMessages : public ShippedContentTest {};
+
+MessageNames shippedMessageNames() {
+    return messageNames(readFile(fs::path(VANGUARD_SOURCE_DIR) / "src/world/message_ids.h"));
+}
+
+// A name must not drift from its template: each one is the name of the tag on its line, and
+// every template but the spare lines has its name.
+TEST_F(ShippedMessages, EveryMessageNameIsTheNameOfTheTagOnItsLine) {
+    const MessageNames names = shippedMessageNames();
+    // The header read here is the one the code compiles.
+    EXPECT_EQ(names.at("kMsgNoTu").index, kMsgNoTu);
+    EXPECT_EQ(names.at("kCombatMsgDies").index, kCombatMsgDies);
+    EXPECT_EQ(names.at("kMsgLoadNoSave").index, kMsgLoadNoSave);
+    for (const auto& [name, at] : names) {
+        SCOPED_TRACE(name);
+        const auto& templates = at.combat ? combatMessages : interfaceMessages;
+        const size_t count = at.combat ? static_cast<size_t>(kCombatMessageCount) : templates.size();
+        ASSERT_LT(static_cast<size_t>(at.index), count) << "no such line";
+        EXPECT_EQ(nameOfTag(templates[static_cast<size_t>(at.index)]->tag, at.combat), name);
+    }
+    for (const bool combat : {false, true}) {
+        const auto& templates = combat ? combatMessages : interfaceMessages;
+        const size_t count = combat ? static_cast<size_t>(kCombatMessageCount) : templates.size();
+        for (size_t i = 0; i < count; ++i) {
+            const std::string& tag = templates[i]->tag;
+            if (tag.rfind("SPARE_", 0) == 0) continue;
+            const auto n = names.find(nameOfTag(tag, combat));
+            EXPECT_TRUE(n != names.end() && n->second.index == static_cast<int>(i) && n->second.combat == combat)
+                << (combat ? "combat" : "interface") << " template " << i << " (" << tag << ") has no name";
+        }
+    }
+}
 
 TEST_F(ShippedMessages, EveryPostedTemplateExistsAndAgreesOnItsVariablesActorsAndKnowledge) {
     ASSERT_GE(interfaceMessages.size(), static_cast<size_t>(kInterfaceMessageMinimum));
