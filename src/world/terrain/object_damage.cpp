@@ -6,13 +6,9 @@
 #include "toolkit/log.h"
 #include "toolkit/text.h"
 #include "world/combat/damage_roll.h"
+#include "world/message_ids.h"
 
 namespace {
-
-constexpr int kMsgWeaponUseless = 117;
-constexpr int kMsgWeaponWeak = 118;
-constexpr int kMsgWeaponFair = 119;
-constexpr int kMsgWeaponStrong = 120;
 
 const SoundData* meleeHitSound(const MaterialData* material, const ItemData& weapon) {
     if (!material || !weapon.soundClass) return nullptr;
@@ -28,13 +24,13 @@ const SoundData* meleeHitSound(const MaterialData* material, const ItemData& wea
 int weaponReportMessage(int base, int damageType, int percent, int integrity) {
     const int lo = minDamage(base, damageType, DAMAGE_ROLL_OBJECT, percent);
     const int hi = maxDamage(base, damageType, DAMAGE_ROLL_OBJECT, percent);
-    if (integrity == -1 || hi < integrity) return kMsgWeaponUseless;
+    if (integrity == -1 || hi < integrity) return kCombatMsgPropTooTough;
     // A weapon whose damage cannot vary (HE and IM strike with exactly their base) destroys
     // every time it reaches the integrity at all.
-    if (hi == lo) return kMsgWeaponStrong;
+    if (hi == lo) return kCombatMsgPropWeak;
     const int q = (hi - integrity) * 100 / (hi - lo);
-    if (q <= 15) return kMsgWeaponWeak;
-    return q > 66 ? kMsgWeaponStrong : kMsgWeaponFair;
+    if (q <= 15) return kCombatMsgPropBarely;
+    return q > 66 ? kCombatMsgPropWeak : kCombatMsgPropYields;
 }
 
 const SoundData* weaponHitSound(const MaterialData* material, const ItemData& weapon, bool ranged) {
