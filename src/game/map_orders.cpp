@@ -145,30 +145,30 @@ Handle<Item> attackOrder(Entity& actor, int hand, int mode) {
         SHOW_MSG(index, t1, t2, t3, &actor);
         return Handle<Item>();
     };
-    if (thrown && actor.cannotUseItems()) return refuse(13);
+    if (thrown && actor.cannotUseItems()) return refuse(kMsgCannotThrow);
     const InvSlotData* slot = actor.getManipulableSlot(hand);
-    if (!slot) return refuse(34);
+    if (!slot) return refuse(kMsgNoSuchHand);
     Handle<Item> handle = actor.getItemInSlot(slot);
     const Item* item = handle.get();
-    if (!item) return refuse(thrown ? 44 : 35, slot->name);
+    if (!item) return refuse(thrown ? kMsgThrowEmptyHand : kMsgAttackEmptyHand, slot->name);
     if (!(thrown ? slot->canThrow : slot->canAttack))
-        return refuse(thrown ? 45 : melee ? 41 : 36, slot->name, item->getName());
+        return refuse(thrown ? kMsgThrowNotFrom : melee ? kMsgMeleeNotFrom : kMsgShootNotFrom, slot->name, item->getName());
     if (!thrown) {
         // The sandbox lets a badly held gun fire, never strike.
         if (!isWieldedProperly(*item) && (melee || !fullSandbox))
-            return refuse(melee ? 42 : 37, item->getName());
+            return refuse(melee ? kMsgMeleeNotWielded : kMsgShootNotWielded, item->getName());
         if (item->getAttackModeAccuracy(mode) <= 0)
-            return melee ? refuse(43, item->getName()) : refuse(38, item->getName(), attackModeNames[mode]);
+            return melee ? refuse(kMsgNoMelee, item->getName()) : refuse(kMsgNoFireMode, item->getName(), attackModeNames[mode]);
     }
     if (!melee && !thrown) {
         const int rounds = item->getAmmoCount();
         const int needed = item->getData()->getShotsPerAttack(mode);
-        if (rounds == 0) return refuse(39, item->getName());
+        if (rounds == 0) return refuse(kMsgOutOfAmmo, item->getName());
         if (rounds != -1 && rounds < needed)
-            return refuse(40, item->getName(), std::to_string(rounds), std::to_string(needed));
+            return refuse(kMsgLowAmmo, item->getName(), std::to_string(rounds), std::to_string(needed));
     }
     const int cost = thrown ? actor.getThrowCost() : actor.getPercentOfMaxTU(item->getAttackModeCost(mode));
-    if (!actor.hasEnoughTime(cost)) return refuse(5);
+    if (!actor.hasEnoughTime(cost)) return refuse(kMsgNoTu);
     return handle;
 }
 
