@@ -24,6 +24,7 @@ namespace {
 const char* const kGmSavePlace = "GM::serialize()";
 const char* const kGmLoadPlace = "GM::unserialize()";
 
+/// The cause kMsgLoadFailed names, itself a message.
 int refusalMessage(SaveRefusal refusal) {
     switch (refusal) {
         case SaveRefusal::OTHER_GAME:
