@@ -14,6 +14,7 @@
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
 #include "world/items/item.h"
+#include "world/message_ids.h"
 #include "world/terrain/cell.h"
 #include "world/terrain/prop.h"
 #include "world/traits/special_abilities.h"
@@ -117,7 +118,7 @@ bool ManualUse::offer(Handle<Entity> user, Handle<Item> itemInUse) {
                 collect(*held, kUseTypes, it->getName(), false);
         }
         if (candidates_.empty()) {
-            message_ = {90, it->getName()};
+            message_ = {kMsgItemNoUse, it->getName()};
             return false;
         }
         orderAsListed(candidates_, it->getSpecialAbilities());
@@ -132,7 +133,7 @@ bool ManualUse::offer(Handle<Entity> user, Handle<Item> itemInUse) {
                     candidates_[i].text = candidates_[i].data->name;
             }
         if (candidates_.empty()) {
-            message_ = {19, std::string()};
+            message_ = {kMsgNoAbilities, std::string()};
             return false;
         }
         orderAsListed(candidates_, unit->getSpecialAbilities());
@@ -176,7 +177,7 @@ bool ManualUse::offerManipulation(Handle<Entity> user) {
         }
     }
     if (candidates_.empty()) {
-        message_ = {23, std::string()};
+        message_ = {kMsgNothingToWork, std::string()};
         return false;
     }
     if (const Prop* prop = manipulatedProp_.get())
@@ -233,26 +234,26 @@ void ManualUse::show(int code) {
     switch (code) {
         case SA_USE_CONDITIONS_FAILED:
             if (manipulation_)
-                message_ = {24, chosen_.text.empty() ? candidates_.front().text : chosen_.text};
+                message_ = {kMsgWorkNotNow, chosen_.text.empty() ? candidates_.front().text : chosen_.text};
             else if (const Item* it = itemInUse_.get())
-                message_ = {91, it->getName()};
+                message_ = {kMsgItemNotNow, it->getName()};
             else
-                message_ = {20, std::string()};
+                message_ = {kMsgAbilityNotNow, std::string()};
             return;
         case SA_USE_NO_FREE_HAND:
-            message_ = {92, itemInUse_.get() ? itemInUse_->getName() : std::string()};
+            message_ = {kMsgItemTwoHands, itemInUse_.get() ? itemInUse_->getName() : std::string()};
             return;
         case SA_USE_MANIP_TWO_HANDS:
-            message_ = {25, std::string()};
+            message_ = {kMsgWorkTwoHands, std::string()};
             return;
         case SA_USE_NO_HAND:
-            message_ = {21, std::string()};
+            message_ = {kMsgAbilityTwoHands, std::string()};
             return;
         case SA_USE_NOT_ENOUGH_TIME:
-            message_ = {5, std::string()};
+            message_ = {kMsgNoTu, std::string()};
             return;
         case SA_USE_NOT_ENOUGH_STAMINA:
-            message_ = {6, std::string()};
+            message_ = {kMsgNoStamina, std::string()};
             return;
         default:
             message_ = UseMessage();
@@ -362,7 +363,7 @@ bool ManualUse::reflexTargets(std::vector<Pos3D>& targets, Handle<Item>& item) {
                 for (const Pos3D& p : targets)
                     if (const Cell* cell = mapCellAt(p); cell && cell->getProp().get()) prop = true;
             }
-            if (!prop) message_ = {98, std::string()};
+            if (!prop) message_ = {kMsgTargetNoProp, std::string()};
             return prop;
         }
         case SA_TARGET_CELL:
@@ -373,7 +374,7 @@ bool ManualUse::reflexTargets(std::vector<Pos3D>& targets, Handle<Item>& item) {
             if (!item.get()) item = unit->getHeldItem(SLOT_MANIPULABLE_PRIMARY);
             if (!item.get()) item = unit->getHeldItem(SLOT_MANIPULABLE_SECONDARY);
             if (!item.get()) {
-                message_ = {22, chosen_.data->name};
+                message_ = {kMsgAbilityNoItem, chosen_.data->name};
                 return false;
             }
             targets.push_back(unit->getOrigin());
@@ -451,9 +452,9 @@ int ManualUse::aimDestination(const Pos3D& cell) {
     // The effect's range is the way from the target to its destination, not from the user.
     const int d = distance(target_, cell);
     if (d > effect.range.max)
-        code_ = 57;
+        code_ = kMsgTargetTooFar;
     else if (d < effect.range.min)
-        code_ = 58;
+        code_ = kMsgTargetTooNear;
     return code_;
 }
 
@@ -462,7 +463,7 @@ int ManualUse::aim(const Pos3D& cell) {
     target_ = cell;
     code_ = -1;
     Entity* unit = user_.get();
-    if (stage_ != Stage::AIMING || !unit) return code_ = 46;
+    if (stage_ != Stage::AIMING || !unit) return code_ = kMsgTargetNoUser;
     const SpecialAbilityData& a = *chosen_.data;
     code_ = checkSaTargetValidity1(cell.x, cell.y, cell.z, user_, a.VIS);
     if (code_ == -1) {
@@ -470,15 +471,15 @@ int ManualUse::aim(const Pos3D& cell) {
         unit->getCellsInFront(front);
         const bool inFront = std::find(front.begin(), front.end(), cell) != front.end();
         if (a.RANGE.min == -1 && a.RANGE.max == -1) {
-            if (!inFront) code_ = 56;
+            if (!inFront) code_ = kMsgTargetNotAdj;
         } else if (a.RANGE.min == -2 && a.RANGE.max == -2) {
-            if (!inFront && !unit->occupies(cell)) code_ = 56;
+            if (!inFront && !unit->occupies(cell)) code_ = kMsgTargetNotAdj;
         } else {
             const int d = distance(unit->getClosestCellTo(cell), cell);
             if (d > a.RANGE.max)
-                code_ = 57;
+                code_ = kMsgTargetTooFar;
             else if (a.RANGE.min != 0 && d < a.RANGE.min)
-                code_ = 58;
+                code_ = kMsgTargetTooNear;
         }
     }
     if (code_ != -1) return code_;
@@ -577,7 +578,7 @@ void ManualUse::useMedikit() {
         }
     }
     if (!patient_.get()) {
-        message_ = {97, std::string()};
+        message_ = {kMsgTargetNoUnit, std::string()};
         return;
     }
     TriggeredAbilityList list;
@@ -596,7 +597,7 @@ void ManualUse::useMedikit() {
                       static_cast<std::ptrdiff_t>(std::min(before, appliedEffectTypes.size())),
                   appliedEffectTypes.end(), SA_EFFECT_OPEN_MEDKIT) != appliedEffectTypes.end();
     if (!opened) {
-        message_ = {93, itemInUse_.get() ? itemInUse_->getName() : std::string()};
+        message_ = {kMsgMedkitNoUse, itemInUse_.get() ? itemInUse_->getName() : std::string()};
         return;
     }
     window_ = Window::MEDKIT;

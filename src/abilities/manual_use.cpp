@@ -13,6 +13,7 @@
 #include "world/battlescape.h"
 #include "world/factions/faction.h"
 #include "world/items/item.h"
+#include "world/message_ids.h"
 #include "world/settings.h"
 #include "world/terrain/cell.h"
 #include "world/terrain/prop.h"
@@ -34,17 +35,17 @@ std::string unrecognized(int triggerType) {
 int relationCode(int relation, int r) {
     switch (relation) {
         case SA_RELATION_ONLY_HOSTILE:
-            return r == 0 ? -1 : 50;
+            return r == 0 ? -1 : kMsgTargetHostile;
         case SA_RELATION_ONLY_NEUTRAL:
-            return r == 1 ? -1 : 51;
+            return r == 1 ? -1 : kMsgTargetNeutral;
         case SA_RELATION_ONLY_FRIENDLY:
-            return r == 2 ? -1 : 52;
+            return r == 2 ? -1 : kMsgTargetFriendly;
         case SA_RELATION_NOT_HOSTILE:
-            return r >= 0 && r != 0 ? -1 : 53;
+            return r >= 0 && r != 0 ? -1 : kMsgTargetNotHostile;
         case SA_RELATION_NOT_NEUTRAL:
-            return r >= 0 && r != 1 ? -1 : 54;
+            return r >= 0 && r != 1 ? -1 : kMsgTargetNotNeutral;
         case SA_RELATION_NOT_FRIENDLY:
-            return r >= 0 && r != 2 ? -1 : 55;
+            return r >= 0 && r != 2 ? -1 : kMsgTargetNotFriend;
         default:
             return -1;
     }
@@ -111,13 +112,13 @@ int checkSaTargetValidity1(int x, int y, int z, Handle<Entity> user, int visibil
         case SA_VIS_ANY:
             return -1;
         case SA_VIS_KNOWN:
-            return !unit || unit->factionCanSeeAt(x, y, z) ? -1 : 96;
+            return !unit || unit->factionCanSeeAt(x, y, z) ? -1 : kMsgTargetUnknown;
         case SA_VIS_FAC_FOV: {
             const Faction* side = unit ? unit->getFaction().get() : nullptr;
-            return !side || side->wasSeenAt(x, y, z) ? -1 : 94;
+            return !side || side->wasSeenAt(x, y, z) ? -1 : kMsgTargetUnseen;
         }
         case SA_VIS_ENT_FOV:
-            return !unit || unit->isInFOV(x, y, z) ? -1 : 95;
+            return !unit || unit->isInFOV(x, y, z) ? -1 : kMsgTargetNotInFov;
         default:
             logError("SA that requires saTargetVisibilityType for trigger (manual) did not set it",
                      "checkSaTargetValidity1()");
@@ -129,13 +130,13 @@ int checkSaTargetValidity2(int x, int y, int z, Handle<Entity> user, const Speci
     const Cell* cell = mapCellAt(x, y, z);
     switch (saTargetKindOf(ability.triggerType)) {
         case SA_TARGET_ENTITY:
-            if (!cell || !cell->getEntity().get()) return 97;
+            if (!cell || !cell->getEntity().get()) return kMsgTargetNoUnit;
             break;
         case SA_TARGET_PROP:
-            if (!cell || !cell->getProp().get()) return 98;
+            if (!cell || !cell->getProp().get()) return kMsgTargetNoProp;
             break;
         case SA_TARGET_ITEM:
-            if (!cell || cell->getItems().empty()) return 99;
+            if (!cell || cell->getItems().empty()) return kMsgTargetNoItem;
             break;
         case SA_TARGET_CELL:
             break;
@@ -143,9 +144,9 @@ int checkSaTargetValidity2(int x, int y, int z, Handle<Entity> user, const Speci
             logError(unrecognized(ability.triggerType), "checkSaTargetValidity2()");
     }
     const Entity* unit = user.get();
-    if (!ability.SELF_OK && unit && unit->occupies(Pos3D(x, y, z))) return 49;
+    if (!ability.SELF_OK && unit && unit->occupies(Pos3D(x, y, z))) return kMsgTargetNotSelf;
     if (ability.RELATION <= SA_RELATION_NA || ability.RELATION >= SA_RELATION_COUNT) return -1;
-    if (!unit) return 46;
+    if (!unit) return kMsgTargetNoUser;
     // A cell of nobody has no relation to the user: every relation test fails on it.
     const Entity* other = cell ? cell->getEntity().get() : nullptr;
     const int r =

@@ -7,6 +7,7 @@
 #include "toolkit/random.h"
 #include "toolkit/vectors.h"
 #include "world/battlescape.h"
+#include "world/message_ids.h"
 #include "world/terrain/cell.h"
 #include "world/terrain/prop.h"
 #include "world/units/entity.h"
@@ -18,11 +19,11 @@ namespace {
 
 /// Interface messages of the destination tests.
 enum : int {
-    kTeleportOwnCell = 119,
-    kTeleportBlocked = 120,
-    kTeleportLevelChange = 121,
-    kTeleportNoSupport = 122,
-    kTeleportOutOfSight = 123
+    kTeleportOwnCell = kMsgDestSame,
+    kTeleportBlocked = kMsgDestBlocked,
+    kTeleportLevelChange = kMsgDestLevel,
+    kTeleportNoSupport = kMsgDestNoFloor,
+    kTeleportOutOfSight = kMsgDestUnseen
 };
 
 /// What the search places or moves; one search at a time.

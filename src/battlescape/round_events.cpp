@@ -22,6 +22,7 @@
 #include "world/battle_hooks.h"
 #include "world/combat/particle_special_data.h"
 #include "world/factions/faction.h"
+#include "world/message_ids.h"
 #include "world/settings.h"
 #include "world/units/entity.h"
 
@@ -272,7 +273,7 @@ bool Battle::cataclysmPlayerTurn() {
         scenarioMessagesRound = round;
         for (const ScenarioMessage& message : scenarioMessages) {
             if (message.round != round) continue;
-            COMBAT_MSG(121, message.text);
+            COMBAT_MSG(kCombatMsgScenarioNews, message.text);
             if (message.flash) messageBannerTime = gameTime;
         }
     }

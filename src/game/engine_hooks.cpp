@@ -3,13 +3,14 @@
 #include "engine/engine.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
+#include "world/message_ids.h"
 
 void onFontSetChanged() {
-    if (battleScape && battleScape->getPhase() != PHASE_SETUP) SHOW_MSG(131, engine.getFontSetName());
+    if (battleScape && battleScape->getPhase() != PHASE_SETUP) SHOW_MSG(kMsgFontSet, engine.getFontSetName());
 }
 
 void onNoOtherFontSet() {
-    if (battleScape && battleScape->getPhase() != PHASE_SETUP) showMsgDirect(137);
+    if (battleScape && battleScape->getPhase() != PHASE_SETUP) showMsgDirect(kMsgNoOtherFont);
 }
 
 void onActiveEvent() {

@@ -13,6 +13,7 @@
 #include "toolkit/log.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
+#include "world/message_ids.h"
 #include "world/scorekeeper.h"
 #include "world/world_objects.h"
 
@@ -23,15 +24,7 @@ namespace {
 const char* const kGmSavePlace = "GM::serialize()";
 const char* const kGmLoadPlace = "GM::unserialize()";
 
-constexpr int kMsgCouldNotSave = 127;
-constexpr int kMsgGameSaved = 128;
-constexpr int kMsgCouldNotLoad = 129;
-constexpr int kMsgGameLoaded = 130;
-/// The causes message 129 names.
-constexpr int kMsgLoadOtherGame = 138;
-constexpr int kMsgLoadDamaged = 139;
-constexpr int kMsgLoadNoSave = 140;
-
+/// The cause kMsgLoadFailed names, itself a message.
 int refusalMessage(SaveRefusal refusal) {
     switch (refusal) {
         case SaveRefusal::OTHER_GAME:
@@ -90,7 +83,7 @@ void GM::serialize(const std::string& path) {
         logError("Save failed, \"" + path + "\" could not be written" +
                      (error ? std::string(": ") + std::strerror(error) : std::string()),
                  kGmSavePlace);
-        showMsgDirect(kMsgCouldNotSave);
+        showMsgDirect(kMsgSaveFailed);
         JLog::closeBlock(2);
     }
 }
@@ -178,7 +171,7 @@ bool GM::loadGame(const std::string& savePath) {
     arrpSecondUniqueSpawned = secondUnique;
     rebaseGameClock();
     if (restored)
-        showMsgDirect(kMsgCouldNotLoad, refusalMessage(refusal));
+        showMsgDirect(kMsgLoadFailed, refusalMessage(refusal));
     else
         logError("The running game could not be restored", "GM::loadGame()");
     JLog::closeBlock(2);

@@ -14,6 +14,7 @@
 #include "world/battlescape.h"
 #include "world/factions/faction.h"
 #include "world/items/item.h"
+#include "world/message_ids.h"
 #include "world/terrain/cell.h"
 #include "world/units/entity.h"
 
@@ -277,7 +278,7 @@ void CMap::showMapLabels(int kind, bool timed, const std::vector<Handle<Entity>>
                         unitLabel(kind, *e, Handle<Entity>());
                 }
             }
-            if (highest == -1) showMsgDirect(kind == LABEL_HOSTILES ? 1 : 2);
+            if (highest == -1) showMsgDirect(kind == LABEL_HOSTILES ? kMsgLabelNoHostiles : kMsgLabelNoNeutrals);
             break;
         case LABEL_SOLDIERS:
             if (current)
@@ -317,7 +318,7 @@ void CMap::showMapLabels(int kind, bool timed, const std::vector<Handle<Entity>>
                                     it->getPos().z);
                             }
                         }
-            if (highest == -1) showMsgDirect(3);
+            if (highest == -1) showMsgDirect(kMsgLabelNoItems);
             break;
         default:
             break;

@@ -26,6 +26,7 @@
 #include "world/battlescape.h"
 #include "world/factions/faction.h"
 #include "world/items/item.h"
+#include "world/message_ids.h"
 #include "world/movement/entity_move.h"
 #include "world/movement/movement_range.h"
 #include "world/scorekeeper.h"
@@ -197,7 +198,7 @@ void CMap::selectOrMove() {
         battleScape->addState(
             std::make_unique<SEntityMove>(actor->getHandle(), goal, std::move(path), nullptr, false));
     else
-        SHOW_MSG(28, "", "", "", actor);
+        SHOW_MSG(kMsgNoRoute, "", "", "", actor);
 }
 
 void CMap::startAttack(Entity& actor, int hand, int mode) {
@@ -222,27 +223,27 @@ void CMap::startAttack(Entity& actor, int hand, int mode) {
 
 void CMap::primeOrder(Entity& actor, int hand, bool byHand) {
     if (actor.cannotUseItems()) {
-        SHOW_MSG(16, "", "", "", &actor);
+        SHOW_MSG(kMsgCannotPrime, "", "", "", &actor);
         return;
     }
     const InvSlotData* slot = actor.getManipulableSlot(hand);
     if (!slot) {
-        SHOW_MSG(34, "", "", "", &actor);
+        SHOW_MSG(kMsgNoSuchHand, "", "", "", &actor);
         return;
     }
     Handle<Item> handle = actor.getItemInSlot(slot);
     Item* grenade = handle.get();
     if (!grenade) {
-        SHOW_MSG(79, slot->name, "", "", &actor);
+        SHOW_MSG(kMsgHandEmpty, slot->name, "", "", &actor);
         return;
     }
     if (!grenade->isManualGrenade()) {
-        SHOW_MSG(85, grenade->getName(), "", "", &actor);
+        SHOW_MSG(kMsgNotPrimable, grenade->getName(), "", "", &actor);
         return;
     }
     const int cost = actor.getPrimeCost();
     if (!actor.hasEnoughTime(cost)) {
-        SHOW_MSG(5, "", "", "", &actor);
+        SHOW_MSG(kMsgNoTu, "", "", "", &actor);
         return;
     }
     const std::string name = grenade->getName();
@@ -250,8 +251,8 @@ void CMap::primeOrder(Entity& actor, int hand, bool byHand) {
         case GRENADE_USE_PROXY:
             // Arming a proximity grenade asks for the time of a prime but spends none.
             grenade->activateGrenadeProximity();
-            SHOW_MSG(83, name, "", "", &actor);
-            COMBAT_MSG(101, name, "", "", &actor);
+            SHOW_MSG(kMsgProximityArmed, name, "", "", &actor);
+            COMBAT_MSG(kCombatMsgArmsProximity, name, "", "", &actor);
             break;
         case GRENADE_USE_PRIME:
             if (byHand) {
@@ -260,14 +261,14 @@ void CMap::primeOrder(Entity& actor, int hand, bool byHand) {
             }
             grenade->primeGrenade(0);
             actor.deductTime(cost);
-            SHOW_MSG(84, name, "0", "", &actor);
-            COMBAT_MSG(102, name, "0", "", &actor);
+            SHOW_MSG(kMsgPrimed, name, "0", "", &actor);
+            COMBAT_MSG(kCombatMsgPrimes, name, "0", "", &actor);
             break;
         case GRENADE_USE_REMOTE: {
             const InvSlotData* freeHand = actor.getFreeSlotOfType(SLOT_USE_H);
             const ItemData* record = nullptr;
             if (!freeHand) {
-                SHOW_MSG(86, name, "", "", &actor);
+                SHOW_MSG(kMsgNoHandDetonator, name, "", "", &actor);
                 break;
             }
             if (!getCompendiumObject(itemCompendium, "Detonator", record)) break;
@@ -275,8 +276,8 @@ void CMap::primeOrder(Entity& actor, int hand, bool byHand) {
             if (!detonator.get() || !detonator->moveToSlot(actor.getHandle(), freeHand, false)) break;
             detonator->setAmmo(handle);
             actor.deductTime(cost);
-            SHOW_MSG(87, name, "", "", &actor);
-            COMBAT_MSG(103, name, "", "", &actor);
+            SHOW_MSG(kMsgRemoteSet, name, "", "", &actor);
+            COMBAT_MSG(kCombatMsgSetsRemote, name, "", "", &actor);
             break;
         }
         default:
@@ -287,7 +288,7 @@ void CMap::primeOrder(Entity& actor, int hand, bool byHand) {
 
 void CMap::getOrder(Entity& actor, int hand) {
     if (actor.cannotUseItems()) {
-        SHOW_MSG(14, "", "", "", &actor);
+        SHOW_MSG(kMsgCannotGet, "", "", "", &actor);
         return;
     }
     const Pos3D origin = actor.getOrigin();
@@ -295,12 +296,12 @@ void CMap::getOrder(Entity& actor, int hand) {
     Handle<Item> handle = cell ? cell->getTopNonBodyItem() : Handle<Item>();
     Item* item = handle.get();
     if (!item) {
-        SHOW_MSG(78, "", "", "", &actor);
+        SHOW_MSG(kMsgNothingToGet, "", "", "", &actor);
         return;
     }
     const InvSlotData* slot = actor.getManipulableSlot(hand);
     if (!slot) {
-        SHOW_MSG(34, "", "", "", &actor);
+        SHOW_MSG(kMsgNoSuchHand, "", "", "", &actor);
         return;
     }
     if (const int code = actor.getMoveItemValidity(handle, slot, false); code != 0) {
@@ -309,41 +310,41 @@ void CMap::getOrder(Entity& actor, int hand) {
     }
     const int cost = slotMoveTU(groundSlotRecord, slot);
     if (!actor.hasEnoughTime(cost)) {
-        SHOW_MSG(5, "", "", "", &actor);
+        SHOW_MSG(kMsgNoTu, "", "", "", &actor);
         return;
     }
-    SHOW_MSG(77, item->getName(), "", "", &actor);
-    COMBAT_MSG(99, item->getName(), "", "", &actor);
+    SHOW_MSG(kMsgPickedUp, item->getName(), "", "", &actor);
+    COMBAT_MSG(kCombatMsgPicksUp, item->getName(), "", "", &actor);
     actor.deductTime(cost);
     item->moveToSlot(actor.getHandle(), slot, true);
 }
 
 void CMap::dropOrder(Entity& actor, int hand) {
     if (actor.cannotUseItems()) {
-        SHOW_MSG(15, "", "", "", &actor);
+        SHOW_MSG(kMsgCannotDrop, "", "", "", &actor);
         return;
     }
     const InvSlotData* slot = actor.getManipulableSlot(hand);
     if (!slot) {
-        SHOW_MSG(34, "", "", "", &actor);
+        SHOW_MSG(kMsgNoSuchHand, "", "", "", &actor);
         return;
     }
     Item* item = actor.getItemInSlot(slot).get();
     if (!item) {
-        SHOW_MSG(79, slot->name, "", "", &actor);
+        SHOW_MSG(kMsgHandEmpty, slot->name, "", "", &actor);
         return;
     }
     if (slot->removable == 0) {
-        SHOW_MSG(111, item->getName(), slot->name, "", &actor);
+        SHOW_MSG(kMsgSlotLocked, item->getName(), slot->name, "", &actor);
         return;
     }
     const int cost = slotMoveTU(slot, groundSlotRecord);
     if (!actor.hasEnoughTime(cost)) {
-        SHOW_MSG(5, "", "", "", &actor);
+        SHOW_MSG(kMsgNoTu, "", "", "", &actor);
         return;
     }
-    SHOW_MSG(81, item->getName(), "", "", &actor);
-    COMBAT_MSG(100, item->getName(), "", "", &actor);
+    SHOW_MSG(kMsgDropped, item->getName(), "", "", &actor);
+    COMBAT_MSG(kCombatMsgDrops, item->getName(), "", "", &actor);
     actor.deductTime(cost);
     const Pos3D origin = actor.getOrigin();
     item->moveToCell(battleScape->findItemLandingPos(origin), 1, origin.z, 0);
@@ -354,17 +355,17 @@ void CMap::swapOrder(Entity& actor) {
     const InvSlotData* primary = actor.getManipulableSlot(SLOT_MANIPULABLE_PRIMARY);
     const InvSlotData* secondary = actor.getManipulableSlot(SLOT_MANIPULABLE_SECONDARY);
     if (!primary || !secondary) {
-        SHOW_MSG(34, "", "", "", &actor);
+        SHOW_MSG(kMsgNoSuchHand, "", "", "", &actor);
         return;
     }
     Handle<Item> a = actor.getItemInSlot(primary), b = actor.getItemInSlot(secondary);
     if (!a.get() && !b.get()) {
-        SHOW_MSG(80, "", "", "", &actor);
+        SHOW_MSG(kMsgSwapNothing, "", "", "", &actor);
         return;
     }
     for (const auto& [item, slot] : {std::pair(a, primary), std::pair(b, secondary)})
         if (item.get() && slot->removable == 0) {
-            SHOW_MSG(111, item->getName(), slot->name, "", &actor);
+            SHOW_MSG(kMsgSlotLocked, item->getName(), slot->name, "", &actor);
             return;
         }
     if (a.get()) a->removeFromSlot(0);
@@ -386,27 +387,27 @@ void CMap::swapOrder(Entity& actor) {
             return;
         }
     if (a.get())
-        SHOW_MSG(82, a->getName(), secondary->name, "", &actor);
+        SHOW_MSG(kMsgSwapped, a->getName(), secondary->name, "", &actor);
     else
-        SHOW_MSG(82, b->getName(), primary->name, "", &actor);
+        SHOW_MSG(kMsgSwapped, b->getName(), primary->name, "", &actor);
     if (a.get()) a->moveToSlot(actor.getHandle(), secondary, false);
     if (b.get()) b->moveToSlot(actor.getHandle(), primary, false);
 }
 
 void CMap::useItemOrder(Entity& actor, int hand) {
     if (actor.cannotUseItems()) {
-        SHOW_MSG(17, "", "", "", &actor);
+        SHOW_MSG(kMsgCannotUse, "", "", "", &actor);
         return;
     }
     const InvSlotData* slot = actor.getManipulableSlot(hand);
     if (!slot) {
-        SHOW_MSG(34, "", "", "", &actor);
+        SHOW_MSG(kMsgNoSuchHand, "", "", "", &actor);
         return;
     }
     Handle<Item> item = actor.getItemInSlot(slot);
     Item* held = item.get();
     if (!held) {
-        SHOW_MSG(79, slot->name, "", "", &actor);
+        SHOW_MSG(kMsgHandEmpty, slot->name, "", "", &actor);
         return;
     }
     if (held->getItemType() != ITEM_DE) {
@@ -414,18 +415,18 @@ void CMap::useItemOrder(Entity& actor, int hand) {
         return;
     }
     if (!actor.hasEnoughTime(actor.getQuarterTU())) {
-        SHOW_MSG(5, "", "", "", &actor);
+        SHOW_MSG(kMsgNoTu, "", "", "", &actor);
         return;
     }
     // The press costs its time whether or not the grenade is still there to hear it.
     actor.deductTime(actor.getQuarterTU());
     Item* grenade = held->getAmmo().get();
     if (!grenade) {
-        SHOW_MSG(89, "", "", "", &actor);
+        SHOW_MSG(kMsgDetonatorDead, "", "", "", &actor);
         return;
     }
-    SHOW_MSG(88, grenade->getName(), "", "", &actor);
-    COMBAT_MSG(104, grenade->getName(), "", "", &actor);
+    SHOW_MSG(kMsgDetonated, grenade->getName(), "", "", &actor);
+    COMBAT_MSG(kCombatMsgDetonates, grenade->getName(), "", "", &actor);
     grenade->setUser(actor.getHandle());
     grenade->updatePosFromHolder();
     zView = grenade->getPos().z;
@@ -456,7 +457,7 @@ void CMap::highlightFollowers() {
     if (top >= 0)
         setZView(top);
     else
-        showMsgDirect(134);
+        showMsgDirect(kMsgNoFollowers);
 }
 
 bool CMap::order(int id) {
@@ -497,13 +498,13 @@ bool CMap::unitOrder(int id, Faction* side, Entity* actor) {
             if (next ? side->selectNextActor(done) : side->selectPrevActor(done))
                 viewActiveActor();
             else
-                showMsgDirect(4);
+                showMsgDirect(kMsgNoNextMember);
             return true;
         }
         case CMD_DEPLETE_TU:
             if (actor) {
                 actor->zeroTime();
-                SHOW_MSG(9, "", "", "", actor);
+                SHOW_MSG(kMsgTuDepleted, "", "", "", actor);
             }
             return true;
         case CMD_TOG_SMASH:
@@ -544,7 +545,7 @@ bool CMap::viewOrder(int id) {
         case CMD_PREV_FOV_MODE: {
             int& mode = battleScape->renderMode;
             mode = ((id == CMD_NEXT_FOV_MODE ? mode + 1 : mode + 3) % 4 + 4) % 4;
-            SHOW_MSG(0, kFovDisplayModeNames[mode]);
+            SHOW_MSG(kMsgViewMode, kFovDisplayModeNames[mode]);
             return true;
         }
         case CMD_END_TURN:
@@ -640,7 +641,7 @@ bool CMap::equipmentOrder(int id, Entity* actor) {
         if (!actor) return true;
         if (actor->cannotUseItems() || (!actor->getManipulableSlot(SLOT_MANIPULABLE_PRIMARY) &&
                                         !actor->getManipulableSlot(SLOT_MANIPULABLE_SECONDARY)))
-            SHOW_MSG(18, "", "", "", actor);
+            SHOW_MSG(kMsgCannotManipulate, "", "", "", actor);
         else
             useSpecialAbility(*actor, Handle<Item>(), true);
         return true;

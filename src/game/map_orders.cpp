@@ -12,6 +12,7 @@
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
 #include "world/items/item.h"
+#include "world/message_ids.h"
 #include "world/movement/entity_move.h"
 #include "world/movement/movement_rules.h"
 #include "world/settings.h"
@@ -35,38 +36,38 @@ void stepOrder(Entity& actor, int direction) {
     if (actor.isKneeling()) {
         const actionResultType result = actor.toggleKneelState(false);
         if (result == KNEEL_FAIL_TU)
-            SHOW_MSG(5, "", "", "", &actor);
+            SHOW_MSG(kMsgNoTu, "", "", "", &actor);
         else if (result == KNEEL_FAIL_ROOM)
-            SHOW_MSG(135, "", "", "", &actor);
+            SHOW_MSG(kMsgNoRoomToStand, "", "", "", &actor);
         return;
     }
     const Pos3D origin = actor.getOrigin();
     const Pos3D target = origin + facingVectors[direction];
     if (!actor.fitsInMap(target)) {
-        SHOW_MSG(30, "", "", "", &actor);
+        SHOW_MSG(kMsgStepBlocked, "", "", "", &actor);
         return;
     }
     int cost = 0;
     if (entityMovementCallback.canStandAt(target, &actor)) {
         if (actor.isOccupiedAt(target))
-            SHOW_MSG(29, "", "", "", &actor);
+            SHOW_MSG(kMsgStepOccupied, "", "", "", &actor);
         else if (entityMovementCallback.checkStep(origin, target, &actor, &cost))
             queueStep(actor, target);
         else
-            SHOW_MSG(30, "", "", "", &actor);
+            SHOW_MSG(kMsgStepBlocked, "", "", "", &actor);
         return;
     }
     if (target.z != origin.z) {
-        SHOW_MSG(30, "", "", "", &actor);
+        SHOW_MSG(kMsgStepBlocked, "", "", "", &actor);
         return;
     }
     if (actor.isFootprintEmpty(target)) {
         if (actor.isOccupiedAt(target)) {
-            SHOW_MSG(29, "", "", "", &actor);
+            SHOW_MSG(kMsgStepOccupied, "", "", "", &actor);
             return;
         }
         if (actor.isBlockedAt(target)) {
-            SHOW_MSG(30, "", "", "", &actor);
+            SHOW_MSG(kMsgStepBlocked, "", "", "", &actor);
             return;
         }
         const Pos3D below(target.x, target.y, target.z - 1);
@@ -79,21 +80,21 @@ void stepOrder(Entity& actor, int direction) {
     if (above.z < cellMap.getSizeZ() && entityMovementCallback.checkStep(origin, above, &actor, &cost))
         queueStep(actor, above);
     else
-        SHOW_MSG(30, "", "", "", &actor);
+        SHOW_MSG(kMsgStepBlocked, "", "", "", &actor);
 }
 
 void kneelOrder(Entity& actor) {
     if (!actor.canKneel()) {
-        SHOW_MSG(12, "", "", "", &actor);
+        SHOW_MSG(kMsgCannotKneel, "", "", "", &actor);
         return;
     }
     const actionResultType result = actor.toggleKneelState(false);
     if (result == KNEEL_FAIL_TU)
-        SHOW_MSG(5, "", "", "", &actor);
+        SHOW_MSG(kMsgNoTu, "", "", "", &actor);
     else if (result == KNEEL_FAIL_ROOM)
-        SHOW_MSG(135, "", "", "", &actor);
+        SHOW_MSG(kMsgNoRoomToStand, "", "", "", &actor);
     else
-        SHOW_MSG(actor.isKneeling() ? 11 : 10, "", "", "", &actor);
+        SHOW_MSG(actor.isKneeling() ? kMsgKnelt : kMsgStoodUp, "", "", "", &actor);
 }
 
 void toggleReservation(Entity& actor, int hand, int mode) {
@@ -103,24 +104,24 @@ void toggleReservation(Entity& actor, int hand, int mode) {
     }
     const InvSlotData* slot = actor.getManipulableSlot(hand);
     if (!slot) {
-        SHOW_MSG(34, "", "", "", &actor);
+        SHOW_MSG(kMsgNoSuchHand, "", "", "", &actor);
         return;
     }
     switch (actor.updateTimeReservation(hand, mode)) {
         case 0: {
             const Item* weapon = actor.getReservationWeapon().get();
-            SHOW_MSG(7, weapon ? weapon->getName() : "", std::to_string(actor.getReservedTU()),
+            SHOW_MSG(kMsgReserveSet, weapon ? weapon->getName() : "", std::to_string(actor.getReservedTU()),
                      attackModeNames[mode], &actor);
             break;
         }
         case 1:
-            SHOW_MSG(13, "", "", "", &actor);
+            SHOW_MSG(kMsgCannotThrow, "", "", "", &actor);
             break;
         case 2:
-            SHOW_MSG(8, slot->name, "", "", &actor);
+            SHOW_MSG(kMsgReserveNoWeapon, slot->name, "", "", &actor);
             break;
         case 3:
-            SHOW_MSG(5, "", "", "", &actor);
+            SHOW_MSG(kMsgNoTu, "", "", "", &actor);
             break;
         default:
             break;
@@ -144,30 +145,30 @@ Handle<Item> attackOrder(Entity& actor, int hand, int mode) {
         SHOW_MSG(index, t1, t2, t3, &actor);
         return Handle<Item>();
     };
-    if (thrown && actor.cannotUseItems()) return refuse(13);
+    if (thrown && actor.cannotUseItems()) return refuse(kMsgCannotThrow);
     const InvSlotData* slot = actor.getManipulableSlot(hand);
-    if (!slot) return refuse(34);
+    if (!slot) return refuse(kMsgNoSuchHand);
     Handle<Item> handle = actor.getItemInSlot(slot);
     const Item* item = handle.get();
-    if (!item) return refuse(thrown ? 44 : 35, slot->name);
+    if (!item) return refuse(thrown ? kMsgThrowEmptyHand : kMsgAttackEmptyHand, slot->name);
     if (!(thrown ? slot->canThrow : slot->canAttack))
-        return refuse(thrown ? 45 : melee ? 41 : 36, slot->name, item->getName());
+        return refuse(thrown ? kMsgThrowNotFrom : melee ? kMsgMeleeNotFrom : kMsgShootNotFrom, slot->name, item->getName());
     if (!thrown) {
         // The sandbox lets a badly held gun fire, never strike.
         if (!isWieldedProperly(*item) && (melee || !fullSandbox))
-            return refuse(melee ? 42 : 37, item->getName());
+            return refuse(melee ? kMsgMeleeNotWielded : kMsgShootNotWielded, item->getName());
         if (item->getAttackModeAccuracy(mode) <= 0)
-            return melee ? refuse(43, item->getName()) : refuse(38, item->getName(), attackModeNames[mode]);
+            return melee ? refuse(kMsgNoMelee, item->getName()) : refuse(kMsgNoFireMode, item->getName(), attackModeNames[mode]);
     }
     if (!melee && !thrown) {
         const int rounds = item->getAmmoCount();
         const int needed = item->getData()->getShotsPerAttack(mode);
-        if (rounds == 0) return refuse(39, item->getName());
+        if (rounds == 0) return refuse(kMsgOutOfAmmo, item->getName());
         if (rounds != -1 && rounds < needed)
-            return refuse(40, item->getName(), std::to_string(rounds), std::to_string(needed));
+            return refuse(kMsgLowAmmo, item->getName(), std::to_string(rounds), std::to_string(needed));
     }
     const int cost = thrown ? actor.getThrowCost() : actor.getPercentOfMaxTU(item->getAttackModeCost(mode));
-    if (!actor.hasEnoughTime(cost)) return refuse(5);
+    if (!actor.hasEnoughTime(cost)) return refuse(kMsgNoTu);
     return handle;
 }
 
@@ -175,11 +176,11 @@ bool teleportOrder(Entity& actor, const Pos3D& to) {
     // The whole footprint must land inside the map: a large unit at the border would otherwise be
     // written into cells that do not exist.
     if (!actor.fitsInMap(to)) {
-        SHOW_MSG(30, "", "", "", &actor);
+        SHOW_MSG(kMsgStepBlocked, "", "", "", &actor);
         return false;
     }
     if (actor.isOccupiedAt(to)) {
-        SHOW_MSG(29, "", "", "", &actor);
+        SHOW_MSG(kMsgStepOccupied, "", "", "", &actor);
         return false;
     }
     actor.changePos(to, true);

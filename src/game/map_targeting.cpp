@@ -17,6 +17,7 @@
 #include "world/combat/entity_shoot.h"
 #include "world/factions/faction.h"
 #include "world/items/item.h"
+#include "world/message_ids.h"
 #include "world/terrain/prop.h"
 #include "world/units/entity.h"
 
@@ -105,23 +106,23 @@ void CMap::fireAtTarget(Entity& actor) {
         const bool ownCell = targetingMaxRange == -2 && actor.occupies(previewTarget);
         if (!ownCell && (targetingMaxRange == -1 || targetingMaxRange == -2)) {
             if (!actor.isAdjacentTo(previewTarget)) {
-                SHOW_MSG(56, "", "", "", &actor);
+                SHOW_MSG(kMsgTargetNotAdj, "", "", "", &actor);
                 return;
             }
         } else if (!ownCell && targetingMinRange != 0 &&
                    horizontalDistance(actor.getClosestCellTo(previewTarget), previewTarget) <
                        targetingMinRange) {
-            SHOW_MSG(58, "", "", "", &actor);
+            SHOW_MSG(kMsgTargetTooNear, "", "", "", &actor);
             return;
         }
     }
     // Only an arc that cannot be flown refuses: a blocked line is still fired along.
     if (pofPreview && !previewClear) {
-        SHOW_MSG(59, "", "", "", &actor);
+        SHOW_MSG(kMsgPathBlocked, "", "", "", &actor);
         return;
     }
     if (!previewInRange) {
-        SHOW_MSG(57, "", "", "", &actor);
+        SHOW_MSG(kMsgTargetTooFar, "", "", "", &actor);
         return;
     }
     std::vector<Cube> segments;
@@ -137,25 +138,25 @@ void CMap::addWaypoint(Entity& actor) {
     const Item* item = targetingItem.get();
     if (!item) return;
     if (!item->hasTargetingValue()) {
-        SHOW_MSG(66, item->getName(), "", "", &actor);
+        SHOW_MSG(kMsgNotGuided, item->getName(), "", "", &actor);
         return;
     }
     Pos2D m;
     if (!getMouseCell(m) || previewTarget.x == -1) return;
     const int most = item->getTargetingValue();
     if (!previewClear) {
-        SHOW_MSG(65, "", "", "", &actor);
+        SHOW_MSG(kMsgWaypointBlocked, "", "", "", &actor);
     } else if (static_cast<int>(waypoints.size()) >= most) {
-        SHOW_MSG(62, item->getName(), std::to_string(most), "", &actor);
+        SHOW_MSG(kMsgWaypointLimit, item->getName(), std::to_string(most), "", &actor);
     } else if (!waypoints.empty() && lastWaypointTargetType >= 1 && lastWaypointTargetType <= 3) {
-        SHOW_MSG(64, "", "", "", &actor);
+        SHOW_MSG(kMsgWaypointEnds, "", "", "", &actor);
     } else if (!waypoints.empty() && waypoints.back() == previewTarget) {
-        SHOW_MSG(63, "", "", "", &actor);
+        SHOW_MSG(kMsgWaypointSame, "", "", "", &actor);
     } else {
         lastWaypointTargetType = battleScape->getTargetType(actor.getHandle(), previewTarget);
         waypoints.push_back(previewTarget);
         waypointAims.push_back(previewAimOffset);
-        SHOW_MSG(60, item->getName(), std::to_string(waypoints.size()), std::to_string(most), &actor);
+        SHOW_MSG(kMsgWaypointAdded, item->getName(), std::to_string(waypoints.size()), std::to_string(most), &actor);
     }
 }
 
@@ -167,7 +168,7 @@ bool CMap::removeWaypoint(Entity& actor) {
     if (!waypoints.empty())
         lastWaypointTargetType = battleScape->getTargetType(actor.getHandle(), waypoints.back());
     previewTarget.x = -1;
-    SHOW_MSG(61, item->getName(), std::to_string(waypoints.size()), std::to_string(item->getTargetingValue()),
+    SHOW_MSG(kMsgWaypointRemoved, item->getName(), std::to_string(waypoints.size()), std::to_string(item->getTargetingValue()),
              &actor);
     return true;
 }
@@ -197,7 +198,7 @@ void CMap::nextEnemy(Entity& actor) {
         return;
     }
     if (targetCycleIndex == -1) {
-        showMsgDirect(47);
+        showMsgDirect(kMsgNoEnemyInView);
         return;
     }
     const Entity* last = spotted[static_cast<size_t>(targetCycleIndex)].get();
@@ -205,7 +206,7 @@ void CMap::nextEnemy(Entity& actor) {
     Pos3D centre;
     last->getCenter(centre);
     Pos2D m;
-    if (getMouseCell(m) && m.x == centre.x && m.y == centre.y && zView == centre.z) showMsgDirect(48);
+    if (getMouseCell(m) && m.x == centre.x && m.y == centre.y && zView == centre.z) showMsgDirect(kMsgNoOtherEnemy);
 }
 
 void CMap::useSpecialAbility(Entity& actor, Handle<Item> item, bool manipulate) {
@@ -229,27 +230,27 @@ void showSaValidityMsg(int validity, Entity& actor, const Item* item, const Spec
             return;
         case SA_USE_CONDITIONS_FAILED:
             if (prop || entity)
-                SHOW_MSG(24, worked, "", "", &actor);
+                SHOW_MSG(kMsgWorkNotNow, worked, "", "", &actor);
             else if (item)
-                SHOW_MSG(91, item->getName(), "", "", &actor);
+                SHOW_MSG(kMsgItemNotNow, item->getName(), "", "", &actor);
             else
-                SHOW_MSG(20, "", "", "", &actor);
+                SHOW_MSG(kMsgAbilityNotNow, "", "", "", &actor);
             return;
         case SA_USE_NO_FREE_HAND:
-            SHOW_MSG(92, item ? item->getName() : std::string(), "", "", &actor);
+            SHOW_MSG(kMsgItemTwoHands, item ? item->getName() : std::string(), "", "", &actor);
             return;
         case SA_USE_MANIP_TWO_HANDS:
-            SHOW_MSG(25, worked, "", "", &actor);
-            SHOW_MSG(21, abilityName, "", "", &actor);
+            SHOW_MSG(kMsgWorkTwoHands, worked, "", "", &actor);
+            SHOW_MSG(kMsgAbilityTwoHands, abilityName, "", "", &actor);
             return;
         case SA_USE_NO_HAND:
-            SHOW_MSG(21, abilityName, "", "", &actor);
+            SHOW_MSG(kMsgAbilityTwoHands, abilityName, "", "", &actor);
             return;
         case SA_USE_NOT_ENOUGH_TIME:
-            SHOW_MSG(5, "", "", "", &actor);
+            SHOW_MSG(kMsgNoTu, "", "", "", &actor);
             return;
         case SA_USE_NOT_ENOUGH_STAMINA:
-            SHOW_MSG(6, "", "", "", &actor);
+            SHOW_MSG(kMsgNoStamina, "", "", "", &actor);
             return;
         default:
             logFatal("unrecognized saUseValidityType: " + std::to_string(validity), "showSaValidityMsg()");

@@ -9,6 +9,7 @@
 #include "data/name_tables.h"
 #include "toolkit/log.h"
 #include "world/ai/entity_panic.h"
+#include "world/message_ids.h"
 #include "world/traits/ability_types.h"
 #include "world/units/entity.h"
 
@@ -119,6 +120,6 @@ int medkitFunctionCode(const SpecialAbilityData& ability, const Entity& user, in
 }
 
 int medkitCodeMessage(int code) {
-    static constexpr int kMessages[] = {-1, 5, 116, 117, 118};
+    static constexpr int kMessages[] = {-1, kMsgNoTu, kMsgMedkitSpent, kMsgMedkitNoWounds, kMsgMedkitPickPart};
     return code >= 1 && code <= 4 ? kMessages[code] : -1;
 }

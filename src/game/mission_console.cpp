@@ -30,6 +30,7 @@
 #include "toolkit/log.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
+#include "world/message_ids.h"
 
 CMission* missionConsole = nullptr;
 int masterVolume = 10;
@@ -49,11 +50,8 @@ void setMixerVolume(int volume) {
     if (audio) audio->setVolume(volume);
 }
 
-/// "Sound is unavailable.": the sound keys without audio.
-constexpr int kSoundUnavailableMessage = 136;
-
 void showVolume() {
-    SHOW_MSG(124, std::to_string(masterVolume));
+    SHOW_MSG(kMsgVolume, std::to_string(masterVolume));
 }
 
 }  // namespace
@@ -128,7 +126,7 @@ bool CMission::input(const Command& command) {
             break;
         case CMD_TOG_SOUND:
             if (noAudio) {
-                showMsgDirect(kSoundUnavailableMessage);
+                showMsgDirect(kMsgSoundUnavailable);
                 break;
             }
             soundMuted = !soundMuted;
@@ -137,16 +135,16 @@ bool CMission::input(const Command& command) {
                 // Every channel halted through the one stop-all, so the shared loops and the
                 // ambient sound start again once the sound is back.
                 stopAllSounds();
-                showMsgDirect(125);
+                showMsgDirect(kMsgSoundOff);
             } else {
                 setMixerVolume(masterVolume);
-                showMsgDirect(126);
+                showMsgDirect(kMsgSoundOn);
             }
             break;
         case CMD_VOLUME_DOWN:
         case CMD_VOLUME_UP:
             if (noAudio) {
-                showMsgDirect(kSoundUnavailableMessage);
+                showMsgDirect(kMsgSoundUnavailable);
                 break;
             }
             if (command.id == CMD_VOLUME_DOWN ? masterVolume > 0 : masterVolume < kMaxVolume) {

@@ -7,6 +7,7 @@
 #include "interface/layout.h"
 #include "world/battle_hooks.h"
 #include "world/items/item.h"
+#include "world/message_ids.h"
 #include "world/units/entity.h"
 
 CPrime* primeConsole = nullptr;
@@ -98,8 +99,8 @@ void CPrime::prime(char digit) {
         item->primeGrenade(turns);
         user->deductTime(user->getPrimeCost());
         const std::string name = item->getName();
-        SHOW_MSG(84, name, std::to_string(turns), "", user);
-        COMBAT_MSG(102, name, std::to_string(turns), "", user);
+        SHOW_MSG(kMsgPrimed, name, std::to_string(turns), "", user);
+        COMBAT_MSG(kCombatMsgPrimes, name, std::to_string(turns), "", user);
     }
     close();
 }

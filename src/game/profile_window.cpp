@@ -12,6 +12,7 @@
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
 #include "world/factions/faction.h"
+#include "world/message_ids.h"
 #include "world/units/entity.h"
 
 CProfile* profileConsole = nullptr;
@@ -20,7 +21,6 @@ namespace {
 
 /// The scale's numbers and lines stand every 10 cells (20 points).
 constexpr int kReferenceStep = 10;
-constexpr int kNobodyElseMessage = 4;
 constexpr const char* kProfilePlace = "CProfile::trigger()";
 
 Faction* profileFaction() {
@@ -281,7 +281,7 @@ bool CProfile::memberCommand(int id) {
     const bool next = id == CMD_PROF_NEXT_MEM || id == CMD_PROF_NEXT_MEM_D;
     const bool markDone = id == CMD_PROF_NEXT_MEM_D || id == CMD_PROF_PREV_MEM_D;
     if (!faction || !(next ? faction->selectNextActor(markDone) : faction->selectPrevActor(markDone))) {
-        showMsgDirect(kNobodyElseMessage);
+        showMsgDirect(kMsgNoNextMember);
         return true;
     }
     mapViewService().viewActingUnit();

@@ -10,26 +10,12 @@
 #include "world/battlescape.h"
 #include "world/factions/faction.h"
 #include "world/items/item.h"
+#include "world/message_ids.h"
 #include "world/units/entity.h"
 
 std::function<void(int)> InventoryActions::playSound = [](int sound) { playInternalSound(sound); };
 
 namespace {
-
-// Interface and combat messages of the window's actions.
-constexpr int kMsgNobodyElse = 4;
-constexpr int kMsgNoTime = 5;
-constexpr int kMsgLoaded = 101;
-constexpr int kMsgLoadedText = 102;
-constexpr int kMsgUnloaded = 105;
-constexpr int kMsgUnloadedText = 106;
-constexpr int kMsgNoRoomToUnload = 107;
-constexpr int kMsgCannotUnload = 108;
-constexpr int kMsgMoved = 109;
-constexpr int kCombatLoaded = 105;
-constexpr int kCombatLoadedText = 106;
-constexpr int kCombatUnloaded = 107;
-constexpr int kCombatUnloadedText = 108;
 
 std::string slotName(const InvSlotData* slot) {
     return slot ? slot->name : std::string();
@@ -166,10 +152,10 @@ invOutcome InventoryActions::load(const LineRef& weaponLine) {
     unit->deductTime(cost);
     if (text.empty()) {
         SHOW_MSG(kMsgLoaded, weaponName, ammoName, "", unit);
-        COMBAT_MSG(kCombatLoaded, weaponName, ammoName, "", unit);
+        COMBAT_MSG(kCombatMsgLoads, weaponName, ammoName, "", unit);
     } else {
         SHOW_MSG(kMsgLoadedText, weaponName, ammoName, text, unit);
-        COMBAT_MSG(kCombatLoadedText, weaponName, ammoName, text, unit);
+        COMBAT_MSG(kCombatMsgLoadsT, weaponName, ammoName, text, unit);
     }
     refresh();
     return INV_REFRESH;
@@ -191,7 +177,7 @@ invOutcome InventoryActions::moveSelectedTo(const InvSlotLine& target, int code,
         return INV_NOTHING;
     }
     const InvSlotData* from = item->getSlot();
-    SHOW_MSG(kMsgMoved, item->getName(), slotName(from), slotName(target.slot), unit);
+    SHOW_MSG(kMsgItemMoved, item->getName(), slotName(from), slotName(target.slot), unit);
     unit->deductTime(cost);
     if (target.slot == groundSlotRecord) {
         const Pos3D origin = unit->getOrigin();
@@ -234,11 +220,11 @@ invOutcome InventoryActions::unload() {
     const std::string weaponName = weapon->getName();
     if (!into) {
         if (lastCode == 7)
-            SHOW_MSG(kMsgNoRoomToUnload, weaponName, "", "", unit);
+            SHOW_MSG(kMsgUnloadNoSlot, weaponName, "", "", unit);
         else if (lastCode == 8)
-            SHOW_MSG(kMsgNoTime, "", "", "", unit);
+            SHOW_MSG(kMsgNoTu, "", "", "", unit);
         else
-            SHOW_MSG(kMsgCannotUnload, weaponName, "", "", unit);
+            SHOW_MSG(kMsgUnloadNoRoom, weaponName, "", "", unit);
         refuse();
         return INV_NOTHING;
     }
@@ -249,10 +235,10 @@ invOutcome InventoryActions::unload() {
     unit->deductTime(cost);
     if (text.empty()) {
         SHOW_MSG(kMsgUnloaded, weaponName, ammoName, "", unit);
-        COMBAT_MSG(kCombatUnloaded, weaponName, ammoName, "", unit);
+        COMBAT_MSG(kCombatMsgUnloads, weaponName, ammoName, "", unit);
     } else {
         SHOW_MSG(kMsgUnloadedText, weaponName, ammoName, text, unit);
-        COMBAT_MSG(kCombatUnloadedText, weaponName, ammoName, text, unit);
+        COMBAT_MSG(kCombatMsgUnloadsT, weaponName, ammoName, text, unit);
     }
     refresh();
     return INV_REFRESH;
@@ -327,7 +313,7 @@ invOutcome InventoryActions::cycleMember(bool next, bool markDone) {
     const bool moved =
         faction && (next ? faction->selectNextActor(markDone) : faction->selectPrevActor(markDone));
     if (!moved) {
-        showMsgDirect(kMsgNobodyElse);
+        showMsgDirect(kMsgNoNextMember);
         return INV_NOTHING;
     }
     mapViewService().viewActingUnit();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "toolkit/savestream.h"
+#include "world/message_ids.h"
 
 MessageLog combatLog(kCombatLogWidth);
 MessageLog minilogLog(kMinilogWidth);
@@ -152,7 +153,7 @@ void MessageLog::initialize(int width, bool widthOnly) {
     if (widthOnly) return;
     while (minilogLog.size() < static_cast<size_t>(kMinilogLines)) minilogLog.add(makeRawMessage(" "), true);
     minilogLog.initialize(kMinilogWidth, true);
-    add(makeCombatMessage(0), false);
+    add(makeCombatMessage(kCombatMsgBattleStart), false);
 }
 
 void MessageLog::serialize(std::ostream& out) const {

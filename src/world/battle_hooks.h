@@ -251,6 +251,7 @@ bool triggerAbilities(int triggerType, Entity* actor, Entity* eventEntity, Prop*
                       const Pos3D* eventPos, const std::string* extra, SpecialAbilities* holder,
                       Entity* effectEntity, Prop* effectProp, Item* effectItem, const Pos3D* effectPos);
 
+/// The message calls take the template by its name in world/message_ids.h.
 void SHOW_MSG(int index, const std::string& t1 = "", const std::string& t2 = "", const std::string& t3 = "",
               Entity* actor1 = nullptr, Entity* actor2 = nullptr, const Pos3D& pos = Pos3D());
 /// An interface message straight onto the message strip, whoever sees what.

@@ -9,6 +9,7 @@
 #include "world/battle_hooks.h"
 #include "world/factions/faction.h"
 #include "world/items/item.h"
+#include "world/message_ids.h"
 #include "world/terrain/cell.h"
 #include "world/terrain/prop.h"
 #include "world/traits/special_abilities.h"
@@ -284,7 +285,7 @@ bool BattleScape::interruptMove() {
                              [](const auto& s) { return s->getType() == STATE_ENTITY_MOVE; });
     if (walk == states.end()) return false;
     states.erase(walk);
-    showMsgDirect(27);
+    showMsgDirect(kMsgMoveStopped);
     return true;
 }
 

@@ -1,7 +1,9 @@
 // Code names message templates by index, and the texts live in the data files: an index the
 // files lack, or variables that code and text do not agree on, would only show when the message
 // is posted in play. This finds every SHOW_MSG and COMBAT_MSG call in the sources and checks it
-// against the shipped templates.
+// against the shipped templates, and holds the calls to the names of world/message_ids.h: a bare
+// number, or a name the header does not tie to its tag, would post another text after a line
+// of the data moved.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -21,12 +23,20 @@
 #include "engine/color.h"
 #include "game/dataset_registration.h"
 #include "interface/message_data.h"
+#include "world/message_ids.h"
 #include "support/log_capture.h"
 #include "support/shipped_content.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+/// A name of world/message_ids.h: which data file and which line of it.
+struct MessageName {
+    bool combat = false;
+    int index = 0;
+};
+using MessageNames = std::map<std::string, MessageName>;
 
 /// One posting call found in a source file.
 struct Posting {
@@ -37,6 +47,11 @@ struct Posting {
     /// The template indices it may post: a literal, a constant of the file, or either branch of
     /// a choice between two of them; empty when the index is computed.
     std::vector<int> indices;
+    /// What in the index argument names a template other than by its shared name: a bare number
+    /// or a constant of the file's own.
+    std::vector<std::string> unnamed;
+    /// Shared names of the other data file's templates (an interface name at COMBAT_MSG).
+    std::vector<std::string> misnamed;
     std::set<int> variables;  ///< which of %1-%3 the call passes
     std::set<int> actors;     ///< which of actor 1 and 2 the call passes
     bool position = false;    ///< the call passes a position
@@ -135,27 +150,73 @@ std::map<std::string, int> fileConstants(const std::string& text) {
     return constants;
 }
 
-/// The indices an index argument names: a number, a constant of the file, or "c ? x : y" of
-/// two of them; none when it is computed.
-std::vector<int> indexValues(const std::string& argument, const std::map<std::string, int>& constants) {
+/// The message names a header text defines ("inline constexpr int kMsgNoTu = 5;").
+MessageNames messageNames(const std::string& header) {
+    static const std::regex definition(R"re(\binline\s+constexpr\s+int\s+(k(Combat)?Msg\w+)\s*=\s*(\d+)\s*;)re");
+    MessageNames names;
+    for (auto m = std::sregex_iterator(header.begin(), header.end(), definition); m != std::sregex_iterator();
+         ++m)
+        names[(*m)[1].str()] = {(*m)[2].matched, std::stoi((*m)[3].str())};
+    return names;
+}
+
+/// The name a template's tag gives it: the tag's words in CamelCase behind kMsg (interface) or
+/// kCombatMsg (combat), as the header says.
+std::string nameOfTag(const std::string& tag, bool combat) {
+    std::string name = combat ? "kCombatMsg" : "kMsg";
+    bool wordStart = true;
+    for (const char c : tag) {
+        if (c == '_') {
+            wordStart = true;
+            continue;
+        }
+        name += static_cast<char>(wordStart ? std::toupper(static_cast<unsigned char>(c))
+                                            : std::tolower(static_cast<unsigned char>(c)));
+        wordStart = false;
+    }
+    return name;
+}
+
+/// Fills in the indices an index argument names: a shared name, a number, a constant of the
+/// file, or "c ? x : y" of two of them; none when it is computed. Numbers and the file's own
+/// constants go to `unnamed`, names of the other file's templates to `misnamed`.
+void resolveIndex(const std::string& argument, const std::map<std::string, int>& constants,
+                  const MessageNames& names, Posting& p) {
     const std::string arg = trimmed(argument);
-    if (isNumber(arg)) return {std::stoi(arg)};
-    if (const auto c = constants.find(arg); c != constants.end()) return {c->second};
+    if (const auto n = names.find(arg); n != names.end()) {
+        if (n->second.combat == p.combat)
+            p.indices.push_back(n->second.index);
+        else
+            p.misnamed.push_back(arg);
+        return;
+    }
+    if (isNumber(arg) || constants.count(arg)) {
+        p.indices.push_back(isNumber(arg) ? std::stoi(arg) : constants.at(arg));
+        p.unnamed.push_back(arg);
+        return;
+    }
     const size_t ask = arg.find('?');
     const size_t colon = ask == std::string::npos ? ask : arg.find(':', ask);
-    if (colon == std::string::npos || arg.find("::") != std::string::npos) return {};
-    std::vector<int> both;
+    if (colon == std::string::npos || arg.find("::") != std::string::npos) return;
+    Posting branches = p;
+    branches.indices.clear();
+    branches.unnamed.clear();
+    branches.misnamed.clear();
     for (const std::string& branch : {arg.substr(ask + 1, colon - ask - 1), arg.substr(colon + 1)}) {
-        const std::vector<int> one = indexValues(branch, constants);
-        if (one.size() != 1) return {};
-        both.push_back(one.front());
+        const size_t before = branches.indices.size() + branches.misnamed.size();
+        resolveIndex(branch, constants, names, branches);
+        // A branch that is itself computed makes the whole choice computed.
+        if (branches.indices.size() + branches.misnamed.size() != before + 1) return;
     }
-    return both;
+    p.indices = branches.indices;
+    p.unnamed = branches.unnamed;
+    p.misnamed = branches.misnamed;
 }
 
 /// Every posting call of a source text (SHOW_MSG, COMBAT_MSG, showMsgDirect and the message
 /// builders; declarations, definitions, and names inside comments or texts excluded).
-std::vector<Posting> findPostings(const std::string& source, const std::string& file) {
+std::vector<Posting> findPostings(const std::string& source, const std::string& file,
+                                  const MessageNames& names = {}) {
     const std::string text = codeOnly(source);
     const std::map<std::string, int> constants = fileConstants(text);
     std::vector<Posting> found;
@@ -180,7 +241,7 @@ std::vector<Posting> findPostings(const std::string& source, const std::string& 
             p.combat = word == "COMBAT_MSG" || word == "makeCombatMessage";
             // Straight onto the strip, or built without the knowledge check.
             p.direct = word != "SHOW_MSG" && word != "COMBAT_MSG";
-            p.indices = indexValues(first, constants);
+            resolveIndex(first, constants, names, p);
             for (size_t k = 1; k <= 3 && k < args.size(); ++k)
                 if (!isEmptyText(args[k])) p.variables.insert(static_cast<int>(k));
             for (size_t k = 4; k <= 5 && k < args.size(); ++k)
@@ -311,6 +372,37 @@ TEST(MessagePostingScanner, ResolvesConstantsChoicesActorsAndDirectCalls) {
     EXPECT_TRUE(p[4].combat && p[4].direct);
 }
 
+// Calls name their templates through the shared header; a number or a constant of the file's
+// own is reported, and so is a name of the other data file's templates.
+TEST(MessagePostingScanner, ResolvesSharedNamesAndReportsTheRest) {
+    const MessageNames names = {{"kMsgGameSaved", {false, 128}}, {"kCombatMsgDies", {true, 78}}};
+    struct Case {
+        const char* source;
+        std::vector<int> indices;
+        std::vector<std::string> unnamed;
+        std::vector<std::string> misnamed;
+    };
+    const Case cases[] = {
+        {"showMsgDirect(kMsgGameSaved);", {128}, {}, {}},
+        {"COMBAT_MSG(kCombatMsgDies, \"\", \"\", \"\", this);", {78}, {}, {}},
+        {"SHOW_MSG(128);", {128}, {"128"}, {}},
+        {"constexpr int kMine = 128;\nshowMsgDirect(kMine);", {128}, {"kMine"}, {}},
+        {"SHOW_MSG(up ? kMsgGameSaved : 5);", {128, 5}, {"5"}, {}},
+        {"COMBAT_MSG(kMsgGameSaved);", {}, {}, {"kMsgGameSaved"}},
+        {"SHOW_MSG(up ? kCombatMsgDies : kMsgGameSaved);", {128}, {}, {"kCombatMsgDies"}},
+        {"COMBAT_MSG(kCombatMsgDies + cause);", {}, {}, {}},
+        {"SHOW_MSG(up ? kMsgGameSaved : base + 1);", {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        const std::vector<Posting> p = findPostings(c.source, "n.cpp", names);
+        ASSERT_EQ(p.size(), 1u);
+        EXPECT_EQ(p[0].indices, c.indices);
+        EXPECT_EQ(p[0].unnamed, c.unnamed);
+        EXPECT_EQ(p[0].misnamed, c.misnamed);
+    }
+}
+
 // Each mismatch between a call and its template, on a few templates of our own.
 TEST(MessagePostingFaults, NameEveryMismatchOfTemplateAndCall) {
     interfaceMessages.clear();
@@ -361,16 +453,49 @@ TEST(MessagePostingFaults, NameEveryMismatchOfTemplateAndCall) {
 
 class ShippedMessages : public ShippedContentTest {};
 
+MessageNames shippedMessageNames() {
+    return messageNames(readFile(fs::path(VANGUARD_SOURCE_DIR) / "src/world/message_ids.h"));
+}
+
+// A name must not drift from its template: each one is the name of the tag on its line, and
+// every template but the spare lines has its name.
+TEST_F(ShippedMessages, EveryMessageNameIsTheNameOfTheTagOnItsLine) {
+    const MessageNames names = shippedMessageNames();
+    // The header read here is the one the code compiles.
+    EXPECT_EQ(names.at("kMsgNoTu").index, kMsgNoTu);
+    EXPECT_EQ(names.at("kCombatMsgDies").index, kCombatMsgDies);
+    EXPECT_EQ(names.at("kMsgLoadNoSave").index, kMsgLoadNoSave);
+    for (const auto& [name, at] : names) {
+        SCOPED_TRACE(name);
+        const auto& templates = at.combat ? combatMessages : interfaceMessages;
+        const size_t count = at.combat ? static_cast<size_t>(kCombatMessageCount) : templates.size();
+        ASSERT_LT(static_cast<size_t>(at.index), count) << "no such line";
+        EXPECT_EQ(nameOfTag(templates[static_cast<size_t>(at.index)]->tag, at.combat), name);
+    }
+    for (const bool combat : {false, true}) {
+        const auto& templates = combat ? combatMessages : interfaceMessages;
+        const size_t count = combat ? static_cast<size_t>(kCombatMessageCount) : templates.size();
+        for (size_t i = 0; i < count; ++i) {
+            const std::string& tag = templates[i]->tag;
+            if (tag.rfind("SPARE_", 0) == 0) continue;
+            const auto n = names.find(nameOfTag(tag, combat));
+            EXPECT_TRUE(n != names.end() && n->second.index == static_cast<int>(i) && n->second.combat == combat)
+                << (combat ? "combat" : "interface") << " template " << i << " (" << tag << ") has no name";
+        }
+    }
+}
+
 TEST_F(ShippedMessages, EveryPostedTemplateExistsAndAgreesOnItsVariablesActorsAndKnowledge) {
     ASSERT_GE(interfaceMessages.size(), static_cast<size_t>(kInterfaceMessageMinimum));
     ASSERT_GE(combatMessages.size(), static_cast<size_t>(kCombatMessageCount));
+    const MessageNames names = shippedMessageNames();
     std::vector<Posting> postings;
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(VANGUARD_SOURCE_DIR) / "src")) {
         if (!entry.is_regular_file()) continue;
         const auto ext = entry.path().extension();
         if (ext != ".cpp" && ext != ".h") continue;
         const std::string rel = fs::relative(entry.path(), VANGUARD_SOURCE_DIR).string();
-        for (Posting& p : findPostings(readFile(entry.path()), rel)) postings.push_back(p);
+        for (Posting& p : findPostings(readFile(entry.path()), rel, names)) postings.push_back(p);
     }
     if (postings.empty()) GTEST_SKIP() << "no SHOW_MSG or COMBAT_MSG call in src/ yet: nothing to check";
     // The variable sets each template is posted with.
@@ -379,6 +504,12 @@ TEST_F(ShippedMessages, EveryPostedTemplateExistsAndAgreesOnItsVariablesActorsAn
         for (int index : p.indices) variableSets[{p.combat, index}].insert(p.variables);
     int checked = 0;
     for (const Posting& p : postings) {
+        for (const std::string& what : p.unnamed)
+            ADD_FAILURE() << p.place << " posts a message by " << what
+                          << ": name it by its tag from world/message_ids.h";
+        for (const std::string& name : p.misnamed)
+            ADD_FAILURE() << p.place << " posts " << name << " as " << (p.combat ? "a combat" : "an interface")
+                          << " message: the name is of the other data file";
         // A computed index is checked at run time (ERROR, nothing shown).
         for (int index : p.indices) {
             ++checked;
@@ -386,7 +517,7 @@ TEST_F(ShippedMessages, EveryPostedTemplateExistsAndAgreesOnItsVariablesActorsAn
             for (const std::string& fault : postingFaults(p, index, varies)) ADD_FAILURE() << fault;
         }
     }
-    // The save and load messages go straight onto the strip, named by the file's constants.
+    // The save and load messages go straight onto the strip, named through the shared header.
     std::set<int> saveLoad;
     for (const Posting& p : postings)
         if (p.place.rfind("src/game/gm_save.cpp:", 0) == 0)

@@ -12,15 +12,12 @@
 #include "toolkit/text.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
+#include "world/message_ids.h"
 #include "world/terrain/cell.h"
 #include "world/terrain/prop.h"
 #include "world/units/entity.h"
 
 namespace {
-
-/// Combat messages: no room for the unit; the unit perished for want of room.
-constexpr int kMsgNoRoom = 85;
-constexpr int kMsgCrushed = 86;
 
 constexpr int kOccupiedCost = 100000;
 constexpr int kBlockedCost = 100;
@@ -78,7 +75,7 @@ bool saFitEntity(const SpecialAbilityEffect& effect, Handle<Entity> entityHandle
         COMBAT_MSG(message, "", "", "", given, nullptr, Pos3D());
         return false;
     };
-    if (!race) return refuse(kMsgNoRoom);
+    if (!race) return refuse(kCombatMsgNoRoom);
     const int sizeX = cellMap.getSizeX(), sizeY = cellMap.getSizeY(), levels = cellMap.getSizeZ();
     const int newSize = std::max(race->size, 1);
     const int height = std::max(race->getHeightInCells(), 1);
@@ -105,18 +102,18 @@ bool saFitEntity(const SpecialAbilityEffect& effect, Handle<Entity> entityHandle
             }
             if (cost == best) cheapest.push_back(box.origin);
         }
-    if (cheapest.empty()) return refuse(kMsgNoRoom);
+    if (cheapest.empty()) return refuse(kCombatMsgNoRoom);
     const Pos3D origin =
         cheapest[static_cast<size_t>(randomGen.randInt(0, static_cast<int>(cheapest.size()) - 1))];
 
-    if (best >= kOccupiedCost && effect.constricted != SA_CONSTRICTED_CLEAR) return refuse(kMsgNoRoom);
+    if (best >= kOccupiedCost && effect.constricted != SA_CONSTRICTED_CLEAR) return refuse(kCombatMsgNoRoom);
     if (best >= kBlockedCost) {
         switch (effect.constricted) {
             case SA_CONSTRICTED_FAIL:
-                return refuse(kMsgNoRoom);
+                return refuse(kCombatMsgNoRoom);
             case SA_CONSTRICTED_DIE:
                 if (given) {
-                    COMBAT_MSG(kMsgCrushed, "", "", "", given, nullptr, Pos3D());
+                    COMBAT_MSG(kCombatMsgNoRoomCrushed, "", "", "", given, nullptr, Pos3D());
                     given->destroy();
                 }
                 return false;

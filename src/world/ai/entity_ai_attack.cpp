@@ -18,6 +18,7 @@
 #include "world/battlescape.h"
 #include "world/combat/entity_shoot.h"
 #include "world/items/item.h"
+#include "world/message_ids.h"
 #include "world/settings.h"
 #include "world/units/entity.h"
 #include "world/world_factories.h"
@@ -27,9 +28,6 @@ namespace {
 constexpr int kGrenadeChance = 25;
 /// A free clip in the Cataclysm mode only for clip types of at least this many rounds.
 constexpr int kFreeClipRounds = 9;
-/// The load message of the inventory; the Cataclysm's free clip posts it too.
-constexpr int kCombatFreeClip = 105;
-constexpr int kCombatDrawsWeapon = 123;
 constexpr int kAnnounceByMode = 3;
 
 /// The weapons the unit can attack with: ready in a hand whose slot allows attacks.
@@ -107,7 +105,7 @@ int EntityAI::fireAtTarget() {
             for (Handle<Item> h : std::vector<Handle<Item>>(self->getItems())) {
                 Item* item = h.get();
                 if (!item || item->getItemType() != ITEM_WE) continue;
-                COMBAT_MSG(kCombatDrawsWeapon, item->getName(), "", "", self);
+                COMBAT_MSG(kCombatMsgDrawsWeapon, item->getName(), "", "", self);
                 if (item->moveToSlot(unit, hand, false)) weapons.push_back(h);
                 break;
             }
@@ -153,7 +151,7 @@ int EntityAI::fireAtTarget() {
                     const int loadCost = slotMoveTU(clip->getSlot(), chamberSlotRecord);
                     if (clip->moveToChamber(weaponHandle)) {
                         self->deductTime(loadCost);
-                        COMBAT_MSG(kCombatFreeClip, weapon->getName(), clip->getName(), "", self);
+                        COMBAT_MSG(kCombatMsgLoads, weapon->getName(), clip->getName(), "", self);
                         return 5;
                     }
                 }
@@ -172,7 +170,7 @@ int EntityAI::fireAtTarget() {
                     fresh->destroy();
                     return 0;
                 }
-                COMBAT_MSG(kCombatFreeClip, weapon->getName(), fresh->getName(), "", self);
+                COMBAT_MSG(kCombatMsgLoads, weapon->getName(), fresh->getName(), "", self);
                 self->zeroTime();
                 return 1;
             }

@@ -18,6 +18,7 @@
 #include "world/battlescape.h"
 #include "world/factions/faction.h"
 #include "world/items/item.h"
+#include "world/message_ids.h"
 #include "world/scorekeeper.h"
 #include "world/settings.h"
 #include "world/traits/ability_types.h"
@@ -35,7 +36,6 @@ constexpr int kStepEndTurn = 4;
 constexpr int kStepDone = 5;
 
 constexpr int kScoreCiviliansRescued = 8;
-constexpr int kCombatHandedWeapon = 122;
 /// Even a turn under the cheat with a unit of no time units pays for one walk.
 constexpr int kMinBudgetStep = 1;
 /// Cells of a decision's reach flood settled in one update step.
@@ -182,7 +182,7 @@ void EntityAI::takeWeaponFromSoldier(Entity& self) {
         if (me.get() != &self) return;
         if (!w->moveToSlot(me, hand, false)) continue;
         self.deductTime(std::min(self.getAttribCurrent(ATTRIB_TU), 10));
-        COMBAT_MSG(kCombatHandedWeapon, w->getName(), "", "", &self, member);
+        COMBAT_MSG(kCombatMsgTakesWeapon, w->getName(), "", "", &self, member);
         // Later soldiers are compared with the weapon just taken, not the one dropped.
         own = offered;
     }

@@ -18,6 +18,7 @@
 #include "world/combat/entity_shoot.h"
 #include "world/factions/faction.h"
 #include "world/items/item.h"
+#include "world/message_ids.h"
 #include "world/movement/entity_move.h"
 #include "world/movement/reach_map.h"
 #include "world/units/entity.h"
@@ -34,10 +35,6 @@ constexpr int kFleeRadius = 15;
 constexpr int kFleeLevels = 2;
 constexpr int kFleeTries = 100;
 constexpr int kWildShotRadius = 9;
-constexpr int kMsgPanicked = 132;
-constexpr int kMsgBerserk = 133;
-constexpr int kCombatPanicked = 75;
-constexpr int kCombatBerserk = 76;
 
 bool panicUnlimitedTU() {
     return battleScape && battleScape->isUnlimitedTU();
@@ -109,14 +106,14 @@ bool SEntityPanic::update() {
                     panicking->zeroTime();
                     if (panicking->hasAI()) return finish(*panicking);
                     SHOW_MSG(kMsgPanicked, "", "", "", panicking);
-                    COMBAT_MSG(kCombatPanicked, "", "", "", panicking);
+                    COMBAT_MSG(kCombatMsgPanics, "", "", "", panicking);
                     state = STATE_PANIC_FROZEN;
                     return false;
                 case PANIC_FLEE:
                     return flee(*panicking);
                 case PANIC_BERSERK: {
                     SHOW_MSG(kMsgBerserk, "", "", "", panicking);
-                    COMBAT_MSG(kCombatBerserk, "", "", "", panicking);
+                    COMBAT_MSG(kCombatMsgGoesBerserk, "", "", "", panicking);
                     const int tu = panicking->getAttribMax(ATTRIB_TU) * 5 / 4;
                     panicking->setAttribCurrent(ATTRIB_TU, tu);
                     panicking->clearTimeReservation();
@@ -155,7 +152,7 @@ bool SEntityPanic::flee(Entity& panicking) {
     const Handle<Entity> self = unit;
     panicking.zeroTime();
     SHOW_MSG(kMsgPanicked, "", "", "", &panicking);
-    COMBAT_MSG(kCombatPanicked, "", "", "", &panicking);
+    COMBAT_MSG(kCombatMsgPanics, "", "", "", &panicking);
     panicking.dropHeldItems(false);
     if (self.get() != &panicking) return true;
 

@@ -11,6 +11,7 @@
 #include "world/battlescape.h"
 #include "world/factions/faction.h"
 #include "world/factions/faction_names.h"
+#include "world/message_ids.h"
 #include "world/units/entity.h"
 
 FactionAIDriver::FactionAIDriver(Handle<Faction> f) : faction(f) {}
@@ -98,5 +99,5 @@ void TimedFactionChange::end(bool announce) {
     if (!announce) return;
     const Faction* restored = unit->getFaction().get();
     const int kind = restored ? restored->getKind() : -1;
-    COMBAT_MSG(77, kind >= 0 && kind < kFactionKindCount ? factionNames[kind] : "", "", "", unit);
+    COMBAT_MSG(kCombatMsgSideRestored, kind >= 0 && kind < kFactionKindCount ? factionNames[kind] : "", "", "", unit);
 }

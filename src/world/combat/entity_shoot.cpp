@@ -19,6 +19,7 @@
 #include "world/combat/particle_special_data.h"
 #include "world/factions/faction.h"
 #include "world/items/item.h"
+#include "world/message_ids.h"
 #include "world/scorekeeper.h"
 #include "world/terrain/cell.h"
 #include "world/terrain/prop.h"
@@ -28,12 +29,6 @@
 namespace {
 
 const char* const kPlace = "SEntityShoot::update()";
-constexpr int kMsgShootNoTime = 5;
-constexpr int kMsgThrowAtOwnCell = 81;
-constexpr int kCombatMsgThrow = 41;
-constexpr int kCombatMsgDropped = 100;
-constexpr int kCombatMsgAnnounce = 5;
-constexpr int kCombatMsgAnnounceText = 23;
 constexpr int kShellSoundGroup = 16;
 
 const std::vector<int> kProjectileTriggers = {SA_TRIGGER_PROJ_HIT_ENT,    SA_TRIGGER_PROJ_HIT_ENT2,
@@ -199,7 +194,7 @@ bool SEntityShoot::beginAttack(Entity& unit, Item& gun) {
     shotsLeft = shots;
     const int cost = unit.getPercentOfMaxTU(gun.getAttackModeCost(attackMode));
     if (!unit.hasEnoughTime(cost)) {
-        SHOW_MSG(kMsgShootNoTime, "", "", "", &unit);
+        SHOW_MSG(kMsgNoTu, "", "", "", &unit);
         return fail(), false;
     }
     unit.deductTime(cost);
@@ -230,9 +225,9 @@ void SEntityShoot::announce(Entity& unit, const Item& gun) const {
     else if (j >= 4 && j < 6)
         text = data.berserkTexts[static_cast<size_t>(j - 4)];
     if (text.empty())
-        COMBAT_MSG(kCombatMsgAnnounce + 3 * j + relation, data.name, "", "", &unit);
+        COMBAT_MSG(kCombatMsgMeleeFoe + 3 * j + relation, data.name, "", "", &unit);
     else
-        COMBAT_MSG(kCombatMsgAnnounceText + 3 * j + relation, text, data.name, "", &unit);
+        COMBAT_MSG(kCombatMsgMeleeTFoe + 3 * j + relation, text, data.name, "", &unit);
 }
 
 bool SEntityShoot::updateFiring(Entity& unit) {
@@ -390,21 +385,21 @@ bool SEntityShoot::updateThrowing(Entity& unit) {
     }
     const int cost = unit.getThrowCost();
     if (!unit.hasEnoughTime(cost)) {
-        SHOW_MSG(kMsgShootNoTime, "", "", "", &unit);
+        SHOW_MSG(kMsgNoTu, "", "", "", &unit);
         return fail();
     }
     unit.deductTime(cost);
     const std::string name = thrown->getName();
     if (unit.occupies(target)) {
-        SHOW_MSG(kMsgThrowAtOwnCell, name, "", "", &unit);
-        COMBAT_MSG(kCombatMsgDropped, name, "", "", &unit);
+        SHOW_MSG(kMsgDropped, name, "", "", &unit);
+        COMBAT_MSG(kCombatMsgDrops, name, "", "", &unit);
         const Pos3D landing = battleScape ? battleScape->findItemLandingPos(target) : target;
         thrown->moveToCell(landing, ITEM_MOVE_THROWN, -1, 0);
         return true;
     }
     const Pos3D start = segments.empty() ? target : segments.back().min;
     hitChance = battleScape ? battleScape->getThrowChance(shooter, weapon, apexOffset, start) : 1.0f;
-    COMBAT_MSG(kCombatMsgThrow, name, "", "", &unit);
+    COMBAT_MSG(kCombatMsgThrows, name, "", "", &unit);
     thrown->removeFromPlay();
     if (battleScape && battleScape->isPerfectAccuracy()) hitChance = 1.0f;
     const bool hit = hitChance >= randomGen.randFloat(0, 1);

@@ -9,14 +9,12 @@
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
 #include "world/items/item.h"
+#include "world/message_ids.h"
 #include "world/traits/special_abilities.h"
 #include "world/units/entity.h"
 #include "world/world_objects.h"
 
 namespace {
-
-/// The combat message of a unit whose body is destroyed.
-constexpr int kMsgBodyDestroyed = 78;
 
 bool isUnlimitedAmmo() {
     return battleScape && battleScape->isUnlimitedAmmo();
@@ -113,7 +111,7 @@ void Item::killEntity() {
         attachedEntity = Handle<Entity>();
         return;
     }
-    COMBAT_MSG(kMsgBodyDestroyed, "", "", "", unit);
+    COMBAT_MSG(kCombatMsgDies, "", "", "", unit);
     unit->die(DAMAGE_NA, Handle<Entity>());
 }
 
@@ -127,7 +125,7 @@ void Item::destroy() {
         const Handle<Entity> owner = attachedEntity;
         attachedEntity = Handle<Entity>();
         if (Entity* unit = owner.get()) {
-            COMBAT_MSG(kMsgBodyDestroyed, "", "", "", unit);
+            COMBAT_MSG(kCombatMsgDies, "", "", "", unit);
             unit->die(DAMAGE_NA, Handle<Entity>());
         } else {
             logWarning("Entity data already gone", "Item::killEntity()");

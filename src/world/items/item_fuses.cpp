@@ -13,15 +13,8 @@
 #include "world/battlescape.h"
 #include "world/combat/explosion.h"
 #include "world/items/item.h"
+#include "world/message_ids.h"
 #include "world/units/entity.h"
-
-namespace {
-
-constexpr int kMsgProximityFuse = 3;
-constexpr int kMsgExplodes = 109;
-constexpr int kMsgExplodesWithText = 110;
-
-}  // namespace
 
 void Item::primeGrenade(int turns) {
     if (data->grenadeUseType != GRENADE_USE_PRIME) {
@@ -85,7 +78,7 @@ bool Item::checkProximity(Handle<Entity> mover) {
     }
     Entity* unit = mover.get();
     if (!unit || !unit->isAdjacentTo(pos)) return false;
-    COMBAT_MSG(kMsgProximityFuse, data->name, "", "", unit);
+    COMBAT_MSG(kCombatMsgProximityTrip, data->name, "", "", unit);
     explodeThrown();
     return true;
 }
@@ -99,9 +92,9 @@ void Item::explodeThrown() {
     }
     const Pos3D at = getPos();
     if (explosion->combatText2.empty())
-        COMBAT_MSG(kMsgExplodes, data->name, "", "", nullptr, nullptr, at);
+        COMBAT_MSG(kCombatMsgItemExplodes, data->name, "", "", nullptr, nullptr, at);
     else
-        COMBAT_MSG(kMsgExplodesWithText, data->name, explosion->combatText2, "", nullptr, nullptr, at);
+        COMBAT_MSG(kCombatMsgItemExplodesT, data->name, explosion->combatText2, "", nullptr, nullptr, at);
     if (battleScape) battleScape->addState(std::make_unique<SExplosionExpand>(user, explosion, at, nullptr));
     destroy();
 }

@@ -12,6 +12,7 @@
 #include "toolkit/text.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
+#include "world/message_ids.h"
 #include "world/movement/entity_fall.h"
 #include "world/movement/landing.h"
 #include "world/terrain/cell.h"
@@ -22,10 +23,6 @@
 
 namespace {
 
-constexpr int kMsgFalling = 84;
-constexpr int kMsgLandsOn = 58;
-constexpr int kMsgFallUnconscious = 72;
-constexpr int kMsgFallDies = 78;
 /// Time units the first level of a fall costs.
 constexpr int kFallCost = 6;
 /// The pace of one level: seen by the player, or not.
@@ -37,7 +34,7 @@ constexpr int kCauseCrushedByUnit = 4;
 }  // namespace
 
 SEntityFall::SEntityFall(Handle<Entity> unit) : entity(unit) {
-    COMBAT_MSG(kMsgFalling, "", "", "", unit.get());
+    COMBAT_MSG(kCombatMsgFalls, "", "", "", unit.get());
 }
 
 bool SEntityFall::isSeen() const {
@@ -86,7 +83,7 @@ bool Entity::fall(int* levels) {
         logNotice(
             "Killing " + name + ", falling from " + toString(origin) + ", since absolutely nowhere to put it",
             place);
-        COMBAT_MSG(kMsgFallDies, "", "", "", this);
+        COMBAT_MSG(kCombatMsgDies, "", "", "", this);
         die(DAMAGE_IM);
         return true;
     }
@@ -99,17 +96,17 @@ bool Entity::fall(int* levels) {
         const Handle<Entity> otherHandle = cell->getEntity();
         Entity* other = otherHandle.get();
         if (other && other != this) {
-            COMBAT_MSG(kMsgLandsOn, "", "", "", this, other);
+            COMBAT_MSG(kCombatMsgLandsOn, "", "", "", this, other);
             bool propDestroyed = false;
             const bool holds =
                 other->takeFallingImpact(weight, *levels, true, &cells, Handle<Prop>(), propDestroyed);
             if (gone()) return true;
             if (holds) {
                 if (race && race->immuneToStun) {
-                    COMBAT_MSG(kMsgFallDies, "", "", "", this);
+                    COMBAT_MSG(kCombatMsgDies, "", "", "", this);
                     die(DAMAGE_IM);
                 } else {
-                    COMBAT_MSG(kMsgFallUnconscious, "", "", "", this);
+                    COMBAT_MSG(kCombatMsgKnockedOut, "", "", "", this);
                     fallUnconscious();
                 }
                 return true;

@@ -14,19 +14,11 @@
 #include "world/action_result.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
+#include "world/message_ids.h"
 #include "world/terrain/cell.h"
 #include "world/units/entity.h"
 
 namespace {
-
-/// Interface messages of the walk.
-constexpr int kMsgMoveNoTime = 5;
-constexpr int kMsgMoveNoStamina = 6;
-constexpr int kMsgNoRoute = 28;
-constexpr int kMsgDisplaced = 31;
-constexpr int kMsgMoveSpotted = 32;
-constexpr int kMsgReaction = 33;
-constexpr int kMsgNoRoomToStand = 135;
 
 /// Game time between steps while the map view shows the walker, and while it does not.
 constexpr int kSeenStepDelay = 300;
@@ -153,7 +145,7 @@ bool SEntityMove::update() {
         // A route of one point, or one a detour left short, has no step left.
         if (static_cast<size_t>(pathIndex) + 1 >= path->size()) return finish(*unit);
         const Pos3D from = (*path)[static_cast<size_t>(pathIndex)];
-        if (from != unit->getOrigin()) return failWith(*unit, kMsgDisplaced);
+        if (from != unit->getOrigin()) return failWith(*unit, kMsgWalkDisplaced);
         if (unit->isOccupiedAt((*path)[static_cast<size_t>(pathIndex) + 1])) {
             if (std::find(detourStarts.begin(), detourStarts.end(), from) != detourStarts.end() ||
                 !detour(*unit))
@@ -168,11 +160,11 @@ bool SEntityMove::update() {
             case TURN_OK:
                 break;
             case TURN_FAIL_TU:
-                return failWith(*unit, kMsgMoveNoTime);
+                return failWith(*unit, kMsgNoTu);
             case TURN_FAIL_STAMINA:
-                return failWith(*unit, kMsgMoveNoStamina);
+                return failWith(*unit, kMsgNoStamina);
             case TURN_STOP_SPOTTED:
-                SHOW_MSG(kMsgMoveSpotted, "", "", "", unit);
+                SHOW_MSG(kMsgHostileSpotted, "", "", "", unit);
                 return finish(*unit);
             default:
                 logError("Unknown Entity::changeFacing() actionResultType", "SEntityMove::update()");
@@ -187,7 +179,7 @@ bool SEntityMove::update() {
                     fail();
                     return finish(*unit);
                 case KNEEL_FAIL_TU:
-                    return failWith(*unit, kMsgMoveNoTime);
+                    return failWith(*unit, kMsgNoTu);
                 case KNEEL_FAIL_ROOM:
                     return failWith(*unit, kMsgNoRoomToStand);
                 default:
@@ -212,10 +204,10 @@ bool SEntityMove::update() {
             case MOVE_STOP_ABILITY:
                 return finish(*unit);
             case MOVE_STOP_REACTION:
-                SHOW_MSG(kMsgReaction, "", "", "", unit);
+                SHOW_MSG(kMsgReactionDrawn, "", "", "", unit);
                 return finish(*unit);
             case MOVE_STOP_SPOTTED:
-                SHOW_MSG(kMsgMoveSpotted, "", "", "", unit);
+                SHOW_MSG(kMsgHostileSpotted, "", "", "", unit);
                 return finish(*unit);
             case MOVE_FAIL_IMPOSSIBLE:
                 logError("MOVE_FAIL_IMPOSSIBLE is not a valid Entity::move() actionResultType here",
@@ -223,9 +215,9 @@ bool SEntityMove::update() {
                 fail();
                 return finish(*unit);
             case MOVE_FAIL_TU:
-                return failWith(*unit, kMsgMoveNoTime);
+                return failWith(*unit, kMsgNoTu);
             case MOVE_FAIL_STAMINA:
-                return failWith(*unit, kMsgMoveNoStamina);
+                return failWith(*unit, kMsgNoStamina);
             default:
                 logError("Unknown Entity::move() actionResultType", "SEntityMove::update()");
         }

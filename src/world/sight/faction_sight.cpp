@@ -6,6 +6,7 @@
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
 #include "world/factions/faction.h"
+#include "world/message_ids.h"
 #include "world/terrain/cell.h"
 #include "world/units/entity.h"
 
@@ -184,18 +185,18 @@ bool Faction::updateSpotted(bool showLabels) {
                 spotted.push_back(h);
                 spottedAge.push_back(0);
                 spottedInSight.push_back(1);
-                message = 1;
+                message = kCombatMsgSpotted;
             } else if (spottedAge[static_cast<size_t>(at)] > 0) {
                 spottedAge[static_cast<size_t>(at)] = 0;
                 spottedInSight[static_cast<size_t>(at)] = 1;
-                message = 2;
+                message = kCombatMsgSpottedAgain;
             } else {
                 spottedInSight[static_cast<size_t>(at)] = 1;
             }
             if (message != 0 && hostile) {
                 sightings.push_back(h);
                 // A hostile still in sight since the set-up's sighting was announced there.
-                if (announces && !(message == 2 && quietSightedAgain_)) COMBAT_MSG(message, "", "", "", unit);
+                if (announces && !(message == kCombatMsgSpottedAgain && quietSightedAgain_)) COMBAT_MSG(message, "", "", "", unit);
             }
         }
     }

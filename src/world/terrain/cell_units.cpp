@@ -8,14 +8,13 @@
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
 #include "world/items/item.h"
+#include "world/message_ids.h"
 #include "world/movement/movement_range.h"
 #include "world/terrain/cell.h"
 #include "world/units/entity.h"
 
 namespace {
 
-/// The combat message of something broken by a unit forcing its way in.
-constexpr int kMsgBrokenThrough = 112;
 /// Damage cause: broken by a unit forcing its way in.
 constexpr int kCauseForcedIn = 2;
 
@@ -30,13 +29,13 @@ void Cell::entityEnters(Handle<Entity> unit, bool enteredFromBelow) {
             return;
         }
         if (!p->isPassable()) {
-            if (p->announcesDestruction()) COMBAT_MSG(kMsgBrokenThrough, p->getName(), "", "", unit.get());
+            if (p->announcesDestruction()) COMBAT_MSG(kCombatMsgSmashesThrough, p->getName(), "", "", unit.get());
             p->crush(false, kCauseForcedIn);
         }
     }
     if (!data) return;
     if (!data->passable || (enteredFromBelow && data->blocksUpperBody)) {
-        if (data->announceDestruction) COMBAT_MSG(kMsgBrokenThrough, getDataName(), "", "", unit.get());
+        if (data->announceDestruction) COMBAT_MSG(kCombatMsgSmashesThrough, getDataName(), "", "", unit.get());
         takeDamage(0, DAMAGE_IM, true, false, kCauseForcedIn);
     }
 }

@@ -6,13 +6,9 @@
 #include "toolkit/log.h"
 #include "toolkit/text.h"
 #include "world/combat/damage_roll.h"
+#include "world/message_ids.h"
 
 namespace {
-
-constexpr int kMsgWeaponUseless = 117;
-constexpr int kMsgWeaponWeak = 118;
-constexpr int kMsgWeaponFair = 119;
-constexpr int kMsgWeaponStrong = 120;
 
 const SoundData* meleeHitSound(const MaterialData* material, const ItemData& weapon) {
     if (!material || !weapon.soundClass) return nullptr;
@@ -28,13 +24,13 @@ const SoundData* meleeHitSound(const MaterialData* material, const ItemData& wea
 int weaponReportMessage(int base, int damageType, int percent, int integrity) {
     const int lo = minDamage(base, damageType, DAMAGE_ROLL_OBJECT, percent);
     const int hi = maxDamage(base, damageType, DAMAGE_ROLL_OBJECT, percent);
-    if (integrity == -1 || hi < integrity) return kMsgWeaponUseless;
+    if (integrity == -1 || hi < integrity) return kCombatMsgPropTooTough;
     // A weapon whose damage cannot vary (HE and IM strike with exactly their base) destroys
     // every time it reaches the integrity at all.
-    if (hi == lo) return kMsgWeaponStrong;
+    if (hi == lo) return kCombatMsgPropWeak;
     const int q = (hi - integrity) * 100 / (hi - lo);
-    if (q <= 15) return kMsgWeaponWeak;
-    return q > 66 ? kMsgWeaponStrong : kMsgWeaponFair;
+    if (q <= 15) return kCombatMsgPropBarely;
+    return q > 66 ? kCombatMsgPropWeak : kCombatMsgPropYields;
 }
 
 const SoundData* weaponHitSound(const MaterialData* material, const ItemData& weapon, bool ranged) {
@@ -48,7 +44,7 @@ const SoundData* weaponHitSound(const MaterialData* material, const ItemData& we
 int destructionMessage(int cause, const char* place) {
     // Causes 0 (collapse, abilities, a prop landing on another) and 2 (a unit forcing its way
     // in, which announces itself) post nothing here.
-    static const int kMessages[7] = {-1, 111, -1, 113, 114, 115, 116};
+    static const int kMessages[7] = {-1, kCombatMsgWreckedByHit, -1, kCombatMsgWreckedByFall, kCombatMsgWreckedByBody, kCombatMsgBurntOut, kCombatMsgBurntAway};
     if (cause < 0 || cause > 6) {
         logFatal("Unrecognized objectDamageCauseType: " + intToString(cause), place);
         return -1;

@@ -10,6 +10,7 @@
 #include "toolkit/random.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
+#include "world/message_ids.h"
 #include "world/movement/landing.h"
 #include "world/terrain/cell.h"
 #include "world/terrain/object_damage.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr int kMsgStruckByProp = 57;
 constexpr int kSeenDelay = 400;
 constexpr int kUnseenDelay = 100;
 
@@ -151,7 +151,7 @@ bool Prop::fall(int levels) {
 
     if (!slidAside)
         if (Entity* unit = mapCellAt(landing)->getEntity().get()) {
-            COMBAT_MSG(kMsgStruckByProp, getTag(), "", "", unit);
+            COMBAT_MSG(kCombatMsgPropFallsOn, getTag(), "", "", unit);
             bool propDestroyed = false;
             const bool stopped =
                 unit->takeFallingImpact(weight, levels, !data->passable, nullptr, self, propDestroyed);

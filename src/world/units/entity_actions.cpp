@@ -12,6 +12,7 @@
 #include "toolkit/log.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
+#include "world/message_ids.h"
 #include "world/movement/entity_fall.h"
 #include "world/movement/movement_rules.h"
 #include "world/terrain/cell.h"
@@ -21,10 +22,6 @@ uint32_t lastStepSoundTime = kNoStepSoundYet;
 
 namespace {
 
-/// Interface messages of the actions.
-constexpr int kMsgNoTime = 5;
-constexpr int kMsgNoStamina = 6;
-constexpr int kMsgSpotted = 32;
 /// Time units of standing up and of kneeling down.
 constexpr int kStandUpCost = 8;
 constexpr int kKneelCost = 4;
@@ -49,7 +46,7 @@ actionResultType Entity::changeFacing(int target, bool quiet, bool ignoreSpottin
     while (true) {
         if (!free) {
             if (!hasEnoughTime(1)) {
-                SHOW_MSG(kMsgNoTime, "", "", "", this);
+                SHOW_MSG(kMsgNoTu, "", "", "", this);
                 return TURN_FAIL_TU;
             }
             const int stamina = getStaminaCost(1);
@@ -64,7 +61,7 @@ actionResultType Entity::changeFacing(int target, bool quiet, bool ignoreSpottin
         }
         facing = clockwise ? (facing + 1) % 8 : (facing + 7) % 8;
         if (updateFOV(true, true) && !ignoreSpotting) {
-            if (!quiet) SHOW_MSG(kMsgSpotted, "", "", "", this);
+            if (!quiet) SHOW_MSG(kMsgHostileSpotted, "", "", "", this);
             return TURN_STOP_SPOTTED;
         }
         if (facing == target) return TURN_OK;
@@ -116,7 +113,7 @@ actionResultType Entity::toggleKneelState(bool free) {
 
     bool spotted = false;
     if (updateFOV(true, true) && !free) {
-        SHOW_MSG(kMsgSpotted, "", "", "", this);
+        SHOW_MSG(kMsgHostileSpotted, "", "", "", this);
         spotted = true;
     }
     if (!free && battleScape && battleScape->addReactionTriggerer(handle)) return KNEEL_STOP_REACTION;

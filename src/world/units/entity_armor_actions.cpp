@@ -13,6 +13,7 @@
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
 #include "world/items/item.h"
+#include "world/message_ids.h"
 #include "world/units/entity.h"
 #include "world/units/multiturn_action.h"
 
@@ -25,8 +26,8 @@ struct ArmorActionMessages {
     int begun, begunWithText;
     int finished, finishedWithText;
 };
-constexpr ArmorActionMessages kPutOn{73, 74, 87, 90, 88, 91, 89, 92};
-constexpr ArmorActionMessages kTakeOff{75, 76, 93, 96, 94, 97, 95, 98};
+constexpr ArmorActionMessages kPutOn{kMsgArmorOn, kMsgArmorOnStarted, kCombatMsgArmorOn, kCombatMsgArmorOnT, kCombatMsgArmorOnStart, kCombatMsgArmorOnStartT, kCombatMsgArmorOnDone, kCombatMsgArmorOnDoneT};
+constexpr ArmorActionMessages kTakeOff{kMsgArmorOff, kMsgArmorOffStarted, kCombatMsgArmorOff, kCombatMsgArmorOffT, kCombatMsgArmorOffStart, kCombatMsgArmorOffStartT, kCombatMsgArmorOffDone, kCombatMsgArmorOffDoneT};
 
 const MessageTemplate* combatTemplate(int index) {
     return battleHooks.combatMessageByIndex ? battleHooks.combatMessageByIndex(index) : nullptr;

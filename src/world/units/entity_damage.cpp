@@ -26,6 +26,7 @@
 #include "world/combat/damage_roll.h"
 #include "world/factions/faction.h"
 #include "world/items/item.h"
+#include "world/message_ids.h"
 #include "world/movement/entity_fall.h"
 #include "world/scorekeeper.h"
 #include "world/terrain/cell.h"
@@ -36,23 +37,6 @@
 #include "world/units/unit_harm.h"
 
 namespace {
-
-constexpr int kMsgKnockedBack = 4;
-constexpr int kMsgMeleeHitByName = 42;
-constexpr int kMsgMeleeHitByText = 45;
-constexpr int kMsgProjectileHitByName = 48;
-constexpr int kMsgProjectileHitByText = 51;
-constexpr int kMsgExplosionHit = 54;
-constexpr int kMsgNoDamage = 58;  // + cause
-constexpr int kMsgCatchesFire = 65;
-constexpr int kMsgBurnsMore = 66;
-constexpr int kMsgPutOut = 68;
-constexpr int kMsgWounded = 68;  // + severity
-constexpr int kMsgFallsUnconscious = 72;
-constexpr int kMsgDies = 78;
-constexpr int kMsgKilledByMelee = 79;
-constexpr int kMsgKilledByProjectile = 80;
-constexpr int kMsgKilledByExplosion = 81;
 
 /// Voices in internal sound group 14, hits in 16.
 constexpr int kGroupVoices = 14;
@@ -155,7 +139,7 @@ int Entity::takeDamage(int cause, const ItemData* weapon, const ExplosionData* e
 
     if (!ignoreArmor) amount -= getArmorValues()[s];
     if (amount <= 0) {
-        if (cause != ENTITY_DAMAGE_NONE) COMBAT_MSG(kMsgNoDamage + cause, "", "", "", this);
+        if (cause != ENTITY_DAMAGE_NONE) COMBAT_MSG(kCombatMsgNoHarmAbility - 1 + cause, "", "", "", this);
         turnToAttacker(attacker, mayTurn);
         return 0;
     }
@@ -167,7 +151,7 @@ int Entity::takeDamage(int cause, const ItemData* weapon, const ExplosionData* e
     if (damageType == DAMAGE_IN) {
         const int p = ignoreArmor ? 100 : getDamagePercent(DAMAGE_IN);
         if (randomGen.percent(50 * p / 100)) {
-            COMBAT_MSG(fireLevel > 0 ? kMsgBurnsMore : kMsgCatchesFire, "", "", "", this);
+            COMBAT_MSG(fireLevel > 0 ? kCombatMsgFireGrows : kCombatMsgCatchesFire, "", "", "", this);
             fireLevel += randomGen.randInt(1, 5);
         }
     }
@@ -210,7 +194,7 @@ int Entity::takeDamage(int cause, const ItemData* weapon, const ExplosionData* e
         if (!parts.empty()) {
             severity = randomGen.randInt(1, 3);
             wounds[randomElement(parts)] += severity;
-            COMBAT_MSG(kMsgWounded + severity, "", "", "", this);
+            COMBAT_MSG(kCombatMsgWoundLight - 1 + severity, "", "", "", this);
         }
         if (const Faction* own = faction.get(); own && own->getId() == 0)
             scorekeeper.addScore(SCORE_WOUNDS_SUSTAINED, severity, "");
@@ -249,7 +233,7 @@ int Entity::takeDamage(int cause, const ItemData* weapon, const ExplosionData* e
                 const int strength = getAttribCurrent(ATTRIB_ST);
                 setAttribCurrent(ATTRIB_ST, by->getAttribCurrent(ATTRIB_ST));
                 if (!isOccupiedAt(target) && !isBlockedAt(target)) {
-                    COMBAT_MSG(kMsgKnockedBack, "", "", "", this);
+                    COMBAT_MSG(kCombatMsgKnockedBack, "", "", "", this);
                     // Props crushed on the way may set off abilities that remove the unit.
                     changePos(target, true);
                     if (self.get() == this) {
@@ -282,7 +266,7 @@ int Entity::takeDamage(int cause, const ItemData* weapon, const ExplosionData* e
             return 0;
         }
         case 1:
-            COMBAT_MSG(kMsgFallsUnconscious, "", "", "", this);
+            COMBAT_MSG(kCombatMsgKnockedOut, "", "", "", this);
             fallUnconscious();
             return 1;
         default:
@@ -291,7 +275,7 @@ int Entity::takeDamage(int cause, const ItemData* weapon, const ExplosionData* e
 
     switch (cause) {
         case ENTITY_DAMAGE_ABILITY:
-            COMBAT_MSG(kMsgDies, "", "", "", this);
+            COMBAT_MSG(kCombatMsgDies, "", "", "", this);
             break;
         case ENTITY_DAMAGE_MELEE:
         case ENTITY_DAMAGE_PROJECTILE:
@@ -304,11 +288,11 @@ int Entity::takeDamage(int cause, const ItemData* weapon, const ExplosionData* e
                 logError("NULL particle ptr", place);
                 break;
             }
-            const int byCause = cause == ENTITY_DAMAGE_MELEE        ? kMsgKilledByMelee
-                                : cause == ENTITY_DAMAGE_PROJECTILE ? kMsgKilledByProjectile
-                                                                    : kMsgKilledByExplosion;
+            const int byCause = cause == ENTITY_DAMAGE_MELEE        ? kCombatMsgKilledMelee
+                                : cause == ENTITY_DAMAGE_PROJECTILE ? kCombatMsgKilledShot
+                                                                    : kCombatMsgKilledBlast;
             if (text->empty())
-                COMBAT_MSG(kMsgDies, "", "", "", this);
+                COMBAT_MSG(kCombatMsgDies, "", "", "", this);
             else
                 COMBAT_MSG(byCause, *text, "", "", this);
             break;
@@ -337,7 +321,7 @@ void Entity::takeHit(Handle<Entity> attacker, int attackMode, TriggeredAbilityLi
         damageType = explosion->damageType;
     if (damageType == DAMAGE_SM) {
         if (fireLevel > 0) {
-            COMBAT_MSG(kMsgPutOut, "", "", "", this);
+            COMBAT_MSG(kCombatMsgFireOut, "", "", "", this);
             fireLevel = 0;
         }
         return;
@@ -348,16 +332,16 @@ void Entity::takeHit(Handle<Entity> attacker, int attackMode, TriggeredAbilityLi
     const int relation = by && battleScape ? battleScape->getAlliance(faction, by->getFaction()) : 1;
     if (shot && melee) {
         if (shot->meleeHitText.empty())
-            COMBAT_MSG(kMsgMeleeHitByName + relation, shot->name, "", "", this);
+            COMBAT_MSG(kCombatMsgMeleeHit + relation, shot->name, "", "", this);
         else
-            COMBAT_MSG(kMsgMeleeHitByText + relation, shot->meleeHitText, "", "", this);
+            COMBAT_MSG(kCombatMsgMeleeHitT + relation, shot->meleeHitText, "", "", this);
     } else if (shot) {
         if (shot->rangedHitText.empty())
-            COMBAT_MSG(kMsgProjectileHitByName + relation, shot->projectileName, "", "", this);
+            COMBAT_MSG(kCombatMsgShotHit + relation, shot->projectileName, "", "", this);
         else
-            COMBAT_MSG(kMsgProjectileHitByText + relation, shot->rangedHitText, "", "", this);
+            COMBAT_MSG(kCombatMsgShotHitT + relation, shot->rangedHitText, "", "", this);
     } else if (explosion && !explosion->combatText1.empty()) {
-        COMBAT_MSG(kMsgExplosionHit + relation, explosion->combatText1, "", "", this);
+        COMBAT_MSG(kCombatMsgBlastHit + relation, explosion->combatText1, "", "", this);
     }
 
     int amount = 0;
@@ -460,10 +444,10 @@ bool Entity::takeFallingImpact(int impactPerLevel, int levels, bool mayBePushed,
     if (candidates.empty()) {
         if (impactPerLevel < weight) return true;
         if (race && race->immuneToStun) {
-            COMBAT_MSG(kMsgDies, "", "", "", this);
+            COMBAT_MSG(kCombatMsgDies, "", "", "", this);
             die(DAMAGE_IM);
         } else {
-            COMBAT_MSG(kMsgFallsUnconscious, "", "", "", this);
+            COMBAT_MSG(kCombatMsgKnockedOut, "", "", "", this);
             fallUnconscious();
         }
         return false;

@@ -25,6 +25,7 @@
 #include "world/battlescape.h"
 #include "world/factions/faction.h"
 #include "world/items/item.h"
+#include "world/message_ids.h"
 #include "world/scorekeeper.h"
 #include "world/terrain/cell.h"
 #include "world/traits/ability_types.h"
@@ -38,7 +39,6 @@
 
 namespace {
 
-constexpr int kMsgDropsHeld = 100;
 constexpr int kDeathVoices = 14;
 
 Pos3D deathLandingFor(const Pos3D& p) {
@@ -369,7 +369,7 @@ void Entity::dropHeldItems(bool announce) {
     for (Handle<Item> h : std::vector<Handle<Item>>(items)) {
         Item* carried = h.get();
         if (!carried || !carried->getSlot() || carried->getSlot()->useType != SLOT_USE_H) continue;
-        if (announce) COMBAT_MSG(kMsgDropsHeld, carried->getName(), "", "", this);
+        if (announce) COMBAT_MSG(kCombatMsgDrops, carried->getName(), "", "", this);
         carried->moveToCell(landing, ITEM_MOVE_FELL, origin.z);
         if (self.get() != this) return;
     }

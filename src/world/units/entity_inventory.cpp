@@ -13,26 +13,10 @@
 #include "toolkit/log.h"
 #include "world/battle_hooks.h"
 #include "world/items/item.h"
+#include "world/message_ids.h"
 #include "world/units/entity.h"
 
 namespace {
-
-/// Interface messages of the refusals.
-constexpr int kMsgInventoryNoTime = 5;
-constexpr int kMsgActionInProgress = 26;
-constexpr int kMsgNoArmorInHand = 67;
-constexpr int kMsgArmorNotRemovable = 68;
-constexpr int kMsgNoHandToPutOn = 69;
-constexpr int kMsgNoHandsToTakeOff = 70;
-constexpr int kMsgWrongAnatomy = 71;
-constexpr int kMsgCannotPutOn = 72;
-constexpr int kMsgCannotLoad = 103;
-constexpr int kMsgSameSlot = 110;
-constexpr int kMsgNotRemovable = 111;
-constexpr int kMsgNotFromGround = 112;
-constexpr int kMsgTooLarge = 113;
-constexpr int kMsgOverCapacity = 114;
-constexpr int kMsgSlotFull = 115;
 
 const ArmorData* armorOf(const Item* item) {
     return item ? item->getData()->armor : nullptr;
@@ -83,26 +67,26 @@ void Entity::showMoveItemValidityMsg(int code, Handle<Item> itemHandle, const In
             logError("No need for message", "Entity::showMoveItemValidityMsg()");
             return;
         case 1:
-            SHOW_MSG(kMsgSameSlot, name, slotName(target), "", this);
+            SHOW_MSG(kMsgAlreadyInSlot, name, slotName(target), "", this);
             return;
         case 2:
         case 3:
-            SHOW_MSG(kMsgNotRemovable, name, slotName(item ? item->getSlot() : nullptr), "", this);
+            SHOW_MSG(kMsgSlotLocked, name, slotName(item ? item->getSlot() : nullptr), "", this);
             return;
         case 4:
-            SHOW_MSG(kMsgNotFromGround, name, slotName(target), "", this);
+            SHOW_MSG(kMsgSlotNotGround, name, slotName(target), "", this);
             return;
         case 5:
-            SHOW_MSG(kMsgTooLarge, name, slotName(target), "", this);
+            SHOW_MSG(kMsgSlotTooSmall, name, slotName(target), "", this);
             return;
         case 6:
-            SHOW_MSG(kMsgOverCapacity, name, slotName(target), "", this);
-            return;
-        case 7:
             SHOW_MSG(kMsgSlotFull, name, slotName(target), "", this);
             return;
+        case 7:
+            SHOW_MSG(kMsgSlotCount, name, slotName(target), "", this);
+            return;
         case 8:
-            SHOW_MSG(kMsgInventoryNoTime, "", "", "", this);
+            SHOW_MSG(kMsgNoTu, "", "", "", this);
             return;
         default:
             return;
@@ -132,7 +116,7 @@ void Entity::showLoadAmmoValidityMsg(int code, Handle<Item> ammoHandle, Handle<I
             SHOW_MSG(kMsgCannotLoad, nameOf(weaponHandle.get()), nameOf(ammoHandle.get()), "", this);
             return;
         case 3:
-            SHOW_MSG(kMsgInventoryNoTime, "", "", "", this);
+            SHOW_MSG(kMsgNoTu, "", "", "", this);
             return;
         default:
             return;
@@ -171,22 +155,22 @@ void Entity::showEquipArmorValidityMsg(int code) {
             logError("No need for message", "Entity::showEquipArmorValidityMsg()");
             return;
         case 1:
-            SHOW_MSG(kMsgActionInProgress, "", "", "", this);
+            SHOW_MSG(kMsgArmorBusy, "", "", "", this);
             return;
         case 2:
-            SHOW_MSG(kMsgNoArmorInHand, "", "", "", this);
+            SHOW_MSG(kMsgArmorNoneHeld, "", "", "", this);
             return;
         case 3:
-            SHOW_MSG(kMsgNoHandToPutOn, name, "", "", this);
+            SHOW_MSG(kMsgArmorOnHands, name, "", "", this);
             return;
         case 4:
-            SHOW_MSG(kMsgWrongAnatomy, name, "", "", this);
+            SHOW_MSG(kMsgArmorNoFit, name, "", "", this);
             return;
         case 5:
-            SHOW_MSG(kMsgCannotPutOn, name, "", "", this);
+            SHOW_MSG(kMsgArmorNotWearable, name, "", "", this);
             return;
         case 6:
-            SHOW_MSG(kMsgInventoryNoTime, "", "", "", this);
+            SHOW_MSG(kMsgNoTu, "", "", "", this);
             return;
         default:
             return;
@@ -216,16 +200,16 @@ void Entity::showRemoveArmorValidityMsg(int code) {
             logError("No need for message", "Entity::showRemoveArmorValidityMsg()");
             return;
         case 1:
-            SHOW_MSG(kMsgActionInProgress, "", "", "", this);
+            SHOW_MSG(kMsgArmorBusy, "", "", "", this);
             return;
         case 2:
-            SHOW_MSG(kMsgArmorNotRemovable, armourName, "", "", this);
+            SHOW_MSG(kMsgArmorNoRemove, armourName, "", "", this);
             return;
         case 3:
-            SHOW_MSG(kMsgNoHandsToTakeOff, armourName, "", "", this);
+            SHOW_MSG(kMsgArmorOffHands, armourName, "", "", this);
             return;
         case 4:
-            SHOW_MSG(kMsgInventoryNoTime, "", "", "", this);
+            SHOW_MSG(kMsgNoTu, "", "", "", this);
             return;
         default:
             return;

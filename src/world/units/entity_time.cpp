@@ -24,19 +24,13 @@
 #include "world/combat/damage_roll.h"
 #include "world/factions/faction.h"
 #include "world/items/item.h"
+#include "world/message_ids.h"
 #include "world/scorekeeper.h"
 #include "world/terrain/cell.h"
 #include "world/units/entity.h"
 #include "world/units/multiturn_action.h"
 
 namespace {
-
-/// Combat messages of the new turn.
-constexpr int kMsgTurnCatchesFire = 65;
-constexpr int kMsgBurns = 67;
-constexpr int kMsgTurnFallsUnconscious = 73;
-constexpr int kMsgBledToDeath = 82;
-constexpr int kMsgBurnedToDeath = 83;
 
 /// The faction kind of the player's organisation.
 constexpr int kVanguardKind = 0;
@@ -169,7 +163,7 @@ int Entity::newTurn() {
         const int damage = randomGen.randInt(5, 10) * firePercent / 100;
         if (damage > 0) {
             subtractFloored(hp, damage, 0);
-            COMBAT_MSG(kMsgBurns, "", "", "", this);
+            COMBAT_MSG(kCombatMsgBurns, "", "", "", this);
             burnPosted = true;
         }
         --fireLevel;
@@ -183,16 +177,16 @@ int Entity::newTurn() {
             std::max(1, randomGen.randInt(1, static_cast<float>(2 * fuel))) * firePercent / 100;
         if (damage > 0) {
             subtractFloored(hp, damage, 0);
-            if (!burnPosted) COMBAT_MSG(kMsgBurns, "", "", "", this);
+            if (!burnPosted) COMBAT_MSG(kCombatMsgBurns, "", "", "", this);
             burnPosted = true;
         }
         if (fireLevel == 0 && randomGen.percent(33)) {
             fireLevel += randomGen.randInt(1, 5);
-            COMBAT_MSG(kMsgTurnCatchesFire, "", "", "", this);
+            COMBAT_MSG(kCombatMsgCatchesFire, "", "", "", this);
         }
     }
     if (isDead()) {
-        COMBAT_MSG(kMsgBurnedToDeath, "", "", "", this);
+        COMBAT_MSG(kCombatMsgBurnsToDeath, "", "", "", this);
         die(DAMAGE_IN);
         return 2;
     }
@@ -221,7 +215,7 @@ int Entity::newTurn() {
                 scorekeeper.addScore(SCORE_BLOODLOSS_DAMAGE, amount, "");
         }
         if (isDead()) {
-            COMBAT_MSG(kMsgBledToDeath, "", "", "", this);
+            COMBAT_MSG(kCombatMsgBleedsOut, "", "", "", this);
             die(DAMAGE_NA);
             return 2;
         }
@@ -238,7 +232,7 @@ int Entity::newTurn() {
 
     if (isUnconscious()) {
         if (bodyItems.empty()) {
-            COMBAT_MSG(kMsgTurnFallsUnconscious, "", "", "", this);
+            COMBAT_MSG(kCombatMsgPassesOut, "", "", "", this);
             fallUnconscious();
         }
         return 1;
