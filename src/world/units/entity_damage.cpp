@@ -54,9 +54,6 @@ constexpr int kMsgKilledByMelee = 79;
 constexpr int kMsgKilledByProjectile = 80;
 constexpr int kMsgKilledByExplosion = 81;
 
-/// Voices in internal sound group 14, hits in 16.
-constexpr int kGroupVoices = 14;
-constexpr int kGroupHits = 16;
 /// Blood candidates drawn at most for one hit.
 constexpr int kBloodCandidates = 25;
 
@@ -278,7 +275,7 @@ int Entity::takeDamage(int cause, const ItemData* weapon, const ExplosionData* e
             Pos3D centre;
             getCenter(centre);
             playBattleSound(centre, getVoiceSound(severity > 0 ? ENTITY_SOUND_CRITICAL : ENTITY_SOUND_HURT),
-                            kGroupVoices);
+                            ISG_INJURY);
             return 0;
         }
         case 1:
@@ -417,7 +414,7 @@ void Entity::takeHit(Handle<Entity> attacker, int attackMode, TriggeredAbilityLi
     if (result != 0 || !shot || self.get() != this) return;
     Pos3D centre;
     getCenter(centre);
-    playBattleSound(centre, impactSound(*this, *shot, melee), kGroupHits);
+    playBattleSound(centre, impactSound(*this, *shot, melee), ISG_IMPACT);
 }
 
 void Entity::takeExplosionDamage(Handle<Entity> attacker, const ExplosionData* explosion, const Pos3D& centre,

@@ -39,7 +39,6 @@
 namespace {
 
 constexpr int kMsgDropsHeld = 100;
-constexpr int kDeathVoices = 14;
 
 Pos3D deathLandingFor(const Pos3D& p) {
     return battleScape ? battleScape->findItemLandingPos(p) : p;
@@ -149,7 +148,7 @@ void Entity::die(int damageType, Handle<Entity> attacker, int cause, const ItemD
         Pos3D centre;
         getCenter(centre);
         if (cause == ENTITY_DAMAGE_MELEE || cause == ENTITY_DAMAGE_PROJECTILE)
-            playBattleSound(centre, getVoiceSound(ENTITY_SOUND_DEATH), kDeathVoices);
+            playBattleSound(centre, getVoiceSound(ENTITY_SOUND_DEATH), ISG_INJURY);
         if (!occupied.empty()) {
             std::vector<Pos3D> order = occupied;
             shuffleVector(order);
