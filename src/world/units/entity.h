@@ -246,11 +246,10 @@ public:
     int getDamagePercent(int damageType) const;
 
     // ---- Death and unconsciousness.
-    /// Kills the unit (weapon for a melee blow or a projectile, explosion for a blast, the
-    /// weapon's triggered abilities); the unit no longer exists afterwards.
+    /// Kills the unit (explosion for a blast, the weapon's triggered abilities for a melee blow
+    /// or a projectile); the unit no longer exists afterwards.
     void die(int damageType, Handle<Entity> attacker = Handle<Entity>(), int cause = 0,
-             const ItemData* weapon = nullptr, const ExplosionData* explosion = nullptr,
-             TriggeredAbilityList* weaponAbilities = nullptr);
+             const ExplosionData* explosion = nullptr, TriggeredAbilityList* weaponAbilities = nullptr);
     /// Lays the unit down as body items.
     void fallUnconscious();
     /// Stands the unit up at its body; false when it has no body or no room.

@@ -318,7 +318,7 @@ int Entity::takeDamage(int cause, const ItemData* weapon, const ExplosionData* e
             logError("Unknown entityDamageCauseType (" + intToString(cause) + ")", place);
             break;
     }
-    die(damageType, attacker, cause, weapon, explosion, weaponAbilities);
+    die(damageType, attacker, cause, explosion, weaponAbilities);
     return 2;
 }
 

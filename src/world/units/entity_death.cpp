@@ -81,9 +81,8 @@ void Entity::uncountView() {
     if (Faction* side = faction.get()) clearVision(side->getViewCounts());
 }
 
-void Entity::die(int damageType, Handle<Entity> attacker, int cause, const ItemData* weapon,
-                 const ExplosionData* explosion, TriggeredAbilityList* weaponAbilities) {
-    (void)weapon;
+void Entity::die(int damageType, Handle<Entity> attacker, int cause, const ExplosionData* explosion,
+                 TriggeredAbilityList* weaponAbilities) {
     if (leaving) return;
     leaving = true;
     const Handle<Entity> self = handle;
