@@ -483,6 +483,8 @@ private:
     void leaveBattle(bool refreshView = true);
     /// The whole footprint at the position lies in the map and is free for the unit.
     bool hasRoomAt(const Pos3D& origin) const;
+    /// The centre of the unit's body where it lies (its first body item), else of the unit.
+    Pos3D bodyCentre() const;
 
     Handle<Entity> handle;
     const EntityData* data = nullptr;

@@ -127,14 +127,7 @@ void Entity::die(int damageType, Handle<Entity> attacker, int cause, const Explo
         if (removable == SLOT_REMOVABLE_NO || removable == SLOT_REMOVABLE_INTEG) {
             worn->destroy();
         } else {
-            Pos3D centre;
-            const Item* body = bodyItems.empty() ? nullptr : bodyItems.front().get();
-            if (body) {
-                const Pos3D base = body->getPos();
-                getCenter(centre, &base);
-            } else {
-                getCenter(centre);
-            }
+            const Pos3D centre = bodyCentre();
             worn->moveToCell(deathLandingFor(centre), ITEM_MOVE_FELL, centre.z, ARMOR_REMOVE_DESTROY);
         }
         if (gone()) return;
@@ -283,6 +276,18 @@ void Entity::die(int damageType, Handle<Entity> attacker, int cause, const Explo
     entityManager.remove(self, true);
 }
 
+Pos3D Entity::bodyCentre() const {
+    Pos3D centre;
+    const Item* body = bodyItems.empty() ? nullptr : bodyItems.front().get();
+    if (body) {
+        const Pos3D base = body->getPos();
+        getCenter(centre, &base);
+    } else {
+        getCenter(centre);
+    }
+    return centre;
+}
+
 void Entity::destroy() {
     if (leaving) return;
     leaving = true;
@@ -333,14 +338,7 @@ void Entity::leaveBattle(bool refreshView) {
 void Entity::dropAllItems() {
     if (items.empty()) return;
     const Handle<Entity> self = handle;
-    Pos3D centre;
-    const Item* body = bodyItems.empty() ? nullptr : bodyItems.front().get();
-    if (body) {
-        const Pos3D base = body->getPos();
-        getCenter(centre, &base);
-    } else {
-        getCenter(centre);
-    }
+    const Pos3D centre = bodyCentre();
     const Pos3D landing = deathLandingFor(centre);
     while (self.get() == this && !items.empty()) {
         const Handle<Item> last = items.back();
