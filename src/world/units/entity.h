@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -485,6 +486,34 @@ private:
     bool hasRoomAt(const Pos3D& origin) const;
     /// The centre of the unit's body where it lies (its first body item), else of the unit.
     Pos3D bodyCentre() const;
+
+    // The steps of die, in its order. Those returning bool give false when the unit ceased to
+    // exist on the way (the caller stops touching it then).
+    /// Its own side's morale loss, and the killer's and its side's answer to the kill.
+    void applyDeathMorale(Handle<Entity> attacker);
+    /// The worn armour destroyed where it cannot come off, else dropped where the body lies.
+    void shedArmor();
+    /// A standing unit's death: its cry, blood and cells, its death and killing-blow abilities,
+    /// its corpse unless it was blown apart.
+    bool dieStanding(Handle<Entity> attacker, int cause, const ExplosionData* explosion,
+                     TriggeredAbilityList* weaponAbilities, bool& blownApart,
+                     std::vector<Handle<Item>>& remains);
+    /// An unconscious unit's death: its death abilities, then its body items kept as remains or
+    /// destroyed when it was blown apart.
+    bool dieLying(bool& blownApart, std::vector<Handle<Item>>& remains);
+    /// The death cry of a blow or a shot, blood on some of its cells, then its cells left.
+    void bleedAndLeaveCells(int cause);
+    /// Its death abilities ran and one exploded it.
+    bool deathAbilitiesExplode();
+    /// The abilities of the weapon or explosion that killed it ran and one exploded it.
+    bool killingBlowExplodes(Handle<Entity> attacker, int cause, const ExplosionData* explosion,
+                             TriggeredAbilityList* weaponAbilities);
+    /// The race's corpse item on each cell of its lowest level, the first counted.
+    bool spawnCorpses(std::vector<Handle<Item>>& remains);
+    /// The delayed mutations waiting for this death raise their new units from the remains.
+    void raiseDelayedMutations(bool blownApart, std::vector<Handle<Item>>& remains);
+    /// Where a mutation rises: the unit's origin, else the first free cell beside it.
+    std::optional<Pos3D> mutationPlace() const;
 
     Handle<Entity> handle;
     const EntityData* data = nullptr;
