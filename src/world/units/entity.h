@@ -515,6 +515,21 @@ private:
     /// Where a mutation rises: the unit's origin, else the first free cell beside it.
     std::optional<Pos3D> mutationPlace() const;
 
+    // The steps of takeDamage, in its order.
+    /// An incendiary hit may set the unit alight, or burn it more.
+    void catchFire(bool ignoreArmor);
+    /// The critical wound a hit that got through may deal (a body part, a score, blood); its
+    /// severity, 0 for none.
+    int criticalWound(int amount, int damageType, int side, int level, bool ignoreArmor);
+    /// Blood around the unit's cells for a wound, more for a worse one and a larger unit.
+    void spillWoundBlood(int severity);
+    /// A blunt blow may knock the unit one cell away; takeDamage's result when that ended it
+    /// (2: the unit ceased to exist), nothing when the hit goes on.
+    std::optional<int> knockBack(Handle<Entity> attacker, int damageType, int knockbackBonus,
+                                 int knockbackDir);
+    /// A wounded unit's answer when it stays standing: morale, a turn to the attacker, a cry.
+    void feelWound(Handle<Entity> attacker, bool mayTurn, int severity);
+
     Handle<Entity> handle;
     const EntityData* data = nullptr;
     std::string name;
