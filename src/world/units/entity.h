@@ -530,6 +530,19 @@ private:
     /// A wounded unit's answer when it stays standing: morale, a turn to the attacker, a cry.
     void feelWound(Handle<Entity> attacker, bool mayTurn, int severity);
 
+    // The steps of updateFOV, in its order.
+    /// A fresh view begins: the old one off the counts, the grid sized to the map and a new
+    /// stamp; the rays already cast are kept only for a turn on the spot.
+    void startFreshView(bool clearOld, Matrix3D<int32_t>* counts, const Pos3D& mapSize, bool sameEye);
+    /// Stamps the cells in view and lists those in the box: the unit's own cells, the rays' and
+    /// the cells in front of it.
+    void stampView(const ViewEye& view);
+    /// The memo records what the view was cast from; it is counted into no faction yet.
+    void rememberView(const ViewEye& view);
+    /// Adds the view's cells to its faction's counts (with addCounts) and explored cells, the
+    /// latter once per faction and explored map.
+    void countView(Matrix3D<int32_t>* counts, Matrix3D<uint8_t>* explored, bool addCounts);
+
     Handle<Entity> handle;
     const EntityData* data = nullptr;
     std::string name;
