@@ -591,7 +591,8 @@ void Entity::stampView(const ViewEye& view) {
     memo.shown.clear();
     bool listed = true;
     for (const Pos3D& p : occupied) showCell(fov, fovStamp, p, view.lo, view.hi, memo);
-    if (view.range != 0 && cellMap.inBounds(view.eye)) listed = castViewRays(view, facing, fov, fovStamp, memo);
+    if (view.range != 0 && cellMap.inBounds(view.eye))
+        listed = castViewRays(view, facing, fov, fovStamp, memo);
     std::vector<Pos3D> front;
     getCellsInFront(front);
     for (const Pos3D& p : front) showCell(fov, fovStamp, p, view.lo, view.hi, memo);
