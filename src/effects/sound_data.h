@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "toolkit/compendium.h"
+#include "world/sound_groups.h"
 
 enum soundType { SOUND_UI = 0, SOUND_GAME, SOUND_PROP, SOUND_LOCALE, SOUND_TYPE_COUNT };
 enum soundFalloffType {
@@ -80,17 +81,7 @@ int soundFalloffVolume(int falloff, int distance, int minRange, int maxRange);
 extern Compendium<SoundGroupData> soundGroupCompendium;
 extern Compendium<SoundData> soundCompendium;
 
-/// The sound groups the game's own code plays in, by their fixed place.
-enum internalSoundGroupType {
-    ISG_AMB00 = 0,  ///< AMB00 to AMB11: the ambient loops, 0 to 11
-    ISG_FIRE = 12,
-    ISG_STEP,
-    ISG_INJURY,
-    ISG_DEST,
-    ISG_IMPACT,
-    ISG_DOORS,
-    INTERNAL_SOUND_GROUP_COUNT
-};
+/// The sounds the game's own code plays, by their fixed place (its sound groups: world/sound_groups.h).
 enum internalSoundType {
     IS_CLICK = 0,
     IS_CLICK_X,

@@ -19,6 +19,7 @@
 #include "toolkit/grid.h"
 #include "toolkit/handles.h"
 #include "toolkit/points.h"
+#include "world/sound_groups.h"
 
 class Entity;
 class Item;
@@ -153,8 +154,8 @@ struct BattleHooks {
         launchExplosionParticle;
 
     // ---- Sounds.
-    /// Plays the sound at a map position in an internal sound group (14 voices, 15 destruction
-    /// and landing, 16 hits and items, 17 doors); false when nothing played.
+    /// Plays the sound at a map position in an internal sound group (internalSoundGroupType);
+    /// false when nothing played.
     std::function<bool(const Pos3D& pos, const SoundData* sound, int group)> playPositionalSound;
     /// Plays the sound with distance falloff on a channel group (-1 any).
     std::function<bool(const Pos3D& pos, const SoundData* sound, int channelGroup)> playSoundAtPos;
@@ -270,7 +271,7 @@ bool spawnBattleParticle(int templateIndex, const Pos3D& cell, const Pos3D& sub,
 /// The battle engine has live particles.
 bool battleParticlesAlive();
 
-/// The positional sound in an internal sound group; false when nothing played.
+/// The positional sound in an internal sound group (internalSoundGroupType); false when nothing played.
 bool playBattleSound(const Pos3D& pos, const SoundData* sound, int group);
 /// A sound with distance falloff on a channel group (-1 any).
 bool playBattleSoundAtPos(const Pos3D& pos, const SoundData* sound, int channelGroup);

@@ -285,7 +285,7 @@ TEST_F(EventAuditTest, AnExplosionsKillRaisesItsEventFromATemporaryHolder) {
     blast.damageType = DAMAGE_HE;
     blast.specialAbilities.push_back(recorded(SA_TRIGGER_EXPL_KILLS_ENT));
     const Handle<Entity> victim = bob;
-    bob->die(DAMAGE_HE, alice, ENTITY_DAMAGE_EXPLOSION, nullptr, &blast);
+    bob->die(DAMAGE_HE, alice, ENTITY_DAMAGE_EXPLOSION, &blast);
     ASSERT_EQ(victim.get(), nullptr);
     check({{SA_TRIGGER_EXPL_KILLS_ENT, nullptr, alice, victim, {}, {}, {}, "", onEntity(victim)}});
 }

@@ -1,5 +1,6 @@
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "sound_fixture.h"
 
@@ -55,6 +56,11 @@ TEST_F(SoundLoaderTest, InternalGroupsAndSoundsFoundById) {
     }
     for (int k = 0; k <= ISG_FIRE; ++k) EXPECT_EQ(internalSoundGroups[static_cast<size_t>(k)]->id, k);
     EXPECT_EQ(internalSoundGroups[ISG_DOORS]->id, 17);
+    // The world plays into the groups by the names of world/sound_groups.h: each names its own tag.
+    const std::pair<int, const char*> worldGroups[] = {{ISG_FIRE, "FIRE"},     {ISG_STEP, "STEP"},
+                                                       {ISG_INJURY, "INJURY"}, {ISG_DEST, "DEST"},
+                                                       {ISG_IMPACT, "IMPACT"}, {ISG_DOORS, "DOORS"}};
+    for (const auto& [group, tag] : worldGroups) EXPECT_STREQ(internalSoundGroupNames[group], tag) << tag;
 
     ASSERT_EQ(internalSounds.size(), static_cast<size_t>(INTERNAL_SOUND_COUNT));
     const char* expected[] = {"CLICK", "CLICK_X", "MEDKIT", "UNSEL", "EXIT", "FIRE"};

@@ -28,7 +28,7 @@ TEST_F(BattleHooksTest, UninstalledCallsDoNothing) {
     SHOW_MSG(3, "a");
     COMBAT_MSG(4, "b", "c", "d");
     showMsgDirect(27);
-    EXPECT_FALSE(playBattleSound(Pos3D(1, 1, 1), nullptr, 14));
+    EXPECT_FALSE(playBattleSound(Pos3D(1, 1, 1), nullptr, ISG_INJURY));
     EXPECT_FALSE(playBattleSoundAtPos(Pos3D(1, 1, 1), nullptr, -1));
     EXPECT_EQ(getFocusFaction(), nullptr);
     Entity& unit = *addUnit().get();

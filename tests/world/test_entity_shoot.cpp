@@ -346,7 +346,7 @@ TEST_F(ShootTest, SpentShellsSoundOnTheFloorOrOnAPropItemsSoundOn) {
     ASSERT_EQ(hooks.sounds.size(), 1u);
     EXPECT_EQ(hooks.sounds[0].sound, onStone);
     EXPECT_EQ(hooks.sounds[0].pos, Pos3D(0, 0, 0));
-    EXPECT_EQ(hooks.sounds[0].group, 16);
+    EXPECT_EQ(hooks.sounds[0].group, ISG_IMPACT);
 
     // A table at the shooter's feet that items sound on answers instead.
     PropData& table = addTestPropType("Table", 't', &wood);

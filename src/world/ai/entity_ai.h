@@ -15,6 +15,7 @@
 #include "world/movement/reach_map.h"
 
 class Entity;
+class Item;
 
 /// The states of a unit's AI from turn to turn.
 enum aiStateType {
@@ -130,6 +131,21 @@ private:
     /// Under the unlimited-TU cheat: the time units of this turn not yet spent on walks and
     /// attacks. Actions stop when they are used up, as they would without the cheat.
     bool cheatActive() const;
+
+    // The steps of fireAtTarget, in its order.
+    /// Throws the first primed grenade the unit holds when the target is in its range and the
+    /// throw is paid for and has a path; true when the throw was queued.
+    bool throwPrimedGrenade(Entity* self, const Pos3D& aimCell, int range, int freeTU);
+    /// The weapons ready in hand; with none and the primary hand empty, the first weapon carried
+    /// is drawn into it.
+    std::vector<Handle<Item>> weaponsToFire(Entity* self);
+    /// Queues the attack when its line of fire (or its throw's path) reaches the target; true
+    /// when it was queued.
+    bool shootWhenClear(Entity* self, const Handle<Item>& weaponHandle, int mode, const Pos3D& aimCell,
+                        int cost);
+    /// The target beyond the attack: a walk towards it, unless the unit follows one whose goal
+    /// lies elsewhere; fireAtTarget's result.
+    int closeIn(const Pos3D& aimCell);
 
     Handle<Entity> unit;
     int32_t step = 0;

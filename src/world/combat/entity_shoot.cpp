@@ -29,7 +29,6 @@
 namespace {
 
 const char* const kPlace = "SEntityShoot::update()";
-constexpr int kShellSoundGroup = 16;
 
 const std::vector<int> kProjectileTriggers = {SA_TRIGGER_PROJ_HIT_ENT,    SA_TRIGGER_PROJ_HIT_ENT2,
                                               SA_TRIGGER_PROJ_HIT_PROP,   SA_TRIGGER_PROJ_HIT_CELL,
@@ -73,7 +72,7 @@ void playShellSound(const Entity& unit, const ItemData& gun, int damageType) {
         material = prop->getData()->material;
     if (!material) return;
     if (const SoundData* sound = material->shellImpactSounds[static_cast<size_t>(type)])
-        playBattleSound(at, sound, kShellSoundGroup);
+        playBattleSound(at, sound, ISG_IMPACT);
 }
 
 }  // namespace

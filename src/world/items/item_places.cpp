@@ -19,9 +19,6 @@
 
 namespace {
 
-/// The internal sound group of hits, impacts and item sounds.
-constexpr int kItemSoundGroup = 16;
-
 bool isLit(const LightSource* light) {
     return light && light->on;
 }
@@ -56,7 +53,7 @@ void Item::playPlaceSound(int row, const Pos3D& at) const {
     if (const Prop* p = cell->getProp().get(); p && p->getData() && p->getData()->noFallDamage)
         sound = classSound(p->getData()->material, row, classId);
     if (!sound) sound = classSound(cell->getMaterial(), row, classId);
-    if (sound) playBattleSound(at, sound, kItemSoundGroup);
+    if (sound) playBattleSound(at, sound, ISG_IMPACT);
 }
 
 void Item::removeFromSlot(int armorRemoveType) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "data/positions.h"
@@ -122,16 +123,7 @@ bool SEntityMove::update() {
     if (origin == target) return finish(*unit);
     if (panic && steps >= kPanicStepLimit) return finish(*unit);
 
-    if (!path) {
-        path = std::make_unique<std::vector<Pos3D>>();
-        int tuCost = 0, staminaCost = 0;
-        if (!battleScape || !battleScape->findPath(origin, target, unit, *path, tuCost, staminaCost)) {
-            // No route, but open air beside the unit on its level: it steps out and falls.
-            const Cell* there = cellMap.inBounds(target) ? cellMap.at(target).get() : nullptr;
-            if (!(there && there->isEmpty() && target.z == origin.z)) return failWith(*unit, kMsgNoRoute);
-            *path = {origin, target};
-        }
-    }
+    if (!path && !findRoute(unit, origin)) return failWith(*unit, kMsgNoRoute);
 
     state = 2;
     elapsed += frameStep;
@@ -142,93 +134,118 @@ bool SEntityMove::update() {
     const int delay = seen ? kSeenStepDelay : kUnseenStepDelay;
     for (int taken = 0;; ++taken) {
         if ((elapsed < delay && pathIndex != 0) || taken == kMostStepsPerUpdate) return false;
-        // A route of one point, or one a detour left short, has no step left.
-        if (static_cast<size_t>(pathIndex) + 1 >= path->size()) return finish(*unit);
-        const Pos3D from = (*path)[static_cast<size_t>(pathIndex)];
-        if (from != unit->getOrigin()) return failWith(*unit, kMsgWalkDisplaced);
-        if (unit->isOccupiedAt((*path)[static_cast<size_t>(pathIndex) + 1])) {
-            if (std::find(detourStarts.begin(), detourStarts.end(), from) != detourStarts.end() ||
-                !detour(*unit))
-                return failWith(*unit, kMsgNoRoute);
-            detourStarts.push_back(from);
-        }
-        const Pos3D to = (*path)[static_cast<size_t>(pathIndex) + 1];
-
-        int facing = unit->getFacing();
-        shortestFacingChange(from, facing, to, &facing);
-        switch (unit->changeFacing(facing, false, panic, panic)) {
-            case TURN_OK:
-                break;
-            case TURN_FAIL_TU:
-                return failWith(*unit, kMsgNoTu);
-            case TURN_FAIL_STAMINA:
-                return failWith(*unit, kMsgNoStamina);
-            case TURN_STOP_SPOTTED:
-                SHOW_MSG(kMsgHostileSpotted, "", "", "", unit);
-                return finish(*unit);
-            default:
-                logError("Unknown Entity::changeFacing() actionResultType", "SEntityMove::update()");
-        }
-
-        if (unit->isKneeling()) {
-            switch (unit->toggleKneelState(panic)) {
-                case KNEEL_OK:
-                    break;
-                case KNEEL_STOP_REACTION:
-                case KNEEL_STOP_SPOTTED:
-                    fail();
-                    return finish(*unit);
-                case KNEEL_FAIL_TU:
-                    return failWith(*unit, kMsgNoTu);
-                case KNEEL_FAIL_ROOM:
-                    return failWith(*unit, kMsgNoRoomToStand);
-                default:
-                    logError("Unknown Entity::toggleKneelState() actionResultType", "SEntityMove::update()");
-            }
-        }
-
-        // The movement rules price the step, except one into open air beside the unit (which
-        // they refuse; the unit falls after it) and a panic step, which is free.
-        int price = -1;
-        if (to.z == from.z && unit->isFootprintEmpty(to))
-            price = openAirPrice(*unit, from, to);
-        else if (panic)
-            price = 0;
-
-        ++steps;
-        switch (unit->move(to, price, panic && to != target, panic)) {
-            case MOVE_OK:
-                break;
-            case MOVE_STOP_FALL:
-            case MOVE_STOP_PROXIMITY:
-            case MOVE_STOP_ABILITY:
-                return finish(*unit);
-            case MOVE_STOP_REACTION:
-                SHOW_MSG(kMsgReactionDrawn, "", "", "", unit);
-                return finish(*unit);
-            case MOVE_STOP_SPOTTED:
-                SHOW_MSG(kMsgHostileSpotted, "", "", "", unit);
-                return finish(*unit);
-            case MOVE_FAIL_IMPOSSIBLE:
-                logError("MOVE_FAIL_IMPOSSIBLE is not a valid Entity::move() actionResultType here",
-                         "SEntityMove::update()");
-                fail();
-                return finish(*unit);
-            case MOVE_FAIL_TU:
-                return failWith(*unit, kMsgNoTu);
-            case MOVE_FAIL_STAMINA:
-                return failWith(*unit, kMsgNoStamina);
-            default:
-                logError("Unknown Entity::move() actionResultType", "SEntityMove::update()");
-        }
-        // What the step broke or set off removed the unit: the walk ends here, as above.
-        if (!entity.get()) {
-            fail();
-            return true;
-        }
-
+        if (const std::optional<bool> done = takeStep(unit)) return *done;
         if (pathIndex != 0 && elapsed >= delay) elapsed -= delay;
         ++pathIndex;
         if (static_cast<size_t>(pathIndex) + 1 >= path->size()) return finish(*unit);
     }
+}
+
+bool SEntityMove::findRoute(Entity* unit, const Pos3D& origin) {
+    path = std::make_unique<std::vector<Pos3D>>();
+    int tuCost = 0, staminaCost = 0;
+    if (battleScape && battleScape->findPath(origin, target, unit, *path, tuCost, staminaCost)) return true;
+    // No route, but open air beside the unit on its level: it steps out and falls.
+    const Cell* there = cellMap.inBounds(target) ? cellMap.at(target).get() : nullptr;
+    if (!(there && there->isEmpty() && target.z == origin.z)) return false;
+    *path = {origin, target};
+    return true;
+}
+
+std::optional<bool> SEntityMove::takeStep(Entity* unit) {
+    // A route of one point, or one a detour left short, has no step left.
+    if (static_cast<size_t>(pathIndex) + 1 >= path->size()) return finish(*unit);
+    const Pos3D from = (*path)[static_cast<size_t>(pathIndex)];
+    if (from != unit->getOrigin()) return failWith(*unit, kMsgWalkDisplaced);
+    if (unit->isOccupiedAt((*path)[static_cast<size_t>(pathIndex) + 1])) {
+        if (std::find(detourStarts.begin(), detourStarts.end(), from) != detourStarts.end() || !detour(*unit))
+            return failWith(*unit, kMsgNoRoute);
+        detourStarts.push_back(from);
+    }
+    const Pos3D to = (*path)[static_cast<size_t>(pathIndex) + 1];
+    if (const std::optional<bool> done = turnTowards(unit, from, to)) return done;
+    if (unit->isKneeling())
+        if (const std::optional<bool> done = standUp(unit)) return done;
+    return stepTo(unit, from, to);
+}
+
+std::optional<bool> SEntityMove::turnTowards(Entity* unit, const Pos3D& from, const Pos3D& to) {
+    int facing = unit->getFacing();
+    shortestFacingChange(from, facing, to, &facing);
+    switch (unit->changeFacing(facing, false, panic, panic)) {
+        case TURN_OK:
+            break;
+        case TURN_FAIL_TU:
+            return failWith(*unit, kMsgNoTu);
+        case TURN_FAIL_STAMINA:
+            return failWith(*unit, kMsgNoStamina);
+        case TURN_STOP_SPOTTED:
+            SHOW_MSG(kMsgHostileSpotted, "", "", "", unit);
+            return finish(*unit);
+        default:
+            logError("Unknown Entity::changeFacing() actionResultType", "SEntityMove::update()");
+    }
+    return std::nullopt;
+}
+
+std::optional<bool> SEntityMove::standUp(Entity* unit) {
+    switch (unit->toggleKneelState(panic)) {
+        case KNEEL_OK:
+            break;
+        case KNEEL_STOP_REACTION:
+        case KNEEL_STOP_SPOTTED:
+            fail();
+            return finish(*unit);
+        case KNEEL_FAIL_TU:
+            return failWith(*unit, kMsgNoTu);
+        case KNEEL_FAIL_ROOM:
+            return failWith(*unit, kMsgNoRoomToStand);
+        default:
+            logError("Unknown Entity::toggleKneelState() actionResultType", "SEntityMove::update()");
+    }
+    return std::nullopt;
+}
+
+std::optional<bool> SEntityMove::stepTo(Entity* unit, const Pos3D& from, const Pos3D& to) {
+    // The movement rules price the step, except one into open air beside the unit (which
+    // they refuse; the unit falls after it) and a panic step, which is free.
+    int price = -1;
+    if (to.z == from.z && unit->isFootprintEmpty(to))
+        price = openAirPrice(*unit, from, to);
+    else if (panic)
+        price = 0;
+
+    ++steps;
+    switch (unit->move(to, price, panic && to != target, panic)) {
+        case MOVE_OK:
+            break;
+        case MOVE_STOP_FALL:
+        case MOVE_STOP_PROXIMITY:
+        case MOVE_STOP_ABILITY:
+            return finish(*unit);
+        case MOVE_STOP_REACTION:
+            SHOW_MSG(kMsgReactionDrawn, "", "", "", unit);
+            return finish(*unit);
+        case MOVE_STOP_SPOTTED:
+            SHOW_MSG(kMsgHostileSpotted, "", "", "", unit);
+            return finish(*unit);
+        case MOVE_FAIL_IMPOSSIBLE:
+            logError("MOVE_FAIL_IMPOSSIBLE is not a valid Entity::move() actionResultType here",
+                     "SEntityMove::update()");
+            fail();
+            return finish(*unit);
+        case MOVE_FAIL_TU:
+            return failWith(*unit, kMsgNoTu);
+        case MOVE_FAIL_STAMINA:
+            return failWith(*unit, kMsgNoStamina);
+        default:
+            logError("Unknown Entity::move() actionResultType", "SEntityMove::update()");
+    }
+    // What the step broke or set off removed the unit: the walk ends here, as at the start of
+    // an update.
+    if (!entity.get()) {
+        fail();
+        return true;
+    }
+    return std::nullopt;
 }

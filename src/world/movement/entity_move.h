@@ -8,6 +8,7 @@
 // (under unlimited time units it would never end): it stops there.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "toolkit/handles.h"
@@ -53,4 +54,16 @@ private:
     /// The price of a step into open air on the same level: the dearest cell of the footprint
     /// entered, half as much again diagonally.
     int openAirPrice(const Entity& unit, const Pos3D& from, const Pos3D& to) const;
+
+    // The steps of update, in its order. A step's result is update's when the walk ends there,
+    // nothing when it goes on.
+    /// Searches the path to the target; false when there is none and no open air to step into.
+    bool findRoute(Entity* unit, const Pos3D& origin);
+    /// One step along the path: the way checked (a detour around a unit in it), the turn, the
+    /// standing up, the step.
+    std::optional<bool> takeStep(Entity* unit);
+    std::optional<bool> turnTowards(Entity* unit, const Pos3D& from, const Pos3D& to);
+    /// A kneeling walker stands up before it steps.
+    std::optional<bool> standUp(Entity* unit);
+    std::optional<bool> stepTo(Entity* unit, const Pos3D& from, const Pos3D& to);
 };

@@ -450,6 +450,53 @@ void showCell(int32_t* fov, int32_t stamp, const Pos3D& p, const Pos3D& lo, cons
         memo.shown.push_back(static_cast<uint32_t>(index));
 }
 
+/// Casts the rays of a view from its eye into the grid, the columns the cone shuts left out;
+/// false when the box was walked directly, without the ray tables, and so left no list.
+bool castViewRays(const ViewEye& view, int facing, int32_t* fov, int32_t stamp, ViewMemo& memo) {
+    const Pos3D& eye = view.eye;
+    const Pos3D& mapSize = view.mapSize;
+    ViewRays rays{sightMap.bitsData(),
+                  sightMap.smokeCostData(),
+                  sightMap.propAttenuationData(),
+                  sightMap.propHeightData(),
+                  fov,
+                  stamp,
+                  sightMap.strideX(),
+                  sightMap.strideY(),
+                  eye,
+                  mapIndex(eye.x, eye.y, eye.z),
+                  view.eyeHeight,
+                  view.range,
+                  {}};
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            // A column off the map is never entered.
+            const bool onMap =
+                eye.x + dx >= 0 && eye.x + dx < mapSize.x && eye.y + dy >= 0 && eye.y + dy < mapSize.y;
+            rays.shut[(dx + 1) * 3 + dy + 1] = onMap && coneShuts(view.shape, facing, dx, dy);
+        }
+    if (view.range <= ViewPaths::kMaxRange && ViewPaths::stepsFit(sightMap.strideX(), sightMap.strideY())) {
+        castAlongPaths(rays, viewPaths(mapSize.z, sightMap.strideX(), sightMap.strideY()), view.lo, view.hi,
+                       memo);
+        return true;
+    }
+    for (int x = view.lo.x; x <= view.hi.x; ++x)
+        for (int y = view.lo.y; y <= view.hi.y; ++y)
+            for (int z = view.lo.z; z <= view.hi.z; ++z) rays.cast(Pos3D(x, y, z));
+    return false;
+}
+
+/// Lists anew every cell of the box stamped into the view.
+void listStampedBox(const int32_t* fov, int32_t stamp, const ViewEye& view, ViewMemo& memo) {
+    memo.shown.clear();
+    for (int x = view.lo.x; x <= view.hi.x; ++x)
+        for (int y = view.lo.y; y <= view.hi.y; ++y) {
+            size_t index = mapIndex(x, y, view.lo.z);
+            for (int z = view.lo.z; z <= view.hi.z; ++z, ++index)
+                if (fov[index] == stamp) memo.shown.push_back(static_cast<uint32_t>(index));
+        }
+}
+
 }  // namespace
 
 void Entity::clearVision(Matrix3D<int32_t>& counts) const {
@@ -493,8 +540,9 @@ bool Entity::updateFOV(bool clearOld, bool updateSpotted) {
     Pos3D lo, hi;
     cellMap.clipBox(eye, range, lo, hi);
     sightMap.syncBox(lo, hi);
+    const ViewEye view{eye, range, shape, eyeHeight, mapSize, lo, hi};
 
-    ViewMemo& memo = viewMemo;
+    const ViewMemo& memo = viewMemo;
     // The rays read nothing that changed in the box since they were cast, from the same eye.
     const bool sameEye = memo.valid && memo.eye == eye && memo.range == range && memo.eyeHeight == eyeHeight &&
                          memo.mapSize == mapSize && sameSizeAsMap(fovGrid) &&
@@ -507,85 +555,69 @@ bool Entity::updateFOV(bool clearOld, bool updateSpotted) {
         // are; only cells the faction has not explored yet may be new to it.
         addCounts = !clearOld;
     } else {
-        if (clearOld && counts) clearVision(*counts);
-        viewCounted = false;
-        if (!sameSizeAsMap(fovGrid)) {
-            fovGrid.create(mapSize.x, mapSize.y, mapSize.z);
-            fovGrid.clear();
-        }
-        // A restarted stamp must not find the marks of its first round still in the grid.
-        if (++fovStamp > kMaxFOVStamp) {
-            fovStamp = 1;
-            fovGrid.clear();
-        }
-        // A turn on the spot keeps the rays already cast; anything else casts afresh.
-        if (!sameEye) {
-            memo.cells.clear();
-            memo.castColumns = 0;
-        }
-        eyeCell = eye;
-        viewRange = range;
-        int32_t* fov = &fovGrid.at(0, 0, 0);
-        memo.shown.clear();
-        bool listed = true;
-        for (const Pos3D& p : occupied) showCell(fov, fovStamp, p, lo, hi, memo);
-        if (range != 0 && cellMap.inBounds(eye)) {
-            ViewRays rays{sightMap.bitsData(),
-                          sightMap.smokeCostData(),
-                          sightMap.propAttenuationData(),
-                          sightMap.propHeightData(),
-                          fov,
-                          fovStamp,
-                          sightMap.strideX(),
-                          sightMap.strideY(),
-                          eye,
-                          mapIndex(eye.x, eye.y, eye.z),
-                          eyeHeight,
-                          range,
-                          {}};
-            for (int dx = -1; dx <= 1; ++dx)
-                for (int dy = -1; dy <= 1; ++dy) {
-                    // A column off the map is never entered.
-                    const bool onMap = eye.x + dx >= 0 && eye.x + dx < mapSize.x && eye.y + dy >= 0 &&
-                                       eye.y + dy < mapSize.y;
-                    rays.shut[(dx + 1) * 3 + dy + 1] = onMap && coneShuts(shape, facing, dx, dy);
-                }
-            if (range <= ViewPaths::kMaxRange && ViewPaths::stepsFit(sightMap.strideX(), sightMap.strideY())) {
-                castAlongPaths(rays, viewPaths(mapSize.z, sightMap.strideX(), sightMap.strideY()), lo, hi, memo);
-            } else {
-                listed = false;
-                for (int x = lo.x; x <= hi.x; ++x)
-                    for (int y = lo.y; y <= hi.y; ++y)
-                        for (int z = lo.z; z <= hi.z; ++z) rays.cast(Pos3D(x, y, z));
-            }
-        }
-        std::vector<Pos3D> front;
-        getCellsInFront(front);
-        for (const Pos3D& p : front) showCell(fov, fovStamp, p, lo, hi, memo);
-        // The direct walk leaves no list: the box is read for it.
-        if (!listed) {
-            memo.shown.clear();
-            for (int x = lo.x; x <= hi.x; ++x)
-                for (int y = lo.y; y <= hi.y; ++y) {
-                    size_t index = mapIndex(x, y, lo.z);
-                    for (int z = lo.z; z <= hi.z; ++z, ++index)
-                        if (fov[index] == fovStamp) memo.shown.push_back(static_cast<uint32_t>(index));
-                }
-        }
-        memo.valid = true;
-        memo.generation = sightMap.getGeneration();
-        memo.stamp = fovStamp;
-        memo.eye = eye;
-        memo.range = range;
-        memo.facing = facing;
-        memo.shape = shape;
-        memo.eyeHeight = eyeHeight;
-        memo.mapSize = mapSize;
-        memo.occupied = occupied;
-        memo.countedFaction = 0;
-        memo.countedExplored = nullptr;
+        startFreshView(clearOld, counts, mapSize, sameEye);
+        stampView(view);
+        rememberView(view);
     }
+    countView(counts, explored, addCounts);
+    viewCounted = counts != nullptr;
+    return updateSpotted && side ? side->updateSpotted(true) : false;
+}
 
+void Entity::startFreshView(bool clearOld, Matrix3D<int32_t>* counts, const Pos3D& mapSize, bool sameEye) {
+    if (clearOld && counts) clearVision(*counts);
+    viewCounted = false;
+    if (!sameSizeAsMap(fovGrid)) {
+        fovGrid.create(mapSize.x, mapSize.y, mapSize.z);
+        fovGrid.clear();
+    }
+    // A restarted stamp must not find the marks of its first round still in the grid.
+    if (++fovStamp > kMaxFOVStamp) {
+        fovStamp = 1;
+        fovGrid.clear();
+    }
+    // A turn on the spot keeps the rays already cast; anything else casts afresh.
+    if (!sameEye) {
+        viewMemo.cells.clear();
+        viewMemo.castColumns = 0;
+    }
+}
+
+void Entity::stampView(const ViewEye& view) {
+    ViewMemo& memo = viewMemo;
+    eyeCell = view.eye;
+    viewRange = view.range;
+    int32_t* fov = &fovGrid.at(0, 0, 0);
+    memo.shown.clear();
+    bool listed = true;
+    for (const Pos3D& p : occupied) showCell(fov, fovStamp, p, view.lo, view.hi, memo);
+    if (view.range != 0 && cellMap.inBounds(view.eye))
+        listed = castViewRays(view, facing, fov, fovStamp, memo);
+    std::vector<Pos3D> front;
+    getCellsInFront(front);
+    for (const Pos3D& p : front) showCell(fov, fovStamp, p, view.lo, view.hi, memo);
+    // The direct walk leaves no list: the box is read for it.
+    if (!listed) listStampedBox(fov, fovStamp, view, memo);
+}
+
+void Entity::rememberView(const ViewEye& view) {
+    ViewMemo& memo = viewMemo;
+    memo.valid = true;
+    memo.generation = sightMap.getGeneration();
+    memo.stamp = fovStamp;
+    memo.eye = view.eye;
+    memo.range = view.range;
+    memo.facing = facing;
+    memo.shape = view.shape;
+    memo.eyeHeight = view.eyeHeight;
+    memo.mapSize = view.mapSize;
+    memo.occupied = occupied;
+    memo.countedFaction = 0;
+    memo.countedExplored = nullptr;
+}
+
+void Entity::countView(Matrix3D<int32_t>* counts, Matrix3D<uint8_t>* explored, bool addCounts) {
+    ViewMemo& memo = viewMemo;
     const bool exploredDone = memo.countedFaction == faction.getRaw() && memo.countedExplored == explored;
     if ((addCounts && counts) || (explored && !exploredDone)) {
         int32_t* count = addCounts && counts ? &counts->at(0, 0, 0) : nullptr;
@@ -597,8 +629,6 @@ bool Entity::updateFOV(bool clearOld, bool updateSpotted) {
         memo.countedFaction = faction.getRaw();
         memo.countedExplored = explored;
     }
-    viewCounted = counts != nullptr;
-    return updateSpotted && side ? side->updateSpotted(true) : false;
 }
 
 void Entity::castLight(Matrix3D<int32_t>& layer) const {

@@ -15,6 +15,17 @@ struct ViewCell {
     uint32_t groups;
 };
 
+/// Where a view is cast from: the eye, its range, cone and height within its level, the map's
+/// size and the box of the range on the map.
+struct ViewEye {
+    Pos3D eye;
+    int range = 0;
+    int shape = 0;
+    int eyeHeight = 0;
+    Pos3D mapSize;
+    Pos3D lo, hi;
+};
+
 struct ViewMemo {
     bool valid = false;
     /// The sight map's generation when the rays were cast.

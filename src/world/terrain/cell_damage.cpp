@@ -73,7 +73,7 @@ bool Cell::takeDamage(int amount, int damageType, bool destroy, bool noRubble, i
     if (!noRubble) {
         if (material && material->destructionSmoke > 0 && fireLevel == 0)
             modSmokeLevel(randomGen.randInt(1.0f, static_cast<float>(material->destructionSmoke)));
-        if (data->destructionSound) playBattleSound(pos, data->destructionSound, kDestructionSoundGroup);
+        if (data->destructionSound) playBattleSound(pos, data->destructionSound, ISG_DEST);
     }
     if (data->destroyedCell >= 0 && !destroy) {
         changeType(data->destroyedCell);
@@ -194,7 +194,7 @@ void Cell::takeHit(Handle<Entity> attacker, bool ranged, TriggeredAbilityList* a
         if (Item* thrown = thrownItem.get()) thrown->explodeThrown();
     if (takeDamage(damage, type, false, false, 1)) return;
     if (const SoundData* sound = weaponHitSound(getMaterial(), *weapon, ranged))
-        playBattleSound(pos, sound, kHitSoundGroup);
+        playBattleSound(pos, sound, ISG_IMPACT);
     if (!ranged)
         COMBAT_MSG(weaponReportMessage(base, type, percent, data->integrity), data->name, "", "", nullptr,
                    nullptr, pos);

@@ -13,9 +13,6 @@
 
 namespace {
 
-/// The internal sound group of doors.
-constexpr int kDoorSoundGroup = 17;
-
 /// Gathers the door group of `start`: the cell, the open-air cells above it that pass, then
 /// four straight runs on its level (west, east, north, south), each cell with its own column.
 /// A door is gathered only along the straight lines through `start`. `passes` is the test of
@@ -57,7 +54,7 @@ void Cell::openDoor() {
         logError("Door at " + toString(pos) + " already open", "Cell::openDoor()");
         return;
     }
-    if (const SoundData* sound = door->getData()->doorOpenSound) playBattleSound(pos, sound, kDoorSoundGroup);
+    if (const SoundData* sound = door->getData()->doorOpenSound) playBattleSound(pos, sound, ISG_DOORS);
     gatherDoorGroup(
         *this, [](const Cell& cell) { return cell.hasClosedDoor(); }, [](const Cell&) { return false; },
         [](Cell& cell) {
@@ -86,7 +83,7 @@ void Cell::closeDoor() {
         if (Prop* p = cell->getProp().get()) p->setClosedLook();
     if (const Prop* p = prop.get())
         if (const SoundData* sound = p->getData()->doorCloseSound)
-            playBattleSound(pos, sound, kDoorSoundGroup);
+            playBattleSound(pos, sound, ISG_DOORS);
 }
 
 bool Cell::canCloseDoor() const {

@@ -7,10 +7,6 @@ struct ItemData;
 struct MaterialData;
 class SoundData;
 
-/// Internal sound groups: destruction and landing, hits.
-inline constexpr int kDestructionSoundGroup = 15;
-inline constexpr int kHitSoundGroup = 16;
-
 /// The combat message announcing a destruction by objectDamageCauseType; -1 for the causes that
 /// announce nothing. FATAL (naming `place`) for a cause outside 0 to 6.
 int destructionMessage(int cause, const char* place);

@@ -69,7 +69,7 @@ void Prop::finishDestruction(Handle<Prop> self, int amount, int damageType, bool
         Cell* cell = mapCellAt(at);
         if (material && material->destructionSmoke > 0 && cell && cell->getFireLevel() == 0)
             cell->modSmokeLevel(randomGen.randInt(1.0f, static_cast<float>(material->destructionSmoke)));
-        if (type->destructionSound) playBattleSound(at, type->destructionSound, kDestructionSoundGroup);
+        if (type->destructionSound) playBattleSound(at, type->destructionSound, ISG_DEST);
     }
     if (type->announceDestruction) {
         const int message = destructionMessage(cause, "Prop::takeDamage()");
@@ -185,7 +185,7 @@ void Prop::takeHit(Handle<Entity> attacker, bool ranged, TriggeredAbilityList* a
 
     if (weapon)
         if (const SoundData* sound = weaponHitSound(data->material, *weapon, ranged))
-            playBattleSound(pos, sound, kHitSoundGroup);
+            playBattleSound(pos, sound, ISG_IMPACT);
     if (abilities) {
         triggerAbilities(SA_TRIGGER_PROP_HIT_OKAY, attacker.get(), nullptr, this, nullptr, nullptr, nullptr,
                          abilities.get(), nullptr, this, nullptr, nullptr);

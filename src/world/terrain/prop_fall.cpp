@@ -181,6 +181,6 @@ bool Prop::fall(int levels) {
             cell->modSmokeLevel(
                 randomGen.randInt(1.0f, static_cast<float>(type->material->destructionSmoke)));
     }
-    if (type->landSound) playBattleSound(me->pos, type->landSound, kDestructionSoundGroup);
+    if (type->landSound) playBattleSound(me->pos, type->landSound, ISG_DEST);
     return true;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -246,11 +247,10 @@ public:
     int getDamagePercent(int damageType) const;
 
     // ---- Death and unconsciousness.
-    /// Kills the unit (weapon for a melee blow or a projectile, explosion for a blast, the
-    /// weapon's triggered abilities); the unit no longer exists afterwards.
+    /// Kills the unit (explosion for a blast, the weapon's triggered abilities for a melee blow
+    /// or a projectile); the unit no longer exists afterwards.
     void die(int damageType, Handle<Entity> attacker = Handle<Entity>(), int cause = 0,
-             const ItemData* weapon = nullptr, const ExplosionData* explosion = nullptr,
-             TriggeredAbilityList* weaponAbilities = nullptr);
+             const ExplosionData* explosion = nullptr, TriggeredAbilityList* weaponAbilities = nullptr);
     /// Lays the unit down as body items.
     void fallUnconscious();
     /// Stands the unit up at its body; false when it has no body or no room.
@@ -484,6 +484,64 @@ private:
     void leaveBattle(bool refreshView = true);
     /// The whole footprint at the position lies in the map and is free for the unit.
     bool hasRoomAt(const Pos3D& origin) const;
+    /// The centre of the unit's body where it lies (its first body item), else of the unit.
+    Pos3D bodyCentre() const;
+
+    // The steps of die, in its order. Those returning bool give false when the unit ceased to
+    // exist on the way (the caller stops touching it then).
+    /// Its own side's morale loss, and the killer's and its side's answer to the kill.
+    void applyDeathMorale(Handle<Entity> attacker);
+    /// The worn armour destroyed where it cannot come off, else dropped where the body lies.
+    void shedArmor();
+    /// A standing unit's death: its cry, blood and cells, its death and killing-blow abilities,
+    /// its corpse unless it was blown apart.
+    bool dieStanding(Handle<Entity> attacker, int cause, const ExplosionData* explosion,
+                     TriggeredAbilityList* weaponAbilities, bool& blownApart,
+                     std::vector<Handle<Item>>& remains);
+    /// An unconscious unit's death: its death abilities, then its body items kept as remains or
+    /// destroyed when it was blown apart.
+    bool dieLying(bool& blownApart, std::vector<Handle<Item>>& remains);
+    /// The death cry of a blow or a shot, blood on some of its cells, then its cells left.
+    void bleedAndLeaveCells(int cause);
+    /// Its death abilities ran and one exploded it.
+    bool deathAbilitiesExplode();
+    /// The abilities of the weapon or explosion that killed it ran and one exploded it.
+    bool killingBlowExplodes(Handle<Entity> attacker, int cause, const ExplosionData* explosion,
+                             TriggeredAbilityList* weaponAbilities);
+    /// The race's corpse item on each cell of its lowest level, the first counted.
+    bool spawnCorpses(std::vector<Handle<Item>>& remains);
+    /// The delayed mutations waiting for this death raise their new units from the remains.
+    void raiseDelayedMutations(bool blownApart, std::vector<Handle<Item>>& remains);
+    /// Where a mutation rises: the unit's origin, else the first free cell beside it.
+    std::optional<Pos3D> mutationPlace() const;
+
+    // The steps of takeDamage, in its order.
+    /// An incendiary hit may set the unit alight, or burn it more.
+    void catchFire(bool ignoreArmor);
+    /// The critical wound a hit that got through may deal (a body part, a score, blood); its
+    /// severity, 0 for none.
+    int criticalWound(int amount, int damageType, int side, int level, bool ignoreArmor);
+    /// Blood around the unit's cells for a wound, more for a worse one and a larger unit.
+    void spillWoundBlood(int severity);
+    /// A blunt blow may knock the unit one cell away; takeDamage's result when that ended it
+    /// (2: the unit ceased to exist), nothing when the hit goes on.
+    std::optional<int> knockBack(Handle<Entity> attacker, int damageType, int knockbackBonus,
+                                 int knockbackDir);
+    /// A wounded unit's answer when it stays standing: morale, a turn to the attacker, a cry.
+    void feelWound(Handle<Entity> attacker, bool mayTurn, int severity);
+
+    // The steps of updateFOV, in its order.
+    /// A fresh view begins: the old one off the counts, the grid sized to the map and a new
+    /// stamp; the rays already cast are kept only for a turn on the spot.
+    void startFreshView(bool clearOld, Matrix3D<int32_t>* counts, const Pos3D& mapSize, bool sameEye);
+    /// Stamps the cells in view and lists those in the box: the unit's own cells, the rays' and
+    /// the cells in front of it.
+    void stampView(const ViewEye& view);
+    /// The memo records what the view was cast from; it is counted into no faction yet.
+    void rememberView(const ViewEye& view);
+    /// Adds the view's cells to its faction's counts (with addCounts) and explored cells, the
+    /// latter once per faction and explored map.
+    void countView(Matrix3D<int32_t>* counts, Matrix3D<uint8_t>* explored, bool addCounts);
 
     Handle<Entity> handle;
     const EntityData* data = nullptr;

@@ -25,8 +25,6 @@ namespace {
 /// Time units of standing up and of kneeling down.
 constexpr int kStandUpCost = 8;
 constexpr int kKneelCost = 4;
-/// The internal sound group of footsteps.
-constexpr int kStepSoundGroup = 13;
 
 bool unlimitedTU() {
     return battleScape && battleScape->isUnlimitedTU();
@@ -149,7 +147,7 @@ actionResultType Entity::move(const Pos3D& to, int cost, bool noReaction, bool i
     if (const SoundData* sound = getStepSound(); sound && (seen || !quiet)) {
         Pos3D centre;
         getCenter(centre);
-        if (playBattleSound(centre, sound, kStepSoundGroup))
+        if (playBattleSound(centre, sound, ISG_STEP))
             lastStepSoundTime = static_cast<uint32_t>(gameTime);
     }
     // 8.-11. Motion, light, sight and the path preview.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,6 @@
 
 namespace {
 
-/// Voices in internal sound group 14, hits in 16.
-constexpr int kGroupVoices = 14;
-constexpr int kGroupHits = 16;
 /// Blood candidates drawn at most for one hit.
 constexpr int kBloodCandidates = 25;
 
@@ -127,14 +125,67 @@ HitGeometry hitGeometry(const Entity& unit, const Pos3D& from, bool explosion) {
     return g;
 }
 
+namespace {
+
+constexpr const char* kTakeDamagePlace = "Entity::takeDamage()";
+
+/// The body orientation a critical hit strikes, drawn from its column of the location table.
+int criticalLocation(int column) {
+    int roll = randomGen.randInt(1, 100);
+    for (int loc = 0; loc < BODYPART_ORIENTATION_TYPE_COUNT; ++loc) {
+        const int pct = criticalLocationTable[loc][column];
+        if (pct >= roll) return loc;
+        roll -= pct;
+    }
+    logWarning("unable to determine critical hit orientation", kTakeDamagePlace);
+    return BODYPART_MIDDLE;
+}
+
+/// The combat message of a death by its cause: the weapon's or explosion's kill text, else
+/// the plain one.
+void announceDeath(Entity& unit, int cause, const ItemData* weapon, const ExplosionData* explosion) {
+    switch (cause) {
+        case ENTITY_DAMAGE_ABILITY:
+            COMBAT_MSG(kCombatMsgDies, "", "", "", &unit);
+            break;
+        case ENTITY_DAMAGE_MELEE:
+        case ENTITY_DAMAGE_PROJECTILE:
+        case ENTITY_DAMAGE_EXPLOSION: {
+            const std::string* text = nullptr;
+            if (cause == ENTITY_DAMAGE_MELEE && weapon) text = &weapon->meleeKillText;
+            if (cause == ENTITY_DAMAGE_PROJECTILE && weapon) text = &weapon->rangedKillText;
+            if (cause == ENTITY_DAMAGE_EXPLOSION && explosion) text = &explosion->combatText3;
+            if (!text) {
+                logError("NULL particle ptr", kTakeDamagePlace);
+                break;
+            }
+            const int byCause = cause == ENTITY_DAMAGE_MELEE        ? kCombatMsgKilledMelee
+                                : cause == ENTITY_DAMAGE_PROJECTILE ? kCombatMsgKilledShot
+                                                                    : kCombatMsgKilledBlast;
+            if (text->empty())
+                COMBAT_MSG(kCombatMsgDies, "", "", "", &unit);
+            else
+                COMBAT_MSG(byCause, *text, "", "", &unit);
+            break;
+        }
+        case ENTITY_DAMAGE_NONE:
+        case ENTITY_DAMAGE_OWN_FALL:
+        case ENTITY_DAMAGE_STRUCK_BY_FALL:
+            break;
+        default:
+            logError("Unknown entityDamageCauseType (" + intToString(cause) + ")", kTakeDamagePlace);
+            break;
+    }
+}
+
+}  // namespace
+
 int Entity::takeDamage(int cause, const ItemData* weapon, const ExplosionData* explosion, int amount,
                        int damageType, int side, int level, bool ignoreArmor,
                        TriggeredAbilityList* weaponAbilities, Handle<Entity> attacker, bool mayTurn,
                        int knockbackBonus, int knockbackDir) {
-    const char* const place = "Entity::takeDamage()";
     if (side < HIT_SIDE_FRONT || side > 4) side = HIT_SIDE_FRONT;
     if (level < HIT_LEVEL_HIGH || level > HIT_LEVEL_LOW) level = HIT_LEVEL_MIDDLE;
-    const Handle<Entity> self = handle;
     const size_t s = static_cast<size_t>(side);
 
     if (!ignoreArmor) amount -= getArmorValues()[s];
@@ -148,13 +199,7 @@ int Entity::takeDamage(int cause, const ItemData* weapon, const ExplosionData* e
         if (const Faction* side0 = by->getFaction().get(); side0 && side0->getId() == 0)
             scorekeeper.addScore(SCORE_DAMAGE_INFLICTED, amount, "");
 
-    if (damageType == DAMAGE_IN) {
-        const int p = ignoreArmor ? 100 : getDamagePercent(DAMAGE_IN);
-        if (randomGen.percent(50 * p / 100)) {
-            COMBAT_MSG(fireLevel > 0 ? kCombatMsgFireGrows : kCombatMsgCatchesFire, "", "", "", this);
-            fireLevel += randomGen.randInt(1, 5);
-        }
-    }
+    if (damageType == DAMAGE_IN) catchFire(ignoreArmor);
 
     int32_t& hp = attributes[ATTRIB_HP].current;
     if (damageType == DAMAGE_ST)
@@ -167,104 +212,14 @@ int Entity::takeDamage(int cause, const ItemData* weapon, const ExplosionData* e
         value = std::max(value - (amount / 10 + 1), 0);
     }
 
-    int severity = 0;
-    const Item* worn = armor.get();
-    const ArmorData* armourData = worn ? worn->getData()->armor : nullptr;
-    const bool protectedSide =
-        worn && !ignoreArmor && getArmorValues()[s] > 0 && armourData && armourData->blocksCriticals;
-    if (damageType != DAMAGE_ST && hp > 0 && !protectedSide && randomGen.randInt(1, 99) <= amount * 9) {
-        const int column = level * 4 + std::min(side, 3);
-        int roll = randomGen.randInt(1, 100);
-        int location = -1;
-        for (int loc = 0; loc < BODYPART_ORIENTATION_TYPE_COUNT; ++loc) {
-            const int pct = criticalLocationTable[loc][column];
-            if (pct >= roll) {
-                location = loc;
-                break;
-            }
-            roll -= pct;
-        }
-        if (location < 0) {
-            logWarning("unable to determine critical hit orientation", place);
-            location = BODYPART_MIDDLE;
-        }
-        std::vector<size_t> parts;
-        for (size_t i = 0; i < bodyParts.size() && i < wounds.size(); ++i)
-            if (bodyParts[i]->orientation == location && bodyParts[i]->bleeding != 0) parts.push_back(i);
-        if (!parts.empty()) {
-            severity = randomGen.randInt(1, 3);
-            wounds[randomElement(parts)] += severity;
-            COMBAT_MSG(kCombatMsgWoundLight - 1 + severity, "", "", "", this);
-        }
-        if (const Faction* own = faction.get(); own && own->getId() == 0)
-            scorekeeper.addScore(SCORE_WOUNDS_SUSTAINED, severity, "");
-        if (!occupied.empty()) {
-            std::vector<Pos3D> stains{randomElement(occupied)};
-            const size_t want = static_cast<size_t>(severity + getRaceSize());
-            for (int tries = 0; tries < kBloodCandidates && stains.size() < want; ++tries) {
-                const Pos3D base = randomElement(occupied);
-                const int dx = randomGen.randInt(-1, 1);
-                const int dy = randomGen.randInt(-1, 1);
-                const Pos3D c(base, dx, dy, 0);
-                const Cell* cell = mapCellAt(c);
-                if (cell && cell->isPassable() && std::find(stains.begin(), stains.end(), c) == stains.end())
-                    stains.push_back(c);
-            }
-            for (Pos3D at : stains) {
-                Cell* cell = mapCellAt(at);
-                while (cell && cell->isEmpty() && at.z > 0) cell = mapCellAt(Pos3D(at, 0, 0, -1)), --at.z;
-                if (cell && cell->isPassable()) cell->setBlood(getRace());
-            }
-        }
-    }
-
-    Entity* by = attacker.get();
-    if (damageType == DAMAGE_MB && battleScape && battleScape->isKnockbackOn() && by && getRaceSize() == 1) {
-        if (knockbackDir == kNoKnockbackDir) {
-            logFatal("knockbackDir not set for DAMAGE_BLUDGEONING", place);
-            return 0;
-        }
-        const int chance =
-            knockbackBonus + 50 + getAttribCurrent(ATTRIB_ST) - by->getAttribCurrent(ATTRIB_ST);
-        if (randomGen.percent(chance)) {
-            const Pos3D target(getOrigin(), facingVectors[knockbackDir & 7]);
-            const bool wasSmashing = smashing;
-            if (cellMap.inBounds(target) && setSmashing(true)) {
-                const int strength = getAttribCurrent(ATTRIB_ST);
-                setAttribCurrent(ATTRIB_ST, by->getAttribCurrent(ATTRIB_ST));
-                if (!isOccupiedAt(target) && !isBlockedAt(target)) {
-                    COMBAT_MSG(kCombatMsgKnockedBack, "", "", "", this);
-                    // Props crushed on the way may set off abilities that remove the unit.
-                    changePos(target, true);
-                    if (self.get() == this) {
-                        if (hasLight()) battleScape->calculateLightMap(false, true, false);
-                        updateFOV(true, false);
-                        battleScape->updateVision();
-                        if (shouldFall(false, false)) battleScape->addState(new SEntityFall(self));
-                    }
-                }
-                if (self.get() != this) return 2;
-                setAttribCurrent(ATTRIB_ST, strength);
-                smashing = wasSmashing;
-            }
-        }
-    }
+    const int severity = criticalWound(amount, damageType, side, level, ignoreArmor);
+    if (const std::optional<int> ended = knockBack(attacker, damageType, knockbackBonus, knockbackDir))
+        return *ended;
 
     switch (getLifeState()) {
-        case 0: {
-            const Faction* own = faction.get();
-            const int bravery = getAttribCurrent(ATTRIB_BR);
-            if (!(own && own->ignoresMorale()) && bravery <= 100) {
-                const int loss = (100 - bravery) / 10;
-                reduceMorale((own ? own->scaleMoraleLoss(loss) : loss) + 1);
-            }
-            turnToAttacker(attacker, mayTurn);
-            Pos3D centre;
-            getCenter(centre);
-            playBattleSound(centre, getVoiceSound(severity > 0 ? ENTITY_SOUND_CRITICAL : ENTITY_SOUND_HURT),
-                            kGroupVoices);
+        case 0:
+            feelWound(attacker, mayTurn, severity);
             return 0;
-        }
         case 1:
             COMBAT_MSG(kCombatMsgKnockedOut, "", "", "", this);
             fallUnconscious();
@@ -272,41 +227,108 @@ int Entity::takeDamage(int cause, const ItemData* weapon, const ExplosionData* e
         default:
             break;
     }
-
-    switch (cause) {
-        case ENTITY_DAMAGE_ABILITY:
-            COMBAT_MSG(kCombatMsgDies, "", "", "", this);
-            break;
-        case ENTITY_DAMAGE_MELEE:
-        case ENTITY_DAMAGE_PROJECTILE:
-        case ENTITY_DAMAGE_EXPLOSION: {
-            const std::string* text = nullptr;
-            if (cause == ENTITY_DAMAGE_MELEE && weapon) text = &weapon->meleeKillText;
-            if (cause == ENTITY_DAMAGE_PROJECTILE && weapon) text = &weapon->rangedKillText;
-            if (cause == ENTITY_DAMAGE_EXPLOSION && explosion) text = &explosion->combatText3;
-            if (!text) {
-                logError("NULL particle ptr", place);
-                break;
-            }
-            const int byCause = cause == ENTITY_DAMAGE_MELEE        ? kCombatMsgKilledMelee
-                                : cause == ENTITY_DAMAGE_PROJECTILE ? kCombatMsgKilledShot
-                                                                    : kCombatMsgKilledBlast;
-            if (text->empty())
-                COMBAT_MSG(kCombatMsgDies, "", "", "", this);
-            else
-                COMBAT_MSG(byCause, *text, "", "", this);
-            break;
-        }
-        case ENTITY_DAMAGE_NONE:
-        case ENTITY_DAMAGE_OWN_FALL:
-        case ENTITY_DAMAGE_STRUCK_BY_FALL:
-            break;
-        default:
-            logError("Unknown entityDamageCauseType (" + intToString(cause) + ")", place);
-            break;
-    }
-    die(damageType, attacker, cause, weapon, explosion, weaponAbilities);
+    announceDeath(*this, cause, weapon, explosion);
+    die(damageType, attacker, cause, explosion, weaponAbilities);
     return 2;
+}
+
+void Entity::catchFire(bool ignoreArmor) {
+    const int p = ignoreArmor ? 100 : getDamagePercent(DAMAGE_IN);
+    if (randomGen.percent(50 * p / 100)) {
+        COMBAT_MSG(fireLevel > 0 ? kCombatMsgFireGrows : kCombatMsgCatchesFire, "", "", "", this);
+        fireLevel += randomGen.randInt(1, 5);
+    }
+}
+
+int Entity::criticalWound(int amount, int damageType, int side, int level, bool ignoreArmor) {
+    const Item* worn = armor.get();
+    const ArmorData* armourData = worn ? worn->getData()->armor : nullptr;
+    const bool protectedSide = worn && !ignoreArmor && getArmorValues()[static_cast<size_t>(side)] > 0 &&
+                               armourData && armourData->blocksCriticals;
+    if (damageType == DAMAGE_ST || attributes[ATTRIB_HP].current <= 0 || protectedSide ||
+        randomGen.randInt(1, 99) > amount * 9)
+        return 0;
+    const int location = criticalLocation(level * 4 + std::min(side, 3));
+    int severity = 0;
+    std::vector<size_t> parts;
+    for (size_t i = 0; i < bodyParts.size() && i < wounds.size(); ++i)
+        if (bodyParts[i]->orientation == location && bodyParts[i]->bleeding != 0) parts.push_back(i);
+    if (!parts.empty()) {
+        severity = randomGen.randInt(1, 3);
+        wounds[randomElement(parts)] += severity;
+        COMBAT_MSG(kCombatMsgWoundLight - 1 + severity, "", "", "", this);
+    }
+    if (const Faction* own = faction.get(); own && own->getId() == 0)
+        scorekeeper.addScore(SCORE_WOUNDS_SUSTAINED, severity, "");
+    if (!occupied.empty()) spillWoundBlood(severity);
+    return severity;
+}
+
+void Entity::spillWoundBlood(int severity) {
+    std::vector<Pos3D> stains{randomElement(occupied)};
+    const size_t want = static_cast<size_t>(severity + getRaceSize());
+    for (int tries = 0; tries < kBloodCandidates && stains.size() < want; ++tries) {
+        const Pos3D base = randomElement(occupied);
+        const int dx = randomGen.randInt(-1, 1);
+        const int dy = randomGen.randInt(-1, 1);
+        const Pos3D c(base, dx, dy, 0);
+        const Cell* cell = mapCellAt(c);
+        if (cell && cell->isPassable() && std::find(stains.begin(), stains.end(), c) == stains.end())
+            stains.push_back(c);
+    }
+    for (Pos3D at : stains) {
+        Cell* cell = mapCellAt(at);
+        while (cell && cell->isEmpty() && at.z > 0) cell = mapCellAt(Pos3D(at, 0, 0, -1)), --at.z;
+        if (cell && cell->isPassable()) cell->setBlood(getRace());
+    }
+}
+
+std::optional<int> Entity::knockBack(Handle<Entity> attacker, int damageType, int knockbackBonus,
+                                     int knockbackDir) {
+    Entity* by = attacker.get();
+    if (damageType != DAMAGE_MB || !battleScape || !battleScape->isKnockbackOn() || !by || getRaceSize() != 1)
+        return std::nullopt;
+    if (knockbackDir == kNoKnockbackDir) {
+        logFatal("knockbackDir not set for DAMAGE_BLUDGEONING", kTakeDamagePlace);
+        return 0;
+    }
+    const int chance = knockbackBonus + 50 + getAttribCurrent(ATTRIB_ST) - by->getAttribCurrent(ATTRIB_ST);
+    if (!randomGen.percent(chance)) return std::nullopt;
+    const Pos3D target(getOrigin(), facingVectors[knockbackDir & 7]);
+    const bool wasSmashing = smashing;
+    if (!cellMap.inBounds(target) || !setSmashing(true)) return std::nullopt;
+    const Handle<Entity> self = handle;
+    const int strength = getAttribCurrent(ATTRIB_ST);
+    setAttribCurrent(ATTRIB_ST, by->getAttribCurrent(ATTRIB_ST));
+    if (!isOccupiedAt(target) && !isBlockedAt(target)) {
+        COMBAT_MSG(kCombatMsgKnockedBack, "", "", "", this);
+        // Props crushed on the way may set off abilities that remove the unit.
+        changePos(target, true);
+        if (self.get() == this) {
+            if (hasLight()) battleScape->calculateLightMap(false, true, false);
+            updateFOV(true, false);
+            battleScape->updateVision();
+            if (shouldFall(false, false)) battleScape->addState(new SEntityFall(self));
+        }
+    }
+    if (self.get() != this) return 2;
+    setAttribCurrent(ATTRIB_ST, strength);
+    smashing = wasSmashing;
+    return std::nullopt;
+}
+
+void Entity::feelWound(Handle<Entity> attacker, bool mayTurn, int severity) {
+    const Faction* own = faction.get();
+    const int bravery = getAttribCurrent(ATTRIB_BR);
+    if (!(own && own->ignoresMorale()) && bravery <= 100) {
+        const int loss = (100 - bravery) / 10;
+        reduceMorale((own ? own->scaleMoraleLoss(loss) : loss) + 1);
+    }
+    turnToAttacker(attacker, mayTurn);
+    Pos3D centre;
+    getCenter(centre);
+    playBattleSound(centre, getVoiceSound(severity > 0 ? ENTITY_SOUND_CRITICAL : ENTITY_SOUND_HURT),
+                    ISG_INJURY);
 }
 
 void Entity::takeHit(Handle<Entity> attacker, int attackMode, TriggeredAbilityList* weaponAbilities,
@@ -401,7 +423,7 @@ void Entity::takeHit(Handle<Entity> attacker, int attackMode, TriggeredAbilityLi
     if (result != 0 || !shot || self.get() != this) return;
     Pos3D centre;
     getCenter(centre);
-    playBattleSound(centre, impactSound(*this, *shot, melee), kGroupHits);
+    playBattleSound(centre, impactSound(*this, *shot, melee), ISG_IMPACT);
 }
 
 void Entity::takeExplosionDamage(Handle<Entity> attacker, const ExplosionData* explosion, const Pos3D& centre,

@@ -39,8 +39,6 @@
 
 namespace {
 
-constexpr int kDeathVoices = 14;
-
 Pos3D deathLandingFor(const Pos3D& p) {
     return battleScape ? battleScape->findItemLandingPos(p) : p;
 }
@@ -74,6 +72,34 @@ int factionId(Handle<Faction> h) {
     return side ? side->getId() : -1;
 }
 
+/// The killer's abilities for a kill (its own, then the victim's place in them); the killer
+/// may be gone after the first.
+void runKillAbilities(Entity& victim, Handle<Entity> attacker, const char* dmgName) {
+    Entity* killer = attacker.get();
+    saTriggerContext.DMG_TYPE = dmgName;
+    triggerAbilities(SA_TRIGGER_ENT_KILLS_ENT, killer, &victim, nullptr, nullptr, nullptr, nullptr,
+                     killer->getSpecialAbilities(), killer, nullptr, nullptr, nullptr);
+    if (Entity* still = attacker.get())
+        triggerAbilities(SA_TRIGGER_KILL_ENT, still, &victim, nullptr, nullptr, nullptr, nullptr,
+                         still->getSpecialAbilities(), &victim, nullptr, nullptr, nullptr);
+}
+
+/// The scenario's scores of a death: whose side fell by whose hand, then the trait scores.
+void scoreDeath(const Entity& unit, const Entity* killer) {
+    const int killerSide = killer ? factionId(killer->getFaction()) : -1;
+    const int ownSide = factionId(unit.getFaction());
+    if (unit.getTraitDegreeByTag("Civ") > 0) {
+        if (killerSide == 0) scorekeeper.addScore(SCORE_CIV_KILLED_BY_VANGUARD, 1, "");
+        if (killerSide == 1) scorekeeper.addScore(SCORE_CIV_KILLED_BY_ALIENS, 1, "");
+    } else if (ownSide == 1) {
+        scorekeeper.addScore(SCORE_ALIENS_NEUTRALIZED, 1, "");
+    } else if (ownSide == 0 && !isTank(unit)) {
+        scorekeeper.addScore(SCORE_SOLDIERS_KIA, 1, "");
+    }
+    if (killerSide == 0 && ownSide != 0) addTraitScores(unit, 3, SCORE_DYNAMIC_KILLED);
+    addTraitScores(unit, 2, SCORE_DYNAMIC_DEATH);
+}
+
 }  // namespace
 
 void Entity::uncountView() {
@@ -82,9 +108,8 @@ void Entity::uncountView() {
     if (Faction* side = faction.get()) clearVision(side->getViewCounts());
 }
 
-void Entity::die(int damageType, Handle<Entity> attacker, int cause, const ItemData* weapon,
-                 const ExplosionData* explosion, TriggeredAbilityList* weaponAbilities) {
-    (void)weapon;
+void Entity::die(int damageType, Handle<Entity> attacker, int cause, const ExplosionData* explosion,
+                 TriggeredAbilityList* weaponAbilities) {
     if (leaving) return;
     leaving = true;
     const Handle<Entity> self = handle;
@@ -93,147 +118,163 @@ void Entity::die(int damageType, Handle<Entity> attacker, int cause, const ItemD
         damageType >= 0 && damageType < DAMAGE_TYPE_COUNT ? damageTypeNames[damageType] : "";
 
     attributes[ATTRIB_HP].current = 0;
-
-    Faction* own = faction.get();
-    if (own && !own->ignoresMorale() && getAttribCurrent(ATTRIB_BR) <= 100) own->applyDeathMoraleLoss(rank);
-
-    if (Entity* killer = attacker.get()) {
-        Faction* theirs = killer->getFaction().get();
-        if (theirs && !theirs->ignoresMorale()) {
-            if (killer->getFaction() == faction) {
-                killer->reduceMorale(theirs->scaleMoraleLoss(20));
-            } else if (theirs->isHostileTo(faction)) {
-                killer->modMorale(theirs->scaleMoraleGain(20));
-                theirs->raiseMorale(theirs->scaleMoraleGain(10));
-            } else if (theirs->getKillMoraleType() == 1) {
-                killer->modMorale(theirs->scaleMoraleGain(20));
-            } else if (theirs->getKillMoraleType() == 2) {
-                killer->reduceMorale(theirs->scaleMoraleLoss(20));
-            }
-        }
-        saTriggerContext.DMG_TYPE = dmgName;
-        triggerAbilities(SA_TRIGGER_ENT_KILLS_ENT, killer, this, nullptr, nullptr, nullptr, nullptr,
-                         killer->getSpecialAbilities(), killer, nullptr, nullptr, nullptr);
-        if (Entity* still = attacker.get())
-            triggerAbilities(SA_TRIGGER_KILL_ENT, still, this, nullptr, nullptr, nullptr, nullptr,
-                             still->getSpecialAbilities(), this, nullptr, nullptr, nullptr);
+    applyDeathMorale(attacker);
+    if (attacker.get()) {
+        runKillAbilities(*this, attacker, dmgName);
         if (gone()) return;
     }
-
     dropAllItems();
     if (gone()) return;
-
-    if (Item* worn = armor.get()) {
-        const ArmorData* record = worn->getData()->armor;
-        const int removable = record ? record->removableType : SLOT_REMOVABLE_NO;
-        if (removable == SLOT_REMOVABLE_NO || removable == SLOT_REMOVABLE_INTEG) {
-            worn->destroy();
-        } else {
-            Pos3D centre;
-            const Item* body = bodyItems.empty() ? nullptr : bodyItems.front().get();
-            if (body) {
-                const Pos3D base = body->getPos();
-                getCenter(centre, &base);
-            } else {
-                getCenter(centre);
-            }
-            worn->moveToCell(deathLandingFor(centre), ITEM_MOVE_FELL, centre.z, ARMOR_REMOVE_DESTROY);
-        }
-        if (gone()) return;
-    }
+    shedArmor();
+    if (gone()) return;
     saTriggerContext.DMG_TYPE = dmgName;
 
     bool blownApart = false;
     std::vector<Handle<Item>> remains;
-    if (bodyItems.empty()) {
-        Pos3D centre;
-        getCenter(centre);
-        if (cause == ENTITY_DAMAGE_MELEE || cause == ENTITY_DAMAGE_PROJECTILE)
-            playBattleSound(centre, getVoiceSound(ENTITY_SOUND_DEATH), kDeathVoices);
-        if (!occupied.empty()) {
-            std::vector<Pos3D> order = occupied;
-            shuffleVector(order);
-            const int n = randomGen.randInt(1, static_cast<float>(order.size() - 1));
-            for (int i = 0; i < n && i < static_cast<int>(order.size()); ++i)
-                if (Cell* cell = mapCellAt(order[static_cast<size_t>(i)])) cell->setBlood(getRace());
-        }
-        for (const Pos3D& p : occupied)
-            if (Cell* cell = mapCellAt(p); cell && cell->getEntity() == self) cell->entityLeaves();
-
-        if (triggerAbilities(SA_TRIGGER_DEATH, this, this, nullptr, nullptr, nullptr, nullptr,
-                             specialAbilities.get(), this, nullptr, nullptr, nullptr))
-            blownApart = explodeApplied();
-        if (gone()) return;
-
-        bool acted = false;
-        if (weaponAbilities && (cause == ENTITY_DAMAGE_MELEE || cause == ENTITY_DAMAGE_PROJECTILE)) {
-            const bool melee = cause == ENTITY_DAMAGE_MELEE;
-            acted = runDeathList(weaponAbilities,
-                                 melee ? SA_TRIGGER_MELEE_KILLS_ENT : SA_TRIGGER_PROJ_KILLS_ENT, this);
-            if (!gone())
-                if (Entity* killer = attacker.get())
-                    acted |=
-                        runDeathList(weaponAbilities,
-                                     melee ? SA_TRIGGER_MELEE_KILLS_E2 : SA_TRIGGER_PROJ_KILLS_ENT2, killer);
-        } else if (!weaponAbilities && explosion && cause == ENTITY_DAMAGE_EXPLOSION &&
-                   !explosion->specialAbilities.empty()) {
-            SpecialAbilities carried(explosion->specialAbilities);
-            acted = triggerAbilities(SA_TRIGGER_EXPL_KILLS_ENT, attacker.get(), this, nullptr, nullptr,
-                                     nullptr, nullptr, &carried, this, nullptr, nullptr, nullptr);
-        }
-        if (acted && explodeApplied()) blownApart = true;
-        if (gone()) return;
-
-        const RaceData* race = getRace();
-        if (!blownApart && race && race->corpseItem) {
-            const int level = getOrigin().z;
-            bool first = true;
-            for (const Pos3D p : std::vector<Pos3D>(occupied)) {
-                if (p.z != level) break;
-                Handle<Item> made = WorldFactories::createItem(race->corpseItem);
-                Item* corpse = made.get();
-                if (!corpse) continue;
-                corpse->setCountFlag(first);
-                first = false;
-                remains.push_back(made);
-                corpse->moveToCell(deathLandingFor(p), ITEM_MOVE_FELL, p.z);
-                if (gone()) return;
-            }
-        }
-    } else {
-        if (triggerAbilities(SA_TRIGGER_DEATH, this, this, nullptr, nullptr, nullptr, nullptr,
-                             specialAbilities.get(), this, nullptr, nullptr, nullptr))
-            blownApart = explodeApplied();
-        if (gone()) return;
-        const std::vector<Handle<Item>> bodies = std::move(bodyItems);
-        bodyItems.clear();
-        for (Handle<Item> h : bodies) {
-            Item* body = h.get();
-            if (!body) continue;
-            body->detachEntity();
-            if (blownApart)
-                body->destroy();
-            else
-                remains.push_back(h);
-        }
-        if (gone()) return;
-    }
+    const bool stillHere = bodyItems.empty()
+                               ? dieStanding(attacker, cause, explosion, weaponAbilities, blownApart, remains)
+                               : dieLying(blownApart, remains);
+    if (!stillHere) return;
 
     leaveBattle();
+    raiseDelayedMutations(blownApart, remains);
+    scoreDeath(*this, attacker.get());
+    entityManager.remove(self, true);
+}
 
-    // Delayed mutations: the newest record first, consumed by the death of its unit.
-    const auto heldByAnother = [&](const Pos3D& origin) {
-        std::vector<Pos3D> cells;
-        footprintAt(origin, cells);
-        return std::any_of(cells.begin(), cells.end(), [&](const Pos3D& c) {
-            const Cell* cell = mapCellAt(c);
-            return cell && cell->getEntity().notNull() && cell->getEntity() != self;
-        });
-    };
+void Entity::applyDeathMorale(Handle<Entity> attacker) {
+    Faction* own = faction.get();
+    if (own && !own->ignoresMorale() && getAttribCurrent(ATTRIB_BR) <= 100) own->applyDeathMoraleLoss(rank);
+
+    Entity* killer = attacker.get();
+    if (!killer) return;
+    Faction* theirs = killer->getFaction().get();
+    if (!theirs || theirs->ignoresMorale()) return;
+    if (killer->getFaction() == faction) {
+        killer->reduceMorale(theirs->scaleMoraleLoss(20));
+    } else if (theirs->isHostileTo(faction)) {
+        killer->modMorale(theirs->scaleMoraleGain(20));
+        theirs->raiseMorale(theirs->scaleMoraleGain(10));
+    } else if (theirs->getKillMoraleType() == 1) {
+        killer->modMorale(theirs->scaleMoraleGain(20));
+    } else if (theirs->getKillMoraleType() == 2) {
+        killer->reduceMorale(theirs->scaleMoraleLoss(20));
+    }
+}
+
+void Entity::shedArmor() {
+    Item* worn = armor.get();
+    if (!worn) return;
+    const ArmorData* record = worn->getData()->armor;
+    const int removable = record ? record->removableType : SLOT_REMOVABLE_NO;
+    if (removable == SLOT_REMOVABLE_NO || removable == SLOT_REMOVABLE_INTEG) {
+        worn->destroy();
+    } else {
+        const Pos3D centre = bodyCentre();
+        worn->moveToCell(deathLandingFor(centre), ITEM_MOVE_FELL, centre.z, ARMOR_REMOVE_DESTROY);
+    }
+}
+
+bool Entity::dieStanding(Handle<Entity> attacker, int cause, const ExplosionData* explosion,
+                         TriggeredAbilityList* weaponAbilities, bool& blownApart,
+                         std::vector<Handle<Item>>& remains) {
+    const Handle<Entity> self = handle;
+    bleedAndLeaveCells(cause);
+    blownApart = deathAbilitiesExplode();
+    if (self.get() != this) return false;
+    if (killingBlowExplodes(attacker, cause, explosion, weaponAbilities)) blownApart = true;
+    if (self.get() != this) return false;
+    return blownApart || spawnCorpses(remains);
+}
+
+bool Entity::dieLying(bool& blownApart, std::vector<Handle<Item>>& remains) {
+    const Handle<Entity> self = handle;
+    blownApart = deathAbilitiesExplode();
+    if (self.get() != this) return false;
+    const std::vector<Handle<Item>> bodies = std::move(bodyItems);
+    bodyItems.clear();
+    for (Handle<Item> h : bodies) {
+        Item* body = h.get();
+        if (!body) continue;
+        body->detachEntity();
+        if (blownApart)
+            body->destroy();
+        else
+            remains.push_back(h);
+    }
+    return self.get() == this;
+}
+
+void Entity::bleedAndLeaveCells(int cause) {
+    const Handle<Entity> self = handle;
+    Pos3D centre;
+    getCenter(centre);
+    if (cause == ENTITY_DAMAGE_MELEE || cause == ENTITY_DAMAGE_PROJECTILE)
+        playBattleSound(centre, getVoiceSound(ENTITY_SOUND_DEATH), ISG_INJURY);
+    if (!occupied.empty()) {
+        std::vector<Pos3D> order = occupied;
+        shuffleVector(order);
+        const int n = randomGen.randInt(1, static_cast<float>(order.size() - 1));
+        for (int i = 0; i < n && i < static_cast<int>(order.size()); ++i)
+            if (Cell* cell = mapCellAt(order[static_cast<size_t>(i)])) cell->setBlood(getRace());
+    }
+    for (const Pos3D& p : occupied)
+        if (Cell* cell = mapCellAt(p); cell && cell->getEntity() == self) cell->entityLeaves();
+}
+
+bool Entity::deathAbilitiesExplode() {
+    return triggerAbilities(SA_TRIGGER_DEATH, this, this, nullptr, nullptr, nullptr, nullptr,
+                            specialAbilities.get(), this, nullptr, nullptr, nullptr) &&
+           explodeApplied();
+}
+
+bool Entity::killingBlowExplodes(Handle<Entity> attacker, int cause, const ExplosionData* explosion,
+                                 TriggeredAbilityList* weaponAbilities) {
+    const Handle<Entity> self = handle;
+    bool acted = false;
+    if (weaponAbilities && (cause == ENTITY_DAMAGE_MELEE || cause == ENTITY_DAMAGE_PROJECTILE)) {
+        const bool melee = cause == ENTITY_DAMAGE_MELEE;
+        acted = runDeathList(weaponAbilities, melee ? SA_TRIGGER_MELEE_KILLS_ENT : SA_TRIGGER_PROJ_KILLS_ENT,
+                             this);
+        if (self.get() == this)
+            if (Entity* killer = attacker.get())
+                acted |= runDeathList(weaponAbilities,
+                                      melee ? SA_TRIGGER_MELEE_KILLS_E2 : SA_TRIGGER_PROJ_KILLS_ENT2, killer);
+    } else if (!weaponAbilities && explosion && cause == ENTITY_DAMAGE_EXPLOSION &&
+               !explosion->specialAbilities.empty()) {
+        SpecialAbilities carried(explosion->specialAbilities);
+        acted = triggerAbilities(SA_TRIGGER_EXPL_KILLS_ENT, attacker.get(), this, nullptr, nullptr, nullptr,
+                                 nullptr, &carried, this, nullptr, nullptr, nullptr);
+    }
+    return acted && explodeApplied();
+}
+
+bool Entity::spawnCorpses(std::vector<Handle<Item>>& remains) {
+    const RaceData* race = getRace();
+    if (!race || !race->corpseItem) return true;
+    const Handle<Entity> self = handle;
+    const int level = getOrigin().z;
+    bool first = true;
+    for (const Pos3D p : std::vector<Pos3D>(occupied)) {
+        if (p.z != level) break;
+        Handle<Item> made = WorldFactories::createItem(race->corpseItem);
+        Item* corpse = made.get();
+        if (!corpse) continue;
+        corpse->setCountFlag(first);
+        first = false;
+        remains.push_back(made);
+        corpse->moveToCell(deathLandingFor(p), ITEM_MOVE_FELL, p.z);
+        if (self.get() != this) return false;
+    }
+    return true;
+}
+
+void Entity::raiseDelayedMutations(bool blownApart, std::vector<Handle<Item>>& remains) {
+    // The newest record first, consumed by the death of its unit.
     for (size_t i = saPendingMutations.size(); i-- > 0;) {
         if (i >= saPendingMutations.size()) continue;
         TriggeredAbility* record = saPendingMutations[i].get();
-        if (!record || record->mutationTarget != self || !record->data) continue;
+        if (!record || record->mutationTarget != handle || !record->data) continue;
         DelayedMutation mutation;
         if (!battleHooks.delayedMutation || !battleHooks.delayedMutation(*record->data, mutation)) continue;
         const Handle<Entity> actor = record->actor;
@@ -249,40 +290,43 @@ void Entity::die(int damageType, Handle<Entity> attacker, int cause, const ItemD
             saPendingMutations.clear();
             break;
         }
-        // An unconscious unit left its cells when it fell, and another unit may stand on its
-        // body now: the new unit rises on the first free cell beside it then, or not at all.
-        std::optional<Pos3D> place = getOrigin();
-        if (heldByAnother(*place)) {
-            const Pos3D o = *place;
-            place.reset();
-            for (const Pos3D& beside : {Pos3D(o, 0, -1, 0), Pos3D(o, 1, 0, 0), Pos3D(o, 0, 1, 0), Pos3D(o, -1, 0, 0)}) {
-                const Cell* cell = mapCellAt(beside);
-                if (cell && cell->isFreeSpot(false) && hasRoomAt(beside)) {
-                    place = beside;
-                    break;
-                }
-            }
-        }
+        const std::optional<Pos3D> place = mutationPlace();
         if (!place) continue;
         raiseMutation(*this, actor, mutation, remains, *place);
         remains.clear();
     }
+}
 
-    const Entity* killer = attacker.get();
-    const int killerSide = killer ? factionId(killer->getFaction()) : -1;
-    const int ownSide = factionId(faction);
-    if (getTraitDegreeByTag("Civ") > 0) {
-        if (killerSide == 0) scorekeeper.addScore(SCORE_CIV_KILLED_BY_VANGUARD, 1, "");
-        if (killerSide == 1) scorekeeper.addScore(SCORE_CIV_KILLED_BY_ALIENS, 1, "");
-    } else if (ownSide == 1) {
-        scorekeeper.addScore(SCORE_ALIENS_NEUTRALIZED, 1, "");
-    } else if (ownSide == 0 && !isTank(*this)) {
-        scorekeeper.addScore(SCORE_SOLDIERS_KIA, 1, "");
+std::optional<Pos3D> Entity::mutationPlace() const {
+    const auto heldByAnother = [&](const Pos3D& origin) {
+        std::vector<Pos3D> cells;
+        footprintAt(origin, cells);
+        return std::any_of(cells.begin(), cells.end(), [&](const Pos3D& c) {
+            const Cell* cell = mapCellAt(c);
+            return cell && cell->getEntity().notNull() && cell->getEntity() != handle;
+        });
+    };
+    // An unconscious unit left its cells when it fell, and another unit may stand on its
+    // body now: the new unit rises on the first free cell beside it then, or not at all.
+    const Pos3D o = getOrigin();
+    if (!heldByAnother(o)) return o;
+    for (const Pos3D& beside : {Pos3D(o, 0, -1, 0), Pos3D(o, 1, 0, 0), Pos3D(o, 0, 1, 0), Pos3D(o, -1, 0, 0)}) {
+        const Cell* cell = mapCellAt(beside);
+        if (cell && cell->isFreeSpot(false) && hasRoomAt(beside)) return beside;
     }
-    if (killerSide == 0 && ownSide != 0) addTraitScores(*this, 3, SCORE_DYNAMIC_KILLED);
-    addTraitScores(*this, 2, SCORE_DYNAMIC_DEATH);
+    return std::nullopt;
+}
 
-    entityManager.remove(self, true);
+Pos3D Entity::bodyCentre() const {
+    Pos3D centre;
+    const Item* body = bodyItems.empty() ? nullptr : bodyItems.front().get();
+    if (body) {
+        const Pos3D base = body->getPos();
+        getCenter(centre, &base);
+    } else {
+        getCenter(centre);
+    }
+    return centre;
 }
 
 void Entity::destroy() {
@@ -335,14 +379,7 @@ void Entity::leaveBattle(bool refreshView) {
 void Entity::dropAllItems() {
     if (items.empty()) return;
     const Handle<Entity> self = handle;
-    Pos3D centre;
-    const Item* body = bodyItems.empty() ? nullptr : bodyItems.front().get();
-    if (body) {
-        const Pos3D base = body->getPos();
-        getCenter(centre, &base);
-    } else {
-        getCenter(centre);
-    }
+    const Pos3D centre = bodyCentre();
     const Pos3D landing = deathLandingFor(centre);
     while (self.get() == this && !items.empty()) {
         const Handle<Item> last = items.back();
