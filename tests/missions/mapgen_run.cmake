@@ -2,6 +2,7 @@
 # -DMAPGEN=<tool> "-DARGS=<arguments>" -DOUT=<file for standard output>
 # [-DGOLDEN=<file>: standard output must equal it; with -DUPDATE=1 it is rewritten]
 # [-DCODE=<exit code expected, default 0>] [-DERROR=<regex standard error must match>]
+include(${CMAKE_CURRENT_LIST_DIR}/../support/golden_compare.cmake)
 separate_arguments(args UNIX_COMMAND "${ARGS}")
 execute_process(COMMAND ${MAPGEN} ${args} OUTPUT_FILE ${OUT} ERROR_VARIABLE err RESULT_VARIABLE rc)
 if(NOT DEFINED CODE)
@@ -17,8 +18,5 @@ if(DEFINED GOLDEN)
   if(UPDATE)
     file(COPY_FILE ${OUT} ${GOLDEN})
   endif()
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT} ${GOLDEN} RESULT_VARIABLE differs)
-  if(differs)
-    message(FATAL_ERROR "mapgen ${ARGS} gives another map than ${GOLDEN}: see ${OUT}")
-  endif()
+  golden_check(${OUT} ${GOLDEN} "mapgen ${ARGS} gives another map than ${GOLDEN}: see ${OUT}")
 endif()

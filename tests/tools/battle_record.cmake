@@ -3,6 +3,7 @@
 # [-DSEED=<n>: the seed, 1 unless given]
 # [-DMODE=<game mode>] [-DCHEAT=1: the game's cheats on] [-DANY_OUTCOME=1: a defeat counts too]
 # [-DREQUIRE=<text>: the page must hold it]
+include(${CMAKE_CURRENT_LIST_DIR}/../support/golden_compare.cmake)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 if(NOT SEED)
@@ -31,8 +32,5 @@ endif()
 if(UPDATE)
   file(WRITE ${GOLDEN} "${page}")
 endif()
-file(READ ${GOLDEN} golden)
-if(NOT page STREQUAL golden)
-  file(WRITE ${WORK}/normalised.htm "${page}")
-  message(FATAL_ERROR "the record differs from ${GOLDEN}: see ${WORK}/normalised.htm")
-endif()
+file(WRITE ${WORK}/normalised.htm "${page}")
+golden_check(${WORK}/normalised.htm ${GOLDEN} "the record differs from ${GOLDEN}: see ${WORK}/normalised.htm")

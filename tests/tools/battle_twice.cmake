@@ -2,6 +2,7 @@
 # -DBATTLE=<tool> -DSEED=<n> -DWORK=<folder> [-DEXTRA=<option>] [-DCHEAT=1: the game's cheats on] [-DGOLDEN=<file>: the log must also
 # equal it; with -DUPDATE=1 it is rewritten] [-DMODE=<game mode>] [-DANY_OUTCOME=1: a defeat or a
 # stuck battle counts too, as long as the battle ran to its end] [-DROUNDS=<n>: at most n rounds]
+include(${CMAKE_CURRENT_LIST_DIR}/../support/golden_compare.cmake)
 file(REMOVE_RECURSE ${WORK})
 if(MODE)
   set(mode_args --mode ${MODE})
@@ -35,8 +36,5 @@ if(DEFINED GOLDEN)
   if(UPDATE)
     configure_file(${WORK}/events1.txt ${GOLDEN} COPYONLY)
   endif()
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/events1.txt ${GOLDEN} RESULT_VARIABLE equal)
-  if(NOT equal EQUAL 0)
-    message(FATAL_ERROR "the event log of seed ${SEED} differs from ${GOLDEN}: see ${WORK}/events1.txt")
-  endif()
+  golden_check(${WORK}/events1.txt ${GOLDEN} "the event log of seed ${SEED} differs from ${GOLDEN}: see ${WORK}/events1.txt")
 endif()
