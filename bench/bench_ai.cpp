@@ -130,7 +130,9 @@ void replaceCell(const Pos3D& p, const CellData* type) {
 }
 
 /// The thread's processor time in ms: other work on a busy machine does not count against a call.
-double threadMs() { return threadSeconds() * 1000.0; }
+double threadMs() {
+    return threadSeconds() * 1000.0;
+}
 
 /// Update steps until nothing moves. Reaction fire is the battle layer's; with one side here no
 /// one reacts, and the lists the walks gathered are dropped as the battle drops them.

@@ -85,7 +85,8 @@ public:
         battleHooks.getFocusFaction = [] { return viewedSide; };
         battleHooks.setFocusFaction = [](Faction* side) { viewedSide = side; };
         battleHooks.isEntityVisible = [](const Entity& unit) {
-            return !viewedSide || unit.getFaction().get() == viewedSide || viewedSide->canSee(unit.getOrigin());
+            return !viewedSide || unit.getFaction().get() == viewedSide ||
+                   viewedSide->canSee(unit.getOrigin());
         };
         battleHooks.isPosVisible = [](const Pos3D& p) { return !viewedSide || viewedSide->canSee(p); };
         battleHooks.closeWithRequest = [](int request) { closeAsked = request; };
@@ -117,7 +118,8 @@ public:
             viewedSide = battle->getFaction(0).get();
             giveSquadAI(*battle);
             frameStep = kFrameMs;
-            for (long step = 0; step < kMostSteps && closeAsked < 0 && battle->getRound() <= kRounds; ++step) {
+            for (long step = 0; step < kMostSteps && closeAsked < 0 && battle->getRound() <= kRounds;
+                 ++step) {
                 gameTime += kFrameMs;
                 const double t0 = threadMs();
                 battle->update();
@@ -163,7 +165,8 @@ void BM_BattleStepWorst(benchmark::State& state) {
         }
     state.counters["worst_ms"] = worst;
     state.counters["steps"] = static_cast<double>(steps);
-    state.SetLabel("Exodus seed 3, Area 51 seed 2, 12 rounds, computer against computer; target: worst_ms <= 14");
+    state.SetLabel(
+        "Exodus seed 3, Area 51 seed 2, 12 rounds, computer against computer; target: worst_ms <= 14");
 }
 BENCHMARK(BM_BattleStepWorst)->Iterations(1)->Unit(benchmark::kMillisecond);
 

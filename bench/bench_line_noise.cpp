@@ -20,7 +20,8 @@ void BM_Bresenham3DSubcell(benchmark::State& state) {
     std::vector<Line> lines;
     for (int i = 0; i < 256; ++i) {
         auto cell = [&] {
-            return Pos3D(static_cast<int>(rng() % 60), static_cast<int>(rng() % 60), static_cast<int>(rng() % 6));
+            return Pos3D(static_cast<int>(rng() % 60), static_cast<int>(rng() % 60),
+                         static_cast<int>(rng() % 6));
         };
         lines.push_back({cell(), cell()});
     }

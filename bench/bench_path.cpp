@@ -54,7 +54,9 @@ void runFlood(benchmark::State& state, const char* label) {
     state.SetLabel(floodLabel(state, label));
 }
 
-void BM_Flood3D(benchmark::State& state) { runFlood<Cartographer3D>(state, "60x60x6"); }
+void BM_Flood3D(benchmark::State& state) {
+    runFlood<Cartographer3D>(state, "60x60x6");
+}
 BENCHMARK(BM_Flood3D)->Apply(floodArgs)->Unit(benchmark::kMicrosecond);
 
 void BM_Flood3DLiteral(benchmark::State& state) {
@@ -74,7 +76,8 @@ void BM_Flood3DLiteralRatio(benchmark::State& state) {
     constexpr int kOursPerRound = 20;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        for (int i = 0; i < kOursPerRound; ++i) grid.dijkstra(kW / 2, kH / 2, 0, limitOf(state), ours, nullptr);
+        for (int i = 0; i < kOursPerRound; ++i)
+            grid.dijkstra(kW / 2, kH / 2, 0, limitOf(state), ours, nullptr);
         const auto t1 = Clock::now();
         literal.dijkstra(kW / 2, kH / 2, 0, limitOf(state), theirs, nullptr);
         const auto t2 = Clock::now();
@@ -112,7 +115,11 @@ void BM_AStar3D(benchmark::State& state) {
     state.counters["steps"] = static_cast<double>(path.size());
     state.SetLabel(std::string("60x60x6 corner to corner") + (found ? "" : ", no path"));
 }
-BENCHMARK(BM_AStar3D)->Args({0, 0})->Args({30, 0})->Args({30, 1})->ArgNames({"walls%", "walled_goal"})
+BENCHMARK(BM_AStar3D)
+    ->Args({0, 0})
+    ->Args({30, 0})
+    ->Args({30, 1})
+    ->ArgNames({"walls%", "walled_goal"})
     ->Unit(benchmark::kMicrosecond);
 
 void BM_AStar2D(benchmark::State& state) {

@@ -182,13 +182,13 @@ void runRatio(benchmark::State& state, int rounds, const char* label) {
 
 void BM_UnitStepSight(benchmark::State& state) {
     runRatio<timeUnitSteps<false>, timeUnitSteps<true>>(state, 200,
-                                                         "Exodus seed 1, every unit; target: ratio >= 5");
+                                                        "Exodus seed 1, every unit; target: ratio >= 5");
 }
 BENCHMARK(BM_UnitStepSight)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_RecomputeVisionExodus(benchmark::State& state) {
     runRatio<timeRecompute<false>, timeRecompute<true>>(state, 16,
-                                                         "Exodus seed 1, every unit; target: ratio >= 5");
+                                                        "Exodus seed 1, every unit; target: ratio >= 5");
 }
 BENCHMARK(BM_RecomputeVisionExodus)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -14,9 +14,16 @@
 class LiteralFlood3D {
 public:
     LiteralFlood3D(int width, int height, int depth)
-        : width_(width), height_(height), depth_(depth),
-          heap_(entries()), entryX_(entries()), entryY_(entries()), entryZ_(entries()), f_(entries()),
-          marks_(padded()), g_(padded()) {}
+        : width_(width),
+          height_(height),
+          depth_(depth),
+          heap_(entries()),
+          entryX_(entries()),
+          entryY_(entries()),
+          entryZ_(entries()),
+          f_(entries()),
+          marks_(padded()),
+          g_(padded()) {}
 
     void dijkstra(int x, int y, int z, int limit, Cartographer3DDijkstraCost& cost, void* user) {
         if (!inBounds(x, y, z)) return;
@@ -80,10 +87,10 @@ public:
 
 private:
     static constexpr int kOffsets[26][3] = {
-        {-1, 0, 0},  {+1, 0, 0},  {0, -1, 0},  {0, +1, 0},  {-1, -1, 0},  {+1, -1, 0},  {-1, +1, 0},
-        {+1, +1, 0}, {0, 0, +1},  {0, 0, -1},  {-1, 0, +1}, {+1, 0, +1},  {0, -1, +1},  {0, +1, +1},
+        {-1, 0, 0},   {+1, 0, 0},   {0, -1, 0},   {0, +1, 0},   {-1, -1, 0}, {+1, -1, 0}, {-1, +1, 0},
+        {+1, +1, 0},  {0, 0, +1},   {0, 0, -1},   {-1, 0, +1},  {+1, 0, +1}, {0, -1, +1}, {0, +1, +1},
         {-1, -1, +1}, {+1, -1, +1}, {-1, +1, +1}, {+1, +1, +1}, {-1, 0, -1}, {+1, 0, -1}, {0, -1, -1},
-        {0, +1, -1}, {-1, -1, -1}, {+1, -1, -1}, {-1, +1, -1}, {+1, +1, -1}};
+        {0, +1, -1},  {-1, -1, -1}, {+1, -1, -1}, {-1, +1, -1}, {+1, +1, -1}};
 
     size_t entries() const { return static_cast<size_t>(width_) * height_ * depth_ + 3; }
     size_t padded() const { return static_cast<size_t>(width_ + 1) * (height_ + 1) * (depth_ + 1); }
@@ -120,5 +127,5 @@ private:
     int32_t closed_ = 10, open_ = 9;
     int size_ = 0, nextId_ = 1;
     std::vector<int32_t> heap_, entryX_, entryY_, entryZ_, f_;  // by heap index / entry id
-    std::vector<int32_t> marks_, g_;                             // by cell
+    std::vector<int32_t> marks_, g_;                            // by cell
 };

@@ -50,7 +50,8 @@ struct Record {
 const Compendium<Record>& records() {
     static Compendium<Record> c = [] {
         Compendium<Record> r;
-        for (const char* t : {"A", "BB", "CCC"}) r.push_back(std::make_unique<Record>(Record{int(r.size()), t}));
+        for (const char* t : {"A", "BB", "CCC"})
+            r.push_back(std::make_unique<Record>(Record{int(r.size()), t}));
         return r;
     }();
     return c;
@@ -72,7 +73,8 @@ const std::vector<Form>& forms() {
             if (!readBinary(in, i) || !readBinary(in, f) || !readBinary(in, b) || !readBinary(in, c) ||
                 !readBinary(in, p))
                 return false;
-            writeBinary(out, i), writeBinary(out, f), writeBinary(out, b), writeBinary(out, c), writeBinary(out, p);
+            writeBinary(out, i), writeBinary(out, f), writeBinary(out, b), writeBinary(out, c),
+                writeBinary(out, p);
             return true;
         },
         [](std::istream& in, std::ostream& out) {
@@ -101,7 +103,8 @@ const std::vector<Form>& forms() {
             const Record* one = nullptr;
             std::vector<const Record*> list;
             missingDataObjects.clear();
-            if (!readCompendiumRef(in, one, records()) || !readCompendiumRefVector(in, list, records())) return false;
+            if (!readCompendiumRef(in, one, records()) || !readCompendiumRefVector(in, list, records()))
+                return false;
             writeCompendiumRef(out, one), writeCompendiumRefVector(out, list);
             missingDataObjects.clear();
             return true;

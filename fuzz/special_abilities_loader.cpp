@@ -46,7 +46,8 @@ void linkStandIns() {
     AbilityDatasetLinks& links = abilityDatasetLinks;
     links.findParticle2D = [](const std::string& tag, std::string& type) -> const Particle2D::ParticleData* {
         type = "GEN";
-        return indexOf(kTags2D, tag) < 0 ? nullptr : reinterpret_cast<const Particle2D::ParticleData*>(&objects[1]);
+        return indexOf(kTags2D, tag) < 0 ? nullptr
+                                         : reinterpret_cast<const Particle2D::ParticleData*>(&objects[1]);
     };
     links.findCombatStyle = [](const std::string& tag) -> const MessageStyle* {
         return tag == "DEBUG" ? reinterpret_cast<const MessageStyle*>(&objects[3]) : nullptr;
@@ -110,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (const auto& e : a->effects) owned |= e.get() == effect;
         if (!owned) std::abort();
     }
-    pendingEffectEntityNames.clear(), pendingEffectEntityAbilities.clear(), pendingEffectEntityEffects.clear();
+    pendingEffectEntityNames.clear(), pendingEffectEntityAbilities.clear(),
+        pendingEffectEntityEffects.clear();
     pendingEffectPropNames.clear(), pendingEffectPropAbilities.clear(), pendingEffectPropEffects.clear();
     pendingEffectItemNames.clear(), pendingEffectItemAbilities.clear(), pendingEffectItemEffects.clear();
     pendingEffectAmmoNames.clear(), pendingEffectAmmoAbilities.clear(), pendingEffectAmmoEffects.clear();

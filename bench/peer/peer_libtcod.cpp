@@ -26,9 +26,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <random>
-#include <ctime>
 #include <utility>
 #include <vector>
 
@@ -142,7 +142,8 @@ int main() {
         // A* corner to corner, 8 neighbours.
         {
             Cartographer3D grid(kSize, kSize, 1);
-            TCOD_path_t path = TCOD_path_new_using_function(kSize, kSize, tcodCost, const_cast<BenchMap*>(&map), 1.5f);
+            TCOD_path_t path =
+                TCOD_path_new_using_function(kSize, kSize, tcodCost, const_cast<BenchMap*>(&map), 1.5f);
             std::vector<Pos3D> ourPath;
             const auto [ours, theirs] =
                 bestMicros([&] { grid.findPath(0, 0, 0, kSize - 1, kSize - 1, 0, cost, nullptr, ourPath); },
@@ -156,7 +157,8 @@ int main() {
         // A* corner to corner on one level, 4 neighbours.
         {
             Cartographer2D grid(kSize, kSize);
-            TCOD_path_t path = TCOD_path_new_using_function(kSize, kSize, tcodCost, const_cast<BenchMap*>(&map), 0.0f);
+            TCOD_path_t path =
+                TCOD_path_new_using_function(kSize, kSize, tcodCost, const_cast<BenchMap*>(&map), 0.0f);
             std::vector<Pos2D> ourPath;
             const auto [ours, theirs] =
                 bestMicros([&] { grid.findPath(0, 0, kSize - 1, kSize - 1, cost, nullptr, ourPath); },

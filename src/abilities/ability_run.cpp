@@ -101,7 +101,8 @@ bool objectsPresent(int type, const EffectObjects& o) {
     const char* const kinds[3] = {"Entity", "Prop", "Item"};
     for (int k = 0; k < 3; ++k)
         if (stale[k]) {
-            logWarning(std::string(kinds[k]) + " handle invalid (checking type: " + name + ")", kCheckTriggersPlace);
+            logWarning(std::string(kinds[k]) + " handle invalid (checking type: " + name + ")",
+                       kCheckTriggersPlace);
             return false;
         }
     return true;
@@ -120,10 +121,12 @@ int drawCandidate(const SpecialAbilityData& data, const std::vector<Candidate>& 
     int64_t sum = 0;
     for (const Candidate& c : candidates) sum += data.effects[c.index]->weight;
     if (sum < 1) return -1;
-    int64_t r = sum <= kExactDraw ? randomGen.randInt(1, static_cast<float>(sum))
-                                  : 1 + std::min<int64_t>(static_cast<int64_t>(static_cast<double>(
-                                                              randomGen.randFloat(0, 1)) * static_cast<double>(sum)),
-                                                          sum - 1);
+    int64_t r =
+        sum <= kExactDraw
+            ? randomGen.randInt(1, static_cast<float>(sum))
+            : 1 + std::min<int64_t>(static_cast<int64_t>(static_cast<double>(randomGen.randFloat(0, 1)) *
+                                                         static_cast<double>(sum)),
+                                    sum - 1);
     for (size_t k = 0; k < candidates.size(); ++k) {
         r -= data.effects[candidates[k].index]->weight;
         if (r <= 0) return static_cast<int>(k);

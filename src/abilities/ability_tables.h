@@ -10,13 +10,17 @@
 /// accepted, or required.
 enum saDataValidity : unsigned char { SAD_NA = 0, SAD_OK = 1, SAD_REQUIRED = 2 };
 
-
 /// The columns of a trigger row's needs and targets.
 enum saTriggerObjectColumn : int { SA_OBJECT_ENTITY = 0, SA_OBJECT_PROP, SA_OBJECT_ITEM, SA_OBJECT_POSITION };
 
 /// The message knowledge values ("GLOBAL", "PLAYER", "ACTION", "POS") that the DEFAULT
 /// knowledge of a trigger or effect stands for.
-enum saMsgKnowledge : int { SA_KNOWLEDGE_GLOBAL = 0, SA_KNOWLEDGE_PLAYER, SA_KNOWLEDGE_ACTION, SA_KNOWLEDGE_POS };
+enum saMsgKnowledge : int {
+    SA_KNOWLEDGE_GLOBAL = 0,
+    SA_KNOWLEDGE_PLAYER,
+    SA_KNOWLEDGE_ACTION,
+    SA_KNOWLEDGE_POS
+};
 
 /// The five special conditions, in the order of a trigger row's specialConditions:
 /// SA_NAME, DMG_TYPE, DMG_AMT, ATTACK_MODE, I_SLOT (condition values 5 to 9).
@@ -41,7 +45,9 @@ struct SaTriggerRow {
     unsigned char specialConditions[SA_SPECIAL_CONDITION_COUNT];
 };
 extern const SaTriggerRow saTriggerRows[SA_TRIGGER_COUNT];
-inline const SaTriggerRow& triggerRow(int type) { return saTriggerRows[type]; }
+inline const SaTriggerRow& triggerRow(int type) {
+    return saTriggerRows[type];
+}
 
 /// The rules of one effect type; its row sits at the index of its saEffectType value.
 struct SaEffectRow {
@@ -52,7 +58,9 @@ struct SaEffectRow {
     unsigned char dataValidity[SA_EFFECT_DATA_COUNT];
 };
 extern const SaEffectRow saEffectRows[SA_EFFECT_COUNT];
-inline const SaEffectRow& effectRow(int type) { return saEffectRows[type]; }
+inline const SaEffectRow& effectRow(int type) {
+    return saEffectRows[type];
+}
 
 /// No trigger data key takes a parenthesised parameter.
 extern const unsigned char saTriggerDataParameter[SA_TRIGGER_DATA_COUNT];
@@ -62,7 +70,6 @@ extern const unsigned char saConditionParameter[SA_CONDITION_TYPE_COUNT];
 
 /// Whether an effect data key requires (2), accepts (1) or refuses (0) a parenthesised parameter.
 extern const unsigned char saEffectDataParameter[SA_EFFECT_DATA_COUNT];
-
 
 /// The names of the message knowledge values, as ability and effect lines write them.
 extern const char* const saKnowledgeNames[4];

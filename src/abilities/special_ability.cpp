@@ -22,14 +22,22 @@ bool isMultiple(int n, int v) {
 bool SpecialAbilityCondition::checkCondition(int n) const {
     const int v = stringToInt(value);
     switch (compareOperator) {
-        case COMPARISON_EQUAL: return n == v;
-        case COMPARISON_NOT_EQUAL: return n != v;
-        case COMPARISON_LESS_EQUAL: return n <= v;
-        case COMPARISON_GREATER_EQUAL: return n >= v;
-        case COMPARISON_LESS: return n < v;
-        case COMPARISON_GREATER: return n > v;
-        case COMPARISON_NOT_MULTIPLE: return !isMultiple(n, v);
-        case COMPARISON_MULTIPLE: return isMultiple(n, v);
+        case COMPARISON_EQUAL:
+            return n == v;
+        case COMPARISON_NOT_EQUAL:
+            return n != v;
+        case COMPARISON_LESS_EQUAL:
+            return n <= v;
+        case COMPARISON_GREATER_EQUAL:
+            return n >= v;
+        case COMPARISON_LESS:
+            return n < v;
+        case COMPARISON_GREATER:
+            return n > v;
+        case COMPARISON_NOT_MULTIPLE:
+            return !isMultiple(n, v);
+        case COMPARISON_MULTIPLE:
+            return isMultiple(n, v);
         default:
             logError("unrecognized comparisonOperatorType: " + intToString(compareOperator), kCheckPlace);
             return false;
@@ -38,14 +46,22 @@ bool SpecialAbilityCondition::checkCondition(int n) const {
 
 bool SpecialAbilityCondition::checkCondition(const std::string& t) const {
     switch (compareOperator) {
-        case COMPARISON_EQUAL: return t == value;
-        case COMPARISON_NOT_EQUAL: return t != value;
-        case COMPARISON_LESS_EQUAL: return t <= value;
-        case COMPARISON_GREATER_EQUAL: return t >= value;
-        case COMPARISON_LESS: return t < value;
-        case COMPARISON_GREATER: return t > value;
-        case COMPARISON_NOT_MULTIPLE: return !isMultiple(stringToInt(t), stringToInt(value));
-        case COMPARISON_MULTIPLE: return isMultiple(stringToInt(t), stringToInt(value));
+        case COMPARISON_EQUAL:
+            return t == value;
+        case COMPARISON_NOT_EQUAL:
+            return t != value;
+        case COMPARISON_LESS_EQUAL:
+            return t <= value;
+        case COMPARISON_GREATER_EQUAL:
+            return t >= value;
+        case COMPARISON_LESS:
+            return t < value;
+        case COMPARISON_GREATER:
+            return t > value;
+        case COMPARISON_NOT_MULTIPLE:
+            return !isMultiple(stringToInt(t), stringToInt(value));
+        case COMPARISON_MULTIPLE:
+            return isMultiple(stringToInt(t), stringToInt(value));
         default:
             logError("unrecognized comparisonOperatorType: " + intToString(compareOperator), kCheckPlace);
             return false;

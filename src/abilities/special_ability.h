@@ -128,7 +128,6 @@ public:
     int scoreType = SA_SCORE_SCORE;
     std::string scoreName;
     int scoreValue = 1;
-
 };
 
 /// An ability definition. The trigger data members carry their dataset keys as names.

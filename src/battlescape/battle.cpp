@@ -129,11 +129,11 @@ void Battle::beginFactionTurn() {
         // is left on his feet, the battle is lost, as at the start of a turn played (without a
         // new turn an unconscious soldier never wakes).
         const Faction* first = currentFaction.get();
-        const bool nobodyStands =
-            first && std::none_of(first->getMembers().begin(), first->getMembers().end(), [](Handle<Entity> h) {
-                const Entity* unit = h.get();
-                return unit && !unit->isUnconscious();
-            });
+        const bool nobodyStands = first && std::none_of(first->getMembers().begin(),
+                                                        first->getMembers().end(), [](Handle<Entity> h) {
+                                                            const Entity* unit = h.get();
+                                                            return unit && !unit->isUnconscious();
+                                                        });
         phase = first && first->getKind() == 0 && nobodyStands ? PHASE_DEFEAT : PHASE_END_TURN;
         return;
     }

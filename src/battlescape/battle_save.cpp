@@ -301,7 +301,8 @@ bool Battle::readModeFields(std::istream& in, const Pos3D& mapSize) {
         return refuse(in, "the Cataclysm areas or evacuation zone are damaged or too large");
     // The zones' slots index the mode grids; (-1, -1) is a zone not chosen yet.
     const auto slotOrUnset = [](const Pos2D& slot, int areas) {
-        return (slot.x == -1 && slot.y == -1) || (slot.x >= 0 && slot.x < areas && slot.y >= 0 && slot.y < areas);
+        return (slot.x == -1 && slot.y == -1) ||
+               (slot.x >= 0 && slot.x < areas && slot.y >= 0 && slot.y < areas);
     };
     if (!slotOrUnset(exodusEvacArea, kSavedExodusAreas))
         return refuse(in, "Exodus evacuation area " + coordText(exodusEvacArea.x, exodusEvacArea.y));

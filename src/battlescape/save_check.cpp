@@ -25,7 +25,8 @@ std::string unitText(const Entity& unit) {
     return "unit " + rawText(unit.getHandle().getRaw()) + " (" + unit.getName() + ")";
 }
 std::string itemText(const Item& item) {
-    return "item " + rawText(item.getHandle().getRaw()) + " (" + (item.getData() ? item.getData()->name : "") + ")";
+    return "item " + rawText(item.getHandle().getRaw()) + " (" +
+           (item.getData() ? item.getData()->name : "") + ")";
 }
 std::string propText(const Prop& prop) {
     return "prop " + rawText(prop.getHandle().getRaw()) + " (" + prop.getName() + ")";
@@ -67,21 +68,24 @@ std::string checkCells() {
                 const Pos3D p(x, y, z);
                 if (const Handle<Prop> h = cell.getProp(); h.notNull()) {
                     const Prop* prop = h.get();
-                    if (!prop) return cellText(p) + " holds " + handleText("prop", h) + ", which does not exist";
+                    if (!prop)
+                        return cellText(p) + " holds " + handleText("prop", h) + ", which does not exist";
                     if (prop->getPos() != p)
                         return propText(*prop) + " is held by " + cellText(p) + " but stands at " +
                                toString(prop->getPos());
                 }
                 if (const Handle<Entity> h = cell.getEntity(); h.notNull()) {
                     const Entity* unit = h.get();
-                    if (!unit) return cellText(p) + " holds " + handleText("unit", h) + ", which does not exist";
+                    if (!unit)
+                        return cellText(p) + " holds " + handleText("unit", h) + ", which does not exist";
                     if (!unit->occupies(p))
                         return unitText(*unit) + " is held by " + cellText(p) + " but stands at " +
                                toString(unit->getOrigin());
                 }
                 for (const Handle<Item> h : cell.getItems()) {
                     const Item* item = h.get();
-                    if (!item) return cellText(p) + " holds " + handleText("item", h) + ", which does not exist";
+                    if (!item)
+                        return cellText(p) + " holds " + handleText("item", h) + ", which does not exist";
                     if (item->getSlot() != groundSlotRecord) {
                         const Handle<Entity> holder = item->getHolderEntity();
                         return itemText(*item) + " is held by " + cellText(p) + " but " +
@@ -120,7 +124,8 @@ std::string checkUnits() {
         const Handle<Entity> self = unit->getHandle();
         if (const Handle<Faction> h = unit->getFaction(); h.notNull()) {
             const Faction* side = h.get();
-            if (!side) return unitText(*unit) + " names " + handleText("faction", h) + ", which does not exist";
+            if (!side)
+                return unitText(*unit) + " names " + handleText("faction", h) + ", which does not exist";
             if (countOf(side->getMembers(), self) != 1)
                 return unitText(*unit) + " names " + factionText(*side) + ", which does not list it";
         }
@@ -135,13 +140,16 @@ std::string checkUnits() {
             }
         for (const Handle<Item> h : unit->getItems()) {
             const Item* item = h.get();
-            if (!item) return unitText(*unit) + " carries " + handleText("item", h) + ", which does not exist";
+            if (!item)
+                return unitText(*unit) + " carries " + handleText("item", h) + ", which does not exist";
             const InvSlotData* place = item->getSlot();
             if (item->getHolderEntity() != self || !place || place == groundSlotRecord ||
                 place == chamberSlotRecord || place == armorSlotRecord)
                 return itemText(*item) + " is carried by " + unitText(*unit) + " but names " +
-                       handleText("unit", item->getHolderEntity()) + " and slot " + (place ? place->tag : "none");
-            if (countOf(unit->getItems(), h) > 1) return itemText(*item) + " is carried twice by " + unitText(*unit);
+                       handleText("unit", item->getHolderEntity()) + " and slot " +
+                       (place ? place->tag : "none");
+            if (countOf(unit->getItems(), h) > 1)
+                return itemText(*item) + " is carried twice by " + unitText(*unit);
         }
         if (const Handle<Item> h = unit->getArmor(); h.notNull()) {
             const Item* worn = h.get();
@@ -152,7 +160,8 @@ std::string checkUnits() {
         }
         for (const Handle<Item> h : unit->getBodyItems()) {
             const Item* body = h.get();
-            if (!body) return unitText(*unit) + " lies as " + handleText("item", h) + ", which does not exist";
+            if (!body)
+                return unitText(*unit) + " lies as " + handleText("item", h) + ", which does not exist";
             if (body->getAttachedEntity() != self)
                 return itemText(*body) + " is a body of " + unitText(*unit) + " but names " +
                        handleText("unit", body->getAttachedEntity());
@@ -171,29 +180,38 @@ std::string checkItems() {
             const Cell* cell = mapCellAt(item->getPos());
             if (!cell) return itemText(*item) + " lies at " + toString(item->getPos()) + ", outside the map";
             if (countOf(cell->getItems(), self) != 1)
-                return itemText(*item) + " lies at " + toString(item->getPos()) + " but the cell does not hold it";
+                return itemText(*item) + " lies at " + toString(item->getPos()) +
+                       " but the cell does not hold it";
         } else if (place == chamberSlotRecord) {
             const Item* gun = item->getWeapon().get();
-            if (!gun) return itemText(*item) + " is loaded in " + handleText("item", item->getWeapon()) +
-                             ", which does not exist";
+            if (!gun)
+                return itemText(*item) + " is loaded in " + handleText("item", item->getWeapon()) +
+                       ", which does not exist";
             if (gun->getAmmo() != self)
                 return itemText(*item) + " is loaded in " + itemText(*gun) + ", which holds " +
                        handleText("item", gun->getAmmo());
         } else if (place) {
             const Entity* unit = item->getHolderEntity().get();
-            if (!unit) return itemText(*item) + " is held by " + handleText("unit", item->getHolderEntity()) +
-                              ", which does not exist";
-            const bool held = place == armorSlotRecord ? unit->getArmor() == self
-                                                       : countOf(unit->getItems(), self) == 1;
-            if (!held) return itemText(*item) + " names " + unitText(*unit) + " as its holder, which does not hold it";
+            if (!unit)
+                return itemText(*item) + " is held by " + handleText("unit", item->getHolderEntity()) +
+                       ", which does not exist";
+            const bool held =
+                place == armorSlotRecord ? unit->getArmor() == self : countOf(unit->getItems(), self) == 1;
+            if (!held)
+                return itemText(*item) + " names " + unitText(*unit) +
+                       " as its holder, which does not hold it";
         }
         if (const Handle<Item> h = item->getAmmo(); h.notNull()) {
             const Item* clip = h.get();
-            if (!clip) return itemText(*item) + " is loaded with " + handleText("item", h) + ", which does not exist";
+            if (!clip)
+                return itemText(*item) + " is loaded with " + handleText("item", h) +
+                       ", which does not exist";
             if (clip->getSlot() != chamberSlotRecord || clip->getWeapon() != self)
-                return itemText(*item) + " is loaded with " + itemText(*clip) + ", which is not in its chamber";
+                return itemText(*item) + " is loaded with " + itemText(*clip) +
+                       ", which is not in its chamber";
         }
-        if (const Entity* unit = item->getAttachedEntity().get(); unit && countOf(unit->getBodyItems(), self) != 1)
+        if (const Entity* unit = item->getAttachedEntity().get();
+            unit && countOf(unit->getBodyItems(), self) != 1)
             return itemText(*item) + " is a body of " + unitText(*unit) + ", which does not list it";
     }
     return std::string();
@@ -201,13 +219,15 @@ std::string checkItems() {
 
 std::string checkFactions(const Battle& battle) {
     for (const Handle<Faction> h : battle.getFactions())
-        if (!h.get()) return "the battle's turn order names " + handleText("faction", h) + ", which does not exist";
+        if (!h.get())
+            return "the battle's turn order names " + handleText("faction", h) + ", which does not exist";
     for (size_t slot = 0; slot < factionManager.getSlotCount(); ++slot) {
         const Faction* side = factionManager.getInSlot(slot);
         if (!side) continue;
         for (const Handle<Entity> h : side->getMembers()) {
             const Entity* unit = h.get();
-            if (!unit) return factionText(*side) + " lists " + handleText("unit", h) + ", which does not exist";
+            if (!unit)
+                return factionText(*side) + " lists " + handleText("unit", h) + ", which does not exist";
             if (unit->getFaction() != side->getHandle())
                 return factionText(*side) + " lists " + unitText(*unit) + ", which names " +
                        handleText("faction", unit->getFaction());

@@ -36,7 +36,8 @@ void writeGameSection(std::ostream& out) {
 }
 
 std::string gameText(int32_t mode, const std::string& folder) {
-    const std::string name = mode >= 0 && mode < kGameModeCount ? gameModeNames[mode] : "mode " + intToString(mode);
+    const std::string name =
+        mode >= 0 && mode < kGameModeCount ? gameModeNames[mode] : "mode " + intToString(mode);
     return name + " on \"" + folder + "\"";
 }
 
@@ -145,8 +146,9 @@ bool unserializeBattleGame(std::istream& in, SaveRefusal* cause) {
     static const char* const kManagerNames[4] = {"Entity", "Item", "Prop", "Faction"};
     for (int i = 1; i < 4; ++i)
         if (counters[i] != counters[0])
-            return fail("save check: the " + std::string(kManagerNames[i]) + " manager was saved at handle generation " +
-                        std::to_string(counters[i]) + ", the Entity manager at " + std::to_string(counters[0]));
+            return fail("save check: the " + std::string(kManagerNames[i]) +
+                        " manager was saved at handle generation " + std::to_string(counters[i]) +
+                        ", the Entity manager at " + std::to_string(counters[0]));
     refusal = SaveRefusal::NONE;
     scorekeeper = std::move(scores);
     battleScape = battle.release();

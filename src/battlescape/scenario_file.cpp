@@ -15,8 +15,8 @@
 #include "data/dataset.h"
 #include "data/item_data.h"
 #include "data/prop_data.h"
-#include "toolkit/content_path.h"
 #include "toolkit/compendium.h"
+#include "toolkit/content_path.h"
 #include "toolkit/log.h"
 #include "toolkit/printable.h"
 #include "toolkit/random.h"
@@ -55,8 +55,8 @@ struct ScenarioLine {
             return fatal(" syntax error" + inLine() + "expected a number, not " + quoted(value));
         // Past 32 bits the number used to read as 0: a transport in round 0, a score worth nothing.
         if (intOutOfRange(value))
-            return fatal(" syntax error" + inLine() + "expected a number from -2147483648 to 2147483647, not " +
-                         quoted(value));
+            return fatal(" syntax error" + inLine() +
+                         "expected a number from -2147483648 to 2147483647, not " + quoted(value));
         out = stringToInt(value);
         return true;
     }
@@ -256,7 +256,8 @@ bool Battle::loadScenarioSettings() {
     }
     // An empty or cut file used to give a battle with no brief and nothing that wins it.
     if (!hasBrief || !hasTrigger) {
-        const std::string missing = std::string(hasBrief ? "" : "[BRIEF]") + (hasBrief || hasTrigger ? "" : ", ") +
+        const std::string missing = std::string(hasBrief ? "" : "[BRIEF]") +
+                                    (hasBrief || hasTrigger ? "" : ", ") +
                                     (hasTrigger ? "" : "[SUCCESS_TRIGGER]");
         logFatal(path + " is missing required sections: " + missing +
                      " (a scenario needs a brief and at least one success trigger)",

@@ -67,7 +67,8 @@ bool Battle::loadSeedSettings() {
         if (value.size() > 10 || value.find_first_not_of("0123456789") != std::string::npos ||
             std::stoull(value) > 0xFFFFFFFFull) {
             logFatal(path + " line " + intToString(lineNumber) +
-                         ": [MAP_SEED] needs a number from 0 to 4294967295, not \"" + printableText(value) + "\"",
+                         ": [MAP_SEED] needs a number from 0 to 4294967295, not \"" + printableText(value) +
+                         "\"",
                      kSeedPlace);
             return false;
         }

@@ -159,8 +159,8 @@ void Battle::applyAreaAbilities(SpecialAbilities& holder, Handle<Entity> unit, H
                 for (int z = lo.z; z <= hi.z; ++z) {
                     if (areaMarks.at(x, y, z) != stamp) continue;
                     const Pos3D cell(x, y, z);
-                    if (battleHooks.isAreaTarget &&
-                        battleHooks.isAreaTarget(cell, *ability->data, unit.get(), area.visibility, sightTest))
+                    if (battleHooks.isAreaTarget && battleHooks.isAreaTarget(cell, *ability->data, unit.get(),
+                                                                             area.visibility, sightTest))
                         targets.push_back(cell);
                 }
         if (battleHooks.applyAreaAbility)

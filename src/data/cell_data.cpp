@@ -28,15 +28,14 @@ void resolveCells() {
     if (empty < 0) DatasetFile::failAt("Empty cell record not found among objects", place);
     emptyCellRecord = cellCompendium[empty].get();
     logInfo("Finding special ability effect cells...");
-    resolvePendingEffects(cellCompendium, "cell", pendingEffectCellNames, pendingEffectCellAbilities,
-                          pendingEffectCellEffects, place,
-                          [&](size_t index, const SpecialAbilityData* ability, SpecialAbilityEffect* effect) {
-                              if (cellCompendium[index].get() == emptyCellRecord)
-                                  DatasetFile::failAt(
-                                      abilityTag(ability) + " not allowed to set EMPTY_CELL as target", place);
-                              if (datasetLinks.setEffectCell && effect)
-                                  datasetLinks.setEffectCell(*effect, cellCompendium[index].get());
-                          });
+    resolvePendingEffects(
+        cellCompendium, "cell", pendingEffectCellNames, pendingEffectCellAbilities, pendingEffectCellEffects,
+        place, [&](size_t index, const SpecialAbilityData* ability, SpecialAbilityEffect* effect) {
+            if (cellCompendium[index].get() == emptyCellRecord)
+                DatasetFile::failAt(abilityTag(ability) + " not allowed to set EMPTY_CELL as target", place);
+            if (datasetLinks.setEffectCell && effect)
+                datasetLinks.setEffectCell(*effect, cellCompendium[index].get());
+        });
 }
 
 }  // namespace

@@ -4,15 +4,15 @@
 #include "data/body_data.h"
 #include "data/cell_data.h"
 #include "data/entity_data.h"
-#include "data/item_data.h"
-#include "data/nameset_data.h"
-#include "data/race_data.h"
 #include "data/explosion_data.h"
 #include "data/inventory_slots.h"
+#include "data/item_data.h"
 #include "data/material_data.h"
+#include "data/nameset_data.h"
 #include "data/object_profiles.h"
 #include "data/pending.h"
 #include "data/prop_data.h"
+#include "data/race_data.h"
 
 std::string dataFolder = "data";
 

@@ -1,8 +1,8 @@
 #include "data/dataset_file.h"
 
 #include "data/dataset.h"
-#include "toolkit/content_path.h"
 #include "toolkit/compendium.h"
+#include "toolkit/content_path.h"
 #include "toolkit/log.h"
 #include "toolkit/printable.h"
 #include "toolkit/text.h"

@@ -116,7 +116,8 @@ void DataLoaders::processEntities() {
     DatasetFile::runStep([] {
         logInfo("Finding special ability effect entities...");
         resolvePendingEffects(entityCompendium, "entity", pendingEffectEntityNames,
-                              pendingEffectEntityAbilities, pendingEffectEntityEffects, "GM::processEntities()",
+                              pendingEffectEntityAbilities, pendingEffectEntityEffects,
+                              "GM::processEntities()",
                               [](size_t index, const SpecialAbilityData*, SpecialAbilityEffect* effect) {
                                   if (effect) setEffectEntity(*effect, entityCompendium[index].get());
                               });

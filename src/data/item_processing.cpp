@@ -50,10 +50,10 @@ void resolveEffectItems() {
             if (effect) setEffectItem(*effect, item);
             const std::string type = effect ? effectTypeName(*effect) : std::string();
             if ((type == "PROJ_SHOOT" || type == "PROJ_RAIN") && item->itemType != ITEM_SA)
-                DatasetFile::failAt(abilityTag(ability) + " specifies effect item of incompatible type: " +
-                                        item->tag + " is " + itemTypeNames[item->itemType] + ", should be " +
-                                        itemTypeNames[ITEM_SA],
-                                    kPlace);
+                DatasetFile::failAt(
+                    abilityTag(ability) + " specifies effect item of incompatible type: " + item->tag +
+                        " is " + itemTypeNames[item->itemType] + ", should be " + itemTypeNames[ITEM_SA],
+                    kPlace);
         });
 }
 
@@ -67,9 +67,9 @@ void resolveEffectAmmo() {
             setEffectAmmo(*effect, &ammo);
             const ItemData* weapon = effectItem(*effect);
             if (!weapon)
-                DatasetFile::failAt(abilityTag(ability) + " specifies effect ammo (" + ammo.tag +
-                                        ") without an effect item",
-                                    kPlace);
+                DatasetFile::failAt(
+                    abilityTag(ability) + " specifies effect ammo (" + ammo.tag + ") without an effect item",
+                    kPlace);
             if (std::find(weapon->compatibleAmmo.begin(), weapon->compatibleAmmo.end(),
                           static_cast<int>(index)) == weapon->compatibleAmmo.end())
                 DatasetFile::failAt(abilityTag(ability) + " specifies ammo incompatible with effect item (" +

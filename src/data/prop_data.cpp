@@ -41,8 +41,7 @@ void readPropLook(const DatasetFile& file, PropData& p) {
     if (p.animationType != OBJECT_ANIMATION_NONE) {
         const std::string& f = file.field(10);
         p.animationParticle = findParticle3D(f);
-        if (p.animationParticle < 0)
-            file.fail(tag + " specifies unknown animation particle (" + f + ")");
+        if (p.animationParticle < 0) file.fail(tag + " specifies unknown animation particle (" + f + ")");
         if (particle3DType(p.animationParticle) != PARTICLE_OBJ)
             file.fail(tag + " specifies non-object particle (" + f + ") for animation");
     }
@@ -57,8 +56,8 @@ void readPropStructure(const DatasetFile& file, PropData& p) {
     p.weight = file.intOrNone(14);
     p.spareValue = file.intOrNone(15);
     p.height = file.intOrNone(16);
-    p.profile = file.readEnum(objectProfileTypeNames, OBJECT_PROFILE_TYPE_COUNT, "objectProfileType",
-                              tag, file.field(17));
+    p.profile = file.readEnum(objectProfileTypeNames, OBJECT_PROFILE_TYPE_COUNT, "objectProfileType", tag,
+                              file.field(17));
     p.verticalSupport = file.intField(18);
     p.sideSupport = file.intField(19);
     p.stability = file.intOrNone(20);

@@ -54,8 +54,8 @@ std::unique_ptr<LightSource> readLight(const DatasetFile& file, size_t column) {
     }
     const int radius = file.intField(column + 1);
     if (radius < 0 || radius > kMaxLightRadius)
-        file.fail(file.field(0) + " specifies a light radius of " + std::to_string(radius) + " (expected 0 to " +
-                  std::to_string(kMaxLightRadius) + ")");
+        file.fail(file.field(0) + " specifies a light radius of " + std::to_string(radius) +
+                  " (expected 0 to " + std::to_string(kMaxLightRadius) + ")");
     return std::make_unique<LightSource>(LightSource{value, radius, true});
 }
 

@@ -13,7 +13,9 @@ enum colorFamilyIndex {
 #undef VANGUARD_FAMILY_INDEX
 };
 
-int clampChannel(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+int clampChannel(int v) {
+    return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
 
 /// trunc(x) clamped to 0..255, safe for any float (huge factors, NaN).
 int clampTrunc(float x) {
@@ -30,7 +32,9 @@ uint8_t lowByteTrunc(float x) {
     return static_cast<uint8_t>(m);
 }
 
-uint8_t hsvChannel(float x) { return lowByteTrunc(static_cast<float>(static_cast<double>(x * 255.0f) + 0.5)); }
+uint8_t hsvChannel(float x) {
+    return lowByteTrunc(static_cast<float>(static_cast<double>(x * 255.0f) + 0.5));
+}
 
 template <typename Op>
 XColor& perChannel(XColor& c, const XColor& a, Op op) {
@@ -65,23 +69,23 @@ const char* const kPlace = "XColor(string&)";
 }  // namespace
 
 const char* const colorFamilyNames[kColorFamilyCount] = {
-    "red",  "flame",  "orange", "amber",   "yellow",  "lime", "chartreuse", "green",
-    "sea",  "turqoise", "cyan", "sky",     "azure",   "blue", "han",        "violet",
-    "purple", "fuchsia", "magenta", "pink", "crimson", "gray", "sepia"};
+    "red",    "flame",    "orange",  "amber", "yellow",  "lime", "chartreuse", "green",
+    "sea",    "turqoise", "cyan",    "sky",   "azure",   "blue", "han",        "violet",
+    "purple", "fuchsia",  "magenta", "pink",  "crimson", "gray", "sepia"};
 const char* const colorExtremeNames[2] = {"black", "white"};
 
 XColor colorPalette[kPaletteSize];
 
-#define VANGUARD_DEFINE_SHADES(f)                                                                      \
-    const XColor& f##0 = colorPalette[FAMILY_##f * 10 + 0];                                            \
-    const XColor& f##1 = colorPalette[FAMILY_##f * 10 + 1];                                            \
-    const XColor& f##2 = colorPalette[FAMILY_##f * 10 + 2];                                            \
-    const XColor& f##3 = colorPalette[FAMILY_##f * 10 + 3];                                            \
-    const XColor& f##4 = colorPalette[FAMILY_##f * 10 + 4];                                            \
-    const XColor& f##5 = colorPalette[FAMILY_##f * 10 + 5];                                            \
-    const XColor& f##6 = colorPalette[FAMILY_##f * 10 + 6];                                            \
-    const XColor& f##7 = colorPalette[FAMILY_##f * 10 + 7];                                            \
-    const XColor& f##8 = colorPalette[FAMILY_##f * 10 + 8];                                            \
+#define VANGUARD_DEFINE_SHADES(f)                           \
+    const XColor& f##0 = colorPalette[FAMILY_##f * 10 + 0]; \
+    const XColor& f##1 = colorPalette[FAMILY_##f * 10 + 1]; \
+    const XColor& f##2 = colorPalette[FAMILY_##f * 10 + 2]; \
+    const XColor& f##3 = colorPalette[FAMILY_##f * 10 + 3]; \
+    const XColor& f##4 = colorPalette[FAMILY_##f * 10 + 4]; \
+    const XColor& f##5 = colorPalette[FAMILY_##f * 10 + 5]; \
+    const XColor& f##6 = colorPalette[FAMILY_##f * 10 + 6]; \
+    const XColor& f##7 = colorPalette[FAMILY_##f * 10 + 7]; \
+    const XColor& f##8 = colorPalette[FAMILY_##f * 10 + 8]; \
     const XColor& f##9 = colorPalette[FAMILY_##f * 10 + 9];
 VANGUARD_COLOR_FAMILIES(VANGUARD_DEFINE_SHADES)
 #undef VANGUARD_DEFINE_SHADES
@@ -114,7 +118,8 @@ XColor::XColor(const std::string& text) {
             logError("Incorrect RGB format found: " + text, kPlace);
             return;
         }
-        setHSV(static_cast<float>(v[0]), static_cast<float>(v[1]) / 100.0f, static_cast<float>(v[2]) / 100.0f);
+        setHSV(static_cast<float>(v[0]), static_cast<float>(v[1]) / 100.0f,
+               static_cast<float>(v[2]) / 100.0f);
         return;
     }
     if (text == colorExtremeNames[0]) {
@@ -161,12 +166,24 @@ void XColor::setHSV(float h, float s, float v) {
     const float t = v * (1.0f - s * (1.0f - f));
     float rr, gg, bb;
     switch (i) {
-        case 0: rr = v, gg = t, bb = p; break;
-        case 1: rr = q, gg = v, bb = p; break;
-        case 2: rr = p, gg = v, bb = t; break;
-        case 3: rr = p, gg = q, bb = v; break;
-        case 4: rr = t, gg = p, bb = v; break;
-        default: rr = v, gg = p, bb = q; break;
+        case 0:
+            rr = v, gg = t, bb = p;
+            break;
+        case 1:
+            rr = q, gg = v, bb = p;
+            break;
+        case 2:
+            rr = p, gg = v, bb = t;
+            break;
+        case 3:
+            rr = p, gg = q, bb = v;
+            break;
+        case 4:
+            rr = t, gg = p, bb = v;
+            break;
+        default:
+            rr = v, gg = p, bb = q;
+            break;
     }
     r = hsvChannel(rr);
     g = hsvChannel(gg);
@@ -208,11 +225,13 @@ XColor& XColor::screen(const XColor& a) {
 }
 
 XColor& XColor::colorDodge(const XColor& a) {
-    return perChannel(*this, a, [](int c, int o) { return c == 255 ? 255 : clampChannel(o * 255 / (255 - c)); });
+    return perChannel(*this, a,
+                      [](int c, int o) { return c == 255 ? 255 : clampChannel(o * 255 / (255 - c)); });
 }
 
 XColor& XColor::colorBurn(const XColor& a) {
-    return perChannel(*this, a, [](int c, int o) { return o == 0 ? 0 : clampChannel(255 - (255 - c) * 255 / o); });
+    return perChannel(*this, a,
+                      [](int c, int o) { return o == 0 ? 0 : clampChannel(255 - (255 - c) * 255 / o); });
 }
 
 XColor& XColor::linearBurn(const XColor& a) {
@@ -228,18 +247,41 @@ XColor& XColor::overlay(const XColor& a) {
 void XColor::blend(const XColor& a, int mode) {
     const float t = static_cast<float>(mode >> 8) / 255.0f;
     switch (mode & 0xFF) {
-        case BLEND_SET: *this = a; break;
-        case BLEND_ADD: *this += a; break;
-        case BLEND_SUBTRACT: *this -= a; break;
-        case BLEND_MULTIPLY: *this *= a; break;
-        case BLEND_LERP: lerp(a, t); break;
-        case BLEND_ADD_SCALED: addScaled(a, t); break;
-        case BLEND_SCREEN: screen(a); break;
-        case BLEND_DODGE: colorDodge(a); break;
-        case BLEND_BURN: colorBurn(a); break;
-        case BLEND_LINEAR_BURN: linearBurn(a); break;
-        case BLEND_OVERLAY: overlay(a); break;
-        default: break;  // none, the console's own mode (resolved before it gets here), unknown
+        case BLEND_SET:
+            *this = a;
+            break;
+        case BLEND_ADD:
+            *this += a;
+            break;
+        case BLEND_SUBTRACT:
+            *this -= a;
+            break;
+        case BLEND_MULTIPLY:
+            *this *= a;
+            break;
+        case BLEND_LERP:
+            lerp(a, t);
+            break;
+        case BLEND_ADD_SCALED:
+            addScaled(a, t);
+            break;
+        case BLEND_SCREEN:
+            screen(a);
+            break;
+        case BLEND_DODGE:
+            colorDodge(a);
+            break;
+        case BLEND_BURN:
+            colorBurn(a);
+            break;
+        case BLEND_LINEAR_BURN:
+            linearBurn(a);
+            break;
+        case BLEND_OVERLAY:
+            overlay(a);
+            break;
+        default:
+            break;  // none, the console's own mode (resolved before it gets here), unknown
     }
 }
 
@@ -255,17 +297,39 @@ bool XColor::read(std::istream& in) {
     return true;
 }
 
-XColor operator+(const XColor& a, const XColor& b) { return XColor(a) += b; }
-XColor operator-(const XColor& a, const XColor& b) { return XColor(a) -= b; }
-XColor operator*(const XColor& a, const XColor& b) { return XColor(a) *= b; }
-XColor operator*(const XColor& a, float f) { return XColor(a) *= f; }
-XColor colorLerp(const XColor& a, const XColor& b, float t) { return XColor(a).lerp(b, t); }
-XColor colorAddScaled(const XColor& a, const XColor& b, float t) { return XColor(a).addScaled(b, t); }
-XColor colorScreen(const XColor& a, const XColor& b) { return XColor(a).screen(b); }
-XColor colorDodge(const XColor& a, const XColor& b) { return XColor(a).colorDodge(b); }
-XColor colorBurn(const XColor& a, const XColor& b) { return XColor(a).colorBurn(b); }
-XColor colorLinearBurn(const XColor& a, const XColor& b) { return XColor(a).linearBurn(b); }
-XColor colorOverlay(const XColor& a, const XColor& b) { return XColor(a).overlay(b); }
+XColor operator+(const XColor& a, const XColor& b) {
+    return XColor(a) += b;
+}
+XColor operator-(const XColor& a, const XColor& b) {
+    return XColor(a) -= b;
+}
+XColor operator*(const XColor& a, const XColor& b) {
+    return XColor(a) *= b;
+}
+XColor operator*(const XColor& a, float f) {
+    return XColor(a) *= f;
+}
+XColor colorLerp(const XColor& a, const XColor& b, float t) {
+    return XColor(a).lerp(b, t);
+}
+XColor colorAddScaled(const XColor& a, const XColor& b, float t) {
+    return XColor(a).addScaled(b, t);
+}
+XColor colorScreen(const XColor& a, const XColor& b) {
+    return XColor(a).screen(b);
+}
+XColor colorDodge(const XColor& a, const XColor& b) {
+    return XColor(a).colorDodge(b);
+}
+XColor colorBurn(const XColor& a, const XColor& b) {
+    return XColor(a).colorBurn(b);
+}
+XColor colorLinearBurn(const XColor& a, const XColor& b) {
+    return XColor(a).linearBurn(b);
+}
+XColor colorOverlay(const XColor& a, const XColor& b) {
+    return XColor(a).overlay(b);
+}
 
 void buildNamedColors() {
     static const float hues[21] = {0,   15,  30,  45,  60,  75,  90,  120, 150, 165, 180,
@@ -273,7 +337,8 @@ void buildNamedColors() {
     static const float shadeSat[10] = {1, 1, 1, 1, 1, 1, 0.8f, 0.6f, 0.4f, 0.2f};
     static const float shadeVal[10] = {0.25f, 0.4f, 0.55f, 0.7f, 0.85f, 1, 1, 1, 1, 1};
     for (int i = 0; i < 21; ++i) {
-        for (int j = 0; j < kColorShadeCount; ++j) colorPalette[i * 10 + j].setHSV(hues[i], shadeSat[j], shadeVal[j]);
+        for (int j = 0; j < kColorShadeCount; ++j)
+            colorPalette[i * 10 + j].setHSV(hues[i], shadeSat[j], shadeVal[j]);
         logVerbose(std::string("...") + colorFamilyNames[i]);
     }
     static const float grays[10] = {0, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.62f, 0.75f, 0.87f, 1.0f};

@@ -91,7 +91,9 @@ enum colorBlendType {
 };
 
 /// A lerp or add-scaled mode with its fraction t (0..1) packed into the bits above the low byte.
-constexpr int blendMode(int operation, float t) { return operation | static_cast<int>(t * 255.0f) << 8; }
+constexpr int blendMode(int operation, float t) {
+    return operation | static_cast<int>(t * 255.0f) << 8;
+}
 
 constexpr int kColorFamilyCount = 23;
 constexpr int kColorShadeCount = 10;
@@ -106,12 +108,15 @@ extern XColor colorPalette[kPaletteSize];
 /// Fills the palette from hue, saturation and value; run once at start-up before fonts load.
 void buildNamedColors();
 
+// clang-format reflows this list differently on each pass: it stays as written.
+// clang-format off
 #define VANGUARD_COLOR_FAMILIES(X)                                                                         \
     X(red) X(flame) X(orange) X(amber) X(yellow) X(lime) X(chartreuse) X(green) X(sea) X(turqoise) X(cyan) \
     X(sky) X(azure) X(blue) X(han) X(violet) X(purple) X(fuchsia) X(magenta) X(pink) X(crimson) X(gray)   \
     X(sepia)
+// clang-format on
 
-#define VANGUARD_DECLARE_SHADES(f)                                                                     \
+#define VANGUARD_DECLARE_SHADES(f) \
     extern const XColor &f##0, &f##1, &f##2, &f##3, &f##4, &f##5, &f##6, &f##7, &f##8, &f##9;
 VANGUARD_COLOR_FAMILIES(VANGUARD_DECLARE_SHADES)
 #undef VANGUARD_DECLARE_SHADES

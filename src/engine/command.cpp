@@ -15,35 +15,63 @@ namespace {
 // United States layout: what a key gives with shift held.
 int shiftedCode(int code) {
     switch (code) {
-    case '\'': return '"';
-    case ',': return '<';
-    case '-': return '_';
-    case '.': return '>';
-    case '/': return '?';
-    case '0': return ')';
-    case '1': return '!';
-    case '2': return '@';
-    case '3': return '#';
-    case '4': return '$';
-    case '5': return '%';
-    case '6': return '^';
-    case '7': return '&';
-    case '8': return '*';
-    case '9': return '(';
-    case ';': return ':';
-    case '=': return '+';
-    case '[': return '{';
-    case '\\': return '|';
-    case ']': return '}';
-    case '`': return '~';
-    default: return -1;
+        case '\'':
+            return '"';
+        case ',':
+            return '<';
+        case '-':
+            return '_';
+        case '.':
+            return '>';
+        case '/':
+            return '?';
+        case '0':
+            return ')';
+        case '1':
+            return '!';
+        case '2':
+            return '@';
+        case '3':
+            return '#';
+        case '4':
+            return '$';
+        case '5':
+            return '%';
+        case '6':
+            return '^';
+        case '7':
+            return '&';
+        case '8':
+            return '*';
+        case '9':
+            return '(';
+        case ';':
+            return ':';
+        case '=':
+            return '+';
+        case '[':
+            return '{';
+        case '\\':
+            return '|';
+        case ']':
+            return '}';
+        case '`':
+            return '~';
+        default:
+            return -1;
     }
 }
 
-bool isModifierKey(int sym) { return sym >= SDLK_RSHIFT && sym <= SDLK_LALT; }
+bool isModifierKey(int sym) {
+    return sym >= SDLK_RSHIFT && sym <= SDLK_LALT;
+}
 
-bool clockPaused() { return gameClock && gameClock->paused; }
-Pos2D pixelToCell(int x, int y) { return Pos2D(engine.pixelToCellX(x), engine.pixelToCellY(y)); }
+bool clockPaused() {
+    return gameClock && gameClock->paused;
+}
+Pos2D pixelToCell(int x, int y) {
+    return Pos2D(engine.pixelToCellX(x), engine.pixelToCellY(y));
+}
 
 }  // namespace
 
@@ -91,13 +119,17 @@ void XCommandMgr::setDomainActive(int domain, bool on) {
         active_[static_cast<size_t>(domain)] = false;
 }
 
-void XCommandMgr::clearPendingDomains() { pending_.clear(); }
+void XCommandMgr::clearPendingDomains() {
+    pending_.clear();
+}
 
 void XCommandMgr::deactivateAll(bool spareDomain0) {
     for (int d = spareDomain0 ? 1 : 0; d < getDomainCount(); ++d) setDomainActive(d, false);
 }
 
-void XCommandMgr::pushDomainStates() { saved_.push_back(active_); }
+void XCommandMgr::pushDomainStates() {
+    saved_.push_back(active_);
+}
 
 void XCommandMgr::pushDomainStatesWithPending() {
     std::vector<bool> flags = active_;
@@ -107,7 +139,8 @@ void XCommandMgr::pushDomainStatesWithPending() {
 
 void XCommandMgr::popDomainStates() {
     if (saved_.empty()) {
-        logError("Tried to restore input domain states, but none were saved", "XCommandMgr::popDomainStates()");
+        logError("Tried to restore input domain states, but none were saved",
+                 "XCommandMgr::popDomainStates()");
         return;
     }
     // Domains created after the push were not live then: they go back to off, and the list
@@ -117,7 +150,9 @@ void XCommandMgr::popDomainStates() {
     saved_.pop_back();
 }
 
-void XCommandMgr::setAsciiReceiver(XConsole* console) { asciiReceiver_ = console; }
+void XCommandMgr::setAsciiReceiver(XConsole* console) {
+    asciiReceiver_ = console;
+}
 
 void XCommandMgr::forgetConsole(const XConsole* console) {
     if (asciiReceiver_ == console) asciiReceiver_ = nullptr;
@@ -129,21 +164,21 @@ CommandBinding XCommandMgr::makeEventBinding(int eventType, const SDL_Event& eve
     b.ctrl = modifierFlags.ctrl;
     b.alt = modifierFlags.alt;
     switch (eventType) {
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        b.key = true;
-        b.code = event.key.keysym.sym;
-        b.onPress = eventType == SDL_KEYDOWN;
-        break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        b.key = false;
-        b.code = event.button.button;
-        b.onPress = eventType == SDL_MOUSEBUTTONDOWN;
-        return b;
-    default:
-        b.code = -1;
-        return b;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            b.key = true;
+            b.code = event.key.keysym.sym;
+            b.onPress = eventType == SDL_KEYDOWN;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            b.key = false;
+            b.code = event.button.button;
+            b.onPress = eventType == SDL_MOUSEBUTTONDOWN;
+            return b;
+        default:
+            b.code = -1;
+            return b;
     }
     if (b.shift) {
         int shifted = shiftedCode(b.code);
@@ -163,23 +198,42 @@ int classifyAsciiKey(int& code, bool shift) {
     }
     if (code >= '0' && code <= '9') return 2;
     switch (code) {
-    case '/': case '\\': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
-        return 3;
-    default:
-        break;
+        case '/':
+        case '\\':
+        case ':':
+        case '*':
+        case '?':
+        case '"':
+        case '<':
+        case '>':
+        case '|':
+            return 3;
+        default:
+            break;
     }
     if ((code >= 32 && code <= 47) || (code >= 58 && code <= 64) || (code >= 91 && code <= 96) ||
         (code >= 123 && code <= 126))
         return 4;
     switch (code) {
-    case SDLK_BACKSPACE: case SDLK_RETURN: case SDLK_ESCAPE: case SDLK_DELETE:
-        return 5;
-    case SDLK_LEFT: code = 128; return 5;
-    case SDLK_RIGHT: code = 129; return 5;
-    case SDLK_HOME: code = 130; return 5;
-    case SDLK_END: code = 131; return 5;
-    default:
-        return -1;
+        case SDLK_BACKSPACE:
+        case SDLK_RETURN:
+        case SDLK_ESCAPE:
+        case SDLK_DELETE:
+            return 5;
+        case SDLK_LEFT:
+            code = 128;
+            return 5;
+        case SDLK_RIGHT:
+            code = 129;
+            return 5;
+        case SDLK_HOME:
+            code = 130;
+            return 5;
+        case SDLK_END:
+            code = 131;
+            return 5;
+        default:
+            return -1;
     }
 }
 
@@ -198,9 +252,17 @@ void XCommandMgr::handleEvent(int eventType, const SDL_Event& event) {
     if (isKey && isModifierKey(event.key.keysym.sym)) {
         const bool down = eventType == SDL_KEYDOWN;
         switch (event.key.keysym.sym) {
-        case SDLK_RSHIFT: case SDLK_LSHIFT: modifierFlags.shift = down; break;
-        case SDLK_RCTRL: case SDLK_LCTRL: modifierFlags.ctrl = down; break;
-        default: modifierFlags.alt = down; break;
+            case SDLK_RSHIFT:
+            case SDLK_LSHIFT:
+                modifierFlags.shift = down;
+                break;
+            case SDLK_RCTRL:
+            case SDLK_LCTRL:
+                modifierFlags.ctrl = down;
+                break;
+            default:
+                modifierFlags.alt = down;
+                break;
         }
         return;
     }

@@ -35,13 +35,17 @@ void sweepRemovedConsoles() {
 
 }  // namespace
 
-XTreeHold::XTreeHold() { ++walkDepth; }
+XTreeHold::XTreeHold() {
+    ++walkDepth;
+}
 
 XTreeHold::~XTreeHold() {
     if (--walkDepth == 0) sweepRemovedConsoles();
 }
 
-bool XConsole::input(const Command&) { return false; }
+bool XConsole::input(const Command&) {
+    return false;
+}
 
 void XConsole::inputAscii(int, int) {}
 

@@ -132,7 +132,9 @@ private:
     size_t len_ = 0;
 };
 
-void writeText(int fd, const char* s) { Line().text(s).writeTo(fd); }
+void writeText(int fd, const char* s) {
+    Line().text(s).writeTo(fd);
+}
 
 struct Fault {
     uint32_t code;
@@ -178,32 +180,48 @@ Fault classify(int sig, const siginfo_t* info, const void* context) {
     Fault f{kAbort, instructionPointer(context), info ? static_cast<uint32_t>(info->si_code) : 0u};
     const int code = info ? info->si_code : 0;
     switch (sig) {
-    case SIGSEGV: {
-        auto addr = info ? reinterpret_cast<uintptr_t>(info->si_addr) : 0;
-        f.code = isStackOverflow(addr, stackPointer(context)) ? kStackOverflow : kAccessViolation;
-        break;
-    }
-    case SIGBUS:
-        f.code = code == BUS_ADRALN ? kMisaligned : kInPageError;
-        break;
-    case SIGFPE:
-        switch (code) {
-        case FPE_INTDIV: f.code = kIntDivide; break;
-        case FPE_INTOVF: f.code = kIntOverflow; break;
-        case FPE_FLTDIV: f.code = kFltDivide; break;
-        case FPE_FLTOVF: f.code = kFltOverflow; break;
-        case FPE_FLTUND: f.code = kFltUnderflow; break;
-        case FPE_FLTRES: f.code = kFltInexact; break;
-        case FPE_FLTSUB: f.code = kArrayBounds; break;
-        default: f.code = kFltInvalid; break;
+        case SIGSEGV: {
+            auto addr = info ? reinterpret_cast<uintptr_t>(info->si_addr) : 0;
+            f.code = isStackOverflow(addr, stackPointer(context)) ? kStackOverflow : kAccessViolation;
+            break;
         }
-        break;
-    case SIGILL:
-        f.code = (code == ILL_PRVOPC || code == ILL_PRVREG) ? kPrivInstruction : kIllegalInstruction;
-        break;
-    default:
-        f.code = kAbort;
-        break;
+        case SIGBUS:
+            f.code = code == BUS_ADRALN ? kMisaligned : kInPageError;
+            break;
+        case SIGFPE:
+            switch (code) {
+                case FPE_INTDIV:
+                    f.code = kIntDivide;
+                    break;
+                case FPE_INTOVF:
+                    f.code = kIntOverflow;
+                    break;
+                case FPE_FLTDIV:
+                    f.code = kFltDivide;
+                    break;
+                case FPE_FLTOVF:
+                    f.code = kFltOverflow;
+                    break;
+                case FPE_FLTUND:
+                    f.code = kFltUnderflow;
+                    break;
+                case FPE_FLTRES:
+                    f.code = kFltInexact;
+                    break;
+                case FPE_FLTSUB:
+                    f.code = kArrayBounds;
+                    break;
+                default:
+                    f.code = kFltInvalid;
+                    break;
+            }
+            break;
+        case SIGILL:
+            f.code = (code == ILL_PRVOPC || code == ILL_PRVREG) ? kPrivInstruction : kIllegalInstruction;
+            break;
+        default:
+            f.code = kAbort;
+            break;
     }
     return f;
 }
@@ -235,7 +253,10 @@ void walkCallStack(int fd, uintptr_t faultAddress) {
         ::backtrace_symbols_fd(&ret, 1, fd);
         writeText(fd, "\n");
         if (i == 1 && !fromFault) l.text(kStars52).text("\n         Fault Occured Here:\n").writeTo(fd);
-        l.text("*** ").dec(i, 2).text(" called from $ADDRESS:").hex(reinterpret_cast<uintptr_t>(ret), 16)
+        l.text("*** ")
+            .dec(i, 2)
+            .text(" called from $ADDRESS:")
+            .hex(reinterpret_cast<uintptr_t>(ret), 16)
             .text("\n")
             .writeTo(fd);
         if (ret == nullptr) break;
@@ -248,7 +269,12 @@ void writeReport(const Fault& f, bool lastWords) {
         Line l;
         l.text("\n").text(kStars52).text("\n").writeTo(fd);
         l.text("*** A Programm Fault occured:\n").writeTo(fd);
-        l.text("*** Error code ").hex(f.code, 8).text(": ").text(exceptionName(f.code)).text("\n").writeTo(fd);
+        l.text("*** Error code ")
+            .hex(f.code, 8)
+            .text(": ")
+            .text(exceptionName(f.code))
+            .text("\n")
+            .writeTo(fd);
         l.text(kStars52).text("\n").writeTo(fd);
         l.text("***   Address: ").hex(f.address, 16).text("\n").writeTo(fd);
         l.text("***     Flags: ").hex(f.flags, 8).text("\n").writeTo(fd);

@@ -61,7 +61,8 @@ public:
     using TickSource = uint32_t (*)();
     /// The log's settings: "run.log", the lowest level, the first line (the engine's own
     /// without a title), the callback (the fatal-error screen without one).
-    static void startLog(int minLevel, const std::string* title, void (*callback)(int), bool showFatalMessage);
+    static void startLog(int minLevel, const std::string* title, void (*callback)(int),
+                         bool showFatalMessage);
     /// The root console and the copy of its last drawn frame.
     void createRoot();
     /// Deletes the root console; the game never does (tests start the engine many times).
@@ -145,7 +146,7 @@ private:
     std::string iconTitle_;
     int defaultGlyphWidth_ = 6, defaultGlyphHeight_ = 12;
     int screenWidth_ = 160, screenHeight_ = 60;
-    XRoot* root_ = nullptr;            ///< created at start-up and never destroyed
+    XRoot* root_ = nullptr;             ///< created at start-up and never destroyed
     std::vector<XCell> previousFrame_;  ///< the root's cells as last drawn, row by row
     std::string fontFolder_;
     std::vector<XFontType> fontTypes_;

@@ -30,14 +30,14 @@ namespace {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
-            case SDL_KEYDOWN:
-            case SDL_KEYUP:
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-            case SDL_QUIT:
-                std::exit(1);
-            default:
-                break;
+                case SDL_KEYDOWN:
+                case SDL_KEYUP:
+                case SDL_MOUSEBUTTONDOWN:
+                case SDL_MOUSEBUTTONUP:
+                case SDL_QUIT:
+                    std::exit(1);
+                default:
+                    break;
             }
         }
         // Nothing moves on this screen: no need to poll flat out.
@@ -53,9 +53,10 @@ void showFatalScreen(int level) {
         engine.showTimedText(JLog::get(-1));
         return;
     }
-    std::string text = JLog::getFatalShowsMessage()
-                           ? JLog::get(-1)
-                           : std::string("Encountered a fatal error and must close\n(see run.log for details)");
+    std::string text =
+        JLog::getFatalShowsMessage()
+            ? JLog::get(-1)
+            : std::string("Encountered a fatal error and must close\n(see run.log for details)");
     text += "\n\nPress any key to exit";
     XRoot* root = engine.getRootConsole();
     if (!root) {

@@ -151,7 +151,8 @@ XFont::~XFont() {
 bool XFont::init(XFontType* fontType, const std::string& file) {
     type = fontType;
     const std::string& folder = engine.getFontFolder();
-    sheet = resourceMgr ? resourceMgr->getSurfaceFromFile(folder.empty() ? file : folder + "/" + file) : nullptr;
+    sheet =
+        resourceMgr ? resourceMgr->getSurfaceFromFile(folder.empty() ? file : folder + "/" + file) : nullptr;
     if (!sheet) {
         logError("Unable to read font " + std::string(1, Q) + printableText(file) + Q, "XFont::init()");
         return false;
@@ -190,13 +191,15 @@ bool XFont::init(XFontType* fontType, const std::string& file) {
     if (!hasAlpha) {
         {
             SurfaceLock lock(sheet);
-            const uint32_t topLeft = readPixel(static_cast<const uint8_t*>(sheet->pixels), sheet->format->BytesPerPixel);
+            const uint32_t topLeft =
+                readPixel(static_cast<const uint8_t*>(sheet->pixels), sheet->format->BytesPerPixel);
             SDL_GetRGB(topLeft, sheet->format, &keyColor.r, &keyColor.g, &keyColor.b);
         }
         if (keyColor == black || keyColor == white) {
             // Glyphs drawn white on black (or black on white) become white shapes whose alpha
             // carries the shape; the screen drawing gives them their colour.
-            if (sheet->format->BytesPerPixel != 4 || sheet->format->Amask == 0) sheet = convertInto(sheet, true);
+            if (sheet->format->BytesPerPixel != 4 || sheet->format->Amask == 0)
+                sheet = convertInto(sheet, true);
             const bool blackKey = keyColor == black;
             SurfaceLock lock(sheet);
             SDL_PixelFormat* f = sheet->format;
@@ -215,7 +218,8 @@ bool XFont::init(XFontType* fontType, const std::string& file) {
 
     bytesPerPixel = sheet->format->BytesPerPixel;
     const int cellWidth = type->wide ? glyphWidth / 2 : glyphWidth;
-    rowSkip = bytesPerPixel == 4 ? (sheet->pitch - cellWidth * 4) / 4 : sheet->pitch - cellWidth * bytesPerPixel;
+    rowSkip =
+        bytesPerPixel == 4 ? (sheet->pitch - cellWidth * 4) / 4 : sheet->pitch - cellWidth * bytesPerPixel;
     colorMask = sheet->format->Rmask | sheet->format->Gmask | sheet->format->Bmask;
     alphaMask = ~colorMask;
     keyPixel = SDL_MapRGB(sheet->format, keyColor.r, keyColor.g, keyColor.b) & colorMask;
@@ -237,7 +241,8 @@ void XFont::recolor(int x, int y, int w, int h, const XColor& c) {
         for (int i = 0; i < w; ++i) {
             uint8_t* px = row + i * bytesPerPixel;
             const uint32_t v = readPixel(px, bytesPerPixel);
-            if (bytesPerPixel == 4 || (v & colorMask) != keyPixel) writePixel(px, bytesPerPixel, (v & alphaMask) | p);
+            if (bytesPerPixel == 4 || (v & colorMask) != keyPixel)
+                writePixel(px, bytesPerPixel, (v & alphaMask) | p);
         }
     }
 }

@@ -7,8 +7,8 @@
 void KILN::setFontSet(int index) {
     if (index == currentFontSetIndex_) return;
     if (index < 0 || index >= getFontSetCount()) {
-        logError("No font set with index " + std::to_string(index) + " (" + std::to_string(getFontSetCount()) +
-                     " loaded)",
+        logError("No font set with index " + std::to_string(index) + " (" +
+                     std::to_string(getFontSetCount()) + " loaded)",
                  "KILN::setFontSet()");
         return;
     }

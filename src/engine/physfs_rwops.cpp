@@ -9,9 +9,13 @@
 
 namespace {
 
-PHYSFS_File* handleOf(SDL_RWops* rw) { return static_cast<PHYSFS_File*>(rw->hidden.unknown.data1); }
+PHYSFS_File* handleOf(SDL_RWops* rw) {
+    return static_cast<PHYSFS_File*>(rw->hidden.unknown.data1);
+}
 
-void setPhysfsError() { SDL_SetError("PhysicsFS error: %s", physfsLastError().c_str()); }
+void setPhysfsError() {
+    SDL_SetError("PhysicsFS error: %s", physfsLastError().c_str());
+}
 
 int rwSeek(SDL_RWops* rw, int offset, int whence) {
     PHYSFS_File* handle = handleOf(rw);
@@ -72,8 +76,8 @@ int rwRead(SDL_RWops* rw, void* ptr, int size, int maxnum) {
 
 int rwWrite(SDL_RWops* rw, const void* ptr, int size, int num) {
     if (size <= 0 || num <= 0) return 0;
-    const PHYSFS_sint64 bytes = PHYSFS_writeBytes(handleOf(rw), ptr,
-                                                  static_cast<PHYSFS_uint64>(size) * static_cast<PHYSFS_uint64>(num));
+    const PHYSFS_sint64 bytes = PHYSFS_writeBytes(
+        handleOf(rw), ptr, static_cast<PHYSFS_uint64>(size) * static_cast<PHYSFS_uint64>(num));
     if (bytes < 0) {
         setPhysfsError();
         return -1;
@@ -119,7 +123,13 @@ SDL_RWops* PHYSFSRWOPS_makeRWops(PHYSFS_File* handle) {
     return wrap(handle);
 }
 
-SDL_RWops* PHYSFSRWOPS_openRead(const char* fname) { return wrap(PHYSFS_openRead(fname)); }
-SDL_RWops* PHYSFSRWOPS_openWrite(const char* fname) { return wrap(PHYSFS_openWrite(fname)); }
-SDL_RWops* PHYSFSRWOPS_openAppend(const char* fname) { return wrap(PHYSFS_openAppend(fname)); }
+SDL_RWops* PHYSFSRWOPS_openRead(const char* fname) {
+    return wrap(PHYSFS_openRead(fname));
+}
+SDL_RWops* PHYSFSRWOPS_openWrite(const char* fname) {
+    return wrap(PHYSFS_openWrite(fname));
+}
+SDL_RWops* PHYSFSRWOPS_openAppend(const char* fname) {
+    return wrap(PHYSFS_openAppend(fname));
+}
 }

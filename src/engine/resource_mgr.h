@@ -49,7 +49,8 @@ public:
     bool addResourcePath(const std::string& path, bool prependBase);
     bool isValidPath(const std::string& path, bool prependBase);
     bool exists(const std::string& path) const;
-    void enumerateFiles(const std::string& folder, std::vector<std::string>& out, const std::string& extension) const;
+    void enumerateFiles(const std::string& folder, std::vector<std::string>& out,
+                        const std::string& extension) const;
     /// A read stream over a file of the virtual file system; null (after a FATAL entry) on failure.
     SDL_RWops* getRWopsFromFile(const std::string& path);
     SDL_Surface* getSurfaceFromFile(const std::string& path);

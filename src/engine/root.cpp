@@ -55,15 +55,17 @@ bool blendCellOver(XCell& b, const XCell& f, float fa, float ba, bool compareFon
 }
 
 XRoot::XRoot(int width, int height)
-    : XConsole(nullptr, width, height, 0, 0, 0, false, -1),
-      records_(static_cast<size_t>(width_) * height_) {
+    : XConsole(nullptr, width, height, 0, 0, 0, false, -1), records_(static_cast<size_t>(width_) * height_) {
     if (commandMgr) {
         int d = commandMgr->addDomain();
-        commandMgr->addCommand(d, engineBinding(CMD_NEXT_FONTSET, "next_fontset", kKeyPageUp, true, false, true));
-        commandMgr->addCommand(d, engineBinding(CMD_PREV_FONTSET, "prev_fontset", kKeyPageDown, true, false, true));
+        commandMgr->addCommand(
+            d, engineBinding(CMD_NEXT_FONTSET, "next_fontset", kKeyPageUp, true, false, true));
+        commandMgr->addCommand(
+            d, engineBinding(CMD_PREV_FONTSET, "prev_fontset", kKeyPageDown, true, false, true));
         commandMgr->addCommand(d, engineBinding(CMD_SCREENSHOT, "screenshot", kKeyPrint, false, false, true));
         commandMgr->addCommand(d, engineBinding(CMD_PAUSE, "pause", kKeyPause, false, false, true));
-        commandMgr->addCommand(d, engineBinding(CMD_FULLSCREEN, "fullscreen", kKeyReturn, false, true, false));
+        commandMgr->addCommand(d,
+                               engineBinding(CMD_FULLSCREEN, "fullscreen", kKeyReturn, false, true, false));
         commandMgr->setDomainActive(d, true);
     }
 }
@@ -180,22 +182,22 @@ bool XRoot::input(const Command& command) {
 
 bool XRoot::runEngineCommand(int id) {
     switch (id) {
-    case CMD_NEXT_FONTSET:
-        engine.nextFontSet();
-        return true;
-    case CMD_PREV_FONTSET:
-        engine.prevFontSet();
-        return true;
-    case CMD_SCREENSHOT:
-        engine.screenshot("");
-        return true;
-    case CMD_PAUSE:
-        if (gameClock) gameClock->togglePause();
-        return true;
-    case CMD_FULLSCREEN:
-        engine.toggleFullscreen();
-        return true;
-    default:
-        return false;
+        case CMD_NEXT_FONTSET:
+            engine.nextFontSet();
+            return true;
+        case CMD_PREV_FONTSET:
+            engine.prevFontSet();
+            return true;
+        case CMD_SCREENSHOT:
+            engine.screenshot("");
+            return true;
+        case CMD_PAUSE:
+            if (gameClock) gameClock->togglePause();
+            return true;
+        case CMD_FULLSCREEN:
+            engine.toggleFullscreen();
+            return true;
+        default:
+            return false;
     }
 }

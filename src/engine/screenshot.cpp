@@ -44,7 +44,8 @@ bool isPngLayout(const SDL_PixelFormat* f) {
     if (f->BytesPerPixel == 3) return rgb && f->Amask == 0;
     if (f->BytesPerPixel == 4) return rgb && f->Amask == 0xFF000000;
 #else
-    if (f->BytesPerPixel == 3) return f->Rmask == 0xFF0000 && f->Gmask == 0x00FF00 && f->Bmask == 0x0000FF && f->Amask == 0;
+    if (f->BytesPerPixel == 3)
+        return f->Rmask == 0xFF0000 && f->Gmask == 0x00FF00 && f->Bmask == 0x0000FF && f->Amask == 0;
     if (f->BytesPerPixel == 4)
         return f->Rmask == 0xFF000000 && f->Gmask == 0x00FF0000 && f->Bmask == 0x0000FF00 && f->Amask == 0xFF;
 #endif
@@ -213,7 +214,8 @@ int savePNG(SDL_Surface* surface, const std::string& fileName, int compression) 
     // A partial picture must not pass for a screenshot; only a file we wrote is removed (the
     // name may be a device).
     struct stat info {};
-    if (result != 0 && ::stat(fileName.c_str(), &info) == 0 && S_ISREG(info.st_mode)) std::remove(fileName.c_str());
+    if (result != 0 && ::stat(fileName.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        std::remove(fileName.c_str());
     return result;
 }
 

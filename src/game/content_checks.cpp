@@ -88,7 +88,8 @@ void checkOrder(const WindowTriggerRules& rules, const std::string& where,
                 const std::vector<TriggerSend>& sends, std::vector<std::string>& faults) {
     std::vector<TriggerSend> ordered;
     for (const TriggerSend& s : sends)
-        if (std::find(rules.order.begin(), rules.order.end(), s.name) != rules.order.end()) ordered.push_back(s);
+        if (std::find(rules.order.begin(), rules.order.end(), s.name) != rules.order.end())
+            ordered.push_back(s);
     if (ordered.size() != rules.order.size()) return;  // a count fault already says what is wrong
     std::stable_sort(ordered.begin(), ordered.end(), [](const TriggerSend& a, const TriggerSend& b) {
         if (a.time != b.time) return a.time < b.time;
@@ -180,8 +181,8 @@ std::vector<std::string> windowTriggerFaults(const std::vector<WindowTriggerRule
                 const int sent = count.count(name) ? count[name] : 0;
                 if (sent != times && !unfixed.count(name))
                     faults.push_back(where + "\"" + name + "\" is sent " +
-                                     (sent ? timesText(sent) : "never") + ", " + rules.console + " needs it " +
-                                     timesText(times));
+                                     (sent ? timesText(sent) : "never") + ", " + rules.console +
+                                     " needs it " + timesText(times));
             }
             if (!rules.order.empty()) checkOrder(rules, where, sends, faults);
         }

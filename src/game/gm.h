@@ -36,7 +36,8 @@ public:
     /// (message 128), or keeps the earlier save whole and shows message 127 when it cannot.
     void serialize(const std::string& path = saveFileName);
     /// Reads the save file into a game manager with no game; message 130. False, with the
-    /// reason logged and kept for getLoadRefusal, when the file is missing, damaged or names records the data lacks.
+    /// reason logged and kept for getLoadRefusal, when the file is missing, damaged or names records the data
+    /// lacks.
     bool unserialize(const std::string& path = saveFileName);
     /// The whole game as the save holds it, to any stream (no log block, no message).
     void serialize(std::ostream& out) const;

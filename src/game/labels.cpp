@@ -278,7 +278,8 @@ void CMap::showMapLabels(int kind, bool timed, const std::vector<Handle<Entity>>
                         unitLabel(kind, *e, Handle<Entity>());
                 }
             }
-            if (highest == -1) showMsgDirect(kind == LABEL_HOSTILES ? kMsgLabelNoHostiles : kMsgLabelNoNeutrals);
+            if (highest == -1)
+                showMsgDirect(kind == LABEL_HOSTILES ? kMsgLabelNoHostiles : kMsgLabelNoNeutrals);
             break;
         case LABEL_SOLDIERS:
             if (current)

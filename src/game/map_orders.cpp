@@ -152,13 +152,17 @@ Handle<Item> attackOrder(Entity& actor, int hand, int mode) {
     const Item* item = handle.get();
     if (!item) return refuse(thrown ? kMsgThrowEmptyHand : kMsgAttackEmptyHand, slot->name);
     if (!(thrown ? slot->canThrow : slot->canAttack))
-        return refuse(thrown ? kMsgThrowNotFrom : melee ? kMsgMeleeNotFrom : kMsgShootNotFrom, slot->name, item->getName());
+        return refuse(thrown  ? kMsgThrowNotFrom
+                      : melee ? kMsgMeleeNotFrom
+                              : kMsgShootNotFrom,
+                      slot->name, item->getName());
     if (!thrown) {
         // The sandbox lets a badly held gun fire, never strike.
         if (!isWieldedProperly(*item) && (melee || !fullSandbox))
             return refuse(melee ? kMsgMeleeNotWielded : kMsgShootNotWielded, item->getName());
         if (item->getAttackModeAccuracy(mode) <= 0)
-            return melee ? refuse(kMsgNoMelee, item->getName()) : refuse(kMsgNoFireMode, item->getName(), attackModeNames[mode]);
+            return melee ? refuse(kMsgNoMelee, item->getName())
+                         : refuse(kMsgNoFireMode, item->getName(), attackModeNames[mode]);
     }
     if (!melee && !thrown) {
         const int rounds = item->getAmmoCount();

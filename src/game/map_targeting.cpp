@@ -156,7 +156,8 @@ void CMap::addWaypoint(Entity& actor) {
         lastWaypointTargetType = battleScape->getTargetType(actor.getHandle(), previewTarget);
         waypoints.push_back(previewTarget);
         waypointAims.push_back(previewAimOffset);
-        SHOW_MSG(kMsgWaypointAdded, item->getName(), std::to_string(waypoints.size()), std::to_string(most), &actor);
+        SHOW_MSG(kMsgWaypointAdded, item->getName(), std::to_string(waypoints.size()), std::to_string(most),
+                 &actor);
     }
 }
 
@@ -168,8 +169,8 @@ bool CMap::removeWaypoint(Entity& actor) {
     if (!waypoints.empty())
         lastWaypointTargetType = battleScape->getTargetType(actor.getHandle(), waypoints.back());
     previewTarget.x = -1;
-    SHOW_MSG(kMsgWaypointRemoved, item->getName(), std::to_string(waypoints.size()), std::to_string(item->getTargetingValue()),
-             &actor);
+    SHOW_MSG(kMsgWaypointRemoved, item->getName(), std::to_string(waypoints.size()),
+             std::to_string(item->getTargetingValue()), &actor);
     return true;
 }
 
@@ -206,7 +207,8 @@ void CMap::nextEnemy(Entity& actor) {
     Pos3D centre;
     last->getCenter(centre);
     Pos2D m;
-    if (getMouseCell(m) && m.x == centre.x && m.y == centre.y && zView == centre.z) showMsgDirect(kMsgNoOtherEnemy);
+    if (getMouseCell(m) && m.x == centre.x && m.y == centre.y && zView == centre.z)
+        showMsgDirect(kMsgNoOtherEnemy);
 }
 
 void CMap::useSpecialAbility(Entity& actor, Handle<Item> item, bool manipulate) {

@@ -120,8 +120,9 @@ void CMap::installHooks() {
 bool CMap::isStepHidden() const {
     if (isHidden() || state_ != CONSOLE_SHOWN || showExplosion || !battleScape) return false;
     const BattleScape& b = *battleScape;
-    for (const int32_t start : {b.teleportBannerTime, b.tankBannerTime, b.linkBannerTime, b.breachBannerTime,
-                                b.clanBannerTime, b.distressBannerTime, b.retreatBannerTime, b.messageBannerTime})
+    for (const int32_t start :
+         {b.teleportBannerTime, b.tankBannerTime, b.linkBannerTime, b.breachBannerTime, b.clanBannerTime,
+          b.distressBannerTime, b.retreatBannerTime, b.messageBannerTime})
         if (static_cast<int64_t>(gameTime) < static_cast<int64_t>(start) + kEventBannerMs) return false;
     return b.isStepHidden();
 }

@@ -120,6 +120,7 @@ int medkitFunctionCode(const SpecialAbilityData& ability, const Entity& user, in
 }
 
 int medkitCodeMessage(int code) {
-    static constexpr int kMessages[] = {-1, kMsgNoTu, kMsgMedkitSpent, kMsgMedkitNoWounds, kMsgMedkitPickPart};
+    static constexpr int kMessages[] = {-1, kMsgNoTu, kMsgMedkitSpent, kMsgMedkitNoWounds,
+                                        kMsgMedkitPickPart};
     return code >= 1 && code <= 4 ? kMessages[code] : -1;
 }

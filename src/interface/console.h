@@ -112,8 +112,8 @@ private:
                        const Pos2D& cell, const Pos2D* target);
     void spawnSet(const Particle2D::ParticleData* particle, int location, int fillStart, int fillExtend);
     /// The set locations that start a particle in each cell of a part of the console or its title.
-    void spawnCells(const Particle2D::ParticleData* particle, int location, ConsoleTitle* title, int fillStart,
-                    int fillExtend);
+    void spawnCells(const Particle2D::ParticleData* particle, int location, ConsoleTitle* title,
+                    int fillStart, int fillExtend);
     /// The set locations that send a particle from each cell of one edge or line to another.
     void spawnStreams(const Particle2D::ParticleData* particle, int location, int fillStart, int fillExtend);
 

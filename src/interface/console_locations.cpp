@@ -309,7 +309,8 @@ void Console::spawnParticleAt(const Particle2D::ParticleData* particle, const Po
     startParticle(*engine_, particle, cell, nullptr);
 }
 
-void Console::spawnParticleAt(const Particle2D::ParticleData* particle, const Pos2D& cell, const Pos2D& target) {
+void Console::spawnParticleAt(const Particle2D::ParticleData* particle, const Pos2D& cell,
+                              const Pos2D& target) {
     if (!particle) return;
     XTreeHold hold;
     startParticle(*engine_, particle, cell, &target);

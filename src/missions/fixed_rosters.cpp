@@ -264,8 +264,7 @@ void placeArea51Squad() {
          {{"Proximity Grenade", "", "R.Shoulder"}}},
     };
     for (const SquadMember& m : squad) placeSquadMember(m, Pos3D(0, 0, 0), kEast);
-    placeItems({{{25, 37, 2}, "Mind Probe", ""}, {{25, 38, 2}, "LR Motion Scanner", ""}},
-               Pos3D(0, 0, 0));
+    placeItems({{{25, 37, 2}, "Mind Probe", ""}, {{25, 38, 2}, "LR Motion Scanner", ""}}, Pos3D(0, 0, 0));
 }
 
 /// The reinforcements' machine and the two captured robots that turn at the breach.

@@ -19,7 +19,9 @@ inline bool readLE32(std::istream& in, uint32_t& v) {
     return true;
 }
 
-inline void writeLE32(std::ostream& out, int32_t v) { writeLE32(out, static_cast<uint32_t>(v)); }
+inline void writeLE32(std::ostream& out, int32_t v) {
+    writeLE32(out, static_cast<uint32_t>(v));
+}
 
 inline bool readLE32(std::istream& in, int32_t& v) {
     uint32_t u;

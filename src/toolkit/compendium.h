@@ -24,8 +24,10 @@ const void* getParticle2DCompendium();
 namespace compendium_detail {
 template <typename P>
 auto* rawPointer(const P& p) {
-    if constexpr (requires { p.get(); }) return p.get();
-    else return p;
+    if constexpr (requires { p.get(); })
+        return p.get();
+    else
+        return p;
 }
 template <typename C>
 using RecordType = std::remove_pointer_t<decltype(rawPointer(std::declval<typename C::value_type>()))>;
@@ -47,10 +49,11 @@ int getNamedIndex(const C& records, std::string_view text) {
 
 /// The first record with this tag. A miss logs "Object not found: " and gives null.
 template <typename C, typename R>
-    requires std::is_convertible_v<compendium_detail::RecordType<C>*, R*>
-bool getCompendiumObject(const C& compendium, std::string_view tag, R*& out) {
+requires std::is_convertible_v < compendium_detail::RecordType<C>
+*, R* > bool getCompendiumObject(const C& compendium, std::string_view tag, R*& out) {
     if (static_cast<const void*>(&compendium) == getParticle2DCompendium())
-        logError("use getParticle2D() instead for faster seeking in particle2DCompendium", "getCompendiumObject()");
+        logError("use getParticle2D() instead for faster seeking in particle2DCompendium",
+                 "getCompendiumObject()");
     int index = getCompendiumIndex(compendium, tag);
     if (index < 0) {
         logError("Object not found: " + std::string(tag), "getCompendiumObject()");
@@ -71,15 +74,17 @@ struct SortedTagIndex {
 /// The record with this tag through a sorted index. A miss, or an index entry that names no
 /// record, logs "Compendium does not contain particle: " and gives null.
 template <typename C, typename R>
-    requires std::is_convertible_v<compendium_detail::RecordType<C>*, R*>
-bool getParticle2D(const C& compendium, const SortedTagIndex& index, std::string_view tag, R*& out) {
+requires std::is_convertible_v < compendium_detail::RecordType<C>
+*, R* > bool getParticle2D(const C& compendium, const SortedTagIndex& index, std::string_view tag, R*& out) {
     out = nullptr;
-    auto it = std::lower_bound(index.tags.begin(), index.tags.end(), tag,
-                               [](const std::string& a, std::string_view b) { return std::string_view(a) < b; });
+    auto it =
+        std::lower_bound(index.tags.begin(), index.tags.end(), tag,
+                         [](const std::string& a, std::string_view b) { return std::string_view(a) < b; });
     size_t k = static_cast<size_t>(it - index.tags.begin());
     if (it != index.tags.end() && *it == tag && k < index.indices.size()) {
         int i = index.indices[k];
-        if (i >= 0 && static_cast<size_t>(i) < compendium.size()) out = compendium_detail::rawPointer(compendium[i]);
+        if (i >= 0 && static_cast<size_t>(i) < compendium.size())
+            out = compendium_detail::rawPointer(compendium[i]);
     }
     if (!out) {
         logError("Compendium does not contain particle: " + std::string(tag), "getParticle2D()");

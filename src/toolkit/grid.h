@@ -45,14 +45,18 @@ void zeroCells(std::vector<T>& cells) {
 /// The saved form of one cell: a plain value image, or an owned object behind a presence byte.
 template <typename T>
 void writeCell(std::ostream& out, const T& cell) {
-    if constexpr (IsUniquePtr<T>::value) writeOptional(out, cell);
-    else writeBinary(out, cell);
+    if constexpr (IsUniquePtr<T>::value)
+        writeOptional(out, cell);
+    else
+        writeBinary(out, cell);
 }
 
 template <typename T>
 bool readCell(std::istream& in, T& cell) {
-    if constexpr (IsUniquePtr<T>::value) return readOptional(in, cell);
-    else return readBinary(in, cell) || failRead(in);
+    if constexpr (IsUniquePtr<T>::value)
+        return readOptional(in, cell);
+    else
+        return readBinary(in, cell) || failRead(in);
 }
 
 /// Reads stored sizes and refuses what no grid of the game can have, or any size above the
@@ -98,10 +102,12 @@ bool readCells(std::istream& in, size_t count, std::vector<T>& cells) {
         unsigned char bytes[kCellBlock * 4];
         for (size_t at = 0; at < count; at += kCellBlock) {
             const size_t n = count - at < kCellBlock ? count - at : kCellBlock;
-            if (!in.read(reinterpret_cast<char*>(bytes), static_cast<std::streamsize>(n * 4))) return failRead(in);
+            if (!in.read(reinterpret_cast<char*>(bytes), static_cast<std::streamsize>(n * 4)))
+                return failRead(in);
             for (size_t i = 0; i < n; ++i)
                 read.push_back(static_cast<T>(uint32_t(bytes[4 * i]) | uint32_t(bytes[4 * i + 1]) << 8 |
-                                              uint32_t(bytes[4 * i + 2]) << 16 | uint32_t(bytes[4 * i + 3]) << 24));
+                                              uint32_t(bytes[4 * i + 2]) << 16 |
+                                              uint32_t(bytes[4 * i + 3]) << 24));
         }
     } else {
         for (size_t i = 0; i < count; ++i) {
@@ -264,7 +270,9 @@ public:
     /// The box of radii around centre, cut to the grid. Worked in 64 bits: a radius from data may
     /// be as large as an int holds.
     void clipBox(const Pos3D& c, int rx, int ry, int rz, Pos3D& min, Pos3D& max) const {
-        auto low = [](int centre, int r) { return static_cast<int>(std::max<int64_t>(int64_t{centre} - r, 0)); };
+        auto low = [](int centre, int r) {
+            return static_cast<int>(std::max<int64_t>(int64_t{centre} - r, 0));
+        };
         auto high = [](int centre, int r, int size) {
             return static_cast<int>(std::min<int64_t>(int64_t{centre} + r, int64_t{size} - 1));
         };
@@ -338,9 +346,17 @@ public:
     WindowMatrix3D() : inner(1, 1, 1) {}
     WindowMatrix3D(int fullX, int fullY, int fullZ, int originX, int originY, int originZ, int windowX,
                    int windowY, int windowZ, const T& defaultValue, bool fillWindow)
-        : fullX(fullX), fullY(fullY), fullZ(fullZ), inner(windowX, windowY, windowZ),
-          windowX(inner.getSizeX()), windowY(inner.getSizeY()), windowZ(inner.getSizeZ()),
-          originX(originX), originY(originY), originZ(originZ), defaultValue(defaultValue) {
+        : fullX(fullX),
+          fullY(fullY),
+          fullZ(fullZ),
+          inner(windowX, windowY, windowZ),
+          windowX(inner.getSizeX()),
+          windowY(inner.getSizeY()),
+          windowZ(inner.getSizeZ()),
+          originX(originX),
+          originY(originY),
+          originZ(originZ),
+          defaultValue(defaultValue) {
         if (fillWindow) fill();
     }
 

@@ -18,9 +18,12 @@ std::string modeText(std::ios_base::openmode mode) {
     const bool in = mode & ios_base::in, out = mode & ios_base::out, trunc = mode & ios_base::trunc,
                app = mode & ios_base::app;
     std::string text;
-    if (out && !in && !app) text = "w";
-    else if (out && app && !in && !trunc) text = "a";
-    else if (in && !out && !trunc && !app) text = "r";
+    if (out && !in && !app)
+        text = "w";
+    else if (out && app && !in && !trunc)
+        text = "a";
+    else if (in && !out && !trunc && !app)
+        text = "r";
     if (!text.empty() && (mode & ios_base::binary)) text += 'b';
     return text;
 }
@@ -138,8 +141,10 @@ void gzfilebuf::allocateArray() {
         return;
     }
     setg(buffer, buffer, buffer);
-    if (buffer && bufferSize > 1) setp(buffer, buffer + bufferSize - 1);
-    else setp(nullptr, nullptr);
+    if (buffer && bufferSize > 1)
+        setp(buffer, buffer + bufferSize - 1);
+    else
+        setp(nullptr, nullptr);
 }
 
 void gzfilebuf::releaseArray() {
@@ -276,13 +281,19 @@ std::streambuf* gzfilebuf::setbuf(char_type* array, std::streamsize size) {
     return this;
 }
 
-gzifstream::gzifstream() : std::istream(nullptr) { init(&buf); }
+gzifstream::gzifstream() : std::istream(nullptr) {
+    init(&buf);
+}
 
-gzifstream::gzifstream(const std::string& name, std::ios_base::openmode mode) : gzifstream() { open(name, mode); }
+gzifstream::gzifstream(const std::string& name, std::ios_base::openmode mode) : gzifstream() {
+    open(name, mode);
+}
 
 void gzifstream::open(const std::string& name, std::ios_base::openmode mode) {
-    if (buf.open(name, mode | std::ios_base::in)) clear();
-    else setstate(std::ios_base::failbit);
+    if (buf.open(name, mode | std::ios_base::in))
+        clear();
+    else
+        setstate(std::ios_base::failbit);
 }
 
 void gzifstream::close() {
@@ -290,17 +301,23 @@ void gzifstream::close() {
     if (!buf.close() || corrupt) setstate(std::ios_base::failbit);
 }
 
-gzofstream::gzofstream() : std::ostream(nullptr), uncaught(std::uncaught_exceptions()) { init(&buf); }
+gzofstream::gzofstream() : std::ostream(nullptr), uncaught(std::uncaught_exceptions()) {
+    init(&buf);
+}
 
-gzofstream::gzofstream(const std::string& name, std::ios_base::openmode mode) : gzofstream() { open(name, mode); }
+gzofstream::gzofstream(const std::string& name, std::ios_base::openmode mode) : gzofstream() {
+    open(name, mode);
+}
 
 gzofstream::~gzofstream() {
     if (std::uncaught_exceptions() > uncaught) buf.discard();
 }
 
 void gzofstream::open(const std::string& name, std::ios_base::openmode mode) {
-    if (buf.open(name, mode | std::ios_base::out)) clear();
-    else setstate(std::ios_base::failbit);
+    if (buf.open(name, mode | std::ios_base::out))
+        clear();
+    else
+        setstate(std::ios_base::failbit);
 }
 
 void gzofstream::close() {

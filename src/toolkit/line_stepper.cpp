@@ -7,7 +7,9 @@
 
 namespace {
 
-int sign(int v) { return (v > 0) - (v < 0); }
+int sign(int v) {
+    return (v > 0) - (v < 0);
+}
 
 // A sub-cell count below 1 would divide by zero on every step.
 int checkedSubcells(int n, const char* place) {
@@ -54,7 +56,8 @@ void Bresenham2DStepper::step() {
 void Bresenham2DStepperSubcell::init(int cellX1, int cellY1, int subX1, int subY1, int cellX2, int cellY2,
                                      int subX2, int subY2, int n) {
     n_ = checkedSubcells(n, "Bresenham2DStepperSubcell::init()");
-    Bresenham2DStepper::init(cellX1 * n_ + subX1, cellY1 * n_ + subY1, cellX2 * n_ + subX2, cellY2 * n_ + subY2);
+    Bresenham2DStepper::init(cellX1 * n_ + subX1, cellY1 * n_ + subY1, cellX2 * n_ + subX2,
+                             cellY2 * n_ + subY2);
 }
 
 void Bresenham2DStepperSubcell::init(const Pos2D& startCell, const Pos2D& startSub, const Pos2D& endCell,
@@ -119,10 +122,11 @@ Pos3D Bresenham3DStepper::step() {
 }
 
 void Bresenham3DStepperSubcell::init(int cellX1, int cellY1, int cellZ1, int subX1, int subY1, int subZ1,
-                                     int cellX2, int cellY2, int cellZ2, int subX2, int subY2, int subZ2, int n) {
+                                     int cellX2, int cellY2, int cellZ2, int subX2, int subY2, int subZ2,
+                                     int n) {
     n_ = checkedSubcells(n, "Bresenham3DStepperSubcell::init()");
-    Bresenham3DStepper::init(cellX1 * n_ + subX1, cellY1 * n_ + subY1, cellZ1 * n_ + subZ1, cellX2 * n_ + subX2,
-                             cellY2 * n_ + subY2, cellZ2 * n_ + subZ2);
+    Bresenham3DStepper::init(cellX1 * n_ + subX1, cellY1 * n_ + subY1, cellZ1 * n_ + subZ1,
+                             cellX2 * n_ + subX2, cellY2 * n_ + subY2, cellZ2 * n_ + subZ2);
 }
 
 void Bresenham3DStepperSubcell::init(const Pos3D& startCell, const Pos3D& startSub, const Pos3D& endCell,

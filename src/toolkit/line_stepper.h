@@ -29,8 +29,10 @@ private:
 class Bresenham2DStepperSubcell : public Bresenham2DStepper {
 public:
     /// n sub-cells per cell; an n below 1 is an error and walks whole cells (n = 1).
-    void init(int cellX1, int cellY1, int subX1, int subY1, int cellX2, int cellY2, int subX2, int subY2, int n);
-    void init(const Pos2D& startCell, const Pos2D& startSub, const Pos2D& endCell, const Pos2D& endSub, int n);
+    void init(int cellX1, int cellY1, int subX1, int subY1, int cellX2, int cellY2, int subX2, int subY2,
+              int n);
+    void init(const Pos2D& startCell, const Pos2D& startSub, const Pos2D& endCell, const Pos2D& endSub,
+              int n);
     /// One step; true when the point has gone below 0 on an axis (its sub-cell is negative there).
     bool step(Pos2D& cell, Pos2D& sub);
 
@@ -68,7 +70,8 @@ public:
     /// n sub-cells per cell; an n below 1 is an error and walks whole cells (n = 1).
     void init(int cellX1, int cellY1, int cellZ1, int subX1, int subY1, int subZ1, int cellX2, int cellY2,
               int cellZ2, int subX2, int subY2, int subZ2, int n);
-    void init(const Pos3D& startCell, const Pos3D& startSub, const Pos3D& endCell, const Pos3D& endSub, int n);
+    void init(const Pos3D& startCell, const Pos3D& startSub, const Pos3D& endCell, const Pos3D& endSub,
+              int n);
     /// One step; true when the point has gone below 0 on an axis (its sub-cell is negative there).
     bool step(Pos3D& cell, Pos3D& sub);
 

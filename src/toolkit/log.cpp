@@ -63,17 +63,33 @@ void openFile(LogState& s) {
     *s.stream << s.firstLine << "\n";
 }
 
-bool validLevel(int level) { return level >= LOG_VERBOSE && level <= LOG_FATAL; }
+bool validLevel(int level) {
+    return level >= LOG_VERBOSE && level <= LOG_FATAL;
+}
 
 }  // namespace
 
-void JLog::setFileName(const std::string& name) { state().fileName = name; }
-void JLog::setMinLevel(int level) { state().minLevel = level; }
-void JLog::setFirstLine(const std::string& line) { state().firstLine = line; }
-void JLog::setCallback(Callback callback) { state().callback = callback; }
-void JLog::setFatalShowsMessage(bool show) { state().fatalShowsMessage = show; }
-bool JLog::getFatalShowsMessage() { return state().fatalShowsMessage; }
-void JLog::setTickSource(TickSource source) { state().tickSource = source ? source : steadyTicks; }
+void JLog::setFileName(const std::string& name) {
+    state().fileName = name;
+}
+void JLog::setMinLevel(int level) {
+    state().minLevel = level;
+}
+void JLog::setFirstLine(const std::string& line) {
+    state().firstLine = line;
+}
+void JLog::setCallback(Callback callback) {
+    state().callback = callback;
+}
+void JLog::setFatalShowsMessage(bool show) {
+    state().fatalShowsMessage = show;
+}
+bool JLog::getFatalShowsMessage() {
+    return state().fatalShowsMessage;
+}
+void JLog::setTickSource(TickSource source) {
+    state().tickSource = source ? source : steadyTicks;
+}
 
 int JLog::log(int level, int closeKind, int delta, const std::string& text) {
     LogState& s = state();
@@ -82,7 +98,8 @@ int JLog::log(int level, int closeKind, int delta, const std::string& text) {
     if (closeKind > 2) closeKind = 2;
     if (!s.stream) openFile(s);
     if (closeKind >= 0 && s.depth == 0)
-        return error("JLog::closeBlock | Tried to close a block, but it was never opened in the first place.");
+        return error(
+            "JLog::closeBlock | Tried to close a block, but it was never opened in the first place.");
 
     JLogEntry entry{text, s.tickSource(), closeKind, level, s.depth};
 
@@ -131,24 +148,44 @@ bool JLog::lastIsFatal() {
     return !s.entries.empty() && s.entries.back().level == LOG_FATAL;
 }
 
-int JLog::entryCount() { return static_cast<int>(state().entries.size()); }
+int JLog::entryCount() {
+    return static_cast<int>(state().entries.size());
+}
 
 const JLogEntry& JLog::entry(int index) {
     const LogState& s = state();
     return index < 0 ? s.entries.back() : s.entries.at(index);
 }
 
-void JLog::reset() { state() = LogState(); }
+void JLog::reset() {
+    state() = LogState();
+}
 
 void logVerbose(const std::string&) {}
-void logInfo(const std::string& text) { JLog::info(text); }
-void logInfo(const std::string& message, const std::string& place) { JLog::info(message + " | " + place); }
-void logNotice(const std::string& text) { JLog::notice(text); }
-void logNotice(const std::string& message, const std::string& place) { JLog::notice(message + " | " + place); }
-void logWarning(const std::string& message, const std::string& place) { JLog::warning(message + " | " + place); }
-void logError(const std::string& message, const std::string& place) { JLog::error(message + " | " + place); }
-void logFatal(const std::string& message, const std::string& place) { JLog::fatal(message + " | " + place); }
-void logOpenBlock(const std::string& text) { JLog::openBlock(text); }
+void logInfo(const std::string& text) {
+    JLog::info(text);
+}
+void logInfo(const std::string& message, const std::string& place) {
+    JLog::info(message + " | " + place);
+}
+void logNotice(const std::string& text) {
+    JLog::notice(text);
+}
+void logNotice(const std::string& message, const std::string& place) {
+    JLog::notice(message + " | " + place);
+}
+void logWarning(const std::string& message, const std::string& place) {
+    JLog::warning(message + " | " + place);
+}
+void logError(const std::string& message, const std::string& place) {
+    JLog::error(message + " | " + place);
+}
+void logFatal(const std::string& message, const std::string& place) {
+    JLog::fatal(message + " | " + place);
+}
+void logOpenBlock(const std::string& text) {
+    JLog::openBlock(text);
+}
 void logOpenBlock(const std::string& message, const std::string& place) {
     JLog::openBlock(message + " | " + place);
 }

@@ -11,11 +11,11 @@
 enum logLevel { LOG_VERBOSE = 0, LOG_INFO, LOG_NOTICE, LOG_WARNING, LOG_ERROR, LOG_FATAL };
 
 struct JLogEntry {
-    std::string text;   ///< empty for a block close
-    uint32_t ticks;     ///< milliseconds on the tick source when written
-    int closeKind;      ///< -1 for an ordinary entry, 0..2 for a block close
+    std::string text;  ///< empty for a block close
+    uint32_t ticks;    ///< milliseconds on the tick source when written
+    int closeKind;     ///< -1 for an ordinary entry, 0..2 for a block close
     int level;
-    int depth;          ///< block depth before this entry changed it
+    int depth;  ///< block depth before this entry changed it
 };
 
 class JLog {

@@ -74,7 +74,8 @@ float SimplexNoise::get(const float* coordinates) const {
 void AnimatedNoise::init(int dimensions, float speed, int interval) {
     release();
     if (dimensions < 1 || dimensions > kMaxDimensions) {
-        logError("Invalid noise dimensions " + std::to_string(dimensions) + ", using 2", "AnimatedNoise::init()");
+        logError("Invalid noise dimensions " + std::to_string(dimensions) + ", using 2",
+                 "AnimatedNoise::init()");
         dimensions = 2;
     }
     dimensions_ = dimensions;

@@ -57,8 +57,8 @@ private:
     Pos2D coordinates(int cell) const { return Pos2D(cell / height_, cell % height_); }
     void startSearch(int startCell);
     /// The search itself; with a goal list it has no heuristic and ends at the first goal settled.
-    int search(int start, int goalX, int goalY, const std::vector<int>* goalCells, Cartographer2DMoveCost& cost,
-               void* user);
+    int search(int start, int goalX, int goalY, const std::vector<int>* goalCells,
+               Cartographer2DMoveCost& cost, void* user);
     void buildPath(int start, int goal, std::vector<Pos2D>& path) const;
 
     int width_ = 0, height_ = 0;

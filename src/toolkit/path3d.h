@@ -99,8 +99,8 @@ private:
     /// Hands the cost object's extra neighbour of cell c (at p) and then its neighbours not yet
     /// settled to tryCandidate(x, y, z, cell), in candidate order.
     template <class Cost, class Try>
-    inline void tryNeighbours(int c, const Pos3D& p, int32_t closed, const int32_t* delta, Cost& cost, void* user,
-                              Try& tryCandidate) const;
+    inline void tryNeighbours(int c, const Pos3D& p, int32_t closed, const int32_t* delta, Cost& cost,
+                              void* user, Try& tryCandidate) const;
     void startSearch(int startCell);
     template <class Cost>
     void flood(int x, int y, int z, int limit, Cost& cost, void* user);

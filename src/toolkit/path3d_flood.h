@@ -87,9 +87,10 @@ __attribute__((always_inline)) inline uint32_t Cartographer3D::unsettledAround(i
 }
 
 template <class Cost, class Try>
-__attribute__((always_inline)) inline void Cartographer3D::tryNeighbours(int c, const Pos3D& p, int32_t closed,
-                                                                         const int32_t* delta, Cost& cost,
-                                                                         void* user, Try& tryCandidate) const {
+__attribute__((always_inline)) inline void Cartographer3D::tryNeighbours(int c, const Pos3D& p,
+                                                                         int32_t closed, const int32_t* delta,
+                                                                         Cost& cost, void* user,
+                                                                         Try& tryCandidate) const {
     using path3d_detail::kOffsets;
     int ex = 0, ey = 0, ez = 0;
     if (cost.getExtraNeighbour(p.x, p.y, p.z, ex, ey, ez, user) && inBounds(ex, ey, ez)) {

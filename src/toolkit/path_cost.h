@@ -18,7 +18,8 @@ class Cartographer3DMoveCost {
 public:
     virtual ~Cartographer3DMoveCost() = default;
     /// True when it has written one more candidate, tried before the 26 neighbours of (x, y, z).
-    virtual bool getExtraNeighbour(int x, int y, int z, int& extraX, int& extraY, int& extraZ, void* user) = 0;
+    virtual bool getExtraNeighbour(int x, int y, int z, int& extraX, int& extraY, int& extraZ,
+                                   void* user) = 0;
     /// May a path end at (x, y, z)?
     virtual bool isPassable(int x, int y, int z, void* user) = 0;
     virtual bool getMoveCost(int fromX, int fromY, int fromZ, int toX, int toY, int toZ, void* user,
@@ -30,7 +31,8 @@ class Cartographer3DDijkstraCost {
 public:
     virtual ~Cartographer3DDijkstraCost() = default;
     /// As Cartographer3DMoveCost::getExtraNeighbour.
-    virtual bool getExtraNeighbour(int x, int y, int z, int& extraX, int& extraY, int& extraZ, void* user) = 0;
+    virtual bool getExtraNeighbour(int x, int y, int z, int& extraX, int& extraY, int& extraZ,
+                                   void* user) = 0;
     virtual bool getStepCost(int fromX, int fromY, int fromZ, int toX, int toY, int toZ, void* user,
                              int& cost) = 0;
     /// Called once for every cell the flood settles, cheapest first; true stops the flood.

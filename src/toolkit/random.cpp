@@ -62,11 +62,15 @@ uint32_t MTRand_int32::next() {
     return y;
 }
 
-double MTRand_open::next() { return (static_cast<double>(MTRand_int32::next()) + 0.5) * (1.0 / 4294967296.0); }
+double MTRand_open::next() {
+    return (static_cast<double>(MTRand_int32::next()) + 0.5) * (1.0 / 4294967296.0);
+}
 
 Random randomGen;
 
-int Random::seedFromTime() { return seed(static_cast<int>(static_cast<uint32_t>(std::time(nullptr)))); }
+int Random::seedFromTime() {
+    return seed(static_cast<int>(static_cast<uint32_t>(std::time(nullptr))));
+}
 
 int Random::seed(int value) {
     seed_ = value;
@@ -106,11 +110,15 @@ float Random::randFloat(float a, float b) {
     return static_cast<float>(lo + (hi - lo) * generator_.next());
 }
 
-bool Random::percent(int v) { return randInt(1.0f, 100.0f) <= v; }
+bool Random::percent(int v) {
+    return randInt(1.0f, 100.0f) <= v;
+}
 
 int crtRand() {
     crtState = crtState * 214013u + 2531011u;
     return static_cast<int>((crtState >> 16) & 0x7FFFu);
 }
 
-void resetCrtRand() { crtState = 1; }
+void resetCrtRand() {
+    crtState = 1;
+}

@@ -42,17 +42,32 @@ inline bool failRead(std::istream& in) {
 }
 
 // Plain values. A reader leaves the value unchanged when the stream ends early.
-inline void writeBinary(std::ostream& out, int32_t v) { writeLE32(out, v); }
-inline void writeBinary(std::ostream& out, uint32_t v) { writeLE32(out, v); }
-inline void writeBinary(std::ostream& out, float v) { writeLE32(out, std::bit_cast<uint32_t>(v)); }
-inline void writeBinary(std::ostream& out, bool v) { out.put(v ? 1 : 0); }
-inline void writeBinary(std::ostream& out, char v) { out.put(v); }
-inline void writeBinary(std::ostream& out, unsigned char v) { out.put(static_cast<char>(v)); }
-inline void writeBinary(std::ostream& out, const Pos2D& v) { v.write(out); }
-inline void writeBinary(std::ostream& out, const Pos3D& v) { v.write(out); }
+inline void writeBinary(std::ostream& out, int32_t v) {
+    writeLE32(out, v);
+}
+inline void writeBinary(std::ostream& out, uint32_t v) {
+    writeLE32(out, v);
+}
+inline void writeBinary(std::ostream& out, float v) {
+    writeLE32(out, std::bit_cast<uint32_t>(v));
+}
+inline void writeBinary(std::ostream& out, bool v) {
+    out.put(v ? 1 : 0);
+}
+inline void writeBinary(std::ostream& out, char v) {
+    out.put(v);
+}
+inline void writeBinary(std::ostream& out, unsigned char v) {
+    out.put(static_cast<char>(v));
+}
+inline void writeBinary(std::ostream& out, const Pos2D& v) {
+    v.write(out);
+}
+inline void writeBinary(std::ostream& out, const Pos3D& v) {
+    v.write(out);
+}
 template <typename E>
-    requires std::is_enum_v<E> && (sizeof(E) == 4)
-void writeBinary(std::ostream& out, E v) {
+requires std::is_enum_v<E> &&(sizeof(E) == 4) void writeBinary(std::ostream& out, E v) {
     writeLE32(out, static_cast<uint32_t>(v));
 }
 /// A pointer has no saved image (it would otherwise pass as a bool): owned objects go through
@@ -60,8 +75,12 @@ void writeBinary(std::ostream& out, E v) {
 template <typename T>
 void writeBinary(std::ostream& out, T* v) = delete;
 
-inline bool readBinary(std::istream& in, int32_t& v) { return readLE32(in, v); }
-inline bool readBinary(std::istream& in, uint32_t& v) { return readLE32(in, v); }
+inline bool readBinary(std::istream& in, int32_t& v) {
+    return readLE32(in, v);
+}
+inline bool readBinary(std::istream& in, uint32_t& v) {
+    return readLE32(in, v);
+}
 inline bool readBinary(std::istream& in, float& v) {
     uint32_t u;
     if (!readLE32(in, u)) return false;
@@ -74,7 +93,9 @@ inline bool readBinary(std::istream& in, unsigned char& v) {
     v = static_cast<unsigned char>(c);
     return true;
 }
-inline bool readBinary(std::istream& in, char& v) { return static_cast<bool>(in.get(v)); }
+inline bool readBinary(std::istream& in, char& v) {
+    return static_cast<bool>(in.get(v));
+}
 /// Any non-zero byte is true: a bool is never read as a memory image.
 inline bool readBinary(std::istream& in, bool& v) {
     unsigned char c;
@@ -82,12 +103,15 @@ inline bool readBinary(std::istream& in, bool& v) {
     v = c != 0;
     return true;
 }
-inline bool readBinary(std::istream& in, Pos2D& v) { return v.read(in); }
-inline bool readBinary(std::istream& in, Pos3D& v) { return v.read(in); }
+inline bool readBinary(std::istream& in, Pos2D& v) {
+    return v.read(in);
+}
+inline bool readBinary(std::istream& in, Pos3D& v) {
+    return v.read(in);
+}
 /// The raw value, unchecked: the caller tests it against the enumeration's range.
 template <typename E>
-    requires std::is_enum_v<E> && (sizeof(E) == 4)
-bool readBinary(std::istream& in, E& v) {
+requires std::is_enum_v<E> &&(sizeof(E) == 4) bool readBinary(std::istream& in, E& v) {
     uint32_t u;
     if (!readLE32(in, u)) return false;
     v = static_cast<E>(u);
@@ -108,8 +132,10 @@ namespace savestream_detail {
 /// An item of a list or array: a plain value, or a record with `write` / `read` (stream).
 template <typename T>
 void writeItem(std::ostream& out, const T& v) {
-    if constexpr (requires { writeBinary(out, v); }) writeBinary(out, v);
-    else v.write(out);
+    if constexpr (requires { writeBinary(out, v); })
+        writeBinary(out, v);
+    else
+        v.write(out);
 }
 
 template <typename T>
@@ -173,7 +199,8 @@ void writeObjectVector(std::ostream& out, const std::vector<std::unique_ptr<T>>&
 }
 
 template <typename T>
-bool readObjectVector(std::istream& in, std::vector<std::unique_ptr<T>>& list, uint32_t limit = kMaxSavedCount) {
+bool readObjectVector(std::istream& in, std::vector<std::unique_ptr<T>>& list,
+                      uint32_t limit = kMaxSavedCount) {
     uint32_t count;
     if (!savestream_detail::readCount(in, count, limit)) return false;
     std::vector<std::unique_ptr<T>> read;

@@ -9,13 +9,18 @@
 #include "toolkit/bytes.h"
 #include "toolkit/random.h"
 
-std::string intToString(int v) { return std::to_string(v); }
-
+std::string intToString(int v) {
+    return std::to_string(v);
+}
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 /// Skips leading white space and reads an optional sign and a run of digits, as a text
 /// stream does. Returns false when no digit follows.
@@ -56,7 +61,8 @@ unsigned int stringToUnsigned(const std::string& text) {
     uint64_t magnitude;
     if (!scanInteger(text, negative, magnitude, overflow) || overflow) return 0;
     // A stream reads a minus sign before an unsigned value by wrapping it around.
-    return negative ? static_cast<unsigned>(-static_cast<uint32_t>(magnitude)) : static_cast<unsigned>(magnitude);
+    return negative ? static_cast<unsigned>(-static_cast<uint32_t>(magnitude))
+                    : static_cast<unsigned>(magnitude);
 }
 
 float stringToFloat(const std::string& text) {
@@ -135,7 +141,9 @@ int countSubstring(const std::string& text, const std::string& pattern, int limi
     return count;
 }
 
-std::string coordText(int x, int y) { return "(" + intToString(x) + "," + intToString(y) + ")"; }
+std::string coordText(int x, int y) {
+    return "(" + intToString(x) + "," + intToString(y) + ")";
+}
 
 std::string coordText(int x, int y, int z) {
     return "(" + intToString(x) + "," + intToString(y) + "," + intToString(z) + ")";
@@ -238,8 +246,8 @@ bool readString(std::istream& in, std::string& text) {
     std::string scratch;
     char buffer[4096];
     while (scratch.size() < length) {
-        uint32_t want = std::min<uint32_t>({length - static_cast<uint32_t>(scratch.size()), kChunk,
-                                            static_cast<uint32_t>(sizeof buffer)});
+        uint32_t want = std::min<uint32_t>(
+            {length - static_cast<uint32_t>(scratch.size()), kChunk, static_cast<uint32_t>(sizeof buffer)});
         if (!in.read(buffer, want)) return false;
         scratch.append(buffer, want);
     }

@@ -38,7 +38,8 @@ void shuffleVector(std::vector<T>& v, int first, int last) {
     for (int i = 1; i < last - first; ++i) {
         const uint64_t bound = static_cast<uint64_t>(i) + 1;
         uint64_t r = static_cast<uint64_t>(crtRand());
-        for (uint64_t range = kCrtRandMax; range < bound && range != ~uint64_t(0); range = range << 15 | kCrtRandMax)
+        for (uint64_t range = kCrtRandMax; range < bound && range != ~uint64_t(0);
+             range = range << 15 | kCrtRandMax)
             r = r << 15 | static_cast<uint64_t>(crtRand());
         swap(v[static_cast<size_t>(first + i)], v[static_cast<size_t>(first) + r % bound]);
     }

@@ -61,7 +61,8 @@ float flickerNoise(const Pos2D& column) {
 void collectAbilities(const std::vector<int>& triggerTypes, Entity* actor, const std::string* extra,
                       SpecialAbilities* holder, std::vector<std::unique_ptr<TriggeredAbility>>& list) {
     if (holder && battleHooks.collectAbilities)
-        battleHooks.collectAbilities(*holder, triggerTypes, actor, nullptr, nullptr, nullptr, nullptr, extra, list);
+        battleHooks.collectAbilities(*holder, triggerTypes, actor, nullptr, nullptr, nullptr, nullptr, extra,
+                                     list);
 }
 
 bool spawnBattleParticle(int templateIndex, const Pos3D& cell, const Pos3D& sub, const Pos3D* endCell,

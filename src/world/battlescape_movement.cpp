@@ -149,8 +149,8 @@ bool BattleScape::findPath(const Pos3D& from, const Pos3D& to, Entity* entity, s
 bool findPathFromReach(const ReachMap& reach, const Pos3D& to, Entity* entity, std::vector<Pos3D>& path,
                        int& tuCost, int& staminaCost) {
     const Pos3D from = entity ? entity->getOrigin() : Pos3D();
-    const bool flooded = entity && reach.isFlooded() && reach.getUnit() == entity->getHandle() &&
-                         reach.getOrigin() == from;
+    const bool flooded =
+        entity && reach.isFlooded() && reach.getUnit() == entity->getHandle() && reach.getOrigin() == from;
     return priceWalk(from, to, entity, path, tuCost, staminaCost, [&](std::vector<Pos3D>& route) {
         // A route the flood cannot give back (a step that costs nothing) is searched for.
         if (flooded && reach.cheapestRoute(to, route)) return true;

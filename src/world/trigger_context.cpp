@@ -13,8 +13,8 @@ SaTarget saTarget;
 
 bool lastRunApplied(int effectType) {
     const size_t begin = std::min(lastRunEffectsBegin, appliedEffectTypes.size());
-    return std::find(appliedEffectTypes.begin() + static_cast<std::ptrdiff_t>(begin), appliedEffectTypes.end(),
-                     effectType) != appliedEffectTypes.end();
+    return std::find(appliedEffectTypes.begin() + static_cast<std::ptrdiff_t>(begin),
+                     appliedEffectTypes.end(), effectType) != appliedEffectTypes.end();
 }
 
 void clearSaTargetBodyPart() {

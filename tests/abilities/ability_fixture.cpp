@@ -13,7 +13,8 @@ struct Particle {
 // 3-D templates by index; type 0 is GEN, 1 PRO.
 const Particle kParticles3D[] = {{"spark", 0}, {"bullet", 1}, {"smoke", 0}};
 // 2-D templates: a blip series and one that is not generic.
-const Particle kParticles2D[] = {{"glow", 0}, {"b0", 0}, {"b1", 0}, {"b2", 0}, {"blip", 0}, {"bli1", 0}, {"arc", 1}};
+const Particle kParticles2D[] = {{"glow", 0}, {"b0", 0},   {"b1", 0}, {"b2", 0},
+                                 {"blip", 0}, {"bli1", 0}, {"arc", 1}};
 
 }  // namespace
 
@@ -60,7 +61,8 @@ void AbilityLoaderTest::SetUp() {
 
     AbilityDatasetLinks& links = abilityDatasetLinks;
     links = AbilityDatasetLinks{};
-    links.findParticle2D = [](const std::string& tag, std::string& typeName) -> const Particle2D::ParticleData* {
+    links.findParticle2D = [](const std::string& tag,
+                              std::string& typeName) -> const Particle2D::ParticleData* {
         for (int i = 0; i < 7; ++i)
             if (tag == kParticles2D[i].tag) {
                 typeName = kParticles2D[i].type == 0 ? "GEN" : "MOV";

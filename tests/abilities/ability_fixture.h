@@ -44,8 +44,12 @@ protected:
 
     const SpecialAbilityData& ability(const std::string& tag) const;
     static const MessageStyle* style(int n) { return reinterpret_cast<const MessageStyle*>(&styles_[n]); }
-    static const MessageStyle* triggerStyle(int t) { return reinterpret_cast<const MessageStyle*>(&triggerStyles_[t]); }
-    static const MessageStyle* effectStyle(int e) { return reinterpret_cast<const MessageStyle*>(&effectStyles_[e]); }
+    static const MessageStyle* triggerStyle(int t) {
+        return reinterpret_cast<const MessageStyle*>(&triggerStyles_[t]);
+    }
+    static const MessageStyle* effectStyle(int e) {
+        return reinterpret_cast<const MessageStyle*>(&effectStyles_[e]);
+    }
 
     std::vector<Template> messages;
     std::filesystem::path dataPath_;

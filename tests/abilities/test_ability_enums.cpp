@@ -14,7 +14,10 @@ struct NameTable {
     int count;
 };
 
-#define TABLE(name, count) NameTable{#name, name##Names, count}
+#define TABLE(name, count)        \
+    NameTable {                   \
+#name, name##Names, count \
+    }
 const NameTable kTables[] = {
     TABLE(saTriggerType, SA_TRIGGER_COUNT),
     TABLE(saConditionType, SA_CONDITION_TYPE_COUNT),
@@ -45,7 +48,6 @@ const NameTable kTables[] = {
     NameTable{"msgKnowledgeType", saKnowledgeNames, SA_KNOWLEDGE_COUNT},
 };
 #undef TABLE
-
 
 }  // namespace
 

@@ -20,20 +20,26 @@ TEST_F(AbilityLoader, LineFormat) {
         {"lone plus", "T - MOVE - - - - -" + kFluff + "\n+\n",
          "Error in line 2: Incorrect data count, expected 6 elements in line: \"+\""},
         {"thirteen fields", "T - MOVE - - - - FLUFF - - - - -\n",
-         "Error in line 1: Incorrect data count, expected 14 elements in line: \"T - MOVE - - - - FLUFF - - - - -\""},
+         "Error in line 1: Incorrect data count, expected 14 elements in line: \"T - MOVE - - - - FLUFF - - "
+         "- - -\""},
         {"fifteen fields", "T - MOVE - - - - -" + kFluff + " x\n",
-         "Error in line 1: Incorrect data count, expected 14 elements in line: \"T - MOVE - - - - - FLUFF - - - - - x\""},
+         "Error in line 1: Incorrect data count, expected 14 elements in line: \"T - MOVE - - - - - FLUFF - "
+         "- - - - x\""},
         {"effect line short", "T - MOVE - - - - -" + kFluff + "\n+ FLUFF - - - -\n",
          "Error in line 2: Incorrect data count, expected 6 elements in line: \"+ FLUFF - - - -\""},
         {"effect line long", "T - MOVE - - - - -" + kFluff + "\n+ FLUFF - - - - - x\n",
          "Error in line 2: Incorrect data count, expected 6 elements in line: \"+ FLUFF - - - - - x\""},
-        {"unknown trigger", "T - WALK - - - - -" + kFluff + "\n", "Error in line 1: T specifies unknown saTriggerType: WALK"},
-        {"unknown effect", "T - MOVE - - - - - BLINK - - - - -\n", "Error in line 1: T specifies unknown saEffectType: BLINK"},
-        {"duplicate tag", "T - MOVE - - - - -" + kFluff + "\nU - MOVE - - - - -" + kFluff + "\n\nT - MOVE - - - - -" +
-                              kFluff + "\n",
+        {"unknown trigger", "T - WALK - - - - -" + kFluff + "\n",
+         "Error in line 1: T specifies unknown saTriggerType: WALK"},
+        {"unknown effect", "T - MOVE - - - - - BLINK - - - - -\n",
+         "Error in line 1: T specifies unknown saEffectType: BLINK"},
+        {"duplicate tag",
+         "T - MOVE - - - - -" + kFluff + "\nU - MOVE - - - - -" + kFluff + "\n\nT - MOVE - - - - -" + kFluff +
+             "\n",
          "Error in line 4: Duplicate tag found: \"T\""},
         {"effect type needs an actor", "T - PROP_DESTROYED - - - - - REVEAL_CELL E_HP>BAD=1 - - - -\n",
-         "Error in line 1: T effect type (REVEAL_CELL) incompatible with indicated trigger: PROP_DESTROYED (trigger "
+         "Error in line 1: T effect type (REVEAL_CELL) incompatible with indicated trigger: PROP_DESTROYED "
+         "(trigger "
          "provides no actor)"},
         {"unnamed projectile", "T - MOVE - - - - - PROJ_SHOOT - ITEM=gun|FAIL%=0|BASE_HIT=1 - - -\n",
          "Error in line 1: T requires a name for its effect type: PROJ_SHOOT"},
@@ -94,27 +100,34 @@ TEST_F(AbilityLoader, TriggerConditions) {
         const char* refusal;  // after "Error in line 1: T", "" when the line loads
     } cases[] = {
         {"MOVE", "E_HP<=50", ""},
-        {"MOVE", "E_HP=50", " uses unrecognized trigger condition formatting (should be [condition][operator][value])"},
+        {"MOVE", "E_HP=50",
+         " uses unrecognized trigger condition formatting (should be [condition][operator][value])"},
         {"MOVE", "E_TRAIT(Brave)==1", ""},
         {"MOVE", "E_TRAIT==1", " trigger condition E_TRAIT does not provide required additional parameter"},
         {"MOVE", "E_HP(3)>0", " trigger condition E_HP provides unnecesary additional parameter"},
-        {"MOVE", "E_TRAIT(Brave==1", " trigger condition does not properly enclose parameter with delimiters (\"()\")"},
+        {"MOVE", "E_TRAIT(Brave==1",
+         " trigger condition does not properly enclose parameter with delimiters (\"()\")"},
         {"MOVE", "E_TRAIT(Shy)==1", " trigger condition E_TRAIT specifies unknown trait: Shy"},
-        {"MOVE", "E_FACTION_SPOT(Martians)>0", " trigger condition E_FACTION_SPOT specifies unknown faction: Martians"},
+        {"MOVE", "E_FACTION_SPOT(Martians)>0",
+         " trigger condition E_FACTION_SPOT specifies unknown faction: Martians"},
         {"MOVE", "E_SA_COUNT(T)>0", " trigger condition E_SA_COUNT specifies unknown ability T"},
         {"MOVE", "E_LUCK>1", " specifies unknown saConditionType: E_LUCK"},
         {"PROP_DESTROYED", "P_INTEG<5", ""},
         {"PROP_DESTROYED", "E_HP<5",
-         " specifies a trigger condition that requires either an actor or entity: E_HP(trigger does not provide "
+         " specifies a trigger condition that requires either an actor or entity: E_HP(trigger does not "
+         "provide "
          "actor/entity reference)"},
         {"PROP_DESTROYED", "I_TAG==x",
-         " specifies a trigger condition that requires either an actor or item: I_TAG(trigger does not provide "
+         " specifies a trigger condition that requires either an actor or item: I_TAG(trigger does not "
+         "provide "
          "actor/item reference)"},
         {"ITEM_DESTROYED", "P_TAG==x",
-         " specifies a trigger condition that requires either an actor or prop: P_TAG(trigger does not provide "
+         " specifies a trigger condition that requires either an actor or prop: P_TAG(trigger does not "
+         "provide "
          "actor/prop reference)"},
         {"PROP_DESTROYED", "C_FIRE>0",
-         " specifies a trigger condition that requires either an actor or cell: C_FIRE(trigger does not provide "
+         " specifies a trigger condition that requires either an actor or cell: C_FIRE(trigger does not "
+         "provide "
          "actor/cell reference)"},
         {"MOVE_ON_CELL", "C_FIRE>0", ""},
         {"MOVE", "DMG_TYPE==HE", " specifies an incompatible special condition type for trigger: DMG_TYPE"},
@@ -132,10 +145,11 @@ TEST_F(AbilityLoader, TriggerConditions) {
 }
 
 TEST_F(AbilityLoader, ConditionPartsAndParameters) {
-    ASSERT_EQ(load("A - MOVE - - - - -" + kFluff + "\n" +
-                   "T - MOVE E_HP<=50|E_TRAIT(Brave)==1|E_FACTION_RANGE(Civilian)<5|E_SA_COUNT(A)!%3 - - - -" +
-                   kFluff + "\n"),
-              "");
+    ASSERT_EQ(
+        load("A - MOVE - - - - -" + kFluff + "\n" +
+             "T - MOVE E_HP<=50|E_TRAIT(Brave)==1|E_FACTION_RANGE(Civilian)<5|E_SA_COUNT(A)!%3 - - - -" +
+             kFluff + "\n"),
+        "");
     const auto& c = ability("T").triggerConditions;
     ASSERT_EQ(c.size(), 4u);
     EXPECT_EQ(c[0].conditionType, SA_CONDITION_E_HP);
@@ -159,7 +173,8 @@ TEST_F(AbilityLoader, BracketGroups) {
     };
     for (const Case& c : cases) {
         SetUp();
-        ASSERT_EQ(load(std::string("T - MOVE ") + c.conditions + " - - - -" + kFluff + "\n"), "") << c.conditions;
+        ASSERT_EQ(load(std::string("T - MOVE ") + c.conditions + " - - - -" + kFluff + "\n"), "")
+            << c.conditions;
         EXPECT_EQ(ability("T").triggerGroupEnds, c.ends) << c.conditions;
         EXPECT_EQ(ability("T").triggerConditions.size(), c.ends.size());
     }
@@ -173,10 +188,12 @@ TEST_F(AbilityLoader, EffectConditions) {
         {"T - MOVE - - - - - FLUFF COOLDOWN==0 - - - -\n",
          "Error in line 1: T effect specifies a condition type compatible only with triggers: COOLDOWN"},
         {"T - MOVE - - - - - FLUFF E_HELD_ITEM_CONSUME==1 - - - -\n",
-         "Error in line 1: T effect uses condition E_HELD_ITEM_CONSUME, which is not allowed on effects (use an "
+         "Error in line 1: T effect uses condition E_HELD_ITEM_CONSUME, which is not allowed on effects (use "
+         "an "
          "associated DESTROY_ITEM effect instead)"},
         {"T - MOVE - - - - - FLUFF E_HP - - - -\n",
-         "Error in line 1: T uses unrecognized effect condition formatting (should be [condition][operator][value])"},
+         "Error in line 1: T uses unrecognized effect condition formatting (should be "
+         "[condition][operator][value])"},
         {"T - MOVE - - - - - FLUFF E_TRAIT==1 - - - -\n",
          "Error in line 1: T effect condition E_TRAIT does not provide required additional parameter"},
         {"T - MOVE - - - - - FLUFF E_SA_COUNT(T)>0 - - - -\n",
@@ -225,11 +242,14 @@ TEST_F(AbilityLoader, MessageRefusals) {
         {"T - PROP_DESTROYED - - DEFAULT DEFAULT x" + kFluff + "\n",
          "Error in line 1: T uses a trigger message for an incompatible trigger type (PROP_DESTROYED)"},
         {"T - PROP_DESTROYED - - - DEFAULT x" + kFluff + "\n", ""},
-        {"T - MOVE - - LOUD DEFAULT x" + kFluff + "\n", "Error in line 1: T specifies unknown msgKnowledgeType: LOUD"},
-        {"T - MOVE - - POS FANCY x" + kFluff + "\n", "Error in line 1: T specifies unknown trigger message style: FANCY"},
+        {"T - MOVE - - LOUD DEFAULT x" + kFluff + "\n",
+         "Error in line 1: T specifies unknown msgKnowledgeType: LOUD"},
+        {"T - MOVE - - POS FANCY x" + kFluff + "\n",
+         "Error in line 1: T specifies unknown trigger message style: FANCY"},
         {"T - MOVE - - - - - FLUFF - - SOMETIMES DEFAULT x\n",
          "Error in line 1: T specifies unknown msgKnowledgeType: SOMETIMES"},
-        {"T - MOVE - - - - - FLUFF - - POS FANCY x\n", "Error in line 1: T specifies unknown effect msg style: FANCY"},
+        {"T - MOVE - - - - - FLUFF - - POS FANCY x\n",
+         "Error in line 1: T specifies unknown effect msg style: FANCY"},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -244,7 +264,8 @@ TEST_F(AbilityLoader, MissingFileIsFatal) {
         loadSpecialAbilities("/nonexistent/objects/special_abilities.xt");
         FAIL() << "no fatal entry";
     } catch (const FatalLogError& e) {
-        EXPECT_STREQ(e.what(), "Unable to open /nonexistent/objects/special_abilities.xt | GM::loadDataset()");
+        EXPECT_STREQ(e.what(),
+                     "Unable to open /nonexistent/objects/special_abilities.xt | GM::loadDataset()");
     }
 }
 
@@ -257,13 +278,15 @@ TEST_F(AbilityLoader, EffectLineBeforeTheFirstAbilityIsRefused) {
 
 // A "%" or "!%" condition with 0 (or no number) used to divide by zero when it was tested.
 TEST_F(AbilityLoader, ModuloConditionByZeroIsRefused) {
-    EXPECT_EQ(load("T - MOVE E_HP%0 - - - -" + kFluff + "\n"),
-              "Error in line 1: T trigger condition E_HP tests multiples of a value that is not a non-zero whole "
-              "number: 0");
+    EXPECT_EQ(
+        load("T - MOVE E_HP%0 - - - -" + kFluff + "\n"),
+        "Error in line 1: T trigger condition E_HP tests multiples of a value that is not a non-zero whole "
+        "number: 0");
     SetUp();
-    EXPECT_EQ(load("T - MOVE - - - - - FLUFF E_TU!%many - - - -\n"),
-              "Error in line 1: T effect condition E_TU tests multiples of a value that is not a non-zero whole "
-              "number: many");
+    EXPECT_EQ(
+        load("T - MOVE - - - - - FLUFF E_TU!%many - - - -\n"),
+        "Error in line 1: T effect condition E_TU tests multiples of a value that is not a non-zero whole "
+        "number: many");
     SetUp();
     EXPECT_EQ(load("T - MOVE E_HP%2 - - - -" + kFluff + "\n"), "");
 }
@@ -282,7 +305,8 @@ TEST_F(AbilityLoader, DivisionByARangeHoldingZeroIsRefused) {
     };
     for (const Case& c : cases) {
         SetUp();
-        EXPECT_EQ(load(std::string("T - MOVE - - - - - MOD_ENT - ") + c.data + " - - -\n"), c.refusal) << c.data;
+        EXPECT_EQ(load(std::string("T - MOVE - - - - - MOD_ENT - ") + c.data + " - - -\n"), c.refusal)
+            << c.data;
     }
 }
 
@@ -322,12 +346,14 @@ TEST_F(AbilityLoader, ValueThatIsNotANumberIsRefused) {
 
 // A ")" before the "(" used to cut the parameter out of the text backwards.
 TEST_F(AbilityLoader, ClosingParenthesisBeforeOpeningIsRefused) {
-    EXPECT_EQ(load("T - MOVE E_TRAIT)Brave(==1 - - - -" + kFluff + "\n"),
-              "Error in line 1: T trigger condition does not properly enclose parameter with delimiters (\"()\")");
+    EXPECT_EQ(
+        load("T - MOVE E_TRAIT)Brave(==1 - - - -" + kFluff + "\n"),
+        "Error in line 1: T trigger condition does not properly enclose parameter with delimiters (\"()\")");
     SetUp();
-    EXPECT_EQ(load("T - MOVE - - - - - MOD_ENT - STAT=TRAIT)Camo(|OPERATOR=ADD|VALUE=1 - - -\n"),
-              "Error in line 1: T trigger effect data (STAT) does not properly enclose parameter with delimiters "
-              "(\"()\")");
+    EXPECT_EQ(
+        load("T - MOVE - - - - - MOD_ENT - STAT=TRAIT)Camo(|OPERATOR=ADD|VALUE=1 - - -\n"),
+        "Error in line 1: T trigger effect data (STAT) does not properly enclose parameter with delimiters "
+        "(\"()\")");
     SetUp();
     EXPECT_EQ(load("T - ENT_MANIP - TU_COST=)5( - - -" + kFluff + "\n"),
               "Error in line 1: T trigger data (TU_COST) does not properly enclose parameter with delimiters "

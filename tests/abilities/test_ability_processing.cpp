@@ -12,8 +12,10 @@ TEST_F(AbilityProcessing, EffectOrderRules) {
     } cases[] = {
         {"single effect with contingency", "T - MOVE - - - - - FLUFF - CONTINGENCY=PASSED - - -\n",
          "T uses CONTINGENCY setting, which is only compatible with multi-effect abilities"},
-        {"contingency on the second", "T - MOVE - - - - - FLUFF - - - - -\n+ FLUFF - CONTINGENCY=PASSED - - -\n", ""},
-        {"contingency on the first", "T - MOVE - - - - - FLUFF - CONTINGENCY=PASSED - - -\n+ FLUFF - - - - -\n",
+        {"contingency on the second",
+         "T - MOVE - - - - - FLUFF - - - - -\n+ FLUFF - CONTINGENCY=PASSED - - -\n", ""},
+        {"contingency on the first",
+         "T - MOVE - - - - - FLUFF - CONTINGENCY=PASSED - - -\n+ FLUFF - - - - -\n",
          "T uses CONTINGENCY setting on its first effect (meaningless)"},
         {"medkit effect second",
          "T Kit MEDKIT_FUNCTION - - - - - MOD_ENT - STAT=TU|OPERATOR=ADD|VALUE=1 - - -\n"
@@ -24,22 +26,29 @@ TEST_F(AbilityProcessing, EffectOrderRules) {
          "+ MOD_ENT - STAT=TU|OPERATOR=ADD|VALUE=1 - - -\n",
          ""},
         {"delayed mutation second",
-         "T - MOVE - - - - - FLUFF - - - - -\n+ MUTATE_DELAYED - ENTITY=x|FACTION=SAME|TU=DEFAULT|CARRY_ARMOR_DMG=0 - - -\n",
+         "T - MOVE - - - - - FLUFF - - - - -\n+ MUTATE_DELAYED - "
+         "ENTITY=x|FACTION=SAME|TU=DEFAULT|CARRY_ARMOR_DMG=0 - - -\n",
          "T uses MUTATE_DELAYED effect, which must be listed as the first/primary effect"},
         {"controlled second",
          "T - CAST_ON_CELL - METHOD=MANUAL|RANGE=5|RADIUS=0|VIS=ANY - - - FLUFF - - - - -\n"
          "+ TELEPORT_ITEM - CONTROLLED=1|NO_VERTICAL=0|AIR_OKAY=0|RANGE=3|VIS=ANY - - -\n",
-         "T has a non-primary effect for which CONTROLLED is true (these must be listed as the first/primary effect)"},
+         "T has a non-primary effect for which CONTROLLED is true (these must be listed as the first/primary "
+         "effect)"},
         {"weights on 1 and 2 of 3",
          "T - MOVE - - - - - FLUFF - WEIGHT=1 - - -\n+ FLUFF - WEIGHT=2 - - -\n+ FLUFF - - - - -\n", ""},
-        {"weight on 2 of 3", "T - MOVE - - - - - FLUFF - - - - -\n+ FLUFF - WEIGHT=2 - - -\n+ FLUFF - - - - -\n",
-         "T specifies a lone effect with WEIGHT (meaningless, at least two consecutive weighted effects required)"},
-        {"weight on the last", "T - MOVE - - - - - FLUFF - - - - -\n+ FLUFF - - - - -\n+ FLUFF - WEIGHT=1 - - -\n",
-         "T specifies a lone effect with WEIGHT (meaningless, at least two consecutive weighted effects required)"},
+        {"weight on 2 of 3",
+         "T - MOVE - - - - - FLUFF - - - - -\n+ FLUFF - WEIGHT=2 - - -\n+ FLUFF - - - - -\n",
+         "T specifies a lone effect with WEIGHT (meaningless, at least two consecutive weighted effects "
+         "required)"},
+        {"weight on the last",
+         "T - MOVE - - - - - FLUFF - - - - -\n+ FLUFF - - - - -\n+ FLUFF - WEIGHT=1 - - -\n",
+         "T specifies a lone effect with WEIGHT (meaningless, at least two consecutive weighted effects "
+         "required)"},
         {"weights on 1, 2 and 4 of 4",
          "T - MOVE - - - - - FLUFF - WEIGHT=1 - - -\n+ FLUFF - WEIGHT=1 - - -\n+ FLUFF - - - - -\n"
          "+ FLUFF - WEIGHT=1 - - -\n",
-         "T specifies a lone effect with WEIGHT (meaningless, at least two consecutive weighted effects required)"},
+         "T specifies a lone effect with WEIGHT (meaningless, at least two consecutive weighted effects "
+         "required)"},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -50,13 +59,17 @@ TEST_F(AbilityProcessing, EffectOrderRules) {
 
 TEST_F(AbilityProcessing, AlternativeTexts) {
     const std::string sw = "SWITCH_FACTION - FACTION=ALIEN|TU=DEFAULT|SWITCH%=50|DURATION=2|ALT_TEXT=";
-    ASSERT_EQ(load("T - MOVE - - DEFAULT DEFAULT go " + sw + "flips ACTION ALERT turns\n"
-                   "+ PROJ_SHOOT - ITEM=gun|FAIL%=0|BASE_HIT=1|ALT_TEXT=misses|ALT_TEXT_STYLE=DEBUG POS DEFAULT fires\n"),
+    ASSERT_EQ(load("T - MOVE - - DEFAULT DEFAULT go " + sw +
+                   "flips ACTION ALERT turns\n"
+                   "+ PROJ_SHOOT - ITEM=gun|FAIL%=0|BASE_HIT=1|ALT_TEXT=misses|ALT_TEXT_STYLE=DEBUG POS "
+                   "DEFAULT fires\n"),
               "Error in line 2: T requires a name for its effect type: PROJ_SHOOT");
 
     SetUp();
-    ASSERT_EQ(load("T Ray MOVE - - DEFAULT DEFAULT go " + sw + "flips ACTION ALERT turns\n"
-                   "+ PROJ_SHOOT - ITEM=gun|FAIL%=0|BASE_HIT=1|ALT_TEXT=misses|ALT_TEXT_STYLE=DEBUG POS DEFAULT fires\n"),
+    ASSERT_EQ(load("T Ray MOVE - - DEFAULT DEFAULT go " + sw +
+                   "flips ACTION ALERT turns\n"
+                   "+ PROJ_SHOOT - ITEM=gun|FAIL%=0|BASE_HIT=1|ALT_TEXT=misses|ALT_TEXT_STYLE=DEBUG POS "
+                   "DEFAULT fires\n"),
               "");
     ASSERT_EQ(messages.size(), 127u);
     ASSERT_EQ(process(), "");
@@ -77,9 +90,10 @@ TEST_F(AbilityProcessing, AlternativeTexts) {
     EXPECT_EQ(process(), "T requires effect text to use ALT_TEXT (so that knowledge setting can be copied)");
 
     SetUp();
-    ASSERT_EQ(load("T Ray MOVE - - - - - PROJ_SHOOT - ITEM=gun|FAIL%=0|BASE_HIT=1|ALT_TEXT=x|ALT_TEXT_STYLE=FANCY "
-                   "POS DEFAULT y\n"),
-              "");
+    ASSERT_EQ(
+        load("T Ray MOVE - - - - - PROJ_SHOOT - ITEM=gun|FAIL%=0|BASE_HIT=1|ALT_TEXT=x|ALT_TEXT_STYLE=FANCY "
+             "POS DEFAULT y\n"),
+        "");
     EXPECT_EQ(process(), "T (alt) specifies unknown effect msg style: FANCY");
     EXPECT_EQ(entries(LOG_ERROR).back(), "Object not found: FANCY | getCompendiumObject()");
 }
@@ -90,21 +104,27 @@ TEST_F(AbilityProcessing, AbilityReferences) {
         std::string text;
         std::string refusal;
     } cases[] = {
-        {"later ability", "T - MOVE - - - - - GIVE_SA_ENT - SA=U|DUPLICATES_OK=0 - - -\nU - MOVE - - - - - FLUFF - - - - -\n",
+        {"later ability",
+         "T - MOVE - - - - - GIVE_SA_ENT - SA=U|DUPLICATES_OK=0 - - -\nU - MOVE - - - - - FLUFF - - - - -\n",
          ""},
         {"itself", "T - MOVE - - - - - REMOVE_SA_ENT - SA=T|FIRST_ONLY=1 - - -\n", ""},
         {"missing", "T - MOVE - - - - - GIVE_SA_ENT - SA=Nope|DUPLICATES_OK=0 - - -\n",
          "T effect data specifies ability (Nope) that does not exist"},
         {"prop ability given to an entity",
-         "T - MOVE - - - - - GIVE_SA_ENT - SA=U|DUPLICATES_OK=0 - - -\nU - PROP_NEW_ROUND - - - - - FLUFF - - - - -\n",
+         "T - MOVE - - - - - GIVE_SA_ENT - SA=U|DUPLICATES_OK=0 - - -\nU - PROP_NEW_ROUND - - - - - FLUFF - "
+         "- - - -\n",
          "T effect data specifies ability (U) that cannot be given to an entity"},
         {"prop ability removed from a prop",
-         "T - MOVE - - - - - REMOVE_SA_PROP - SA=U|FIRST_ONLY=0 - - -\nU - PROP_HIT - - - - - FLUFF - - - - -\n", ""},
+         "T - MOVE - - - - - REMOVE_SA_PROP - SA=U|FIRST_ONLY=0 - - -\nU - PROP_HIT - - - - - FLUFF - - - - "
+         "-\n",
+         ""},
         {"entity ability removed from a prop",
          "T - MOVE - - - - - REMOVE_SA_PROP - SA=U|FIRST_ONLY=0 - - -\nU - MOVE - - - - - FLUFF - - - - -\n",
          "T effect data specifies ability (U) that cannot be found on a prop"},
         {"item ability given to an item",
-         "T - MOVE - - - - - GIVE_SA_ITEM - SA=U|DUPLICATES_OK=0 - - -\nU - ITEM_FELL - - - - - FLUFF - - - - -\n", ""},
+         "T - MOVE - - - - - GIVE_SA_ITEM - SA=U|DUPLICATES_OK=0 - - -\nU - ITEM_FELL - - - - - FLUFF - - - "
+         "- -\n",
+         ""},
         {"entity ability given to an item",
          "T - MOVE - - - - - GIVE_SA_ITEM - SA=U|DUPLICATES_OK=0 - - -\nU - MOVE - - - - - FLUFF - - - - -\n",
          "T effect data specifies ability (U) that cannot be given to an item"},
@@ -123,9 +143,10 @@ TEST_F(AbilityProcessing, AbilityReferences) {
 }
 
 TEST_F(AbilityProcessing, ExplosionReferences) {
-    const std::string text = "Burn - EXPL_HIT_CELL - - - - - FLUFF - - - - -\n"
-                             "Shock - EXPL_HIT_ENT - - - - - FLUFF - - - - -\n"
-                             "Walk - MOVE - - - - - FLUFF - - - - -\n";
+    const std::string text =
+        "Burn - EXPL_HIT_CELL - - - - - FLUFF - - - - -\n"
+        "Shock - EXPL_HIT_ENT - - - - - FLUFF - - - - -\n"
+        "Walk - MOVE - - - - - FLUFF - - - - -\n";
     ASSERT_EQ(load(text), "");
     pendingExplosionAbilityNames = {"-", "Burn|Shock"};
     ASSERT_EQ(process(), "");

@@ -551,7 +551,8 @@ TEST_F(MutationTest, ClearingRoomForAMutationSparesTheMutatingUnit) {
     for (int x = 0; x < cellMap.getSizeX(); ++x)
         for (int y = 0; y < cellMap.getSizeY(); ++y)
             for (int z = 0; z < cellMap.getSizeZ(); ++z)
-                if (const Entity* e = cellMap.at(x, y, z)->getEntity().get(); e && e->getData() == giant) ++giants;
+                if (const Entity* e = cellMap.at(x, y, z)->getEntity().get(); e && e->getData() == giant)
+                    ++giants;
     EXPECT_EQ(giants, 4) << "the giant stands on its four cells";
 }
 

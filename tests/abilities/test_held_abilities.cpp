@@ -228,7 +228,8 @@ TEST_F(HeldAbilityTest, EdgeCases) {
 TEST_F(HeldAbilityTest, ConsumingTheHolderOfTheAbilityLeavesTheOtherConditionsWorking) {
     SpecialAbilityData* quaff = define("Quaff", SA_TRIGGER_USE_ON_ENT);
     for (const char* consumed : {"Potion", "Salt"})
-        quaff->triggerConditions.push_back({SA_CONDITION_E_HELD_ITEM_CONSUME, "", COMPARISON_EQUAL, consumed});
+        quaff->triggerConditions.push_back(
+            {SA_CONDITION_E_HELD_ITEM_CONSUME, "", COMPARISON_EQUAL, consumed});
     Entity& drinker = unitHolding({});
     ItemData* potionKind = item("Potion", ITEM_GE);
     potionKind->specialAbilities = {quaff};

@@ -489,7 +489,8 @@ TEST_F(ControllerTest, OpeningAMedikitNamesTheKitInUse) {
     SpecialAbilityData* open = usable("Open", SA_TRIGGER_USE_MEDKIT);
     addEffect(open, SA_EFFECT_OPEN_MEDKIT);
     std::vector<Handle<Item>> named;
-    record(SA_EFFECT_OPEN_MEDKIT, EffectOutcome::PERFORMED, [&](EffectRun&) { named.push_back(saTarget.mediKit); });
+    record(SA_EFFECT_OPEN_MEDKIT, EffectOutcome::PERFORMED,
+           [&](EffectRun&) { named.push_back(saTarget.mediKit); });
     Item& first = holdItem(alice, "Field Kit", body_.rightHand);
     Item& second = holdItem(alice, "Surgeon Kit", body_.leftHand);
     giveAbilities(first, {open});
@@ -574,8 +575,8 @@ TEST_F(ControllerTest, AnOpenedMedikitOpensItsWindowThroughTheHook) {
     SpecialAbilityData* open = usable("Open", SA_TRIGGER_USE_MEDKIT);
     addEffect(open, SA_EFFECT_OPEN_MEDKIT);
     giveAbilities(kit, {open});
-    const std::string opened = "openMedikit " + std::to_string(alice.getRaw()) + " " + std::to_string(bob.getRaw()) +
-                               " " + std::to_string(kit.getHandle().getRaw());
+    const std::string opened = "openMedikit " + std::to_string(alice.getRaw()) + " " +
+                               std::to_string(bob.getRaw()) + " " + std::to_string(kit.getHandle().getRaw());
     struct Row {
         const char* name;
         int facing;
@@ -671,7 +672,8 @@ TEST_F(ControllerTest, AControlledTeleportTestsItsDestinationWithTheEffectsSight
         int visibility;
         Pos3D cell;
         int expected;
-    } rows[] = {{SA_VIS_ANY, {3, 2, 0}, -1}, {SA_VIS_ENT_FOV, {3, 2, 0}, 95}, {SA_VIS_ENT_FOV, {3, 1, 0}, -1}};
+    } rows[] = {
+        {SA_VIS_ANY, {3, 2, 0}, -1}, {SA_VIS_ENT_FOV, {3, 2, 0}, 95}, {SA_VIS_ENT_FOV, {3, 1, 0}, -1}};
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::Message() << saTargetVisibilityTypeNames[row.visibility] << " " << row.cell.x
                                           << row.cell.y << row.cell.z);

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "abilities/special_ability.h"
-#include "world/trigger_context.h"
 #include "support/log_capture.h"
+#include "world/trigger_context.h"
 
 namespace {
 
@@ -47,11 +47,16 @@ TEST_F(SpecialAbilityConditionTest, TextFormComparesBytes) {
         const char* value;
         bool passes;
     } cases[] = {
-        {"abc", COMPARISON_LESS, "abd", true}, {"ab", COMPARISON_LESS, "abc", true},
-        {"B", COMPARISON_LESS, "a", true},     {"abc", COMPARISON_EQUAL, "abc", true},
-        {"abc", COMPARISON_GREATER_EQUAL, "abc", true}, {"abd", COMPARISON_LESS_EQUAL, "abc", false},
-        {"Soldier", COMPARISON_NOT_EQUAL, "Alien", true}, {"\xe9", COMPARISON_GREATER, "z", true},
-        {"10", COMPARISON_MULTIPLE, "5", true}, {"10", COMPARISON_NOT_MULTIPLE, "5", false},
+        {"abc", COMPARISON_LESS, "abd", true},
+        {"ab", COMPARISON_LESS, "abc", true},
+        {"B", COMPARISON_LESS, "a", true},
+        {"abc", COMPARISON_EQUAL, "abc", true},
+        {"abc", COMPARISON_GREATER_EQUAL, "abc", true},
+        {"abd", COMPARISON_LESS_EQUAL, "abc", false},
+        {"Soldier", COMPARISON_NOT_EQUAL, "Alien", true},
+        {"\xe9", COMPARISON_GREATER, "z", true},
+        {"10", COMPARISON_MULTIPLE, "5", true},
+        {"10", COMPARISON_NOT_MULTIPLE, "5", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(condition(c.op, c.value).checkCondition(std::string(c.t)), c.passes)
@@ -60,9 +65,11 @@ TEST_F(SpecialAbilityConditionTest, TextFormComparesBytes) {
 
 TEST_F(SpecialAbilityConditionTest, UnknownOperatorLogsAndFails) {
     EXPECT_FALSE(condition(9, "1").checkCondition(1));
-    EXPECT_EQ(lastEntry(), "unrecognized comparisonOperatorType: 9 | SpecialAbilityCondition::checkCondition()");
+    EXPECT_EQ(lastEntry(),
+              "unrecognized comparisonOperatorType: 9 | SpecialAbilityCondition::checkCondition()");
     EXPECT_FALSE(condition(-1, "x").checkCondition(std::string("x")));
-    EXPECT_EQ(lastEntry(), "unrecognized comparisonOperatorType: -1 | SpecialAbilityCondition::checkCondition()");
+    EXPECT_EQ(lastEntry(),
+              "unrecognized comparisonOperatorType: -1 | SpecialAbilityCondition::checkCondition()");
 }
 
 // A divisor of 0 (only possible in records not made by the loader) used to divide by zero.

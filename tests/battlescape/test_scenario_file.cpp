@@ -154,9 +154,11 @@ TEST_F(ScenarioFileTest, NumbersPastThirtyTwoBitsAreFatal) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(fatalFrom(std::string("// the second line\n") + c.text + "\n"),
-                  fatal(std::string(" syntax error in line 2: expected a number from -2147483648 to 2147483647, not \"") +
-                        c.value + "\""));
+        EXPECT_EQ(
+            fatalFrom(std::string("// the second line\n") + c.text + "\n"),
+            fatal(std::string(
+                      " syntax error in line 2: expected a number from -2147483648 to 2147483647, not \"") +
+                  c.value + "\""));
     }
     resetScenarioSettings();
     EXPECT_EQ(fatalFrom("[ROAD_CHANCE_1]100\n[EVAC_B_TURN]2147483647\n"
@@ -175,7 +177,8 @@ TEST_F(ScenarioFileTest, ErrorsAreFatalWithTheFileAndLine) {
          fatal(" contains unrecognized script command beginning line 3: \"[WHAT]1\"")},
         {"[mod]lower", fatal(" contains unrecognized script command beginning line 1: \"[mod]lower\"")},
         // Used to name the spawning script.
-        {"[MOD]", path + " contains undecipherable script command in line 1: \"[MOD]\" | cataclysmBreakScriptVar()"},
+        {"[MOD]",
+         path + " contains undecipherable script command in line 1: \"[MOD]\" | cataclysmBreakScriptVar()"},
         // Used to copy the bytes into the entry as they came.
         {"[WH\x01T\xff]1",
          fatal(" contains unrecognized script command beginning line 1: \"[WH\\x01T\\xFF]1\"")},

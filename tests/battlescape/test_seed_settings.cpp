@@ -38,9 +38,11 @@ TEST_F(SeedTest, LinesGiveTheSeedAndItsLogLineOrTheFatalEntry) {
         {"the last line counts", "[MAP_SEED]5\r\n[MAP_SEED]9\r\n", 9, true, ""},
         // These used to name the spawning script.
         {"nothing after the key", "[MAP_SEED]\n", 0, false,
-         path + " contains undecipherable script command in line 1: \"[MAP_SEED]\" | cataclysmBreakScriptVar()"},
+         path +
+             " contains undecipherable script command in line 1: \"[MAP_SEED]\" | cataclysmBreakScriptVar()"},
         {"no brackets", "MAP_SEED 5\n", 0, false,
-         path + " contains undecipherable script command in line 1: \"MAP_SEED\" | cataclysmBreakScriptVar()"},
+         path +
+             " contains undecipherable script command in line 1: \"MAP_SEED\" | cataclysmBreakScriptVar()"},
         // These used to fall back to a seed from the clock without a word.
         {"a seed beyond 32 bits", "// big\n[MAP_SEED]99999999999999999999\n", 0, false,
          path + " line 2: [MAP_SEED] needs a number from 0 to 4294967295, not \"99999999999999999999\" | "
@@ -77,7 +79,8 @@ TEST_F(SeedTest, LinesGiveTheSeedAndItsLogLineOrTheFatalEntry) {
 // mission record printed it; an empty one then passed with a mere notice.
 TEST_F(SeedTest, AFileWithoutASeedRecordsZeroWithAWarning) {
     const std::string warning =
-        dataFolder + "/maps/_seed.xt gives no [MAP_SEED]; the map seed is recorded as 0 | BS::loadSeedSettings()";
+        dataFolder +
+        "/maps/_seed.xt gives no [MAP_SEED]; the map seed is recorded as 0 | BS::loadSeedSettings()";
     const char* const texts[] = {"// nothing\n", ""};
     for (size_t k = 0; k < std::size(texts); ++k) {
         SCOPED_TRACE(texts[k]);

@@ -560,11 +560,13 @@ TEST_P(SightDifferentialTest, EachCastLightsWhatItsRaysOneByOneLight) {
                         std::vector<int32_t> a, b;
                         append(a, ours);
                         append(b, literal);
-                        ASSERT_EQ(a, b) << "seed " << seed << ", round " << round << ", fire at " << toString(at);
+                        ASSERT_EQ(a, b)
+                            << "seed " << seed << ", round " << round << ", fire at " << toString(at);
                     }
             // The kept casts must see the new fires.
             for (int n = 0; n < 6; ++n) {
-                Cell& cell = TestBattleMap::cellAt(pick(0, size.x - 1), pick(0, size.y - 1), pick(0, size.z - 1));
+                Cell& cell =
+                    TestBattleMap::cellAt(pick(0, size.x - 1), pick(0, size.y - 1), pick(0, size.z - 1));
                 if (cell.isPassable()) cell.modFireLevel(pick(1, 3));
             }
         }

@@ -178,7 +178,8 @@ TEST_F(TurnWorkTest, EachItemsAreaTriggersSeeItsOwnLocation) {
     for (Item* it : {&lying, &packed}) it->setSpecialAbilities(std::make_unique<SpecialAbilities>());
     battle().saItems = {lying.getHandle(), packed.getHandle()};
     battleHooks.triggerAbilities = [](int, Entity*, Entity*, Prop*, Item*, const Pos3D*, const std::string*,
-                                      SpecialAbilities&, Entity*, Prop*, Item*, const Pos3D*) { return false; };
+                                      SpecialAbilities&, Entity*, Prop*, Item*,
+                                      const Pos3D*) { return false; };
     std::vector<std::string> seen;
     battleHooks.collectAbilities = [&](SpecialAbilities&, const std::vector<int>&, Entity*, Entity*, Prop*,
                                        Item* item, const Pos3D*, const std::string*, TriggeredAbilityList&) {

@@ -101,7 +101,8 @@ TEST_F(SoundAudioTest, FailedChannelSetUpSwitchesAudioOff) {
     EXPECT_NE(internalSounds[IS_EXIT], nullptr);
     // The log once blamed "-noAudio", which nobody had given.
     const std::vector<std::string> info = entriesAt(LOG_INFO);
-    EXPECT_NE(std::find(info.begin(), info.end(), "Skipping sound file loading (no audio device)"), info.end());
+    EXPECT_NE(std::find(info.begin(), info.end(), "Skipping sound file loading (no audio device)"),
+              info.end());
 }
 
 }  // namespace

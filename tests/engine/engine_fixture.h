@@ -2,10 +2,10 @@
 // Engine tests that need SDL's (dummy) video, the virtual file system and a scratch working
 // folder holding a "core/fonts" folder.
 
-#include <unistd.h>
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 #include <physfs.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -27,8 +27,9 @@ protected:
         LogCapture::SetUp();
         buildNamedColors();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::temp_directory_path() / (std::string("vanguard_engine_") + info->test_suite_name() + "_" + info->name() + "_" +
-                                                        std::to_string(::getpid()));
+        dir_ = std::filesystem::temp_directory_path() /
+               (std::string("vanguard_engine_") + info->test_suite_name() + "_" + info->name() + "_" +
+                std::to_string(::getpid()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_ / "core" / "fonts");
         old_ = std::filesystem::current_path();
@@ -59,20 +60,23 @@ protected:
         resourceMgr = new XResourceMgr(2, argv);
     }
 
-    void writeConfig(const std::string& text) { std::ofstream(dir_ / "core" / "fonts" / "_config.xt") << text; }
+    void writeConfig(const std::string& text) {
+        std::ofstream(dir_ / "core" / "fonts" / "_config.xt") << text;
+    }
 
     /// A sheet of columns x rows glyphs of w x h pixels on a background colour, with one
     /// glyph pixel (white) at (1, 1) of tile 1.
     static SDL_Surface* makeSheetSurface(int columns, int rows, int w, int h, XColor background, bool alpha) {
         SDL_Surface* s = createSurface(columns * w, rows * h, alpha);
-        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, background.r, background.g, background.b, alpha ? 200 : 255));
+        SDL_FillRect(s, nullptr,
+                     SDL_MapRGBA(s->format, background.r, background.g, background.b, alpha ? 200 : 255));
         SDL_Rect dot = {static_cast<Sint16>(w + 1), 1, 1, 1};
         SDL_FillRect(s, &dot, SDL_MapRGBA(s->format, 255, 255, 255, 255));
         return s;
     }
 
-    void writeSheet(const std::string& name, int columns, int rows, int w, int h, XColor background = XColor(0, 0, 0),
-                    bool alpha = false) {
+    void writeSheet(const std::string& name, int columns, int rows, int w, int h,
+                    XColor background = XColor(0, 0, 0), bool alpha = false) {
         SDL_Surface* s = makeSheetSurface(columns, rows, w, h, background, alpha);
         ASSERT_EQ(savePNG(s, (dir_ / "core" / "fonts" / (name + ".png")).string(), 1), 0) << SDL_GetError();
         SDL_FreeSurface(s);

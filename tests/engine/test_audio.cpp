@@ -43,7 +43,8 @@ TEST_F(AudioTest, SeventeenthPlayAddsAChannel) {
     for (int i = 0; i < 16; ++i) ASSERT_EQ(a.playSound(s, -1), i);
     EXPECT_EQ(a.playSound(s, -1), 16);
     EXPECT_EQ(a.getChannelCount(), 17);
-    EXPECT_EQ(lastEntry(), "No free channels to play sound \"beep\", added another (->17) | XAudio()::playSound()");
+    EXPECT_EQ(lastEntry(),
+              "No free channels to play sound \"beep\", added another (->17) | XAudio()::playSound()");
 }
 
 // Used to compare every playing channel, reserved ones included, with the total: with the
@@ -53,10 +54,12 @@ TEST_F(AudioTest, AddingChannelCountsOnlyTheFreeRange) {
     int s = addSilence(a);
     ASSERT_EQ(a.reserveChannels(4), 4);
     EXPECT_EQ(a.getChannelCount(), 20);
-    for (int i = 0; i < 16; ++i) ASSERT_GE(a.playSound(s, -1), 4) << "reserved channels never serve free plays";
+    for (int i = 0; i < 16; ++i)
+        ASSERT_GE(a.playSound(s, -1), 4) << "reserved channels never serve free plays";
     EXPECT_EQ(a.playSound(s, -1), 20);
     EXPECT_EQ(a.getChannelCount(), 21);
-    EXPECT_EQ(lastEntry(), "No free channels to play sound \"beep\", added another (->21) | XAudio()::playSound()");
+    EXPECT_EQ(lastEntry(),
+              "No free channels to play sound \"beep\", added another (->21) | XAudio()::playSound()");
 }
 
 TEST_F(AudioTest, ReservationsAndGroups) {

@@ -35,13 +35,20 @@ TEST_F(ColorTest, PaletteHasTheTellingEntries) {
         int r, g, b;
         const char* name;
     } table[] = {
-        {red0, 64, 0, 0, "red0"},          {red5, 255, 0, 0, "red5"},
-        {amber5, 255, 191, 0, "amber5"},   {crimson9, 255, 204, 217, "crimson9"},
-        {fuchsia5, 255, 0, 255, "fuchsia5"}, {fuchsia9, 255, 204, 255, "fuchsia9"},
-        {gray5, 128, 128, 128, "gray5"},   {sepia5, 128, 102, 64, "sepia5"},
-        {sepia9, 255, 255, 255, "sepia9"}, {gray9, 255, 255, 255, "gray9"},
-        {gray0, 0, 0, 0, "gray0"},         {sepia0, 0, 0, 0, "sepia0"},
-        {keyColor, 255, 0, 255, "keyColor"}, {black, 0, 0, 0, "black"},
+        {red0, 64, 0, 0, "red0"},
+        {red5, 255, 0, 0, "red5"},
+        {amber5, 255, 191, 0, "amber5"},
+        {crimson9, 255, 204, 217, "crimson9"},
+        {fuchsia5, 255, 0, 255, "fuchsia5"},
+        {fuchsia9, 255, 204, 255, "fuchsia9"},
+        {gray5, 128, 128, 128, "gray5"},
+        {sepia5, 128, 102, 64, "sepia5"},
+        {sepia9, 255, 255, 255, "sepia9"},
+        {gray9, 255, 255, 255, "gray9"},
+        {gray0, 0, 0, 0, "gray0"},
+        {sepia0, 0, 0, 0, "sepia0"},
+        {keyColor, 255, 0, 255, "keyColor"},
+        {black, 0, 0, 0, "black"},
         {white, 255, 255, 255, "white"},
     };
     for (const auto& row : table) expectColor(row.c, row.r, row.g, row.b, row.name);

@@ -105,7 +105,8 @@ TEST_F(CommandTest, OneEventFiresOneCommandPerLiveDomainLowestFirst) {
 TEST_F(CommandTest, DuplicateBindingIsRefusedWithTheExactError) {
     mgr_.addCommand(d0_, keyBinding(30, "first", 'q'));
     mgr_.addCommand(d0_, keyBinding(31, "second", 'q'));
-    EXPECT_EQ(lastEntry(), "Existing command (\"first\") has same definition as \"second\" | XCommandMgr::addCommand()");
+    EXPECT_EQ(lastEntry(),
+              "Existing command (\"first\") has same definition as \"second\" | XCommandMgr::addCommand()");
     press('q');
     EXPECT_EQ(take(), Ids{30});
 }
@@ -173,7 +174,8 @@ TEST_F(CommandTest, PopRestoresTheSavedPrefixAndRefusesAnEmptyStack) {
     EXPECT_FALSE(mgr_.isDomainActive(window));
 
     mgr_.popDomainStates();
-    EXPECT_EQ(lastEntry(), "Tried to restore input domain states, but none were saved | XCommandMgr::popDomainStates()");
+    EXPECT_EQ(lastEntry(),
+              "Tried to restore input domain states, but none were saved | XCommandMgr::popDomainStates()");
     EXPECT_TRUE(mgr_.isDomainActive(d0_));
 }
 
@@ -195,10 +197,11 @@ TEST(AsciiKinds, CharacterKeysAndTheirKinds) {
         int kind;
         int passed;
     } rows[] = {
-        {'a', false, 0, 'a'}, {'z', true, 1, 'Z'}, {'7', false, 2, '7'}, {'/', false, 3, '/'},
-        {'|', false, 3, '|'}, {'!', false, 4, '!'}, {' ', false, 4, ' '}, {'~', false, 4, '~'},
-        {SDLK_BACKSPACE, false, 5, 8}, {SDLK_LEFT, false, 5, 128}, {SDLK_RIGHT, false, 5, 129},
-        {SDLK_HOME, false, 5, 130}, {SDLK_END, false, 5, 131}, {SDLK_F1, false, -1, SDLK_F1},
+        {'a', false, 0, 'a'},       {'z', true, 1, 'Z'},           {'7', false, 2, '7'},
+        {'/', false, 3, '/'},       {'|', false, 3, '|'},          {'!', false, 4, '!'},
+        {' ', false, 4, ' '},       {'~', false, 4, '~'},          {SDLK_BACKSPACE, false, 5, 8},
+        {SDLK_LEFT, false, 5, 128}, {SDLK_RIGHT, false, 5, 129},   {SDLK_HOME, false, 5, 130},
+        {SDLK_END, false, 5, 131},  {SDLK_F1, false, -1, SDLK_F1},
     };
     for (const Row& r : rows) {
         int code = r.code;

@@ -6,7 +6,9 @@
 namespace {
 
 int hookCalls = 0;
-void countHook() { ++hookCalls; }
+void countHook() {
+    ++hookCalls;
+}
 
 // A console of the game on top of the root that records the commands it is offered.
 class Recorder : public XConsole {
@@ -92,7 +94,9 @@ TEST_F(EngineCommands, DuplicateOfAnEngineBindingIsRefused) {
     b.name = "my_shot";
     b.code = SDLK_PRINT;
     commandMgr->addCommand(0, b);
-    EXPECT_EQ(lastEntry(), "Existing command (\"screenshot\") has same definition as \"my_shot\" | XCommandMgr::addCommand()");
+    EXPECT_EQ(
+        lastEntry(),
+        "Existing command (\"screenshot\") has same definition as \"my_shot\" | XCommandMgr::addCommand()");
 }
 
 TEST_F(EngineCommands, PrintTakesAScreenshotUnlessAConsoleTakesIt) {
@@ -143,7 +147,8 @@ TEST_F(EngineCommands, MouseCommandsCarryTheCellUnderThePointer) {
 TEST_F(EngineCommands, FullScreenOnAnUnknownDesktopChangesNothing) {
     ASSERT_FALSE(engine.isDesktopKnown());
     engine.toggleFullscreen();
-    EXPECT_EQ(lastEntry(), "Full screen is not available: the desktop size is unknown | KILN::toggleFullscreen()");
+    EXPECT_EQ(lastEntry(),
+              "Full screen is not available: the desktop size is unknown | KILN::toggleFullscreen()");
     EXPECT_FALSE(engine.isFullscreen());
     EXPECT_EQ(engine.getFontSetName(), "6x12");
     EXPECT_EQ(screenSurface->w, 960);

@@ -39,7 +39,8 @@ TEST_F(FatalScreen, BoxIsABlackBandWithTheTextCentredInRed) {
     auto* under = new XConsole(&root, 160, 60, 0, 0);
     under->fillBackColor(blue5);
     root.compose();
-    drawFatalBox(root, "Encountered a fatal error and must close\n(see run.log for details)\n\nPress any key to exit");
+    drawFatalBox(
+        root, "Encountered a fatal error and must close\n(see run.log for details)\n\nPress any key to exit");
     // Four lines: the band runs from row 27 to row 32, the text from row 28.
     EXPECT_EQ(root.getBackColor(0, 26), blue5);
     for (int y = 27; y <= 32; ++y) EXPECT_EQ(root.getBackColor(80, y), black) << "row " << y;

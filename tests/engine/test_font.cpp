@@ -88,11 +88,12 @@ TEST_F(FontTest, ShippedFontsLoad) {
     std::filesystem::current_path(std::string(VANGUARD_SOURCE_DIR) + "/content");
     startResources(std::string(VANGUARD_SOURCE_DIR) + "/content");
     engine.loadFonts(3, fontTypes());
-    std::vector<std::string> expected = {"Starting SDL", "Initializing font type data", "Mapping standard ASCII values",
-                                         "Loading fonts"};
+    std::vector<std::string> expected = {"Starting SDL", "Initializing font type data",
+                                         "Mapping standard ASCII values", "Loading fonts"};
     for (const char* set : {"6x12", "8x13", "9x15", "10x20"}) {
         expected.push_back(std::string("[font set: ") + set + "]");
-        for (int f = 0; f < 3; ++f) expected.push_back(std::string("...") + set + "_" + std::to_string(f) + ".png");
+        for (int f = 0; f < 3; ++f)
+            expected.push_back(std::string("...") + set + "_" + std::to_string(f) + ".png");
     }
     auto texts = entryTexts();
     ASSERT_GE(texts.size(), 1u);
@@ -129,7 +130,8 @@ TEST_F(FontTest, UnknownDesktopKeepsEveryFontSetAndRefusesFullScreen) {
     EXPECT_EQ(engine.getFullscreenFontSetIndex(), 1);
     engine.setFullscreenFlag(true);
     engine.setVideoMode();
-    EXPECT_EQ(lastEntry(), "Full screen is not available: the desktop size is unknown | KILN::setVideoMode()");
+    EXPECT_EQ(lastEntry(),
+              "Full screen is not available: the desktop size is unknown | KILN::setVideoMode()");
     EXPECT_EQ(JLog::entry(-1).level, LOG_ERROR);
     EXPECT_FALSE(engine.isFullscreen());
     ASSERT_NE(screenSurface, nullptr);
@@ -169,13 +171,16 @@ TEST_F(FontTest, AvailabilityDecidesWhichSetsLoad) {
     writeSet("a", 6, 12);
     writeSet("b", 8, 16);
     writeSet("c", 10, 16);
-    writeConfig("// sets\n\n\"first\" a_0 a_1 a_2 0\n\"skipped\" b_0 b_1 b_2 0\n\"tall\" b_0 b_1 b_2 1\n"
-                "\"tall too\" c_0 c_1 c_2 1\n");
+    writeConfig(
+        "// sets\n\n\"first\" a_0 a_1 a_2 0\n\"skipped\" b_0 b_1 b_2 0\n\"tall\" b_0 b_1 b_2 1\n"
+        "\"tall too\" c_0 c_1 c_2 1\n");
     startResources();
     engine.loadFonts(3, fontTypes());
-    EXPECT_EQ(setNames(), (std::vector<std::string>{"first", "tall", "tall too"})) << "the first line loads anyway";
+    EXPECT_EQ(setNames(), (std::vector<std::string>{"first", "tall", "tall too"}))
+        << "the first line loads anyway";
     auto texts = entryTexts();
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "[font set skipped: skipped] (unavailable)"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "[font set skipped: skipped] (unavailable)"),
+              texts.end());
     EXPECT_EQ(engine.getFullscreenFontSetIndex(), 1) << "on equal heights the earlier set stays";
     EXPECT_EQ(engine.getFontSetName(), "first");
 }
@@ -184,10 +189,11 @@ TEST_F(FontTest, BrokenSetsAfterTheFirstAreDropped) {
     writeSet("ok", 6, 12);
     writeSheet("narrowwide_1", 32, 8, 10, 12);  // wide glyphs must be 12 pixels wide here
     writeSheet("odd_0", 31, 8, 6, 12);
-    writeConfig("ok ok_0 ok_1 ok_2 1\n"
-                "wrongwide ok_0 narrowwide_1 ok_2 1\n"
-                "missing ok_0 nope_1 ok_2 1\n"
-                "odd odd_0 ok_1 ok_2 1\n");
+    writeConfig(
+        "ok ok_0 ok_1 ok_2 1\n"
+        "wrongwide ok_0 narrowwide_1 ok_2 1\n"
+        "missing ok_0 nope_1 ok_2 1\n"
+        "odd odd_0 ok_1 ok_2 1\n");
     startResources();
     engine.loadFonts(3, fontTypes());
     EXPECT_EQ(setNames(), (std::vector<std::string>{"ok"}));
@@ -196,7 +202,8 @@ TEST_F(FontTest, BrokenSetsAfterTheFirstAreDropped) {
              "Font \"narrowwide_1.png\" does not have required wide dimensions: 12x12 | XFontSet::init()",
              "Unable to load font set \"wrongwide\" | KILN::loadFonts()",
              "Could not find font \"nope_1.png\" | XFontSet::init()",
-             "Font \"odd_0.png\" image dimensions are not a multiple of the character layout requirements (32x8) | "
+             "Font \"odd_0.png\" image dimensions are not a multiple of the character layout requirements "
+             "(32x8) | "
              "XFont::init()",
              "Could not load font \"odd_0.png\" | XFontSet::init()",
          })
@@ -354,7 +361,8 @@ struct LitPixels {
         : w(cells * sheet.cellW), h(cells * sheet.cellH), top(h) {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                if (sheet.grey[static_cast<size_t>((row * sheet.cellH + y) * sheet.width + column * sheet.cellW + x)]) {
+                if (sheet.grey[static_cast<size_t>((row * sheet.cellH + y) * sheet.width +
+                                                   column * sheet.cellW + x)]) {
                     at.emplace_back(x + 0.5, y + 0.5);
                     top = std::min(top, y);
                 }
@@ -407,16 +415,18 @@ TEST(UnitGlyphs, EveryUnitGlyphShowsItsFacingAndTheFourLooksDiffer) {
         for (int facing = 0; facing < 8; ++facing) {
             SCOPED_TRACE("facing " + std::to_string(facing));
             // Rows 4-7: standing and kneeling without armour (158, 166), then with it (174, 182).
-            const LitPixels looks[4] = {{sheet, facing, 4, 1}, {sheet, facing, 5, 1}, {sheet, facing, 6, 1},
-                                        {sheet, facing, 7, 1}};
+            const LitPixels looks[4] = {
+                {sheet, facing, 4, 1}, {sheet, facing, 5, 1}, {sheet, facing, 6, 1}, {sheet, facing, 7, 1}};
             for (int i = 0; i < 4; ++i)
                 EXPECT_EQ(facingOf(looks[i].tip(), half), facing) << "code " << 158 + 8 * i + facing;
             for (int armour : {0, 2})
                 EXPECT_GT(looks[armour + 1].top, looks[armour].top) << "a kneeling unit is drawn lower";
             for (int kneeling : {0, 1})
                 EXPECT_GT(looks[kneeling + 2].at.size(), looks[kneeling].at.size()) << "armour is heavier";
-            EXPECT_EQ(facingOf(LitPixels(sheet, 8 + 2 * facing, 6, 2).lean(), 2 * half), facing) << "a 2 x 2 unit";
-            EXPECT_EQ(facingOf(LitPixels(sheet, 21 + facing, 5, 1).tip(), half), facing) << "a 3 x 3 unit's centre";
+            EXPECT_EQ(facingOf(LitPixels(sheet, 8 + 2 * facing, 6, 2).lean(), 2 * half), facing)
+                << "a 2 x 2 unit";
+            EXPECT_EQ(facingOf(LitPixels(sheet, 21 + facing, 5, 1).tip(), half), facing)
+                << "a 3 x 3 unit's centre";
         }
     }
 }

@@ -25,7 +25,8 @@ int screenPixelsOf(int cellX, int cellY, const XColor& color) {
     for (int y = cellY * 12; y < cellY * 12 + 12; ++y)
         for (int x = cellX * 6; x < cellX * 6 + 6; ++x) {
             Uint32 p = 0;
-            std::memcpy(&p, static_cast<Uint8*>(screenSurface->pixels) + y * screenSurface->pitch + x * bpp, bpp);
+            std::memcpy(&p, static_cast<Uint8*>(screenSurface->pixels) + y * screenSurface->pitch + x * bpp,
+                        bpp);
             Uint8 r, g, b;
             SDL_GetRGB(p, screenSurface->format, &r, &g, &b);
             if (XColor(r, g, b) == color) ++n;

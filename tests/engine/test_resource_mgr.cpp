@@ -1,7 +1,7 @@
-#include <unistd.h>
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 #include <physfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -31,7 +31,8 @@ protected:
         LogCapture::SetUp();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         // A "-" inside the folder name on purpose: the base folder must survive it.
-        dir_ = fs::temp_directory_path() / (std::string("vanguard-vfs-") + info->name() + "-" + std::to_string(::getpid()));
+        dir_ = fs::temp_directory_path() /
+               (std::string("vanguard-vfs-") + info->name() + "-" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "fonts" / "sub");
         fs::create_directories(dir_ / "pack.x");

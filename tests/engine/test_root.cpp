@@ -32,8 +32,10 @@ protected:
     }
 };
 
-XColor shade(int i) { return XColor(static_cast<uint8_t>(i * 37 % 256), static_cast<uint8_t>(i * 91 % 256), 
-                                    static_cast<uint8_t>(i * 53 % 256)); }
+XColor shade(int i) {
+    return XColor(static_cast<uint8_t>(i * 37 % 256), static_cast<uint8_t>(i * 91 % 256),
+                  static_cast<uint8_t>(i * 53 % 256));
+}
 
 void fillPattern(XConsole& c, int seed) {
     for (int y = 0; y < c.getHeight(); ++y)
@@ -56,7 +58,8 @@ std::vector<XCell> paintersReference(XRoot& root) {
                 for (int lx = 0; lx < c->getWidth(); ++lx) {
                     const XCell& src = c->getCell(lx, ly);
                     const int x = c->getAbsPos().x + lx, y = c->getAbsPos().y + ly;
-                    if (src.back == keyColor || x < 0 || y < 0 || x >= root.getWidth() || y >= root.getHeight())
+                    if (src.back == keyColor || x < 0 || y < 0 || x >= root.getWidth() ||
+                        y >= root.getHeight())
                         continue;
                     XCell& dst = out[static_cast<size_t>(y) * root.getWidth() + x];
                     if (c->isOpaque())

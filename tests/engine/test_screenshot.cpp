@@ -24,10 +24,14 @@ namespace {
 
 using SurfacePtr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
 
-SurfacePtr makeSurface(SDL_Surface* s) { return SurfacePtr(s, SDL_FreeSurface); }
+SurfacePtr makeSurface(SDL_Surface* s) {
+    return SurfacePtr(s, SDL_FreeSurface);
+}
 
 /// A pattern every pixel of which differs from its neighbours.
-Uint8 channel(int x, int y, int c) { return static_cast<Uint8>(x * 37 + y * 91 + c * 53); }
+Uint8 channel(int x, int y, int c) {
+    return static_cast<Uint8>(x * 37 + y * 91 + c * 53);
+}
 
 void paint(SDL_Surface* s, bool withAlpha) {
     SDL_LockSurface(s);
@@ -52,7 +56,8 @@ void expectPattern(SDL_Surface* read, int w, int h, bool withAlpha, const char* 
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             Uint32 p = 0;
-            std::memcpy(&p, static_cast<Uint8*>(read->pixels) + y * read->pitch + x * read->format->BytesPerPixel,
+            std::memcpy(&p,
+                        static_cast<Uint8*>(read->pixels) + y * read->pitch + x * read->format->BytesPerPixel,
                         read->format->BytesPerPixel);
             Uint8 r, g, b, a;
             SDL_GetRGBA(p, read->format, &r, &g, &b, &a);
@@ -69,7 +74,8 @@ protected:
     void SetUp() override {
         LogCapture::SetUp();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / (std::string("vanguard_shots_") + info->name() + "_" + std::to_string(::getpid()));
+        dir_ = fs::temp_directory_path() /
+               (std::string("vanguard_shots_") + info->name() + "_" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         old_ = fs::current_path();
@@ -101,7 +107,8 @@ TEST_F(ScreenshotTest, KnownSurfacesReadBackEqual) {
         {"alpha in another byte order", 32, 0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF, true},
     };
     for (const auto& row : table) {
-        auto s = makeSurface(SDL_CreateRGBSurface(SDL_SWSURFACE, 13, 7, row.bits, row.rm, row.gm, row.bm, row.am));
+        auto s =
+            makeSurface(SDL_CreateRGBSurface(SDL_SWSURFACE, 13, 7, row.bits, row.rm, row.gm, row.bm, row.am));
         ASSERT_TRUE(s);
         paint(s.get(), row.alpha);
         ASSERT_EQ(savePNG(s.get(), "known.png", -1), 0) << row.name << ": " << SDL_GetError();
@@ -202,7 +209,9 @@ private:
     void (*oldSignal_)(int) = SIG_DFL;
 };
 
-uint32_t statusClock() { return 1000; }
+uint32_t statusClock() {
+    return 1000;
+}
 
 }  // namespace
 
@@ -220,7 +229,8 @@ TEST_F(ScreenshotTest, ScreenshotOnAFullDiskLeavesNoFileAndTellsThePlayer) {
     };
     std::mt19937 rng(3);
     for (const auto& row : table) {
-        auto s = makeSurface(SDL_CreateRGBSurface(SDL_SWSURFACE, row.w, row.h, 32, 0xFF0000, 0x00FF00, 0x0000FF, 0));
+        auto s = makeSurface(
+            SDL_CreateRGBSurface(SDL_SWSURFACE, row.w, row.h, 32, 0xFF0000, 0x00FF00, 0x0000FF, 0));
         ASSERT_TRUE(s);
         auto* pixels = static_cast<Uint32*>(s->pixels);
         for (int i = 0; i < row.w * row.h; ++i) pixels[i] = rng() & 0xFFFFFF;
@@ -233,13 +243,15 @@ TEST_F(ScreenshotTest, ScreenshotOnAFullDiskLeavesNoFileAndTellsThePlayer) {
         EXPECT_FALSE(fs::exists("screenshot000.png")) << row.name;
         ASSERT_EQ(JLog::entryCount(), entries + 1) << row.name;
         EXPECT_EQ(JLog::entry(-1).level, LOG_WARNING) << row.name;
-        EXPECT_EQ(engine.getStatusText().rfind("WARNING: Unable to save screenshot ./screenshot000.png: ", 0), 0u)
+        EXPECT_EQ(engine.getStatusText().rfind("WARNING: Unable to save screenshot ./screenshot000.png: ", 0),
+                  0u)
             << row.name << ": " << engine.getStatusText();
 
         engine.screenshot("");  // room again: the same name, whole
         auto back = makeSurface(IMG_Load("screenshot000.png"));
         EXPECT_TRUE(back) << row.name << ": " << IMG_GetError();
-        EXPECT_GT(fs::file_size("screenshot000.png"), 4096u) << row.name << ": the picture would not have fitted";
+        EXPECT_GT(fs::file_size("screenshot000.png"), 4096u)
+            << row.name << ": the picture would not have fitted";
         fs::remove("screenshot000.png");
     }
     KILN::setLoopTickSource(nullptr);

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/screenshot.h"
-#include "toolkit/content_path.h"
 #include "started_engine.h"
+#include "toolkit/content_path.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ TEST_F(StartUp, OneLoggedBlockCreatesEveryService) {
     EXPECT_EQ(closed, JLog::entryCount() - 1);
     EXPECT_EQ(JLog::entry(-1).closeKind, 2);
     const std::vector<std::string> steps = {"Starting SDL",    "Initializing resources", "Importing icon",
-                                            "Loading colors",  "Setting video mode", "Initializing audio",
+                                            "Loading colors",  "Setting video mode",     "Initializing audio",
                                             "Creating console"};
     size_t at = 0;
     for (const auto& text : infos)
@@ -81,8 +81,8 @@ protected:
         // A base folder of the shipped fonts without the "kiln" folder.
         base_ = (dir_ / "base").string();
         std::filesystem::create_directories(dir_ / "base" / "core");
-        std::filesystem::copy(std::string(VANGUARD_SOURCE_DIR) + "/content/core/fonts", dir_ / "base" / "core" / "fonts",
-                              std::filesystem::copy_options::recursive);
+        std::filesystem::copy(std::string(VANGUARD_SOURCE_DIR) + "/content/core/fonts",
+                              dir_ / "base" / "core" / "fonts", std::filesystem::copy_options::recursive);
     }
 };
 

@@ -21,9 +21,9 @@
 
 /// The world fixture's dataset records, made in code.
 struct Records : WorldTest {
-    using WorldTest::entity;
     using WorldTest::Biped;
     using WorldTest::biped;
+    using WorldTest::entity;
     using WorldTest::race;
     void TestBody() override {}
 };

@@ -41,7 +41,8 @@ protected:
         for (size_t i = 0; i < lines.size(); ++i) {
             const int index = first + static_cast<int>(i);
             const int row = h - static_cast<int>(lines.size()) + static_cast<int>(i);
-            if (window->getMessages()->rowOf(*lines[i]) != row) return "line " + std::to_string(index) + " off its row";
+            if (window->getMessages()->rowOf(*lines[i]) != row)
+                return "line " + std::to_string(index) + " off its row";
             if (lines[i]->getMessage() != &combatLog.at(static_cast<size_t>(index)))
                 return "row " + std::to_string(row) + " not line " + std::to_string(index);
         }

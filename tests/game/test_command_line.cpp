@@ -110,8 +110,9 @@ TEST_F(ReleaseCheckTest, BadFilesAreFatalNamingThePath) {
         path() + " contains unrecognized script command beginning line 2: \"[MOD_RELEASE]R9.4\" | main()");
     // The file's bytes reached the log and the fatal screen as they were.
     EXPECT_EQ(check("\n[QUARROW_R\xFF\xFE]1.0\n"),
-              path() + " contains unrecognized script command beginning line 2: "
-                       "\"[QUARROW_R\\xFF\\xFE]1.0\" | main()");
+              path() +
+                  " contains unrecognized script command beginning line 2: "
+                  "\"[QUARROW_R\\xFF\\xFE]1.0\" | main()");
     EXPECT_EQ(check("[" + std::string(300, 'Q') + "]1\n"),
               path() + " contains unrecognized script command beginning line 1: \"[" + std::string(99, 'Q') +
                   "... (303 bytes)\" | main()");
@@ -119,8 +120,9 @@ TEST_F(ReleaseCheckTest, BadFilesAreFatalNamingThePath) {
               "Unable to load mod created for Quarrow R\\x1B[2J ");
     // A blank after the key leaves the key without its value.
     EXPECT_EQ(check("[QUARROW_RELEASE] R9.4\n"),
-              path() + " contains undecipherable script command in line 1: \"[QUARROW_RELEASE]\" | "
-                       "cataclysmBreakScriptVar()");
+              path() +
+                  " contains undecipherable script command in line 1: \"[QUARROW_RELEASE]\" | "
+                  "cataclysmBreakScriptVar()");
     EXPECT_EQ(fatalOf([&] { readModRelease(path() + ".missing"); }),
               "Unable to open " + path() + ".missing | main()");
     EXPECT_EQ(modReleasePath(), "data-x/maps/cataclysm_version.xt");
@@ -132,19 +134,20 @@ TEST_F(ReleaseCheckTest, ModNameWithAPathIsRefused) {
         const char* arg;
         bool plain;
     } cases[] = {
-        {"-mod:lighthouse", true},       {"-mod:", true},
-        {"-mod:a.b", true},              {"-mod:lighthouse/../../outside", false},
-        {"-mod:../data", false},         {"-mod:a\\b", false},
-        {"-mod:..", false},              {"-mod:/abs", false},
+        {"-mod:lighthouse", true}, {"-mod:", true},
+        {"-mod:a.b", true},        {"-mod:lighthouse/../../outside", false},
+        {"-mod:../data", false},   {"-mod:a\\b", false},
+        {"-mod:..", false},        {"-mod:/abs", false},
     };
     for (const auto& c : cases) {
         const std::string name = modNameOf(settingsOf({c.arg}).dataFolder);
         bool plain = false;
         const std::string fatal = fatalOf([&] { plain = checkModName(name); });
         EXPECT_EQ(plain, c.plain) << c.arg;
-        EXPECT_EQ(fatal, c.plain ? "" : "Unable to load the mod \"" + name +
-                                           "\": a mod's name is the name of a folder beside data/, without "
-                                           "'/', '\\' or '..' | main()")
+        EXPECT_EQ(fatal, c.plain ? ""
+                                 : "Unable to load the mod \"" + name +
+                                       "\": a mod's name is the name of a folder beside data/, without "
+                                       "'/', '\\' or '..' | main()")
             << c.arg;
     }
     EXPECT_EQ(modNameOf("data"), "");

@@ -117,7 +117,6 @@ protected:
         }
         return false;
     }
-
 };
 
 // The keys the virtual-X script presses: Return, two moves, a snap shot whose cursor moves two

@@ -52,8 +52,9 @@ protected:
         data.open("gm");
         std::filesystem::create_directories(data.path() / "maps");
         data.write("maps/_seed.xt", "[MAP_SEED]0\n");
-        data.write("maps/cataclysm_scenario.xt", "// a scenario that sets no more than it must\n"
-                                                 "[BRIEF]\"Hold the ground.\"\n[SUCCESS_TRIGGER]EVACUATE\n");
+        data.write("maps/cataclysm_scenario.xt",
+                   "// a scenario that sets no more than it must\n"
+                   "[BRIEF]\"Hold the ground.\"\n[SUCCESS_TRIGGER]EVACUATE\n");
         savedDataFolder = dataFolder;
         dataFolder = data.path().string();
         clockSeedSource = [] { return 4711; };

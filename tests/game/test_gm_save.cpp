@@ -317,9 +317,10 @@ TEST_F(GameSaveTest, ASaveOfAnotherModeOrDataFolderIsRefused) {
         writeFile(save, other);
         EXPECT_TRUE(load());
         EXPECT_EQ(shown, std::vector<int>{129});
-        const std::string refusal = "Load failed, the save is of another game: " +
-                                    std::string(gameModeNames[c.saved.mode]) + " on \"" + savedFolder + "\", not " +
-                                    gameModeNames[c.running.mode] + " on \"" + dataFolder + "\" | GM::unserialize()";
+        const std::string refusal =
+            "Load failed, the save is of another game: " + std::string(gameModeNames[c.saved.mode]) +
+            " on \"" + savedFolder + "\", not " + gameModeNames[c.running.mode] + " on \"" + dataFolder +
+            "\" | GM::unserialize()";
         const std::vector<std::string> logged = errors();
         EXPECT_NE(std::find(logged.begin(), logged.end(), refusal), logged.end()) << refusal;
         EXPECT_EQ(memoryImage(), running);
@@ -747,7 +748,8 @@ TEST_F(GameSaveTest, ARefusedLoadNamesItsCauseOnTheStrip) {
          "The game could not load the save: it is a save of another game or data folder; play goes on."},
         {"damaged", [&] { gzipTo(save, good.substr(0, good.size() / 2)); }, 139,
          "The game could not load the save: the save is damaged; play goes on."},
-        {"no save", [&] { fs::remove(save); }, 140, "The game could not load the save: there is no save; play goes on."},
+        {"no save", [&] { fs::remove(save); }, 140,
+         "The game could not load the save: there is no save; play goes on."},
     };
     const auto stripRow = [] { return screenText({0, 0, 160, 1}); };
     for (const auto& c : cases) {

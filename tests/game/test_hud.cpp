@@ -262,7 +262,8 @@ TEST_F(HudTest, ThePointersBlockKeepsItsBlankLineAfterAnObject) {
 // A unit or an object on the map's last column ran into the panel's text ("!!EN", "TStun=0"): the
 // panel now starts one map cell further right, and the two screen columns between stay blank.
 TEST_F(HudTest, TheMapsLastColumnKeepsABlankColumnBeforeThePanel) {
-    build({std::vector<std::string>(60, std::string(60, '.')), std::vector<std::string>(60, std::string(60, ' '))});
+    build({std::vector<std::string>(60, std::string(60, '.')),
+           std::vector<std::string>(60, std::string(60, ' '))});
     soldier(Pos3D(59, 12, 0));
     drawHud();
     step();

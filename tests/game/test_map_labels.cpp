@@ -8,9 +8,9 @@
 #include "data/item_data.h"
 #include "engine/command.h"
 #include "engine/root.h"
-#include "interface/command_ids.h"
 #include "game/labels.h"
 #include "game/map_view.h"
+#include "interface/command_ids.h"
 #include "map_view_fixture.h"
 #include "toolkit/game_time.h"
 #include "world/unit_records.h"
@@ -124,9 +124,7 @@ TEST_F(MapLabelsTest, TheRightSideHoldsWhileTheLabelFitsInMapCells) {
     const std::vector<std::string> wide(3, std::string(60, '.'));
     buildWithEnemies({wide, std::vector<std::string>(3, std::string(60, ' '))});
     // "Near" is 6 narrow cells wide: 3 map cells, right of the unit from x + 1.
-    const struct {
-        int x, side;
-    } cases[] = {{53, 0}, {55, 0}, {56, 1}};
+    const struct { int x, side; } cases[] = {{53, 0}, {55, 0}, {56, 1}};
     for (int row = 0; row < 3; ++row) enemyAt(Pos3D(cases[row].x, row, 0), "Near");
     battleHooks.showMapLabels(LABEL_HOSTILES, false, {});
     ASSERT_EQ(labels().size(), 3u);

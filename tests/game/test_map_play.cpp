@@ -300,7 +300,8 @@ TEST_F(ArrpMapPlayTest, AnAimedAutoCannonShotAtANearAlienFliesStraightAndHitsIt)
     for (const Handle<Faction>& f : battle().getFactions())
         if (f.get() != &us && battle().getAlliance(us.getHandle(), f->getHandle()) == 0)
             for (const Handle<Entity>& m : f->getMembers())
-                if (!alien && m.get() && !m->isDead() && m->getRaceSize() <= 1 && m->getHeightCells() == 1) alien = m.get();
+                if (!alien && m.get() && !m->isDead() && m->getRaceSize() <= 1 && m->getHeightCells() == 1)
+                    alien = m.get();
     ASSERT_NE(alien, nullptr);
     alien->setAttribMax(ATTRIB_HP, kAlienHealth);
     alien->setAttribCurrent(ATTRIB_HP, kAlienHealth);
@@ -324,8 +325,8 @@ TEST_F(ArrpMapPlayTest, AnAimedAutoCannonShotAtANearAlienFliesStraightAndHitsIt)
             std::vector<Pos3D> cells;
             std::vector<int> blockers, steps;
             Pos3D aim;
-            if (battle().getLOF(captain->getHandle(), from + Pos3D(3, 0, 0), cells, blockers, steps, &aim, &from, 4,
-                                true, true, false))
+            if (battle().getLOF(captain->getHandle(), from + Pos3D(3, 0, 0), cells, blockers, steps, &aim,
+                                &from, 4, true, true, false))
                 eye = from, spot = from + Pos3D(3, 0, 0);
         }
     ASSERT_GE(eye.x, 0) << "no open row on level " << z;
@@ -352,8 +353,9 @@ TEST_F(ArrpMapPlayTest, AnAimedAutoCannonShotAtANearAlienFliesStraightAndHitsIt)
     ASSERT_FALSE(view->previewCells.empty());
     for (const Pos3D& c : view->previewCells) EXPECT_EQ(c.z, eye.z) << toString(c);
     const Handle<Item> gun = captain->getHeldItem(1);
-    EXPECT_GE(battle().getHitChance(captain->getHandle(), gun, ATTACK_MODE_AIMED, spot, view->previewApex, 0.0f),
-              captain->getBaseAccuracy(gun, ATTACK_MODE_AIMED));
+    EXPECT_GE(
+        battle().getHitChance(captain->getHandle(), gun, ATTACK_MODE_AIMED, spot, view->previewApex, 0.0f),
+        captain->getBaseAccuracy(gun, ATTACK_MODE_AIMED));
 
     alien->setAttribCurrent(ATTRIB_TU, 0);  // no reaction fire to crowd out the captain's shot
     const int fired = scorekeeper.getScore(SCORE_SHOTS_FIRED), hit = scorekeeper.getScore(SCORE_SHOTS_HIT);

@@ -23,9 +23,9 @@
 #include "engine/color.h"
 #include "game/dataset_registration.h"
 #include "interface/message_data.h"
-#include "world/message_ids.h"
 #include "support/log_capture.h"
 #include "support/shipped_content.h"
+#include "world/message_ids.h"
 
 namespace {
 
@@ -152,7 +152,8 @@ std::map<std::string, int> fileConstants(const std::string& text) {
 
 /// The message names a header text defines ("inline constexpr int kMsgNoTu = 5;").
 MessageNames messageNames(const std::string& header) {
-    static const std::regex definition(R"re(\binline\s+constexpr\s+int\s+(k(Combat)?Msg\w+)\s*=\s*(\d+)\s*;)re");
+    static const std::regex definition(
+        R"re(\binline\s+constexpr\s+int\s+(k(Combat)?Msg\w+)\s*=\s*(\d+)\s*;)re");
     MessageNames names;
     for (auto m = std::sregex_iterator(header.begin(), header.end(), definition); m != std::sregex_iterator();
          ++m)
@@ -479,7 +480,8 @@ TEST_F(ShippedMessages, EveryMessageNameIsTheNameOfTheTagOnItsLine) {
             const std::string& tag = templates[i]->tag;
             if (tag.rfind("SPARE_", 0) == 0) continue;
             const auto n = names.find(nameOfTag(tag, combat));
-            EXPECT_TRUE(n != names.end() && n->second.index == static_cast<int>(i) && n->second.combat == combat)
+            EXPECT_TRUE(n != names.end() && n->second.index == static_cast<int>(i) &&
+                        n->second.combat == combat)
                 << (combat ? "combat" : "interface") << " template " << i << " (" << tag << ") has no name";
         }
     }
@@ -508,7 +510,8 @@ TEST_F(ShippedMessages, EveryPostedTemplateExistsAndAgreesOnItsVariablesActorsAn
             ADD_FAILURE() << p.place << " posts a message by " << what
                           << ": name it by its tag from world/message_ids.h";
         for (const std::string& name : p.misnamed)
-            ADD_FAILURE() << p.place << " posts " << name << " as " << (p.combat ? "a combat" : "an interface")
+            ADD_FAILURE() << p.place << " posts " << name << " as "
+                          << (p.combat ? "a combat" : "an interface")
                           << " message: the name is of the other data file";
         // A computed index is checked at run time (ERROR, nothing shown).
         for (int index : p.indices) {

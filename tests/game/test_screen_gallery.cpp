@@ -115,8 +115,8 @@ TEST_F(ScreenGalleryTest, MessageStrip) {
     auto* strip = new CInterfaceMsg(&root());
     SHOW_MSG(0, "Unlit");
     std::string text;
-    const bool ok =
-        screenSettles("screen_message_strip.txt", strip, text, stepFrames, screenSeenText, Rect(0, 0, 120, 1));
+    const bool ok = screenSettles("screen_message_strip.txt", strip, text, stepFrames, screenSeenText,
+                                  Rect(0, 0, 120, 1));
     root().removeChild(strip);
     ASSERT_TRUE(ok);
     EXPECT_TRUE(matchesGoldenFile("screen_message_strip.txt", text));

@@ -53,7 +53,9 @@ TEST_F(UnitWindowOpenersTest, AMedikitUseOpensItsWindowFromTheMapView) {
     EXPECT_TRUE(view->profileOpener && view->combatLogOpener && battleHooks.openProfile &&
                 battleHooks.openMedikit);
     Handle<Entity> treated;
-    battleHooks.openMedikit = [&](Handle<Entity>, Handle<Entity> patient, Handle<Item>) { treated = patient; };
+    battleHooks.openMedikit = [&](Handle<Entity>, Handle<Entity> patient, Handle<Item>) {
+        treated = patient;
+    };
     std::vector<int> messages;
     battleHooks.showMsg = [&](int index, const std::string&, const std::string&, const std::string&, Entity*,
                               Entity*, const Pos3D&) { messages.push_back(index); };

@@ -60,8 +60,8 @@ protected:
         us = WorldFactories::registerFaction(std::make_unique<Faction>(0, 0, XColor(), false, 0, false));
         battle->factions.push_back(us);
         battle->currentFaction = us;
-        battleHooks.showMsg = [this](int index, const std::string& t1, const std::string& t2, const std::string& t3,
-                                     Entity* a1, Entity* a2, const Pos3D&) {
+        battleHooks.showMsg = [this](int index, const std::string& t1, const std::string& t2,
+                                     const std::string& t3, Entity* a1, Entity* a2, const Pos3D&) {
             shown.push_back({index, t1, t2, t3, a1 ? a1->getHandle() : Handle<Entity>(),
                              a2 ? a2->getHandle() : Handle<Entity>()});
         };
@@ -76,7 +76,8 @@ protected:
     }
 
     /// A unit of a kind of its own (a biped of the race), a member of our side when `member`.
-    Entity& unit(const std::string& name, const std::string& raceTag = "Human", int rank = 0, bool member = true) {
+    Entity& unit(const std::string& name, const std::string& raceTag = "Human", int rank = 0,
+                 bool member = true) {
         UnitRecords::Biped body = UnitRecords::biped(raceTag);
         EntityData* kind = UnitRecords::entity(name, name, body.race);
         kind->rank = rank;

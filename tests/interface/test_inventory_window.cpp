@@ -27,12 +27,12 @@ public:
     using ScreenTest::command;
     using ScreenTest::liveDomains;
     using ScreenTest::loadParticles;
-    using ScreenTest::windowParticlesPath;
     using ScreenTest::pointAt;
     using ScreenTest::root;
     using ScreenTest::screenText;
     using ScreenTest::step;
     using ScreenTest::type;
+    using ScreenTest::windowParticlesPath;
 };
 
 }  // namespace
@@ -209,10 +209,11 @@ TEST_F(InventoryWindowTest, PagingTheGroundTakesTheGlowOffTheSelectedLine) {
     {
         std::ifstream base(ScreenRig::windowParticlesPath());
         std::ostringstream all;
-        all << base.rdbuf() << "\nA_HighlightItem GEN glow INF 0 0 STATIC - - - NONE - - 1 NONE - - - - NONE - - - - "
-                               "NONE - - - - NONE - - - -  - - - - - - - - - - - - - - - - - -  - - - - - -  - - -\n";
-        const std::filesystem::path file =
-            std::filesystem::temp_directory_path() / ("vanguard_inventory_glow_" + std::to_string(::getpid()) + ".xt");
+        all << base.rdbuf()
+            << "\nA_HighlightItem GEN glow INF 0 0 STATIC - - - NONE - - 1 NONE - - - - NONE - - - - "
+               "NONE - - - - NONE - - - -  - - - - - - - - - - - - - - - - - -  - - - - - -  - - -\n";
+        const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                           ("vanguard_inventory_glow_" + std::to_string(::getpid()) + ".xt");
         std::ofstream(file) << all.str();
         ScreenRig::loadParticles(file.string());
         std::filesystem::remove(file);

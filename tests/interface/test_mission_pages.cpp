@@ -335,7 +335,8 @@ TEST_F(ResultsTest, ARecordNotWrittenSaysWhyOnThePage) {
     EXPECT_EQ(fault.rfind("Cannot create the folder " + blocked + ": ", 0), 0u) << fault;
     std::string page;
     for (const auto& [y, text] : rows) page += text + "\n";
-    EXPECT_NE(page.find("No mission record was written: Cannot create the folder"), std::string::npos) << page;
+    EXPECT_NE(page.find("No mission record was written: Cannot create the folder"), std::string::npos)
+        << page;
     missionRecordWriter = nullptr;
     scratch.close();
 }

@@ -226,8 +226,14 @@ TEST_F(AreaFileTest, AreasAreCopiedFromTheirColumnsThenTurned) {
     ASSERT_TRUE(copied);
     // Each key's line follows it through its area's turn (line 2 holds row 0, line 3 row 1).
     EXPECT_EQ(battle->mapKeyFile, path);
-    for (const auto& [x, y, line] : {std::array<int, 3>{1, 1, 2}, {0, 0, 3}, {2, 0, 2}, {3, 1, 3}, {1, 2, 2},
-                                     {0, 2, 3}, {2, 2, 2}, {3, 3, 3}})
+    for (const auto& [x, y, line] : {std::array<int, 3>{1, 1, 2},
+                                     {0, 0, 3},
+                                     {2, 0, 2},
+                                     {3, 1, 3},
+                                     {1, 2, 2},
+                                     {0, 2, 3},
+                                     {2, 2, 2},
+                                     {3, 3, 3}})
         EXPECT_EQ(battle->mapKeyLines.at(x, y, 0), line) << x << "," << y;
     // The file's row 0, column 0 of an area facing 0 ends at the slot's south-east corner.
     EXPECT_EQ(cells.at(1, 1, 0), -80) << "the byte 0xB0 is the key -80";

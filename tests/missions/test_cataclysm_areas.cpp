@@ -316,7 +316,8 @@ TEST_F(CataclysmStampTest, DamagedBlueprintFilesEndWithTheirEntry) {
         std::string text, fatal;
     } cases[] = {
         // These used to name no line.
-        {sheetText(fewer), "@ ends before line 41: found fewer blueprint lines than expected (40 after the heading)"},
+        {sheetText(fewer),
+         "@ ends before line 41: found fewer blueprint lines than expected (40 after the heading)"},
         {sheetText(lastEmpty),
          "@ ends before line 41: found fewer blueprint lines than expected (40 after the heading)"},
     };

@@ -230,8 +230,9 @@ TEST_F(ScriptTest, AScriptFileWithoutASectionIsRefused) {
     for (const char* text : {"", "// nothing\n\n", "[GLIST_ARMS]Pistol\n<50%>[GLIST_ARMS]Rifle\n"}) {
         std::ofstream(path, std::ios::trunc) << text;
         EXPECT_EQ(fatalOf([&] { runCataclysmSpawningScript(battle(), recording); }),
-                  path + " holds no section (a line beginning with \"?\" or \"~\"): the script places nothing | "
-                         "GM::loadDataset()")
+                  path +
+                      " holds no section (a line beginning with \"?\" or \"~\"): the script places nothing | "
+                      "GM::loadDataset()")
             << text;
     }
     std::ofstream(path, std::ios::trunc) << "<IF>~MAP\n";

@@ -8,8 +8,9 @@
 #include "engine/console.h"
 
 inline std::string glyphText(int code) {
-    static const char* const named[30] = {"│", "─", "┼", "┤", "┴", "├", "┬", "└", "┌", "┐", "┘", "█", "·", "║", "═",
-                                          "╬", "╣", "╩", "╠", "╦", "╚", "╔", "╗", "╝", "■", "░", "▒", "▓", "○", "●"};
+    static const char* const named[30] = {"│", "─", "┼", "┤", "┴", "├", "┬", "└", "┌", "┐",
+                                          "┘", "█", "·", "║", "═", "╬", "╣", "╩", "╠", "╦",
+                                          "╚", "╔", "╗", "╝", "■", "░", "▒", "▓", "○", "●"};
     if (code >= 32 && code < 127) return std::string(1, static_cast<char>(code));
     if (code >= 128 && code < 158) return named[code - 128];
     return "?";

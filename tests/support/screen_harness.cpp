@@ -214,7 +214,8 @@ std::string ScreenTest::composedText(const Rect& area, bool seen) {
             }
             const CellOwnerRecord& rec = r.getRecord(x, y);
             const bool hidden = seen && r.getForeColor(x, y) == r.getBackColor(x, y);
-            out += (rec.stamp == r.getFrameStamp() && rec.rightHalf) || hidden ? " " : glyphText(r.getGlyph(x, y));
+            out += (rec.stamp == r.getFrameStamp() && rec.rightHalf) || hidden ? " "
+                                                                               : glyphText(r.getGlyph(x, y));
         }
         out += '\n';
     }

@@ -24,7 +24,8 @@ inline std::string squash(std::string hex) {
 
 inline std::string unhex(const std::string& text) {
     std::string hex = squash(text), out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     return out;
 }
 

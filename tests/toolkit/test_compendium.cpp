@@ -69,8 +69,9 @@ TEST_F(CompendiumLookup, Particle2DHintGoesByAddressNotByLookalikes) {
     EXPECT_TRUE(getCompendiumObject(particles, "SMOKE", r));
     EXPECT_EQ(r, particles[1].get());
     ASSERT_EQ(JLog::entryCount(), 1);
-    EXPECT_EQ(lastEntry(),
-              "use getParticle2D() instead for faster seeking in particle2DCompendium | getCompendiumObject()");
+    EXPECT_EQ(
+        lastEntry(),
+        "use getParticle2D() instead for faster seeking in particle2DCompendium | getCompendiumObject()");
 }
 
 TEST_F(CompendiumLookup, Particle2DThroughSortedIndex) {
@@ -87,7 +88,8 @@ TEST_F(CompendiumLookup, Particle2DThroughSortedIndex) {
         r = particles[0].get();
         EXPECT_FALSE(getParticle2D(particles, index, miss, r)) << miss;
         EXPECT_EQ(r, nullptr);
-        EXPECT_EQ(lastEntry(), std::string("Compendium does not contain particle: ") + miss + " | getParticle2D()");
+        EXPECT_EQ(lastEntry(),
+                  std::string("Compendium does not contain particle: ") + miss + " | getParticle2D()");
     }
     // An index entry naming no record is a miss, not a read past the compendium.
     SortedTagIndex broken{{"BLOOD"}, {7}};

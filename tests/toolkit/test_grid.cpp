@@ -289,11 +289,13 @@ TEST(GridSaving, LargeIntegerGridsKeepOneLittleEndianWordPerCellAcrossBlocks) {
     Matrix3D<int32_t> grid(70, 60, 2);
     for (int x = 0; x < 70; ++x)
         for (int y = 0; y < 60; ++y)
-            for (int z = 0; z < 2; ++z) grid.at(x, y, z) = (x * 60 + y) * 2 + z - 4000 + (z ? INT32_MIN / 2 : 0);
+            for (int z = 0; z < 2; ++z)
+                grid.at(x, y, z) = (x * 60 + y) * 2 + z - 4000 + (z ? INT32_MIN / 2 : 0);
     const std::string bytes = saved(grid);
     ASSERT_EQ(bytes.size(), 12u + 70u * 60 * 2 * 4);
     for (size_t cell : {size_t{0}, size_t{4095}, size_t{4096}, size_t{8191}, size_t{8192}, size_t{8399}}) {
-        const int x = static_cast<int>(cell / 120), y = static_cast<int>(cell / 2 % 60), z = static_cast<int>(cell % 2);
+        const int x = static_cast<int>(cell / 120), y = static_cast<int>(cell / 2 % 60),
+                  z = static_cast<int>(cell % 2);
         EXPECT_EQ(wordAt(bytes, 12 + cell * 4), grid.at(x, y, z)) << cell;
     }
     std::istringstream in(bytes);

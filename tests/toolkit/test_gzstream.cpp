@@ -194,7 +194,8 @@ TEST_F(GzStreams, CorruptGzipIsAnErrorNotEndOfFile) {
         std::string bytes;
     } rows[] = {
         {"damaged body", good.substr(0, 30) + std::string(20, '\xFF') + good.substr(50)},
-        {"wrong checksum", good.substr(0, good.size() - 8) + "\x01\x02\x03\x04" + good.substr(good.size() - 4)},
+        {"wrong checksum",
+         good.substr(0, good.size() - 8) + "\x01\x02\x03\x04" + good.substr(good.size() - 4)},
         {"cut before the trailer", good.substr(0, good.size() - 6)},
         {"cut in the body", good.substr(0, good.size() / 2)},
     };
@@ -256,13 +257,14 @@ TEST_F(GzStreams, DamagedDataReadsTheSameWhateverTheBuffer) {
     const struct {
         const char* name;
         std::string bytes;
-        size_t delivered;     ///< bytes before the damage
+        size_t delivered;      ///< bytes before the damage
         const char* prefixOf;  ///< what they are the start of, or null
     } rows[] = {
         {"invalid code near the end", found, 17432, nullptr},
         {"cut inside a long match", cut, 765, nullptr},
-        {"wrong checksum", good.substr(0, good.size() - 8) + "\x01\x02\x03\x04" + good.substr(good.size() - 4),
-         text.size(), text.c_str()},
+        {"wrong checksum",
+         good.substr(0, good.size() - 8) + "\x01\x02\x03\x04" + good.substr(good.size() - 4), text.size(),
+         text.c_str()},
         {"wrong length", good.substr(0, good.size() - 4) + "\x01\x02\x03\x04", text.size(), text.c_str()},
     };
     for (const auto& row : rows) {

@@ -49,7 +49,9 @@ protected:
         return h;
     }
 
-    std::string saved() const { return bytesOf([&](auto& o) { units.serialize(o); }); }
+    std::string saved() const {
+        return bytesOf([&](auto& o) { units.serialize(o); });
+    }
 
     ObjectManager<Unit> units;
 };
@@ -153,12 +155,14 @@ TEST_F(Handles, SavedFormGolden) {
     Handle<Unit> a = addUnit(5);
     addUnit(6);
     units.remove(a, true);
-    EXPECT_EQ(hexOf(saved()), squash("02000000"                       // slots
-                                     "00 01 01000200 06000000"         // free, then unit 6 (slot 1, gen 2)
-                                     "02000000 00000000 02000000"      // generations
-                                     "01000000 00000000"               // free slots
-                                     "02000000"));                     // counter
-    std::string handleBytes = bytesOf([&](auto& o) { writeVector(o, std::vector<Handle<Unit>>{a, Handle<Unit>()}); });
+    EXPECT_EQ(hexOf(saved()), squash("02000000"                    // slots
+                                     "00 01 01000200 06000000"     // free, then unit 6 (slot 1, gen 2)
+                                     "02000000 00000000 02000000"  // generations
+                                     "01000000 00000000"           // free slots
+                                     "02000000"));                 // counter
+    std::string handleBytes = bytesOf([&](auto& o) {
+        writeVector(o, std::vector<Handle<Unit>>{a, Handle<Unit>()});
+    });
     EXPECT_EQ(hexOf(handleBytes), squash("02000000 00000100 00000000"));
 }
 
@@ -195,7 +199,8 @@ TEST_F(Handles, SaveClearLoadKeepsHandlesSlotsAndOrder) {
         Unit* u = h.get();
         ASSERT_EQ(u != nullptr, alive);
         if (alive) {
-            EXPECT_EQ(u->value, static_cast<int>((std::find(handles.begin(), handles.end(), h) - handles.begin()) * 7));
+            EXPECT_EQ(u->value,
+                      static_cast<int>((std::find(handles.begin(), handles.end(), h) - handles.begin()) * 7));
             EXPECT_EQ(u->self, h);
         }
     }
@@ -207,10 +212,11 @@ namespace {
 
 /// A small valid manager save: slots 0 and 2 free, slot 1 a unit.
 std::string smallSave() {
-    return unhex("03000000 00 01 01000200 09000000 00"
-                 "03000000 00000000 02000000 00000000"
-                 "02000000 02000000 00000000"
-                 "05000000");
+    return unhex(
+        "03000000 00 01 01000200 09000000 00"
+        "03000000 00000000 02000000 00000000"
+        "02000000 02000000 00000000"
+        "05000000");
 }
 
 }  // namespace
@@ -239,8 +245,10 @@ TEST_F(Handles, DamagedManagerSavesAreRefused) {
         {"slot count over 65536", unhex("01000100")},
         {"generation count differs", unhex("01000000" + unit + "00000000 00000000 05000000")},
         {"free slot out of range", unhex("01000000 00  01000000 00000000  01000000 01000000 05000000")},
-        {"free slot listed twice", unhex("01000000 00  01000000 00000000  02000000 00000000 00000000 05000000")},
-        {"free slot that is taken", unhex("01000000" + unit + "01000000 02000000  01000000 00000000 05000000")},
+        {"free slot listed twice",
+         unhex("01000000 00  01000000 00000000  02000000 00000000 00000000 05000000")},
+        {"free slot that is taken",
+         unhex("01000000" + unit + "01000000 02000000  01000000 00000000 05000000")},
         {"empty slot not listed free", unhex("01000000 00  01000000 00000000  00000000 05000000")},
         {"taken slot with generation 0", unhex("01000000" + unit + "01000000 00000000  00000000 05000000")},
         {"empty slot with a generation", unhex("01000000 00  01000000 03000000  01000000 00000000 05000000")},
@@ -253,7 +261,8 @@ TEST_F(Handles, DamagedManagerSavesAreRefused) {
         EXPECT_FALSE(units.unserialize(in)) << row.name;
         EXPECT_TRUE(in.fail()) << row.name;
         EXPECT_EQ(units.getSlotCount(), 0u) << row.name;
-        EXPECT_EQ(lastEntry().rfind("Damaged saved object manager: ", 0), 0u) << row.name << ": " << lastEntry();
+        EXPECT_EQ(lastEntry().rfind("Damaged saved object manager: ", 0), 0u)
+            << row.name << ": " << lastEntry();
     }
     addUnit(1);
     std::istringstream in(ok);

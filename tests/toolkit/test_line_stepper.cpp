@@ -103,8 +103,10 @@ TEST(BresenhamSubcellStepper, SplitsPointsIntoCellAndSubcellTruncatingTowardZero
         int x;
         Pos3D cell, sub;
         bool below;
-    } rows[] = {{12, {1, 1, 1}, {3, 4, 4}, false}, {0, {0, 1, 1}, {0, 4, 4}, false},
-                {-1, {0, 1, 1}, {-1, 4, 4}, true},  {-9, {-1, 1, 1}, {0, 4, 4}, false},
+    } rows[] = {{12, {1, 1, 1}, {3, 4, 4}, false},
+                {0, {0, 1, 1}, {0, 4, 4}, false},
+                {-1, {0, 1, 1}, {-1, 4, 4}, true},
+                {-9, {-1, 1, 1}, {0, 4, 4}, false},
                 {-10, {-1, 1, 1}, {-1, 4, 4}, true}};
     int x = 13;
     for (const auto& row : rows) {

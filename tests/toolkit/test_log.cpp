@@ -1,5 +1,5 @@
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -53,8 +53,10 @@ TEST_F(LogTest, EachLevelHasItsPrefixAndName) {
         int level;
         const char* prefix;
         const char* name;
-    } rows[] = {{LOG_VERBOSE, "\nV=0000000 a", "VERBOSE"}, {LOG_INFO, "\nI=0000000 a", "INFO"},
-                {LOG_NOTICE, "\nN=0000000 a", "NOTICE"},   {LOG_WARNING, "\nW=0000000 a", "WARNING"},
+    } rows[] = {{LOG_VERBOSE, "\nV=0000000 a", "VERBOSE"},
+                {LOG_INFO, "\nI=0000000 a", "INFO"},
+                {LOG_NOTICE, "\nN=0000000 a", "NOTICE"},
+                {LOG_WARNING, "\nW=0000000 a", "WARNING"},
                 {LOG_ERROR, "\nE=0000000 a", "ERROR"}};
     std::string expected = "Log Initialized\n";
     for (const auto& row : rows) {
@@ -68,8 +70,9 @@ TEST_F(LogTest, EachLevelHasItsPrefixAndName) {
 TEST_F(LogTest, CloseWithoutOpenBlockIsAnError) {
     int index = JLog::closeBlock(2);
     EXPECT_EQ(index, 0);
-    EXPECT_EQ(JLog::get(-1),
-              "ERROR: JLog::closeBlock | Tried to close a block, but it was never opened in the first place.");
+    EXPECT_EQ(
+        JLog::get(-1),
+        "ERROR: JLog::closeBlock | Tried to close a block, but it was never opened in the first place.");
     logInfo("after");
     EXPECT_EQ(JLog::entry(-1).depth, 0);
 }
@@ -79,7 +82,8 @@ TEST_F(LogTest, GetOnEmptyAndOutOfRange) {
     EXPECT_EQ(JLog::get(5),
               "ERROR: JLog::get | Tried to retrieve a message with index 5, but index does not exist.");
     logInfo("one");
-    EXPECT_EQ(JLog::get(0), "ERROR: JLog::get | Tried to retrieve a message with index 5, but index does not exist.");
+    EXPECT_EQ(JLog::get(0),
+              "ERROR: JLog::get | Tried to retrieve a message with index 5, but index does not exist.");
     std::string fromBadIndex = JLog::get(-2);
     EXPECT_EQ(fromBadIndex, JLog::get(-1));
     EXPECT_EQ(JLog::entryCount(), 3);  // error for 5, "one", error for -2
@@ -135,7 +139,9 @@ TEST_F(LogTest, ALogThatCannotBeOpenedSaysSoAndFatalEntriesGoToStandardError) {
 TEST(LogTickSource, DefaultClockCountsFromFirstUse) {
     JLog::reset();
     JLog::setMinLevel(LOG_VERBOSE);
-    JLog::setFileName((std::filesystem::temp_directory_path() / ("vanguard_log_default_" + std::to_string(::getpid()) + ".log")).string());
+    JLog::setFileName((std::filesystem::temp_directory_path() /
+                       ("vanguard_log_default_" + std::to_string(::getpid()) + ".log"))
+                          .string());
     logInfo("x");
     EXPECT_LT(JLog::entry(-1).ticks, 60000u);
     JLog::reset();

@@ -29,7 +29,8 @@ TEST(SimplexNoise, IsSmoothBoundedAndRepeatable) {
     float low = 0, high = 0;
     int differ = 0;
     for (int i = 0; i < 20000; ++i) {
-        const float p[2] = {static_cast<float>(i % 200) * 0.173f - 17.0f, static_cast<float>(i / 200) * 0.291f - 9.0f};
+        const float p[2] = {static_cast<float>(i % 200) * 0.173f - 17.0f,
+                            static_cast<float>(i / 200) * 0.291f - 9.0f};
         const float q[2] = {p[0] + 0.001f, p[1] - 0.001f};
         const float v = a.get(p);
         ASSERT_GE(v, -1.0f);

@@ -23,7 +23,8 @@ struct TestMap {
 
     TestMap(int w_, int h_, int d_, int fill = 1) : w(w_), h(h_), d(d_), price(w_ * h_ * d_, fill) {}
     TestMap(int w_, int h_, int d_, std::mt19937& rng, int wallPercent) : TestMap(w_, h_, d_) {
-        for (int& p : price) p = static_cast<int>(rng() % 100) < wallPercent ? 0 : 1 + static_cast<int>(rng() % 4);
+        for (int& p : price)
+            p = static_cast<int>(rng() % 100) < wallPercent ? 0 : 1 + static_cast<int>(rng() % 4);
     }
     int cells() const { return w * h * d; }
     int index(int x, int y, int z) const { return (x * h + y) * d + z; }
@@ -49,7 +50,9 @@ struct Visit {
 
 // Answers from a TestMap and records what the search asked, including any question about a cell
 // off the map or a step that is not to a neighbour.
-class MapCost : public Cartographer3DMoveCost, public Cartographer3DDijkstraCost, public Cartographer2DMoveCost {
+class MapCost : public Cartographer3DMoveCost,
+                public Cartographer3DDijkstraCost,
+                public Cartographer2DMoveCost {
 public:
     explicit MapCost(const TestMap& m) : map(m) {}
 
@@ -100,7 +103,9 @@ private:
 };
 
 // Hand-made step costs for the small cases that show one fault each.
-class StepCost : public Cartographer3DMoveCost, public Cartographer3DDijkstraCost, public Cartographer2DMoveCost {
+class StepCost : public Cartographer3DMoveCost,
+                 public Cartographer3DDijkstraCost,
+                 public Cartographer2DMoveCost {
 public:
     using Rule = std::function<int(const Pos3D& from, const Pos3D& to)>;  // < 0 refuses
     explicit StepCost(Rule r) : rule(std::move(r)) {}
@@ -320,7 +325,8 @@ TEST(Cartographer2DPath, FindPathAndFindPathToAnyAreCheapestOnRandomMaps) {
 
         const Pos3D goal = map.randomCell(rng);
         const bool ok = grid.findPath(start.x, start.y, goal.x, goal.y, cost, nullptr, path);
-        ASSERT_EQ(ok, goal != start && map.open(goal) && dist[map.index(goal)] != INT_MAX) << "round " << round;
+        ASSERT_EQ(ok, goal != start && map.open(goal) && dist[map.index(goal)] != INT_MAX)
+            << "round " << round;
         if (ok) {
             ASSERT_EQ(walkCost(map, path, true), dist[map.index(goal)]) << "round " << round;
         }
@@ -391,7 +397,8 @@ TEST(Cartographer3DFlood, VisitsEveryCellWhoseCostIsWithinTheLimit) {
 // The start cell was indexed with no bounds test (the grids start 1 x 1 x 1), and the goal went
 // to the cost object unchecked: a search with an end off the grid read and wrote outside it.
 TEST(Cartographer, SearchesWithAnEndOffTheGridFailWithoutAskingTheCostObject) {
-    const Pos3D outside[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-1, 0, 0}, {0, -1, 0}, {0, 0, -1}, {70, 70, 9}};
+    const Pos3D outside[] = {{1, 0, 0},  {0, 1, 0},  {0, 0, 1},  {-1, 0, 0},
+                             {0, -1, 0}, {0, 0, -1}, {70, 70, 9}};
     Cartographer3D grid3;
     Cartographer2D grid2;
     const TestMap map(1, 1, 1);

@@ -106,8 +106,9 @@ TEST(Points, SavedFormsAndShortReads) {
         Pos3D(2, 3, 4).write(o);
         Cube(0, 1, 2, 3, 4, 5).write(o);
     });
-    EXPECT_EQ(hexOf(bytes), squash("01000000 FFFFFFFF  02000000 03000000 04000000  00000000 01000000 02000000 "
-                                   "03000000 04000000 05000000"));
+    EXPECT_EQ(hexOf(bytes),
+              squash("01000000 FFFFFFFF  02000000 03000000 04000000  00000000 01000000 02000000 "
+                     "03000000 04000000 05000000"));
     std::istringstream in(bytes);
     Pos2D a;
     Pos3D b;
@@ -128,11 +129,20 @@ TEST(Ranges, ParseTheFourForms) {
         bool ok;
         int min, max;
     } rows[] = {
-        {"7", true, 7, 7},   {"-4", true, 1, 4},   {"2-6", true, 2, 6},  {"6-2", false, 6, 2},
-        {"3-", false, 9, 9}, {"-3-5", true, 1, 3}, {"0-0", true, 0, 0},  {"x", true, 0, 0},
+        {"7", true, 7, 7},
+        {"-4", true, 1, 4},
+        {"2-6", true, 2, 6},
+        {"6-2", false, 6, 2},
+        {"3-", false, 9, 9},
+        {"-3-5", true, 1, 3},
+        {"0-0", true, 0, 0},
+        {"x", true, 0, 0},
         // "-0" read as 1 to 0 and was accepted: a burst count or effect number drawn backwards;
         // "-2147483648" has no positive counterpart.
-        {"-0", false, 1, 0}, {"--2", false, 1, 0}, {"-1", true, 1, 1}, {"-2147483648", false, 1, 9},
+        {"-0", false, 1, 0},
+        {"--2", false, 1, 0},
+        {"-1", true, 1, 1},
+        {"-2147483648", false, 1, 9},
     };
     for (const auto& row : rows) {
         IntRange r(9);
@@ -174,9 +184,7 @@ TEST(Ranges, RandomDrawsCoverTheirBounds) {
 // 12-18 gave 12 to 17.
 TEST(Ranges, AFloatRangeDrawsEveryWholeNumberFromItsBottomToItsTop) {
     randomGen.seed(5);
-    const struct {
-        float min, max;
-    } rows[] = {{2, 3}, {12, 18}, {0, 1}, {7, 7}};
+    const struct { float min, max; } rows[] = {{2, 3}, {12, 18}, {0, 1}, {7, 7}};
     for (const auto& row : rows) {
         const FloatRange f(row.min, row.max);
         std::set<int> drawn;

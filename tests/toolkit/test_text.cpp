@@ -11,9 +11,20 @@ TEST(TextConversion, IntegersReadLikeAStream) {
         const char* text;
         int value;
     } rows[] = {
-        {"42", 42},        {"  17 ", 17},   {"-8", -8},      {"+5", 5},        {"12abc", 12},
-        {"0x1F", 0},       {"abc", 0},      {"", 0},         {"-", 0},         {"2147483647", 2147483647},
-        {"-2147483648", -2147483647 - 1}, {"2147483648", 0}, {"99999999999999999999", 0}, {"\t3", 3},
+        {"42", 42},
+        {"  17 ", 17},
+        {"-8", -8},
+        {"+5", 5},
+        {"12abc", 12},
+        {"0x1F", 0},
+        {"abc", 0},
+        {"", 0},
+        {"-", 0},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483648", 0},
+        {"99999999999999999999", 0},
+        {"\t3", 3},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(stringToInt(row.text), row.value) << '"' << row.text << '"';
@@ -147,7 +158,14 @@ TEST(BinaryStrings, RoundTripAndGoldenBytes) {
     writeString(out, "");
     writeString(out, "ab");
     writeStringVector(out, {"x", ""});
-    EXPECT_EQ(out.str(), std::string("\0\0\0\0" "\x02\0\0\0" "ab" "\x02\0\0\0" "\x01\0\0\0" "x" "\0\0\0\0", 23));
+    EXPECT_EQ(out.str(), std::string("\0\0\0\0"
+                                     "\x02\0\0\0"
+                                     "ab"
+                                     "\x02\0\0\0"
+                                     "\x01\0\0\0"
+                                     "x"
+                                     "\0\0\0\0",
+                                     23));
 
     std::istringstream in(out.str());
     std::string empty, ab;
@@ -163,8 +181,12 @@ TEST(BinaryStrings, DamagedOrShortInputIsRefused) {
         const char* name;
         std::string bytes;
     } rows[] = {
-        {"huge length, 3 bytes", std::string("\xFF\xFF\xFF\xFF" "abc", 7)},
-        {"length past the end", std::string("\x05\0\0\0" "abc", 7)},
+        {"huge length, 3 bytes", std::string("\xFF\xFF\xFF\xFF"
+                                             "abc",
+                                             7)},
+        {"length past the end", std::string("\x05\0\0\0"
+                                            "abc",
+                                            7)},
         {"length cut short", std::string("\x05\0", 2)},
         {"empty stream", std::string()},
         {"just over the limit", std::string("\x01\0\0\x01", 4)},

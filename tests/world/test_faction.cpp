@@ -292,9 +292,7 @@ TEST_F(FactionTest, AComradesDeathNeverRaisesMorale) {
     kind->rank = RANK_ROOKIE;
     const Handle<Entity> trooper = member(side, Pos3D(1, 1, 0), kind);
     ASSERT_EQ(side->getLeadershipBonus(), 0);
-    const struct {
-        int bravery, loss;
-    } rows[] = {{90, 4}, {100, 2}, {110, 0}, {120, 0}, {150, 0}, {250, 0}};
+    const struct { int bravery, loss; } rows[] = {{90, 4}, {100, 2}, {110, 0}, {120, 0}, {150, 0}, {250, 0}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.bravery);
         trooper->setAttribCurrent(ATTRIB_BR, row.bravery);

@@ -48,10 +48,8 @@ TEST_F(HiddenStepsTest, AComputerSidesTurnIsHiddenOnlyWhileNothingOfItIsInView) 
     const Case cases[] = {
         {"a computer side deciding", [] {}, true},
         {"an unseen walk", [this] { walk(*alien); }, true},
-        {"a walk in view", [this] { hooks.visibleEntities.push_back(alien), walk(*alien); },
-         false},
-        {"an unseen walk beside one in view",
-         [this] { walk(*alien), walk(*soldier); }, false},
+        {"a walk in view", [this] { hooks.visibleEntities.push_back(alien), walk(*alien); }, false},
+        {"an unseen walk beside one in view", [this] { walk(*alien), walk(*soldier); }, false},
         {"the side in view at the keys", [this] { battle().currentFaction = side; }, false},
         {"a side of the player's own", [this] { setAIControlled(aliens, false); }, false},
         {"a computer side in view", [this] { hooks.focus = aliens.get(); }, false},
@@ -72,16 +70,16 @@ TEST_F(HiddenStepsTest, AComputerSidesTurnIsHiddenOnlyWhileNothingOfItIsInView) 
         {"an unseen shot at an unseen cell",
          [this] {
              battle().addState(std::make_unique<SEntityShoot>(alien->getHandle(), Handle<Item>(), 0,
-                                                                Pos3D(15, 1, 0), Pos3D(), std::vector<Cube>(), 0,
-                                                                nullptr, 3));
+                                                              Pos3D(15, 1, 0), Pos3D(), std::vector<Cube>(),
+                                                              0, nullptr, 3));
          },
          true},
         {"an unseen shot at a cell in view",
          [this] {
              hooks.visiblePositions.push_back(Pos3D(2, 1, 0));
              battle().addState(std::make_unique<SEntityShoot>(alien->getHandle(), Handle<Item>(), 0,
-                                                                Pos3D(2, 1, 0), Pos3D(), std::vector<Cube>(), 0,
-                                                                nullptr, 3));
+                                                              Pos3D(2, 1, 0), Pos3D(), std::vector<Cube>(), 0,
+                                                              nullptr, 3));
          },
          false},
     };

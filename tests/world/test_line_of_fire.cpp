@@ -195,19 +195,17 @@ TEST_F(LineOfFireTest, ALineDownThroughTheShootersOwnFloorIsStopped) {
         std::vector<Pos3D> cells;
         std::vector<int> blockers, steps;
         std::vector<Cube> segments;
-        const bool verdict =
-            row.path ? battle().getPOF(shooter, row.target, cells, blockers, steps, nullptr, segments, nullptr,
-                                       false)
-                     : battle().getLOF(shooter, row.target, cells, blockers, steps, nullptr, nullptr,
-                                       TARGET_CLASSIFY, true, true, false);
+        const bool verdict = row.path ? battle().getPOF(shooter, row.target, cells, blockers, steps, nullptr,
+                                                        segments, nullptr, false)
+                                      : battle().getLOF(shooter, row.target, cells, blockers, steps, nullptr,
+                                                        nullptr, TARGET_CLASSIFY, true, true, false);
         EXPECT_EQ(verdict, row.verdict);
         ASSERT_GE(cells.size(), 2u);
         EXPECT_EQ(cells[0], Pos3D(1, 0, 1));
         EXPECT_EQ(cells[1].z, row.target.z) << "the line leaves the start cell at the target's level";
         EXPECT_EQ(blockers[0] == LOF_SOLID, !row.verdict);
-        const LiteralLine literal =
-            literalLOF(battle(), *shooter, row.target, row.path ? &cells[0] : nullptr,
-                       row.path ? TARGET_FLOOR : TARGET_CLASSIFY, true, true, false);
+        const LiteralLine literal = literalLOF(battle(), *shooter, row.target, row.path ? &cells[0] : nullptr,
+                                               row.path ? TARGET_FLOOR : TARGET_CLASSIFY, true, true, false);
         EXPECT_EQ(literal.verdict, row.verdict);
         shooter->destroy();
     }

@@ -56,9 +56,7 @@ protected:
     }
 
 public:
-    void buildMap() {
-        map->build({{"....#", ".+c..", "....."}, {"     ", "     ", "     "}});
-    }
+    void buildMap() { map->build({{"....#", ".+c..", "....."}, {"     ", "     ", "     "}}); }
 
     Prop& door() { return *TestBattleMap::propAt(1, 1, 0); }
     Prop& crateProp() { return *TestBattleMap::propAt(2, 1, 0); }
@@ -96,7 +94,8 @@ TEST_F(SightMapMarksTest, EveryChangeOfWhatSightReadsReachesTheCopy) {
          [](SightMapMarksTest& t) { t.door().setClosedLook(); }},
         {"a cell turns into a wall", nothing,
          [](SightMapMarksTest& t) { t.cell(3, 2).changeType(t.map->wall->id); }},
-        {"a wall turns into floor", nothing, [](SightMapMarksTest& t) { t.cell(4, 0).changeType(t.map->floor->id); }},
+        {"a wall turns into floor", nothing,
+         [](SightMapMarksTest& t) { t.cell(4, 0).changeType(t.map->floor->id); }},
         {"a prop turns into another type", nothing,
          [](SightMapMarksTest& t) { t.door().changeType(t.crate->id); }},
         {"a prop placed", nothing,

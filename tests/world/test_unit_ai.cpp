@@ -227,14 +227,16 @@ TEST_F(UnitAITest, EmptyWeaponIsLoadedFromTheKitThenFired) {
         bool fits;  // the clip in the pack fits the weapon
         int tu;     // the unit's time units
         int result;
-    } cases[] = {{"a fitting clip", true, 50, 5}, {"a clip of another weapon", false, 50, 0},
+    } cases[] = {{"a fitting clip", true, 50, 5},
+                 {"a clip of another weapon", false, 50, 0},
                  {"too little time to load", true, 7, 0}};
     for (const auto& c : cases) {
         Entity& gunner = place(computer, Pos3D(1, 1, 0), AI_AGG);
         Entity& enemy = place(player, Pos3D(1, 5, 0));
         ItemData* clipKind = item(std::string("Clip") + c.name, ITEM_AM, 5);
         ItemData* gunKind = weaponKind({0, 60, 0, 0}, {0, 10, 0, 0});
-        gunKind->compatibleAmmo = {c.fits ? clipKind->id : item(std::string("Other") + c.name, ITEM_AM, 5)->id};
+        gunKind->compatibleAmmo = {c.fits ? clipKind->id
+                                          : item(std::string("Other") + c.name, ITEM_AM, 5)->id};
         Item& gun = arm(gunner, gunKind);
         Item& spare = newItem(clipKind);
         WorldTestAccess::carry(gunner, spare, body.pack);
@@ -271,7 +273,8 @@ TEST_F(UnitAITest, EmptyWeaponIsLoadedFromTheKitThenFired) {
     gunner.setFacing(4);
     sees(gunner, enemy);
     int shots = 0;
-    for (int i = 0; i < 1000 && !tick(gunner.getHandle()); ++i) shots += static_cast<int>(newAttacks().size());
+    for (int i = 0; i < 1000 && !tick(gunner.getHandle()); ++i)
+        shots += static_cast<int>(newAttacks().size());
     EXPECT_GE(shots, 1);
     // The clip went into the gun; fired empty, it is gone.
     const Item* loaded = clip.get();
@@ -543,8 +546,8 @@ TEST_F(UnitAITest, ReachFloodInPartsAnswersAsTheWholeFlood) {
         Entity& walker = place(computer, start);
         for (const int share : {1, 7, 100000}) {
             for (const bool cutIn : {false, true}) {
-                SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(share) + " cells a share" +
-                             (cutIn ? ", cut in" : ""));
+                SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(share) +
+                             " cells a share" + (cutIn ? ", cut in" : ""));
                 ReachMap parts, other;
                 int calls = 1;
                 bool whole = parts.floodInParts(walker, share);
@@ -568,7 +571,8 @@ TEST_F(UnitAITest, ReachFloodInPartsAnswersAsTheWholeFlood) {
                             int tu = 0, en = 0;
                             const bool found = battle().findPath(start, p, &walker, path, tu, en);
                             ASSERT_EQ(parts.reaches(p), found) << toString(p);
-                            ASSERT_EQ(findPathFromReach(parts, p, &walker, read, tu, en), found) << toString(p);
+                            ASSERT_EQ(findPathFromReach(parts, p, &walker, read, tu, en), found)
+                                << toString(p);
                         }
             }
         }
@@ -603,7 +607,8 @@ TEST_F(UnitAITest, RouteReadFromTheFloodCostsWhatTheSearchFinds) {
                     const Pos3D p(x, y, z);
                     SCOPED_TRACE("seed " + std::to_string(seed) + " at " + toString(p));
                     std::vector<Pos3D> searched, read;
-                    const bool found = cartographer3D.findPath(start, p, entityMovementCallback, &walker, searched);
+                    const bool found =
+                        cartographer3D.findPath(start, p, entityMovementCallback, &walker, searched);
                     ASSERT_EQ(reach.cheapestRoute(p, read), found);
                     if (!found) continue;
                     ASSERT_EQ(read.front(), start);

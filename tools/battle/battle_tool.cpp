@@ -786,9 +786,10 @@ const Entity* nearestAlien(const Pos3D& from) {
 /// soldier on his feet stands in it); elsewhere, towards the nearest alien still on its feet,
 /// which each soldier first turns to face. Each member's roaming goals are drawn from that box, and
 /// last turn's goal is dropped: one on a cell a unit now holds would never be reached. The box
-/// reaches from the ground to the level of the cell he heads for. With no alien left to seek the members roam the whole map. A soldier below half his
-/// stamina who sees no hostile rests for the turn (his AI is set aside): a walk spends stamina
-/// faster than a turn gives it back, and without it he could neither close in nor turn to fire.
+/// reaches from the ground to the level of the cell he heads for. With no alien left to seek the members roam
+/// the whole map. A soldier below half his stamina who sees no hostile rests for the turn (his AI is set
+/// aside): a walk spends stamina faster than a turn gives it back, and without it he could neither close in
+/// nor turn to fire.
 void aimSquadAI() {
     for (auto& [who, resting] : restingAIs)
         if (Entity* unit = who.get(); unit && !unit->hasAI()) unit->setAI(std::move(resting));
@@ -870,9 +871,9 @@ public:
             for (Handle<Entity> h : faction->getMembers())
                 if (const Entity* unit = h.get()) {
                     const Pos3D at = unit->getOrigin();
-                    const uint64_t key = static_cast<uint64_t>(h.getRaw()) << 32 |
-                                         static_cast<uint64_t>((at.x & 0x3FF) << 20 | (at.y & 0x3FF) << 10 |
-                                                               (at.z & 0x3FF));
+                    const uint64_t key =
+                        static_cast<uint64_t>(h.getRaw()) << 32 |
+                        static_cast<uint64_t>((at.x & 0x3FF) << 20 | (at.y & 0x3FF) << 10 | (at.z & 0x3FF));
                     any |= places.insert(key).second;
                 }
         }
@@ -883,8 +884,8 @@ private:
     std::unordered_set<uint64_t> places;
 };
 
-/// Who still stands when a battle hit the round cap, and the hour (night or day): a line a side with its kind and living
-/// members, each with its place, time units, stamina, AI and what it holds ready in hand.
+/// Who still stands when a battle hit the round cap, and the hour (night or day): a line a side with its kind
+/// and living members, each with its place, time units, stamina, AI and what it holds ready in hand.
 void listSurvivors() {
     std::cout << "hour of day " << battle()->getHourOfDay() << "\n";
     for (Handle<Faction> f : battle()->getFactions()) {
@@ -898,8 +899,9 @@ void listSurvivors() {
                   << " standing\n";
         for (const Entity* unit : alive) {
             std::cout << "  " << unitName(unit) << " at " << toString(unit->getOrigin()) << ", TU "
-                      << unit->getAttribCurrent(ATTRIB_TU) << ", stamina " << unit->getAttribCurrent(ATTRIB_EN) << "/"
-                      << unit->getAttribMax(ATTRIB_EN) << (unit->isUnconscious() ? ", unconscious" : "");
+                      << unit->getAttribCurrent(ATTRIB_TU) << ", stamina "
+                      << unit->getAttribCurrent(ATTRIB_EN) << "/" << unit->getAttribMax(ATTRIB_EN)
+                      << (unit->isUnconscious() ? ", unconscious" : "");
             if (const EntityAI* ai = unit->getAI()) std::cout << ", " << ai->getDebugText();
             for (Handle<Item> h : unit->getItems())
                 if (const Item* item = h.get(); item && item->isReadyInHand())
@@ -1282,8 +1284,8 @@ int runSweep(Options o, const fs::path& workFolder) {
               << caps << " round caps, " << hangs << " hangs, " << fatals << " FATAL, " << crashes
               << " crashes, " << unexpected << " with unexpected ERROR (" << errors
               << " ERROR entries); CPU per battle median " << median << " ms, max "
-              << (cpu.empty() ? 0 : cpu.back()) << " ms; worst step " << worst << " ms (seed " << worstSeed << ")"
-              << std::endl;
+              << (cpu.empty() ? 0 : cpu.back()) << " ms; worst step " << worst << " ms (seed " << worstSeed
+              << ")" << std::endl;
     return hangs == 0 && fatals == 0 && crashes == 0 && unexpected == 0 ? 0 : 1;
 }
 

@@ -435,8 +435,9 @@ int main(int argc, char** argv) {
     list << required.str();
     for (int i = 0; i < JLog::entryCount(); ++i) {
         const JLogEntry& e = JLog::entry(i);
-        const bool ofABuild = std::any_of(buildEntries.begin(), buildEntries.end(),
-                                          [i](const auto& range) { return i >= range.first && i < range.second; });
+        const bool ofABuild = std::any_of(buildEntries.begin(), buildEntries.end(), [i](const auto& range) {
+            return i >= range.first && i < range.second;
+        });
         if (e.level == LOG_WARNING && ofABuild) continue;
         if (e.closeKind < 0 && (e.level == LOG_WARNING || e.level == LOG_ERROR)) {
             ++complaints;

@@ -92,9 +92,16 @@ std::vector<uint8_t> readGz(const std::string& path) {
 }
 
 BitmapFont loadPcf(const std::string& path) {
-    enum { ACCELERATORS = 1 << 1, METRICS = 1 << 2, BITMAPS = 1 << 3, ENCODINGS = 1 << 5, BDF_ACCEL = 1 << 8 };
+    enum {
+        ACCELERATORS = 1 << 1,
+        METRICS = 1 << 2,
+        BITMAPS = 1 << 3,
+        ENCODINGS = 1 << 5,
+        BDF_ACCEL = 1 << 8
+    };
     const std::vector<uint8_t> d = readGz(path);
-    if (d.size() < 8 || std::memcmp(d.data(), "\1fcp", 4) != 0) throw std::runtime_error(path + " is not a PCF font");
+    if (d.size() < 8 || std::memcmp(d.data(), "\1fcp", 4) != 0)
+        throw std::runtime_error(path + " is not a PCF font");
     Reader head(d, 4, false);
     const int tables = head.i32();
     struct Toc {
@@ -165,7 +172,8 @@ BitmapFont loadPcf(const std::string& path) {
             const int rowBytes = (w + pad * 8 - 1) / (pad * 8) * pad;
             g.bits.assign(static_cast<size_t>(w) * h, 0);
             for (int y = 0; y < h; ++y) {
-                const size_t row = dataStart + offsets[static_cast<size_t>(i)] + static_cast<size_t>(y) * rowBytes;
+                const size_t row =
+                    dataStart + offsets[static_cast<size_t>(i)] + static_cast<size_t>(y) * rowBytes;
                 for (int x = 0; x < w; ++x) {
                     int byte = x / 8;
                     if (unit > 1 && msbBytes != msbBits) byte = byte / unit * unit + (unit - 1 - byte % unit);
@@ -200,7 +208,9 @@ struct Image {
     void set(int x, int y, bool on = true) {
         if (x >= 0 && y >= 0 && x < w && y < h) px[static_cast<size_t>(y) * w + x] = on ? 255 : 0;
     }
-    bool get(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h && px[static_cast<size_t>(y) * w + x]; }
+    bool get(int x, int y) const {
+        return x >= 0 && y >= 0 && x < w && y < h && px[static_cast<size_t>(y) * w + x];
+    }
 };
 
 /// The glyph map of a font type, built as the engine and the game's start-up build it.
@@ -248,7 +258,8 @@ void drawFontGlyph(Image& img, int ox, int oy, const BitmapFont& font, const Gly
     for (int y = 0; y < g.ascent + g.descent; ++y)
         for (int x = 0; x < w; ++x)
             if (g.bits[static_cast<size_t>(y) * w + x])
-                for (int k = 0; k < sx; ++k) img.set(ox + (g.left + x) * sx + k, oy + font.ascent - g.ascent + y);
+                for (int k = 0; k < sx; ++k)
+                    img.set(ox + (g.left + x) * sx + k, oy + font.ascent - g.ascent + y);
 }
 
 /// The line-drawing and block glyphs 128-157, drawn to the cell's edges so that they join.
@@ -305,7 +316,7 @@ void drawNamed(Image& img, int ox, int oy, int w, int h, int index) {
         case 27: {  // light, medium and dark shade
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) {
-                    const bool on = index == 25 ? (x % 2 == 0 && y % 2 == 0)
+                    const bool on = index == 25   ? (x % 2 == 0 && y % 2 == 0)
                                     : index == 26 ? ((x + y) % 2 == 0)
                                                   : !(x % 2 == 1 && y % 2 == 1);
                     if (on) img.set(ox + x, oy + y);
@@ -388,7 +399,8 @@ struct UnitLook {
     int firstCode;
     bool kneeling, armoured;
 };
-const UnitLook kUnitLooks[4] = {{158, false, false}, {166, true, false}, {174, false, true}, {182, true, true}};
+const UnitLook kUnitLooks[4] = {
+    {158, false, false}, {166, true, false}, {174, false, true}, {182, true, true}};
 // A kneeling unit is drawn smaller and lower in its cell, as a crouched figure is seen.
 const double kKneelScale = 0.76, kKneelDrop = 0.22;
 
@@ -520,13 +532,14 @@ bool writePng(const std::string& path, const Image& img) {
         return false;
     }
     png_init_io(png, f);
-    png_set_IHDR(png, info, img.w, img.h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, img.w, img.h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, 9);
     png_write_info(png, info);
     std::vector<uint8_t> row(static_cast<size_t>(img.w) * 3);
     for (int y = 0; y < img.h; ++y) {
-        for (int x = 0; x < img.w; ++x) std::memset(&row[static_cast<size_t>(x) * 3], img.px[static_cast<size_t>(y) * img.w + x], 3);
+        for (int x = 0; x < img.w; ++x)
+            std::memset(&row[static_cast<size_t>(x) * 3], img.px[static_cast<size_t>(y) * img.w + x], 3);
         png_write_row(png, row.data());
     }
     png_write_end(png, nullptr);
@@ -570,7 +583,8 @@ int main(int argc, char** argv) {
     try {
         for (const FontSetSpec& set : kSets) {
             const BitmapFont font = loadPcf(source + "/" + set.pcf);
-            if (font.ascent + font.descent != set.h) throw std::runtime_error(std::string(set.pcf) + ": unexpected height");
+            if (font.ascent + font.descent != set.h)
+                throw std::runtime_error(std::string(set.pcf) + ": unexpected height");
             std::string line = std::string("\"") + set.name + "\"";
             for (int f = 0; f < 3; ++f) {
                 int missing = 0;
@@ -587,7 +601,8 @@ int main(int argc, char** argv) {
                     std::fprintf(stderr, "cannot write %s\n", path.c_str());
                     return 1;
                 } else if (missing) {
-                    std::printf("%s: %d symbols missing in %s, drawn as boxes\n", path.c_str(), missing, set.pcf);
+                    std::printf("%s: %d symbols missing in %s, drawn as boxes\n", path.c_str(), missing,
+                                set.pcf);
                 }
             }
             config += line + " 1\n";

@@ -268,7 +268,8 @@ std::string missingScriptArea(const Battle& b, const std::vector<std::string>& t
         const int index = getCompendiumIndex(cataclysmAreas, tag);
         bool found = false;
         for (int x = 0; x < slots.getSizeX() && !found; ++x)
-            for (int y = 0; y < slots.getSizeY() && !found; ++y) found = index >= 0 && slots.at(x, y) == index;
+            for (int y = 0; y < slots.getSizeY() && !found; ++y)
+                found = index >= 0 && slots.at(x, y) == index;
         if (!found) return "the spawning script's area " + tag + " is not on the map";
     }
     return std::string();

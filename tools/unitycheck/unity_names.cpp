@@ -86,9 +86,9 @@ std::vector<Token> tokenize(const std::string& s) {
         }
         lineStart = false;
         // A raw string: R"delim( ... )delim", with an optional encoding prefix before the R.
-        if (c == 'R' && i + 1 < n && s[i + 1] == '"' && (i == 0 || !isIdentChar(s[i - 1]) ||
-                                                         s[i - 1] == 'u' || s[i - 1] == 'U' ||
-                                                         s[i - 1] == 'L' || s[i - 1] == '8')) {
+        if (c == 'R' && i + 1 < n && s[i + 1] == '"' &&
+            (i == 0 || !isIdentChar(s[i - 1]) || s[i - 1] == 'u' || s[i - 1] == 'U' || s[i - 1] == 'L' ||
+             s[i - 1] == '8')) {
             const size_t open = s.find('(', i + 2);
             const std::string close = ")" + s.substr(i + 2, open - (i + 2)) + "\"";
             const size_t end = open == std::string::npos ? n : s.find(close, open);
@@ -100,8 +100,10 @@ std::vector<Token> tokenize(const std::string& s) {
             const int at = line;
             ++i;
             while (i < n && s[i] != c) {
-                if (s[i] == '\\') ++i;
-                else if (s[i] == '\n') ++line;
+                if (s[i] == '\\')
+                    ++i;
+                else if (s[i] == '\n')
+                    ++line;
                 ++i;
             }
             ++i;
@@ -123,8 +125,8 @@ std::vector<Token> tokenize(const std::string& s) {
             // Digits, digit separators, exponents with their signs, suffixes.
             const size_t start = i;
             while (i < n && (isIdentChar(s[i]) || s[i] == '.' || s[i] == '\'' ||
-                             ((s[i] == '+' || s[i] == '-') && (s[i - 1] == 'e' || s[i - 1] == 'E' ||
-                                                               s[i - 1] == 'p' || s[i - 1] == 'P'))))
+                             ((s[i] == '+' || s[i] == '-') &&
+                              (s[i - 1] == 'e' || s[i - 1] == 'E' || s[i - 1] == 'p' || s[i - 1] == 'P'))))
                 ++i;
             out.push_back({s.substr(start, i - start), line});
             continue;
@@ -156,10 +158,11 @@ struct Definition {
 
 bool isKeyword(const std::string& t) {
     static const std::set<std::string> words = {
-        "alignas", "alignof", "auto", "bool", "char", "const", "constexpr", "consteval", "constinit",
-        "decltype", "double", "float", "int", "long", "noexcept", "operator", "short", "signed",
-        "sizeof", "static", "unsigned", "void", "volatile", "return", "typename", "template", "inline",
-        "extern", "thread_local", "mutable", "explicit", "virtual", "final", "override"};
+        "alignas",      "alignof",   "auto",     "bool",     "char",     "const",   "constexpr",
+        "consteval",    "constinit", "decltype", "double",   "float",    "int",     "long",
+        "noexcept",     "operator",  "short",    "signed",   "sizeof",   "static",  "unsigned",
+        "void",         "volatile",  "return",   "typename", "template", "inline",  "extern",
+        "thread_local", "mutable",   "explicit", "virtual",  "final",    "override"};
     return words.count(t) != 0;
 }
 
@@ -185,8 +188,10 @@ private:
         const std::string close = open == "{" ? "}" : open == "(" ? ")" : open == "[" ? "]" : ">";
         int depth = 0;
         for (; i < t.size(); ++i) {
-            if (at(i) == open) ++depth;
-            else if (at(i) == close && --depth == 0) return i + 1;
+            if (at(i) == open)
+                ++depth;
+            else if (at(i) == close && --depth == 0)
+                return i + 1;
         }
         return i;
     }
@@ -296,8 +301,9 @@ private:
             }
             if (w == "}") return i;  // stray: the scope's end
             if (w == ";") {
-                if (!firstParen && !classKey) noteVariable(start, equals, varEnd, i, anonymous, ns, isStatic,
-                                                           isConst, isExtern, isInline);
+                if (!firstParen && !classKey)
+                    noteVariable(start, equals, varEnd, i, anonymous, ns, isStatic, isConst, isExtern,
+                                 isInline);
                 return i + 1;
             }
             if (w != "{") continue;
@@ -335,7 +341,8 @@ private:
 
     void noteFunction(size_t start, size_t paren, bool anonymous, const std::string& ns, bool isStatic) {
         const std::string name = nameBefore(start, paren);
-        if (!name.empty() && (anonymous || isStatic)) note(ns, name, "function", paren - 1, parameterTypes(paren));
+        if (!name.empty() && (anonymous || isStatic))
+            note(ns, name, "function", paren - 1, parameterTypes(paren));
     }
 
     /// The types of the parameters in the parentheses that open at `paren`, without their names
@@ -385,8 +392,10 @@ private:
     void noteType(size_t key, const std::string& ns) {
         size_t k = key + 1;
         while (at(k) == "class" || at(k) == "struct" || (at(k) == "[" && at(k + 1) == "[")) {
-            if (at(k) == "[") k = skipBalanced(k);
-            else ++k;
+            if (at(k) == "[")
+                k = skipBalanced(k);
+            else
+                ++k;
         }
         if (!isIdent(at(k)) || at(k + 1) == "<" || at(k + 1) == "::") return;  // unnamed, a specialisation
         note(ns, at(k), "type", k);
@@ -441,8 +450,10 @@ int checkTarget(const std::string& target, const std::vector<std::string>& sourc
         if (involved.empty()) continue;
         std::cout << target << ": '" << key << "' is defined in";
         for (size_t k = 0; k < involved.size(); ++k)
-            std::cout << (k == 0 ? " " : k + 1 == involved.size() ? " and " : ", ") << involved[k]->file << ":"
-                      << involved[k]->line << " (" << involved[k]->kind << ")";
+            std::cout << (k == 0                     ? " "
+                          : k + 1 == involved.size() ? " and "
+                                                     : ", ")
+                      << involved[k]->file << ":" << involved[k]->line << " (" << involved[k]->kind << ")";
         std::cout << "\n";
         ++clashes;
     }
@@ -487,6 +498,7 @@ int main(int argc, char** argv) {
     }
     if (unreadable) return 2;
     std::cout << files << " sources of " << targets.size() << " targets: " << clashes
-              << (clashes == 1 ? " file-local name" : " file-local names") << " defined twice in one target\n";
+              << (clashes == 1 ? " file-local name" : " file-local names")
+              << " defined twice in one target\n";
     return clashes ? 1 : 0;
 }

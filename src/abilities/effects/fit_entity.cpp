@@ -62,7 +62,8 @@ void clearBox(const Box& box, bool removeUnits, Handle<Entity> spared) {
         if (Prop* p = cell.getProp().get(); p && !p->isPassable()) p->crush(false, 0);
         if (!cell.isPassableWithProp()) cell.takeFireDamage(false);
         if (removeUnits)
-            if (Entity* there = cell.getEntity().get(); there && there->getHandle() != spared) there->destroy();
+            if (Entity* there = cell.getEntity().get(); there && there->getHandle() != spared)
+                there->destroy();
     });
 }
 
@@ -118,7 +119,8 @@ bool saFitEntity(const SpecialAbilityEffect& effect, Handle<Entity> entityHandle
                 }
                 return false;
             default:
-                clearBox(Box{origin, newSize, topLevel}, effect.constricted == SA_CONSTRICTED_CLEAR, entityHandle);
+                clearBox(Box{origin, newSize, topLevel}, effect.constricted == SA_CONSTRICTED_CLEAR,
+                         entityHandle);
         }
     }
     pos = origin;

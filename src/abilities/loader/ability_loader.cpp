@@ -39,14 +39,17 @@ void linkAbilitiesToDatasets() {
     datasetLinks.setEffectProp = [](SpecialAbilityEffect& e, const PropData* prop) { e.prop = prop; };
     datasetLinks.setEffectCell = [](SpecialAbilityEffect& e, const CellData* cell) { e.cell = cell; };
     datasetLinks.abilityTriggerName = [](const SpecialAbilityData& a) -> std::string {
-        return a.triggerType >= 0 && a.triggerType < SA_TRIGGER_COUNT ? saTriggerTypeNames[a.triggerType] : "";
+        return a.triggerType >= 0 && a.triggerType < SA_TRIGGER_COUNT ? saTriggerTypeNames[a.triggerType]
+                                                                      : "";
     };
     datasetLinks.effectTypeName = [](const SpecialAbilityEffect& e) -> std::string {
         return e.effectType >= 0 && e.effectType < SA_EFFECT_COUNT ? saEffectTypeNames[e.effectType] : "";
     };
     datasetLinks.setEffectItem = [](SpecialAbilityEffect& e, const ItemData* item) { e.item = item; };
     datasetLinks.setEffectAmmo = [](SpecialAbilityEffect& e, const ItemData* ammo) { e.ammo = ammo; };
-    datasetLinks.setEffectEntity = [](SpecialAbilityEffect& e, const EntityData* entity) { e.entity = entity; };
+    datasetLinks.setEffectEntity = [](SpecialAbilityEffect& e, const EntityData* entity) {
+        e.entity = entity;
+    };
     datasetLinks.effectItem = [](const SpecialAbilityEffect& e) { return e.item; };
 }
 
@@ -55,8 +58,12 @@ namespace ability_loader {
 namespace {
 
 // Trigger data keys never take a parameter; their refusals name the field as trigger data.
-const DataFieldKind kTriggerDataField{"trigger", "trigger data", "saTriggerDataType", saTriggerDataTypeNames,
-                                     SA_TRIGGER_DATA_COUNT, saTriggerDataParameter};
+const DataFieldKind kTriggerDataField{"trigger",
+                                      "trigger data",
+                                      "saTriggerDataType",
+                                      saTriggerDataTypeNames,
+                                      SA_TRIGGER_DATA_COUNT,
+                                      saTriggerDataParameter};
 
 // The trigger data keys that name a value of an enumeration, with the field each sets.
 struct TriggerEnumKey {
@@ -68,14 +75,19 @@ struct TriggerEnumKey {
 const TriggerEnumKey kTriggerEnumKeys[] = {
     {SA_TRIGGER_DATA_SELECT, &SpecialAbilityData::SELECT, saSelectableTypeNames, "saSelectableType"},
     {SA_TRIGGER_DATA_TU_TYPE, &SpecialAbilityData::TU_TYPE, saUseTimeTypeNames, "saUseTimeType"},
-    {SA_TRIGGER_DATA_METHOD, &SpecialAbilityData::METHOD, saUseTargetMethodTypeNames, "saUseTargetMethodType"},
+    {SA_TRIGGER_DATA_METHOD, &SpecialAbilityData::METHOD, saUseTargetMethodTypeNames,
+     "saUseTargetMethodType"},
     {SA_TRIGGER_DATA_VIS, &SpecialAbilityData::VIS, saTargetVisibilityTypeNames, "saTargetVisibilityType"},
-    {SA_TRIGGER_DATA_RELATION, &SpecialAbilityData::RELATION, saFactionRelationTypeNames, "saFactionRelationType"},
+    {SA_TRIGGER_DATA_RELATION, &SpecialAbilityData::RELATION, saFactionRelationTypeNames,
+     "saFactionRelationType"},
     {SA_TRIGGER_DATA_AOE_SHAPE, &SpecialAbilityData::AOE_SHAPE, aoeShapeTypeNames, "aoeShapeType"},
-    {SA_TRIGGER_DATA_AOE_VIS, &SpecialAbilityData::AOE_VIS, saTargetVisibilityTypeNames, "saTargetVisibilityType"},
+    {SA_TRIGGER_DATA_AOE_VIS, &SpecialAbilityData::AOE_VIS, saTargetVisibilityTypeNames,
+     "saTargetVisibilityType"},
 };
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Digits from `i`, optionally followed by a decimal part; the integer part must fit an int.
 bool scanNumber(const std::string& text, size_t& i, bool fractions, bool negative) {
@@ -133,28 +145,36 @@ void Reader::refuse(const std::string& rest) const {
     refuseBare((current ? current->tag : std::string()) + rest);
 }
 
-void Reader::refuseBare(const std::string& text) const { file_.fail(text); }
+void Reader::refuseBare(const std::string& text) const {
+    file_.fail(text);
+}
 
-void Reader::lineError(const std::string& rest) const { file_.error(current->tag + rest); }
+void Reader::lineError(const std::string& rest) const {
+    file_.error(current->tag + rest);
+}
 
-void Reader::lineWarning(const std::string& rest) const { file_.warn(current->tag + rest); }
+void Reader::lineWarning(const std::string& rest) const {
+    file_.warn(current->tag + rest);
+}
 
 int Reader::readInt(const std::string& key, const std::string& value) const {
     // Digits that do not fit an int are a number all the same: say what is wrong with them.
     if (::isWholeNumber(value) && intOutOfRange(value))
         refuse(" specifies a value out of range for " + key + ": " + value);
-    if (!isWholeNumber(value)) refuse(" specifies a value that is not a whole number for " + key + ": " + value);
+    if (!isWholeNumber(value))
+        refuse(" specifies a value that is not a whole number for " + key + ": " + value);
     return stringToInt(value);
 }
 
 void Reader::checkReach(const std::string& key, const std::string& value, int reach, int limit,
                         const std::string& what) const {
     if (reach > limit)
-        refuse(" specifies a value out of range for " + key + ": " + value + " (at most " + std::to_string(limit) +
-               ", " + what + ")");
+        refuse(" specifies a value out of range for " + key + ": " + value + " (at most " +
+               std::to_string(limit) + ", " + what + ")");
 }
 
-int Reader::readEnum(const char* const* names, int count, const char* enumName, const std::string& value) const {
+int Reader::readEnum(const char* const* names, int count, const char* enumName,
+                     const std::string& value) const {
     int v = lookupEnum(names, count, value);
     if (v < 0) refuse(std::string(" specifies unknown ") + enumName + ": " + value);
     return v;
@@ -180,7 +200,8 @@ void Reader::readAbilityLine() {
     current->triggerType = lookupEnum(saTriggerTypeNames, SA_TRIGGER_COUNT, fields[2]);
     if (current->triggerType < 0) refuse(" specifies unknown saTriggerType: " + fields[2]);
 
-    if (fields[3] != "-") readConditions(fields[3], false, current->triggerConditions, current->triggerGroupEnds);
+    if (fields[3] != "-")
+        readConditions(fields[3], false, current->triggerConditions, current->triggerGroupEnds);
     readTriggerData(fields[4]);
     readTriggerMessage(fields[5], fields[6], fields[7]);
 
@@ -198,8 +219,8 @@ void Reader::registerCurrent() {
     logVerbose("..." + tag);
 }
 
-void Reader::readConditions(const std::string& field, bool forEffect, std::vector<SpecialAbilityCondition>& out,
-                            std::vector<int>& groupEnds) {
+void Reader::readConditions(const std::string& field, bool forEffect,
+                            std::vector<SpecialAbilityCondition>& out, std::vector<int>& groupEnds) {
     const std::string kind = forEffect ? " effect condition" : " trigger condition";
     std::vector<std::string> texts;
     splitString(field, '|', texts);
@@ -250,14 +271,19 @@ void Reader::readConditions(const std::string& field, bool forEffect, std::vecto
             const unsigned char* gives = triggerRow(trigger).loadRequirements;
             auto family = [&](int column, const char* what) {
                 if (!gives[column] && !actor)
-                    refuse(std::string(" specifies a trigger condition that requires either an actor or ") + what +
-                           ": " + name + "(trigger does not provide actor/" + what + " reference)");
+                    refuse(std::string(" specifies a trigger condition that requires either an actor or ") +
+                           what + ": " + name + "(trigger does not provide actor/" + what + " reference)");
             };
-            if (type >= SA_CONDITION_E_TAG && type <= SA_CONDITION_E_ENEMY_RANGE) family(SA_OBJECT_ENTITY, "entity");
-            else if (type >= SA_CONDITION_P_TAG && type <= SA_CONDITION_P_FACTION_RANGE_Z) family(SA_OBJECT_PROP, "prop");
-            else if (type >= SA_CONDITION_I_TAG && type <= SA_CONDITION_I_SA_COUNT) family(SA_OBJECT_ITEM, "item");
-            else if (type >= SA_CONDITION_C_TAG && type <= SA_CONDITION_C_OPEN_SKY) family(SA_OBJECT_POSITION, "cell");
-            if (type >= SA_FIRST_SPECIAL_CONDITION && type < SA_FIRST_SPECIAL_CONDITION + SA_SPECIAL_CONDITION_COUNT &&
+            if (type >= SA_CONDITION_E_TAG && type <= SA_CONDITION_E_ENEMY_RANGE)
+                family(SA_OBJECT_ENTITY, "entity");
+            else if (type >= SA_CONDITION_P_TAG && type <= SA_CONDITION_P_FACTION_RANGE_Z)
+                family(SA_OBJECT_PROP, "prop");
+            else if (type >= SA_CONDITION_I_TAG && type <= SA_CONDITION_I_SA_COUNT)
+                family(SA_OBJECT_ITEM, "item");
+            else if (type >= SA_CONDITION_C_TAG && type <= SA_CONDITION_C_OPEN_SKY)
+                family(SA_OBJECT_POSITION, "cell");
+            if (type >= SA_FIRST_SPECIAL_CONDITION &&
+                type < SA_FIRST_SPECIAL_CONDITION + SA_SPECIAL_CONDITION_COUNT &&
                 !triggerRow(trigger).specialConditions[type - SA_FIRST_SPECIAL_CONDITION])
                 refuse(" specifies an incompatible special condition type for trigger: " + name);
         }
@@ -282,7 +308,8 @@ void Reader::readConditions(const std::string& field, bool forEffect, std::vecto
             case SA_CONDITION_I_SA_COUNT: {
                 // Only abilities registered so far: a line cannot count itself or later lines.
                 int index = getCompendiumIndex(specialAbilityCompendium, condition.parameter);
-                if (index < 0) refuse(kind + " " + name + " specifies unknown ability " + condition.parameter);
+                if (index < 0)
+                    refuse(kind + " " + name + " specifies unknown ability " + condition.parameter);
                 condition.parameter = intToString(specialAbilityCompendium[static_cast<size_t>(index)]->id);
                 break;
             }
@@ -292,23 +319,27 @@ void Reader::readConditions(const std::string& field, bool forEffect, std::vecto
             case SA_CONDITION_P_FACTION_RANGE:
             case SA_CONDITION_P_FACTION_RANGE_Z: {
                 int index = lookupEnum(factionNames, kFactionKindCount, condition.parameter);
-                if (index < 0) refuse(kind + " " + name + " specifies unknown faction: " + condition.parameter);
+                if (index < 0)
+                    refuse(kind + " " + name + " specifies unknown faction: " + condition.parameter);
                 condition.parameter = intToString(index);
                 break;
             }
-            default: break;
+            default:
+                break;
         }
 
         if (forEffect && type == SA_CONDITION_E_HELD_ITEM_CONSUME)
             refuse(" effect uses condition " + name +
                    ", which is not allowed on effects (use an associated DESTROY_ITEM effect instead)");
 
-        condition.value = text.substr(at + std::string(comparisonOperatorTypeNames[condition.compareOperator]).size());
+        condition.value =
+            text.substr(at + std::string(comparisonOperatorTypeNames[condition.compareOperator]).size());
         // A multiple of 0 cannot be tested at run time: refuse the divisor here.
-        if ((condition.compareOperator == COMPARISON_MULTIPLE || condition.compareOperator == COMPARISON_NOT_MULTIPLE) &&
+        if ((condition.compareOperator == COMPARISON_MULTIPLE ||
+             condition.compareOperator == COMPARISON_NOT_MULTIPLE) &&
             (!isWholeNumber(condition.value) || stringToInt(condition.value) == 0))
-            refuse(kind + " " + name + " tests multiples of a value that is not a non-zero whole number: " +
-                   condition.value);
+            refuse(kind + " " + name +
+                   " tests multiples of a value that is not a non-zero whole number: " + condition.value);
 
         out.push_back(std::move(condition));
         groupEnds.push_back(ends[i]);
@@ -323,13 +354,15 @@ void Reader::readTriggerData(const std::string& field) {
     const std::string triggerName = saTriggerTypeNames[a.triggerType];
     if (!readDataField(field, kTriggerDataField, triggerName, validity, given, readValue)) return;
 
-    if (a.TU_COST != 0 && a.TU_TYPE == SA_USE_TIME_COUNT) refuse(" provides TU_COST but doesn't specify a TU_TYPE");
+    if (a.TU_COST != 0 && a.TU_TYPE == SA_USE_TIME_COUNT)
+        refuse(" provides TU_COST but doesn't specify a TU_TYPE");
 
     static const int aimKeys[] = {SA_TRIGGER_DATA_RANGE, SA_TRIGGER_DATA_RADIUS, SA_TRIGGER_DATA_VIS};
     if (a.METHOD == SA_METHOD_REFLEX) {
         for (int key : aimKeys)
             if (given[key])
-                refuse(std::string(" provides inapplicable trigger data type: ") + saTriggerDataTypeNames[key]);
+                refuse(std::string(" provides inapplicable trigger data type: ") +
+                       saTriggerDataTypeNames[key]);
         if (given[SA_TRIGGER_DATA_V_RANGE]) lineWarning(" provides inapplicable trigger data type: V_RANGE");
     } else if (a.METHOD == SA_METHOD_MANUAL) {
         for (int key : aimKeys)
@@ -339,9 +372,11 @@ void Reader::readTriggerData(const std::string& field) {
     }
 
     const int holder = triggerRow(a.triggerType).holderKind;
-    if (a.RADIUS != 0 && !given[SA_TRIGGER_DATA_AOE_VIS] && (holder == SA_HOLDER_ENTITY || holder == SA_HOLDER_ITEM))
+    if (a.RADIUS != 0 && !given[SA_TRIGGER_DATA_AOE_VIS] &&
+        (holder == SA_HOLDER_ENTITY || holder == SA_HOLDER_ITEM))
         refuse(" failed to provide a required trigger data type: AOE_VIS");
-    if (a.RADIUS == 0 && given[SA_TRIGGER_DATA_AOE_VIS]) refuse(" provides inapplicable trigger data type: AOE_VIS");
+    if (a.RADIUS == 0 && given[SA_TRIGGER_DATA_AOE_VIS])
+        refuse(" provides inapplicable trigger data type: AOE_VIS");
 }
 
 void Reader::readTriggerValue(int key, const std::string& keyName, const std::string& value) {
@@ -353,26 +388,39 @@ void Reader::readTriggerValue(int key, const std::string& keyName, const std::st
         case SA_TRIGGER_DATA_PARTICLE: {
             const SaTriggerRow& row = triggerRow(a.triggerType);
             if (!row.actorRequired && row.dataValidity[key] != SAD_NA)
-                refuse(" has revealed an error in the SA_TRIGGER_TYPE_DATA_VALIDITY array (must = SAD_NA for "
-                       "actor-less saTriggerTypes)");
+                refuse(
+                    " has revealed an error in the SA_TRIGGER_TYPE_DATA_VALIDITY array (must = SAD_NA for "
+                    "actor-less saTriggerTypes)");
             a.PARTICLE = findParticle3D(value);
             if (a.PARTICLE < 0) refuse(" trigger data specifies unknown particle (" + value + ")");
             const int particleType = particle3DType(a.PARTICLE);
             if (particleType != PARTICLE_GEN)
-                refuse(" effect data specifies incompatible particle type (" + particle3DTypeName(particleType) +
-                       "), only GEN accepted");
+                refuse(" effect data specifies incompatible particle type (" +
+                       particle3DTypeName(particleType) + "), only GEN accepted");
             break;
         }
         case SA_TRIGGER_DATA_SELECT:
             if (a.SELECT != SA_SELECTABLE_NEVER && a.name.empty())
                 refuse(" trigger data specifiies SELECT, but does not provide name (required)");
             break;
-        case SA_TRIGGER_DATA_DESTROY_COUNT: a.DESTROY_COUNT = readInt(keyName, value); break;
-        case SA_TRIGGER_DATA_REMOVE_COUNT: a.REMOVE_COUNT = readInt(keyName, value); break;
-        case SA_TRIGGER_DATA_TWOHANDED: a.TWOHANDED = readInt(keyName, value) != 0; break;
-        case SA_TRIGGER_DATA_TU_COST: a.TU_COST = readInt(keyName, value); break;
-        case SA_TRIGGER_DATA_EN_COST: a.EN_COST = readInt(keyName, value); break;
-        case SA_TRIGGER_DATA_NO_RUBBLE: a.NO_RUBBLE = readInt(keyName, value) != 0; break;
+        case SA_TRIGGER_DATA_DESTROY_COUNT:
+            a.DESTROY_COUNT = readInt(keyName, value);
+            break;
+        case SA_TRIGGER_DATA_REMOVE_COUNT:
+            a.REMOVE_COUNT = readInt(keyName, value);
+            break;
+        case SA_TRIGGER_DATA_TWOHANDED:
+            a.TWOHANDED = readInt(keyName, value) != 0;
+            break;
+        case SA_TRIGGER_DATA_TU_COST:
+            a.TU_COST = readInt(keyName, value);
+            break;
+        case SA_TRIGGER_DATA_EN_COST:
+            a.EN_COST = readInt(keyName, value);
+            break;
+        case SA_TRIGGER_DATA_NO_RUBBLE:
+            a.NO_RUBBLE = readInt(keyName, value) != 0;
+            break;
         case SA_TRIGGER_DATA_RANGE:
             if ((value != "ADJ" && value != "ADJ_SELF" && !isRangeText(value, false)) ||
                 !parseSAValue(value, a.RANGE))
@@ -387,12 +435,16 @@ void Reader::readTriggerValue(int key, const std::string& keyName, const std::st
             a.V_RANGE = readInt(keyName, value);
             checkReach(keyName, value, a.V_RANGE, kLargestMapSide, "the largest map side");
             break;
-        case SA_TRIGGER_DATA_SELF_OK: a.SELF_OK = readInt(keyName, value) != 0; break;
-        default: break;  // an enumeration key, read above
+        case SA_TRIGGER_DATA_SELF_OK:
+            a.SELF_OK = readInt(keyName, value) != 0;
+            break;
+        default:
+            break;  // an enumeration key, read above
     }
 }
 
-void Reader::readTriggerMessage(const std::string& knowledge, const std::string& style, const std::string& text) {
+void Reader::readTriggerMessage(const std::string& knowledge, const std::string& style,
+                                const std::string& text) {
     SpecialAbilityData& a = *current;
     if (knowledge == "-") {
         a.triggerMessage = -1;
@@ -406,9 +458,11 @@ void Reader::readTriggerMessage(const std::string& knowledge, const std::string&
     if (k < 0) refuse(" specifies unknown msgKnowledgeType: " + knowledge);
     const MessageStyle* messageStyle = nullptr;
     if (style == "DEFAULT") {
-        if (abilityDatasetLinks.triggerDefaultStyle) messageStyle = abilityDatasetLinks.triggerDefaultStyle(a.triggerType);
+        if (abilityDatasetLinks.triggerDefaultStyle)
+            messageStyle = abilityDatasetLinks.triggerDefaultStyle(a.triggerType);
     } else {
-        messageStyle = abilityDatasetLinks.findCombatStyle ? abilityDatasetLinks.findCombatStyle(style) : nullptr;
+        messageStyle =
+            abilityDatasetLinks.findCombatStyle ? abilityDatasetLinks.findCombatStyle(style) : nullptr;
         if (!messageStyle) refuse(" specifies unknown trigger message style: " + style);
     }
     a.triggerMessage = abilityDatasetLinks.addCombatMessage(a.tag, k, messageStyle, text);
@@ -466,8 +520,10 @@ bool loadSpecialAbilities(const std::string& path) {
         loaded = file.run([&] {
             while (file.nextRecord()) {
                 sizes = QueueSizes{};
-                if (file.field(0) == "+") reader.readEffectLine();
-                else reader.readAbilityLine();
+                if (file.field(0) == "+")
+                    reader.readEffectLine();
+                else
+                    reader.readAbilityLine();
             }
         });
     } catch (...) {

@@ -19,14 +19,16 @@ class MessageStyle;
 /// read from the layers below directly.
 struct AbilityDatasetLinks {
     /// The 2-D particle template with the tag, or null; `typeName` gets its particleType name.
-    std::function<const Particle2D::ParticleData*(const std::string& tag, std::string& typeName)> findParticle2D;
+    std::function<const Particle2D::ParticleData*(const std::string& tag, std::string& typeName)>
+        findParticle2D;
     /// The combat message style with the tag, or null after an ERROR "Object not found: " entry.
     std::function<const MessageStyle*(const std::string& tag)> findCombatStyle;
     /// The default combat message styles of trigger and effect types.
     std::function<const MessageStyle*(int triggerType)> triggerDefaultStyle;
     std::function<const MessageStyle*(int effectType)> effectDefaultStyle;
     /// Appends a combat message template; returns its id (its index among the templates).
-    std::function<int(const std::string& tag, int knowledge, const MessageStyle* style, const std::string& text)>
+    std::function<int(const std::string& tag, int knowledge, const MessageStyle* style,
+                      const std::string& text)>
         addCombatMessage;
     /// The knowledge and style of the combat message template with the id; false when none.
     std::function<bool(int id, int& knowledge, const MessageStyle*& style)> combatMessage;

@@ -3,12 +3,12 @@
 #include "abilities/ability_tables.h"
 #include "abilities/loader/ability_loader.h"
 #include "abilities/loader/loader_internal.h"
-#include "world/trigger_context.h"
 #include "data/explosion_data.h"
 #include "data/pending.h"
 #include "toolkit/compendium.h"
 #include "toolkit/log.h"
 #include "toolkit/text.h"
+#include "world/trigger_context.h"
 
 namespace {
 
@@ -27,17 +27,22 @@ bool refuse(const std::string& text) {
 bool checkEffectOrder(const SpecialAbilityData& a) {
     const auto& effects = a.effects;
     if (effects.size() == 1 && effects[0]->contingency != SA_CONTINGENCY_NONE)
-        return refuse(a.tag + " uses CONTINGENCY setting, which is only compatible with multi-effect abilities");
+        return refuse(a.tag +
+                      " uses CONTINGENCY setting, which is only compatible with multi-effect abilities");
     for (size_t i = 1; i < effects.size(); ++i) {
         const SpecialAbilityEffect& e = *effects[i];
         if (e.effectType == SA_EFFECT_MUTATE_DELAYED)
-            return refuse(a.tag + " uses MUTATE_DELAYED effect, which must be listed as the first/primary effect");
-        if (isMedkitEffect(e.effectType))
-            return refuse(a.tag + " has a non-primary medkit effect (these must be listed as the first/primary effect)");
-        if (e.controlled)
             return refuse(a.tag +
-                          " has a non-primary effect for which CONTROLLED is true (these must be listed as the "
-                          "first/primary effect)");
+                          " uses MUTATE_DELAYED effect, which must be listed as the first/primary effect");
+        if (isMedkitEffect(e.effectType))
+            return refuse(
+                a.tag +
+                " has a non-primary medkit effect (these must be listed as the first/primary effect)");
+        if (e.controlled)
+            return refuse(
+                a.tag +
+                " has a non-primary effect for which CONTROLLED is true (these must be listed as the "
+                "first/primary effect)");
     }
     if (!effects.empty() && effects[0]->contingency != SA_CONTINGENCY_NONE)
         return refuse(a.tag + " uses CONTINGENCY setting on its first effect (meaningless)");
@@ -48,9 +53,10 @@ bool checkEffectOrder(const SpecialAbilityData& a) {
             continue;
         }
         if (run == 1)
-            return refuse(a.tag +
-                          " specifies a lone effect with WEIGHT (meaningless, at least two consecutive weighted "
-                          "effects required)");
+            return refuse(
+                a.tag +
+                " specifies a lone effect with WEIGHT (meaningless, at least two consecutive weighted "
+                "effects required)");
         run = 0;
     }
     return true;
@@ -64,9 +70,12 @@ bool resolveAltTexts() {
         const std::string tag = a.tag + " (alt)";
         int knowledge = 0;
         const MessageStyle* style = nullptr;
-        if (e.effectMessage < 0 || !links.combatMessage || !links.combatMessage(e.effectMessage, knowledge, style))
-            return refuse(a.tag + " requires effect text to use ALT_TEXT (so that knowledge setting can be copied)");
-        const std::string styleTag = k < pendingAltTextStyles.size() ? pendingAltTextStyles[k] : std::string();
+        if (e.effectMessage < 0 || !links.combatMessage ||
+            !links.combatMessage(e.effectMessage, knowledge, style))
+            return refuse(a.tag +
+                          " requires effect text to use ALT_TEXT (so that knowledge setting can be copied)");
+        const std::string styleTag =
+            k < pendingAltTextStyles.size() ? pendingAltTextStyles[k] : std::string();
         if (!styleTag.empty()) {
             style = links.findCombatStyle ? links.findCombatStyle(styleTag) : nullptr;
             if (!style) return refuse(tag + " specifies unknown effect msg style: " + styleTag);
@@ -79,7 +88,9 @@ bool resolveAltTexts() {
 bool resolveAbilityReferences() {
     for (const PendingAbilityReference& ref : pendingEffectAbilityRefs) {
         int index = getCompendiumIndex(specialAbilityCompendium, ref.tag);
-        if (index < 0) return refuse(ref.referrer + " effect data specifies ability (" + ref.tag + ") that does not exist");
+        if (index < 0)
+            return refuse(ref.referrer + " effect data specifies ability (" + ref.tag +
+                          ") that does not exist");
         const SpecialAbilityData* named = specialAbilityCompendium[static_cast<size_t>(index)].get();
         ref.effect->sa = named;
         const int holder = triggerRow(named->triggerType).holderKind;
@@ -103,7 +114,9 @@ bool resolveAbilityReferences() {
             case SA_EFFECT_REMOVE_SA_ITEM:
                 if (holder != SA_HOLDER_ITEM) problem = ") that cannot be found on an item";
                 break;
-            default: problem = ") for non-related effect"; break;
+            default:
+                problem = ") for non-related effect";
+                break;
         }
         if (problem) return refuse(ref.referrer + " effect data specifies ability (" + ref.tag + problem);
     }
@@ -124,7 +137,8 @@ bool attachExplosionAbilities() {
             SpecialAbilityData* ability = specialAbilityCompendium[static_cast<size_t>(index)].get();
             if (triggerRow(ability->triggerType).holderKind != SA_HOLDER_EXPLOSION)
                 return refuse(explosion +
-                              " specifies special ability with trigger incompatible with explosions (" + tag + ")");
+                              " specifies special ability with trigger incompatible with explosions (" + tag +
+                              ")");
             if (i < explosionCompendium.size()) explosionCompendium[i]->specialAbilities.push_back(ability);
         }
     }

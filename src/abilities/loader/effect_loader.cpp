@@ -23,8 +23,12 @@ constexpr int kMaxBlipLevels = 20;
 
 // Effect data keys take a parameter by their own rule; the parameter refusals name the field as
 // trigger effect data.
-const DataFieldKind kEffectDataField{"effect", "trigger effect data", "saEffectDataType", saEffectDataTypeNames,
-                                    SA_EFFECT_DATA_COUNT, saEffectDataParameter};
+const DataFieldKind kEffectDataField{"effect",
+                                     "trigger effect data",
+                                     "saEffectDataType",
+                                     saEffectDataTypeNames,
+                                     SA_EFFECT_DATA_COUNT,
+                                     saEffectDataParameter};
 
 bool isOneOf(int v, std::initializer_list<int> list) {
     for (int x : list)
@@ -62,16 +66,18 @@ void Reader::readEffectFields(const std::vector<std::string>& fields, size_t fir
         if (k < 0) refuse(" specifies unknown msgKnowledgeType: " + knowledge);
         const MessageStyle* messageStyle = nullptr;
         if (style == "DEFAULT") {
-            if (abilityDatasetLinks.effectDefaultStyle) messageStyle = abilityDatasetLinks.effectDefaultStyle(type);
+            if (abilityDatasetLinks.effectDefaultStyle)
+                messageStyle = abilityDatasetLinks.effectDefaultStyle(type);
         } else {
-            messageStyle = abilityDatasetLinks.findCombatStyle ? abilityDatasetLinks.findCombatStyle(style) : nullptr;
+            messageStyle =
+                abilityDatasetLinks.findCombatStyle ? abilityDatasetLinks.findCombatStyle(style) : nullptr;
             if (!messageStyle) refuse(" specifies unknown effect msg style: " + style);
         }
         effect->effectMessage = abilityDatasetLinks.addCombatMessage(a.tag, k, messageStyle, text);
     }
 
-    if (a.name.empty() && isOneOf(type, {SA_EFFECT_MED_PAINKILLER, SA_EFFECT_MED_STIMULANT, SA_EFFECT_MED_HEAL,
-                                         SA_EFFECT_PROJ_SHOOT, SA_EFFECT_PROJ_RAIN}))
+    if (a.name.empty() && isOneOf(type, {SA_EFFECT_MED_PAINKILLER, SA_EFFECT_MED_STIMULANT,
+                                         SA_EFFECT_MED_HEAL, SA_EFFECT_PROJ_SHOOT, SA_EFFECT_PROJ_RAIN}))
         refuse(" requires a name for its effect type: " + typeName);
 
     a.effects.push_back(std::move(effect));
@@ -117,22 +123,34 @@ bool Reader::readEffectBasics(SpecialAbilityEffect& e, const DataItem& item) {
     const std::string& value = item.value;
     switch (item.key) {
         case SA_EFFECT_DATA_CONTINGENCY:
-            e.contingency = readEnum(saContingencyTypeNames, SA_CONTINGENCY_COUNT, "saContingencyType", value);
+            e.contingency =
+                readEnum(saContingencyTypeNames, SA_CONTINGENCY_COUNT, "saContingencyType", value);
             break;
-        case SA_EFFECT_DATA_WEIGHT: e.weight = readInt(keyName, value); break;
-        case SA_EFFECT_DATA_PARTICLE: e.particle = readGenParticle(value); break;
+        case SA_EFFECT_DATA_WEIGHT:
+            e.weight = readInt(keyName, value);
+            break;
+        case SA_EFFECT_DATA_PARTICLE:
+            e.particle = readGenParticle(value);
+            break;
         case SA_EFFECT_DATA_SOUND:
             e.sound = datasetLinks.soundByTag ? datasetLinks.soundByTag(value) : nullptr;
             if (!e.sound) refuse(" effect data specifies unknown sound (" + value + ")");
             break;
-        case SA_EFFECT_DATA_SOUND_RELATIVE: e.soundRelative = readFlag(keyName, value); break;
+        case SA_EFFECT_DATA_SOUND_RELATIVE:
+            e.soundRelative = readFlag(keyName, value);
+            break;
         case SA_EFFECT_DATA_NUMBER:
             if (!isRangeText(value, false) || !e.number.parse(value))
                 refuse(" effect data syntax error for number: " + value);
             break;
-        case SA_EFFECT_DATA_AIR_SPAWN: e.airSpawn = readFlag(keyName, value); break;
-        case SA_EFFECT_DATA_MULTI_TEXT: e.multiText = readFlag(keyName, value); break;
-        default: return false;
+        case SA_EFFECT_DATA_AIR_SPAWN:
+            e.airSpawn = readFlag(keyName, value);
+            break;
+        case SA_EFFECT_DATA_MULTI_TEXT:
+            e.multiText = readFlag(keyName, value);
+            break;
+        default:
+            return false;
     }
     return true;
 }
@@ -153,15 +171,20 @@ bool Reader::readEffectStatChange(SpecialAbilityEffect& e, const DataItem& item)
             const char* holder = nullptr;
             bool fits = true;
             switch (e.effectType) {
-                case SA_EFFECT_MOD_ENT: holder = "entities", fits = e.stat != SA_STAT_SMOKE; break;
+                case SA_EFFECT_MOD_ENT:
+                    holder = "entities", fits = e.stat != SA_STAT_SMOKE;
+                    break;
                 case SA_EFFECT_MOD_PROP:
                     holder = "props", fits = e.stat == SA_STAT_FIRE || e.stat == SA_STAT_TRAIT;
                     break;
-                case SA_EFFECT_MOD_ITEM: holder = "items", fits = e.stat == SA_STAT_TRAIT; break;
+                case SA_EFFECT_MOD_ITEM:
+                    holder = "items", fits = e.stat == SA_STAT_TRAIT;
+                    break;
                 case SA_EFFECT_MOD_CELL:
                     holder = "cells", fits = isOneOf(e.stat, {SA_STAT_SMOKE, SA_STAT_FIRE, SA_STAT_TRAIT});
                     break;
-                default: break;
+                default:
+                    break;
             }
             if (!fits)
                 refuse(std::string(" effect data uses stat type incompatible with ") + holder + ": " + value);
@@ -175,13 +198,18 @@ bool Reader::readEffectStatChange(SpecialAbilityEffect& e, const DataItem& item)
             if (!isRangeText(value, true) || !e.value.parse(value))
                 refuse(" effect data syntax error for value: " + value);
             break;
-        case SA_EFFECT_DATA_IGNORE_ARMOR: e.ignoreArmor = readFlag(keyName, value); break;
-        case SA_EFFECT_DATA_DMG: e.damage = readInt(keyName, value); break;
+        case SA_EFFECT_DATA_IGNORE_ARMOR:
+            e.ignoreArmor = readFlag(keyName, value);
+            break;
+        case SA_EFFECT_DATA_DMG:
+            e.damage = readInt(keyName, value);
+            break;
         case SA_EFFECT_DATA_DMG_TYPE:
             e.damageType = lookupEnum(damageTypeNames, DAMAGE_TYPE_COUNT, value);
             if (e.damageType < 0) refuse(" specifies unknown damageType: " + value);
             break;
-        default: return false;
+        default:
+            return false;
     }
     return true;
 }
@@ -210,7 +238,8 @@ bool Reader::readEffectObjectName(SpecialAbilityEffect& e, const DataItem& item)
         case SA_EFFECT_DATA_CELL:
             queue(pendingEffectCellNames, pendingEffectCellAbilities, pendingEffectCellEffects);
             break;
-        default: return false;
+        default:
+            return false;
     }
     return true;
 }
@@ -220,27 +249,42 @@ bool Reader::readEffectPlacement(SpecialAbilityEffect& e, const DataItem& item) 
     const std::string& keyName = item.keyName;
     const std::string& value = item.value;
     switch (item.key) {
-        case SA_EFFECT_DATA_SUPPORT: e.support = readFlag(keyName, value); break;
-        case SA_EFFECT_DATA_CONTROLLED: e.controlled = readFlag(keyName, value); break;
-        case SA_EFFECT_DATA_NO_VERTICAL: e.noVertical = readFlag(keyName, value); break;
-        case SA_EFFECT_DATA_AIR_OKAY: e.airOkay = readFlag(keyName, value); break;
-        case SA_EFFECT_DATA_VIS:
-            e.visibility = readEnum(saTargetVisibilityTypeNames, SA_VIS_COUNT, "saTargetVisibilityType", value);
+        case SA_EFFECT_DATA_SUPPORT:
+            e.support = readFlag(keyName, value);
             break;
-        case SA_EFFECT_DATA_PARTICLE2: e.particle2 = readGenParticle(value); break;
-        case SA_EFFECT_DATA_REQUIRES_LOS: e.requiresLos = readFlag(keyName, value); break;
+        case SA_EFFECT_DATA_CONTROLLED:
+            e.controlled = readFlag(keyName, value);
+            break;
+        case SA_EFFECT_DATA_NO_VERTICAL:
+            e.noVertical = readFlag(keyName, value);
+            break;
+        case SA_EFFECT_DATA_AIR_OKAY:
+            e.airOkay = readFlag(keyName, value);
+            break;
+        case SA_EFFECT_DATA_VIS:
+            e.visibility =
+                readEnum(saTargetVisibilityTypeNames, SA_VIS_COUNT, "saTargetVisibilityType", value);
+            break;
+        case SA_EFFECT_DATA_PARTICLE2:
+            e.particle2 = readGenParticle(value);
+            break;
+        case SA_EFFECT_DATA_REQUIRES_LOS:
+            e.requiresLos = readFlag(keyName, value);
+            break;
         case SA_EFFECT_DATA_CONSTRICTED:
             e.constricted = readEnum(saEntityConstrictedHandlingTypeNames, SA_CONSTRICTED_COUNT,
                                      "saEntityConstrictedHandlingType", value);
             break;
         case SA_EFFECT_DATA_INVENTORY:
-            e.inventory = readEnum(saInventoryHandlingTypeNames, SA_INVENTORY_COUNT, "saInventoryHandlingType", value);
+            e.inventory =
+                readEnum(saInventoryHandlingTypeNames, SA_INVENTORY_COUNT, "saInventoryHandlingType", value);
             break;
         case SA_EFFECT_DATA_SA_HANDLING:
             e.saHandling = readEnum(saSaHandlingTypeNames, SA_SA_HANDLING_COUNT, "saSaHandlingType", value);
             break;
         case SA_EFFECT_DATA_FACTION:
-            e.faction = readEnum(saRelativeFactionTypeNames, SA_FACTION_COUNT, "saRelativeFactionType", value);
+            e.faction =
+                readEnum(saRelativeFactionTypeNames, SA_FACTION_COUNT, "saRelativeFactionType", value);
             break;
         case SA_EFFECT_DATA_FOLLOW:
             e.follow = readEnum(saFollowTypeNames, SA_FOLLOW_COUNT, "saFollowType", value);
@@ -251,11 +295,20 @@ bool Reader::readEffectPlacement(SpecialAbilityEffect& e, const DataItem& item) 
         case SA_EFFECT_DATA_HP:
             e.hpHandling = readEnum(saHpHandlingTypeNames, SA_HP_COUNT, "saHpHandlingType", value);
             break;
-        case SA_EFFECT_DATA_CARRY_ARMOR_DMG: e.carryArmorDmg = readFlag(keyName, value); break;
-        case SA_EFFECT_DATA_SPAWN_IN_HAND: e.spawnInHand = readFlag(keyName, value); break;
-        case SA_EFFECT_DATA_NO_RUBBLE: e.noRubble = readFlag(keyName, value); break;
-        case SA_EFFECT_DATA_REVEAL_ENT: e.revealEnt = readFlag(keyName, value); break;
-        default: return false;
+        case SA_EFFECT_DATA_CARRY_ARMOR_DMG:
+            e.carryArmorDmg = readFlag(keyName, value);
+            break;
+        case SA_EFFECT_DATA_SPAWN_IN_HAND:
+            e.spawnInHand = readFlag(keyName, value);
+            break;
+        case SA_EFFECT_DATA_NO_RUBBLE:
+            e.noRubble = readFlag(keyName, value);
+            break;
+        case SA_EFFECT_DATA_REVEAL_ENT:
+            e.revealEnt = readFlag(keyName, value);
+            break;
+        default:
+            return false;
     }
     return true;
 }
@@ -309,16 +362,19 @@ bool Reader::readEffectArea(SpecialAbilityEffect& e, const DataItem& item) {
                     tag += intToString(level);
                 }
                 std::string typeName;
-                auto* p = abilityDatasetLinks.findParticle2D ? abilityDatasetLinks.findParticle2D(tag, typeName)
-                                                             : nullptr;
+                auto* p = abilityDatasetLinks.findParticle2D
+                              ? abilityDatasetLinks.findParticle2D(tag, typeName)
+                              : nullptr;
                 if (!p) refuse(" effect data specifies unknown blip particle (" + tag + ")");
                 e.blip.push_back(p);
                 if (typeName != "GEN")
-                    refuse(" effect data specifies incompatible particle type (" + typeName + "), only GEN accepted");
+                    refuse(" effect data specifies incompatible particle type (" + typeName +
+                           "), only GEN accepted");
             }
             break;
         }
-        default: return false;
+        default:
+            return false;
     }
     return true;
 }
@@ -330,20 +386,34 @@ bool Reader::readEffectUnitState(SpecialAbilityEffect& e, const DataItem& item) 
     const std::string& keyName = item.keyName;
     const std::string& value = item.value;
     switch (item.key) {
-        case SA_EFFECT_DATA_STAMINA_BOOST: e.staminaBoost = readInt(keyName, value); break;
-        case SA_EFFECT_DATA_RECOVER_STUN: e.recoverStun = readInt(keyName, value); break;
-        case SA_EFFECT_DATA_HEAL_CRITICAL: e.healCritical = readInt(keyName, value); break;
-        case SA_EFFECT_DATA_HEAL_HP: e.healHp = readInt(keyName, value); break;
+        case SA_EFFECT_DATA_STAMINA_BOOST:
+            e.staminaBoost = readInt(keyName, value);
+            break;
+        case SA_EFFECT_DATA_RECOVER_STUN:
+            e.recoverStun = readInt(keyName, value);
+            break;
+        case SA_EFFECT_DATA_HEAL_CRITICAL:
+            e.healCritical = readInt(keyName, value);
+            break;
+        case SA_EFFECT_DATA_HEAL_HP:
+            e.healHp = readInt(keyName, value);
+            break;
         case SA_EFFECT_DATA_SWITCH_PERCENT:
             e.switchPercent = readInt(keyName, value);
             if (e.switchPercent == -1 && !actor)
-                refuse(std::string(" effect data SWITCH% specifies VANGUARD psi-mechanics but is combined with an "
-                                   "actorless trigger (") +
+                refuse(std::string(
+                           " effect data SWITCH% specifies VANGUARD psi-mechanics but is combined with an "
+                           "actorless trigger (") +
                        saTriggerTypeNames[a.triggerType] + ")");
             break;
-        case SA_EFFECT_DATA_DURATION: e.duration = readInt(keyName, value); break;
-        case SA_EFFECT_DATA_FAIL_PERCENT: e.failPercent = readInt(keyName, value); break;
-        default: return false;
+        case SA_EFFECT_DATA_DURATION:
+            e.duration = readInt(keyName, value);
+            break;
+        case SA_EFFECT_DATA_FAIL_PERCENT:
+            e.failPercent = readInt(keyName, value);
+            break;
+        default:
+            return false;
     }
     return true;
 }
@@ -359,18 +429,30 @@ bool Reader::readEffectExtras(SpecialAbilityEffect& e, const DataItem& item) {
             pendingAltTextEffects.push_back(&e);
             pendingAltTexts.push_back(value);
             break;
-        case SA_EFFECT_DATA_ALT_TEXT_STYLE: pendingAltTextStyles.push_back(value); break;
-        case SA_EFFECT_DATA_BASE_HIT: e.baseHit = readInt(keyName, value); break;
-        case SA_EFFECT_DATA_SA: pendingEffectAbilityRefs.push_back({value, &e, a.tag}); break;
-        case SA_EFFECT_DATA_DUPLICATES_OK: e.duplicatesOk = readFlag(keyName, value); break;
-        case SA_EFFECT_DATA_FIRST_ONLY: e.firstOnly = readFlag(keyName, value); break;
+        case SA_EFFECT_DATA_ALT_TEXT_STYLE:
+            pendingAltTextStyles.push_back(value);
+            break;
+        case SA_EFFECT_DATA_BASE_HIT:
+            e.baseHit = readInt(keyName, value);
+            break;
+        case SA_EFFECT_DATA_SA:
+            pendingEffectAbilityRefs.push_back({value, &e, a.tag});
+            break;
+        case SA_EFFECT_DATA_DUPLICATES_OK:
+            e.duplicatesOk = readFlag(keyName, value);
+            break;
+        case SA_EFFECT_DATA_FIRST_ONLY:
+            e.firstOnly = readFlag(keyName, value);
+            break;
         case SA_EFFECT_DATA_PARTICLE_2D: {
             std::string typeName;
-            e.particle2D = abilityDatasetLinks.findParticle2D ? abilityDatasetLinks.findParticle2D(value, typeName)
-                                                              : nullptr;
+            e.particle2D = abilityDatasetLinks.findParticle2D
+                               ? abilityDatasetLinks.findParticle2D(value, typeName)
+                               : nullptr;
             if (!e.particle2D) refuse(" effect data specifies unknown particle (" + value + ")");
             if (typeName != "GEN")
-                refuse(" effect data specifies incompatible particle type (" + typeName + "), only GEN accepted");
+                refuse(" effect data specifies incompatible particle type (" + typeName +
+                       "), only GEN accepted");
             break;
         }
         case SA_EFFECT_DATA_RESULT:
@@ -379,9 +461,14 @@ bool Reader::readEffectExtras(SpecialAbilityEffect& e, const DataItem& item) {
         case SA_EFFECT_DATA_SCORE_TYPE:
             e.scoreType = readEnum(saScoreTypeNames, SA_SCORE_COUNT, "saScoreType", value);
             break;
-        case SA_EFFECT_DATA_SCORE_NAME: e.scoreName = value; break;
-        case SA_EFFECT_DATA_SCORE_VALUE: e.scoreValue = readInt(keyName, value); break;
-        default: return false;
+        case SA_EFFECT_DATA_SCORE_NAME:
+            e.scoreName = value;
+            break;
+        case SA_EFFECT_DATA_SCORE_VALUE:
+            e.scoreValue = readInt(keyName, value);
+            break;
+        default:
+            return false;
     }
     return true;
 }
@@ -406,10 +493,12 @@ void Reader::checkEffectRules(const SpecialAbilityEffect& e, const bool given[])
         refuse(" multiplies by a VALUE beyond 1000, which overflows the stat");
 
     if (!e.controlled && given[SA_EFFECT_DATA_VIS]) lineError(" provides inapplicable effect data type: VIS");
-    if (e.controlled && e.visibility == SA_VIS_COUNT) refuse(" failed to provide a required effect data type: VIS");
-    if (e.controlled && !isOneOf(trigger, {SA_TRIGGER_CAST_ON_ENT, SA_TRIGGER_CAST_ON_PROP, SA_TRIGGER_CAST_ON_ITEM,
-                                           SA_TRIGGER_CAST_ON_CELL, SA_TRIGGER_USE_ON_ENT, SA_TRIGGER_USE_ON_PROP,
-                                           SA_TRIGGER_USE_ON_ITEM, SA_TRIGGER_USE_ON_CELL}))
+    if (e.controlled && e.visibility == SA_VIS_COUNT)
+        refuse(" failed to provide a required effect data type: VIS");
+    if (e.controlled &&
+        !isOneOf(trigger, {SA_TRIGGER_CAST_ON_ENT, SA_TRIGGER_CAST_ON_PROP, SA_TRIGGER_CAST_ON_ITEM,
+                           SA_TRIGGER_CAST_ON_CELL, SA_TRIGGER_USE_ON_ENT, SA_TRIGGER_USE_ON_PROP,
+                           SA_TRIGGER_USE_ON_ITEM, SA_TRIGGER_USE_ON_CELL}))
         refuse(" indicates a controlled effect, which may only be combined with INTRINSIC/USE triggers");
 
     if (type == SA_EFFECT_SCANNER && trigger != SA_TRIGGER_CAST_ON_CELL && trigger != SA_TRIGGER_USE_ON_CELL)
@@ -425,7 +514,8 @@ void Reader::checkEffectRules(const SpecialAbilityEffect& e, const bool given[])
         refuse(std::string(" combines medkit-only effect ") + saEffectTypeNames[type] +
                " with a trigger other than MEDKIT_FUNCTION");
 
-    if (pendingAltTextStyles.size() > pendingAltTexts.size()) refuse(" provides ALT_TEXT_STYLE but has no ALT_TEXT");
+    if (pendingAltTextStyles.size() > pendingAltTexts.size())
+        refuse(" provides ALT_TEXT_STYLE but has no ALT_TEXT");
     if (pendingAltTexts.size() > pendingAltTextStyles.size()) pendingAltTextStyles.push_back(std::string());
 }
 

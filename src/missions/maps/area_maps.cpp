@@ -191,8 +191,8 @@ void turnAreas(const Matrix2D<int32_t>& facings, int n, Matrix3D<int>& cellChars
         }
 }
 
-void noteAreaLines(const std::string& path, const Matrix2D<int32_t>& facings, int n, int levels, int firstLine,
-                   const Matrix3D<int>& cellChars) {
+void noteAreaLines(const std::string& path, const Matrix2D<int32_t>& facings, int n, int levels,
+                   int firstLine, const Matrix3D<int>& cellChars) {
     if (!battle()) return;
     Matrix3D<int32_t> lines(cellChars.getSizeX(), cellChars.getSizeY(), cellChars.getSizeZ(), 0);
     for (int x = 0; x < facings.getSizeX(); ++x)
@@ -201,7 +201,8 @@ void noteAreaLines(const std::string& path, const Matrix2D<int32_t>& facings, in
             for (int z = 0; z < std::min(levels, lines.getSizeZ()); ++z)
                 for (int w = 0; w < n; ++w)
                     for (int k = 0; k < n; ++k) lines.at(n * x + k, n * y + w, z) = firstLine + z * n + w;
-            for (int turn = 0; turn < quarterTurns(facings.at(x, y)); ++turn) rotateMatrix3D_90(lines, n * x, n * y, n);
+            for (int turn = 0; turn < quarterTurns(facings.at(x, y)); ++turn)
+                rotateMatrix3D_90(lines, n * x, n * y, n);
         }
     startMapKeySource(path, lines.getSizeX(), lines.getSizeY(), lines.getSizeZ());
     battle()->mapKeyLines = std::move(lines);

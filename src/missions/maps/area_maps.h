@@ -44,8 +44,8 @@ void stampArea(const std::vector<std::string>& lines, int column, int n, int lev
                Matrix3D<int>& cellChars, Matrix3D<int>& propChars);
 /// Notes in the battle's key-source record the line of `path` each key of every slot came from: level
 /// z, row w of an area stands on line firstLine + z * n + w before the slot's turn to its facing.
-void noteAreaLines(const std::string& path, const Matrix2D<int32_t>& facings, int n, int levels, int firstLine,
-                   const Matrix3D<int>& cellChars);
+void noteAreaLines(const std::string& path, const Matrix2D<int32_t>& facings, int n, int levels,
+                   int firstLine, const Matrix3D<int>& cellChars);
 /// Turns every slot's block of both key grids to the slot's facing; an unknown facing is logged
 /// at `place` and the slot left as drawn.
 void turnAreas(const Matrix2D<int32_t>& facings, int n, Matrix3D<int>& cellChars, Matrix3D<int>& propChars,

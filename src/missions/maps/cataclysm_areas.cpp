@@ -10,8 +10,8 @@
 #include "missions/maps/cataclysm_layout.h"
 #include "missions/maps/map_loading.h"
 #include "missions/scripts/cataclysm_map.h"
-#include "toolkit/content_path.h"
 #include "toolkit/compendium.h"
+#include "toolkit/content_path.h"
 #include "toolkit/log.h"
 #include "toolkit/printable.h"
 #include "toolkit/random.h"
@@ -248,8 +248,9 @@ bool stampCataclysmBlueprints(const std::string& path, const CataclysmMap& map, 
     bool whole = readMapLine(file, header, lineNumber);
     for (std::string& line : lines) whole = whole && readMapLine(file, line, lineNumber);
     if (!whole || lines.back().empty()) {
-        logFatal(path + " ends before line " + intToString(lineCount + 1) + ": found fewer blueprint lines than expected (" +
-                     intToString(lineCount) + " after the heading)",
+        logFatal(path + " ends before line " + intToString(lineCount + 1) +
+                     ": found fewer blueprint lines than expected (" + intToString(lineCount) +
+                     " after the heading)",
                  kStampPlace);
         return false;
     }
@@ -259,8 +260,9 @@ bool stampCataclysmBlueprints(const std::string& path, const CataclysmMap& map, 
     for (size_t i = 0; i < lines.size(); ++i) {
         const int number = static_cast<int>(i) + 2;
         if (lines[i].size() != needed) {
-            logFatal(path + " line " + intToString(number) + ": needs " + intToString(static_cast<int>(needed)) +
-                         " characters, has " + intToString(static_cast<int>(lines[i].size())),
+            logFatal(path + " line " + intToString(number) + ": needs " +
+                         intToString(static_cast<int>(needed)) + " characters, has " +
+                         intToString(static_cast<int>(lines[i].size())),
                      kStampPlace);
             return false;
         }

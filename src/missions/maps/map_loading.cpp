@@ -47,7 +47,8 @@ void startMapKeySource(const std::string& path, int sizeX, int sizeY, int sizeZ)
 }
 
 void noteMapKeyLine(int x, int y, int z, int line) {
-    if (battleScape && battleScape->mapKeyLines.inBounds(x, y, z)) battleScape->mapKeyLines.at(x, y, z) = line;
+    if (battleScape && battleScape->mapKeyLines.inBounds(x, y, z))
+        battleScape->mapKeyLines.at(x, y, z) = line;
 }
 
 bool readMapLine(std::istream& in, std::string& line, int& lineNumber) {

@@ -151,7 +151,8 @@ bool readEntry(const BattleScape& battle, const CataclysmScriptRun& run,
         } else if (key == "[GOAL]") {
             ok = e.hasGoal = cataclysmReadPosVar(value, lineNumber, e.goal);
             // A goal beyond the map used to be taken as it came, for the unit to walk towards.
-            if (ok && !goalInMap(e.goal)) return entityFatal(" places a [GOAL] outside the map in line ", lineNumber, value);
+            if (ok && !goalInMap(e.goal))
+                return entityFatal(" places a [GOAL] outside the map in line ", lineNumber, value);
         } else if (key == "[WANDER]") {
             e.wander = value == "MAP" ? 1 : 2;
             if (e.wander == 2) ok = cataclysmReadCubeVar(value, lineNumber, e.wanderCube);
@@ -173,7 +174,8 @@ bool resolveEntryNames(const EntityEntry& e, int lineNumber, EntryNames& out) {
     out.kind = lookupEnum(factionNames, kFactionKindCount, e.factionName);
     if (out.kind < 0) return entityFatal(" references unknown faction in line ", lineNumber, e.factionName);
     out.definition = getCompendiumIndex(entityCompendium, e.entityTag);
-    if (out.definition < 0) return entityFatal(" references unknown entity in line ", lineNumber, e.entityTag);
+    if (out.definition < 0)
+        return entityFatal(" references unknown entity in line ", lineNumber, e.entityTag);
     if (!e.hasPos && !e.hasCube) return entityFatal(" contains neither pos nor cube in line ", lineNumber);
     if (e.facing == "RAND") return true;
     out.facing = lookupEnum(directionNames, 8, e.facing);
@@ -197,8 +199,9 @@ const std::vector<std::string>* entryItemList(const BattleScape& battle, const C
 bool readListItem(const std::string& text, int lineNumber, std::string& item, std::string& ammo) {
     if (!cataclysmBreakItemString(text, item, ammo, lineNumber)) return false;
     if (getCompendiumIndex(itemCompendium, item) >= 0) return true;
-    return entityFatal(" includes a non-existent item (" + item + ") in list of random items for entity in line ",
-                       lineNumber);
+    return entityFatal(
+        " includes a non-existent item (" + item + ") in list of random items for entity in line ",
+        lineNumber);
 }
 
 /// What a run looks up for each slot of an entry, looked up once, and every item its lists could
@@ -420,7 +423,8 @@ bool BattleScriptBlocks::spawnEntities(CataclysmScriptRun& run, const std::vecto
         if (global < 0) return;
         for (int o = 0; o < 7; ++o) {
             if (overrides[o].empty()) continue;
-            std::erase_if(entry, [&](const std::string& t) { return t.find(kOverrides[o]) != std::string::npos; });
+            std::erase_if(entry,
+                          [&](const std::string& t) { return t.find(kOverrides[o]) != std::string::npos; });
         }
         for (const std::string& o : overrides)
             if (!o.empty()) entry.push_back(o);

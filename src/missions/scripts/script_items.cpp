@@ -134,7 +134,8 @@ bool BattleScriptBlocks::spawnItem(CataclysmScriptRun& run, const std::vector<st
                 !itemListResolves(battle_.spawnScriptLists.entries[static_cast<size_t>(list)], lineNumber))
                 return false;
         }
-        if (!hasPos && !hasCube) return blockFatal(kItemPlace, " contains neither pos nor cube in line ", lineNumber);
+        if (!hasPos && !hasCube)
+            return blockFatal(kItemPlace, " contains neither pos nor cube in line ", lineNumber);
         return true;
     }
     std::vector<Pos2D> slots;
@@ -294,7 +295,8 @@ bool BattleScriptBlocks::spawnProp(CataclysmScriptRun& run, const std::vector<st
         if (!listHasEntries(battle_, kPropPlace, list, lineNumber)) return false;
         for (const std::string& entry : battle_.spawnScriptLists.entries[static_cast<size_t>(list)])
             if (getCompendiumIndex(propCompendium, entry) < 0)
-                return blockFatal(kPropPlace, " contains non-existent (random) prop in line ", lineNumber, entry);
+                return blockFatal(kPropPlace, " contains non-existent (random) prop in line ", lineNumber,
+                                  entry);
         return true;
     }
     std::vector<Pos2D> slots;

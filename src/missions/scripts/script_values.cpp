@@ -84,8 +84,8 @@ bool cataclysmReadCubeVar(const std::string& text, int lineNumber, Cube& out) {
         return false;
     // A corner past the other used to give a cube that holds no cell, taken without a word.
     if (second.x < first.x || second.y < first.y || second.z < first.z)
-        return fail(" contains an inverted cube (its second corner lies before its first) in line ", lineNumber,
-                    text, "cataclysmReadCubeVar()");
+        return fail(" contains an inverted cube (its second corner lies before its first) in line ",
+                    lineNumber, text, "cataclysmReadCubeVar()");
     out = Cube(first, second);
     return true;
 }

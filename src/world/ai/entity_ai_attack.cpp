@@ -86,10 +86,10 @@ AttackModeChoice chooseAttackMode(const Entity* self, const Item* weapon, int fr
 /// compatible type; fireAtTarget's result (1 loaded, the turn spent; 0 none).
 int loadFreeClip(Entity* self, Item* weapon, const Handle<Item>& weaponHandle) {
     const std::vector<int>& clips = weapon->getData()->compatibleAmmo;
-    const ItemData* clipType = clips.empty() || clips.front() < 0 ||
-                                       static_cast<size_t>(clips.front()) >= itemCompendium.size()
-                                   ? nullptr
-                                   : itemCompendium[static_cast<size_t>(clips.front())].get();
+    const ItemData* clipType =
+        clips.empty() || clips.front() < 0 || static_cast<size_t>(clips.front()) >= itemCompendium.size()
+            ? nullptr
+            : itemCompendium[static_cast<size_t>(clips.front())].get();
     if (gameMode != GAME_CATACLYSM || !clipType || clipType->count < kFreeClipRounds) return 0;
     const Handle<Item> clip = WorldFactories::createItem(clipType);
     Item* fresh = clip.get();

@@ -99,5 +99,6 @@ void TimedFactionChange::end(bool announce) {
     if (!announce) return;
     const Faction* restored = unit->getFaction().get();
     const int kind = restored ? restored->getKind() : -1;
-    COMBAT_MSG(kCombatMsgSideRestored, kind >= 0 && kind < kFactionKindCount ? factionNames[kind] : "", "", "", unit);
+    COMBAT_MSG(kCombatMsgSideRestored, kind >= 0 && kind < kFactionKindCount ? factionNames[kind] : "", "",
+               "", unit);
 }

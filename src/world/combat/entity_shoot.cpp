@@ -287,8 +287,8 @@ void SEntityShoot::fireOne(Entity& unit, bool last) {
                              *abilities);
     // A blow carries the weapon's melee abilities only: its projectile ones would count uses and
     // consume held items on every blow.
-    collectAbilities(melee ? kMeleeTriggers : kProjectileTriggers, &unit, &gunData.name, gun.getSpecialAbilities(),
-                     *abilities);
+    collectAbilities(melee ? kMeleeTriggers : kProjectileTriggers, &unit, &gunData.name,
+                     gun.getSpecialAbilities(), *abilities);
 
     const ItemData* shot = melee ? &gunData : firedData(gun);
     // Spending the round may use the weapon up: it is not touched again below.

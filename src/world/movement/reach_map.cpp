@@ -117,7 +117,8 @@ bool ReachMap::reaches(const Pos3D& p) const {
 
 bool ReachMap::cheapestRoute(const Pos3D& goal, std::vector<Pos3D>& path) const {
     path.clear();
-    if (!isFlooded() || goal == origin || !reachGrid.inBounds(goal) || reachGrid.at(goal) != stamp) return false;
+    if (!isFlooded() || goal == origin || !reachGrid.inBounds(goal) || reachGrid.at(goal) != stamp)
+        return false;
     const Entity* mover = unit.get();
     if (!mover || !entityMovementCallback.canStandAt(goal, mover)) return false;
     // Backwards from the goal: each cell came from a flooded neighbour whose price plus the

@@ -187,7 +187,8 @@ public:
                 for (int dz = -reach; dz <= reach; ++dz) build(dx, dy, dz);
         for (auto& list : byColumn) {
             std::sort(list.begin(), list.end(), [this](uint32_t a, uint32_t b) { return cellsBefore(a, b); });
-            for (size_t i = 1; i < list.size(); ++i) sharedWithPrevious[list[i]] = sharedCells(list[i - 1], list[i]);
+            for (size_t i = 1; i < list.size(); ++i)
+                sharedWithPrevious[list[i]] = sharedCells(list[i - 1], list[i]);
         }
         // The steps laid out in the order the rays are walked.
         std::vector<Step> ordered;
@@ -227,7 +228,9 @@ public:
     const Step* steps() const { return path.data(); }
     float weightOf(const Ray& r) const { return weights[r.weight]; }
     /// The starting budgets of the range's rays, by weight.
-    const int* budgetsOf(int range) const { return budgets.data() + static_cast<size_t>(range) * weights.size(); }
+    const int* budgetsOf(int range) const {
+        return budgets.data() + static_cast<size_t>(range) * weights.size();
+    }
     /// The groups that a view with these ring columns shut (a bit per column) still shows.
     uint32_t openGroups(uint16_t shutColumns) const {
         uint32_t open = 0;
@@ -299,8 +302,8 @@ private:
                         secondColumn = column;
                 }
             }
-            path.push_back(
-                Step{offset, static_cast<uint32_t>(z - previousZ + 1), groupOf(firstColumn, secondColumn), z > 0});
+            path.push_back(Step{offset, static_cast<uint32_t>(z - previousZ + 1),
+                                groupOf(firstColumn, secondColumn), z > 0});
             previousZ = z;
             if (line.atEnd()) break;
             offset += line.step(strideX, strideY, 1);
@@ -397,7 +400,8 @@ void castColumn(const ViewRays& v, ViewPaths& paths, int column, const Pos3D& lo
             }
             const int smoke = v.smoke[index];
             budget -= 1 + smoke;
-            const bool prop = (b & SIGHT_PROP) && propWeakensView(v.eyeHeight, v.propHeight[index], step.aboveEye);
+            const bool prop =
+                (b & SIGHT_PROP) && propWeakensView(v.eyeHeight, v.propHeight[index], step.aboveEye);
             if (prop) budget = budgetPastProp(budget, v.attenuation[index], w);
             if (open == k && smoke == 0 && !prop) open = k + 1;
             if (budget < 0) break;
@@ -410,15 +414,15 @@ void castColumn(const ViewRays& v, ViewPaths& paths, int column, const Pos3D& lo
 
 /// Brings the unit's marked cells up to the columns its cone opens now, and stamps the cells
 /// of the groups it shows into its view.
-void castAlongPaths(const ViewRays& v, ViewPaths& paths, const Pos3D& lo, const Pos3D& hi,
-                    ViewMemo& memo) {
+void castAlongPaths(const ViewRays& v, ViewPaths& paths, const Pos3D& lo, const Pos3D& hi, ViewMemo& memo) {
     uint16_t shutColumns = 0;
     for (int c = 0; c < 9; ++c)
         if (v.shut[c]) shutColumns = static_cast<uint16_t>(shutColumns | (1u << c));
     const uint16_t wanted = static_cast<uint16_t>(0x1FF & ~shutColumns);
     if (const uint16_t missing = static_cast<uint16_t>(wanted & ~memo.castColumns)) {
         std::vector<uint32_t>& groups = scratchGroups();
-        const size_t size = static_cast<size_t>(sightMap.getSizeX()) * static_cast<size_t>(sightMap.getSizeY()) *
+        const size_t size = static_cast<size_t>(sightMap.getSizeX()) *
+                            static_cast<size_t>(sightMap.getSizeY()) *
                             static_cast<size_t>(sightMap.getSizeZ());
         if (groups.size() != size) groups.assign(size, 0);
         for (const ViewCell& cell : memo.cells) groups[cell.index] = cell.groups;
@@ -544,8 +548,8 @@ bool Entity::updateFOV(bool clearOld, bool updateSpotted) {
 
     const ViewMemo& memo = viewMemo;
     // The rays read nothing that changed in the box since they were cast, from the same eye.
-    const bool sameEye = memo.valid && memo.eye == eye && memo.range == range && memo.eyeHeight == eyeHeight &&
-                         memo.mapSize == mapSize && sameSizeAsMap(fovGrid) &&
+    const bool sameEye = memo.valid && memo.eye == eye && memo.range == range &&
+                         memo.eyeHeight == eyeHeight && memo.mapSize == mapSize && sameSizeAsMap(fovGrid) &&
                          !sightMap.changedSince(memo.generation, lo, hi, SIGHT_CHANGE_VIEW);
     const bool kept = sameEye && memo.stamp == fovStamp && memo.facing == facing && memo.shape == shape &&
                       memo.occupied == occupied;

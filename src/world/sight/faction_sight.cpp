@@ -196,7 +196,8 @@ bool Faction::updateSpotted(bool showLabels) {
             if (message != 0 && hostile) {
                 sightings.push_back(h);
                 // A hostile still in sight since the set-up's sighting was announced there.
-                if (announces && !(message == kCombatMsgSpottedAgain && quietSightedAgain_)) COMBAT_MSG(message, "", "", "", unit);
+                if (announces && !(message == kCombatMsgSpottedAgain && quietSightedAgain_))
+                    COMBAT_MSG(message, "", "", "", unit);
             }
         }
     }

@@ -101,9 +101,9 @@ constexpr int kRayTreeMaxRadius = 12;
 struct RayTree {
     struct Node {
         std::array<int8_t, 3> offset{};
-        int8_t parentZ = 0;  ///< the level of the cell before it on its rays
-        int32_t step = 0;    ///< its cell's index less the source's, on the map of `stridesOf`
-        float distance2 = 0; ///< its squared distance from the source
+        int8_t parentZ = 0;   ///< the level of the cell before it on its rays
+        int32_t step = 0;     ///< its cell's index less the source's, on the map of `stridesOf`
+        float distance2 = 0;  ///< its squared distance from the source
         uint32_t firstChild = 0, childCount = 0;
         /// The ends of the rays through it: `ends[firstEnd, lastEnd)`; along each axis, the
         /// coordinates they take (bit `kRayTreeMaxRadius + coordinate`).
@@ -168,7 +168,8 @@ struct RayTree {
             node.distance2 = static_cast<float>(b.offset[0] * b.offset[0] + b.offset[1] * b.offset[1] +
                                                 b.offset[2] * b.offset[2]);
             node.firstChild = static_cast<uint32_t>(order.size());
-            for (uint32_t child = b.firstChild; child != 0; child = built[child].nextSibling) order.push_back(child);
+            for (uint32_t child = b.firstChild; child != 0; child = built[child].nextSibling)
+                order.push_back(child);
             node.childCount = static_cast<uint32_t>(order.size()) - node.firstChild;
         }
         // Depth first: the ends of a subtree side by side, and the coordinates they take.
@@ -180,14 +181,16 @@ struct RayTree {
             for (uint32_t c = 0; c < node.childCount; ++c) self(self, node.firstChild + c);
             node.lastEnd = static_cast<uint32_t>(ends.size());
             for (uint32_t e = node.firstEnd; e < node.lastEnd; ++e)
-                for (int a = 0; a < 3; ++a) node.endCoordinates[a] |= uint32_t{1} << (kRayTreeMaxRadius + ends[e][a]);
+                for (int a = 0; a < 3; ++a)
+                    node.endCoordinates[a] |= uint32_t{1} << (kRayTreeMaxRadius + ends[e][a]);
         };
         number(number, 0);
     }
 
     /// The coordinates lo..hi along an axis, as in `Node::endCoordinates`.
     static uint32_t coordinates(int lo, int hi) {
-        return ((uint32_t{2} << (kRayTreeMaxRadius + hi)) - 1) & ~((uint32_t{1} << (kRayTreeMaxRadius + lo)) - 1);
+        return ((uint32_t{2} << (kRayTreeMaxRadius + hi)) - 1) &
+               ~((uint32_t{1} << (kRayTreeMaxRadius + lo)) - 1);
     }
 
     /// Whether a ray through the node ends inside the box lo..hi (offsets from the source; `box`
@@ -229,7 +232,8 @@ void walkRayTree(int radius, const Pos3D& source, const Pos3D& lo, const Pos3D& 
     const auto sourceIndex = static_cast<std::ptrdiff_t>(sightMap.indexOf(source.x, source.y, source.z));
     const std::array<int, 3> boxLo{lo.x - source.x, lo.y - source.y, lo.z - source.z};
     const std::array<int, 3> boxHi{hi.x - source.x, hi.y - source.y, hi.z - source.z};
-    const std::array<uint32_t, 3> box{RayTree::coordinates(boxLo[0], boxHi[0]), RayTree::coordinates(boxLo[1], boxHi[1]),
+    const std::array<uint32_t, 3> box{RayTree::coordinates(boxLo[0], boxHi[0]),
+                                      RayTree::coordinates(boxLo[1], boxHi[1]),
                                       RayTree::coordinates(boxLo[2], boxHi[2])};
     // The tree holds the rays ending between the box's levels; off the map's sides some end
     // outside it too.
@@ -305,8 +309,8 @@ void cast(const CastKey& key, Matrix3D<int32_t>& layer) {
         if (!(d2 < r2f)) return;
         // The fall-off is written out exactly as the light's rule states it, so that the sums
         // truncate alike wherever they are made.
-        const float amount = key.fire ? (81.0f - d2) / 81.0f * 255.0f
-                                      : static_cast<float>(key.intensity) * (r2f - d2) / r2f;
+        const float amount =
+            key.fire ? (81.0f - d2) / 81.0f * 255.0f : static_cast<float>(key.intensity) * (r2f - d2) / r2f;
         gathered.push_back(Lit{static_cast<uint32_t>(index), amount});
     };
 

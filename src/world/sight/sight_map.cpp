@@ -19,7 +19,7 @@ constexpr size_t kMaxLoggedChanges = size_t(1) << 16;
 /// The first cell of the battle map's grid, which tells one grid from another.
 const void* cellGridOf() {
     return cellMap.getSizeX() > 0 && cellMap.getSizeY() > 0 && cellMap.getSizeZ() > 0 ? &cellMap.at(0, 0, 0)
-                                                                                     : nullptr;
+                                                                                      : nullptr;
 }
 
 }  // namespace

@@ -82,8 +82,7 @@ void Cell::closeDoor() {
     for (Cell* cell : group)
         if (Prop* p = cell->getProp().get()) p->setClosedLook();
     if (const Prop* p = prop.get())
-        if (const SoundData* sound = p->getData()->doorCloseSound)
-            playBattleSound(pos, sound, ISG_DOORS);
+        if (const SoundData* sound = p->getData()->doorCloseSound) playBattleSound(pos, sound, ISG_DOORS);
 }
 
 bool Cell::canCloseDoor() const {

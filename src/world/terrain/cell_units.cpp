@@ -29,13 +29,15 @@ void Cell::entityEnters(Handle<Entity> unit, bool enteredFromBelow) {
             return;
         }
         if (!p->isPassable()) {
-            if (p->announcesDestruction()) COMBAT_MSG(kCombatMsgSmashesThrough, p->getName(), "", "", unit.get());
+            if (p->announcesDestruction())
+                COMBAT_MSG(kCombatMsgSmashesThrough, p->getName(), "", "", unit.get());
             p->crush(false, kCauseForcedIn);
         }
     }
     if (!data) return;
     if (!data->passable || (enteredFromBelow && data->blocksUpperBody)) {
-        if (data->announceDestruction) COMBAT_MSG(kCombatMsgSmashesThrough, getDataName(), "", "", unit.get());
+        if (data->announceDestruction)
+            COMBAT_MSG(kCombatMsgSmashesThrough, getDataName(), "", "", unit.get());
         takeDamage(0, DAMAGE_IM, true, false, kCauseForcedIn);
     }
 }

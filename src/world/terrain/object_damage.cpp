@@ -44,7 +44,13 @@ const SoundData* weaponHitSound(const MaterialData* material, const ItemData& we
 int destructionMessage(int cause, const char* place) {
     // Causes 0 (collapse, abilities, a prop landing on another) and 2 (a unit forcing its way
     // in, which announces itself) post nothing here.
-    static const int kMessages[7] = {-1, kCombatMsgWreckedByHit, -1, kCombatMsgWreckedByFall, kCombatMsgWreckedByBody, kCombatMsgBurntOut, kCombatMsgBurntAway};
+    static const int kMessages[7] = {-1,
+                                     kCombatMsgWreckedByHit,
+                                     -1,
+                                     kCombatMsgWreckedByFall,
+                                     kCombatMsgWreckedByBody,
+                                     kCombatMsgBurntOut,
+                                     kCombatMsgBurntAway};
     if (cause < 0 || cause > 6) {
         logFatal("Unrecognized objectDamageCauseType: " + intToString(cause), place);
         return -1;

@@ -147,8 +147,7 @@ actionResultType Entity::move(const Pos3D& to, int cost, bool noReaction, bool i
     if (const SoundData* sound = getStepSound(); sound && (seen || !quiet)) {
         Pos3D centre;
         getCenter(centre);
-        if (playBattleSound(centre, sound, ISG_STEP))
-            lastStepSoundTime = static_cast<uint32_t>(gameTime);
+        if (playBattleSound(centre, sound, ISG_STEP)) lastStepSoundTime = static_cast<uint32_t>(gameTime);
     }
     // 8.-11. Motion, light, sight and the path preview.
     if (const RaceData* race = getRace()) motion += race->motionPerStep;

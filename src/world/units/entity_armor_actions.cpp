@@ -26,8 +26,13 @@ struct ArmorActionMessages {
     int begun, begunWithText;
     int finished, finishedWithText;
 };
-constexpr ArmorActionMessages kPutOn{kMsgArmorOn, kMsgArmorOnStarted, kCombatMsgArmorOn, kCombatMsgArmorOnT, kCombatMsgArmorOnStart, kCombatMsgArmorOnStartT, kCombatMsgArmorOnDone, kCombatMsgArmorOnDoneT};
-constexpr ArmorActionMessages kTakeOff{kMsgArmorOff, kMsgArmorOffStarted, kCombatMsgArmorOff, kCombatMsgArmorOffT, kCombatMsgArmorOffStart, kCombatMsgArmorOffStartT, kCombatMsgArmorOffDone, kCombatMsgArmorOffDoneT};
+constexpr ArmorActionMessages kPutOn{kMsgArmorOn,           kMsgArmorOnStarted,     kCombatMsgArmorOn,
+                                     kCombatMsgArmorOnT,    kCombatMsgArmorOnStart, kCombatMsgArmorOnStartT,
+                                     kCombatMsgArmorOnDone, kCombatMsgArmorOnDoneT};
+constexpr ArmorActionMessages kTakeOff{
+    kMsgArmorOff,           kMsgArmorOffStarted,     kCombatMsgArmorOff,
+    kCombatMsgArmorOffT,    kCombatMsgArmorOffStart, kCombatMsgArmorOffStartT,
+    kCombatMsgArmorOffDone, kCombatMsgArmorOffDoneT};
 
 const MessageTemplate* combatTemplate(int index) {
     return battleHooks.combatMessageByIndex ? battleHooks.combatMessageByIndex(index) : nullptr;

@@ -310,7 +310,8 @@ std::optional<Pos3D> Entity::mutationPlace() const {
     // body now: the new unit rises on the first free cell beside it then, or not at all.
     const Pos3D o = getOrigin();
     if (!heldByAnother(o)) return o;
-    for (const Pos3D& beside : {Pos3D(o, 0, -1, 0), Pos3D(o, 1, 0, 0), Pos3D(o, 0, 1, 0), Pos3D(o, -1, 0, 0)}) {
+    for (const Pos3D& beside :
+         {Pos3D(o, 0, -1, 0), Pos3D(o, 1, 0, 0), Pos3D(o, 0, 1, 0), Pos3D(o, -1, 0, 0)}) {
         const Cell* cell = mapCellAt(beside);
         if (cell && cell->isFreeSpot(false) && hasRoomAt(beside)) return beside;
     }
