@@ -219,6 +219,67 @@ void Reader::registerCurrent() {
     logVerbose("..." + tag);
 }
 
+/// A trigger condition must look at something the trigger gives: an actor, or the entity, prop,
+/// item or cell of its condition family; a special condition must be one the trigger allows.
+void Reader::checkTriggerCondition(int trigger, int type, const std::string& name) const {
+    const bool actor = triggerRow(trigger).actorRequired;
+    const unsigned char* gives = triggerRow(trigger).loadRequirements;
+    auto family = [&](int column, const char* what) {
+        if (!gives[column] && !actor)
+            refuse(std::string(" specifies a trigger condition that requires either an actor or ") + what +
+                   ": " + name + "(trigger does not provide actor/" + what + " reference)");
+    };
+    if (type >= SA_CONDITION_E_TAG && type <= SA_CONDITION_E_ENEMY_RANGE)
+        family(SA_OBJECT_ENTITY, "entity");
+    else if (type >= SA_CONDITION_P_TAG && type <= SA_CONDITION_P_FACTION_RANGE_Z)
+        family(SA_OBJECT_PROP, "prop");
+    else if (type >= SA_CONDITION_I_TAG && type <= SA_CONDITION_I_SA_COUNT)
+        family(SA_OBJECT_ITEM, "item");
+    else if (type >= SA_CONDITION_C_TAG && type <= SA_CONDITION_C_OPEN_SKY)
+        family(SA_OBJECT_POSITION, "cell");
+    if (type >= SA_FIRST_SPECIAL_CONDITION &&
+        type < SA_FIRST_SPECIAL_CONDITION + SA_SPECIAL_CONDITION_COUNT &&
+        !triggerRow(trigger).specialConditions[type - SA_FIRST_SPECIAL_CONDITION])
+        refuse(" specifies an incompatible special condition type for trigger: " + name);
+}
+
+/// A parameter that names a trait, an ability or a faction is stored as its index.
+void Reader::resolveConditionParameter(const std::string& kind, const std::string& name,
+                                       SpecialAbilityCondition& condition) const {
+    switch (condition.conditionType) {
+        case SA_CONDITION_E_TRAIT:
+        case SA_CONDITION_P_TRAIT:
+        case SA_CONDITION_I_TRAIT:
+        case SA_CONDITION_C_TRAIT: {
+            int id = traitIdOf(condition.parameter);
+            if (id < 0) refuse(kind + " " + name + " specifies unknown trait: " + condition.parameter);
+            condition.parameter = intToString(id);
+            break;
+        }
+        case SA_CONDITION_E_SA_COUNT:
+        case SA_CONDITION_P_SA_COUNT:
+        case SA_CONDITION_I_SA_COUNT: {
+            // Only abilities registered so far: a line cannot count itself or later lines.
+            int index = getCompendiumIndex(specialAbilityCompendium, condition.parameter);
+            if (index < 0) refuse(kind + " " + name + " specifies unknown ability " + condition.parameter);
+            condition.parameter = intToString(specialAbilityCompendium[static_cast<size_t>(index)]->id);
+            break;
+        }
+        case SA_CONDITION_E_FACTION_RANGE:
+        case SA_CONDITION_E_FACTION_RANGE_Z:
+        case SA_CONDITION_E_FACTION_SPOT:
+        case SA_CONDITION_P_FACTION_RANGE:
+        case SA_CONDITION_P_FACTION_RANGE_Z: {
+            int index = lookupEnum(factionNames, kFactionKindCount, condition.parameter);
+            if (index < 0) refuse(kind + " " + name + " specifies unknown faction: " + condition.parameter);
+            condition.parameter = intToString(index);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
 void Reader::readConditions(const std::string& field, bool forEffect,
                             std::vector<SpecialAbilityCondition>& out, std::vector<int>& groupEnds) {
     const std::string kind = forEffect ? " effect condition" : " trigger condition";
@@ -267,25 +328,7 @@ void Reader::readConditions(const std::string& field, bool forEffect,
             if (type >= SA_CONDITION_COUNT && type <= SA_CONDITION_I_SLOT)
                 refuse(" effect specifies a condition type compatible only with triggers: " + name);
         } else {
-            const bool actor = triggerRow(trigger).actorRequired;
-            const unsigned char* gives = triggerRow(trigger).loadRequirements;
-            auto family = [&](int column, const char* what) {
-                if (!gives[column] && !actor)
-                    refuse(std::string(" specifies a trigger condition that requires either an actor or ") +
-                           what + ": " + name + "(trigger does not provide actor/" + what + " reference)");
-            };
-            if (type >= SA_CONDITION_E_TAG && type <= SA_CONDITION_E_ENEMY_RANGE)
-                family(SA_OBJECT_ENTITY, "entity");
-            else if (type >= SA_CONDITION_P_TAG && type <= SA_CONDITION_P_FACTION_RANGE_Z)
-                family(SA_OBJECT_PROP, "prop");
-            else if (type >= SA_CONDITION_I_TAG && type <= SA_CONDITION_I_SA_COUNT)
-                family(SA_OBJECT_ITEM, "item");
-            else if (type >= SA_CONDITION_C_TAG && type <= SA_CONDITION_C_OPEN_SKY)
-                family(SA_OBJECT_POSITION, "cell");
-            if (type >= SA_FIRST_SPECIAL_CONDITION &&
-                type < SA_FIRST_SPECIAL_CONDITION + SA_SPECIAL_CONDITION_COUNT &&
-                !triggerRow(trigger).specialConditions[type - SA_FIRST_SPECIAL_CONDITION])
-                refuse(" specifies an incompatible special condition type for trigger: " + name);
+            checkTriggerCondition(trigger, type, name);
         }
 
         if (saConditionParameter[type] == SAD_REQUIRED && condition.parameter.empty())
@@ -293,40 +336,7 @@ void Reader::readConditions(const std::string& field, bool forEffect,
         if (saConditionParameter[type] == SAD_NA && !condition.parameter.empty())
             refuse(kind + " " + name + " provides unnecesary additional parameter");
 
-        switch (type) {
-            case SA_CONDITION_E_TRAIT:
-            case SA_CONDITION_P_TRAIT:
-            case SA_CONDITION_I_TRAIT:
-            case SA_CONDITION_C_TRAIT: {
-                int id = traitIdOf(condition.parameter);
-                if (id < 0) refuse(kind + " " + name + " specifies unknown trait: " + condition.parameter);
-                condition.parameter = intToString(id);
-                break;
-            }
-            case SA_CONDITION_E_SA_COUNT:
-            case SA_CONDITION_P_SA_COUNT:
-            case SA_CONDITION_I_SA_COUNT: {
-                // Only abilities registered so far: a line cannot count itself or later lines.
-                int index = getCompendiumIndex(specialAbilityCompendium, condition.parameter);
-                if (index < 0)
-                    refuse(kind + " " + name + " specifies unknown ability " + condition.parameter);
-                condition.parameter = intToString(specialAbilityCompendium[static_cast<size_t>(index)]->id);
-                break;
-            }
-            case SA_CONDITION_E_FACTION_RANGE:
-            case SA_CONDITION_E_FACTION_RANGE_Z:
-            case SA_CONDITION_E_FACTION_SPOT:
-            case SA_CONDITION_P_FACTION_RANGE:
-            case SA_CONDITION_P_FACTION_RANGE_Z: {
-                int index = lookupEnum(factionNames, kFactionKindCount, condition.parameter);
-                if (index < 0)
-                    refuse(kind + " " + name + " specifies unknown faction: " + condition.parameter);
-                condition.parameter = intToString(index);
-                break;
-            }
-            default:
-                break;
-        }
+        resolveConditionParameter(kind, name, condition);
 
         if (forEffect && type == SA_CONDITION_E_HELD_ITEM_CONSUME)
             refuse(" effect uses condition " + name +

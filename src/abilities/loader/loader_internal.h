@@ -53,6 +53,9 @@ private:
     void readEffectFields(const std::vector<std::string>& fields, size_t first);
     void readConditions(const std::string& field, bool forEffect, std::vector<SpecialAbilityCondition>& out,
                         std::vector<int>& groupEnds);
+    void checkTriggerCondition(int trigger, int type, const std::string& name) const;
+    void resolveConditionParameter(const std::string& kind, const std::string& name,
+                                   SpecialAbilityCondition& condition) const;
     /// Reads a data field item by item, handing each to `readItem` once its key and parameter
     /// pass, then checks the keys the type's `validity` row refuses or requires. False for "-".
     bool readDataField(const std::string& field, const DataFieldKind& kind, const std::string& typeName,
