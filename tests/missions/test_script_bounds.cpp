@@ -67,7 +67,7 @@ TEST_F(ScriptBlockTest, CountsAndCoordinatesNoMapCanHoldAreRefusedBeforeTheScrip
           coordinates + "2: \"(2000000000,0,0)\" | cataclysmReadPosVar()",
           "contains incorrect pos/cube syntax in line 2: \"(x,0,0)\" | cataclysmReadPosVar()"},
          1},
-        // Under ~MAP the origin of a two-cell unit moves by the turn of slot (0, 0).
+        // Under ~MAP a two-cell unit's origin is the position as written: the whole map has no turn.
         {"a two-cell unit's map position",
          "~MAP\n[ENTITY]Brute [FACTION]Alien [FACING]N [POS](@,0,0)\n",
          {"0", "-1", "-1048576", "-2147483648", "2000000000"},
