@@ -23,7 +23,6 @@
 #include "missions/scripts/cataclysm_map.h"
 #include "missions/spawners.h"
 #include "support/shipped_content.h"
-#include "toolkit/compendium.h"
 #include "world/battle_hooks.h"
 #include "world/factions/faction.h"
 #include "world/factions/faction_names.h"
@@ -204,6 +203,9 @@ protected:
     std::map<std::string, std::set<std::string>> placedIn;
 };
 
+// The civilians, rookies and soldiers used to wear the grays of the Greyl, the Wraithe and the
+// alien machines, the guard's tank the Ophid's green: a grey figure could be a townsman to save
+// or an alien to shoot.
 TEST_F(ShippedSideColoursTest, FriendAndFoeNeverShareAColourFamily) {
     const struct {
         int mode;
