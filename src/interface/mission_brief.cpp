@@ -35,7 +35,7 @@ std::string missionBriefModeText(int mode) {
                    "an unusual "
                    "spatial disturbance near an experimental weapons storage bunker...\n\n";
         case GAME_AREA51:
-            return "AREA 51\n\nAlert! An VANGUARD squad returning from a mission has been rerouted to "
+            return "AREA 51\n\nAlert! A VANGUARD squad returning from a mission has been rerouted to "
                    "provide defensive "
                    "support at a secret Area 51 base. The facility has come under attack from an alien force "
                    "of "

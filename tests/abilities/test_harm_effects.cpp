@@ -58,7 +58,7 @@ TEST_F(HarmEffectTest, ExplosionIsQueuedAtTheUnitsCentre) {
     effect(SA_EFFECT_EXPLODE).explosion = explosionCompendium.back().get();
     ability_->effects[0]->effectMessage = 130;
 
-    // A unconscious unit lies as its body, which is where it explodes.
+    // An unconscious unit lies as its body, which is where it explodes.
     const Handle<Entity> grey = newUnit(entity("Grey", "Grey", body_.race)).getHandle();
     grey->setStun(999);
     Item& body = newItem(item("GreyBody", ITEM_BO));

@@ -1,5 +1,6 @@
 // The shipped content checked against the code: every 2-D particle the code spawns by a literal
-// name exists and is listed for datacheck, and the ambient loops' sound groups stand first.
+// name exists and is listed for datacheck, the ambient loops' sound groups stand first, and no
+// text puts "a" or "an" before a name that takes the other.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -87,6 +88,48 @@ TEST_F(ShippedContent, EveryRaceShowsABodyOnItsTopLevel) {
         EXPECT_NE(race->kneelingHeight % 9 == 0 && race->kneelingHeight != 0, true)
             << race->name << " kneels " << race->kneelingHeight;
     }
+}
+
+/// Where a name or an acronym after "a" or "an" takes the other article: "an" before a capital
+/// whose letter is said with a consonant first (B, C, D, G, J, K, P, Q, T, V, W, Y, Z), "a" before
+/// one said with a vowel first (A, E, I). Letters said either way (F, H, L, M, N, O, R, S, U, X)
+/// depend on whether the word is read as a word or letter by letter, and are left alone.
+std::vector<std::string> articleSlips(const std::string& text) {
+    static const std::regex slip(R"(\b([Aa]n [BCDGJKPQTVWYZ]|[Aa] [AEI])[A-Z0-9]*\b)");
+    std::vector<std::string> out;
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), slip); m != std::sregex_iterator(); ++m)
+        out.push_back(m->str());
+    return out;
+}
+
+TEST(ArticleSlips, TheArticleFollowsHowTheNameIsSaid) {
+    EXPECT_EQ(articleSlips("An VANGUARD squad, a ARRP game, a EXODUS"),
+              (std::vector<std::string>{"An VANGUARD", "a ARRP", "a EXODUS"}));
+    EXPECT_EQ(articleSlips("A VANGUARD squad, an ARRP game, an HE blast, a UFO, an SDL key, a FATAL entry"),
+              std::vector<std::string>{});
+}
+
+// The Area 51 brief read "An VANGUARD squad returning from a mission"; no text of the game, its
+// content, tools or README puts the wrong article before a name.
+TEST(ArticleSlips, NoShippedTextPutsTheWrongArticleBeforeAName) {
+    const cfs::path root(VANGUARD_SOURCE_DIR);
+    std::vector<std::string> found;
+    const auto scan = [&](const cfs::path& file) {
+        std::ifstream in(file);
+        std::ostringstream text;
+        text << in.rdbuf();
+        for (const std::string& s : articleSlips(text.str()))
+            found.push_back(cfs::relative(file, root).string() + ": " + s);
+    };
+    scan(root / "README.md");
+    for (const char* dir : {"src", "content", "tools"})
+        for (const auto& entry : cfs::recursive_directory_iterator(root / dir)) {
+            const auto ext = entry.path().extension();
+            if (entry.is_regular_file() && (ext == ".cpp" || ext == ".h" || ext == ".xt" || ext == ".txt" ||
+                                            ext == ".md" || ext == ".py"))
+                scan(entry.path());
+        }
+    EXPECT_EQ(found, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -147,7 +147,7 @@ TEST_F(MissionPagesTest, BriefOfTheLongerModesWrapsAroundColumnEighty) {
         briefRows(),
         with(kBriefTop, {
                             {25, at(77, "AREA 51")},
-                            {27, at(51, "Alert! An VANGUARD squad returning from a mission has been")},
+                            {27, at(52, "Alert! A VANGUARD squad returning from a mission has been")},
                             {28, at(52, "rerouted to provide defensive support at a secret Area 51")},
                             {29, at(50, "base. The facility has come under attack from an alien force")},
                             {30, at(55, "of unknown size, possibly due to ongoing sensitive")},

@@ -70,7 +70,7 @@ TEST_F(HeldAbilitiesTest, TransferGivesTheArmoursAbilitiesBack) {
     EXPECT_FALSE(wearer.transferAbilities({Y}, armour));
     EXPECT_THAT(tags(wearer), ElementsAre("Y"));
     EXPECT_THAT(entriesAt(LOG_ERROR),
-                ElementsAre("returning SA to a armor that already has some (expected NULL) | "
+                ElementsAre("returning SA to an armor that already has some (expected NULL) | "
                             "SpecialAbilities::transferAbilities()"));
     std::unique_ptr<SpecialAbilities> second;
     EXPECT_TRUE(wearer.transferAbilities({Y}, second));

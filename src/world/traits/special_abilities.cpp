@@ -253,7 +253,7 @@ bool SpecialAbilities::removeAbility(const SpecialAbility* instance) {
 bool SpecialAbilities::transferAbilities(const std::vector<SpecialAbilityData*>& definitions,
                                          std::unique_ptr<SpecialAbilities>& slot) {
     if (slot) {
-        logError("returning SA to a armor that already has some (expected NULL)",
+        logError("returning SA to an armor that already has some (expected NULL)",
                  "SpecialAbilities::transferAbilities()");
         return false;
     }
@@ -276,7 +276,7 @@ bool SpecialAbilities::transferAbilities(const std::vector<SpecialAbilityData*>&
 bool SpecialAbilities::transferAbilitiesLimited(const std::vector<SpecialAbilityData*>& definitions,
                                                 std::unique_ptr<SpecialAbilities>& slot) {
     if (slot) {
-        logError("returning SA to a armor that already has some (expected NULL)",
+        logError("returning SA to an armor that already has some (expected NULL)",
                  "SpecialAbilities::transferAbilities()");
         return false;
     }
