@@ -36,7 +36,7 @@ std::string modeText(std::ios_base::openmode mode) {
 
 namespace fs = std::filesystem;
 
-/// What a name that is no regular file is, for a refusal.
+/// What a name that is no regular file is, for a refusal; null for a kind without a name.
 const char* kindOf(fs::file_type type) {
     switch (type) {
         case fs::file_type::directory:
@@ -51,7 +51,7 @@ const char* kindOf(fs::file_type type) {
         case fs::file_type::symlink:
             return "a symbolic link";
         default:
-            return "not a regular file";
+            return nullptr;
     }
 }
 
@@ -61,8 +61,8 @@ std::string notAFile(const std::string& name) {
     const fs::file_type type = fs::symlink_status(name, ec).type();
     if (type == fs::file_type::not_found || type == fs::file_type::regular) return "";
     if (type == fs::file_type::none) return "it cannot be looked at: " + ec.message();
-    const std::string kind = kindOf(type);
-    return "it is " + (kind == "not a regular file" ? kind : kind + ", not a regular file");
+    const char* kind = kindOf(type);
+    return kind ? "it is " + std::string(kind) + ", not a regular file" : "it is not a regular file";
 }
 
 /// Why the writer refuses to write the file: it writes only a regular file (or makes one), in a

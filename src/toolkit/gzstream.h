@@ -5,10 +5,12 @@
 // A file opened for writing from scratch is written under a temporary name and takes the
 // real name only when every write and the close succeeded, so a failed save never destroys
 // the previous one. Only a regular file is written, replaced or added to, in a folder that
-// exists: a device, a FIFO, a folder or a link by that name is refused, and no folder is made. Corrupt
-// compressed data, data cut off before the gzip trailer and a file that is no gzip file are errors at the
-// read (the stream's bad state), never a quiet end of file or raw bytes. Every byte inflated before such an
-// error is delivered first, whatever the size of the reads or of the stream's buffer.
+// exists: a device, a FIFO, a folder or a link by that name is refused, and no folder is made.
+//
+// Corrupt compressed data, data cut off before the gzip trailer and a file that is no gzip
+// file are errors at the read (the stream's bad state), never a quiet end of file or raw
+// bytes. Every byte inflated before such an error is delivered first, whatever the size of
+// the reads or of the stream's buffer.
 
 #include <zlib.h>
 
