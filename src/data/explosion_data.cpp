@@ -23,6 +23,9 @@ bool DataLoaders::loadExplosions(const std::string& path) {
             e->power = file.intOrNone(2);
             e->powerSpread = file.intOrNone(3);
             e->radius = file.intOrNone(4);
+            if (e->radius < 0 || e->radius > kMaxExplosionRadius)
+                file.fail(tag + " specifies a radius of " + file.field(4) + " (expected 0 to " +
+                          std::to_string(kMaxExplosionRadius) + ", the largest map side)");
             e->ignoresTerrain = readFlag(file.field(5));
             e->noFusedItem = true;
             if (const std::string& f = file.field(6); f != "-") {

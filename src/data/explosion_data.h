@@ -11,12 +11,17 @@
 class SoundData;
 class SpecialAbilityData;
 
+/// A blast reaches at most this many cells along each axis from its origin: from any cell that
+/// spans the largest map (60 cells a side), and its box and ray lengths stay far from overflowing.
+inline constexpr int kMaxExplosionRadius = 60;
+
 struct ExplosionData {
     std::string tag;
     int damageType = 0;
     int power = 0;
     /// Each ray of the blast adds its own draw from -powerSpread to +powerSpread.
     int powerSpread = 0;
+    /// 0 (the origin only) to kMaxExplosionRadius.
     int radius = 0;
     bool ignoresTerrain = false;
     /// Cleared by the items' processing when a proximity, prime or remote fuse names it.

@@ -55,11 +55,14 @@ void GM::serialize(const std::string& path) {
         JLog::closeBlock(2);
         return;
     }
-    std::error_code ignored;
-    if (const std::filesystem::path folder = std::filesystem::path(path).parent_path(); !folder.empty())
-        std::filesystem::create_directories(folder, ignored);
+    // The game's own save folder is made at the first save; any other file is written only in a
+    // folder that exists (the stream refuses the rest).
+    if (path == saveFileName) {
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    }
     bool written = false;
-    int error = 0;
+    std::string why;
     {
         // The stream writes beside the save and renames over it only once every byte and the
         // gzip trailer are out, so a failure keeps the earlier save whole.
@@ -73,15 +76,14 @@ void GM::serialize(const std::string& path) {
                 out.rdbuf()->discard();
             }
         }
-        error = out.rdbuf()->systemError();
+        why = out.rdbuf()->failure();
     }
     rebaseGameClock();
     if (written) {
         showMsgDirect(kMsgGameSaved);
         JLog::closeBlock(2);
     } else {
-        logError("Save failed, \"" + path + "\" could not be written" +
-                     (error ? std::string(": ") + std::strerror(error) : std::string()),
+        logError("Save failed, \"" + path + "\" could not be written" + (why.empty() ? "" : ": " + why),
                  kGmSavePlace);
         showMsgDirect(kMsgSaveFailed);
         JLog::closeBlock(2);

@@ -55,9 +55,9 @@ void writeHelpHistory(const std::string& path) {
         out.close();
     }
     if (out.good()) return;
-    // A folder of that name, a folder that cannot be written, a full disk: the file keeps
-    // its earlier flags, and the log says why.
-    const int error = out.rdbuf()->systemError();
-    logError("Cannot write " + path + ": " + (error ? std::strerror(error) : "the compressed data failed"),
+    // A folder or a FIFO of that name, a folder that cannot be written, a full disk: the file
+    // keeps its earlier flags, and the log says why.
+    const std::string why = out.rdbuf()->failure();
+    logError("Cannot write " + path + ": " + (why.empty() ? "the compressed data failed" : why),
              "writeHelpHistory()");
 }

@@ -1,11 +1,17 @@
 #include "toolkit/gzstream.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 namespace {
 
@@ -28,6 +34,56 @@ std::string modeText(std::ios_base::openmode mode) {
     return text;
 }
 
+namespace fs = std::filesystem;
+
+/// What a name that is no regular file is, for a refusal; null for a kind without a name.
+const char* kindOf(fs::file_type type) {
+    switch (type) {
+        case fs::file_type::directory:
+            return "a folder";
+        case fs::file_type::fifo:
+            return "a FIFO";
+        case fs::file_type::block:
+        case fs::file_type::character:
+            return "a device";
+        case fs::file_type::socket:
+            return "a socket";
+        case fs::file_type::symlink:
+            return "a symbolic link";
+        default:
+            return nullptr;
+    }
+}
+
+/// Why the name may not be written as a file: "" when it names a regular file or nothing.
+std::string notAFile(const std::string& name) {
+    std::error_code ec;
+    const fs::file_type type = fs::symlink_status(name, ec).type();
+    if (type == fs::file_type::not_found || type == fs::file_type::regular) return "";
+    if (type == fs::file_type::none) return "it cannot be looked at: " + ec.message();
+    const char* kind = kindOf(type);
+    return kind ? "it is " + std::string(kind) + ", not a regular file" : "it is not a regular file";
+}
+
+/// Why the writer refuses to write the file: it writes only a regular file (or makes one), in a
+/// folder that exists, and the temporary file beside it (if any) must be one as well. "" when it
+/// may write.
+std::string writeRefusal(const std::string& name, const std::string& tempName) {
+    if (std::string why = notAFile(name); !why.empty()) return why;
+    fs::path folder = fs::path(name).parent_path();
+    if (folder.empty()) folder = ".";
+    std::error_code ec;
+    const fs::file_type type = fs::status(folder, ec).type();
+    if (type == fs::file_type::not_found) return "the folder \"" + folder.string() + "\" does not exist";
+    if (type == fs::file_type::none)
+        return "the folder \"" + folder.string() + "\" cannot be looked at: " + ec.message();
+    if (type != fs::file_type::directory) return "\"" + folder.string() + "\" is not a folder";
+    if (tempName.empty()) return "";
+    if (std::string why = notAFile(tempName); !why.empty())
+        return "\"" + tempName + "\", where the file is written first: " + why;
+    return "";
+}
+
 }  // namespace
 
 gzfilebuf::~gzfilebuf() {
@@ -44,6 +100,16 @@ gzfilebuf* gzfilebuf::open(const std::string& name, std::ios_base::openmode mode
     // A new file is written beside the old one and renamed over it once it is complete.
     const bool replace = text[0] == 'w';
     if (replace) path = name + ".tmp";
+    refusalText.clear();
+    if (text[0] != 'r') {
+        // Only a regular file is written or replaced, in a folder that exists: the rename would
+        // put a file in the place of a device, a FIFO or a link, and no folder is made.
+        refusalText = writeRefusal(name, replace ? path : std::string());
+        if (!refusalText.empty()) {
+            errorNumber = 0;
+            return nullptr;
+        }
+    }
     errno = 0;
     if (text[0] == 'r') {
         source = std::fopen(path.c_str(), "rb");
@@ -60,9 +126,28 @@ gzfilebuf* gzfilebuf::open(const std::string& name, std::ios_base::openmode mode
         member = Member::First;
         readError = nullptr;
     } else {
-        file = gzopen(path.c_str(), text.c_str());
+        // Opened without following a link and without waiting for a reader: a name that turned
+        // into something else since the look above is refused all the same.
+        const int flags =
+            O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (replace ? O_TRUNC : O_APPEND);
+        const int fd = ::open(path.c_str(), flags, 0666);
+        errorNumber = fd >= 0 ? 0 : errno;
+        if (fd < 0) return nullptr;
+        struct stat opened {};
+        if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+            ::close(fd);
+            const std::string why = notAFile(path);
+            refusalText = (replace ? "\"" + path + "\", where the file is written first: " : std::string()) +
+                          (why.empty() ? "it is not a regular file" : why);
+            return nullptr;
+        }
+        file = gzdopen(fd, text.c_str());
         errorNumber = file ? 0 : errno;
-        if (!file) return nullptr;
+        if (!file) {
+            ::close(fd);
+            if (replace) std::remove(path.c_str());
+            return nullptr;
+        }
     }
     if (replace) finalName = name, tempName = path;
     ioMode = mode;
@@ -105,6 +190,8 @@ gzfilebuf* gzfilebuf::close() {
     bool ok = sync() == 0;
     ok = closeHandle() && ok && !ioFailed;
     if (!tempName.empty()) {
+        // The name may have become something else while the file was written.
+        if (ok && !(refusalText = notAFile(finalName)).empty()) ok = false;
         if (ok) {
             ok = std::rename(tempName.c_str(), finalName.c_str()) == 0;
             if (!ok && errorNumber == 0) errorNumber = errno;
@@ -113,6 +200,11 @@ gzfilebuf* gzfilebuf::close() {
         tempName.clear(), finalName.clear();
     }
     return ok ? this : nullptr;
+}
+
+std::string gzfilebuf::failure() const {
+    if (!refusalText.empty()) return refusalText;
+    return errorNumber ? std::strerror(errorNumber) : "";
 }
 
 void gzfilebuf::discard() {

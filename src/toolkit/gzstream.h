@@ -4,10 +4,13 @@
 //
 // A file opened for writing from scratch is written under a temporary name and takes the
 // real name only when every write and the close succeeded, so a failed save never destroys
-// the previous one. Corrupt compressed data, data cut off before the gzip trailer and a file
-// that is no gzip file are errors at the read (the stream's bad state), never a quiet end of
-// file or raw bytes. Every byte inflated before such an error is delivered first, whatever the
-// size of the reads or of the stream's buffer.
+// the previous one. Only a regular file is written, replaced or added to, in a folder that
+// exists: a device, a FIFO, a folder or a link by that name is refused, and no folder is made.
+//
+// Corrupt compressed data, data cut off before the gzip trailer and a file that is no gzip
+// file are errors at the read (the stream's bad state), never a quiet end of file or raw
+// bytes. Every byte inflated before such an error is delivered first, whatever the size of
+// the reads or of the stream's buffer.
 
 #include <zlib.h>
 
@@ -28,7 +31,8 @@ public:
 
     bool is_open() const { return file != nullptr || source != nullptr; }
     /// Null when a file is already open, the mode has no gzip form (reading with writing,
-    /// truncating with appending, ...) or the file cannot be opened.
+    /// truncating with appending, ...), the writer refuses the name (see `failure`) or the file
+    /// cannot be opened.
     gzfilebuf* open(const std::string& name, std::ios_base::openmode mode);
     /// Null when nothing was open, or when flushing, writing or closing failed (a new file
     /// then leaves any earlier file of that name as it was).
@@ -40,6 +44,10 @@ public:
     /// The system's error number (errno) of the first open, read, write, close or rename that
     /// failed in the system since the last open; 0 when none did.
     int systemError() const { return errorNumber; }
+    /// Why the last open or close failed, for a message: the writer's refusal of the name (it is
+    /// no regular file, its folder does not exist, ...) or the system's error text; "" when
+    /// neither says.
+    std::string failure() const;
 
 protected:
     int_type overflow(int_type c) override;
@@ -81,6 +89,7 @@ private:
     int errorNumber = 0;
     std::string finalName;  ///< set while a new file is written under a temporary name
     std::string tempName;
+    std::string refusalText;  ///< why the writer refused the name at the last open or close
 };
 
 class gzifstream : public std::istream {

@@ -1,6 +1,7 @@
 // The checks and references resolved once the whole special-abilities file is read.
 
 #include "ability_fixture.h"
+#include "toolkit/printable.h"
 
 using AbilityProcessing = AbilityLoaderTest;
 
@@ -166,4 +167,27 @@ TEST_F(AbilityProcessing, ExplosionReferences) {
     ASSERT_EQ(load(text), "");
     pendingExplosionAbilityNames = {"-", "Burn|Fizz"};
     EXPECT_EQ(process(), "Plasma specifies unknown special ability (Fizz)");
+}
+
+// The refusals of this step used to log the names they quote raw: control bytes and a
+// 3,000-byte name went whole into the log, the checker's output and the fatal screen.
+TEST_F(AbilityProcessing, RefusalsQuoteNamesEscapedAndCut) {
+    const std::string text = "Burn - EXPL_HIT_CELL - - - - - FLUFF - - - - -\n";
+    const std::string head = "Plasma specifies unknown special ability (";
+    const struct {
+        const char* name;
+        std::string tag;
+        std::string shown;
+    } rows[] = {
+        {"control bytes", "Fi\x1B[2J\x01zz\x7F", head + "Fi\\x1B[2J\\x01zz\\x7F)"},
+        {"a long name", std::string(3000, 'x'),
+         head + std::string(kPrintableMessageLimit - head.size(), 'x') + "... (" +
+             std::to_string(head.size() + 3001) + " bytes)"},
+    };
+    for (const auto& row : rows) {
+        SetUp();
+        ASSERT_EQ(load(text), "");
+        pendingExplosionAbilityNames = {"-", "Burn|" + row.tag};
+        EXPECT_EQ(process(), row.shown) << row.name;
+    }
 }

@@ -1,6 +1,6 @@
-# A range, radius or vertical range in the special abilities that cannot fit the map, or a
-# scanner's window that cannot fit the 60-cell map view, was accepted up to 2^31-1 and then
-# overflowed or stalled in play. Each case spoils one range in a copy of the shipped content:
+# A range, radius or vertical range in the special abilities or an explosion's radius that cannot
+# fit the map, or a scanner's window that cannot fit the 60-cell map view, was accepted up to
+# 2^31-1 and then overflowed or stalled in play. Each case spoils one range in a copy of the shipped content:
 # `datacheck --strict` refuses it with the file and the line; the largest value that fits loads.
 # Run with -DDATACHECK=<binary> -DCONTENT=<content folder> -DWORK=<scratch folder>.
 
@@ -43,4 +43,14 @@ range_case("trigger RADIUS past the map" "RANGE=40|RADIUS=0" "RANGE=40|RADIUS=21
   "Error in line 34: SA_ARTILLERY specifies a value out of range for RADIUS: 2147483647 \\(at most 60, the largest map side\\) \\| ${file}")
 range_case("trigger RANGE past the map" "RANGE=40|RADIUS=0" "RANGE=61|RADIUS=0"
   "Error in line 34: SA_ARTILLERY specifies a value out of range for RANGE: 61 \\(at most 60, the largest map side\\) \\| ${file}")
+
+# An explosion's radius (explosions.xt column 4) used to load whatever it was: 2147483647 overflowed
+# the length of the blast's rays, and a negative radius gave no blast.
+set(file data/objects/explosions.xt)
+set(nuke "EXP_NUKE            HE    255    0       12      1")
+range_case("explosion radius 2147483647" "${nuke}" "EXP_NUKE            HE    255    0       2147483647 1"
+  "Error in line 41: EXP_NUKE specifies a radius of 2147483647 \\(expected 0 to 60, the largest map side\\) \\| ${file}")
+range_case("explosion radius -3" "${nuke}" "EXP_NUKE            HE    255    0       -3      1"
+  "Error in line 41: EXP_NUKE specifies a radius of -3 \\(expected 0 to 60, the largest map side\\) \\| ${file}")
+range_case("explosion radius across the map" "${nuke}" "EXP_NUKE            HE    255    0       60      1" loads)
 file(REMOVE_RECURSE ${WORK})

@@ -54,6 +54,14 @@ TEST_F(ExplosionsTest, LoadsEveryColumn) {
     EXPECT_EQ(pendingExplosionAbilityNames, (std::vector<std::string>{"SA1|SA2", "-"}));
 }
 
+TEST_F(ExplosionsTest, RadiusFromTheOriginOnlyToTheLargestMapSide) {
+    ASSERT_TRUE(load(DataLoaders::loadExplosions, line("POINT", "HE 1 1 0 0 - - - 0 - - - -") +
+                                                      line("WIDE", "HE 1 1 60 0 - - - 0 - - - -")));
+    ASSERT_EQ(explosionCompendium.size(), 2u);
+    EXPECT_EQ(explosionCompendium[0]->radius, 0);
+    EXPECT_EQ(explosionCompendium[1]->radius, kMaxExplosionRadius);
+}
+
 TEST_F(ExplosionsTest, BadLines) {
     const struct {
         const char* name;
@@ -75,6 +83,14 @@ TEST_F(ExplosionsTest, BadLines) {
          "X specifies non-generic fluff particle (blast)"},
         {"sound", line("X", "HE 1 1 1 0 - - bang 0 - - - -"), "X specifies unknown sound: bang"},
         {"duplicate", line("FRAG", kPlain), "Duplicate tag found: \"FRAG\""},
+        // Radii past the map used to load: 2147483647 overflowed the ray length in play and the
+        // blast reached only its origin, and a negative radius gave no blast at all.
+        {"radius 2147483647", line("X", "HE 1 1 2147483647 0 - - - 0 - - - -"),
+         "X specifies a radius of 2147483647 (expected 0 to 60, the largest map side)"},
+        {"radius 61", line("X", "HE 1 1 61 0 - - - 0 - - - -"),
+         "X specifies a radius of 61 (expected 0 to 60, the largest map side)"},
+        {"radius -1", line("X", "HE 1 1 -1 0 - - - 0 - - - -"),
+         "X specifies a radius of -1 (expected 0 to 60, the largest map side)"},
     };
     for (const auto& row : rows) {
         DataLoaders::clearDatasets();

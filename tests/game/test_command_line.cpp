@@ -259,7 +259,8 @@ TEST_F(HelpHistoryTest, AFileThatCannotBeWrittenOrReadIsLoggedWithItsCause) {
     helpHistory.assign(10, 1);
     writeHelpHistory(file);
     EXPECT_EQ(entriesAt(LOG_ERROR),
-              std::vector<std::string>{"Cannot write " + file + ": Is a directory | writeHelpHistory()"});
+              std::vector<std::string>{"Cannot write " + file +
+                                       ": it is a folder, not a regular file | writeHelpHistory()"});
     EXPECT_TRUE(std::filesystem::is_directory(file));
     EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
     readHelpHistory(file);

@@ -244,8 +244,10 @@ TEST_F(GameSaveTest, ASaveThatCannotBeWrittenKeepsTheEarlierOne) {
     manager->serialize();
     EXPECT_EQ(shown, std::vector<int>{127});
     EXPECT_EQ(fileBytes(save), earlier);
-    EXPECT_EQ(errors(), std::vector<std::string>{"Save failed, \"core/save/savegame\" could not be written: "
-                                                 "Is a directory | GM::serialize()"});
+    EXPECT_EQ(errors(),
+              std::vector<std::string>{"Save failed, \"core/save/savegame\" could not be written: "
+                                       "\"core/save/savegame.tmp\", where the file is written first: "
+                                       "it is a folder, not a regular file | GM::serialize()"});
     EXPECT_NE(battleScape, nullptr);
 }
 

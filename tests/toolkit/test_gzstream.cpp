@@ -1,7 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -331,4 +334,70 @@ TEST_F(GzStreams, FailedSaveKeepsThePreviousFile) {
     writeSave("next save");
     std::ios::iostate state;
     EXPECT_EQ(readAll(path, state), "next save");
+}
+
+// The writer used to rename its temporary file over whatever bore the name: a FIFO or a device
+// became a regular file and the write counted as done. Now it writes only a regular file, in a
+// folder that exists, and leaves everything else as it found it.
+TEST_F(GzStreams, WritesOnlyRegularFilesInFoldersThatExist) {
+    const fs::path fifo = dir / "fifo", folder = dir / "folder", link = dir / "link", plain = dir / "plain";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((dir / "tmpfifo.tmp").c_str(), 0600), 0);
+    fs::create_directory(folder);
+    putFile(plain.string(), "plain");
+    fs::create_symlink(plain, link);
+    // Readers on the FIFOs: a writer that opened one would write into it rather than wait.
+    const int readers[] = {::open(fifo.c_str(), O_RDONLY | O_NONBLOCK),
+                           ::open((dir / "tmpfifo.tmp").c_str(), O_RDONLY | O_NONBLOCK)};
+    const struct {
+        const char* name;
+        fs::path target;
+        std::string refusal;
+    } rows[] = {
+        {"a FIFO", fifo, "it is a FIFO, not a regular file"},
+        {"a folder", folder, "it is a folder, not a regular file"},
+        {"a link to a file", link, "it is a symbolic link, not a regular file"},
+        {"a missing folder", dir / "no" / "such" / "save",
+         "the folder \"" + (dir / "no" / "such").string() + "\" does not exist"},
+        {"a file as its folder", plain / "save", "\"" + plain.string() + "\" is not a folder"},
+        {"a FIFO where it is written first", dir / "tmpfifo",
+         "\"" + (dir / "tmpfifo.tmp").string() +
+             "\", where the file is written first: it is a FIFO, not a "
+             "regular file"},
+    };
+    for (const auto& row : rows) {
+        for (const auto mode : {std::ios::binary | std::ios::trunc, std::ios::binary | std::ios::app}) {
+            const bool append = mode & std::ios::app;
+            // Appending writes in place: no temporary file is in its way.
+            if (append && row.target == dir / "tmpfifo") continue;
+            const std::string where = std::string(row.name) + (append ? ", appending" : "");
+            gzofstream out(row.target.string(), mode);
+            EXPECT_FALSE(out.is_open()) << where;
+            EXPECT_TRUE(out.fail()) << where;
+            EXPECT_EQ(out.rdbuf()->failure(), row.refusal) << where;
+            out << "save";
+            out.close();
+        }
+    }
+    for (const int reader : readers) close(reader);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_fifo(dir / "tmpfifo.tmp"));
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fileBytes(plain.string()), "plain");
+    EXPECT_FALSE(fs::exists(dir / "no"));
+    // Nothing else was made: no temporary file, no folder.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"fifo", "folder", "link", "plain", "tmpfifo.tmp"}));
+
+    // A regular file is replaced, a new one made, and nothing is refused.
+    gzofstream out(plain.string(), std::ios::binary | std::ios::trunc);
+    out << "new";
+    out.close();
+    EXPECT_TRUE(out.good());
+    EXPECT_EQ(out.rdbuf()->failure(), "");
+    std::ios::iostate state;
+    EXPECT_EQ(readAll(plain.string(), state), "new");
 }

@@ -1,7 +1,9 @@
 # Spoiled copies of the map files of data/maps/, one fault each (deleted, empty, cut, a huge number,
-# a non-number, binary bytes, a long row): `datacheck --strict` refuses each with code 1 naming the
-# file (and the line, where the file exists), and `mapgen --sweep 1-3` of a mode that reads the file
-# ends with code 1 and the same FATAL entry, and nothing after it (under the sanitizers: no report).
+# a non-number, binary bytes, a long row): `datacheck`, with and without --strict, refuses each with
+# code 1 naming the file (and the line, where the file exists; without --strict it used to print the
+# FATAL entry of a map build, the spawning script or the release file and end with code 0), and
+# `mapgen --sweep 1-3` of a mode that reads the file ends with code 1 and the same FATAL entry, and
+# nothing after it (under the sanitizers: no report).
 # A file named with its folder (core/fonts/_config.xt, data-lighthouse/maps/...) lies there, a
 # mod's file is checked with --mod; mode "-" marks a file the game reads at start or a script line
 # no seed of the sweep may run: datacheck alone must refuse it.
@@ -22,9 +24,11 @@ set(rows
   "sandbox.xt|append|5:x|sandbox|data/maps/sandbox\\.xt line 5: needs 80 characters, has 81"
   "sandbox.xt|key|5:0:E|sandbox|Read unknown map Cell key from area [^\n]*, floor 0: 'E' \\([^\n]*data/maps/sandbox\\.xt, line 5\\)"
   "sandbox.xt|key|7:41:~|sandbox|Read unknown map Prop key from area [^\n]*, floor 0: '~' \\([^\n]*data/maps/sandbox\\.xt, line 7\\)"
+  "area51.xt|empty||area51|data/maps/area51\\.xt ends before line 1"
   "area51.xt|cut|30|area51|data/maps/area51\\.xt ends before line 31"
   "area51.xt|append|9:x|area51|data/maps/area51\\.xt line 9: needs [0-9]+ characters, has [0-9]+"
   "arrp.xt|empty||arrp|data/maps/arrp\\.xt ends before line 1"
+  "arrp.xt|cut|30|arrp|data/maps/arrp\\.xt ends before line 31"
   "arrp.xt|key|17:271:E|arrp|Read unknown map Cell key from area [^\n]*, floor 1: 'E' \\([^\n]*data/maps/arrp\\.xt, line 17\\)"
   "arrp.xt|append|2:x|arrp|data/maps/arrp\\.xt line 2: needs 360 characters, has 361"
   "exodus.xt|delete||exodus|Unable to open data/maps/exodus\\.xt"
@@ -196,11 +200,13 @@ foreach(row IN LISTS rows)
     file(WRITE ${path} "${text}")
   endif()
 
-  execute_process(COMMAND ${DATACHECK} --strict --root ${WORK} ${mod_args}
-                  RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
-  if(NOT rc EQUAL 1 OR NOT err MATCHES "${expected}")
-    message(FATAL_ERROR "${name} (${spoil}): datacheck --strict ended with ${rc}, expected \"${expected}\" in:\n${err}")
-  endif()
+  foreach(strict "" --strict)
+    execute_process(COMMAND ${DATACHECK} ${strict} --root ${WORK} ${mod_args}
+                    RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+    if(NOT rc EQUAL 1 OR NOT err MATCHES "${expected}")
+      message(FATAL_ERROR "${name} (${spoil}): datacheck ${strict} ended with ${rc}, expected \"${expected}\" in:\n${err}")
+    endif()
+  endforeach()
   if(mode STREQUAL "-")
     message(STATUS "${name} (${spoil}): refused by datacheck")
     continue()

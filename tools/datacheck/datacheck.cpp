@@ -405,7 +405,9 @@ int main(int argc, char** argv) {
     // What the game reads at start before its datasets: the engine's icon and fonts, the mod's
     // release.
     int missingNames = checkEngineFiles(required, strict);
-    missingNames += checkReleaseFile(required, mod);
+    // A release file that does not load, or is of another release, stops the game: fatal.
+    const int release = checkReleaseFile(required, mod);
+    missingNames += release;
 
     // The game's own driver over all 26 datasets; the layers above data register their loaders,
     // and the abilities their entries of the battle hooks, as the game does.
@@ -427,7 +429,8 @@ int main(int argc, char** argv) {
         }
     }
     missingNames += checkMapFiles(required, !mod.empty());
-    missingNames += checkMapBuilds(required, !mod.empty());
+    const int fatal = release + checkMapBuilds(required, !mod.empty());
+    missingNames += fatal;
     clearDatasetRecords();
 
     int complaints = missingNames;
@@ -448,6 +451,11 @@ int main(int argc, char** argv) {
     printLog();
     std::filesystem::remove(logPath, ec);
     if (!strict && missingNames > 0) std::cerr << required.str();
+    // What stops the game fails the check with or without --strict.
+    if (!strict && fatal > 0) {
+        std::cerr << "datacheck: " << fatal << " fatal error" << (fatal == 1 ? "" : "s") << "\n";
+        return 1;
+    }
     if (strict && complaints > 0) {
         std::cerr
             << list.str() << "datacheck --strict: " << complaints

@@ -3,6 +3,7 @@
 #include "abilities/ability_tables.h"
 #include "abilities/loader/ability_loader.h"
 #include "abilities/loader/loader_internal.h"
+#include "data/dataset_file.h"
 #include "data/explosion_data.h"
 #include "data/pending.h"
 #include "toolkit/compendium.h"
@@ -18,9 +19,10 @@ bool isMedkitEffect(int type) {
     return type == SA_EFFECT_MED_PAINKILLER || type == SA_EFFECT_MED_STIMULANT || type == SA_EFFECT_MED_HEAL;
 }
 
-// Logs the refusal; false tells the caller to stop.
+// Logs the refusal, escaped and cut as every loader message is (it quotes names from the files);
+// false tells the caller to stop.
 bool refuse(const std::string& text) {
-    logFatal(text, kProcessingPlace);
+    logFatal(datasetMessage(text), kProcessingPlace);
     return false;
 }
 
