@@ -68,7 +68,9 @@ void XConsole::setPos(const Pos2D& relative) {
                         parent_->absPos_.y + relative.y);
     else
         absPos_ = Pos2D(0, 0);
-    for (auto& child : children_) child->setPos(child->pos_);
+    // A slot is empty while a child removed during a walk waits for the walk's end.
+    for (auto& child : children_)
+        if (child) child->setPos(child->pos_);
 }
 
 const XCell& XConsole::cellAt(int x, int y) const {

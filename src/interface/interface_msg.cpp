@@ -32,7 +32,21 @@ CInterfaceMsg::CInterfaceMsg(XConsole* parent)
 
 CInterfaceMsg::~CInterfaceMsg() = default;
 
+bool CInterfaceMsg::isShowingNewest(const Message& message) const {
+    if (hidden_ || (state_ != CONSOLE_OPENING && state_ != CONSOLE_SHOWN)) return false;
+    if (queue_.empty() || current_ != static_cast<int>(queue_.size()) - 1) return false;
+    const Message& shown = *queue_.back();
+    return shown.messageTemplate == message.messageTemplate && shown.text == message.text;
+}
+
 void CInterfaceMsg::showMsg(std::unique_ptr<Message> message) {
+    if (message && isShowingNewest(*message)) {
+        // Posted again while it shows (a held key's repeats): it stays as it is, its opening
+        // not played again, and its time on the strip starts over.
+        shownAt_ = gameTime;
+        fresh_ = true;
+        return;
+    }
     if (message) {
         queue_.push_back(std::move(message));
         while (queue_.size() >= kQueueLimit) queue_.erase(queue_.begin());

@@ -19,7 +19,8 @@ public:
     ~CInterfaceMsg() override;
 
     /// Posts the message and shows it at once, whatever was showing; none steps back to the
-    /// message before the one shown (or to the newest while nothing is shown).
+    /// message before the one shown (or to the newest while nothing is shown). The same message
+    /// as the newest, while that one shows, only keeps it on the strip for its full time again.
     void showMsg(std::unique_ptr<Message> message);
     /// The "interfacemsg" command: closes a message just posted or the oldest; otherwise shows
     /// the newest again (while closed) or the one before.
@@ -35,6 +36,9 @@ public:
     bool isFresh() const { return fresh_; }
 
 private:
+    /// Whether the newest message is on the strip (not fading) and reads as this one.
+    bool isShowingNewest(const Message& message) const;
+
     int32_t closingStart_ = 0;
     std::vector<std::unique_ptr<Message>> queue_;
     int current_ = -1;

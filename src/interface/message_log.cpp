@@ -14,6 +14,7 @@ MinilogObserver* minilogObserver = nullptr;
 
 /// The marker a repeat writes: " <x", a digit or "*", ">".
 constexpr size_t kMarkerLength = 5;
+constexpr const char* kFirstMarker = " <x2>";
 
 /// Where a line's repeat marker begins, or npos. A marker only ever ends a line.
 size_t markerAt(const std::string& line) {
@@ -26,7 +27,10 @@ size_t markerAt(const std::string& line) {
     return at;
 }
 
-enum RepeatKind { NO_REPEAT, REPEAT_COUNTED, REPEAT_DOES_NOT_FIT };
+/// A line that holds only a repeat marker: two blanks of indent, then "<x", the count, ">".
+bool isMarkerLine(const std::string& line) {
+    return line.size() == kMarkerLength + 1 && line[0] == ' ' && markerAt(line) == 1;
+}
 
 }  // namespace
 
@@ -83,53 +87,67 @@ int MessageLog::add(std::unique_ptr<Message> message, bool isCopy) {
     if (!isCopy && this != &minilogLog) minilogLog.add(std::make_unique<Message>(*message), true);
     const std::string& text = message->text;
     const std::vector<Span> spans = split(text);
-    // The earlier message's lines have no room for the marker: the repeat joins that message as
-    // lines of its own, marked as the second occurrence.
-    bool joinsLast = false;
-    if (!lines_.empty() && text != " " && text != "\n") {
-        const size_t last = lines_.size() - 1;
-        size_t first = last;
-        const int sequence = lines_[last]->sequence;
-        while (first > 0 && lines_[first - 1]->sequence == sequence) --first;
-        std::string& lastText = lines_[last]->text;
-        const size_t marker = markerAt(lastText);
-        // A repeat shows as the earlier message does: the same lines, up to the marker.
-        bool same = spans.size() == last - first + 1;
-        for (size_t l = 0; same && l < spans.size(); ++l) {
-            const std::string& line = lines_[first + l]->text;
-            const size_t indent = l == 0 ? 0 : 2;
-            const size_t end = first + l == last && marker != std::string::npos ? marker : line.size();
-            const size_t length = spans[l].end - spans[l].start;
-            same = end == indent + length && line.compare(0, indent, "  ", indent) == 0 &&
-                   line.compare(indent, length, text, spans[l].start, length) == 0;
-        }
-        if (same) {
-            if (marker != std::string::npos) {
-                char& count = lastText[marker + 3];
-                if (count == '9')
-                    count = '*';
-                else if (count != '*')
-                    ++count;
-            } else if (static_cast<int>(lastText.size() + kMarkerLength) <=
-                       (first == last ? width_ : width_ - 2)) {
-                lastText += " <x2>";
-            } else {
-                joinsLast = true;
-            }
-            if (!joinsLast) {
-                if (minilogObserver) minilogObserver->newestChanged();
-                return 0;
-            }
-        }
-    }
-    if (joinsLast) {
-        message->sequence = lines_.back()->sequence;
-        message->text += " <x2>";
-        const std::vector<Span> marked = split(message->text);
-        return appendLines(std::move(message), marked);
-    }
+    if (text != " " && text != "\n" && repeatsLast(text, spans)) return countRepeat();
     message->sequence = lines_.empty() ? 0 : lines_.back()->sequence + 1;
     return appendLines(std::move(message), spans);
+}
+
+size_t MessageLog::firstLineOfLast() const {
+    size_t first = lines_.size() - 1;
+    const int sequence = lines_[first]->sequence;
+    while (first > 0 && lines_[first - 1]->sequence == sequence) --first;
+    return first;
+}
+
+bool MessageLog::repeatsLast(const std::string& text, const std::vector<Span>& spans) const {
+    if (lines_.empty()) return false;
+    const size_t first = firstLineOfLast();
+    size_t last = lines_.size() - 1;
+    size_t marker = markerAt(lines_[last]->text);
+    // A marker that had no room beside the message stands on a line of its own after it.
+    if (last > first && isMarkerLine(lines_[last]->text)) {
+        --last;
+        marker = std::string::npos;
+    }
+    // A repeat shows as the earlier message does: the same lines, up to the marker.
+    if (spans.size() != last - first + 1) return false;
+    for (size_t l = 0; l < spans.size(); ++l) {
+        const std::string& line = lines_[first + l]->text;
+        const size_t indent = l == 0 ? 0 : 2;
+        const size_t end = first + l == last && marker != std::string::npos ? marker : line.size();
+        const size_t length = spans[l].end - spans[l].start;
+        if (end != indent + length || line.compare(0, indent, "  ", indent) != 0 ||
+            line.compare(indent, length, text, spans[l].start, length) != 0)
+            return false;
+    }
+    return true;
+}
+
+int MessageLog::countRepeat() {
+    const size_t first = firstLineOfLast();
+    Message& last = *lines_.back();
+    const size_t marker = markerAt(last.text);
+    if (marker != std::string::npos) {
+        char& count = last.text[marker + 3];
+        if (count == '9')
+            count = '*';
+        else if (count != '*')
+            ++count;
+    } else if (static_cast<int>(last.text.size() + kMarkerLength) <=
+               (first == lines_.size() - 1 ? width_ : width_ - 2)) {
+        last.text += kFirstMarker;
+    } else {
+        // No room beside the message: the marker goes on a continuation line of its own, and
+        // later repeats count there.
+        auto line = std::make_unique<Message>();
+        line->messageTemplate = last.messageTemplate;
+        line->sequence = last.sequence;
+        line->text = std::string(" ") + kFirstMarker;
+        lines_.push_back(std::move(line));
+        return 1;
+    }
+    if (minilogObserver) minilogObserver->newestChanged();
+    return 0;
 }
 
 int MessageLog::appendLines(std::unique_ptr<Message> message, const std::vector<Span>& spans) {

@@ -2,7 +2,8 @@
 // A message log: display lines, oldest first. A message longer than the log's width is wrapped
 // into lines (continuation lines indented by two blanks) that share its sequence number, and a
 // message that would show just as the last one does only counts up that one's marker (" <x2>"
-// to " <x9>", then " <x*>"). Every combat message added to the combat log is copied into the
+// to " <x9>", then " <x*>"); a marker with no room on the message's last line stands on a
+// continuation line of its own ("  <x2>"). Every combat message added to the combat log is copied into the
 // minilog's log, and both are part of the battle's saved form.
 
 #include <iosfwd>
@@ -24,9 +25,9 @@ public:
     MessageLog& operator=(const MessageLog&) = delete;
 
     /// Takes the message and adds it as one or more lines, or as a repeat of the last message;
-    /// returns the number of lines added (0 for a repeat). A repeat whose marker has no room on
-    /// the last line joins that message as lines of its own ending " <x2>". A message that is
-    /// no copy is copied into the minilog's log first.
+    /// returns the number of lines added (0 for a repeat counted on a line already there). The
+    /// first repeat of a message whose last line has no room for the marker adds the marker's
+    /// continuation line (1). A message that is no copy is copied into the minilog's log first.
     int add(std::unique_ptr<Message> message, bool isCopy = false);
     /// Sets the width; without widthOnly also fills the minilog's log with blank lines up to its
     /// height and adds combat message 0 (the battle's start).
@@ -59,6 +60,12 @@ private:
         size_t start, end;
     };
     std::vector<Span> split(const std::string& text) const;
+    /// The first line of the newest message.
+    size_t firstLineOfLast() const;
+    /// Whether a text of these spans shows as the newest message does (its marker aside).
+    bool repeatsLast(const std::string& text, const std::vector<Span>& spans) const;
+    /// Counts one more occurrence of the newest message on its marker; returns the lines added.
+    int countRepeat();
     /// Appends the message as the lines of its spans.
     int appendLines(std::unique_ptr<Message> message, const std::vector<Span>& spans);
 

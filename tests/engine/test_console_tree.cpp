@@ -132,6 +132,25 @@ TEST_F(ConsoleTreeTest, ConsolesRemovedDuringAWalkAreDeletedAfterIt) {
     EXPECT_EQ(calls, std::vector<std::string>{"b:in3"});
 }
 
+// Moving a console (or one of its ancestors) after one of its children was removed in the same
+// walk called setPos on the removed child's empty slot.
+TEST_F(ConsoleTreeTest, MovingAParentWithAChildRemovedInTheSameWalkMovesTheRest) {
+    XRoot root(40, 20);
+    auto* outer = new Probe(&root, "outer", 1, 1, 30, 10);
+    auto* parent = new Probe(outer, "parent", 2, 2, 20, 6);
+    auto* gone = new Probe(parent, "gone", 0, 0);
+    auto* kept = new Probe(parent, "kept", 3, 1);
+    {
+        XTreeHold hold;
+        parent->removeChild(gone);
+        parent->setPos(Pos2D(4, 3));
+        EXPECT_EQ(kept->getAbsPos(), Pos2D(1 + 4 + 3, 1 + 3 + 1));
+        outer->setPos(Pos2D(5, 2));
+        EXPECT_EQ(kept->getAbsPos(), Pos2D(5 + 4 + 3, 2 + 3 + 1));
+    }
+    EXPECT_EQ(root.findConsoleAt(Pos2D(12, 6)), kept);
+}
+
 // A child's destructor that removed a sibling shifted the list under the loop: it ran past the
 // end and deleted the console it was to keep.
 TEST_F(ConsoleTreeTest, RemovingAllButOneSurvivesADestructorThatRemovesASibling) {

@@ -11,7 +11,12 @@
 #include "game/labels.h"
 #include "game/map_view.h"
 #include "interface/command_ids.h"
+#include "interface/interface_hooks.h"
+#include "interface/interface_msg.h"
+#include "interface/message_data.h"
+#include "interface/message_loaders.h"
 #include "map_view_fixture.h"
+#include "screen_gallery.h"
 #include "toolkit/game_time.h"
 #include "world/unit_records.h"
 
@@ -54,6 +59,28 @@ protected:
     Handle<Faction> them;
     const RaceData* alienRace = nullptr;
     std::vector<int> messages;
+};
+
+// The notice strip over the map view, with the shipped notices and their animations.
+class HeldLabelKeyTest : public MapLabelsTest {
+protected:
+    void SetUp() override {
+        MapLabelsTest::SetUp();
+        loadParticles(shippedInterfaceDir() + "/particles2D.xt");
+        const std::string messages = std::string(VANGUARD_SOURCE_DIR) + "/content/core/messages/";
+        ASSERT_TRUE(loadInterfaceMessageStyles(messages + "interface_styles.xt"));
+        ASSERT_TRUE(processInterfaceMessageStyles());
+        ASSERT_TRUE(loadInterfaceMessages(messages + "interface.xt"));
+        ASSERT_TRUE(processInterfaceMessages());
+        strip = new CInterfaceMsg(&root());
+    }
+    void TearDown() override {
+        if (strip) root().removeChild(strip);
+        clearMessageDatasets();
+        MapLabelsTest::TearDown();
+    }
+
+    CInterfaceMsg* strip = nullptr;
 };
 
 const std::vector<std::string> kLabelFloors(5, "........");
@@ -234,6 +261,34 @@ TEST_F(MapLabelsTest, NothingToLabelMessages) {
         EXPECT_EQ(messages, c.messages) << c.kind;
         EXPECT_FALSE(view->labelShown[c.kind]);
     }
+}
+
+// Each repeat of a held label key posted its notice again: the strip started it over ("No",
+// "N", "No hostiles" with every repeat) and filled its history with copies.
+TEST_F(HeldLabelKeyTest, AHeldKeysRepeatsLeaveItsNoticeAsItWas) {
+    build({kLabelFloors, kLabelAir});
+    installInterfaceHooks();
+    battle->phase = PHASE_FACTION_ACTS;
+    setActing(unitAt(Pos3D(0, 0, 0)));
+    const Rect stripRow(0, 0, 120, 1);
+    ASSERT_TRUE(view->input(Command{CMD_LAB_HOSTILES}));
+    std::string notice;
+    ASSERT_TRUE(screenSettles("the notice", strip, notice, stepFrames, screenSeenText, stripRow));
+    EXPECT_NE(notice.find("No hostiles in sight."), std::string::npos) << notice;
+    // The key repeats every 30 ms or so, for longer than a notice stays.
+    for (int ms = 0; ms < 4000; ms += 34) {
+        ASSERT_TRUE(view->input(Command{CMD_LAB_HOSTILES}));
+        stepFrames(2);
+        ASSERT_EQ(screenSeenText(stripRow), notice) << ms << " ms into the repeats";
+        ASSERT_EQ(strip->getState(), CONSOLE_SHOWN) << ms << " ms into the repeats";
+    }
+    EXPECT_EQ(strip->getQueue().size(), 1u);
+    // Released, the notice stays its full time from the last repeat, then fades.
+    ASSERT_TRUE(view->input(Command{CMD_UNLAB_HOSTILE}));
+    stepBy(2900);
+    EXPECT_EQ(strip->getState(), CONSOLE_SHOWN);
+    stepBy(200);
+    EXPECT_EQ(strip->getState(), CONSOLE_CLOSING);
 }
 
 TEST_F(MapLabelsTest, HidingWithNoLabelsKeepsTheExpiry) {

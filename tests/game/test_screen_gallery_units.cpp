@@ -9,7 +9,9 @@
 #include "data/body_data.h"
 #include "game/combat_log_window.h"
 #include "game/medkit_window.h"
+#include "game/minilog.h"
 #include "game/profile_window.h"
+#include "interface/interface_hooks.h"
 #include "interface/layout.h"
 #include "interface/message_loaders.h"
 #include "interface/message_log.h"
@@ -108,6 +110,43 @@ TEST_F(UnitScreenGalleryTest, CombatLog) {
     root().removeChild(window);
     ASSERT_TRUE(ok);
     EXPECT_TRUE(matchesGoldenFile("screen_combat_log.txt", text));
+}
+
+// A repeat whose marker had no room on its message's last line added the whole text again,
+// " <x2>" after it, so two hits read as three: the marker now stands on a line of its own.
+TEST_F(UnitScreenGalleryTest, RepeatsInTheMinilogAndTheCombatLog) {
+    const std::string messages = std::string(VANGUARD_SOURCE_DIR) + "/content/core/messages/";
+    ASSERT_TRUE(loadCombatMessageStyles(messages + "combat_styles.xt"));
+    ASSERT_TRUE(processCombatMessageStyles());
+    ASSERT_TRUE(loadCombatMessages(messages + "combat.xt"));
+    ASSERT_TRUE(processCombatMessages());
+    installInterfaceHooks();
+    // The battle's start: the minilog's log filled with blank lines, then the first message.
+    battleHooks.resetMessageLogs();
+    auto* minilog = new CMinilog(&root());
+    minilog->open(-1);
+    const std::string tank = "Tank, Tracked is hit by a plasma bolt.";
+    const std::string blast = "Pranav Chaudhry is caught in the blast of a Fuel Barrel explosion.";
+    const std::pair<std::string, int> posts[] = {{tank, 2}, {blast, 3}, {tank, 10}};
+    for (const auto& [text, times] : posts)
+        for (int k = 0; k < times; ++k) {
+            combatLog.add(makeRawMessage(text));
+            stepFrames(2);
+        }
+    Console* heldMinilog = minilog;
+    std::string text;
+    bool ok = settled("screen_minilog_repeats.txt", heldMinilog, text, minilogRect);
+    root().removeChild(minilog);
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(matchesGoldenFile("screen_minilog_repeats.txt", text));
+
+    auto* window = new CCombatLog(&root());
+    openCombatLog();
+    Console* held = window;
+    ok = settled("screen_combat_log_repeats.txt", held, text, combatLogRect);
+    root().removeChild(window);
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(matchesGoldenFile("screen_combat_log_repeats.txt", text));
 }
 
 }  // namespace

@@ -130,6 +130,39 @@ TEST_F(InterfaceMsgTest, PostDuringTheFadeReplacesItAtOnce) {
     EXPECT_EQ(strip->getState(), CONSOLE_SHOWN);
 }
 
+// A notice posted again while it shows (a held key) is not started over: it keeps its place in
+// the history and shows on, for its full time from the last post. Fading, or stepped back from,
+// it is posted anew.
+TEST_F(InterfaceMsgTest, TheNoticeOnTheStripPostedAgainStaysAsItIs) {
+    const int32_t t0 = gameTime;
+    post("No hostiles in sight.");
+    step();
+    ASSERT_EQ(strip->getState(), CONSOLE_SHOWN);
+    stepBy(t0 + 2000 - gameTime);
+    post("No hostiles in sight.");
+    EXPECT_EQ(strip->getQueue().size(), 1u);
+    EXPECT_EQ(strip->getState(), CONSOLE_SHOWN);
+    EXPECT_TRUE(strip->isFresh());
+    stepBy(2999);
+    EXPECT_EQ(strip->getState(), CONSOLE_SHOWN);
+    stepBy(1);
+    ASSERT_EQ(strip->getState(), CONSOLE_CLOSING);
+
+    post("No hostiles in sight.");
+    EXPECT_EQ(strip->getQueue().size(), 2u);
+    EXPECT_EQ(strip->getState(), CONSOLE_OPENING);
+    post("Game saved.");
+    EXPECT_EQ(strip->getQueue().size(), 3u);
+    strip->showPrevMsg();  // closes the one just posted
+    strip->showPrevMsg();  // the newest again
+    strip->showPrevMsg();  // the one before
+    ASSERT_EQ(shownText(), "No hostiles in sight.");
+    post("No hostiles in sight.");
+    EXPECT_EQ(strip->getQueue().size(), 4u);
+    EXPECT_EQ(strip->getCurrent(), 3);
+    EXPECT_EQ(strip->getState(), CONSOLE_OPENING);
+}
+
 TEST_F(InterfaceMsgTest, RowZeroShowsTheMessageCentred) {
     installInterfaceHooks();
     interfaceMessages.push_back(

@@ -138,15 +138,68 @@ TEST_F(MessageLogTest, RepeatOfAWrappedMessage) {
     EXPECT_EQ(add(blank, std::string(18, 'a') + "bb"), 1);  // fits one line
 }
 
-TEST_F(MessageLogTest, RepeatWithoutRoomForTheMarkerJoinsTheEarlierMessage) {
+// A repeat with no room for its marker was added again in full with " <x2>" after it, so two
+// occurrences showed the text twice (read as three): the marker now goes on a line of its own.
+TEST_F(MessageLogTest, RepeatWithoutRoomForTheMarkerCountsOnALineOfItsOwn) {
+    const std::string tank = "Tank, Tracked is hit by a plasma bolt.";  // as wide as the minilog
+    struct Case {
+        const char* name;
+        int width;
+        std::string text;
+        int times;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {"fits with its marker", 10, "abcde", 2, {"abcde <x2>"}},
+        {"does not fit, twice", 10, "abcdef", 2, {"abcdef", "  <x2>"}},
+        {"does not fit, three times", 10, "abcdef", 3, {"abcdef", "  <x3>"}},
+        {"does not fit, ten times", 10, "abcdef", 10, {"abcdef", "  <x*>"}},
+        {"at the edge, nine times", 10, "abcde", 9, {"abcde <x9>"}},
+        {"at the edge, ten times stays as wide", 10, "abcde", 10, {"abcde <x*>"}},
+        {"wrapped, last line full", 10, "abcdefghij klmnopqr", 2, {"abcdefghij", "  klmnopqr", "  <x2>"}},
+        {"wrapped, last line full, four times",
+         10,
+         "abcdefghij klmnopqr",
+         4,
+         {"abcdefghij", "  klmnopqr", "  <x4>"}},
+        {"the minilog's full line", kMinilogWidth, tank, 2, {tank, "  <x2>"}},
+        {"the combat log's room", kCombatLogWidth, tank, 2, {tank + " <x2>"}},
+    };
+    for (const Case& c : cases) {
+        MessageLog log(c.width);
+        add(log, "first");
+        const int firstLines = add(log, c.text);
+        for (int k = 2; k <= c.times; ++k) {
+            // Only the marker's own line is new; every later repeat counts on a line already there.
+            const bool markerLine = k == 2 && c.lines.size() > static_cast<size_t>(firstLines);
+            EXPECT_EQ(add(log, c.text), markerLine ? 1 : 0) << c.name << " " << k;
+        }
+        Lines expected{"first"};
+        expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+        EXPECT_EQ(texts(log), expected) << c.name;
+        for (size_t i = 1; i < log.size(); ++i) {
+            EXPECT_EQ(log.at(i).sequence, 1) << c.name << " line " << i;
+            EXPECT_LE(static_cast<int>(log.at(i).text.size()), c.width) << c.name << " line " << i;
+        }
+        // Another message after it is new, and the same text after that counts afresh.
+        EXPECT_EQ(add(log, "next"), 1) << c.name;
+        EXPECT_EQ(log.back().sequence, 2) << c.name;
+        EXPECT_EQ(add(log, c.text), firstLines) << c.name;
+        EXPECT_EQ(log.back().sequence, 3) << c.name;
+    }
+}
+
+// After a marker's own line, only the same text again is a repeat.
+TEST_F(MessageLogTest, AfterAMarkerLineOnlyTheSameTextRepeats) {
     MessageLog log(10);
-    add(log, "aaaa");
-    add(log, "abcdefghij");
-    EXPECT_EQ(add(log, "abcdefghij"), 2);
-    EXPECT_EQ(texts(log), (Lines{"aaaa", "abcdefghij", "abcdefghij", "  <x2>"}));
-    EXPECT_EQ(sequences(log), (std::vector<int>{0, 1, 1, 1}));
-    EXPECT_EQ(add(log, "next"), 1);
-    EXPECT_EQ(log.back().sequence, 2);
+    add(log, "abcdef");
+    add(log, "abcdef");
+    EXPECT_EQ(add(log, "abcdefg"), 1);  // longer
+    EXPECT_EQ(add(log, "abcdef"), 1);
+    EXPECT_EQ(add(log, "abcdef"), 1);
+    EXPECT_EQ(add(log, "abcde"), 1);  // shorter
+    EXPECT_EQ(texts(log), (Lines{"abcdef", "  <x2>", "abcdefg", "abcdef", "  <x2>", "abcde"}));
+    EXPECT_EQ(sequences(log), (std::vector<int>{0, 0, 1, 2, 2, 3}));
 }
 
 TEST_F(MessageLogTest, CombatLogCopiesIntoTheMinilog) {
