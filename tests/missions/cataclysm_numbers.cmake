@@ -39,18 +39,18 @@ function(spoiled name file text replacement entry)
   message(STATUS "${name}: refused by both")
 endfunction()
 
-set(areaLine "House 1X1 1 16 - 30 - 1 NONE NONE 0 - - ROAD 0 3 1 0 0 0 0")
-spoiled("least count" cataclysm_areas.xt "${areaLine}" "House 1X1 2000000000 16 - 30 - 1 NONE NONE 0 - - ROAD 0 3 1 0 0 0 0"
+set(areaLine "House 1X1 1 10 - 12 - 0 NONE NONE 0 - - ROAD 0 3 1 0 0 0 0")
+spoiled("least count" cataclysm_areas.xt "${areaLine}" "House 1X1 2000000000 10 - 12 - 0 NONE NONE 0 - - ROAD 0 3 1 0 0 0 0"
   " line 14: field 2 \\(least count\\) outside 0 to 36: \"2000000000\"")
-spoiled("most count" cataclysm_areas.xt "${areaLine}" "House 1X1 1 -2147483648 - 30 - 1 NONE NONE 0 - - ROAD 0 3 1 0 0 0 0"
+spoiled("most count" cataclysm_areas.xt "${areaLine}" "House 1X1 1 -2147483648 - 12 - 0 NONE NONE 0 - - ROAD 0 3 1 0 0 0 0"
   " line 14: field 3 \\(most count\\) outside 0 to 36: \"-2147483648\"")
 spoiled("force phase" cataclysm_areas.xt "LandingZone 1X1 0 1 1 10" "LandingZone 1X1 0 1 2147483647 10"
   " line 18: field 4 \\(force phase\\) outside 0 to 36: \"2147483647\"")
-spoiled("weight" cataclysm_areas.xt "${areaLine}" "House 1X1 1 16 - 2147483647 - 1 NONE NONE 0 - - ROAD 0 3 1 0 0 0 0"
+spoiled("weight" cataclysm_areas.xt "${areaLine}" "House 1X1 1 10 - 2147483647 - 0 NONE NONE 0 - - ROAD 0 3 1 0 0 0 0"
   " line 14: the weights \\(field 5\\) sum past 2147483520, more than a draw takes: \"2147483647\"")
-spoiled("spawn weight" cataclysm_areas.xt "${areaLine}" "House 1X1 1 16 - 30 - 1 NONE NONE 0 - - ROAD 0 2000000000 1 0 0 0 0"
+spoiled("spawn weight" cataclysm_areas.xt "${areaLine}" "House 1X1 1 10 - 12 - 0 NONE NONE 0 - - ROAD 0 2000000000 1 0 0 0 0"
   " line 14: field 15 \\(spawn weight\\) outside -59652320 to 59652320: \"2000000000\"")
-spoiled("no number" cataclysm_areas.xt "${areaLine}" "House 1X1 1 16 - 30 - 1 NONE NONE 0 - - ROAD 0 3 1 0 x 0 0"
+spoiled("no number" cataclysm_areas.xt "${areaLine}" "House 1X1 1 10 - 12 - 0 NONE NONE 0 - - ROAD 0 3 1 0 x 0 0"
   " line 14: field 18 is not a number: \"x\"")
 spoiled("entity count" cataclysm_spawning.xt "[SPAWN_ENTITIES]3 [REMOVE]1" "[SPAWN_ENTITIES]-2147483648 [REMOVE]1"
   " contains a count outside -14400 to 14400 in line 29: \"\\[SPAWN_ENTITIES\\]-2147483648\"")

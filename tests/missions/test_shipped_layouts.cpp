@@ -1,0 +1,118 @@
+// The shipped Cataclysm layouts (Quiet Harbour and the sample mod) laid out over many seeds with
+// their own scenario's road and 3 x 3 chances: a map logs no WARNING (the game shows each one as
+// its status text over the brief), and every area of the area file stands on some map.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "battlescape/battle.h"
+#include "battlescape/scenario_settings.h"
+#include "missions/maps/cataclysm_layout.h"
+#include "missions/mission_hooks.h"
+#include "missions/scripts/cataclysm_map.h"
+#include "support/shipped_content.h"
+#include "toolkit/random.h"
+#include "world/battle_hooks.h"
+#include "world/settings.h"
+#include "world/terrain/cell.h"
+#include "world/world_objects.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kLayoutSeeds = 100;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kLayoutSeeds = 100;
+#else
+constexpr int kLayoutSeeds = 1000;
+#endif
+#else
+constexpr int kLayoutSeeds = 1000;
+#endif
+
+class ShippedLayoutTest : public ShippedContentTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        ShippedContentTest::SetUp();
+        if (HasFatalFailure()) return;
+        dataFolder = GetParam();
+        gameMode = GAME_CATACLYSM;
+        installMissionHooks();
+        // One battle set up as the game does reads the scenario's chances and the area file.
+        battle = std::make_unique<Battle>();
+        battleScape = battle.get();
+        const Pos3D size = battleMapSize(GAME_CATACLYSM);
+        ASSERT_TRUE(battle->initialize(size.x, size.y, size.z));
+        ASSERT_FALSE(cataclysmAreas.empty());
+    }
+    void TearDown() override {
+        clearWorldObjects();
+        battleScape = nullptr;
+        battle.reset();
+        cellMap.deleteAll();
+        cataclysmAreas.clear();
+        battleHooks.loadMapChars = nullptr;
+        battleHooks.loadFactions = nullptr;
+        resetScenarioSettings();
+        dataFolder = "data";
+        ShippedContentTest::TearDown();
+    }
+
+    /// The entries at WARNING or worse logged since entry `first`.
+    static std::vector<std::string> faultsSince(int first) {
+        std::vector<std::string> out;
+        for (int i = first; i < JLog::entryCount(); ++i)
+            if (JLog::entry(i).level >= LOG_WARNING && JLog::entry(i).closeKind < 0)
+                out.push_back(JLog::entry(i).text);
+        return out;
+    }
+
+    std::unique_ptr<Battle> battle;
+};
+
+// Almost every Quiet Harbour map (and one mod map in five) used to log "All validLocs for 1X1 were
+// invalidated" again and again: the random fill kept drawing houses, shops and farm buildings
+// whose road side or farmhouse had no free slot left.
+TEST_P(ShippedLayoutTest, HardlyAMapLogsAWarning) {
+    int warned = 0;
+    std::string example;
+    for (int seed = 1; seed <= kLayoutSeeds; ++seed) {
+        const int first = JLog::entryCount();
+        randomGen.seed(seed);
+        CataclysmMap map;
+        ASSERT_TRUE(layOutCataclysmMap(map, roadChances, chances3X3)) << "seed " << seed;
+        const std::vector<std::string> faults = faultsSince(first);
+        if (faults.empty()) continue;
+        ++warned;
+        if (example.empty()) example = "seed " + std::to_string(seed) + ": " + faults.front();
+    }
+    EXPECT_LE(warned, kLayoutSeeds / 20) << warned << " of " << kLayoutSeeds << " maps, e.g. " << example;
+}
+
+// The Stadium, Quiet Harbour's one 3 x 3 area, never stood on a map: the scenario's 3 x 3
+// chances always drew none.
+TEST_P(ShippedLayoutTest, EveryAreaStandsOnSomeMap) {
+    std::set<int> placed;
+    for (int seed = 1; seed <= kLayoutSeeds; ++seed) {
+        randomGen.seed(seed);
+        CataclysmMap map;
+        ASSERT_TRUE(layOutCataclysmMap(map, roadChances, chances3X3)) << "seed " << seed;
+        for (const CataclysmPlacement& p : map.placements) placed.insert(p.area);
+    }
+    for (const auto& a : cataclysmAreas) {
+        if (a->id >= kRoadPieceCount && a->sizeType != AREA_ATTACH) {
+            EXPECT_TRUE(placed.count(a->id)) << a->tag << " on none of " << kLayoutSeeds << " maps";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Missions, ShippedLayoutTest, ::testing::Values("data", "data-lighthouse"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param[4] ? "Lighthouse" : "QuietHarbour");
+                         });
+
+}  // namespace
