@@ -1,5 +1,7 @@
 #include "data/explosion_data.h"
 
+#include <tuple>
+
 #include "data/data_loaders.h"
 #include "data/dataset.h"
 #include "data/dataset_file.h"
@@ -22,6 +24,11 @@ bool DataLoaders::loadExplosions(const std::string& path) {
                 file.readEnum(damageTypeNames, DAMAGE_TYPE_COUNT, "damageType", tag, file.field(1));
             e->power = file.intOrNone(2);
             e->powerSpread = file.intOrNone(3);
+            for (const auto& [value, column, name] :
+                 {std::tuple{e->power, 2, "power"}, std::tuple{e->powerSpread, 3, "power spread"}})
+                if (value < 0 || value > kMaxExplosionPower)
+                    file.fail(tag + " specifies a " + name + " of " + file.field(column) +
+                              " (expected 0 to " + std::to_string(kMaxExplosionPower) + ")");
             e->radius = file.intOrNone(4);
             if (e->radius < 0 || e->radius > kMaxExplosionRadius)
                 file.fail(tag + " specifies a radius of " + file.field(4) + " (expected 0 to " +

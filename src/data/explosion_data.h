@@ -14,12 +14,18 @@ class SpecialAbilityData;
 /// A blast reaches at most this many cells along each axis from its origin: from any cell that
 /// spans the largest map (60 cells a side), and its box and ray lengths stay far from overflowing.
 inline constexpr int kMaxExplosionRadius = 60;
+/// A blast's power and its spread stay within this: far above anything a cell, prop or unit of
+/// ours withstands (a nuke is 255), and the power plus its spread, and the damage rolls made of
+/// them, far from overflowing.
+inline constexpr int kMaxExplosionPower = 10000;
 
 struct ExplosionData {
     std::string tag;
     int damageType = 0;
+    /// 0 to kMaxExplosionPower.
     int power = 0;
-    /// Each ray of the blast adds its own draw from -powerSpread to +powerSpread.
+    /// Each ray of the blast adds its own draw from -powerSpread to +powerSpread; 0 to
+    /// kMaxExplosionPower.
     int powerSpread = 0;
     /// 0 (the origin only) to kMaxExplosionRadius.
     int radius = 0;

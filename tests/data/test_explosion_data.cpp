@@ -62,6 +62,15 @@ TEST_F(ExplosionsTest, RadiusFromTheOriginOnlyToTheLargestMapSide) {
     EXPECT_EQ(explosionCompendium[1]->radius, kMaxExplosionRadius);
 }
 
+TEST_F(ExplosionsTest, PowerAndSpreadFromNoneToTheirBound) {
+    ASSERT_TRUE(load(DataLoaders::loadExplosions, line("DUD", "HE 0 0 1 0 - - - 0 - - - -") +
+                                                      line("HUGE", "HE 10000 10000 1 0 - - - 0 - - - -")));
+    ASSERT_EQ(explosionCompendium.size(), 2u);
+    EXPECT_EQ(explosionCompendium[0]->power, 0);
+    EXPECT_EQ(explosionCompendium[1]->power, kMaxExplosionPower);
+    EXPECT_EQ(explosionCompendium[1]->powerSpread, kMaxExplosionPower);
+}
+
 TEST_F(ExplosionsTest, BadLines) {
     const struct {
         const char* name;
@@ -91,6 +100,17 @@ TEST_F(ExplosionsTest, BadLines) {
          "X specifies a radius of 61 (expected 0 to 60, the largest map side)"},
         {"radius -1", line("X", "HE 1 1 -1 0 - - - 0 - - - -"),
          "X specifies a radius of -1 (expected 0 to 60, the largest map side)"},
+        // A power near the top of int overflowed as each ray added its spread.
+        {"power 2147483647", line("X", "HE 2147483647 10 1 0 - - - 0 - - - -"),
+         "X specifies a power of 2147483647 (expected 0 to 10000)"},
+        {"power 10001", line("X", "HE 10001 0 1 0 - - - 0 - - - -"),
+         "X specifies a power of 10001 (expected 0 to 10000)"},
+        {"power -1", line("X", "HE -1 0 1 0 - - - 0 - - - -"),
+         "X specifies a power of -1 (expected 0 to 10000)"},
+        {"power spread 10001", line("X", "HE 1 10001 1 0 - - - 0 - - - -"),
+         "X specifies a power spread of 10001 (expected 0 to 10000)"},
+        {"power spread -1", line("X", "HE 1 -1 1 0 - - - 0 - - - -"),
+         "X specifies a power spread of -1 (expected 0 to 10000)"},
     };
     for (const auto& row : rows) {
         DataLoaders::clearDatasets();
