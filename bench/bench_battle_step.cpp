@@ -15,7 +15,6 @@
 #include <memory>
 
 #include "../tools/headless_hooks.h"
-#include "abilities/ability_hooks.h"
 #include "battlescape/battle.h"
 #include "bench_targets.h"
 #include "data/data_loaders.h"
@@ -80,7 +79,6 @@ public:
         buildNamedColors();
         registerDatasetLoaders();
         loaded = DataLoaders::loadDataset();
-        installAbilityHooks();
         installHeadlessBattleHooks();
         battleHooks.getFocusFaction = [] { return viewedSide; };
         battleHooks.setFocusFaction = [](Faction* side) { viewedSide = side; };

@@ -1,15 +1,16 @@
 // A whole headless set-up of a new battle on the shipped content: the mode's map, its roster
-// with the spawners, then light and vision for every unit.
+// with the spawners, then light and vision for every unit, under the headless tools' hooks (the
+// game's rules: a worn suit changes the view range).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <memory>
 
+#include "../tools/headless_hooks.h"
 #include "battlescape/battle.h"
 #include "data/data_loaders.h"
 #include "engine/color.h"
 #include "game/dataset_registration.h"
-#include "missions/mission_hooks.h"
 #include "toolkit/random.h"
 #include "world/battle_hooks.h"
 #include "world/settings.h"
@@ -31,7 +32,8 @@ void BM_SetUp(benchmark::State& state, int mode) {
         fs::current_path(previous);
         return;
     }
-    installMissionHooks();
+    const BattleHooks hooks = battleHooks;
+    installHeadlessBattleHooks();
     gameMode = mode;
     int seed = 1;
     for (auto _ : state) {
@@ -49,8 +51,7 @@ void BM_SetUp(benchmark::State& state, int mode) {
         state.ResumeTiming();
     }
     clearDatasetRecords();
-    battleHooks.loadMapChars = nullptr;
-    battleHooks.loadFactions = nullptr;
+    battleHooks = hooks;
     resetSettings();
     fs::current_path(previous);
 }

@@ -13,12 +13,12 @@
 #include <memory>
 #include <vector>
 
+#include "../tools/headless_hooks.h"
 #include "battlescape/battle.h"
 #include "data/data_loaders.h"
 #include "engine/color.h"
 #include "game/dataset_registration.h"
 #include "literal_sight.h"
-#include "missions/mission_hooks.h"
 #include "toolkit/log.h"
 #include "toolkit/random.h"
 #include "world/battle_hooks.h"
@@ -35,23 +35,23 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kSeed = 1;
 
-/// The shipped content, read for one benchmark and put away after it (other benchmarks build
-/// datasets of their own).
+/// The shipped content and the headless tools' hooks (the game's rules: a worn suit changes the
+/// view range), set for one benchmark and put away after it (other benchmarks build datasets of
+/// their own).
 class ShippedContent {
 public:
-    ShippedContent() : previous(fs::current_path()) {
+    ShippedContent() : previous(fs::current_path()), hooks(battleHooks) {
         JLog::setMinLevel(LOG_FATAL + 1);
         fs::current_path(fs::path(VANGUARD_SOURCE_DIR) / "content");
         dataFolder = "data";
         buildNamedColors();
         registerDatasetLoaders();
         loaded = DataLoaders::loadDataset();
-        if (loaded) installMissionHooks();
+        if (loaded) installHeadlessBattleHooks();
     }
     ~ShippedContent() {
         clearDatasetRecords();
-        battleHooks.loadMapChars = nullptr;
-        battleHooks.loadFactions = nullptr;
+        battleHooks = hooks;
         resetSettings();
         fs::current_path(previous);
     }
@@ -62,6 +62,7 @@ public:
 
 private:
     fs::path previous;
+    BattleHooks hooks;
 };
 
 /// The Exodus battle of the seed, set up as a new game sets it up, and taken down at the end.

@@ -1,18 +1,13 @@
 #pragma once
-// The battle's hooks as the headless tools (mapgen, datacheck) set them: the layers' own, with
-// sounds, ambience and the map view left out, every unit and cell in view.
+// The battle's hooks as the headless tools (mapgen, datacheck) and the benchmarks set them: every
+// layer's own, as the game installs them (the rules of play the same), with sounds, ambience and
+// the map view left out, every unit and cell in view.
 
-#include "effects/effects_hooks.h"
-#include "effects/particle3d_engine.h"
-#include "interface/interface_hooks.h"
-#include "missions/mission_hooks.h"
+#include "game/startup.h"
 #include "world/battle_hooks.h"
 
 inline void installHeadlessBattleHooks() {
-    installMissionHooks();
-    installEffectsHooks();
-    installParticleEngineHooks();
-    installInterfaceHooks();
+    installLayerHooks();
     BattleHooks& h = battleHooks;
     h.playPositionalSound = [](const Pos3D&, const SoundData* sound, int) { return sound != nullptr; };
     h.playSoundAtPos = [](const Pos3D&, const SoundData* sound, int) { return sound != nullptr; };

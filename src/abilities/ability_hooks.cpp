@@ -1,6 +1,7 @@
 #include "abilities/ability_hooks.h"
 
 #include "abilities/effects/effect_families.h"
+#include "abilities/effects/stat_effects.h"
 #include "abilities/manual_use.h"
 #include "abilities/special_ability.h"
 #include "abilities/trigger_dispatch.h"
@@ -46,6 +47,8 @@ void installAbilityHooks() {
         const SpecialAbilityCondition* c = consumeCondition(a, k);
         return c && c->checkCondition(itemName);
     };
+    // The MOD effects' arithmetic, which the worn armour's change of the view range shares.
+    battleHooks.modStat = saModStat;
     installAreaHooks();
     battleHooks.delayedMutation = saDelayedMutation;
     installTriggerHooks();

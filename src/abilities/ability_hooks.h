@@ -5,5 +5,6 @@
 // the world's and the battle's own tests run without it, on their recording fakes.
 
 /// Installs the facts the world reads of a definition: id, tag, trigger type, the two use
-/// limits, the saved reference and the held items a use consumes.
+/// limits, the saved reference and the held items a use consumes; the stat modifier (an
+/// armour's view range); the area, trigger and delayed-mutation entries.
 void installAbilityHooks();

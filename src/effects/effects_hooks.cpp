@@ -33,6 +33,10 @@ void installEffectsHooks() {
     h.playSoundAtPos = [](const Pos3D& pos, const SoundData* sound, int channelGroup) {
         return playSoundAtPos(pos, sound, channelGroup);
     };
+    // An ability's sound without a position, whatever the distance.
+    h.playSound = [](const SoundData* sound, int channelGroup) {
+        if (sound) sound->play(channelGroup, 0, 0, 0);
+    };
     h.ambientReset = [] { ambientSoundSystem.reset(); };
     h.ambientUpdate = [] { ambientSoundSystem.update(); };
     h.ambientStopAll = [] { ambientSoundSystem.stopAll(); };

@@ -2,13 +2,17 @@
 // manager with its mission console and map view) leaves no entry of the battle's hook table
 // empty that the layers below call: tests install fakes for them, so nothing else would notice
 // a rule the player never sees (a particle never drawn, an armour's view range never applied).
+// The headless tools' set-ups fill every entry the game's does, but the map view's.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "../../tools/battle/tool_hooks.h"
+#include "../../tools/headless_hooks.h"
 #include "data/data_loaders.h"
 #include "engine/root.h"
 #include "game/gm.h"
@@ -187,6 +191,75 @@ TEST_F(GameHooksTest, TheGamesHooksAnswerFromTheGame) {
     EXPECT_EQ(battleHooks.mapViewCorner(), Pos2D(frame.x, frame.y));
     static_cast<CMap*>(mapConsole)->show();
     EXPECT_TRUE(battleHooks.mapViewOpenedBefore());
+}
+
+/// The names of the entries of the table that are filled now.
+std::set<std::string> filledHooks() {
+    std::set<std::string> names;
+    for (const HookEntry& e : hookEntries())
+        if (e.set) names.insert(e.name);
+    return names;
+}
+
+// The battle tool, mapgen, datacheck and the benchmarks used to assemble their hooks from the
+// layers' install functions, while the game set the armour's view range (modStat) in its own
+// start-up: every battle the tool played ignored Power Suit -1, Flying Suit +2 and Onigumo Suit +3.
+TEST_F(GameHooksTest, EachToolsSetUpInstallsEveryRuleHookTheGameInstalls) {
+    // What only the map view and its windows use, which a tool without a window leaves empty.
+    const std::vector<std::pair<std::string, std::string>> viewOnly = {
+        {"spawnMapParticle2D", "the round events' 2-D particles, drawn over the map and read by nothing"},
+        {"spawnMapParticle2DFrom", "an effect's 2-D particle, drawn over the map and read by nothing"},
+        {"killMapParticleGroup", "ends the map's 2-D particles of a group (the evacuation marks)"},
+        {"flickerNoise", "the flicker of a burning cell's, prop's or unit's colour on the map"},
+        {"isShowingBlast", "the map view's debug overlay of an explosion's blast"},
+        {"noteExplosion", "the map view's jump to an explosion"},
+        {"resetPathPreview", "the walk's route drawn on the map"},
+        {"showMapLabels", "labels over the map"},
+        {"hideMapLabels", "labels over the map"},
+        {"mapViewCorner", "where the scanner window stands on the screen"},
+        {"mapViewOpenedBefore",
+         "whether a scenario's font set may replace the player's (the window's glyphs)"},
+        {"fontSetName", "the window's font set, which a scenario may name: glyphs only"},
+        {"setFontSetByName", "the window's font set, which a scenario may name: glyphs only"},
+        {"openScanner", "the scanner window shows a scan to the player; the scan itself is the effect's"},
+        {"openProfile", "the profile window shows a mind probe's find to the player"},
+        {"openMedikit", "the medi-kit window, where the player chooses the treatment"},
+    };
+    // The tools' own set-ups: the battle tool's, and the one mapgen, datacheck and the benchmarks
+    // share.
+    const std::vector<std::pair<std::string, void (*)()>> tools = {
+        {"battle", battletool::installToolHooks},
+        {"mapgen, datacheck, bench", installHeadlessBattleHooks},
+    };
+    std::vector<std::set<std::string>> toolHooks;
+    for (const auto& tool : tools) {
+        resetBattleHooks();
+        tool.second();
+        toolHooks.push_back(filledHooks());
+        // The real rule, not a stand-in: a Flying Suit's +2.
+        if (battleHooks.modStat) {
+            EXPECT_EQ(battleHooks.modStat(10, 0, 2.0f, 1, 100), 12) << tool.first;
+        }
+    }
+    resetBattleHooks();
+
+    installGameHooks();
+    datasetLoader = [] { return true; };
+    gm = new GM();
+    ASSERT_TRUE(gm->initialize());
+    const std::set<std::string> game = filledHooks();
+
+    std::set<std::string> exempt;
+    for (const auto& v : viewOnly) {
+        EXPECT_TRUE(game.count(v.first))
+            << v.first << " is listed as the map view's, but the game fills no such entry";
+        exempt.insert(v.first);
+    }
+    for (size_t t = 0; t < tools.size(); ++t)
+        for (const std::string& name : game)
+            EXPECT_TRUE(toolHooks[t].count(name) || exempt.count(name))
+                << "battleHooks." << name << " is installed by the game but not by the set-up of "
+                << tools[t].first;
 }
 
 }  // namespace

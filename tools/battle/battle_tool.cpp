@@ -47,7 +47,6 @@
 #include <vector>
 
 #include "../tool_numbers.h"
-#include "abilities/ability_hooks.h"
 #include "abilities/manual_controller.h"
 #include "battlescape/battle.h"
 #include "battlescape/saved_game.h"
@@ -56,17 +55,15 @@
 #include "data/item_data.h"
 #include "data/name_tables.h"
 #include "data/prop_data.h"
-#include "effects/effects_hooks.h"
 #include "effects/particle3d_engine.h"
 #include "effects/sound_data.h"
 #include "engine/color.h"
 #include "game/dataset_registration.h"
 #include "game/gm.h"
 #include "game/map_orders.h"
-#include "interface/interface_hooks.h"
 #include "interface/message_log.h"
 #include "interface/mission_record.h"
-#include "missions/mission_hooks.h"
+#include "tool_hooks.h"
 #include "toolkit/game_time.h"
 #include "toolkit/log.h"
 #include "toolkit/random.h"
@@ -88,6 +85,15 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using battletool::closeRequest;
+using battletool::event;
+using battletool::eventLog;
+using battletool::focusFaction;
+using battletool::installToolHooks;
+using battletool::lastDirectMessage;
+using battletool::recentEvents;
+using battletool::unitName;
 
 const char* const kBattleModes[] = {"sandbox", "arrp", "area51", "exodus", "cataclysm"};
 
@@ -126,7 +132,6 @@ constexpr long long kMaxCorruptSaves = 100000;
 constexpr long long kMaxRoundsCap = 10000;
 constexpr long long kMaxTimeLimit = 86400;
 
-std::ofstream eventLog;
 int fatalEntries = 0;
 int errorEntries = 0, unexpectedErrors = 0;
 std::string firstFault;
@@ -144,19 +149,6 @@ const char* const kReviewedErrors[] = {
 
 /// ERROR entries accepted by --allow-error for one run.
 std::vector<std::string> allowedErrors;
-
-/// The last events, printed when a battle hangs.
-std::deque<std::string> recentEvents;
-
-void event(const std::string& line) {
-    if (eventLog.is_open()) eventLog << line << '\n';
-    recentEvents.push_back(line);
-    if (recentEvents.size() > 20) recentEvents.pop_front();
-}
-
-std::string unitName(const Entity* unit) {
-    return unit ? unit->getName() + "#" + std::to_string(unit->getHandle().getRaw()) : std::string("-");
-}
 
 void onLogEntry(int level) {
     if (level == LOG_FATAL) {
@@ -182,81 +174,6 @@ void onLogEntry(int level) {
 /// What went wrong, for standard error: the first FATAL entry, else the last ERROR entry.
 std::string faultText() {
     return !firstFatal.empty() ? firstFatal : !lastError.empty() ? lastError : JLog::get(-1);
-}
-
-// ---- The hooks: the real ones of the layers, with sounds and messages also written as events,
-// and a map view that only keeps its focus faction and level.
-
-Faction* focusFaction = nullptr;
-int viewLevel = 0;
-int closeRequest = -1;
-/// The last message the game showed by its number alone (what F8 and F9 end with).
-int lastDirectMessage = -1;
-
-void installToolHooks() {
-    installAbilityHooks();
-    installMissionHooks();
-    installEffectsHooks();
-    installParticleEngineHooks();
-    installInterfaceHooks();
-    BattleHooks& h = battleHooks;
-
-    const auto soundName = [](const SoundData* sound) { return sound ? sound->tag : std::string("-"); };
-    h.playPositionalSound = [soundName](const Pos3D& pos, const SoundData* sound, int group) {
-        event("SOUND " + soundName(sound) + " " + toString(pos) + " group " + std::to_string(group));
-        return sound != nullptr;
-    };
-    h.playSoundAtPos = [soundName](const Pos3D& pos, const SoundData* sound, int channelGroup) {
-        event("SOUND " + soundName(sound) + " " + toString(pos) + " channels " +
-              std::to_string(channelGroup));
-        return sound != nullptr;
-    };
-    h.playSound = [soundName](const SoundData* sound, int channelGroup) {
-        event("SOUND " + soundName(sound) + " channels " + std::to_string(channelGroup));
-    };
-    h.ambientReset = h.ambientUpdate = h.ambientStopAll = [] {};
-    h.ambientSetFocusEntity = [](Entity*) {};
-    h.ambientAddSound = h.ambientRemoveSound = [](Prop*) {};
-
-    const auto showMsg = h.showMsg;
-    h.showMsg = [showMsg](int index, const std::string& t1, const std::string& t2, const std::string& t3,
-                          Entity* actor1, Entity* actor2, const Pos3D& pos) {
-        event("MSG " + std::to_string(index) + " [" + t1 + "|" + t2 + "|" + t3 + "] " + unitName(actor1) +
-              " " + unitName(actor2));
-        showMsg(index, t1, t2, t3, actor1, actor2, pos);
-    };
-    const auto combatMsg = h.combatMsg;
-    h.combatMsg = [combatMsg](int index, const std::string& t1, const std::string& t2, const std::string& t3,
-                              Entity* actor1, Entity* actor2, const Pos3D& pos) {
-        const size_t before = combatLog.size();
-        combatMsg(index, t1, t2, t3, actor1, actor2, pos);
-        event("COMBAT " + std::to_string(index) + " " +
-              (combatLog.size() != before && !combatLog.empty() ? combatLog.back().text : std::string("-")));
-    };
-
-    h.getFocusFaction = [] { return focusFaction; };
-    h.setFocusFaction = [](Faction* faction) { focusFaction = faction; };
-    h.isEntityVisible = [](const Entity& unit) {
-        return !focusFaction || unit.getFaction().get() == focusFaction ||
-               focusFaction->canSee(unit.getOrigin());
-    };
-    h.isPosVisible = [](const Pos3D& pos) { return !focusFaction || focusFaction->canSee(pos); };
-    h.setZView = [](int level) { viewLevel = level; };
-    h.openScanner = [](const Pos3D& pos, const SpecialAbilityEffect&, Handle<Entity> actor,
-                       const Rect& frame) {
-        event("WINDOW scanner " + toString(pos) + " " + std::to_string(frame.w) + "x" +
-              std::to_string(frame.h) + " by " + unitName(actor.get()));
-    };
-    h.openProfile = [](Handle<Entity> unit) { event("WINDOW profile " + unitName(unit.get())); };
-    h.openMedikit = [](Handle<Entity> user, Handle<Entity> patient, Handle<Item>) {
-        event("WINDOW medikit " + unitName(user.get()) + " " + unitName(patient.get()));
-    };
-    h.closeWithRequest = [](int request) { closeRequest = request; };
-    const auto direct = h.showMsgDirect;
-    h.showMsgDirect = [direct](int index) {
-        lastDirectMessage = index;
-        if (direct) direct(index);
-    };
 }
 
 // ---- What the player's side does.

@@ -27,7 +27,6 @@
 
 #include "../headless_hooks.h"
 #include "../tool_numbers.h"
-#include "abilities/ability_hooks.h"
 #include "battlescape/battle.h"
 #include "data/cell_data.h"
 #include "data/data_loaders.h"
@@ -107,7 +106,6 @@ std::vector<CellState> cellStates() {
 }
 
 void installToolHooks() {
-    installAbilityHooks();
     installHeadlessBattleHooks();
     BattleHooks& h = battleHooks;
     const auto roster = h.loadFactions;
