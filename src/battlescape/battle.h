@@ -1,7 +1,8 @@
 #pragma once
 // The battle's rules over the record the world keeps: the per-step update with the state
-// queue and the turn-phase machine, the set-up, light and vision, paths, lines of fire,
-// explosions and the saved form.
+// queue and the turn-phase machine, the set-up and the units it spawns, light and vision, the
+// joined map glyphs and slopes, reaction fire and the saved form. Paths, lines of fire and
+// explosions are the world's (BattleScape and world/combat).
 
 #include "world/battlescape.h"
 

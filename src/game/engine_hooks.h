@@ -2,7 +2,7 @@
 // The ways the engine reaches the game outside the console tree: the font-set hook and the
 // window-activity hook.
 
-/// After a change of font set: names the new set in interface message 131 while a battle runs
+/// After a change of font set: names the new set in kMsgFontSet while a battle runs
 /// (its turn phase is past the set-up).
 void onFontSetChanged();
 /// The font-set keys with no other set loaded: the strip says so during a battle.

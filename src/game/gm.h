@@ -33,20 +33,20 @@ public:
     /// Safe with no game running.
     void endGame();
     /// Writes the game to the save file, "core/save/savegame" unless a tool names another
-    /// (message 128), or keeps the earlier save whole and shows message 127 when it cannot.
+    /// (kMsgGameSaved), or keeps the earlier save whole and shows kMsgSaveFailed when it cannot.
     void serialize(const std::string& path = saveFileName);
-    /// Reads the save file into a game manager with no game; message 130. False, with the
-    /// reason logged and kept for getLoadRefusal, when the file is missing, damaged or names records the data
-    /// lacks.
+    /// Reads the save file into a game manager with no game; kMsgGameLoaded. False, with the
+    /// reason logged and kept for getLoadRefusal, when the file is missing, damaged or names
+    /// records the data lacks.
     bool unserialize(const std::string& path = saveFileName);
     /// The whole game as the save holds it, to any stream (no log block, no message).
     void serialize(std::ostream& out) const;
     /// Reads what `serialize(out)` wrote; false, with nothing of it left, when it is damaged.
     bool unserialize(std::istream& in);
     /// Ends the running game and starts the saved one. When the save cannot be loaded the
-    /// running game comes back as it was, with message 129 naming the cause (138 another game,
-    /// 139 damaged, 140 no save). False only when no game runs after; whether the file loaded is
-    /// getLoadRefusal() == SaveRefusal::NONE.
+    /// running game comes back as it was, with kMsgLoadFailed naming the cause (kMsgLoadOtherGame,
+    /// kMsgLoadDamaged, kMsgLoadNoSave). False only when no game runs after; whether the file
+    /// loaded is getLoadRefusal() == SaveRefusal::NONE.
     bool loadGame(const std::string& savePath = saveFileName);
     /// Why the last load was refused; NONE after a load that succeeded.
     SaveRefusal getLoadRefusal() const { return loadRefusal_; }

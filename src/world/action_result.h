@@ -5,9 +5,9 @@
 
 enum actionResultType : int {
     TURN_OK = 0,
-    /// Not enough time units for the next 45-degree step; interface message 5 was posted.
+    /// Not enough time units for the next 45-degree step; kMsgNoTu was posted.
     TURN_FAIL_TU = 1,
-    /// Not enough stamina for the next step; interface message 6 was posted.
+    /// Not enough stamina for the next step; kMsgNoStamina was posted.
     TURN_FAIL_STAMINA = 2,
     /// The turn stopped part way: the unit's side spotted a new hostile.
     TURN_STOP_SPOTTED = 3,
@@ -26,7 +26,7 @@ enum actionResultType : int {
     MOVE_FAIL_STAMINA = 12,
     KNEEL_OK = 14,
     KNEEL_STOP_REACTION = 15,
-    /// Done, and the unit's side spotted a new hostile (interface message 32 was posted).
+    /// Done, and the unit's side spotted a new hostile (kMsgHostileSpotted was posted).
     KNEEL_STOP_SPOTTED = 16,
     /// Nothing changed: not enough time units (or a race that cannot kneel).
     KNEEL_FAIL_TU = 17,

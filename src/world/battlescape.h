@@ -4,11 +4,13 @@
 // with their alliances, the turn-phase machine's state, the state queue, the reaction-fire
 // lists, the rule and cheat toggles and the fields of the game modes' round events.
 //
-// The record and its small operations live here, in the world, because units, items, props
-// and cells consult it everywhere. The rules that need the whole battle (vision, paths, lines
-// of fire, explosions, the phase machine) are implemented by the battle layer's `Battle`,
-// which derives from this class; the world reaches those through the virtual operations
-// declared below.
+// The record lives here, in the world, because units, items, props and cells consult it
+// everywhere; so do the rules the world's own objects run on it: paths and reach
+// (battlescape_movement.cpp), lines and paths of fire (sight/line_of_fire.cpp), area marks and
+// proximity (battlescape_sight.cpp). Explosions are the world's too (combat/explosion.cpp).
+// The battle layer's `Battle` derives from this class and implements the rest: the set-up,
+// light and vision, the joined map glyphs, the phase machine and the saved form; the world
+// reaches those through the virtual operations declared below.
 
 #include <array>
 #include <cstdint>
@@ -61,7 +63,7 @@ struct TimedFactionChange {
     TimedFactionChange& operator=(TimedFactionChange&&) noexcept;
 
     /// The unit gets its suspended AI back and returns to its former faction; with announce,
-    /// combat message 77 names the faction. A unit already back in it only gets its AI back.
+    /// kCombatMsgSideRestored names the faction. A unit already back in it only gets its AI back.
     void end(bool announce);
 
     Handle<Entity> entity;
@@ -270,9 +272,8 @@ public:
     /// unseen (a walk, a fall, a shot out of the view).
     bool isStepHidden() const;
     void endTurn() { phase = PHASE_END_TURN; }
-    /// Stops the player's walk in progress: the first queued walk is deleted and interface
-    /// message 27 shown. False, changing nothing, with no walk queued or for a faction the
-    /// computer plays.
+    /// Stops the player's walk in progress: the first queued walk is deleted and kMsgMoveStopped
+    /// shown. False, changing nothing, with no walk queued or for a faction the computer plays.
     bool interruptMove();
     /// When the view has nothing else to show: the level of the unit (only a unit of the focus
     /// faction, or any with no focus faction).

@@ -118,6 +118,40 @@ TEST_F(ProjectileEffectTest, RainOnATargetWithNoCellInReachLandsOnIt) {
     EXPECT_EQ(shot->endCell, beyond);
 }
 
+// A missed rain drew one distance and its sign, then the other distance and its sign; both
+// distances are drawn first, then the two signs.
+TEST_F(ProjectileEffectTest, RainMissDrawsBothDistancesBeforeEitherSign) {
+    effect(SA_EFFECT_PROJ_RAIN, 0, 3);
+    // Reach n = 4: one draw of 0 .. 14 over the weights 5, 4, 3, 2, 1 gives the distance.
+    const auto distanceOf = [](int r) {
+        int k = 0;
+        for (const int end : {5, 9, 12, 14}) k += r >= end;
+        return k;
+    };
+    const Pos3D target(5, 5, 0);
+    int compared = 0;
+    for (int seed = 1; seed <= 200; ++seed) {
+        SCOPED_TRACE(seed);
+        // The stream the effect meets: the failure roll, the hit roll, then the offset's draws.
+        randomGen.seed(seed);
+        randomGen.percent(0);
+        randomGen.percent(0);
+        const int rx = randomGen.randInt(0, 14), ry = randomGen.randInt(0, 14);
+        const bool negativeX = randomGen.randInt(0, 1) == 1, negativeY = randomGen.randInt(0, 1) == 1;
+        const int dx = distanceOf(rx), dy = distanceOf(ry);
+        // An offset along an axis or none at all draws again: only a first draw that stands is
+        // checked.
+        if (dx == 0 || dy == 0) continue;
+        randomGen.seed(seed);
+        const FakeHooks::ParticleSpawn* shot = fireAt(target);
+        ASSERT_NE(shot, nullptr);
+        EXPECT_EQ(shot->endCell,
+                  Pos3D(target.x + (negativeX ? -dx : dx), target.y + (negativeY ? -dy : dy), 0));
+        ++compared;
+    }
+    EXPECT_GT(compared, 50);
+}
+
 TEST_F(ProjectileEffectTest, ShotFromTheActorMissesAroundTheTargetAndTheActorFacesWhereItLands) {
     for (const int baseHit : {100, 0}) {
         SCOPED_TRACE(baseHit);

@@ -342,6 +342,29 @@ TEST_F(BattleSaveTest, DamagedBattlesAreRefusedWithWhatWasWrong) {
     }
 }
 
+// The ground and earth indices were tested only through a twin of this reader that no load
+// ran: they round-trip through the battle's own load, none (-1) included, and an index that
+// names no cell type is refused.
+TEST_F(BattleSaveTest, GroundAndEarthGoByTheirIndices) {
+    buildBattle();
+    groundCellRecord = map->floor;
+    earthCellRecord = nullptr;
+    const std::string bytes = saveGame();
+    const size_t earthAt = battleOffset() + 4;
+    endGame();
+    ASSERT_TRUE(loadGame(bytes));
+    EXPECT_EQ(groundCellRecord, map->floor);
+    EXPECT_EQ(earthCellRecord, nullptr);
+    endGame();
+
+    for (const int32_t bad : {static_cast<int32_t>(cellCompendium.size()), -2}) {
+        SCOPED_TRACE(bad);
+        std::string damaged = bytes;
+        patch32(damaged, earthAt, static_cast<uint32_t>(bad));
+        expectRefused(damaged, "earth cell record id " + std::to_string(bad) + " is past the");
+    }
+}
+
 TEST_F(BattleSaveTest, RecordsTheDatasetsLackFailTheLoad) {
     buildBattle();
     std::string bytes = saveGame();

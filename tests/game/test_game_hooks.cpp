@@ -30,10 +30,8 @@ struct HookEntry {
     bool set;
 };
 
-#define HOOK(name)                                   \
-    HookEntry {                                      \
-#name, static_cast < bool>(battleHooks.name) \
-    }
+// In parentheses, so that clang-format reads the braces as an initialiser, not a block.
+#define HOOK(name) (HookEntry{#name, static_cast<bool>(battleHooks.name)})
 
 /// Every entry of the table, in its order.
 std::vector<HookEntry> hookEntries() {

@@ -35,7 +35,8 @@ TEST_F(ScriptBlockTest, CountsAndCoordinatesNoMapCanHoldAreRefusedBeforeTheScrip
         /// "@" stands for the value.
         std::string script;
         std::vector<const char*> values;
-        /// Per value: "" runs (at most `most` units or items), else the FATAL entry after the path.
+        /// Per value: "" runs (at most `most` units or items: a unit for each cell of the
+        /// entities' cube, a hundred items), else the FATAL entry after the path.
         std::vector<std::string> fatal;
         size_t most;
     } rows[] = {
@@ -48,7 +49,7 @@ TEST_F(ScriptBlockTest, CountsAndCoordinatesNoMapCanHoldAreRefusedBeforeTheScrip
           counts + "3: \"[SPAWN_ENTITIES]2000000000\" | cataclysmScriptSpawnEntities()",
           "contains undecipherable script command in line 3: \"[SPAWN_ENTITIES]many\" | "
           "cataclysmScriptSpawnEntities()"},
-         100},
+         400},
         {"items",
          "~MAP\n[CUBE_ADD](0,0,0)-(19,19,0)\n[ITEM_ADD]Knife\n[SPAWN_ITEMS]@\n",
          {"0", "-1", "14400", "2147483647", "-2147483648", "2000000000", "many"},

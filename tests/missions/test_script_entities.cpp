@@ -275,6 +275,16 @@ TEST_F(ScriptBlockTest, ANegativeSpawnCountDrawsFromZeroToItsSize) {
     EXPECT_THAT(errors(), IsEmpty());
 }
 
+// A count past 100 used to stop at the hundredth unit without a word.
+TEST_F(ScriptBlockTest, SpawnEntitiesSpawnsEveryUnitItsCountAsksPastAHundred) {
+    const size_t before = unitList().size();
+    ASSERT_TRUE(
+        runBlocks("~MAP\n[ENTITY_ADD]Trooper [FACTION]Police [FACING]N [CUBE](0,0,0)-(19,19,0)\n"
+                  "[SPAWN_ENTITIES]150\n"));
+    EXPECT_EQ(unitList().size() - before, 150u);
+    EXPECT_THAT(errors(), IsEmpty());
+}
+
 TEST_F(ScriptBlockTest, RemoveDrawsWithoutReplacementAndEmptiesTheTargetsList) {
     place(yard, 0, 0);
     // Five from a list of two: two; the line leaves the target's list empty for the next.

@@ -1,6 +1,7 @@
 # The golden compare of the CMake-script tests, reporting as the test binaries do
 # (tests/support/golden_files.h): the golden file to review, the first line that differs with a
-# few lines around it from both sides, and how to accept the new text.
+# few lines around it from both sides (each ending in "|", so that trailing blanks show), and how
+# to accept the new text.
 
 # golden_check(<actual file> <golden file> <failure>): when the two differ, prints the report
 # (as it is: a fatal error's text would be reflowed) and ends the script with the failure line.
@@ -83,13 +84,13 @@ function(_golden_window out text start first line)
     string(APPEND number "${n}")
     string(FIND "${rest}" "\n" end)
     if(end EQUAL -1)
-      string(APPEND shown "${number}| ${rest} [no newline at end]\n")
+      string(APPEND shown "${number}| ${rest}| [no newline at end]\n")
       set(rest "")
     else()
       string(SUBSTRING "${rest}" 0 ${end} text_line)
       math(EXPR end "${end} + 1")
       string(SUBSTRING "${rest}" ${end} -1 rest)
-      string(APPEND shown "${number}| ${text_line}\n")
+      string(APPEND shown "${number}| ${text_line}|\n")
     endif()
   endforeach()
   set(${out} "${shown}" PARENT_SCOPE)

@@ -27,7 +27,8 @@ inline void takeUpdateGoldensArgument(int& argc, char** argv) {
 }
 
 /// What a golden mismatch shows: the golden file to review, the first line that differs with a few
-/// lines around it from both sides, and how to accept the new text. The script goldens' compare
+/// lines around it from both sides, and how to accept the new text. Each shown line ends in "|",
+/// so that lines differing only by trailing blanks look different. The script goldens' compare
 /// (tests/support/golden_compare.cmake) reports in the same form.
 inline std::string goldenMismatchReport(const std::string& path, const std::string& expected,
                                         const std::string& actual) {
@@ -60,7 +61,7 @@ inline std::string goldenMismatchReport(const std::string& path, const std::stri
             const bool ended = text_line.back() == '\n';
             shown += std::string(width - number.size(), ' ') + number + "| " +
                      text_line.substr(0, text_line.size() - (ended ? 1 : 0)) +
-                     (ended ? "\n" : " [no newline at end]\n");
+                     (ended ? "|\n" : "| [no newline at end]\n");
         }
         return shown;
     };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "item_places_fixture.h"
+#include "world/message_ids.h"
 #include "world/units/multiturn_action.h"
 
 namespace {
@@ -38,21 +39,26 @@ TEST_F(ArmorActionsTest, AtOnceOrOverTurns) {
         std::string t1, t2;
     };
     const Row rows[] = {
-        {"off at once", false, false, 60, 0, false, 75, 93, "Vest", "", 30, -1, 0, "", ""},
-        {"off at once, its own text", false, true, 60, 0, false, 75, 96, "slips out of", "Vest", 30, -1, 0,
+        {"off at once", false, false, 60, 0, false, kMsgArmorOff, kCombatMsgArmorOff, "Vest", "", 30, -1, 0,
          "", ""},
-        {"off at once, the reservation dropped", false, false, 40, 20, false, 75, 93, "Vest", "", 10, -1, 0,
-         "", ""},
-        {"off without time, the cheat", false, false, 0, 0, true, 75, 93, "Vest", "", 0, -1, 0, "", ""},
-        {"off over turns", false, false, 20, 0, false, 76, 94, "Vest", "", 0, 10, 95, "Vest", ""},
-        {"off over turns, its own texts", false, true, 20, 0, false, 76, 97, "starts on", "Vest", 0, 10, 98,
-         "is out of", "Vest"},
-        {"on at once", true, false, 60, 0, false, 73, 87, "Vest", "", 30, -1, 0, "", ""},
-        {"on at once, its own text", true, true, 60, 0, false, 73, 90, "slips into", "Vest", 30, -1, 0, "",
+        {"off at once, its own text", false, true, 60, 0, false, kMsgArmorOff, kCombatMsgArmorOffT,
+         "slips out of", "Vest", 30, -1, 0, "", ""},
+        {"off at once, the reservation dropped", false, false, 40, 20, false, kMsgArmorOff,
+         kCombatMsgArmorOff, "Vest", "", 10, -1, 0, "", ""},
+        {"off without time, the cheat", false, false, 0, 0, true, kMsgArmorOff, kCombatMsgArmorOff, "Vest",
+         "", 0, -1, 0, "", ""},
+        {"off over turns", false, false, 20, 0, false, kMsgArmorOffStarted, kCombatMsgArmorOffStart, "Vest",
+         "", 0, 10, kCombatMsgArmorOffDone, "Vest", ""},
+        {"off over turns, its own texts", false, true, 20, 0, false, kMsgArmorOffStarted,
+         kCombatMsgArmorOffStartT, "starts on", "Vest", 0, 10, kCombatMsgArmorOffDoneT, "is out of", "Vest"},
+        {"on at once", true, false, 60, 0, false, kMsgArmorOn, kCombatMsgArmorOn, "Vest", "", 30, -1, 0, "",
          ""},
-        {"on over turns", true, false, 5, 0, false, 74, 88, "Vest", "", 0, 25, 89, "Vest", ""},
-        {"on over turns, its own texts", true, true, 5, 0, false, 74, 91, "starts into", "Vest", 0, 25, 92,
-         "is in", "Vest"},
+        {"on at once, its own text", true, true, 60, 0, false, kMsgArmorOn, kCombatMsgArmorOnT, "slips into",
+         "Vest", 30, -1, 0, "", ""},
+        {"on over turns", true, false, 5, 0, false, kMsgArmorOnStarted, kCombatMsgArmorOnStart, "Vest", "", 0,
+         25, kCombatMsgArmorOnDone, "Vest", ""},
+        {"on over turns, its own texts", true, true, 5, 0, false, kMsgArmorOnStarted, kCombatMsgArmorOnStartT,
+         "starts into", "Vest", 0, 25, kCombatMsgArmorOnDoneT, "is in", "Vest"},
     };
     for (const Row& row : rows) {
         battle().unlimitedTU = row.unlimited;

@@ -11,6 +11,7 @@
 #include "world/battle_hooks.h"
 #include "world/factions/faction.h"
 #include "world/items/item.h"
+#include "world/message_ids.h"
 #include "world/terrain/cell.h"
 #include "world/terrain/prop.h"
 #include "world/traits/ability_types.h"
@@ -130,7 +131,7 @@ TEST_F(BattleRecordTest, InterruptMoveDropsThePlayersFirstWalk) {
     EXPECT_TRUE(battle().interruptMove());
     EXPECT_THAT(log, ElementsAre("first walk deleted"));
     ASSERT_EQ(hooks.direct.size(), 1u);
-    EXPECT_EQ(hooks.direct[0].index, 27);
+    EXPECT_EQ(hooks.direct[0].index, kMsgMoveStopped);
     EXPECT_EQ(battle().getStateCount(), 2);
 
     // The computer's walks are not the player's to stop.

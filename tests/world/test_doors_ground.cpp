@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "item_places_fixture.h"
+#include "world/message_ids.h"
 
 class DoorsGroundTest : public PlacesTest {
 protected:
@@ -148,7 +149,7 @@ TEST_F(DoorsGroundTest, AUnitEnteringAClosedDoorOpensItsGroupAndBreaksNothing) {
     EXPECT_TRUE(hooks.combat.empty()) << "nothing broken, nothing announced";
     TestBattleMap::cellAt(2, 0, 0).entityEnters(unit.getHandle(), true);
     ASSERT_EQ(hooks.combat.size(), 1u) << "the same cell without a door breaks";
-    EXPECT_EQ(hooks.combat[0].index, 112);
+    EXPECT_EQ(hooks.combat[0].index, kCombatMsgSmashesThrough);
 
     // Leaving an auto-closing door lists it; it stays open until the end of the turn.
     TestBattleMap::cellAt(0, 0, 0).entityLeaves();

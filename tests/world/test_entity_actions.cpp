@@ -5,6 +5,7 @@
 #include "data/light_source.h"
 #include "movement_fixture.h"
 #include "toolkit/game_time.h"
+#include "world/message_ids.h"
 #include "world/movement/entity_fall.h"
 #include "world/traits/ability_types.h"
 #include "world/traits/special_abilities.h"
@@ -58,7 +59,7 @@ TEST_F(EntityActionsTest, TurnStopsWhereTheTimeRunsOut) {
     EXPECT_EQ(unit.getFacing(), 2);
     EXPECT_EQ(unit.getAttribCurrent(ATTRIB_TU), 5);
     EXPECT_EQ(unit.getAttribCurrent(ATTRIB_EN), 8);
-    ASSERT_EQ(shownIndices(), std::vector<int>{5});
+    ASSERT_EQ(shownIndices(), std::vector<int>{kMsgNoTu});
     EXPECT_EQ(hooks.shown[0].actor1, &unit);
 
     hooks.shown.clear();
@@ -66,7 +67,7 @@ TEST_F(EntityActionsTest, TurnStopsWhereTheTimeRunsOut) {
     setStamina(unit, 0);
     EXPECT_EQ(unit.changeFacing(3, false, false, false), TURN_FAIL_STAMINA);
     EXPECT_EQ(unit.getFacing(), 2);
-    EXPECT_EQ(shownIndices(), std::vector<int>{6});
+    EXPECT_EQ(shownIndices(), std::vector<int>{kMsgNoStamina});
 
     EXPECT_EQ(unit.changeFacing(6, false, false, true), TURN_OK) << "a free turn needs neither";
     EXPECT_EQ(unit.getAttribCurrent(ATTRIB_TU), 5);

@@ -9,6 +9,7 @@
 #include "toolkit/game_time.h"
 #include "toolkit/log.h"
 #include "toolkit/random.h"
+#include "world/message_ids.h"
 #include "world/movement/entity_move.h"
 
 namespace {
@@ -157,7 +158,7 @@ TEST_F(EntityMoveTest, AKneelingUnitWithoutRoomToStandSaysSo) {
     EXPECT_TRUE(unit.isKneeling());
     EXPECT_EQ(unit.getOrigin(), Pos3D(0, 1, 0));
     EXPECT_EQ(unit.getAttribCurrent(ATTRIB_TU), 50);
-    EXPECT_EQ(shownIndices(), std::vector<int>{135});
+    EXPECT_EQ(shownIndices(), std::vector<int>{kMsgNoRoomToStand});
 }
 
 // A unit on the path is walked around to the first free later point, even when the points
@@ -195,7 +196,7 @@ TEST_F(EntityMoveTest, AWalkThatWouldDetourInCirclesStops) {
     EXPECT_TRUE(ended);
     EXPECT_TRUE(failed);
     EXPECT_LT(unit.getOrigin().x, 5);
-    EXPECT_EQ(shownIndices().back(), 28);
+    EXPECT_EQ(shownIndices().back(), kMsgNoRoute);
 }
 
 // A walker killed between two steps (a tank burnt by the barrel it crushed) ended its walk with
@@ -230,16 +231,28 @@ TEST_F(EntityMoveTest, MessagesOfAFailedWalk) {
         std::vector<int> messages;
     };
     const Row rows[] = {
-        {"no route", Pos3D(4, 1, 0), {}, {}, Pos3D(), 50, {28}},
+        {"no route", Pos3D(4, 1, 0), {}, {}, Pos3D(), 50, {kMsgNoRoute}},
         {"every later point taken",
          Pos3D(1, 0, 0),
          {Pos3D(0, 0, 0), Pos3D(0, 1, 0), Pos3D(1, 0, 0)},
          {Pos3D(0, 1, 0), Pos3D(1, 0, 0)},
          Pos3D(),
          50,
-         {28}},
-        {"displaced", Pos3D(1, 1, 0), {Pos3D(0, 0, 0), Pos3D(1, 1, 0)}, {}, Pos3D(0, 2, 0), 50, {31}},
-        {"no time to turn", Pos3D(1, 1, 0), {Pos3D(0, 0, 0), Pos3D(1, 1, 0)}, {}, Pos3D(), 0, {5, 5}},
+         {kMsgNoRoute}},
+        {"displaced",
+         Pos3D(1, 1, 0),
+         {Pos3D(0, 0, 0), Pos3D(1, 1, 0)},
+         {},
+         Pos3D(0, 2, 0),
+         50,
+         {kMsgWalkDisplaced}},
+        {"no time to turn",
+         Pos3D(1, 1, 0),
+         {Pos3D(0, 0, 0), Pos3D(1, 1, 0)},
+         {},
+         Pos3D(),
+         0,
+         {kMsgNoTu, kMsgNoTu}},
     };
     for (const Row& r : rows) {
         build({{"..#..", "..#..", "..#.."}});

@@ -10,6 +10,7 @@
 #include "world/combat/particle_special_data.h"
 #include "world/fire_fixture.h"
 #include "world/items/item.h"
+#include "world/message_ids.h"
 #include "world/traits/ability_types.h"
 #include "world/traits/special_abilities.h"
 #include "world/world_objects.h"
@@ -201,8 +202,8 @@ TEST_F(ShootTest, AThrowAtTheOwnCellDropsTheItem) {
     EXPECT_EQ(r.getPos(), Pos3D(0, 0, 0));
     EXPECT_EQ(cellMap.at(0, 0, 0)->getItems(), std::vector<Handle<Item>>{r.getHandle()});
     ASSERT_FALSE(hooks.shown.empty());
-    EXPECT_EQ(hooks.shown.back().index, 81);
-    EXPECT_EQ(hooks.combat.back().index, 100);
+    EXPECT_EQ(hooks.shown.back().index, kMsgDropped);
+    EXPECT_EQ(hooks.combat.back().index, kCombatMsgDrops);
     EXPECT_TRUE(hooks.spawns.empty());
     EXPECT_TRUE(battle().pendingTriggerers.empty());
 }
@@ -220,7 +221,7 @@ TEST_F(ShootTest, AThrowFliesAsTheItem) {
     EXPECT_EQ(hooks.spawns[0].endCell, Pos3D(4, 0, 0));
     EXPECT_EQ(hooks.spawns[0].data->thrownItem, r.getHandle());
     EXPECT_EQ(r.getSlot(), nullptr);
-    EXPECT_EQ(hooks.combat.back().index, 41);
+    EXPECT_EQ(hooks.combat.back().index, kCombatMsgThrows);
     EXPECT_EQ(battle().pendingTriggerers, std::vector<Handle<Entity>>{gunner});
 }
 
@@ -248,13 +249,13 @@ TEST_F(ShootTest, Announcements) {
     attack(gun, ATTACK_MODE_AIMED, {5, 0, 0});
     runToEnd();
     ASSERT_FALSE(hooks.combat.empty());
-    EXPECT_EQ(hooks.combat.front().index, 16);
+    EXPECT_EQ(hooks.combat.front().index, kCombatMsgAimedAlly);
     EXPECT_EQ(hooks.combat.front().t1, "Smg");
     hooks.combat.clear();
     const_cast<ItemData*>(gun->getData())->attackTexts[ATTACK_MODE_AIMED] = "takes careful aim with";
     attack(gun, ATTACK_MODE_AIMED, {5, 0, 0});
     runToEnd();
-    EXPECT_EQ(hooks.combat.front().index, 34);
+    EXPECT_EQ(hooks.combat.front().index, kCombatMsgAimedTAlly);
     EXPECT_EQ(hooks.combat.front().t1, "takes careful aim with");
     EXPECT_EQ(hooks.combat.front().t2, "Smg");
 }
@@ -266,7 +267,7 @@ TEST_F(ShootTest, TooFewTimeUnitsAtTheFirstShotFail) {
     set(ATTRIB_TU, 5);
     runToEnd();
     EXPECT_TRUE(failed);
-    EXPECT_EQ(hooks.shown.back().index, 5);
+    EXPECT_EQ(hooks.shown.back().index, kMsgNoTu);
     EXPECT_TRUE(hooks.spawns.empty());
     EXPECT_EQ(gun->getAmmoCount(), 10);
 }

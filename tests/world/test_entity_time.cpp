@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "unit_turn_fixture.h"
+#include "world/message_ids.h"
 #include "world/units/multiturn_action.h"
 
 using TimeUnitsTest = UnitTurnTest;
@@ -184,7 +185,9 @@ TEST_F(TimeUnitsTest, NewTurnTimeAndStaminaUnderWounds) {
 TEST_F(TimeUnitsTest, MultiturnActionIsPaidOverTurnsAndPostsItsMessage) {
     alignas(8) static char templateStorage[8];
     const auto* done = reinterpret_cast<const MessageTemplate*>(templateStorage);
-    battleHooks.combatMessageId = [done](const MessageTemplate& t) { return &t == done ? 92 : -1; };
+    battleHooks.combatMessageId = [done](const MessageTemplate& t) {
+        return &t == done ? kCombatMsgArmorOnDoneT : -1;
+    };
     Entity& u = unit();
     u.setMultiturnAction(std::make_unique<MultiturnAction>(30, done, "Power Armour", nullptr));
 
@@ -200,7 +203,7 @@ TEST_F(TimeUnitsTest, MultiturnActionIsPaidOverTurnsAndPostsItsMessage) {
     EXPECT_EQ(u.getMultiturnAction(), nullptr);
     EXPECT_EQ(u.getAttribCurrent(ATTRIB_TU), 40);
     ASSERT_EQ(hooks.combat.size(), 1u);
-    EXPECT_EQ(hooks.combat[0].index, 92);
+    EXPECT_EQ(hooks.combat[0].index, kCombatMsgArmorOnDoneT);
     EXPECT_EQ(hooks.combat[0].t1, "Power Armour");
     EXPECT_EQ(hooks.combat[0].t2, "");
     EXPECT_EQ(hooks.combat[0].actor1, &u);

@@ -5,6 +5,7 @@
 #include "support/battle_map.h"
 #include "unit_records.h"
 #include "world/ai/faction_ai_driver.h"
+#include "world/message_ids.h"
 #include "world/scorekeeper.h"
 #include "world/terrain/cell.h"
 
@@ -379,7 +380,7 @@ TEST_F(SpottingTest, SightingsAreAnnouncedOncePerTurn) {
     inView(true, 255);
     EXPECT_TRUE(player->updateSpotted(true));
     ASSERT_EQ(hooks.combat.size(), 1u);
-    EXPECT_EQ(hooks.combat[0].index, 1);
+    EXPECT_EQ(hooks.combat[0].index, kCombatMsgSpotted);
     EXPECT_EQ(hooks.combat[0].actor1, alien.get());
     EXPECT_THAT(hooks.calls, ElementsAre("showMapLabels 0 on 1"));
     EXPECT_TRUE(player->isSpottedNew(alien));
@@ -391,7 +392,7 @@ TEST_F(SpottingTest, SightingsAreAnnouncedOncePerTurn) {
     hooks.calls.clear();
     EXPECT_TRUE(player->newTurn());
     ASSERT_EQ(hooks.combat.size(), 2u);
-    EXPECT_EQ(hooks.combat[1].index, 2);
+    EXPECT_EQ(hooks.combat[1].index, kCombatMsgSpottedAgain);
     EXPECT_THAT(hooks.calls, ElementsAre("setZView 1"))
         << "the actor's top level; no labels at the start of a turn";
     EXPECT_THAT(player->getSpottedCounters(), ElementsAre(0, 0));
@@ -445,7 +446,7 @@ TEST_F(SpottingTest, TheSetUpsSightingIsAnnouncedOnce) {
     EXPECT_TRUE(player->updateSpotted(true));
     EXPECT_TRUE(player->newTurn());
     ASSERT_EQ(hooks.combat.size(), 1u);
-    EXPECT_EQ(hooks.combat[0].index, 1);
+    EXPECT_EQ(hooks.combat[0].index, kCombatMsgSpotted);
 }
 
 // With -noAI the aliens' side at the keys announced the player's own soldier as "Hostile
@@ -527,7 +528,4 @@ TEST_F(SpottingTest, UnitsAskTheirFaction) {
     EXPECT_FALSE(stranger.factionCanSeeAt(0, 0, 0)) << "on no side";
     EXPECT_TRUE(soldier->isHostileTo(aliens));
     EXPECT_FALSE(soldier->isHostileTo(player));
-    EXPECT_FALSE(soldier->isAlliedWith(alien));
-    EXPECT_TRUE(soldier->isAlliedWith(soldier));
-    EXPECT_FALSE(soldier->isAlliedWith(stranger.getHandle())) << "a unit on no side is nobody's ally";
 }

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "destruction_fixture.h"
+#include "world/message_ids.h"
 
 class FuseTest : public DestructionTest {
 protected:
@@ -92,7 +93,7 @@ TEST_F(FuseTest, TheExplosionMessageNamesTheExplosionsTextWhenItHasOne) {
         land(it, ITEM_MOVE_THROWN, 0);
         EXPECT_EQ(h.get(), nullptr);
         ASSERT_EQ(hooks.combat.size(), 1u);
-        EXPECT_EQ(hooks.combat[0].index, *text ? 110 : 109);
+        EXPECT_EQ(hooks.combat[0].index, *text ? kCombatMsgItemExplodesT : kCombatMsgItemExplodes);
         EXPECT_EQ(hooks.combat[0].t2, text);
         EXPECT_EQ(hooks.combat[0].pos, Pos3D(1, 0, 0));
     }
@@ -110,7 +111,7 @@ TEST_F(FuseTest, AProximityFuseWaitsForAUnitNextToIt) {
     walker.changePos(Pos3D(2, 0, 0), true);
     EXPECT_TRUE(mine.checkProximity(walker.getHandle()));
     EXPECT_EQ(h.get(), nullptr);
-    EXPECT_EQ(hooks.combat.front().index, 3);
+    EXPECT_EQ(hooks.combat.front().index, kCombatMsgProximityTrip);
     EXPECT_TRUE(battle().hasStateOfKind(STATE_EXPLOSION_EXPAND));
 }
 

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "item_places_fixture.h"
+#include "world/message_ids.h"
 #include "world/units/multiturn_action.h"
 
 class InventoryTest : public PlacesTest {
@@ -90,7 +91,7 @@ TEST_F(InventoryTest, MoveValidityCodesAndTheirMessages) {
          },
          false,
          1,
-         {110, "Rock", "Loop"}},
+         {kMsgAlreadyInSlot, "Rock", "Loop"}},
         {"from a slot that never lets go",
          60,
          [&](Entity& u) {
@@ -100,7 +101,7 @@ TEST_F(InventoryTest, MoveValidityCodesAndTheirMessages) {
          },
          false,
          2,
-         {111, "Rock", "Strap"}},
+         {kMsgSlotLocked, "Rock", "Strap"}},
         {"from an Integ slot",
          60,
          [&](Entity& u) {
@@ -110,7 +111,7 @@ TEST_F(InventoryTest, MoveValidityCodesAndTheirMessages) {
          },
          false,
          3,
-         {111, "Rock", "Jaws"}},
+         {kMsgSlotLocked, "Rock", "Jaws"}},
         {"from an Assist slot",
          60,
          [&](Entity& u) {
@@ -120,7 +121,7 @@ TEST_F(InventoryTest, MoveValidityCodesAndTheirMessages) {
          },
          false,
          3,
-         {111, "Rock", "Mount"}},
+         {kMsgSlotLocked, "Rock", "Mount"}},
         {"from the ground to a slot that takes nothing from it",
          60,
          [&](Entity&) {
@@ -130,7 +131,7 @@ TEST_F(InventoryTest, MoveValidityCodesAndTheirMessages) {
          },
          false,
          4,
-         {112, "Rock", "Holster"}},
+         {kMsgSlotNotGround, "Rock", "Holster"}},
         {"larger than the slot takes",
          60,
          [&](Entity&) {
@@ -138,7 +139,7 @@ TEST_F(InventoryTest, MoveValidityCodesAndTheirMessages) {
          },
          false,
          5,
-         {113, "Rock", "Pocket"}},
+         {kMsgSlotTooSmall, "Rock", "Pocket"}},
         {"over capacity: 4 + 3 held, 4 more in 10",
          60,
          [&](Entity& u) {
@@ -148,7 +149,7 @@ TEST_F(InventoryTest, MoveValidityCodesAndTheirMessages) {
          },
          false,
          6,
-         {114, "Rock", "Bag"}},
+         {kMsgSlotFull, "Rock", "Bag"}},
         {"exactly filling the capacity",
          60,
          [&](Entity& u) {
@@ -176,7 +177,7 @@ TEST_F(InventoryTest, MoveValidityCodesAndTheirMessages) {
          },
          false,
          7,
-         {115, "Rock", "Loop"}},
+         {kMsgSlotCount, "Rock", "Loop"}},
         {"a SPECIAL slot ignores capacity and count",
          60,
          [&](Entity& u) {
@@ -193,7 +194,7 @@ TEST_F(InventoryTest, MoveValidityCodesAndTheirMessages) {
          },
          false,
          5,
-         {113, "Rock", "Tray"}},
+         {kMsgSlotTooSmall, "Rock", "Tray"}},
         {"from the ground short of time",
          11,
          [&](Entity&) {
@@ -203,7 +204,7 @@ TEST_F(InventoryTest, MoveValidityCodesAndTheirMessages) {
          },
          false,
          8,
-         {5, "", ""}},
+         {kMsgNoTu, "", ""}},
         {"from the ground with exactly the time",
          12,
          [&](Entity&) {
@@ -224,7 +225,7 @@ TEST_F(InventoryTest, MoveValidityCodesAndTheirMessages) {
          },
          false,
          8,
-         {5, "", ""}},
+         {kMsgNoTu, "", ""}},
         {"time ignored",
          0,
          [&](Entity&) {
@@ -268,9 +269,9 @@ TEST_F(InventoryTest, LoadValidityCodesAndTheirMessages) {
         int code;
         Shown shown;
     } cases[] = {
-        {"loaded already, before compatibility", true, false, 60, 1, {103, "Rifle", ""}},
-        {"another ammunition", false, false, 60, 2, {103, "Rifle", "Battery"}},
-        {"short of time", false, true, 14, 3, {5, "", ""}},
+        {"loaded already, before compatibility", true, false, 60, 1, {kMsgCannotLoad, "Rifle", ""}},
+        {"another ammunition", false, false, 60, 2, {kMsgCannotLoad, "Rifle", "Battery"}},
+        {"short of time", false, true, 14, 3, {kMsgNoTu, "", ""}},
         {"exactly the time", false, true, 15, 0, {}},
     };
     for (const auto& c : cases) {
@@ -322,13 +323,33 @@ TEST_F(InventoryTest, PutOnValidityCodesAndTheirMessages) {
         int code;
         Shown shown;
     } cases[] = {
-        {"a hand missing", true, false, false, false, true, 20, false, 60, 3, {69, "", ""}},
-        {"an action in progress", false, true, true, false, true, 20, false, 60, 1, {26, "", ""}},
-        {"no armour in a hand", false, false, false, false, true, 20, false, 60, 2, {67, "", ""}},
-        {"no free hand", false, false, true, true, true, 20, false, 60, 3, {69, "Vest", ""}},
-        {"another anatomy", false, false, true, false, false, 20, false, 60, 4, {71, "Vest", ""}},
-        {"no put-on cost", false, false, true, false, true, 0, false, 60, 5, {72, "Vest", ""}},
-        {"one turn, short of time", false, false, true, false, true, 50, true, 29, 6, {5, "", ""}},
+        {"a hand missing", true, false, false, false, true, 20, false, 60, 3, {kMsgArmorOnHands, "", ""}},
+        {"an action in progress", false, true, true, false, true, 20, false, 60, 1, {kMsgArmorBusy, "", ""}},
+        {"no armour in a hand",
+         false,
+         false,
+         false,
+         false,
+         true,
+         20,
+         false,
+         60,
+         2,
+         {kMsgArmorNoneHeld, "", ""}},
+        {"no free hand", false, false, true, true, true, 20, false, 60, 3, {kMsgArmorOnHands, "Vest", ""}},
+        {"another anatomy", false, false, true, false, false, 20, false, 60, 4, {kMsgArmorNoFit, "Vest", ""}},
+        {"no put-on cost",
+         false,
+         false,
+         true,
+         false,
+         true,
+         0,
+         false,
+         60,
+         5,
+         {kMsgArmorNotWearable, "Vest", ""}},
+        {"one turn, short of time", false, false, true, false, true, 50, true, 29, 6, {kMsgNoTu, "", ""}},
         {"one turn, exactly the time", false, false, true, false, true, 50, true, 30, 0, {}},
         {"over turns, without time", false, false, true, false, true, 50, false, 0, 0, {}},
     };
@@ -365,9 +386,36 @@ TEST_F(InventoryTest, TakeOffValidityCodesAndTheirMessages) {
         int code;
         Shown shown;
     } cases[] = {
-        {"nothing worn", false, false, false, SLOT_REMOVABLE_YES, false, false, 60, 2, {68, "", ""}},
-        {"a hand missing", true, true, false, SLOT_REMOVABLE_YES, false, false, 60, 3, {70, "Vest", ""}},
-        {"an action in progress", false, true, true, SLOT_REMOVABLE_YES, false, false, 60, 1, {26, "", ""}},
+        {"nothing worn",
+         false,
+         false,
+         false,
+         SLOT_REMOVABLE_YES,
+         false,
+         false,
+         60,
+         2,
+         {kMsgArmorNoRemove, "", ""}},
+        {"a hand missing",
+         true,
+         true,
+         false,
+         SLOT_REMOVABLE_YES,
+         false,
+         false,
+         60,
+         3,
+         {kMsgArmorOffHands, "Vest", ""}},
+        {"an action in progress",
+         false,
+         true,
+         true,
+         SLOT_REMOVABLE_YES,
+         false,
+         false,
+         60,
+         1,
+         {kMsgArmorBusy, "", ""}},
         {"removed only with help",
          false,
          true,
@@ -377,9 +425,27 @@ TEST_F(InventoryTest, TakeOffValidityCodesAndTheirMessages) {
          false,
          60,
          2,
-         {68, "Vest", ""}},
-        {"one hand busy", false, true, false, SLOT_REMOVABLE_YES, true, false, 60, 3, {70, "Vest", ""}},
-        {"one turn, short of time", false, true, false, SLOT_REMOVABLE_YES, false, true, 29, 4, {5, "", ""}},
+         {kMsgArmorNoRemove, "Vest", ""}},
+        {"one hand busy",
+         false,
+         true,
+         false,
+         SLOT_REMOVABLE_YES,
+         true,
+         false,
+         60,
+         3,
+         {kMsgArmorOffHands, "Vest", ""}},
+        {"one turn, short of time",
+         false,
+         true,
+         false,
+         SLOT_REMOVABLE_YES,
+         false,
+         true,
+         29,
+         4,
+         {kMsgNoTu, "", ""}},
         {"one turn, exactly the time", false, true, false, SLOT_REMOVABLE_YES, false, true, 30, 0, {}},
     };
     for (const auto& c : cases) {

@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "item_places_fixture.h"
+#include "world/message_ids.h"
 #include "world/trigger_context.h"
 
 class ItemPlacesTest : public PlacesTest {
@@ -168,7 +169,7 @@ TEST_F(ItemPlacesTest, LoadingALoadedWeaponKeepsTheLoadedClip) {
     EXPECT_EQ(rifle.getAmmo(), loaded.getHandle());
 }
 
-TEST_F(ItemPlacesTest, ClipsMoveBetweenChambersAndUnload) {
+TEST_F(ItemPlacesTest, ClipsMoveBetweenChambers) {
     Gun g = gunData();
     Item& first = newItem(g.weapon);
     Item& second = newItem(g.weapon);
@@ -178,10 +179,6 @@ TEST_F(ItemPlacesTest, ClipsMoveBetweenChambersAndUnload) {
     EXPECT_FALSE(first.hasAmmo());
     EXPECT_EQ(second.getAmmo(), clip.getHandle());
     EXPECT_EQ(clip.getWeapon(), second.getHandle());
-    second.unloadAmmo();
-    EXPECT_FALSE(second.hasAmmo());
-    EXPECT_EQ(clip.getSlot(), nullptr);
-    EXPECT_EQ(clip.getWeapon(), second.getHandle()) << "unloading leaves the clip's weapon as it was";
     EXPECT_FALSE(newItem(g.clip).moveToChamber(Handle<Item>()));
 }
 
@@ -395,7 +392,7 @@ TEST_F(ItemPlacesTest, BodyStandsForItsUnitUntilTheUnitIsGone) {
     hooks.combat.clear();
     other.destroy();
     ASSERT_EQ(hooks.combat.size(), 1u);
-    EXPECT_EQ(hooks.combat[0].index, 78);
+    EXPECT_EQ(hooks.combat[0].index, kCombatMsgDies);
     EXPECT_EQ(hooks.combat[0].actor1, &unit);
     EXPECT_TRUE(cellAt(Pos3D(1, 1, 0)).getItems().empty());
 

@@ -339,6 +339,21 @@ TEST_F(LineOfFireTest, WithNothingPassingThePathShowsTheFirstApex) {
     EXPECT_EQ(segments.front().min, Pos3D(1, 0, 0));
 }
 
+// Nothing told which apex is tried after a blocked one: the level above it before the one below.
+TEST_F(LineOfFireTest, APathTriesTheApexAboveBeforeTheOneBelow) {
+    // Five cells: the first apex, one level up, meets the wall; two up and the flat line both pass.
+    build({{"....."}, {"  #  "}, {"     "}});
+    const Handle<Entity> thrower = unitAt(us, {0, 0, 0});
+    std::vector<Pos3D> cells;
+    std::vector<int> blockers, steps;
+    std::vector<Cube> segments;
+    int apex = 0;
+    ASSERT_TRUE(battle().getPOF(thrower, {4, 0, 0}, cells, blockers, steps, nullptr, segments, &apex, false));
+    EXPECT_EQ(apex, 1);
+    ASSERT_EQ(segments.size(), 4u);
+    EXPECT_EQ(segments[1].min, Pos3D(2, 0, 2)) << "the peak two levels up";
+}
+
 TEST_F(LineOfFireTest, TwoCellPaths) {
     struct Case {
         const char* name;

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "destruction_fixture.h"
+#include "world/message_ids.h"
 #include "world/scorekeeper.h"
 #include "world/terrain/object_damage.h"
 #include "world/traits/ability_types.h"
@@ -62,7 +63,7 @@ TEST_F(ObjectDamageTest, WhatADestroyedCellBecomes) {
         if (z > 0) {
             EXPECT_EQ(TestBattleMap::cellAt(0, 0, 0).getTag(), c.below);
         }
-        EXPECT_EQ(!hooks.combat.empty() && hooks.combat[0].index == 111, c.message);
+        EXPECT_EQ(!hooks.combat.empty() && hooks.combat[0].index == kCombatMsgWreckedByHit, c.message);
     }
 }
 
@@ -115,7 +116,9 @@ TEST_F(ObjectDamageTest, MeleeReportsHowTheWeaponFares) {
     struct Case {
         int integrity, message;
     };
-    for (const Case& c : {Case{70, 118}, Case{50, 119}, Case{35, 120}, Case{-1, 117}, Case{76, 117}}) {
+    for (const Case& c :
+         {Case{70, kCombatMsgPropBarely}, Case{50, kCombatMsgPropYields}, Case{35, kCombatMsgPropWeak},
+          Case{-1, kCombatMsgPropTooTough}, Case{76, kCombatMsgPropTooTough}}) {
         SCOPED_TRACE(c.integrity);
         EXPECT_EQ(weaponReportMessage(100, DAMAGE_AP, 100, c.integrity), c.message);
     }
@@ -128,7 +131,7 @@ TEST_F(ObjectDamageTest, MeleeReportsHowTheWeaponFares) {
     int unused = 0;
     TestBattleMap::propAt(0, 0, 0)->takeHit(Handle<Entity>(), false, nullptr, club, nullptr, unused,
                                             Handle<Item>());
-    EXPECT_EQ(combatIndices(), std::vector<int>{117});
+    EXPECT_EQ(combatIndices(), std::vector<int>{kCombatMsgPropTooTough});
 }
 
 // The report divided by the width of the damage range: 0 where HE, IM and ST strike with a
@@ -187,7 +190,7 @@ TEST_F(ObjectDamageTest, AUnitSmashingIntoAWallBreaksIt) {
         unit.setSmashing(true);
         unit.changePos(Pos3D(1, 0, 0), true);
         EXPECT_EQ(TestBattleMap::cellAt(1, 0, 0).getTag(), "Ground");
-        EXPECT_EQ(!hooks.combat.empty() && hooks.combat[0].index == 112, announced);
+        EXPECT_EQ(!hooks.combat.empty() && hooks.combat[0].index == kCombatMsgSmashesThrough, announced);
     }
 }
 

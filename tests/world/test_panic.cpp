@@ -3,6 +3,7 @@
 
 #include "ai_fixture.h"
 #include "toolkit/random.h"
+#include "world/message_ids.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ TEST_F(PanicTest, FrozenUnitThawsAfterFourSecondsWhenShownAtOnceWhenNot) {
         EXPECT_EQ(unit.getAttribCurrent(ATTRIB_TU), 0);
         EXPECT_EQ(unit.getAttribCurrent(ATTRIB_MO), 35);
         ASSERT_EQ(hooks.shown.size(), 1u);
-        EXPECT_EQ(hooks.shown[0].index, 132);
+        EXPECT_EQ(hooks.shown[0].index, kMsgPanicked);
     }
     Entity& alien = place(computer, Pos3D(2, 2, 0));
     setMorale(alien, 20);
@@ -91,6 +92,16 @@ TEST_F(PanicTest, BoxedInFlightEndsWithoutTimeUnits) {
     Entity& free = place(player, Pos3D(2, 4, 0));
     panic(free, 50);
     EXPECT_NE(free.getOrigin(), Pos3D(2, 4, 0)) << "room to run";
+}
+
+// No test saw the morale a flight gives back once it has found its place (only a boxed-in one).
+TEST_F(PanicTest, FlightThatFindsAPlaceGivesFifteenMoraleBack) {
+    openFloor(8, 8);
+    Entity& unit = place(player, Pos3D(3, 3, 0));
+    setMorale(unit, 20);
+    panic(unit, 50);
+    EXPECT_NE(unit.getOrigin(), Pos3D(3, 3, 0)) << "it ran";
+    EXPECT_EQ(unit.getAttribCurrent(ATTRIB_MO), 35);
 }
 
 TEST_F(PanicTest, BerserkWithoutWeaponsTurnsTwiceAndStops) {

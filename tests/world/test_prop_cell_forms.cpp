@@ -347,27 +347,3 @@ TEST_F(PropCellFormTest, EveryCutFormIsRefused) {
     for (size_t n = 0; n < cell.size(); ++n)
         EXPECT_TRUE(refused<Cell>(cell.substr(0, n))) << "cell cut at " << n;
 }
-
-TEST_F(PropCellFormTest, GroundAndEarthGoByTheirIndices) {
-    groundCellRecord = map->floor;
-    earthCellRecord = nullptr;
-    std::ostringstream out;
-    writeTerrainCellRecords(out);
-    groundCellRecord = map->wall;
-    earthCellRecord = map->wall;
-    std::istringstream in(out.str());
-    ASSERT_TRUE(readTerrainCellRecords(in));
-    EXPECT_EQ(groundCellRecord, map->floor);
-    EXPECT_EQ(earthCellRecord, nullptr);
-
-    // Regression: an index was taken as it came; one past the compendium is refused.
-    for (int32_t bad : {static_cast<int32_t>(cellCompendium.size()), -2}) {
-        std::ostringstream damaged;
-        writeBinary(damaged, int32_t{0});
-        writeBinary(damaged, bad);
-        std::istringstream back(damaged.str());
-        EXPECT_FALSE(readTerrainCellRecords(back));
-        EXPECT_TRUE(back.fail());
-        EXPECT_EQ(groundCellRecord, map->floor);
-    }
-}

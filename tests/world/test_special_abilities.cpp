@@ -76,6 +76,22 @@ TEST_F(HeldAbilitiesTest, TransferGivesTheArmoursAbilitiesBack) {
     EXPECT_TRUE(wearer.transferAbilities({Y}, second));
 }
 
+// The limited transfer's refusal was logged under the place of the plain transfer.
+TEST_F(HeldAbilitiesTest, LimitedTransferGivesBackNoMoreThanTheArmourBroughtAndNamesItsOwnPlace) {
+    SpecialAbilities wearer({X, Y, X, X});
+    std::unique_ptr<SpecialAbilities> armour;
+    EXPECT_FALSE(wearer.transferAbilitiesLimited({X, X}, armour));
+    EXPECT_THAT(tags(wearer), ElementsAre("Y", "X"));
+    ASSERT_TRUE(armour);
+    EXPECT_THAT(tags(*armour), ElementsAre("X", "X"));
+
+    EXPECT_FALSE(wearer.transferAbilitiesLimited({Y}, armour));
+    EXPECT_THAT(tags(wearer), ElementsAre("Y", "X"));
+    EXPECT_THAT(entriesAt(LOG_ERROR),
+                ElementsAre("returning SA to an armor that already has some (expected NULL) | "
+                            "SpecialAbilities::transferAbilitiesLimited()"));
+}
+
 TEST_F(HeldAbilitiesTest, RemoveTheFirstOrEveryInstance) {
     SpecialAbilities list({A, X, X, B, X});
     list.removeAbilities(X, true);

@@ -4,6 +4,7 @@
 #include "ai_fixture.h"
 #include "toolkit/path3d.h"
 #include "toolkit/random.h"
+#include "world/message_ids.h"
 #include "world/movement/movement_rules.h"
 #include "world/movement/reach_map.h"
 #include "world/scorekeeper.h"
@@ -204,7 +205,7 @@ TEST_F(UnitAITest, CataclysmGivesAFreeClipOnlyForClipsOfNineRounds) {
             EXPECT_EQ(gun.getAmmoCount(), 9);
             EXPECT_EQ(gunner.getAttribCurrent(ATTRIB_TU), 0) << "its turn's time units end";
             ASSERT_EQ(hooks.combat.size(), 1u);
-            EXPECT_EQ(hooks.combat[0].index, 105);
+            EXPECT_EQ(hooks.combat[0].index, kCombatMsgLoads);
         } else {
             EXPECT_EQ(r, 0);
             EXPECT_FALSE(gun.hasAmmo());
@@ -248,7 +249,7 @@ TEST_F(UnitAITest, EmptyWeaponIsLoadedFromTheKitThenFired) {
             EXPECT_EQ(gun.getAmmoCount(), 5) << c.name;
             EXPECT_EQ(gunner.getAttribCurrent(ATTRIB_TU), 42) << "the inventory's price of the move";
             ASSERT_EQ(hooks.combat.size(), 1u);
-            EXPECT_EQ(hooks.combat[0].index, 105);
+            EXPECT_EQ(hooks.combat[0].index, kCombatMsgLoads);
             EXPECT_EQ(ai(gunner).fireAtTarget(), 3) << "then it fires";
         } else {
             EXPECT_FALSE(gun.hasAmmo()) << c.name;
@@ -375,7 +376,8 @@ TEST_F(UnitAITest, CataclysmHandOverComparesWithTheWeaponJustTaken) {
     hooks.combat.clear();
     tick(civilian.getHandle());
     EXPECT_EQ(civilian.getHeldItem(SLOT_MANIPULABLE_PRIMARY), good.getHandle());
-    EXPECT_EQ(std::count_if(hooks.combat.begin(), hooks.combat.end(), [](auto& m) { return m.index == 122; }),
+    EXPECT_EQ(std::count_if(hooks.combat.begin(), hooks.combat.end(),
+                            [](auto& m) { return m.index == kCombatMsgTakesWeapon; }),
               1);
     EXPECT_EQ(civilian.getAttribCurrent(ATTRIB_TU), 40);
 }

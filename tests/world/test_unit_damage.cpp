@@ -9,12 +9,10 @@
 #include "harm_fixture.h"
 #include "toolkit/log.h"
 #include "world/battle_state.h"
+#include "world/message_ids.h"
 #include "world/units/unit_harm.h"
 
 namespace {
-
-constexpr int kMsgNoDamage = 58;
-constexpr int kMsgPutOut = 68;
 
 struct SideCase {
     int size;
@@ -34,7 +32,10 @@ protected:
         return u.takeDamage(cause, nullptr, nullptr, amount, type, HIT_SIDE_FRONT, HIT_LEVEL_MIDDLE, true,
                             nullptr, Handle<Entity>(), false, 0, kNoKnockbackDir);
     }
-    int woundMessages() const { return combatCount(69) + combatCount(70) + combatCount(71); }
+    int woundMessages() const {
+        return combatCount(kCombatMsgWoundLight) + combatCount(kCombatMsgWoundBad) +
+               combatCount(kCombatMsgWoundGrave);
+    }
 };
 
 // The side once came from the bearing of the origin corner: a unit larger than one cell struck
@@ -79,7 +80,7 @@ TEST_F(UnitDamageTest, ArmourThatAbsorbsEverythingPostsTheCausesMessageAndWearsN
         EXPECT_EQ(u.takeDamage(cause, nullptr, nullptr, 5, DAMAGE_AP, HIT_SIDE_LEFT, HIT_LEVEL_MIDDLE, false,
                                nullptr, Handle<Entity>(), false, 0, kNoKnockbackDir),
                   0);
-        EXPECT_EQ(combatCount(kMsgNoDamage + cause), cause == 0 ? 0 : 1) << "cause " << cause;
+        EXPECT_EQ(combatCount(kCombatMsgNoHarmAbility - 1 + cause), cause == 0 ? 0 : 1) << "cause " << cause;
     }
     EXPECT_EQ(u.getArmorValues()[HIT_SIDE_LEFT], 5);
     EXPECT_EQ(u.getAttribCurrent(ATTRIB_HP), 50);
@@ -244,7 +245,7 @@ TEST_F(UnitDamageTest, SmokeStunAndNoDamageTypesOfAHit) {
     blast.damageType = DAMAGE_SM;
     u.takeExplosionDamage(Handle<Entity>(), &blast, Pos3D(3, 1, 1), 50);
     EXPECT_EQ(u.getFireLevel(), 0);
-    EXPECT_EQ(combatCount(kMsgPutOut), 1);
+    EXPECT_EQ(combatCount(kCombatMsgFireOut), 1);
     EXPECT_EQ(hooks.combat.size(), 1u) << "putting out is all a smoke hit does";
 
     hooks.combat.clear();
@@ -261,7 +262,7 @@ TEST_F(UnitDamageTest, SmokeStunAndNoDamageTypesOfAHit) {
     EXPECT_EQ(u.getAttribCurrent(ATTRIB_HP), 50);
     EXPECT_EQ(hooks.calls, (std::vector<std::string>{"checkTriggers 21", "checkTriggers 25"}))
         << "the hit triggers run (no attacker: no second one)";
-    EXPECT_EQ(combatCount(49), 1) << "hit message of a neutral projectile";
+    EXPECT_EQ(combatCount(kCombatMsgShotHitNeutral), 1) << "hit message of a neutral projectile";
 }
 
 TEST_F(UnitDamageTest, AHitTriggerThatRemovesTheUnitEndsTheHit) {
@@ -293,9 +294,9 @@ TEST_F(UnitDamageTest, DeathMessageByCause) {
         const char* error;
     };
     const Case cases[] = {
-        {ENTITY_DAMAGE_ABILITY, nullptr, nullptr, 78, nullptr},
-        {ENTITY_DAMAGE_PROJECTILE, rifle, nullptr, 80, nullptr},
-        {ENTITY_DAMAGE_EXPLOSION, nullptr, &blast, 78, nullptr},  // no kill text
+        {ENTITY_DAMAGE_ABILITY, nullptr, nullptr, kCombatMsgDies, nullptr},
+        {ENTITY_DAMAGE_PROJECTILE, rifle, nullptr, kCombatMsgKilledShot, nullptr},
+        {ENTITY_DAMAGE_EXPLOSION, nullptr, &blast, kCombatMsgDies, nullptr},  // no kill text
         {ENTITY_DAMAGE_MELEE, nullptr, nullptr, -1, "NULL particle ptr | Entity::takeDamage()"},
         {ENTITY_DAMAGE_OWN_FALL, nullptr, nullptr, -1, nullptr},
         {9, nullptr, nullptr, -1, "Unknown entityDamageCauseType (9) | Entity::takeDamage()"},
@@ -315,7 +316,7 @@ TEST_F(UnitDamageTest, DeathMessageByCause) {
         } else {
             EXPECT_TRUE(hooks.combat.empty()) << "cause " << c.cause;
         }
-        if (c.message == 80) {
+        if (c.message == kCombatMsgKilledShot) {
             EXPECT_EQ(hooks.combat.front().t1, "shot down");
         }
         const std::vector<std::string> errors = entriesAt(LOG_ERROR);

@@ -13,6 +13,7 @@
 #include "toolkit/log.h"
 #include "world/ai/entity_ai.h"
 #include "world/battle_hooks.h"
+#include "world/message_ids.h"
 #include "world/trigger_context.h"
 #include "world/units/unit_harm.h"
 #include "world/units/unit_mutation.h"
@@ -277,7 +278,7 @@ TEST_F(UnitDeathTest, FallingUnconsciousEndsATimedChangeOfSide) {
     timedFactionChanges.emplace_back(u.getHandle(), aliens, nullptr, 9);
     u.fallUnconscious();
     EXPECT_TRUE(timedFactionChanges.empty());
-    EXPECT_EQ(combatCount(77), 1);
+    EXPECT_EQ(combatCount(kCombatMsgSideRestored), 1);
 }
 
 // A unit sent back by hand kept its record; ending it (its round, or falling unconscious) moved
@@ -299,7 +300,7 @@ TEST_F(UnitDeathTest, AChangeOfSideWhoseUnitIsHomeAlreadyOnlyGivesItsAIBack) {
         }
         EXPECT_EQ(u.getFaction(), aliens);
         EXPECT_EQ(u.getAI(), ownAI);
-        EXPECT_EQ(combatCount(77), 0) << "nothing changed side";
+        EXPECT_EQ(combatCount(kCombatMsgSideRestored), 0) << "nothing changed side";
         u.destroy();
     }
 }

@@ -9,16 +9,12 @@
 #include "movement_fixture.h"
 #include "toolkit/game_time.h"
 #include "toolkit/log.h"
+#include "world/message_ids.h"
 #include "world/movement/entity_fall.h"
 #include "world/movement/entity_move.h"
 #include "world/units/unit_harm.h"
 
-namespace {
-
-constexpr int kMsgFalling = 84;
-constexpr int kMsgLandsOn = 58;
-
-}  // namespace
+namespace {}  // namespace
 
 class UnitFallTest : public MovementTest {
 protected:
@@ -50,7 +46,7 @@ TEST_F(UnitFallTest, ASeenTwoLevelFallTakes800msSixTimeUnitsAndHurtsByWeight) {
         hooks.combat.clear();
         SEntityFall fall(u.getHandle());
         EXPECT_EQ(hooks.combat.size(), 1u);
-        EXPECT_EQ(hooks.combat.front().index, kMsgFalling);
+        EXPECT_EQ(hooks.combat.front().index, kCombatMsgFalls);
         for (int i = 0; i < 57; ++i) ASSERT_FALSE(fall.update()) << "step " << i;
         EXPECT_EQ(u.getOrigin(), Pos3D(1, 1, 1));
         ASSERT_TRUE(fall.update()) << "the second level at 812 ms";
@@ -124,7 +120,7 @@ TEST_F(UnitFallTest, OntoAHeavierUnitThatCannotGiveWay) {
         fallThrough(fall);
         EXPECT_EQ(below.getOrigin(), Pos3D(1, 1, 1)) << "it held the load";
         ASSERT_GE(hooks.combat.size(), 2u);
-        EXPECT_EQ(hooks.combat[1].index, kMsgLandsOn);
+        EXPECT_EQ(hooks.combat[1].index, kCombatMsgLandsOn);
         EXPECT_EQ(hooks.combat[1].actor2, &below);
         if (immune) {
             EXPECT_EQ(h.get(), nullptr) << "a race that cannot be knocked out dies";

@@ -11,18 +11,13 @@
 #include "unit_turn_fixture.h"
 #include "world/factions/faction.h"
 #include "world/items/item.h"
+#include "world/message_ids.h"
 #include "world/scorekeeper.h"
 #include "world/terrain/cell.h"
 
 namespace {
 
 constexpr int kTurns = 100000;
-
-constexpr int kMsgCatchesFire = 65;
-constexpr int kMsgBurns = 67;
-constexpr int kMsgFallsUnconscious = 73;
-constexpr int kMsgBledToDeath = 82;
-constexpr int kMsgBurnedToDeath = 83;
 
 }  // namespace
 
@@ -61,7 +56,7 @@ TEST_F(UnitNewTurnTest, BurningAtHalfFireDamageLosesTwoToFiveOnce) {
         ASSERT_EQ(u.newTurn(), 0);
         ++losses[50 - u.getAttribCurrent(ATTRIB_HP)];
         ASSERT_EQ(u.getFireLevel(), 0);
-        ASSERT_EQ(combatCount(kMsgBurns), 1);
+        ASSERT_EQ(combatCount(kCombatMsgBurns), 1);
     }
     // randInt(5, 10) × 50 / 100: 5 gives 2, 6 and 7 give 3, 8 and 9 give 4, 10 gives 5.
     ASSERT_EQ(losses.size(), 4u);
@@ -86,7 +81,7 @@ TEST_F(UnitNewTurnTest, WornArmourMaterialTakesThePlaceOfTheRaceAgainstFire) {
     EXPECT_EQ(u.newTurn(), 0);
     EXPECT_EQ(u.getAttribCurrent(ATTRIB_HP), 50);
     EXPECT_EQ(u.getFireLevel(), 2);
-    EXPECT_EQ(combatCount(kMsgBurns), 0);
+    EXPECT_EQ(combatCount(kCombatMsgBurns), 0);
 }
 
 TEST_F(UnitNewTurnTest, BurningCellsHurtUpToTwiceTheFuelAndSetAboutAThirdOnFire) {
@@ -101,11 +96,11 @@ TEST_F(UnitNewTurnTest, BurningCellsHurtUpToTwiceTheFuelAndSetAboutAThirdOnFire)
         hooks.combat.clear();
         ASSERT_EQ(u.newTurn(), 0);
         ++losses[50 - u.getAttribCurrent(ATTRIB_HP)];
-        ASSERT_EQ(combatCount(kMsgBurns), 1);
+        ASSERT_EQ(combatCount(kCombatMsgBurns), 1);
         if (u.getFireLevel() != 0) {
             ++caught;
             ++fireLevels[u.getFireLevel()];
-            ASSERT_EQ(combatCount(kMsgCatchesFire), 1);
+            ASSERT_EQ(combatCount(kCombatMsgCatchesFire), 1);
         }
     }
     // max(1, randInt(1, 6)) at full fire damage: 1 to 6, each about a sixth.
@@ -133,8 +128,8 @@ TEST_F(UnitNewTurnTest, AWideUnitOnBurningCellsBurnsOnceAndCatchesFireOnce) {
         const int loss = 50 - u.getAttribCurrent(ATTRIB_HP);
         ASSERT_GE(loss, 4);
         ASSERT_LE(loss, 8);
-        ASSERT_EQ(combatCount(kMsgBurns), 1);
-        ASSERT_LE(combatCount(kMsgCatchesFire), 1);
+        ASSERT_EQ(combatCount(kCombatMsgBurns), 1);
+        ASSERT_LE(combatCount(kCombatMsgCatchesFire), 1);
         caught += u.getFireLevel() != 0;
     }
     // Four chances of a third: about 80 percent catch fire.
@@ -236,10 +231,10 @@ TEST_F(UnitNewTurnTest, DeathsOfTheNewTurnAsOneTable) {
         bool bled;  // the bleeding step ran (the organisation counts its blood loss)
     };
     const Case cases[] = {
-        {"burnt to death", 3, 1, 0, kMsgBurnedToDeath, false, false},
-        {"burnt to death before bleeding", 3, 1, 4, kMsgBurnedToDeath, false, false},
-        {"bled to death", 5, 0, 4, kMsgBledToDeath, false, true},
-        {"dead already", 0, 0, 4, kMsgBurnedToDeath, true, false},
+        {"burnt to death", 3, 1, 0, kCombatMsgBurnsToDeath, false, false},
+        {"burnt to death before bleeding", 3, 1, 4, kCombatMsgBurnsToDeath, false, false},
+        {"bled to death", 5, 0, 4, kCombatMsgBleedsOut, false, true},
+        {"dead already", 0, 0, 4, kCombatMsgBurnsToDeath, true, false},
     };
     // A death spills blood of its own: the bleeding shows in the score of a unit of the
     // organisation instead.
@@ -331,7 +326,7 @@ TEST_F(UnitNewTurnTest, UnconsciousUnitsLoseTheirTurn) {
         }
         EXPECT_EQ(u.newTurn(), c.result);
         EXPECT_EQ(u.getStun(), c.stunAfter);
-        EXPECT_EQ(combatCount(kMsgFallsUnconscious), c.fallMessages);
+        EXPECT_EQ(combatCount(kCombatMsgPassesOut), c.fallMessages);
         EXPECT_EQ(u.getAttribCurrent(ATTRIB_TU), c.result == 0 ? 50 : 0);
     }
     // A race that cannot be stunned senseless always acts.

@@ -11,6 +11,7 @@
 #include "unit_records.h"
 #include "world/factions/faction.h"
 #include "world/items/item.h"
+#include "world/message_ids.h"
 #include "world/units/entity.h"
 #include "world_map_fixture.h"
 
@@ -165,10 +166,11 @@ TEST_F(UnitsOnCellsTest, EnteringOpensDoorsAndBreaksWhatItForces) {
         }
         return out;
     };
-    EXPECT_EQ(entered(Pos3D(0, 0, 0), false), "112 Rock by the unit;");
-    EXPECT_EQ(entered(Pos3D(1, 0, 0), false), "112 Crate by the unit;");
+    const std::string smashes = std::to_string(kCombatMsgSmashesThrough) + " ";
+    EXPECT_EQ(entered(Pos3D(0, 0, 0), false), smashes + "Rock by the unit;");
+    EXPECT_EQ(entered(Pos3D(1, 0, 0), false), smashes + "Crate by the unit;");
     EXPECT_EQ(entered(Pos3D(2, 0, 0), false), "");
-    EXPECT_EQ(entered(Pos3D(0, 0, 1), true), "112 Vent by the unit;");
+    EXPECT_EQ(entered(Pos3D(0, 0, 1), true), smashes + "Vent by the unit;");
     // A closed door opens and nothing else happens, even from below.
     EXPECT_EQ(entered(Pos3D(1, 0, 1), true), "");
     EXPECT_TRUE(TestBattleMap::propAt(1, 0, 1)->isOpenDoor());
@@ -323,7 +325,8 @@ TEST_F(UnitsOnCellsTest, OnlyAStraightClimbOrAnUpperLevelBreaksAnObstacle) {
         hooks.combat.clear();
         unit.changePos(to, leaveOld);
         // What broke may leave the unit without a floor: a fall's message can follow.
-        return !hooks.combat.empty() && hooks.combat[0].index == 112 && hooks.combat[0].actor1 == &unit;
+        return !hooks.combat.empty() && hooks.combat[0].index == kCombatMsgSmashesThrough &&
+               hooks.combat[0].actor1 == &unit;
     };
     Entity& climber = unitOfSize(1);
     climber.changePos(Pos3D(0, 1, 0), false);

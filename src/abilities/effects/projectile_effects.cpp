@@ -42,14 +42,18 @@ Pos3D targetCell(const EffectObjects& o) {
     return Pos3D(0, 0, 0);
 }
 
-/// One offset along an axis, 0 .. n, the nearer the likelier (weights n + 1 down to 1), with a
-/// random sign.
-int drawAxisOffset(int n) {
+/// One distance along an axis, 0 .. n, the nearer the likelier (weights n + 1 down to 1).
+int drawAxisDistance(int n) {
     // The weights sum to (n + 1)(n + 2) / 2, past 32 bits for a reach in the tens of thousands.
     const int64_t reach = n;
     int64_t r = randomGen.randInt(0, static_cast<float>((reach + 1) * (reach + 2) / 2 - 1));
     int k = 0;
     for (int64_t weight = reach + 1; r >= weight && weight > 1; --weight, ++k) r -= weight;
+    return k;
+}
+
+/// The distance with a random sign: 1 makes it negative.
+int withDrawnSign(int k) {
     return randomGen.randInt(0, 1) == 1 ? -k : k;
 }
 
@@ -74,8 +78,11 @@ bool drawRainOffset(const Pos3D& t, int n, int& dx, int& dy) {
         for (int y = y0; y <= y1 && !any; ++y) any = (x != 0 || y != 0) && rainOffsetFits(t, x, y, n);
     if (!any) return false;
     for (;;) {
-        dx = drawAxisOffset(n);
-        dy = drawAxisOffset(n);
+        // Both distances are drawn before either sign.
+        dx = drawAxisDistance(n);
+        dy = drawAxisDistance(n);
+        dx = withDrawnSign(dx);
+        dy = withDrawnSign(dy);
         if (dx == 0 && dy == 0) continue;
         if ((dx == 0) != (dy == 0) && randomGen.randInt(1, 5) <= 2) continue;
         if (rainOffsetFits(t, dx, dy, n)) return true;

@@ -33,7 +33,6 @@ namespace {
 
 const char* const kEntityPlace = "cataclysmScriptSpawnEntity()";
 const char* const kEntitiesPlace = "cataclysmScriptSpawnEntities()";
-constexpr int kSpawnAttempts = 100;
 
 bool entityFatal(const std::string& text, int lineNumber, const char* place = kEntityPlace) {
     logFatal(cataclysmScriptMessage(text, lineNumber), place);
@@ -440,8 +439,9 @@ bool BattleScriptBlocks::spawnEntities(CataclysmScriptRun& run, const std::vecto
     }
     if (count < 0) count = randomGen.randInt(0, -count);
     const std::vector<std::string> kept = global >= 0 && remove == -1 ? source : std::vector<std::string>();
-    // At most kSpawnAttempts draws, as for items: a draw whose unit finds no place still counts.
-    for (int n = 0; n < count && n < kSpawnAttempts && !source.empty(); ++n) {
+    // As many draws as the line asks (its count is bounded when the script is read); a draw
+    // whose unit finds no place still counts.
+    for (int n = 0; n < count && !source.empty(); ++n) {
         const int index = randomIndex(source);
         readSourceEntry(source[static_cast<size_t>(index)]);
         if (!spawnEntity(run, entry, lineNumber)) return false;

@@ -288,10 +288,6 @@ std::vector<std::string> readLines(std::istream& in) {
 
 }  // namespace
 
-bool checkCataclysmScriptNumbers(std::istream& in) {
-    return checkNumbers(readLines(in));
-}
-
 bool runCataclysmSpawningScript(BattleScape& battle, CataclysmScriptBlocks& blocks) {
     logInfo("Loading Cataclysm Spawn Data...", kScriptPlace);
     const std::string path = dataFolder + "/maps/cataclysm_spawning.xt";

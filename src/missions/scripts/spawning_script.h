@@ -52,17 +52,14 @@ public:
 /// False after a FATAL entry.
 bool runCataclysmSpawningScript(BattleScape& battle, CataclysmScriptBlocks& blocks);
 /// Runs a script read from the stream; the messages name the spawning script all the same.
-/// Every count, position and cube is read first, on every line whether it runs or not
-/// (checkCataclysmScriptNumbers), so a number no map can hold is refused whatever the layout.
+/// Every count, position and cube is read first with the blocks' own readers, on every line
+/// whether it runs or not, so a number no map can hold is refused whatever the layout.
 bool runCataclysmSpawningScript(BattleScape& battle, CataclysmScriptBlocks& blocks, std::istream& in);
 /// Reads every line of the script as a run would, each condition holding and each area on the
 /// map, with blocks that read their lines without spawning (BattleScriptBlocks::readOnly): the
 /// lines a layout or a draw skips are read too. False after the FATAL entry (file and line) of
 /// the first line a run would refuse.
 bool checkCataclysmSpawningScript(BattleScape& battle, CataclysmScriptBlocks& blocks, std::istream& in);
-/// The script's counts, positions and cubes as the blocks read them; false after the FATAL
-/// entry (file and line) of the first that is no number or one no map can hold.
-bool checkCataclysmScriptNumbers(std::istream& in);
 
 /// Resolves spawnTarget to a slot: 0 leaves x and y alone (every slot of the area is meant), 1
 /// gives (0, 0), 2 to 7 draws one by its spawn weight. False when nothing can be drawn.

@@ -175,8 +175,6 @@ public:
     // ---- Ammunition.
     /// On a weapon: forgets its loaded ammunition (FATAL when there is none).
     void removeItem();
-    /// On a weapon: the clip goes to no place and the weapon forgets it (ability effects).
-    void unloadAmmo();
     bool hasEnoughAmmo(int attackMode) const;
     /// On a weapon: spends one round; a weapon that carries its own rounds is used up with its
     /// last, a clip is deleted with its last. Unloaded, spent or not a weapon: FATAL.

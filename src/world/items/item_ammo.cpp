@@ -30,12 +30,6 @@ void Item::removeItem() {
     ammo = Handle<Item>();
 }
 
-void Item::unloadAmmo() {
-    // The clip keeps naming its weapon; only its place is cleared.
-    if (Item* clip = ammo.get()) clip->slot = nullptr;
-    ammo = Handle<Item>();
-}
-
 bool Item::hasEnoughAmmo(int attackMode) const {
     if (attackMode == ATTACK_MODE_MELEE)
         logWarning("Not supposed to call this method w/ATTACK_MODE_MELEE", "Item::hasEnoughAmmo()");

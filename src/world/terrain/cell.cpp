@@ -74,16 +74,6 @@ bool readAmbientSounds(std::istream& in, std::vector<std::unique_ptr<AmbientSoun
     return true;
 }
 
-bool readCellRecordIndex(int32_t index, const CellData*& record) {
-    if (index == -1) {
-        record = nullptr;
-        return true;
-    }
-    if (index < 0 || static_cast<size_t>(index) >= cellCompendium.size()) return false;
-    record = cellCompendium[static_cast<size_t>(index)].get();
-    return record != nullptr;
-}
-
 }  // namespace
 
 Cell::Cell(const CellData* d) : data(d) {
@@ -437,17 +427,6 @@ void Cell::removeAmbientSound(Handle<Prop> source) {
 void writeTerrainCellRecords(std::ostream& out) {
     writeBinary(out, static_cast<int32_t>(groundCellRecord ? groundCellRecord->id : -1));
     writeBinary(out, static_cast<int32_t>(earthCellRecord ? earthCellRecord->id : -1));
-}
-
-bool readTerrainCellRecords(std::istream& in) {
-    int32_t groundId, earthId;
-    const CellData *ground, *earth;
-    if (!readBinary(in, groundId) || !readBinary(in, earthId) || !readCellRecordIndex(groundId, ground) ||
-        !readCellRecordIndex(earthId, earth))
-        return failRead(in);
-    groundCellRecord = ground;
-    earthCellRecord = earth;
-    return true;
 }
 
 bool Cell::takeFireDamage(bool noRubble) {

@@ -297,5 +297,3 @@ private:
 
 /// The map's ground and earth types, as their indices in the cell compendium (-1 for none).
 void writeTerrainCellRecords(std::ostream& out);
-/// Refuses (stream failed, records unchanged) an index that names no cell type.
-bool readTerrainCellRecords(std::istream& in);

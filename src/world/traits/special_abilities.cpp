@@ -277,7 +277,7 @@ bool SpecialAbilities::transferAbilitiesLimited(const std::vector<SpecialAbility
                                                 std::unique_ptr<SpecialAbilities>& slot) {
     if (slot) {
         logError("returning SA to an armor that already has some (expected NULL)",
-                 "SpecialAbilities::transferAbilities()");
+                 "SpecialAbilities::transferAbilitiesLimited()");
         return false;
     }
     // How many instances of each definition the armour brought: no more go back to it.

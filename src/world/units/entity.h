@@ -260,7 +260,7 @@ public:
     void destroy();
     /// Every carried item to one landing cell, or destroyed where its slot cannot be emptied.
     void dropAllItems();
-    /// The items held in the hands to the ground at the origin; announce posts message 100.
+    /// The items held in the hands to the ground at the origin; announce posts kCombatMsgDrops.
     void dropHeldItems(bool announce);
     /// Its view counts in its faction's sight now (counted by updateFOV, taken off by
     /// uncountView); an unconscious unit's does not.
@@ -351,7 +351,7 @@ public:
 
     // ---- Actions that cost time units; each reports an actionResultType.
     /// Turns to the facing (0 north, clockwise to 7) one 45-degree step at a time, 1 TU each
-    /// unless free; a half turn goes clockwise. quiet keeps interface message 32 back;
+    /// unless free; a half turn goes clockwise. quiet keeps kMsgHostileSpotted back;
     /// ignoreSpotting lets a newly spotted hostile not stop the turn.
     actionResultType changeFacing(int facing, bool quiet, bool ignoreSpotting, bool free);
     /// Turns towards a map column; nothing when the column is one of the unit's own.
@@ -399,7 +399,6 @@ public:
     bool factionCanSeeAt(int x, int y, int z) const;
     bool factionCanSee(const Pos3D& p) const { return factionCanSeeAt(p.x, p.y, p.z); }
     bool factionSpotted(Handle<Entity> other) const;
-    bool isAlliedWith(Handle<Entity> other) const;
     bool isHostileTo(Handle<Faction> other) const;
     /// Its own light, the worn armour's or the primary-hand item's, when on.
     bool hasLight() const;

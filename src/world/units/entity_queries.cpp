@@ -249,11 +249,6 @@ bool Entity::factionSpotted(Handle<Entity> other) const {
     return side && side->isSpottedNew(other);
 }
 
-bool Entity::isAlliedWith(Handle<Entity> otherHandle) const {
-    const Entity* other = otherHandle.get();
-    return other && battleScape && battleScape->getAlliance(faction, other->faction) != 0;
-}
-
 bool Entity::isHostileTo(Handle<Faction> other) const {
     return battleScape && battleScape->getAlliance(faction, other) == 0;
 }
