@@ -56,40 +56,28 @@ TEST_F(HeldAbilitiesTest, TakeMovesEveryInstanceWithItsCounts) {
     }
 }
 
-TEST_F(HeldAbilitiesTest, TransferGivesTheArmoursAbilitiesBack) {
-    SpecialAbilities wearer({Y, X, X});
+// Taking armour off gives back as many instances of each ability as the armour brought, the
+// first held with their counts; the wearer keeps the rest, which its race or an effect gave it.
+// (Every instance used to go, and the limited transfer logged under another function's place.)
+TEST_F(HeldAbilitiesTest, TransferGivesBackNoMoreThanTheArmourBrought) {
+    SpecialAbilities wearer({X, Y, X, X});
     wearer.getAbilities()[2]->useCount = 2;
     std::unique_ptr<SpecialAbilities> armour;
-    EXPECT_FALSE(wearer.transferAbilities({X}, armour));
-    EXPECT_THAT(tags(wearer), ElementsAre("Y"));
+    EXPECT_FALSE(wearer.transferAbilities({X, X}, armour));
+    EXPECT_THAT(tags(wearer), ElementsAre("Y", "X"));
     ASSERT_TRUE(armour);
     EXPECT_THAT(tags(*armour), ElementsAre("X", "X"));
     EXPECT_EQ(armour->getAbilities()[1]->useCount, 2);
 
     // An armour that holds some already takes nothing.
     EXPECT_FALSE(wearer.transferAbilities({Y}, armour));
-    EXPECT_THAT(tags(wearer), ElementsAre("Y"));
+    EXPECT_THAT(tags(wearer), ElementsAre("Y", "X"));
     EXPECT_THAT(entriesAt(LOG_ERROR),
                 ElementsAre("returning SA to an armor that already has some (expected NULL) | "
                             "SpecialAbilities::transferAbilities()"));
-    std::unique_ptr<SpecialAbilities> second;
-    EXPECT_TRUE(wearer.transferAbilities({Y}, second));
-}
-
-// The limited transfer's refusal was logged under the place of the plain transfer.
-TEST_F(HeldAbilitiesTest, LimitedTransferGivesBackNoMoreThanTheArmourBroughtAndNamesItsOwnPlace) {
-    SpecialAbilities wearer({X, Y, X, X});
-    std::unique_ptr<SpecialAbilities> armour;
-    EXPECT_FALSE(wearer.transferAbilitiesLimited({X, X}, armour));
-    EXPECT_THAT(tags(wearer), ElementsAre("Y", "X"));
-    ASSERT_TRUE(armour);
-    EXPECT_THAT(tags(*armour), ElementsAre("X", "X"));
-
-    EXPECT_FALSE(wearer.transferAbilitiesLimited({Y}, armour));
-    EXPECT_THAT(tags(wearer), ElementsAre("Y", "X"));
-    EXPECT_THAT(entriesAt(LOG_ERROR),
-                ElementsAre("returning SA to an armor that already has some (expected NULL) | "
-                            "SpecialAbilities::transferAbilitiesLimited()"));
+    std::unique_ptr<SpecialAbilities> second, third;
+    EXPECT_FALSE(wearer.transferAbilities({Y}, second));
+    EXPECT_TRUE(wearer.transferAbilities({X}, third));
 }
 
 TEST_F(HeldAbilitiesTest, RemoveTheFirstOrEveryInstance) {

@@ -257,29 +257,6 @@ bool SpecialAbilities::transferAbilities(const std::vector<SpecialAbilityData*>&
                  "SpecialAbilities::transferAbilities()");
         return false;
     }
-    for (const SpecialAbilityData* d : definitions) {
-        for (auto it = abilities.begin(); it != abilities.end();) {
-            if ((*it)->data != d) {
-                ++it;
-                continue;
-            }
-            if (!slot) slot = std::make_unique<SpecialAbilities>();
-            slot->abilities.push_back(std::move(*it));
-            it = abilities.erase(it);
-        }
-    }
-    if (slot) slot->updateMask();
-    updateMask();
-    return abilities.empty();
-}
-
-bool SpecialAbilities::transferAbilitiesLimited(const std::vector<SpecialAbilityData*>& definitions,
-                                                std::unique_ptr<SpecialAbilities>& slot) {
-    if (slot) {
-        logError("returning SA to an armor that already has some (expected NULL)",
-                 "SpecialAbilities::transferAbilitiesLimited()");
-        return false;
-    }
     // How many instances of each definition the armour brought: no more go back to it.
     std::map<const SpecialAbilityData*, int> remaining;
     for (const SpecialAbilityData* d : definitions) ++remaining[d];

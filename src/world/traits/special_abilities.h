@@ -90,14 +90,12 @@ public:
     /// Deletes this instance; true when the list is empty now. Not held: ERROR, false.
     bool removeAbility(const SpecialAbility* instance);
     /// Moves the instances of the listed definitions into a new list in `slot` (taking armour
-    /// off gives its abilities back to the armour item); true when this list is left empty. A
-    /// slot that already holds a list: ERROR, nothing moves, false.
+    /// off gives its abilities back to the armour item), no more of a definition than the list
+    /// names it (the first ones held, with their counts), so that the wearer keeps those it had
+    /// of its own; true when this list is left empty. A slot that already holds a list: ERROR,
+    /// nothing moves, false.
     bool transferAbilities(const std::vector<SpecialAbilityData*>& definitions,
                            std::unique_ptr<SpecialAbilities>& slot);
-    /// transferAbilities moving no more instances of a definition than the list names it (the
-    /// first ones held), so that the wearer keeps the ones it had of its own.
-    bool transferAbilitiesLimited(const std::vector<SpecialAbilityData*>& definitions,
-                                  std::unique_ptr<SpecialAbilities>& slot);
 
     /// A number that names this list alone for the whole program.
     uint64_t getSerial() const { return liveMark.getSerial(); }

@@ -168,7 +168,7 @@ void Entity::removeArmor(int armorRemoveType) {
     if (specialAbilities && state && armour) {
         // Only as many instances of each ability as the armour brought go back to it: the
         // unit keeps the ones its race, its definition or an effect gave it.
-        if (specialAbilities->transferAbilitiesLimited(armour->specialAbilities, state->specialAbilities))
+        if (specialAbilities->transferAbilities(armour->specialAbilities, state->specialAbilities))
             specialAbilities.reset();
     }
     if (state && state->light && state->light->on) {
