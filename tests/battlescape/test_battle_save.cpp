@@ -272,7 +272,7 @@ TEST_F(BattleSaveTest, DamagedBattlesAreRefusedWithWhatWasWrong) {
         {"a huge map", nullptr, [](std::string& s) { patch32(s, battleOffset() + 8, 100000); },
          "map size (100000,4,2) is beyond (60,60,6)"},
         {"a huge light grid", nullptr, [](std::string& s) { patch32(s, staticLightOffset(), 1u << 30); },
-         "the static light is damaged, cut short or larger than the map"},
+         "the static light: a grid side of 1073741824, must be 0 to 5"},
         {"a light grid of another size", [](BattleScape& b) { b.entityLight.create(5, 4, 1); }, nullptr,
          "the carried light is (5,4,1), the map (5,4,2)"},
         {"a presence byte of 2", nullptr, [](std::string& s) { s[battleOffset() - 1] = 2; },
@@ -329,7 +329,10 @@ TEST_F(BattleSaveTest, DamagedBattlesAreRefusedWithWhatWasWrong) {
              auto& light = WorldTestAccess::light(*soldier.get());
              light = std::make_unique<LightSource>(LightSource{200, 46341, true});
          },
-         nullptr, "Damaged saved"},
+         nullptr, ": light radius 46341, must be 0 to 60"},
+        // A manager's record refused for a value names it, up to the line of the load.
+        {"a unit facing 8", [this](BattleScape&) { soldier->setFacing(8); }, nullptr,
+         "Load failed, the saved Entity manager is damaged: slot 0: unit "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
