@@ -135,6 +135,8 @@ Battle::Battle(std::istream& in) {
 }
 
 bool Battle::unserialize(std::istream& in) {
+    // Whatever an earlier read noted is not this one's.
+    takeSavedFault();
     Pos3D mapSize;
     if (!readTerrainRecords(in) || !readCellMap(in, mapSize) || !readMessageLogs(in) ||
         !readSeedAndLight(in, mapSize) || !readItemAndDoorLists(in) || !readFactions(in))

@@ -212,6 +212,8 @@ void Scorekeeper::serialize(std::ostream& out) const {
 }
 
 bool Scorekeeper::unserialize(std::istream& in) {
+    // Whatever an earlier read noted is not this one's.
+    takeSavedFault();
     auto refuse = [&](const std::string& what) {
         // A value a reader below refused is named after the scores' own words.
         const std::string why = takeSavedFault();
