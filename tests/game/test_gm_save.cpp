@@ -212,12 +212,13 @@ protected:
     std::vector<std::string> expectRefusedAsDamaged(const std::string& bytes, const std::string& running) {
         gzipTo(save, bytes);
         const int firstEntry = JLog::entryCount();
-        EXPECT_TRUE(load());
-        EXPECT_EQ(shown, std::vector<int>{129});
-        EXPECT_EQ(causes, std::vector<int>{139});
+        const bool restored = load();
         std::vector<std::string> logged;
         for (int i = firstEntry; i < JLog::entryCount(); ++i)
             if (JLog::entry(i).level == LOG_ERROR) logged.push_back(JLog::entry(i).text);
+        EXPECT_TRUE(restored) << ::testing::PrintToString(logged);
+        EXPECT_EQ(shown, std::vector<int>{129});
+        EXPECT_EQ(causes, std::vector<int>{139});
         EXPECT_TRUE(std::any_of(logged.begin(), logged.end(),
                                 [](const std::string& e) { return e.rfind("Load failed, ", 0) == 0; }));
         EXPECT_TRUE(memoryImage() == running) << "the running game was not kept";
@@ -675,7 +676,9 @@ TEST_P(SectionSwapTest, ASaveWithOneSectionReplacedIsRefusedAsDamaged) {
     ASSERT_FALSE(HasFatalFailure());
     const ModeSaves own = ownSaves();
     ASSERT_FALSE(HasFatalFailure());
-    // The battle played on is the running game the refusals must keep.
+    // The battle played on is the running game the refusals must keep; one decided meanwhile
+    // cannot be saved again, so the first turn's game stands in for it.
+    if (decided()) expectLoads(own.first.joined());
     const std::string running = memoryImage();
     fs::create_directories("core/save");
 
