@@ -676,11 +676,11 @@ TEST_P(SectionSwapTest, ASaveWithOneSectionReplacedIsRefusedAsDamaged) {
     ASSERT_FALSE(HasFatalFailure());
     const ModeSaves own = ownSaves();
     ASSERT_FALSE(HasFatalFailure());
+    fs::create_directories("core/save");
     // The battle played on is the running game the refusals must keep; one decided meanwhile
     // cannot be saved again, so the first turn's game stands in for it.
     if (decided()) expectLoads(own.first.joined());
     const std::string running = memoryImage();
-    fs::create_directories("core/save");
 
     struct Row {
         std::string name;
