@@ -49,10 +49,20 @@ bool sameSize(const Matrix3D<T>& grid, const Pos3D& size) {
     return grid.getSizeX() == size.x && grid.getSizeY() == size.y && grid.getSizeZ() == size.z;
 }
 
-/// What went wrong, as one ERROR; the stream is failed so nothing after it reads on.
+/// What went wrong, as one ERROR, with the reason a reader below gave when it refused a value;
+/// the stream is failed so nothing after it reads on, and the line is noted for the game's load.
 bool refuse(std::istream& in, const std::string& what) {
-    logError("Damaged saved battle: " + what, kBattlePlace);
-    return failRead(in);
+    const std::string why = takeSavedFault();
+    const std::string text = why.empty() ? what : what + ": " + why;
+    logError("Damaged saved battle: " + text, kBattlePlace);
+    return refuseSaved(in, text);
+}
+
+/// A part of the battle that could not be read: the value its reader refused, or, when it gave
+/// no reason, `cutShort` after the part's name.
+bool refusePart(std::istream& in, const std::string& part, const std::string& cutShort) {
+    const std::string why = takeSavedFault();
+    return refuse(in, why.empty() ? part + cutShort : part + ": " + why);
 }
 
 }  // namespace
@@ -125,13 +135,17 @@ Battle::Battle(std::istream& in) {
 }
 
 bool Battle::unserialize(std::istream& in) {
+    // Whatever an earlier read noted is not this one's.
+    takeSavedFault();
     Pos3D mapSize;
     if (!readTerrainRecords(in) || !readCellMap(in, mapSize) || !readMessageLogs(in) ||
         !readSeedAndLight(in, mapSize) || !readItemAndDoorLists(in) || !readFactions(in))
         return false;
     // Delayed mutations and temporary changes of side.
-    if (!readPendingMutations(in)) return refuse(in, "the pending mutations are damaged or cut short");
-    if (!readTimedFactionChanges(in)) return refuse(in, "the timed faction changes are damaged or cut short");
+    if (!readPendingMutations(in))
+        return refusePart(in, "the pending mutations", " are damaged or cut short");
+    if (!readTimedFactionChanges(in))
+        return refusePart(in, "the timed faction changes", " are damaged or cut short");
     if (!readTurnPhase(in) || !readRulesAndCheats(in) || !readModeFields(in, mapSize) ||
         !checkManagersAgainstMap(in, mapSize))
         return false;
@@ -174,7 +188,7 @@ bool Battle::readCellMap(std::istream& in, Pos3D& mapSize) {
             for (int z = 0; z < mapSize.z; ++z) {
                 std::unique_ptr<Cell>& cell = cellMap.at(x, y, z);
                 if (!readOptional(in, cell))
-                    return refuse(in, "cell " + coordText(x, y, z) + " is damaged or cut short");
+                    return refusePart(in, "cell " + coordText(x, y, z), " is damaged or cut short");
                 if (!cell) return refuse(in, "cell " + coordText(x, y, z) + " is missing");
                 if (cell->getPos() != Pos3D(x, y, z))
                     return refuse(
@@ -186,7 +200,7 @@ bool Battle::readCellMap(std::istream& in, Pos3D& mapSize) {
 bool Battle::readMessageLogs(std::istream& in) {
     if (battleHooks.unserializeMessageLogs) {
         if (!battleHooks.unserializeMessageLogs(in) || !in.good())
-            return refuse(in, "the message logs are damaged or cut short");
+            return refusePart(in, "the message logs", " are damaged or cut short");
     } else {
         uint32_t combatCount, shortCount;
         if (!readLE32(in, combatCount) || !readLE32(in, shortCount))
@@ -208,8 +222,8 @@ bool Battle::readSeedAndLight(std::istream& in, const Pos3D& mapSize) {
                   {&lightMap, "light map"}};
     for (const auto& layer : layers) {
         if (!layer.grid->unserialize(in, mapSize))
-            return refuse(in,
-                          std::string("the ") + layer.name + " is damaged, cut short or larger than the map");
+            return refusePart(in, std::string("the ") + layer.name,
+                              " is damaged, cut short or larger than the map");
         if (!sameSize(*layer.grid, mapSize))
             return refuse(in, std::string("the ") + layer.name + " is " + sizeOf(*layer.grid) + ", the map " +
                                   toString(mapSize));

@@ -7,6 +7,9 @@
 #include "battlescape/battle.h"
 #include "data/inventory_slots.h"
 #include "data/item_data.h"
+#include "data/name_tables.h"
+#include "world/ai/entity_ai.h"
+#include "world/battlescape.h"
 #include "world/factions/faction.h"
 #include "world/items/item.h"
 #include "world/terrain/cell.h"
@@ -40,6 +43,12 @@ std::string cellText(const Pos3D& p) {
 template <typename T>
 std::string handleText(const char* kind, Handle<T> h) {
     return std::string(kind) + " " + rawText(h.getRaw());
+}
+
+/// Where a place off the map lies: outside the map, and how large the map is.
+std::string outsideText(const Pos3D& p) {
+    return toString(p) + ", outside the map of " +
+           coordText(cellMap.getSizeX(), cellMap.getSizeY(), cellMap.getSizeZ()) + " cells";
 }
 
 template <typename T>
@@ -117,11 +126,47 @@ std::string checkProps() {
     return std::string();
 }
 
+/// The places an AI walks to, turns to or draws its goals from lie on the map, unless play marks
+/// them unset (x = -1; a goal area with x = -1 is the whole map): the walk and the turn take them
+/// as they are. `whose` names the AI.
+std::string checkAIPlaces(const EntityAI& ai, const std::string& whose) {
+    const struct {
+        const char* name;
+        const Pos3D& place;
+        bool mayBeUnset;
+    } places[] = {{"goal", ai.getGoal(), true},
+                  {"assigned goal", ai.getAssignedGoal(), true},
+                  {"home", ai.getHome(), false},
+                  {"attacker's place", ai.getAttackedFrom(), true}};
+    for (const auto& [name, place, mayBeUnset] : places)
+        if (!(mayBeUnset && place.x == -1) && !cellMap.inBounds(place))
+            return whose + " has its " + name + " at " + outsideText(place);
+    // Goals are drawn between the area's corners, whichever way round they lie.
+    const Cube& area = ai.getGoalArea();
+    for (const Pos3D& corner : {area.min, area.max})
+        if (area.min.x != -1 && !cellMap.inBounds(corner))
+            return whose + " draws its goals from " + toString(area.min) + " to " + toString(area.max) +
+                   ", a corner " + outsideText(corner);
+    return std::string();
+}
+
 std::string checkUnits() {
     for (size_t slot = 0; slot < entityManager.getSlotCount(); ++slot) {
         const Entity* unit = entityManager.getInSlot(slot);
         if (!unit) continue;
         const Handle<Entity> self = unit->getHandle();
+        // Play finds a unit at its footprint, standing or lying, and looks up every cell of it.
+        for (const Pos3D& p : unit->getOccupied())
+            if (!cellMap.inBounds(p)) return unitText(*unit) + " stands at " + outsideText(p);
+        // Its last view leaves its side's counts as it was cast, from the map (or not yet at all).
+        if (const Pos3D& eye = unit->getEyeCell(); eye != Pos3D() && !cellMap.inBounds(eye))
+            return unitText(*unit) + " last looked from " + outsideText(eye);
+        // A unit dies the moment its health runs out, and the dead leave the battle.
+        if (const int health = unit->getAttribCurrent(ATTRIB_HP); health <= 0)
+            return unitText(*unit) + " has health " + intToString(health) + ", must be above 0";
+        if (const EntityAI* ai = unit->getAI())
+            if (std::string what = checkAIPlaces(*ai, "the AI of " + unitText(*unit)); !what.empty())
+                return what;
         if (const Handle<Faction> h = unit->getFaction(); h.notNull()) {
             const Faction* side = h.get();
             if (!side)
@@ -170,6 +215,16 @@ std::string checkUnits() {
     return std::string();
 }
 
+std::string checkSuspendedAIs() {
+    for (const TimedFactionChange& change : timedFactionChanges)
+        if (const EntityAI* ai = change.suspendedAI.get())
+            if (std::string what = checkAIPlaces(
+                    *ai, "the AI kept for " + handleText("unit", change.entity) + " while it changes side");
+                !what.empty())
+                return what;
+    return std::string();
+}
+
 std::string checkItems() {
     for (size_t slot = 0; slot < itemManager.getSlotCount(); ++slot) {
         const Item* item = itemManager.getInSlot(slot);
@@ -213,6 +268,11 @@ std::string checkItems() {
         if (const Entity* unit = item->getAttachedEntity().get();
             unit && countOf(unit->getBodyItems(), self) != 1)
             return itemText(*item) + " is a body of " + unitText(*unit) + ", which does not list it";
+        // Where play takes the item to be (its holder's place, its weapon's, its own) is on the
+        // map: the units are by now, and an item in no place, or in a chamber that leads back to
+        // itself, is where its saved place says.
+        if (const Pos3D at = item->getPos(); !cellMap.inBounds(at))
+            return itemText(*item) + " is at " + outsideText(at);
     }
     return std::string();
 }
@@ -247,6 +307,7 @@ std::string checkSaveConsistency(const Battle& battle) {
     if (what.empty()) what = checkCells();
     if (what.empty()) what = checkProps();
     if (what.empty()) what = checkUnits();
+    if (what.empty()) what = checkSuspendedAIs();
     if (what.empty()) what = checkItems();
     return what;
 }

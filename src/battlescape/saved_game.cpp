@@ -106,20 +106,26 @@ bool unserializeBattleGame(std::istream& in, SaveRefusal* cause) {
     };
 
     missingDataObjects.clear();
+    takeSavedFault();
+    // What a section's reader found wrong, when it was more than bytes running out.
+    const auto damaged = [](const std::string& what) {
+        const std::string why = takeSavedFault();
+        return why.empty() ? what : what + ": " + why;
+    };
     // The four managers write the one generation counter of every handle: sections saved at
     // different moments (or in different games) carry different counters.
     uint32_t counters[4];
     logInfo("Unserializing saved Entity manager", kLoadPlace);
-    if (!entityManager.unserialize(in)) return fail("the saved Entity manager is damaged");
+    if (!entityManager.unserialize(in)) return fail(damaged("the saved Entity manager is damaged"));
     counters[0] = handleGenerationCounter;
     logInfo("Unserializing saved Item manager", kLoadPlace);
-    if (!itemManager.unserialize(in)) return fail("the saved Item manager is damaged");
+    if (!itemManager.unserialize(in)) return fail(damaged("the saved Item manager is damaged"));
     counters[1] = handleGenerationCounter;
     logInfo("Unserializing saved Prop manager", kLoadPlace);
-    if (!propManager.unserialize(in)) return fail("the saved Prop manager is damaged");
+    if (!propManager.unserialize(in)) return fail(damaged("the saved Prop manager is damaged"));
     counters[2] = handleGenerationCounter;
     logInfo("Unserializing saved Faction manager", kLoadPlace);
-    if (!factionManager.unserialize(in)) return fail("the saved Faction manager is damaged");
+    if (!factionManager.unserialize(in)) return fail(damaged("the saved Faction manager is damaged"));
     counters[3] = handleGenerationCounter;
     if (!missingDataObjects.empty()) return fail("");
 
@@ -128,10 +134,10 @@ bool unserializeBattleGame(std::istream& in, SaveRefusal* cause) {
     if (present > 1) return fail("the battle's presence byte is " + intToString(present));
     if (present) {
         battle = std::make_unique<Battle>(in);
-        if (!in.good()) return fail("the saved battle is damaged");
+        if (!in.good()) return fail(damaged("the saved battle is damaged"));
     }
     Scorekeeper scores;
-    if (!scores.unserialize(in)) return fail("the saved scores are damaged");
+    if (!scores.unserialize(in)) return fail(damaged("the saved scores are damaged"));
     // Records named by the battle or the scores count as much as those of the managers.
     if (!missingDataObjects.empty()) return fail("");
     if (const std::string other = readGameSection(in); !other.empty()) {

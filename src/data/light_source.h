@@ -32,9 +32,13 @@ struct SavedForm<LightSource> {
     static std::unique_ptr<LightSource> read(std::istream& in) {
         auto light = std::make_unique<LightSource>();
         int32_t intensity, radius;
-        if (!readBinary(in, intensity) || !readBinary(in, radius) || !readBinary(in, light->on) ||
-            radius < 0 || radius > kMaxLightRadius) {
+        if (!readBinary(in, intensity) || !readBinary(in, radius) || !readBinary(in, light->on)) {
             failRead(in);
+            return light;
+        }
+        if (radius < 0 || radius > kMaxLightRadius) {
+            refuseSaved(
+                in, "light radius " + intToString(radius) + ", must be 0 to " + intToString(kMaxLightRadius));
             return light;
         }
         light->intensity = intensity;

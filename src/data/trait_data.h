@@ -32,7 +32,12 @@ struct SavedForm<Trait> {
     static std::unique_ptr<Trait> read(std::istream& in) {
         auto trait = std::make_unique<Trait>();
         int32_t degree;
-        if (!readCompendiumRef(in, trait->data, traitCompendium) || !trait->data || !readBinary(in, degree)) {
+        if (!readCompendiumRef(in, trait->data, traitCompendium)) return trait;
+        if (!trait->data) {
+            refuseSaved(in, "a trait that names no trait record");
+            return trait;
+        }
+        if (!readBinary(in, degree)) {
             failRead(in);
             return trait;
         }

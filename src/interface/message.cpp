@@ -52,15 +52,24 @@ std::unique_ptr<Message> readMessage(std::istream& in) {
     auto m = std::make_unique<Message>();
     uint32_t length;
     int32_t sequence;
-    if (!readCompendiumRef(in, m->messageTemplate, combatMessages) || !readLE32(in, length) ||
-        length > kMaxSavedLineLength) {
+    if (!readCompendiumRef(in, m->messageTemplate, combatMessages) || !readLE32(in, length)) {
         failRead(in);
         return nullptr;
     }
+    if (length > kMaxSavedLineLength) {
+        refuseSaved(in, "a message line of " + std::to_string(length) + " bytes, at most " +
+                            std::to_string(kMaxSavedLineLength));
+        return nullptr;
+    }
     m->text.resize(length);
-    // The next message takes the last one's number + 1.
-    if (!in.read(m->text.data(), length) || !readLE32(in, sequence) || sequence < 0 || sequence == INT_MAX) {
+    if (!in.read(m->text.data(), length) || !readLE32(in, sequence)) {
         failRead(in);
+        return nullptr;
+    }
+    // The next message takes the last one's number + 1.
+    if (sequence < 0 || sequence == INT_MAX) {
+        refuseSaved(in,
+                    "message number " + intToString(sequence) + ", must be 0 to " + intToString(INT_MAX - 1));
         return nullptr;
     }
     m->sequence = sequence;

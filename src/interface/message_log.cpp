@@ -181,7 +181,10 @@ void MessageLog::serialize(std::ostream& out) const {
 
 bool MessageLog::readLines(std::istream& in, std::vector<std::unique_ptr<Message>>& lines) {
     uint32_t count;
-    if (!readLE32(in, count) || count > kMaxSavedCount) return failRead(in);
+    if (!readLE32(in, count)) return failRead(in);
+    if (count > kMaxSavedCount)
+        return refuseSaved(in, "a message log of " + std::to_string(count) + " lines, at most " +
+                                   std::to_string(kMaxSavedCount));
     // Grows as lines arrive: a damaged count costs nothing before the short read shows.
     std::vector<std::unique_ptr<Message>> read;
     for (uint32_t i = 0; i < count; ++i) {

@@ -7,11 +7,14 @@ bool readSizes(std::istream& in, int* sizes, int count, const int* limits) {
     for (int i = 0; i < count; ++i) {
         int32_t v;
         if (!readLE32(in, v)) return failRead(in);
-        if (v < 0 || v > kMaxGridSide || v > limits[i]) return failRead(in);
+        if (v < 0 || v > kMaxGridSide || v > limits[i])
+            return refuseSaved(in, "a grid side of " + intToString(v) + ", must be 0 to " +
+                                       intToString(std::min(kMaxGridSide, limits[i])));
         sizes[i] = v;
         cells *= v;
     }
-    return cells <= kMaxGridCells || failRead(in);
+    return cells <= kMaxGridCells || refuseSaved(in, "a grid of " + std::to_string(cells) +
+                                                         " cells, at most " + std::to_string(kMaxGridCells));
 }
 
 int checkedSize(int size, const char* place) {

@@ -171,9 +171,14 @@ public:
     /// generations, free slots or counter that cannot belong together) is refused with an
     /// ERROR naming what is wrong: the manager stays empty and the stream failed.
     bool unserialize(std::istream& in) {
+        // Whatever an earlier read noted is not this load's.
+        takeSavedFault();
         auto refuse = [&](const std::string& what) {
-            logError("Damaged saved object manager: " + what, "ObjectManager::unserialize()");
-            return failRead(in);
+            // A value a reader below refused is named after the manager's own words.
+            const std::string why = takeSavedFault();
+            const std::string text = why.empty() ? what : what + ": " + why;
+            logError("Damaged saved object manager: " + text, "ObjectManager::unserialize()");
+            return refuseSaved(in, text);
         };
         if (!objects.empty() || !freeSlots.empty()) return refuse("loading into a manager that is not empty");
         int32_t slotCount;
@@ -183,7 +188,12 @@ public:
         std::vector<std::unique_ptr<T>> readObjects;
         for (int32_t i = 0; i < slotCount; ++i) {
             std::unique_ptr<T> object;
-            if (!readOptional(in, object)) return refuse("slot " + intToString(i) + " ends early");
+            // Only a record whose bytes ran out ends early; one that arrived whole with a value
+            // play cannot take is named by its reader.
+            if (!readOptional(in, object)) {
+                const std::string why = takeSavedFault();
+                return refuse("slot " + intToString(i) + (why.empty() ? " ends early" : ": " + why));
+            }
             readObjects.push_back(std::move(object));
         }
         std::vector<uint32_t> readGenerations, readFree;

@@ -41,6 +41,18 @@ inline bool failRead(std::istream& in) {
     return false;
 }
 
+/// Refuses a record that arrived whole but holds what play cannot take: `what` names the field,
+/// its value and what it must be ("facing 8, must be 0 to 7"). Fails the stream like failRead
+/// and notes the reason for whoever reports the refusal; the first reason noted stands, since
+/// the innermost reader is the one that knows the field. A read whose bytes merely ran out
+/// fails through failRead and notes nothing, so that its reporter can say it ends early. A
+/// reporter that takes the reason into a line of its own notes that line for the one above.
+bool refuseSaved(std::istream& in, const std::string& what);
+/// The reason noted since it was last taken, cleared; empty when the bytes only ran out. A
+/// reader that reports a refusal takes it to name it, and one that starts a save takes it first
+/// so that nothing of an earlier read is named.
+std::string takeSavedFault();
+
 // Plain values. A reader leaves the value unchanged when the stream ends early.
 inline void writeBinary(std::ostream& out, int32_t v) {
     writeLE32(out, v);
@@ -151,7 +163,8 @@ bool readItem(std::istream& in, T& v) {
 /// Reads a stored count and refuses one above limit.
 inline bool readCount(std::istream& in, uint32_t& count, uint32_t limit) {
     if (!readLE32(in, count)) return failRead(in);
-    return count <= limit || failRead(in);
+    return count <= limit || refuseSaved(in, "a list of " + std::to_string(count) + " entries, at most " +
+                                                 std::to_string(limit));
 }
 
 /// The built object when the stream still holds after its constructor, else null.
@@ -258,7 +271,9 @@ template <typename T>
 bool readArray(std::istream& in, T* array, int count) {
     int32_t stored;
     if (!readLE32(in, stored)) return failRead(in);
-    if (stored != count) return failRead(in);
+    if (stored != count)
+        return refuseSaved(
+            in, "an array of " + std::to_string(stored) + " values, must be " + std::to_string(count));
     std::vector<T> read(static_cast<size_t>(count));
     for (T& v : read)
         if (!savestream_detail::readItem(in, v)) return false;

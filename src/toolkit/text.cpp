@@ -8,6 +8,7 @@
 
 #include "toolkit/bytes.h"
 #include "toolkit/random.h"
+#include "toolkit/savestream.h"
 
 std::string intToString(int v) {
     return std::to_string(v);
@@ -236,10 +237,9 @@ void writeString(std::ostream& out, const std::string& text) {
 bool readString(std::istream& in, std::string& text) {
     uint32_t length;
     if (!readLE32(in, length)) return false;
-    if (length > kMaxStoredStringLength) {
-        in.setstate(std::ios::failbit);
-        return false;
-    }
+    if (length > kMaxStoredStringLength)
+        return refuseSaved(in, "a text of " + std::to_string(length) + " bytes, at most " +
+                                   std::to_string(kMaxStoredStringLength));
     // Read in bounded chunks: a damaged length costs at most one chunk before the short read
     // shows, never an allocation of the stored size.
     constexpr uint32_t kChunk = 64 * 1024;

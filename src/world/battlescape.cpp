@@ -60,7 +60,10 @@ void writeTimedFactionChanges(std::ostream& out) {
 
 bool readTimedFactionChanges(std::istream& in) {
     uint32_t count;
-    if (!readLE32(in, count) || count > kMaxManagerSlots) return failRead(in);
+    if (!readLE32(in, count)) return failRead(in);
+    if (count > kMaxManagerSlots)
+        return refuseSaved(in, std::to_string(count) + " timed faction changes, at most " +
+                                   std::to_string(kMaxManagerSlots));
     std::vector<TimedFactionChange> read;
     for (uint32_t i = 0; i < count; ++i) {
         TimedFactionChange change;

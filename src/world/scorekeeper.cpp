@@ -212,9 +212,14 @@ void Scorekeeper::serialize(std::ostream& out) const {
 }
 
 bool Scorekeeper::unserialize(std::istream& in) {
+    // Whatever an earlier read noted is not this one's.
+    takeSavedFault();
     auto refuse = [&](const std::string& what) {
-        logError("Damaged saved scores: " + what, "Scorekeeper::unserialize()");
-        return failRead(in);
+        // A value a reader below refused is named after the scores' own words.
+        const std::string why = takeSavedFault();
+        const std::string text = why.empty() ? what : what + ": " + why;
+        logError("Damaged saved scores: " + text, "Scorekeeper::unserialize()");
+        return refuseSaved(in, text);
     };
     int32_t storedCount;
     if (!readLE32(in, storedCount)) return refuse("it ends early");

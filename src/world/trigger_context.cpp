@@ -32,7 +32,10 @@ void writePendingMutations(std::ostream& out) {
 
 bool readPendingMutations(std::istream& in) {
     uint32_t count;
-    if (!readLE32(in, count) || count > kMaxSavedCount) return failRead(in);
+    if (!readLE32(in, count)) return failRead(in);
+    if (count > kMaxSavedCount)
+        return refuseSaved(
+            in, std::to_string(count) + " pending mutations, at most " + std::to_string(kMaxSavedCount));
     TriggeredAbilityList read;
     for (uint32_t i = 0; i < count; ++i) {
         auto m = std::make_unique<TriggeredAbility>();

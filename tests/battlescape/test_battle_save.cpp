@@ -16,6 +16,7 @@
 #include "data/light_source.h"
 #include "toolkit/game_time.h"
 #include "world/ai/entity_ai.h"
+#include "world/ai_fixture.h"
 #include "world/items/item.h"
 #include "world/scorekeeper.h"
 #include "world/terrain/cell.h"
@@ -272,7 +273,7 @@ TEST_F(BattleSaveTest, DamagedBattlesAreRefusedWithWhatWasWrong) {
         {"a huge map", nullptr, [](std::string& s) { patch32(s, battleOffset() + 8, 100000); },
          "map size (100000,4,2) is beyond (60,60,6)"},
         {"a huge light grid", nullptr, [](std::string& s) { patch32(s, staticLightOffset(), 1u << 30); },
-         "the static light is damaged, cut short or larger than the map"},
+         "the static light: a grid side of 1073741824, must be 0 to 5"},
         {"a light grid of another size", [](BattleScape& b) { b.entityLight.create(5, 4, 1); }, nullptr,
          "the carried light is (5,4,1), the map (5,4,2)"},
         {"a presence byte of 2", nullptr, [](std::string& s) { s[battleOffset() - 1] = 2; },
@@ -329,7 +330,10 @@ TEST_F(BattleSaveTest, DamagedBattlesAreRefusedWithWhatWasWrong) {
              auto& light = WorldTestAccess::light(*soldier.get());
              light = std::make_unique<LightSource>(LightSource{200, 46341, true});
          },
-         nullptr, "Damaged saved"},
+         nullptr, ": light radius 46341, must be 0 to 60"},
+        // A manager's record refused for a value names it, up to the line of the load.
+        {"a unit facing 8", [this](BattleScape&) { soldier->setFacing(8); }, nullptr,
+         "Load failed, the saved Entity manager is damaged: slot 0: unit "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -362,6 +366,126 @@ TEST_F(BattleSaveTest, GroundAndEarthGoByTheirIndices) {
         std::string damaged = bytes;
         patch32(damaged, earthAt, static_cast<uint32_t>(bad));
         expectRefused(damaged, "earth cell record id " + std::to_string(bad) + " is past the");
+    }
+}
+
+// The whole-save check compared with the map only the cells it found there: a unit, an AI's
+// goal, home or area, an item in no place or in a chamber that leads back to itself could lie off
+// the map and load (the map view and the line of fire then read past it), and a unit with no
+// health loaded and stood. Each is refused, named; the places play marks unset load.
+TEST_F(BattleSaveTest, PlacesOffTheMapAndUnitsWithoutHealthAreRefused) {
+    const auto aiOf = [](Handle<Entity> unit) -> EntityAI& {
+        Entity* u = unit.get();
+        if (!u->getAI()) u->setAI(std::make_unique<EntityAI>(unit));
+        return *u->getAI();
+    };
+    const auto name = [](Handle<Entity> unit) {
+        return "unit " + std::to_string(unit.getRaw()) + " (" + unit->getName() + ")";
+    };
+    const struct {
+        const char* name;
+        std::function<std::string()> change;  ///< what the refusal names; "" for a save that loads
+    } cases[] = {
+        {"a unit off the map",
+         [&] {
+             soldier->changePos(Pos3D(5, 1, 0), true);
+             return name(soldier) + " stands at (5,1,0), outside the map of (5,4,2) cells";
+         }},
+        {"a unit under the map",
+         [&] {
+             soldier->changePos(Pos3D(1, 1, -2), true);
+             return name(soldier) + " stands at (1,1,-2), outside the map";
+         }},
+        {"a unit's eye off the map",
+         [&] {
+             WorldTestAccess::setEyeCell(*soldier.get(), Pos3D(1, -1, 0));
+             return name(soldier) + " last looked from (1,-1,0), outside the map";
+         }},
+        {"a unit with no health",
+         [&] {
+             soldier->setAttribCurrent(ATTRIB_HP, 0);
+             return name(soldier) + " has health 0, must be above 0";
+         }},
+        {"an AI's goal off the map",
+         [&] {
+             EntityAITestAccess::setWalkGoal(aiOf(alien), Pos3D(2, 9, 0));
+             return "the AI of " + name(alien) + " has its goal at (2,9,0), outside the map";
+         }},
+        {"an AI's assigned goal off the map",
+         [&] {
+             aiOf(alien).reset(Pos3D(0, 0, 5));
+             return "the AI of " + name(alien) + " has its assigned goal at (0,0,5), outside the map";
+         }},
+        {"an AI's home off the map",
+         [&] {
+             EntityAITestAccess::setHome(aiOf(alien), Pos3D(-100, -100, -100), 2);
+             return "the AI of " + name(alien) + " has its home at (-100,-100,-100), outside the map";
+         }},
+        {"an AI's attacker off the map",
+         [&] {
+             aiOf(alien).setAttackedFrom(Pos3D(6, 0, 0));
+             return "the AI of " + name(alien) + " has its attacker's place at (6,0,0), outside the map";
+         }},
+        {"an AI's goal area past the map",
+         [&] {
+             aiOf(alien).setGoal(Cube(0, 0, 0, 5, 3, 1));
+             return "the AI of " + name(alien) +
+                    " draws its goals from (0,0,0) to (5,3,1), a corner (5,3,1), outside the map";
+         }},
+        {"an AI's goal area below the map",
+         [&] {
+             aiOf(alien).setGoal(Cube(0, 0, -1, 4, 3, 1));
+             return "the AI of " + name(alien) +
+                    " draws its goals from (0,0,-1) to (4,3,1), a corner (0,0,-1), outside the map";
+         }},
+        {"a suspended AI's home off the map",
+         [&] {
+             EntityAITestAccess::setHome(*timedFactionChanges[0].suspendedAI, Pos3D(0, 4, 0), 0);
+             return "the AI kept for unit " + std::to_string(alien.getRaw()) +
+                    " while it changes side has its home at (0,4,0), outside the map";
+         }},
+        {"an item in no place off the map",
+         [&] {
+             Item& flare = *TestBattleMap::cellAt(2, 2, 0).getTopItem();
+             WorldTestAccess::takeAway(flare);
+             WorldTestAccess::lay(flare, Pos3D(7, 7, 0));
+             WorldTestAccess::takeAway(flare);
+             return "item " + std::to_string(flare.getHandle().getRaw()) +
+                    " (Flare) is at (7,7,0), outside the map";
+         }},
+        {"a rifle in the chamber of its own clip, off the map",
+         [&] {
+             Item& rifle = *soldier->getItems().at(0).get();
+             Item& clip = *rifle.getAmmo().get();
+             WorldTestAccess::takeAway(rifle);
+             WorldTestAccess::lay(rifle, Pos3D(0, 9, 0));
+             EXPECT_TRUE(rifle.moveToChamber(clip.getHandle()));
+             return "item " + std::to_string(rifle.getHandle().getRaw()) +
+                    " (Rifle) is at (0,9,0), outside the map";
+         }},
+        // Play clears a goal or an attacker's place by its x alone, and takes an area whose first
+        // x is -1 for the whole map.
+        {"a goal cleared",
+         [&] { return EntityAITestAccess::setWalkGoal(aiOf(alien), Pos3D(-1, 99, -7)), ""; }},
+        {"an attacker's place cleared", [&] { return aiOf(alien).setAttackedFrom(Pos3D(-1, 3, 30)), ""; }},
+        {"the whole map to roam", [&] { return aiOf(alien).setGoal(Cube(-1, 50, 50, -9, 0, 0)), ""; }},
+        // A script's area may come with its corners the other way round.
+        {"an area given corner last", [&] { return aiOf(alien).setGoal(Cube(3, 3, 1, 1, 0, 0)), ""; }},
+        {"a unit that has not looked yet",
+         [&] { return WorldTestAccess::setEyeCell(*soldier.get(), Pos3D(-1, -1, -1)), ""; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        buildBattle();
+        aiOf(alien);
+        const std::string named = c.change();
+        const std::string bytes = saveGame();
+        endGame();
+        if (named.empty())
+            EXPECT_TRUE(loadGame(bytes));
+        else
+            expectRefused(bytes, "Load failed, save check: " + named);
+        endGame();
     }
 }
 

@@ -32,12 +32,14 @@
 #include "toolkit/game_time.h"
 #include "toolkit/gzstream.h"
 #include "toolkit/savestream.h"
+#include "world/ai/entity_ai.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
 #include "world/factions/faction.h"
 #include "world/items/item.h"
 #include "world/scorekeeper.h"
 #include "world/settings.h"
+#include "world/unit_records.h"
 #include "world/units/entity.h"
 #include "world/world_objects.h"
 
@@ -181,6 +183,67 @@ protected:
     static bool decided() {
         return battleScape &&
                (battleScape->getPhase() == PHASE_VICTORY || battleScape->getPhase() == PHASE_DEFEAT);
+    }
+
+    /// A save that must load: "Game loaded.", nothing logged as wrong, the game as it was saved.
+    void expectLoads(const std::string& bytes) {
+        gzipTo(save, bytes);
+        const int firstEntry = JLog::entryCount();
+        ASSERT_TRUE(load());
+        EXPECT_EQ(shown, std::vector<int>{130});
+        for (int i = firstEntry; i < JLog::entryCount(); ++i)
+            EXPECT_LT(JLog::entry(i).level, LOG_ERROR) << JLog::entry(i).text;
+        EXPECT_TRUE(memoryImage() == bytes) << "the loaded game is not the save";
+    }
+    /// The save loads and plays three rounds (or to the battle's end), saved and loaded again
+    /// after each, without a FATAL entry.
+    void expectPlaysOn(const std::string& bytes) {
+        expectLoads(bytes);
+        for (int round = 0; round < kLoadedRounds && !HasFailure() && !decided(); ++round) {
+            SCOPED_TRACE("round " + std::to_string(round + 1) + " after the load");
+            playRound();
+            ASSERT_FALSE(HasFatalFailure());
+            if (!decided()) expectLoads(memoryImage());
+        }
+        EXPECT_EQ(entriesAt(LOG_FATAL), std::vector<std::string>{});
+    }
+    /// A save that must be refused as damaged: message 129 naming cause 139, a "Load failed, "
+    /// ERROR, the running game kept byte for byte, no FATAL entry. The ERROR entries of the load.
+    std::vector<std::string> expectRefusedAsDamaged(const std::string& bytes, const std::string& running) {
+        gzipTo(save, bytes);
+        const int firstEntry = JLog::entryCount();
+        const bool restored = load();
+        std::vector<std::string> logged;
+        for (int i = firstEntry; i < JLog::entryCount(); ++i)
+            if (JLog::entry(i).level == LOG_ERROR) logged.push_back(JLog::entry(i).text);
+        EXPECT_TRUE(restored) << ::testing::PrintToString(logged);
+        EXPECT_EQ(shown, std::vector<int>{129});
+        EXPECT_EQ(causes, std::vector<int>{139});
+        EXPECT_TRUE(std::any_of(logged.begin(), logged.end(),
+                                [](const std::string& e) { return e.rfind("Load failed, ", 0) == 0; }));
+        EXPECT_TRUE(memoryImage() == running) << "the running game was not kept";
+        EXPECT_EQ(entriesAt(LOG_FATAL), std::vector<std::string>{});
+        return logged;
+    }
+    /// With the environment variable set (a folder), the save is written there as
+    /// MODE/NAME.sav for the headless battle's --load (tests/tools/edited_saves_load.cmake), blanks
+    /// in the name as "_". This test reads the content from its own folder; the tool's game names
+    /// the data folder as the game does, so the save's last field, the folder, is written as the
+    /// tool's game names it.
+    void writeForTool(const char* variable, const SaveMode& mode, std::string name,
+                      const std::string& bytes) {
+        const char* folder = std::getenv(variable);
+        if (!folder) return;
+        std::ostringstream ours, tools;
+        writeString(ours, dataFolder);
+        writeString(tools, std::string(mode.data));
+        const std::string tail = ours.str();
+        ASSERT_TRUE(bytes.size() >= tail.size() &&
+                    bytes.compare(bytes.size() - tail.size(), std::string::npos, tail) == 0);
+        const fs::path modeFolder = fs::path(folder) / mode.name;
+        fs::create_directories(modeFolder);
+        std::replace(name.begin(), name.end(), ' ', '_');
+        gzipTo(modeFolder / (name + ".sav"), bytes.substr(0, bytes.size() - tail.size()) + tools.str());
     }
 
     const fs::path save = "core/save/savegame";
@@ -597,16 +660,6 @@ protected:
         }
         return s;
     }
-    /// A save that must load: "Game loaded.", nothing logged as wrong, the game as it was saved.
-    void expectLoads(const std::string& bytes) {
-        gzipTo(save, bytes);
-        const int firstEntry = JLog::entryCount();
-        ASSERT_TRUE(load());
-        EXPECT_EQ(shown, std::vector<int>{130});
-        for (int i = firstEntry; i < JLog::entryCount(); ++i)
-            EXPECT_LT(JLog::entry(i).level, LOG_ERROR) << JLog::entry(i).text;
-        EXPECT_TRUE(memoryImage() == bytes) << "the loaded game is not the save";
-    }
 };
 
 // A save whose sections did not belong together loaded ("Game loaded.") and then crashed or
@@ -625,9 +678,11 @@ TEST_P(SectionSwapTest, ASaveWithOneSectionReplacedIsRefusedAsDamaged) {
     ASSERT_FALSE(HasFatalFailure());
     const ModeSaves own = ownSaves();
     ASSERT_FALSE(HasFatalFailure());
-    // The battle played on is the running game the refusals must keep.
-    const std::string running = memoryImage();
     fs::create_directories("core/save");
+    // The battle played on is the running game the refusals must keep; one decided meanwhile
+    // cannot be saved again, so the first turn's game stands in for it.
+    if (decided()) expectLoads(own.first.joined());
+    const std::string running = memoryImage();
 
     struct Row {
         std::string name;
@@ -654,54 +709,149 @@ TEST_P(SectionSwapTest, ASaveWithOneSectionReplacedIsRefusedAsDamaged) {
     for (const std::string& seen : seenInPlay)
         EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const Row& r) { return r.name == seen; }))
             << seen;
-    // The same table through the headless battle's --load (tests/tools/section_swap_load.cmake):
+    // The same table through the headless battle's --load (tests/tools/edited_saves_load.cmake):
     // each row, and the unedited save last, written to the folder it names.
-    // This test reads the content from its own folder; the tool's game names the data folder as
-    // the game does, so the saves' last field, the folder, is written as the tool's game names it.
-    if (const char* folder = std::getenv("VANGUARD_SWAPPED_SAVES")) {
-        std::ostringstream ours, tools;
-        writeString(ours, dataFolder);
-        writeString(tools, std::string(mode.data));
-        const auto forTool = [&](std::string bytes) {
-            EXPECT_TRUE(bytes.size() >= ours.str().size() &&
-                        bytes.compare(bytes.size() - ours.str().size(), std::string::npos, ours.str()) == 0);
-            return bytes.substr(0, bytes.size() - ours.str().size()) + tools.str();
-        };
-        const fs::path modeFolder = fs::path(folder) / mode.name;
-        fs::create_directories(modeFolder);
-        for (const Row& row : rows) {
-            std::string file = row.name;
-            std::replace(file.begin(), file.end(), ' ', '_');
-            gzipTo(modeFolder / (file + ".sav"), forTool(row.bytes));
-        }
-        gzipTo(modeFolder / "unedited.sav", forTool(own.first.joined()));
-    }
+    for (const Row& row : rows) writeForTool("VANGUARD_SWAPPED_SAVES", mode, row.name, row.bytes);
+    writeForTool("VANGUARD_SWAPPED_SAVES", mode, "unedited", own.first.joined());
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        gzipTo(save, row.bytes);
-        ASSERT_TRUE(load());
-        EXPECT_EQ(shown, std::vector<int>{129});
-        EXPECT_EQ(causes, std::vector<int>{139});
-        const std::vector<std::string> logged = errors();
-        EXPECT_TRUE(std::any_of(logged.begin(), logged.end(),
-                                [](const std::string& e) { return e.rfind("Load failed, ", 0) == 0; }));
-        EXPECT_TRUE(memoryImage() == running) << "the running game was not kept";
-        EXPECT_EQ(entriesAt(LOG_FATAL), std::vector<std::string>{});
+        expectRefusedAsDamaged(row.bytes, running);
     }
 
-    // The unedited save loads and plays three rounds (or to the battle's end), saved and loaded
-    // again after each: the check refuses no save the game writes.
-    expectLoads(own.first.joined());
-    for (int round = 0; round < kLoadedRounds && !HasFailure() && !decided(); ++round) {
-        SCOPED_TRACE("round " + std::to_string(round + 1) + " after the load");
-        playRound();
-        ASSERT_FALSE(HasFatalFailure());
-        if (!decided()) expectLoads(memoryImage());
-    }
-    EXPECT_EQ(entriesAt(LOG_FATAL), std::vector<std::string>{});
+    // The unedited save loads and plays on: the check refuses no save the game writes.
+    expectPlaysOn(own.first.joined());
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SectionSwapTest, ::testing::Range(size_t{0}, std::size(kSaveModes)),
+                         [](const auto& info) { return std::string(kSaveModes[info.param].name); });
+
+/// One row of the hand-edited save table: a name, and the edit. The edit changes the running game
+/// as a player with gzip and a hex editor would change its save (a unit's fields moved, a value
+/// overwritten) and returns what the refusal must name: the field and its value. The game is
+/// saved right after the edit and put back from its own save before the edited one is loaded.
+/// An edit that finds nothing to change in a mode returns "" and the row is left out there.
+struct HandEdit {
+    std::string name;
+    std::function<std::string()> edit;
+};
+
+/// The unit the rows edit: the first member of the player's side on its feet.
+Entity& editedUnit() {
+    Entity* found = nullptr;
+    for (const Handle<Entity> h : battleScape->getFaction(0)->getMembers())
+        if (Entity* unit = h.get(); unit && !found && unit->getBodyItems().empty()) found = unit;
+    EXPECT_NE(found, nullptr) << "the player's side has nobody on his feet";
+    return *found;
+}
+std::string unitName(const Entity& unit) {
+    return "unit " + std::to_string(unit.getHandle().getRaw()) + " (" + unit.getName() + ")";
+}
+/// The unit moved whole (it leaves its cells) so that its first cell is `origin`.
+std::string moveEditedUnit(const std::function<Pos3D(const Pos3D& origin, const Pos3D& mapSize)>& where) {
+    Entity& unit = editedUnit();
+    const Pos3D origin =
+        where(unit.getOrigin(), Pos3D(cellMap.getSizeX(), cellMap.getSizeY(), cellMap.getSizeZ()));
+    unit.changePos(origin, true);
+    for (const Pos3D& p : unit.getOccupied())
+        if (!cellMap.inBounds(p)) return unitName(unit) + " stands at " + toString(p) + ", outside the map";
+    ADD_FAILURE() << "the unit was moved to " << toString(origin) << ", on the map";
+    return "";
+}
+
+std::vector<HandEdit> handEdits() {
+    return {
+        {"unit at x below 0",
+         [] { return moveEditedUnit([](Pos3D p, Pos3D) { return Pos3D(-1, p.y, p.z); }); }},
+        {"unit at x past the map",
+         [] { return moveEditedUnit([](Pos3D p, Pos3D size) { return Pos3D(size.x, p.y, p.z); }); }},
+        {"unit at y below 0",
+         [] { return moveEditedUnit([](Pos3D p, Pos3D) { return Pos3D(p.x, -3, p.z); }); }},
+        {"unit at y past the map",
+         [] { return moveEditedUnit([](Pos3D p, Pos3D size) { return Pos3D(p.x, size.y + 2, p.z); }); }},
+        {"unit at z below 0",
+         [] { return moveEditedUnit([](Pos3D p, Pos3D) { return Pos3D(p.x, p.y, -1); }); }},
+        {"unit above the top level",
+         [] { return moveEditedUnit([](Pos3D p, Pos3D size) { return Pos3D(p.x, p.y, size.z); }); }},
+        {"standing unit with no health",
+         [] {
+             Entity& unit = editedUnit();
+             unit.setAttribCurrent(ATTRIB_HP, 0);
+             return unitName(unit) + " has health 0, must be above 0";
+         }},
+        {"facing 8",
+         [] {
+             Entity& unit = editedUnit();
+             unit.setFacing(8);
+             return unitName(unit) + ": facing 8, must be 0 to 7";
+         }},
+        {"footprint not the race's layout",
+         [] {
+             Entity& unit = editedUnit();
+             std::vector<Pos3D>& cells = WorldTestAccess::occupied(unit);
+             // One cell more, beside the last: no race lays a footprint out so.
+             cells.push_back(Pos3D(cells.back(), 1, 0, 0));
+             return unitName(unit) + ": footprint of " + std::to_string(cells.size()) + " cells from " +
+                    toString(cells.front()) + ", must be the " + unit.getRace()->tag + " race's";
+         }},
+        {"AI assigned goal off the map",
+         [] {
+             for (size_t slot = 0; slot < entityManager.getSlotCount(); ++slot)
+                 if (Entity* unit = entityManager.getInSlot(slot); unit && unit->getAI()) {
+                     unit->getAI()->reset(Pos3D(cellMap.getSizeX() + 5, 0, 0));
+                     return "the AI of " + unitName(*unit) + " has its assigned goal at " +
+                            toString(Pos3D(cellMap.getSizeX() + 5, 0, 0)) + ", outside the map";
+                 }
+             return std::string();
+         }},
+    };
+}
+
+class HandEditedSaveTest : public GameSaveTest, public ::testing::WithParamInterface<size_t> {};
+
+// Hand-edited saves that crashed or misbehaved once loaded: a unit moved off the map loaded
+// ("Game loaded.") and the map view or the line of fire then read past the map (FATAL "Target
+// outside map"); a standing unit with no health loaded and logged "Dead Entity" every turn; a
+// facing of 8 or a broken footprint was refused as a short read ("slot 0 ends early"). In every
+// mode each row is refused as damaged with the field and its value named, the running game kept
+// byte for byte; the unedited save loads and plays on.
+TEST_P(HandEditedSaveTest, EveryEditIsRefusedNamingItsFieldAndTheUneditedSavePlaysOn) {
+    const SaveMode& mode = kSaveModes[GetParam()];
+    startIn(mode);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string running = memoryImage();
+    fs::create_directories("core/save");
+    // The running game as its own save puts it back.
+    const auto restore = [&] {
+        gzipTo(save, running);
+        ASSERT_TRUE(load()) << ::testing::PrintToString(errors());
+        ASSERT_EQ(shown, std::vector<int>{130});
+        ASSERT_TRUE(memoryImage() == running) << "the running game did not come back";
+    };
+    int refused = 0;
+    for (const HandEdit& row : handEdits()) {
+        SCOPED_TRACE(row.name);
+        const std::string named = row.edit();
+        ASSERT_FALSE(HasFatalFailure());
+        const std::string edited = memoryImage();
+        restore();
+        ASSERT_FALSE(HasFatalFailure());
+        if (named.empty()) continue;
+        writeForTool("VANGUARD_EDITED_SAVES", mode, row.name, edited);
+        const std::vector<std::string> logged = expectRefusedAsDamaged(edited, running);
+        const auto loadFailed = std::find_if(logged.begin(), logged.end(), [](const std::string& e) {
+            return e.rfind("Load failed, ", 0) == 0;
+        });
+        ASSERT_NE(loadFailed, logged.end());
+        EXPECT_NE(loadFailed->find(named), std::string::npos) << *loadFailed << "\nmust name: " << named;
+        for (const std::string& e : logged) EXPECT_EQ(e.find("ends early"), std::string::npos) << e;
+        ++refused;
+    }
+    EXPECT_GE(refused, 9);
+    writeForTool("VANGUARD_EDITED_SAVES", mode, "unedited", running);
+    expectPlaysOn(running);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, HandEditedSaveTest, ::testing::Range(size_t{0}, std::size(kSaveModes)),
                          [](const auto& info) { return std::string(kSaveModes[info.param].name); });
 
 // The first disagreement is the one the log names: with the props gone, the first cell (in

@@ -33,6 +33,22 @@ struct Crate {
     void serialize(std::ostream&) const {}
 };
 
+/// A saved object whose reader refuses a whole record for its value: a level above 9.
+struct Gauge {
+    int32_t level = 0;
+    explicit Gauge(int32_t l) : level(l) {}
+    explicit Gauge(std::istream& in) {
+        int32_t read = 0;
+        if (!readBinary(in, read))
+            failRead(in);
+        else if (read > 9)
+            refuseSaved(in, "level " + std::to_string(read) + ", must be 0 to 9");
+        else
+            level = read;
+    }
+    void serialize(std::ostream& out) const { writeBinary(out, level); }
+};
+
 class Handles : public LogCapture {
 protected:
     void SetUp() override {
@@ -268,4 +284,29 @@ TEST_F(Handles, DamagedManagerSavesAreRefused) {
     std::istringstream in(ok);
     EXPECT_FALSE(units.unserialize(in));
     EXPECT_EQ(units.getSlotCount(), 1u);
+}
+
+// A record that arrived whole but held a value its reader refused was reported as a short one
+// ("slot 0 ends early"): the manager names the reader's reason, and keeps "ends early" for a
+// record whose bytes ran out; an earlier load's reason is never named by a later one.
+TEST_F(Handles, ARecordRefusedForItsValueIsNamedNotTakenForAShortOne) {
+    ObjectManager<Gauge> gauges;
+    gauges.add(std::make_unique<Gauge>(12));
+    const std::string bytes = bytesOf([&](auto& o) { gauges.serialize(o); });
+    gauges.clear(true);
+    {
+        std::istringstream in(bytes);
+        EXPECT_FALSE(gauges.unserialize(in));
+        EXPECT_EQ(
+            lastEntry(),
+            "Damaged saved object manager: slot 0: level 12, must be 0 to 9 | ObjectManager::unserialize()");
+    }
+    // The slot count, the presence byte and two of the level's four bytes.
+    std::istringstream cut(bytes.substr(0, 7));
+    EXPECT_FALSE(gauges.unserialize(cut));
+    EXPECT_EQ(lastEntry(), "Damaged saved object manager: slot 0 ends early | ObjectManager::unserialize()");
+    // The manager's line is left for the load that reports it.
+    EXPECT_EQ(takeSavedFault(), "slot 0 ends early");
+    EXPECT_EQ(takeSavedFault(), "");
+    EXPECT_EQ(gauges.getSlotCount(), 0u);
 }

@@ -38,6 +38,8 @@ struct EntityAITestAccess {
         ai.home = home;
         ai.homeFacing = facing;
     }
+    /// The place the unit is walking to.
+    static void setWalkGoal(EntityAI& ai, const Pos3D& goal) { ai.goal = goal; }
 };
 
 class AITest : public UnitTest {

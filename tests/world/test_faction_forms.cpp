@@ -109,35 +109,49 @@ TEST_F(FactionFormTest, SavedFormsRoundTrip) {
 
 // A saved faction used to be trusted: done flags, spotted lists or grids of other counts than
 // their companions, an actor outside the members or a driver saved mid-turn indexed past lists.
+// Each refusal names the field and its value (it used to give no reason, and the manager took the
+// whole record for a short one).
 TEST_F(FactionFormTest, DamagedFormsAreRefused) {
-    const std::vector<std::tuple<const char*, bool, std::function<void(FactionForm&)>>> cases = {
-        {"as written", true, [](FactionForm&) {}},
-        {"no actor", true, [](FactionForm& f) { f.actor = -1; }},
+    const std::vector<std::tuple<const char*, bool, std::function<void(FactionForm&)>, const char*>> cases = {
+        {"as written", true, [](FactionForm&) {}, ""},
+        {"no actor", true, [](FactionForm& f) { f.actor = -1; }, ""},
         {"no members, actor 0 (a faction later in the turn order)", true,
-         [](FactionForm& f) { f.members.clear(), f.done.clear(), f.actor = 0; }},
-        {"no explored cells and no driver", true, [](FactionForm& f) { f.explored = f.driver = false; }},
-        {"a done flag missing", false, [](FactionForm& f) { f.done.pop_back(); }},
-        {"a done flag too many", false, [](FactionForm& f) { f.done.push_back(0); }},
-        {"the actor past the members", false, [](FactionForm& f) { f.actor = 2; }},
-        {"an actor below -1", false, [](FactionForm& f) { f.actor = -2; }},
-        {"actor 1 with no members", false, [](FactionForm& f) { f.members.clear(), f.done.clear(); }},
+         [](FactionForm& f) { f.members.clear(), f.done.clear(), f.actor = 0; }, ""},
+        {"no explored cells and no driver", true, [](FactionForm& f) { f.explored = f.driver = false; }, ""},
+        {"a done flag missing", false, [](FactionForm& f) { f.done.pop_back(); },
+         "1 done flags for 2 members, must be one for each"},
+        {"a done flag too many", false, [](FactionForm& f) { f.done.push_back(0); },
+         "3 done flags for 2 members, must be one for each"},
+        {"the actor past the members", false, [](FactionForm& f) { f.actor = 2; },
+         "actor 2, must be -1 to 1"},
+        {"an actor below -1", false, [](FactionForm& f) { f.actor = -2; }, "actor -2, must be -1 to 1"},
+        {"actor 1 with no members", false, [](FactionForm& f) { f.members.clear(), f.done.clear(); },
+         "actor 1, must be -1 to 0"},
         {"explored cells of another size than the counts", false,
-         [](FactionForm& f) { f.exploredSize = Pos3D(3, 3, 1); }},
+         [](FactionForm& f) { f.exploredSize = Pos3D(3, 3, 1); },
+         "explored map of (3,3,1), must be the view counts' "},
         {"grids larger than any map", false,
-         [](FactionForm& f) { f.exploredSize = f.viewSize = Pos3D(2000, 1, 1); }},
-        {"a spotted age missing", false, [](FactionForm& f) { f.ages.clear(); }},
-        {"an in-sight flag too many", false, [](FactionForm& f) { f.inSight.push_back(1); }},
-        {"a driver in the middle of a turn", false, [](FactionForm& f) { f.driverStep = 2; }},
-        {"a driver of another faction", false, [](FactionForm& f) { f.driverFaction = 0x00080002; }},
-        {"a kind without a name", false, [](FactionForm& f) { f.kind = 11; }},
-        {"a negative kind", false, [](FactionForm& f) { f.kind = -1; }},
-        {"a kill morale type that does not exist", false, [](FactionForm& f) { f.killMoraleType = 3; }},
+         [](FactionForm& f) { f.exploredSize = f.viewSize = Pos3D(2000, 1, 1); },
+         "a grid side of 2000, must be 0 to 1024"},
+        {"a spotted age missing", false, [](FactionForm& f) { f.ages.clear(); }, " ages and "},
+        {"an in-sight flag too many", false, [](FactionForm& f) { f.inSight.push_back(1); },
+         " sight flags for "},
+        {"a driver in the middle of a turn", false, [](FactionForm& f) { f.driverStep = 2; },
+         "faction AI step 2, must be 0"},
+        {"a driver of another faction", false, [](FactionForm& f) { f.driverFaction = 0x00080002; },
+         "its computer player drives faction handle 524290, must be its own, "},
+        {"a kind without a name", false, [](FactionForm& f) { f.kind = 11; }, "kind 11, must be 0 to 10"},
+        {"a negative kind", false, [](FactionForm& f) { f.kind = -1; }, "kind -1, must be 0 to 10"},
+        {"a kill morale type that does not exist", false, [](FactionForm& f) { f.killMoraleType = 3; },
+         "kill morale type 3, must be 0 to 2"},
     };
-    for (const auto& [name, accepted, damage] : cases) {
+    for (const auto& [name, accepted, damage, reason] : cases) {
         SCOPED_TRACE(name);
         FactionForm form;
         damage(form);
+        takeSavedFault();
         EXPECT_EQ(loadedFrom<Faction>(form.bytes()) != nullptr, accepted);
+        EXPECT_THAT(takeSavedFault(), ::testing::HasSubstr(reason));
     }
 }
 

@@ -281,43 +281,66 @@ TEST_F(PropCellFormTest, DamagedFormsAreRefusedWhole) {
         const char* name;
         std::function<void(PropForm&)> prop;
         std::function<void(CellForm&)> cell;
+        /// What the refusal names (the field, its value, what it must be); "" when the bytes ran
+        /// out. The prop's, then the cell's when it differs.
+        const char* reason;
+        const char* cellReason = nullptr;
     };
     const Case cases[] = {
         {"link direction 9",
          [](PropForm& f) {
              f.links = {1, 9};
          },
-         [](CellForm& f) { f.links = {9}; }},
+         [](CellForm& f) { f.links = {9}; }, "support link direction 9, must be 0 to 8"},
         {"link direction -1", [](PropForm& f) { f.links = {-1}; },
          [](CellForm& f) {
              f.links = {0, -1};
-         }},
+         },
+         "support link direction -1, must be 0 to 8"},
         {"more links than directions", [](PropForm& f) { f.links = {0, 1, 2, 3, 4, 5, 6, 7, 8, 0}; },
-         [](CellForm& f) { f.links = std::vector<int32_t>(10, 4); }},
+         [](CellForm& f) { f.links = std::vector<int32_t>(10, 4); }, "a list of 10 entries, at most 9"},
         {"huge link count", [](PropForm& f) { f.linkCount = 0xFFFFFFF0u; },
-         [](CellForm& f) { f.linkCount = 0x7FFFFFFFu; }},
+         [](CellForm& f) { f.linkCount = 0x7FFFFFFFu; }, "a list of 4294967280 entries, at most 9",
+         "a list of 2147483647 entries, at most 9"},
         {"huge trait count", [](PropForm& f) { f.traitCount = 0xFFFFFFFFu; },
-         [](CellForm& f) { f.traitCount = 5000; }},
-        {"no type", [](PropForm& f) { f.typePresent = false; }, [](CellForm& f) { f.typePresent = false; }},
-        {"blood race 1 of 1", nullptr, [](CellForm& f) { f.blood = 1; }},
-        {"blood race -2", nullptr, [](CellForm& f) { f.blood = -2; }},
-        {"ambient sound 4 of 4", nullptr, [](CellForm& f) { f.ambient[0].soundId = 4; }},
-        {"ambient sound -1", nullptr, [](CellForm& f) { f.ambient[0].soundId = -1; }},
-        {"huge item count", nullptr, [](CellForm& f) { f.itemCount = 0xFFFFFFFFu; }},
-        {"item count beyond the stream", nullptr, [](CellForm& f) { f.itemCount = 60000; }},
-        {"huge ambient count", nullptr, [](CellForm& f) { f.ambientCount = 0x80000000u; }},
+         [](CellForm& f) { f.traitCount = 5000; }, "a list of 4294967295 entries, at most ",
+         "a list of 5000 entries, at most "},
+        {"no type", [](PropForm& f) { f.typePresent = false; }, [](CellForm& f) { f.typePresent = false; },
+         ": no prop record", "no cell record"},
+        {"blood race 1 of 1", nullptr, [](CellForm& f) { f.blood = 1; },
+         "blood of race 1, must be -1 (none) or one of the 1 races"},
+        {"blood race -2", nullptr, [](CellForm& f) { f.blood = -2; }, "blood of race -2, must be -1 (none)"},
+        {"ambient sound 4 of 4", nullptr, [](CellForm& f) { f.ambient[0].soundId = 4; },
+         "ambient sound 4, which no sound is"},
+        {"ambient sound -1", nullptr, [](CellForm& f) { f.ambient[0].soundId = -1; },
+         "ambient sound -1, which no sound is"},
+        {"huge item count", nullptr, [](CellForm& f) { f.itemCount = 0xFFFFFFFFu; },
+         "a list of 4294967295 entries, at most "},
+        {"item count beyond the stream", nullptr, [](CellForm& f) { f.itemCount = 60000; }, ""},
+        {"huge ambient count", nullptr, [](CellForm& f) { f.ambientCount = 0x80000000u; },
+         "2147483648 ambient sounds, at most "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const auto expectNamed = [](const char* reason) {
+            const std::string named = takeSavedFault();
+            if (*reason)
+                EXPECT_NE(named.find(reason), std::string::npos) << named;
+            else
+                EXPECT_EQ(named, "");
+        };
+        takeSavedFault();
         if (c.prop) {
             PropForm form = propForm();
             c.prop(form);
             EXPECT_TRUE(refused<Prop>(form.bytes()));
+            expectNamed(c.reason);
         }
         if (c.cell) {
             CellForm form = cellForm();
             c.cell(form);
             EXPECT_TRUE(refused<Cell>(form.bytes()));
+            expectNamed(c.cellReason ? c.cellReason : c.reason);
         }
     }
     // Without a sound lookup no ambient entry can be restored.
@@ -336,7 +359,11 @@ TEST_F(PropCellFormTest, AmbientVolumeOutsideZeroToHundredIsRefused) {
         SCOPED_TRACE(c.volume);
         CellForm form = cellForm();
         form.ambient[0].volume = c.volume;
+        takeSavedFault();
         EXPECT_EQ(refused<Cell>(form.bytes()), c.refusedForm);
+        EXPECT_EQ(takeSavedFault(),
+                  c.refusedForm ? "ambient sound volume " + std::to_string(c.volume) + ", must be 0 to 100"
+                                : std::string());
     }
 }
 

@@ -208,6 +208,8 @@ TEST_F(SavedFormTest, CutFormsAreRefused) {
     for (size_t n = 0; n < ai.size(); ++n) ASSERT_EQ(loadedFrom<EntityAI>(ai.substr(0, n)), nullptr) << n;
 }
 
+// Each refusal names the field, its value and what it must be; only a form whose bytes ran out is
+// reported as a record that ends early (a facing of 8 or a broken footprint used to be).
 TEST_F(SavedFormTest, DamagedUnitFormsAreRefused) {
     const std::string base = unitBytes();
     const size_t sizes = offsetOf(base, kTurnsMarker) + 4;
@@ -217,38 +219,48 @@ TEST_F(SavedFormTest, DamagedUnitFormsAreRefused) {
     const struct {
         std::string bytes;
         const char* what;
+        const char* reason;  ///< what the refusal names; "" for bytes that run out
     } cases[] = {
-        {patched(base, attributeCount, 11), "11 attributes"},
-        {patched(base, attributeCount, 13), "13 attributes"},
-        {patched(base, armourCount, 4), "4 natural armour values"},
-        {patched(base, armourCount, 6), "6 natural armour values"},
-        {patched(base, sizes, 61), "a view grid wider than any map"},
-        {patched(base, sizes + 8, 7), "a view grid deeper than any map"},
-        {patched(base, sizes, -5), "a negative view grid size"},
-        {patched(patched(base, sizes, 60), sizes + 4, 60), "a view grid larger than the bytes"},
+        {patched(base, attributeCount, 11), "11 attributes", "an array of 11 values, must be 12"},
+        {patched(base, attributeCount, 13), "13 attributes", "an array of 13 values, must be 12"},
+        {patched(base, armourCount, 4), "4 natural armour values", "an array of 4 values, must be 5"},
+        {patched(base, armourCount, 6), "6 natural armour values", "an array of 6 values, must be 5"},
+        {patched(base, sizes, 61), "a view grid wider than any map", "a grid side of 61, must be 0 to 60"},
+        {patched(base, sizes + 8, 7), "a view grid deeper than any map", "a grid side of 7, must be 0 to 6"},
+        {patched(base, sizes, -5), "a negative view grid size", "a grid side of -5, must be 0 to 60"},
+        {patched(patched(base, sizes, 60), sizes + 4, 60), "a view grid larger than the bytes", ""},
         {unitBytes([](Entity& u) { WorldTestAccess::wounds(u).push_back(0); }),
-         "a wound without its body part"},
+         "a wound without its body part", " wound counts for "},
         {unitBytes([](Entity& u) { WorldTestAccess::wounds(u).pop_back(); }),
-         "a body part without its wounds"},
-        {unitBytes([](Entity& u) { WorldTestAccess::occupied(u).pop_back(); }),
-         "a footprint missing its top"},
+         "a body part without its wounds", " wound counts for "},
+        {unitBytes([](Entity& u) { WorldTestAccess::occupied(u).pop_back(); }), "a footprint missing its top",
+         ": footprint of 1 cells from (2,1,1), must be the "},
         {unitBytes(
              [](Entity& u) { std::swap(WorldTestAccess::occupied(u)[0], WorldTestAccess::occupied(u)[1]); }),
-         "a footprint out of order"},
-        {unitBytes([](Entity& u) { WorldTestAccess::occupied(u)[1].x += 1; }), "a footprint with a gap"},
+         "a footprint out of order", ": footprint of 2 cells from (2,1,2), must be the "},
+        {unitBytes([](Entity& u) { WorldTestAccess::occupied(u)[1].x += 1; }), "a footprint with a gap",
+         ": footprint of 2 cells from (2,1,1), must be the "},
         {unitBytes([](Entity& u) { WorldTestAccess::occupied(u).push_back(Pos3D(2, 1, 3)); }),
-         "a footprint taller than the race"},
+         "a footprint taller than the race", ": footprint of 3 cells from (2,1,1), must be the "},
         {unitBytes([](Entity& u) { WorldTestAccess::occupied(u).assign(2, Pos3D(-100, -100, -100)); }),
-         "two placeholders for a one-cell race"},
-        {unitBytes([](Entity& u) { WorldTestAccess::occupied(u).clear(); }), "no footprint at all"},
-        {unitBytes([](Entity& u) { WorldTestAccess::setGender(u, 3); }), "gender 3"},
-        {unitBytes([](Entity& u) { u.setFacing(8); }), "facing 8"},
-        {unitBytes([](Entity& u) { u.setFacing(-1); }), "facing -1"},
+         "two placeholders for a one-cell race", ": footprint of 2 cells from (-100,-100,-100)"},
+        {unitBytes([](Entity& u) { WorldTestAccess::occupied(u).clear(); }), "no footprint at all",
+         ": footprint of 0 cells, must be the "},
+        {unitBytes([](Entity& u) { WorldTestAccess::setGender(u, 3); }), "gender 3",
+         ": gender 3, must be 0 to 2"},
+        {unitBytes([](Entity& u) { u.setFacing(8); }), "facing 8", ": facing 8, must be 0 to 7"},
+        {unitBytes([](Entity& u) { u.setFacing(-1); }), "facing -1", ": facing -1, must be 0 to 7"},
         {unitBytes([](Entity& u) { u.replaceAI(std::make_unique<EntityAI>(u.getHandle(), 9, true)); }),
-         "an AI of type 9"},
+         "an AI of type 9", "AI type 9, must be 0 to 5"},
     };
     for (const auto& c : cases) {
+        takeSavedFault();
         EXPECT_EQ(loadedFrom<Entity>(c.bytes), nullptr) << c.what;
+        const std::string reason = takeSavedFault();
+        if (*c.reason)
+            EXPECT_NE(reason.find(c.reason), std::string::npos) << c.what << ": " << reason;
+        else
+            EXPECT_EQ(reason, "") << c.what;
         // Through the manager: nothing is kept of a damaged unit.
         ObjectManager<Entity>& manager = entityManager;
         std::ostringstream form;
@@ -261,6 +273,13 @@ TEST_F(SavedFormTest, DamagedUnitFormsAreRefused) {
         std::istringstream in(form.str());
         EXPECT_FALSE(manager.unserialize(in)) << c.what;
         EXPECT_EQ(manager.getSlotCount(), 0u) << c.what;
+        const std::string line = entriesAt(LOG_ERROR).back();
+        if (*c.reason)
+            EXPECT_EQ(line.rfind("Damaged saved object manager: slot 0: ", 0), 0u) << c.what << ": " << line;
+        else
+            EXPECT_EQ(line.rfind("Damaged saved object manager: slot 0 ends early", 0), 0u)
+                << c.what << ": " << line;
+        EXPECT_NE(line.find(c.reason), std::string::npos) << c.what << ": " << line;
     }
 }
 
@@ -312,17 +331,26 @@ TEST_F(SavedFormTest, DamagedItemFormsAreRefused) {
     const struct {
         std::string bytes;
         const char* what;
+        const char* reason;
     } cases[] = {
-        {patched(armourBytes, flag, 2), "armour flag 2"},
-        {patched(armourBytes, flag, 0), "an armour without its state"},
-        {patched(rockBytes, rockFlag, 1), "a state on an item that is no armour"},
-        {patched(armourBytes, flag + 4, 4), "4 armour values"},
-        {patched(armourBytes, flag + 4, 6), "6 armour values"},
-        {patched(armourBytes, flag + 4, -1), "-1 armour values"},
-        {noData, "no item data"},
-        {patched(manyTraits, traits, 2000000000), "two billion traits"},
+        {patched(armourBytes, flag, 2), "armour flag 2", "(Vest): armour flag 2, must be 0 or 1"},
+        {patched(armourBytes, flag, 0), "an armour without its state",
+         "(Vest): armour flag 0 on an armour, must be 1"},
+        {patched(rockBytes, rockFlag, 1), "a state on an item that is no armour",
+         "(Rock): armour flag 1 on an item that is no armour, must be 0"},
+        {patched(armourBytes, flag + 4, 4), "4 armour values", "an array of 4 values, must be 5"},
+        {patched(armourBytes, flag + 4, 6), "6 armour values", "an array of 6 values, must be 5"},
+        {patched(armourBytes, flag + 4, -1), "-1 armour values", "an array of -1 values, must be 5"},
+        {noData, "no item data", ": no item record"},
+        {patched(manyTraits, traits, 2000000000), "two billion traits",
+         "a list of 2000000000 entries, at most "},
     };
-    for (const auto& c : cases) EXPECT_EQ(loadedFrom<Item>(c.bytes), nullptr) << c.what;
+    for (const auto& c : cases) {
+        takeSavedFault();
+        EXPECT_EQ(loadedFrom<Item>(c.bytes), nullptr) << c.what;
+        const std::string reason = takeSavedFault();
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << c.what << ": " << reason;
+    }
     EXPECT_NE(loadedFrom<Item>(armourBytes), nullptr);
     EXPECT_NE(loadedFrom<Item>(rockBytes), nullptr);
 }
@@ -336,11 +364,16 @@ TEST_F(SavedFormTest, DamagedAIFormsAreRefused) {
         size_t at;
         int32_t value;
         const char* what;
-    } cases[] = {{type, 6, "type 6"},    {type, -1, "type -1"}, {step, 6, "step 6"},
-                 {step, -1, "step -1"},  {state, 6, "state 6"}, {state, -2, "state -2"},
-                 {facing, 8, "facing 8"}};
-    for (const auto& c : cases)
+    } cases[] = {{type, 6, "type 6"},         {type, -1, "type -1"}, {step, 6, "step 6"},
+                 {step, -1, "step -1"},       {state, 6, "state 6"}, {state, -2, "state -2"},
+                 {facing, 8, "home facing 8"}};
+    for (const auto& c : cases) {
+        takeSavedFault();
         EXPECT_EQ(loadedFrom<EntityAI>(patched(base, c.at, c.value)), nullptr) << c.what;
+        // The field, its value and what it must be.
+        EXPECT_EQ(takeSavedFault(),
+                  std::string("AI ") + c.what + ", must be 0 to " + (c.at == facing ? "7" : "5"));
+    }
     for (int32_t ok = 0; ok <= 5; ++ok) {
         EXPECT_NE(loadedFrom<EntityAI>(patched(base, step, ok)), nullptr) << ok;
         EXPECT_NE(loadedFrom<EntityAI>(patched(base, state, ok)), nullptr) << ok;

@@ -95,6 +95,7 @@ struct WorldTestAccess {
     static int32_t& fovStamp(Entity& unit) { return unit.fovStamp; }
     /// The eye and range of the unit's last view.
     static Pos3D eyeCell(const Entity& unit) { return unit.eyeCell; }
+    static void setEyeCell(Entity& unit, const Pos3D& eye) { unit.eyeCell = eye; }
     static int viewRange(const Entity& unit) { return unit.viewRange; }
     static std::vector<Pos3D>& occupied(Entity& unit) { return unit.occupied; }
     static std::vector<int32_t>& wounds(Entity& unit) { return unit.wounds; }

@@ -64,11 +64,24 @@ EntityAI::EntityAI(std::istream& in) {
                       target.unserialize(in) && readLE32(in, counter) && readBinary(in, moveInterrupted) &&
                       readBinary(in, attackFailed) && assignedGoal.read(in) && followTarget.unserialize(in) &&
                       goalArea.read(in) && home.read(in) && readLE32(in, homeFacing) && attackedFrom.read(in);
+    if (!read) {
+        failRead(in);
+        return;
+    }
     // The type indexes the six-entry tables, and a step or state outside 0-5 would never end
     // the unit's turn.
-    if (!read || aiType < 0 || aiType >= AI_TYPE_COUNT || step < 0 || step >= kAIStepCount || aiState < 0 ||
-        aiState >= kAIStateCount || homeFacing < 0 || homeFacing > 7)
-        failRead(in);
+    const auto outside = [&](const char* field, int value, int last) {
+        return refuseSaved(in, std::string("AI ") + field + " " + intToString(value) + ", must be 0 to " +
+                                   intToString(last));
+    };
+    if (aiType < 0 || aiType >= AI_TYPE_COUNT)
+        outside("type", aiType, AI_TYPE_COUNT - 1);
+    else if (step < 0 || step >= kAIStepCount)
+        outside("step", step, kAIStepCount - 1);
+    else if (aiState < 0 || aiState >= kAIStateCount)
+        outside("state", aiState, kAIStateCount - 1);
+    else if (homeFacing < 0 || homeFacing > 7)
+        outside("home facing", homeFacing, 7);
 }
 
 void EntityAI::serialize(std::ostream& out) const {

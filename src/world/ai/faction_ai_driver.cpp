@@ -21,7 +21,8 @@ FactionAIDriver::FactionAIDriver(std::istream& in) {
         failRead(in);
         return;
     }
-    if (step != 0) failRead(in);
+    // A faction is saved only between the computer's turns.
+    if (step != 0) refuseSaved(in, "faction AI step " + intToString(step) + ", must be 0");
 }
 
 void FactionAIDriver::serialize(std::ostream& out) const {

@@ -78,26 +78,47 @@ bool Faction::unserialize(std::istream& in) {
     if (!handle.unserialize(in) || !readLE32(in, id) || !readLE32(in, kind) || !colour.read(in) ||
         !readBinary(in, ignoreMorale) || !readLE32(in, killMoraleType))
         return false;
-    if (kind < 0 || kind >= kFactionKindCount || killMoraleType < 0 || killMoraleType > 2) return false;
+    const auto refuse = [&](const std::string& what) {
+        return refuseSaved(in, "faction " + intToString(id) + ": " + what);
+    };
+    if (kind < 0 || kind >= kFactionKindCount)
+        return refuse("kind " + intToString(kind) + ", must be 0 to " + intToString(kFactionKindCount - 1));
+    if (killMoraleType < 0 || killMoraleType > 2)
+        return refuse("kill morale type " + intToString(killMoraleType) + ", must be 0 to 2");
     if (!readVector(in, members, kMaxManagerSlots) || !readVector(in, doneFlags, kMaxManagerSlots) ||
         !readLE32(in, actor))
         return false;
     // Every member has its done flag. The actor is a member or none; a faction later in the turn
     // order than the one that was acting is saved as it was made, with actor 0 and no members.
     const int count = static_cast<int>(members.size());
-    if (doneFlags.size() != members.size() || actor < -1 || actor >= std::max(count, 1)) return false;
+    if (doneFlags.size() != members.size())
+        return refuse(std::to_string(doneFlags.size()) + " done flags for " + std::to_string(members.size()) +
+                      " members, must be one for each");
+    if (actor < -1 || actor >= std::max(count, 1))
+        return refuse("actor " + intToString(actor) + ", must be -1 to " +
+                      intToString(std::max(count, 1) - 1));
     if (!readOptional(in, exploredMap) || !viewCounts.unserialize(in)) return false;
     if (exploredMap && (exploredMap->getSizeX() != viewCounts.getSizeX() ||
                         exploredMap->getSizeY() != viewCounts.getSizeY() ||
                         exploredMap->getSizeZ() != viewCounts.getSizeZ()))
-        return false;
+        return refuse("explored map of " +
+                      coordText(exploredMap->getSizeX(), exploredMap->getSizeY(), exploredMap->getSizeZ()) +
+                      ", must be the view counts' " +
+                      coordText(viewCounts.getSizeX(), viewCounts.getSizeY(), viewCounts.getSizeZ()));
     if (!readVector(in, spotted, kMaxManagerSlots) || !readVector(in, spottedAge, kMaxManagerSlots) ||
         !readVector(in, spottedInSight, kMaxManagerSlots))
         return false;
-    if (spottedAge.size() != spotted.size() || spottedInSight.size() != spotted.size()) return false;
+    if (spottedAge.size() != spotted.size() || spottedInSight.size() != spotted.size())
+        return refuse(std::to_string(spottedAge.size()) + " ages and " +
+                      std::to_string(spottedInSight.size()) + " sight flags for " +
+                      std::to_string(spotted.size()) + " spotted units, must be one of each for each");
     if (!readOptional(in, aiDriver)) return false;
     // A driver drives its own faction only.
-    return !aiDriver || aiDriver->getFaction() == handle;
+    if (aiDriver && aiDriver->getFaction() != handle)
+        return refuse("its computer player drives faction handle " +
+                      std::to_string(aiDriver->getFaction().getRaw()) + ", must be its own, " +
+                      std::to_string(handle.getRaw()));
+    return true;
 }
 
 // ---- Members and the acting unit.

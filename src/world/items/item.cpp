@@ -80,15 +80,22 @@ bool Item::unserialize(std::istream& in) {
     // away must not stop the animation of the live item with the same handle.
     Handle<Item> h;
     int32_t armorFlag;
-    if (!h.unserialize(in) || !readCompendiumRef(in, data, itemCompendium) || !data ||
-        !readCompendiumRef(in, slot, invSlotCompendium) || !holder.unserialize(in) || !pos.read(in) ||
+    if (!h.unserialize(in) || !readCompendiumRef(in, data, itemCompendium)) return false;
+    const std::string item = "item " + std::to_string(h.getRaw());
+    if (!data) return refuseSaved(in, item + ": no item record");
+    if (!readCompendiumRef(in, slot, invSlotCompendium) || !holder.unserialize(in) || !pos.read(in) ||
         !weapon.unserialize(in) || !readObjectVector(in, traits, kMaxSavedTraits) ||
         !readOptional(in, abilities) || !ammo.unserialize(in) || !readLE32(in, count) ||
         !ownerFaction.unserialize(in) || !attachedEntity.unserialize(in) || !readLE32(in, armorFlag))
         return false;
     // The flag is 1 or 0, and armour items, and only they, carry the state.
-    if (armorFlag != 0 && armorFlag != 1) return false;
-    if ((armorFlag == 1) != (data->itemType == ITEM_AR)) return false;
+    if (armorFlag != 0 && armorFlag != 1)
+        return refuseSaved(
+            in, item + " (" + data->name + "): armour flag " + intToString(armorFlag) + ", must be 0 or 1");
+    if ((armorFlag == 1) != (data->itemType == ITEM_AR))
+        return refuseSaved(in, item + " (" + data->name + "): armour flag " + intToString(armorFlag) +
+                                   (armorFlag == 1 ? " on an item that is no armour, must be 0"
+                                                   : " on an armour, must be 1"));
     if (armorFlag == 1) {
         auto state = std::make_unique<ArmorState>();
         if (!state->unserialize(in)) return false;

@@ -38,7 +38,8 @@ bool readBlood(std::istream& in, const RaceData*& blood) {
     }
     if (id < 0 || static_cast<size_t>(id) >= raceCompendium.size() ||
         !raceCompendium[static_cast<size_t>(id)])
-        return failRead(in);
+        return refuseSaved(in, "blood of race " + intToString(id) + ", must be -1 (none) or one of the " +
+                                   std::to_string(raceCompendium.size()) + " races");
     blood = raceCompendium[static_cast<size_t>(id)].get();
     return true;
 }
@@ -57,7 +58,10 @@ void writeAmbientSounds(std::ostream& out, const std::vector<std::unique_ptr<Amb
 /// play through it.
 bool readAmbientSounds(std::istream& in, std::vector<std::unique_ptr<AmbientSoundEntry>>& list) {
     uint32_t count;
-    if (!readLE32(in, count) || count > kMaxCellEntries) return failRead(in);
+    if (!readLE32(in, count)) return failRead(in);
+    if (count > kMaxCellEntries)
+        return refuseSaved(
+            in, std::to_string(count) + " ambient sounds, at most " + std::to_string(kMaxCellEntries));
     std::vector<std::unique_ptr<AmbientSoundEntry>> read;
     for (uint32_t i = 0; i < count; ++i) {
         auto entry = std::make_unique<AmbientSoundEntry>();
@@ -65,9 +69,11 @@ bool readAmbientSounds(std::istream& in, std::vector<std::unique_ptr<AmbientSoun
         if (!entry->source.unserialize(in) || !readBinary(in, id) || !readBinary(in, entry->volume))
             return failRead(in);
         // A volume is a percentage: a larger one would overflow the sums and the mixer's scaling.
-        if (entry->volume < 0 || entry->volume > kMaxAmbientVolume) return failRead(in);
+        if (entry->volume < 0 || entry->volume > kMaxAmbientVolume)
+            return refuseSaved(in, "ambient sound volume " + intToString(entry->volume) + ", must be 0 to " +
+                                       intToString(kMaxAmbientVolume));
         entry->sound = battleHooks.soundById ? battleHooks.soundById(id) : nullptr;
-        if (!entry->sound) return failRead(in);
+        if (!entry->sound) return refuseSaved(in, "ambient sound " + intToString(id) + ", which no sound is");
         read.push_back(std::move(entry));
     }
     list = std::move(read);
@@ -89,14 +95,15 @@ Cell::Cell(const CellData* d) : data(d) {
 
 Cell::Cell(std::istream& in) {
     sightMap.markAll();
-    const bool read = readCompendiumRef(in, data, cellCompendium) && data && readBinary(in, ascii) &&
-                      readBinary(in, sideAscii) && readString(in, name) && readBinary(in, pos) &&
-                      readBinary(in, passable) && readBinary(in, transparent) &&
-                      readBinary(in, linkedCount) && readBinary(in, linkedFromBelow) &&
-                      readSupportLinks(in, links) && prop.unserialize(in) && readBlood(in, blood) &&
-                      readBinary(in, fireLevel) && readBinary(in, smokeLevel) && entity.unserialize(in) &&
-                      readVector(in, items, kMaxCellEntries) &&
-                      readObjectVector(in, traits, kMaxSavedTraits) && readAmbientSounds(in, ambientSounds);
+    const bool named = readCompendiumRef(in, data, cellCompendium);
+    if (named && !data) refuseSaved(in, "no cell record");
+    const bool read =
+        named && data && readBinary(in, ascii) && readBinary(in, sideAscii) && readString(in, name) &&
+        readBinary(in, pos) && readBinary(in, passable) && readBinary(in, transparent) &&
+        readBinary(in, linkedCount) && readBinary(in, linkedFromBelow) && readSupportLinks(in, links) &&
+        prop.unserialize(in) && readBlood(in, blood) && readBinary(in, fireLevel) &&
+        readBinary(in, smokeLevel) && entity.unserialize(in) && readVector(in, items, kMaxCellEntries) &&
+        readObjectVector(in, traits, kMaxSavedTraits) && readAmbientSounds(in, ambientSounds);
     if (read) return;
     // Nothing of a damaged form survives: the battle drops the cell.
     failRead(in);

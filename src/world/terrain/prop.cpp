@@ -67,12 +67,14 @@ Prop::Prop(const PropData* d) : data(d) {
 
 Prop::Prop(std::istream& in) {
     releaseWorldObjectsAtExit();
-    const bool read = handle.unserialize(in) && readCompendiumRef(in, data, propCompendium) && data &&
-                      readBinary(in, pos) && readBinary(in, open) && readBinary(in, transparent) &&
-                      readBinary(in, ascii) && readBinary(in, viewAscii) && readBinary(in, linkedCount) &&
-                      readBinary(in, linkedFromBelow) && readSupportLinks(in, links) &&
-                      readBinary(in, fireLevel) && readObjectVector(in, traits, kMaxSavedTraits) &&
-                      readOptional(in, abilities) && readOptional(in, light);
+    const bool named = handle.unserialize(in) && readCompendiumRef(in, data, propCompendium);
+    if (named && !data) refuseSaved(in, "prop " + std::to_string(handle.getRaw()) + ": no prop record");
+    const bool read = named && data && readBinary(in, pos) && readBinary(in, open) &&
+                      readBinary(in, transparent) && readBinary(in, ascii) && readBinary(in, viewAscii) &&
+                      readBinary(in, linkedCount) && readBinary(in, linkedFromBelow) &&
+                      readSupportLinks(in, links) && readBinary(in, fireLevel) &&
+                      readObjectVector(in, traits, kMaxSavedTraits) && readOptional(in, abilities) &&
+                      readOptional(in, light);
     if (read) return;
     // Nothing of a damaged form survives: the manager drops the object.
     failRead(in);

@@ -15,7 +15,9 @@ bool readSupportLinks(std::istream& in, std::vector<int32_t>& links) {
     std::vector<int32_t> read;
     if (!readVector(in, read, kSupportDirections)) return false;
     for (int32_t d : read)
-        if (!isSupportDirection(d)) return failRead(in);
+        if (!isSupportDirection(d))
+            return refuseSaved(in, "support link direction " + intToString(d) + ", must be 0 to " +
+                                       intToString(kSupportDirections - 1));
     links = std::move(read);
     return true;
 }

@@ -152,8 +152,13 @@ SpecialAbilities::SpecialAbilities(const std::vector<SpecialAbilityData*>& defin
 
 SpecialAbilities::SpecialAbilities(std::istream& in) {
     uint32_t count;
-    if (!readLE32(in, count) || count > kMaxSavedInstances) {
+    if (!readLE32(in, count)) {
         failRead(in);
+        return;
+    }
+    if (count > kMaxSavedInstances) {
+        refuseSaved(
+            in, std::to_string(count) + " special abilities, at most " + std::to_string(kMaxSavedInstances));
         return;
     }
     std::vector<std::unique_ptr<SpecialAbility>> read;

@@ -77,6 +77,17 @@ bool isFootprintLayout(const std::vector<Pos3D>& cells, const RaceData& race) {
     return true;
 }
 
+/// What a footprint that is not its race's layout holds, and what it must be.
+std::string footprintFault(const std::vector<Pos3D>& cells, const RaceData& race) {
+    const std::string side = intToString(race.size);
+    std::string levels = intToString(levelsOf(race.standingHeight));
+    if (race.kneelingHeight != 0) levels += " (" + intToString(levelsOf(race.kneelingHeight)) + " kneeling)";
+    return "footprint of " + std::to_string(cells.size()) + " cells" +
+           (cells.empty() ? std::string() : " from " + toString(cells.front())) + ", must be the " +
+           race.tag + " race's " + side + " x " + side + " cells on each of " + levels +
+           " levels, laid out from its first cell";
+}
+
 /// The view grid and view lists of a unit gone, kept for a new unit: a grid is as large as the
 /// map, and a wave of new units each touching fresh memory for its view paid for every page of it
 /// in the same update step.
@@ -343,8 +354,11 @@ void Entity::serialize(std::ostream& out) const {
 
 bool Entity::unserialize(std::istream& in) {
     Handle<Entity> h;
-    if (!h.unserialize(in) || !readCompendiumRef(in, data, entityCompendium) || !data || !data->race ||
-        !readString(in, name) || !readLE32(in, gender) || !readVector(in, bodyItems, kMaxManagerSlots) ||
+    if (!h.unserialize(in) || !readCompendiumRef(in, data, entityCompendium)) return false;
+    const std::string unit = "unit " + std::to_string(h.getRaw());
+    if (!data) return refuseSaved(in, unit + ": no entity record");
+    if (!data->race) return refuseSaved(in, unit + ": entity record " + data->tag + " has no race");
+    if (!readString(in, name) || !readLE32(in, gender) || !readVector(in, bodyItems, kMaxManagerSlots) ||
         !readLE32(in, rank) || !faction.unserialize(in) || !readLE32(in, turnsInFaction) ||
         !fovGrid.unserialize(in, Pos3D(kMaxMapX, kMaxMapY, kMaxMapZ)) || !readLE32(in, fovStamp) ||
         !eyeCell.read(in) || !readLE32(in, viewRange) || !readVector(in, occupied, kMaxSavedOccupied) ||
@@ -363,13 +377,26 @@ bool Entity::unserialize(std::istream& in) {
         !readBinary(in, smashing) || !readOptional(in, ai))
         return false;
     // What the rest of the game indexes with these values must be able to exist.
-    if (gender < 0 || gender >= GENDER_TYPE_COUNT || rank < 0 || rank >= RANK_TYPE_COUNT || facing < 0 ||
-        facing > 7 || reservationMode < 0 || reservationMode >= ATTACK_MODE_COUNT ||
-        wounds.size() != bodyParts.size() || !isFootprintLayout(occupied, *data->race))
-        return false;
-    if (std::any_of(bodyParts.begin(), bodyParts.end(), [](const BodyPartData* p) { return !p; }) ||
-        std::any_of(inventorySlots.begin(), inventorySlots.end(), [](const InvSlotData* s) { return !s; }))
-        return false;
+    const auto refuse = [&](const std::string& what) {
+        return refuseSaved(in, unit + " (" + name + "): " + what);
+    };
+    if (gender < 0 || gender >= GENDER_TYPE_COUNT)
+        return refuse("gender " + intToString(gender) + ", must be 0 to " +
+                      intToString(GENDER_TYPE_COUNT - 1));
+    if (rank < 0 || rank >= RANK_TYPE_COUNT)
+        return refuse("rank " + intToString(rank) + ", must be 0 to " + intToString(RANK_TYPE_COUNT - 1));
+    if (facing < 0 || facing > 7) return refuse("facing " + intToString(facing) + ", must be 0 to 7");
+    if (reservationMode < 0 || reservationMode >= ATTACK_MODE_COUNT)
+        return refuse("reservation mode " + intToString(reservationMode) + ", must be 0 to " +
+                      intToString(ATTACK_MODE_COUNT - 1));
+    if (wounds.size() != bodyParts.size())
+        return refuse(std::to_string(wounds.size()) + " wound counts for " +
+                      std::to_string(bodyParts.size()) + " body parts, must be one for each");
+    if (!isFootprintLayout(occupied, *data->race)) return refuse(footprintFault(occupied, *data->race));
+    if (std::any_of(bodyParts.begin(), bodyParts.end(), [](const BodyPartData* p) { return !p; }))
+        return refuse("a body part that names no record");
+    if (std::any_of(inventorySlots.begin(), inventorySlots.end(), [](const InvSlotData* s) { return !s; }))
+        return refuse("an inventory slot that names no record");
     handle = h;
     return true;
 }

@@ -94,6 +94,8 @@ public:
     const std::vector<Pos3D>& getOccupied() const { return occupied; }
     const Matrix3D<int32_t>& getFOVGrid() const { return fovGrid; }
     int getFOVStamp() const { return fovStamp; }
+    /// Where its last view was cast from; (-1,-1,-1) before its first.
+    const Pos3D& getEyeCell() const { return eyeCell; }
     bool isInFOV(int x, int y, int z) const;
     bool isPosInFOV(const Pos3D& p) const { return isInFOV(p.x, p.y, p.z); }
     Handle<Faction> getFaction() const { return faction; }
