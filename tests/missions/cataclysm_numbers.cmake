@@ -44,7 +44,7 @@ spoiled("least count" cataclysm_areas.xt "${areaLine}" "House 1X1 2000000000 10 
   " line 14: field 2 \\(least count\\) outside 0 to 36: \"2000000000\"")
 spoiled("most count" cataclysm_areas.xt "${areaLine}" "House 1X1 1 -2147483648 - 12 - 0 NONE NONE 0 - - ROAD 0 3 1 0 0 0 0"
   " line 14: field 3 \\(most count\\) outside 0 to 36: \"-2147483648\"")
-spoiled("force phase" cataclysm_areas.xt "LandingZone 1X1 0 1 1 10" "LandingZone 1X1 0 1 2147483647 10"
+spoiled("force phase" cataclysm_areas.xt "LandingZone 1X1 1 1 - 10" "LandingZone 1X1 1 1 2147483647 10"
   " line 18: field 4 \\(force phase\\) outside 0 to 36: \"2147483647\"")
 spoiled("weight" cataclysm_areas.xt "${areaLine}" "House 1X1 1 10 - 2147483647 - 0 NONE NONE 0 - - ROAD 0 3 1 0 0 0 0"
   " line 14: the weights \\(field 5\\) sum past 2147483520, more than a draw takes: \"2147483647\"")

@@ -1,6 +1,7 @@
 // The shipped Cataclysm layouts (Quiet Harbour and the sample mod) laid out over many seeds with
-// their own scenario's road and 3 x 3 chances: a map logs no WARNING (the game shows each one as
-// its status text over the brief), and every area of the area file stands on some map.
+// their own scenario's road and 3 x 3 chances: hardly a map logs a WARNING or a NOTICE (the game
+// shows each one as its status text over the brief), and every area of the area file stands on
+// some map.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -62,13 +63,30 @@ protected:
         ShippedContentTest::TearDown();
     }
 
-    /// The entries at WARNING or worse logged since entry `first`.
-    static std::vector<std::string> faultsSince(int first) {
+    /// The entries at `level` or worse logged since entry `first`.
+    static std::vector<std::string> entriesSince(int first, int level) {
         std::vector<std::string> out;
         for (int i = first; i < JLog::entryCount(); ++i)
-            if (JLog::entry(i).level >= LOG_WARNING && JLog::entry(i).closeKind < 0)
+            if (JLog::entry(i).level >= level && JLog::entry(i).closeKind < 0)
                 out.push_back(JLog::entry(i).text);
         return out;
+    }
+
+    /// Lays out every seed; the maps that logged an entry at `level` or worse, with the first one
+    /// of them as the example.
+    static int mapsLogging(int level, std::string& example) {
+        int logged = 0;
+        for (int seed = 1; seed <= kLayoutSeeds; ++seed) {
+            const int first = JLog::entryCount();
+            randomGen.seed(seed);
+            CataclysmMap map;
+            EXPECT_TRUE(layOutCataclysmMap(map, roadChances, chances3X3)) << "seed " << seed;
+            const std::vector<std::string> entries = entriesSince(first, level);
+            if (entries.empty()) continue;
+            ++logged;
+            if (example.empty()) example = "seed " + std::to_string(seed) + ": " + entries.front();
+        }
+        return logged;
     }
 
     std::unique_ptr<Battle> battle;
@@ -78,19 +96,19 @@ protected:
 // invalidated" again and again: the random fill kept drawing houses, shops and farm buildings
 // whose road side or farmhouse had no free slot left.
 TEST_P(ShippedLayoutTest, HardlyAMapLogsAWarning) {
-    int warned = 0;
     std::string example;
-    for (int seed = 1; seed <= kLayoutSeeds; ++seed) {
-        const int first = JLog::entryCount();
-        randomGen.seed(seed);
-        CataclysmMap map;
-        ASSERT_TRUE(layOutCataclysmMap(map, roadChances, chances3X3)) << "seed " << seed;
-        const std::vector<std::string> faults = faultsSince(first);
-        if (faults.empty()) continue;
-        ++warned;
-        if (example.empty()) example = "seed " + std::to_string(seed) + ": " + faults.front();
-    }
+    const int warned = mapsLogging(LOG_WARNING, example);
     EXPECT_LE(warned, kLayoutSeeds / 20) << warned << " of " << kLayoutSeeds << " maps, e.g. " << example;
+}
+
+// Half the Quiet Harbour maps and every mod map used to log a NOTICE: a filling station or clinic
+// drawn in the random fill found no two free slots ("All validLocs for 2X1 were invalidated"), more
+// 2 x 2 blocks were asked for than the area file allowed (the mod had none: "Fewer possible 2X2
+// than available slots"), and the blocks found no place left ("No validLocs for 2X2", "... 3X3").
+TEST_P(ShippedLayoutTest, HardlyAMapLogsANotice) {
+    std::string example;
+    const int noted = mapsLogging(LOG_NOTICE, example);
+    EXPECT_LE(noted, kLayoutSeeds / 20) << noted << " of " << kLayoutSeeds << " maps, e.g. " << example;
 }
 
 // The Stadium, Quiet Harbour's one 3 x 3 area, never stood on a map: the scenario's 3 x 3
