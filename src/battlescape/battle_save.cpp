@@ -11,6 +11,7 @@
 #include "toolkit/savestream.h"
 #include "world/battle_hooks.h"
 #include "world/factions/faction.h"
+#include "world/saved_numbers.h"
 #include "world/settings.h"
 #include "world/terrain/cell.h"
 #include "world/trigger_context.h"
@@ -34,6 +35,9 @@ constexpr int kSavedExodusAreas = 5;
 constexpr int kSavedCataclysmAreas = 6;
 /// The Exodus map sends its distress call twice at most.
 constexpr int kMaxDistressCalls = 2;
+/// A light layer's cell sums the lights reaching it: every object a battle holds (three managers
+/// of 65,536) at 255 comes to about fifty million; three such layers add up inside the int range.
+constexpr int32_t kMaxLayerLight = 100'000'000;
 
 std::string sizeText(int x, int y, int z) {
     return coordText(x, y, z);
@@ -53,6 +57,24 @@ bool sameSize(const Matrix3D<T>& grid, const Pos3D& size) {
 bool refuse(std::istream& in, const std::string& what) {
     logError("Damaged saved battle: " + what, kBattlePlace);
     return failRead(in);
+}
+
+/// What went wrong in a record the battle read (a cell, a timed change), the record's own fault
+/// when its reader named one.
+bool refuseRecord(std::istream& in, const std::string& record, const std::string& damaged) {
+    return refuse(in, savedRecordFault.empty() ? record + " " + damaged : record + ": " + savedRecordFault);
+}
+
+/// A number of the battle's own outside lo..hi is refused, naming it.
+bool numberWithin(std::istream& in, const std::string& field, int64_t value, int64_t lo, int64_t hi) {
+    savedRecordFault.clear();
+    return savedNumberWithin(in, field, value, lo, hi) || refuse(in, savedRecordFault);
+}
+
+template <typename Grid>
+bool cellsWithin(std::istream& in, const std::string& field, const Grid& grid, int64_t lo, int64_t hi) {
+    savedRecordFault.clear();
+    return savedCellsWithin(in, field, grid, lo, hi) || refuse(in, savedRecordFault);
 }
 
 }  // namespace
@@ -131,7 +153,9 @@ bool Battle::unserialize(std::istream& in) {
         return false;
     // Delayed mutations and temporary changes of side.
     if (!readPendingMutations(in)) return refuse(in, "the pending mutations are damaged or cut short");
-    if (!readTimedFactionChanges(in)) return refuse(in, "the timed faction changes are damaged or cut short");
+    savedRecordFault.clear();
+    if (!readTimedFactionChanges(in))
+        return refuseRecord(in, "the timed faction changes", "are damaged or cut short");
     if (!readTurnPhase(in) || !readRulesAndCheats(in) || !readModeFields(in, mapSize) ||
         !checkManagersAgainstMap(in, mapSize))
         return false;
@@ -173,8 +197,9 @@ bool Battle::readCellMap(std::istream& in, Pos3D& mapSize) {
         for (int y = 0; y < mapSize.y; ++y)
             for (int z = 0; z < mapSize.z; ++z) {
                 std::unique_ptr<Cell>& cell = cellMap.at(x, y, z);
+                savedRecordFault.clear();
                 if (!readOptional(in, cell))
-                    return refuse(in, "cell " + coordText(x, y, z) + " is damaged or cut short");
+                    return refuseRecord(in, "cell " + coordText(x, y, z), "is damaged or cut short");
                 if (!cell) return refuse(in, "cell " + coordText(x, y, z) + " is missing");
                 if (cell->getPos() != Pos3D(x, y, z))
                     return refuse(
@@ -213,6 +238,11 @@ bool Battle::readSeedAndLight(std::istream& in, const Pos3D& mapSize) {
         if (!sameSize(*layer.grid, mapSize))
             return refuse(in, std::string("the ") + layer.name + " is " + sizeOf(*layer.grid) + ", the map " +
                                   toString(mapSize));
+        // The map is the layers' sum, cut at the brightest light.
+        const bool sum = layer.grid == &lightMap;
+        if (!cellsWithin(in, layer.name, *layer.grid, (sum ? -3 : -1) * int64_t{kMaxLayerLight},
+                         sum ? kBrightestLight : kMaxLayerLight))
+            return false;
     }
     if (!readVector(in, lightItems, kMaxManagerSlots)) return refuse(in, "the light items are damaged");
     return true;
@@ -257,6 +287,15 @@ bool Battle::readFactions(std::istream& in) {
     if (alliances.getSizeX() != n || alliances.getSizeY() != n)
         return refuse(in, "the alliance table is " + coordText(alliances.getSizeX(), alliances.getSizeY()) +
                               " for " + intToString(n) + " factions");
+    // A relation picks the variant of a combat message.
+    for (int a = 0; a < n; ++a)
+        for (int b = 0; b < n; ++b)
+            if (const int relation = alliances.at(a, b);
+                relation != kAllianceHostile && relation != kAllianceNotHostile)
+                return refuse(in, "the alliance of factions " + intToString(a) + " and " + intToString(b) +
+                                      " is " + intToString(relation) + ", not " +
+                                      intToString(kAllianceHostile) + " (hostile) or " +
+                                      intToString(kAllianceNotHostile) + " (not hostile)");
     if (!readBinary(in, hourOfDay)) return refuse(in, "it ends in the hour of day");
     if (hourOfDay < 0 || hourOfDay >= kHoursPerDay)
         return refuse(in, "hour of day " + intToString(hourOfDay));
@@ -270,7 +309,8 @@ bool Battle::readTurnPhase(std::istream& in) {
     if (!readVector(in, saProps, kMaxManagerSlots) || !readVector(in, saItems, kMaxManagerSlots) ||
         !readBinary(in, round))
         return refuse(in, "the props and items with round triggers or the round are damaged");
-    return true;
+    // The first round begins before any faction acts.
+    return numberWithin(in, "round", round, 1, kMaxSavedRound);
 }
 
 bool Battle::readRulesAndCheats(std::istream& in) {
@@ -310,7 +350,8 @@ bool Battle::readModeFields(std::istream& in, const Pos3D& mapSize) {
         return refuse(in, "Cataclysm evacuation area " + coordText(cataclysmEvacArea.x, cataclysmEvacArea.y));
     if (distressCallsSent < 0 || distressCallsSent > kMaxDistressCalls)
         return refuse(in, "distress calls sent " + intToString(distressCallsSent));
-    if (breachRound < -1) return refuse(in, "breach round " + intToString(breachRound));
+    // The round the base was breached in, -1 before.
+    if (!numberWithin(in, "breach round", breachRound, -1, round)) return false;
     for (const std::vector<Pos3D>* zone : {&exodusEvacCells, &cataclysmEvacCells})
         for (const Pos3D& p : *zone)
             if (!cellMap.inBounds(p))

@@ -5,6 +5,7 @@
 #include <memory>
 #include <ostream>
 
+#include "toolkit/points.h"
 #include "toolkit/savestream.h"
 
 /// A light reaches no farther than the largest side of any map; the radius is squared in 32 bits.
@@ -18,6 +19,10 @@ struct LightSource {
     bool operator==(const LightSource&) const = default;
 };
 
+/// The weakest and the strongest intensity of the lights the loaded records carry (items, props,
+/// units and armours), 0 among them: every light of a battle is a copy of one of them.
+IntRange lightIntensitiesOfData();
+
 /// Saved inside items, units and props behind a presence byte: intensity and radius (4 bytes
 /// each), then the on flag (1 byte).
 template <>
@@ -27,13 +32,19 @@ struct SavedForm<LightSource> {
         writeBinary(out, static_cast<int32_t>(light.radius));
         writeBinary(out, light.on);
     }
-    /// On a short read, or a radius outside 0..kMaxLightRadius, the stream fails (and the
-    /// caller drops the light).
+    /// On a short read, a radius outside 0..kMaxLightRadius, or an intensity no light of the
+    /// data has (it is summed into the light layers), the stream fails (and the caller drops
+    /// the light).
     static std::unique_ptr<LightSource> read(std::istream& in) {
         auto light = std::make_unique<LightSource>();
         int32_t intensity, radius;
         if (!readBinary(in, intensity) || !readBinary(in, radius) || !readBinary(in, light->on) ||
-            radius < 0 || radius > kMaxLightRadius) {
+            !savedNumberWithin(in, "light radius", radius, 0, kMaxLightRadius)) {
+            failRead(in);
+            return light;
+        }
+        if (const IntRange data = lightIntensitiesOfData();
+            !savedNumberWithin(in, "light intensity", intensity, data.min, data.max)) {
             failRead(in);
             return light;
         }

@@ -183,7 +183,10 @@ public:
         std::vector<std::unique_ptr<T>> readObjects;
         for (int32_t i = 0; i < slotCount; ++i) {
             std::unique_ptr<T> object;
-            if (!readOptional(in, object)) return refuse("slot " + intToString(i) + " ends early");
+            savedRecordFault.clear();
+            if (!readOptional(in, object))
+                return refuse("slot " + intToString(i) +
+                              (savedRecordFault.empty() ? " ends early" : ": " + savedRecordFault));
             readObjects.push_back(std::move(object));
         }
         std::vector<uint32_t> readGenerations, readFree;

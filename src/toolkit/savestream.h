@@ -41,6 +41,23 @@ inline bool failRead(std::istream& in) {
     return false;
 }
 
+/// Why the saved record being read was refused although its bytes were all there (a number
+/// outside what play can make of it): set by the reader that refuses, named by whoever reports
+/// the refusal ("slot 3: smoke 2147483647 not in 0-15"). Empty when the record was cut short.
+/// Whoever reports a record's refusal empties it before the record is read.
+extern std::string savedRecordFault;
+
+/// Refuses the record being read: the stream's fail state, and `what` as savedRecordFault
+/// unless an inner reader named its own fault first. False for the caller to return.
+bool refuseSavedRecord(std::istream& in, const std::string& what);
+
+/// "lo-hi", or "lo to hi" when lo is negative.
+std::string savedRangeText(int64_t lo, int64_t hi);
+
+/// A saved number within lo..hi passes; one outside refuses the record, naming the field, the
+/// value and the range ("smoke 2147483647 not in 0-15").
+bool savedNumberWithin(std::istream& in, const std::string& field, int64_t value, int64_t lo, int64_t hi);
+
 // Plain values. A reader leaves the value unchanged when the stream ends early.
 inline void writeBinary(std::ostream& out, int32_t v) {
     writeLE32(out, v);

@@ -17,6 +17,7 @@
 #include <zlib.h>
 
 #include "battlescape/battle.h"
+#include "data/body_data.h"
 #include "data/data_loaders.h"
 #include "data/item_data.h"
 #include "effects/particle2d_data.h"
@@ -28,6 +29,7 @@
 #include "game_manager_fixture.h"
 #include "interface/command_ids.h"
 #include "staged_mod.h"
+#include "support/saved_bytes.h"
 #include "support/screen_harness.h"
 #include "toolkit/game_time.h"
 #include "toolkit/gzstream.h"
@@ -38,6 +40,7 @@
 #include "world/items/item.h"
 #include "world/scorekeeper.h"
 #include "world/settings.h"
+#include "world/terrain/cell.h"
 #include "world/units/entity.h"
 #include "world/world_objects.h"
 
@@ -213,6 +216,82 @@ TEST_P(GameSaveModeTest, SaveLoadSaveGivesTheSameBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, GameSaveModeTest, ::testing::ValuesIn(kSaveModes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A save edited past what play makes used to load, and the turns after it overflowed an int:
+// smoke of 2147483647 in two neighbouring cells (its drift), a unit's maximum time units (their
+// percentages), its wounds (the bleeding chance) and its morale (a morale gain). Each is refused
+// with the number named, the running game goes on, and the numbers as play makes them load.
+class SavedNumberOverflowTest : public GameSaveTest, public ::testing::WithParamInterface<SaveMode> {};
+
+TEST_P(SavedNumberOverflowTest, NumbersThatOverflowedInPlayAreRefusedAndPlayGoesOn) {
+    startIn(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    Entity* soldier = battleScape->getFaction(0)->getMembers().front().get();
+    ASSERT_NE(soldier, nullptr);
+    const Pos3D at = soldier->getOrigin();
+    const Pos3D beside(at.x + (cellMap.inBounds(Pos3D(at, 1, 0, 0)) ? 1 : -1), at.y, at.z);
+    // F8 first: the save's folder is the game's to make.
+    manager->serialize();
+    const std::string running = memoryImage();
+    // Each number is found where a change of one shows in the game's own save, then put back.
+    const auto offsetOf = [&](const std::function<void(int)>& change) {
+        change(1);
+        const size_t offset = saved_bytes::firstDifference(running, memoryImage());
+        change(-1);
+        EXPECT_EQ(memoryImage(), running);
+        return offset;
+    };
+    const auto smokeAt = [&](const Pos3D& p) {
+        return offsetOf([p](int by) { cellMap.at(p)->modSmokeLevel(by); });
+    };
+    const auto attribute = [&](int a, bool maximum) {
+        return offsetOf([soldier, a, maximum](int by) {
+            if (maximum)
+                soldier->setAttribMax(a, soldier->getAttribMax(a) + by);
+            else
+                soldier->setAttribCurrent(a, soldier->getAttribCurrent(a) + by);
+        });
+    };
+    const size_t wounds =
+        offsetOf([soldier](int by) { soldier->setWounds(0, soldier->getWounds().front() + by); });
+    const struct {
+        const char* name;
+        std::vector<size_t> offsets;
+        std::string refusal;
+    } rows[] = {
+        {"smoke in two neighbouring cells", {smokeAt(at), smokeAt(beside)}, ": smoke 2147483647 not in 0-15"},
+        {"maximum time units", {attribute(ATTRIB_TU, true)}, ": TU maximum 2147483647 not in 0-"},
+        {"wounds",
+         {wounds},
+         ": wounds of " + soldier->getBodyParts().front()->tag + " 2147483647 not in 0-100000"},
+        {"morale", {attribute(ATTRIB_MO, false)}, ": MO current 2147483647 not in 0-"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string bytes = running;
+        for (size_t offset : row.offsets) saved_bytes::patch32(bytes, offset, 2147483647);
+        gzipTo(save, bytes);
+        ASSERT_TRUE(load());
+        EXPECT_EQ(shown, std::vector<int>{129});
+        EXPECT_EQ(manager->getLoadRefusal(), SaveRefusal::DAMAGED);
+        const std::vector<std::string> logged = errors();
+        EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [&](const std::string& e) {
+            return e.find(row.refusal) != std::string::npos;
+        })) << ::testing::PrintToString(logged);
+        EXPECT_EQ(memoryImage(), running);
+    }
+    // The numbers as play leaves them load, and the battle plays on.
+    gzipTo(save, running);
+    ASSERT_TRUE(load());
+    EXPECT_EQ(shown, std::vector<int>{130});
+    for (int i = 0; i < kLoadedRounds && !decided(); ++i) {
+        playRound();
+        ASSERT_FALSE(HasFatalFailure());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SavedNumberOverflowTest, ::testing::ValuesIn(kSaveModes),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameSaveTest, SavingTwiceKeepsTheSecond) {

@@ -8,6 +8,7 @@
 #include "world/combat/entity_shoot.h"
 #include "world/factions/faction.h"
 #include "world/movement/entity_move.h"
+#include "world/saved_numbers.h"
 #include "world/units/entity.h"
 
 const int aiTypeRandomThresholds[6] = {0, 50, 80, 100, 100, 100};
@@ -67,8 +68,14 @@ EntityAI::EntityAI(std::istream& in) {
     // The type indexes the six-entry tables, and a step or state outside 0-5 would never end
     // the unit's turn.
     if (!read || aiType < 0 || aiType >= AI_TYPE_COUNT || step < 0 || step >= kAIStepCount || aiState < 0 ||
-        aiState >= kAIStateCount || homeFacing < 0 || homeFacing > 7)
+        aiState >= kAIStateCount || homeFacing < 0 || homeFacing > 7) {
         failRead(in);
+        return;
+    }
+    // The counter holds a guard's round stamp, or counts turns to wait or shots down from -1;
+    // the arrival is a round, -1 before any.
+    if (!savedNumberWithin(in, "AI counter", counter, -kMaxSavedRound, kMaxSavedRound)) return;
+    savedNumberWithin(in, "AI arrival round", arrivalRound, -1, kMaxSavedRound);
 }
 
 void EntityAI::serialize(std::ostream& out) const {

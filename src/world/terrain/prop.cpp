@@ -72,7 +72,8 @@ Prop::Prop(std::istream& in) {
                       readBinary(in, ascii) && readBinary(in, viewAscii) && readBinary(in, linkedCount) &&
                       readBinary(in, linkedFromBelow) && readSupportLinks(in, links) &&
                       readBinary(in, fireLevel) && readObjectVector(in, traits, kMaxSavedTraits) &&
-                      readOptional(in, abilities) && readOptional(in, light);
+                      readOptional(in, abilities) && readOptional(in, light) &&
+                      savedGlyphAndLevelsFit(in, ascii, viewAscii, linkedCount, fireLevel);
     if (read) return;
     // Nothing of a damaged form survives: the manager drops the object.
     failRead(in);

@@ -370,6 +370,7 @@ bool Entity::unserialize(std::istream& in) {
     if (std::any_of(bodyParts.begin(), bodyParts.end(), [](const BodyPartData* p) { return !p; }) ||
         std::any_of(inventorySlots.begin(), inventorySlots.end(), [](const InvSlotData* s) { return !s; }))
         return false;
+    if (!savedNumbersFit(in)) return false;
     handle = h;
     return true;
 }
