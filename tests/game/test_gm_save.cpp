@@ -218,82 +218,6 @@ TEST_P(GameSaveModeTest, SaveLoadSaveGivesTheSameBytes) {
 INSTANTIATE_TEST_SUITE_P(Modes, GameSaveModeTest, ::testing::ValuesIn(kSaveModes),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A save edited past what play makes used to load, and the turns after it overflowed an int:
-// smoke of 2147483647 in two neighbouring cells (its drift), a unit's maximum time units (their
-// percentages), its wounds (the bleeding chance) and its morale (a morale gain). Each is refused
-// with the number named, the running game goes on, and the numbers as play makes them load.
-class SavedNumberOverflowTest : public GameSaveTest, public ::testing::WithParamInterface<SaveMode> {};
-
-TEST_P(SavedNumberOverflowTest, NumbersThatOverflowedInPlayAreRefusedAndPlayGoesOn) {
-    startIn(GetParam());
-    ASSERT_FALSE(HasFatalFailure());
-    Entity* soldier = battleScape->getFaction(0)->getMembers().front().get();
-    ASSERT_NE(soldier, nullptr);
-    const Pos3D at = soldier->getOrigin();
-    const Pos3D beside(at.x + (cellMap.inBounds(Pos3D(at, 1, 0, 0)) ? 1 : -1), at.y, at.z);
-    // F8 first: the save's folder is the game's to make.
-    manager->serialize();
-    const std::string running = memoryImage();
-    // Each number is found where a change of one shows in the game's own save, then put back.
-    const auto offsetOf = [&](const std::function<void(int)>& change) {
-        change(1);
-        const size_t offset = saved_bytes::firstDifference(running, memoryImage());
-        change(-1);
-        EXPECT_EQ(memoryImage(), running);
-        return offset;
-    };
-    const auto smokeAt = [&](const Pos3D& p) {
-        return offsetOf([p](int by) { cellMap.at(p)->modSmokeLevel(by); });
-    };
-    const auto attribute = [&](int a, bool maximum) {
-        return offsetOf([soldier, a, maximum](int by) {
-            if (maximum)
-                soldier->setAttribMax(a, soldier->getAttribMax(a) + by);
-            else
-                soldier->setAttribCurrent(a, soldier->getAttribCurrent(a) + by);
-        });
-    };
-    const size_t wounds =
-        offsetOf([soldier](int by) { soldier->setWounds(0, soldier->getWounds().front() + by); });
-    const struct {
-        const char* name;
-        std::vector<size_t> offsets;
-        std::string refusal;
-    } rows[] = {
-        {"smoke in two neighbouring cells", {smokeAt(at), smokeAt(beside)}, ": smoke 2147483647 not in 0-15"},
-        {"maximum time units", {attribute(ATTRIB_TU, true)}, ": TU maximum 2147483647 not in 0-"},
-        {"wounds",
-         {wounds},
-         ": wounds of " + soldier->getBodyParts().front()->tag + " 2147483647 not in 0-100000"},
-        {"morale", {attribute(ATTRIB_MO, false)}, ": MO current 2147483647 not in 0-"},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        std::string bytes = running;
-        for (size_t offset : row.offsets) saved_bytes::patch32(bytes, offset, 2147483647);
-        gzipTo(save, bytes);
-        ASSERT_TRUE(load());
-        EXPECT_EQ(shown, std::vector<int>{129});
-        EXPECT_EQ(manager->getLoadRefusal(), SaveRefusal::DAMAGED);
-        const std::vector<std::string> logged = errors();
-        EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [&](const std::string& e) {
-            return e.find(row.refusal) != std::string::npos;
-        })) << ::testing::PrintToString(logged);
-        EXPECT_EQ(memoryImage(), running);
-    }
-    // The numbers as play leaves them load, and the battle plays on.
-    gzipTo(save, running);
-    ASSERT_TRUE(load());
-    EXPECT_EQ(shown, std::vector<int>{130});
-    for (int i = 0; i < kLoadedRounds && !decided(); ++i) {
-        playRound();
-        ASSERT_FALSE(HasFatalFailure());
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Modes, SavedNumberOverflowTest, ::testing::ValuesIn(kSaveModes),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 TEST_F(GameSaveTest, SavingTwiceKeepsTheSecond) {
     startIn(kSaveModes[0]);
     ASSERT_FALSE(HasFatalFailure());
@@ -849,5 +773,105 @@ TEST_F(GameSaveTest, ARefusedLoadNamesItsCauseOnTheStrip) {
         EXPECT_EQ(memoryImage(), running);
     }
 }
+
+}  // namespace
+
+namespace {
+
+// A save edited past what play makes used to load, and the turns after it overflowed an int:
+// smoke of 2147483647 in two neighbouring cells (its drift), a unit's maximum time units (their
+// percentages), its wounds (the bleeding chance) and its morale (a morale gain). Each is refused
+// with the number named and the running game kept; the numbers as play makes them load.
+class SavedNumberOverflowTest : public GameSaveTest, public ::testing::WithParamInterface<SaveMode> {};
+
+TEST_P(SavedNumberOverflowTest, NumbersThatOverflowedInPlayAreRefusedAndPlayGoesOn) {
+    startIn(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    Entity* soldier = battleScape->getFaction(0)->getMembers().front().get();
+    ASSERT_NE(soldier, nullptr);
+    const Pos3D at = soldier->getOrigin();
+    const Pos3D beside(at.x + (cellMap.inBounds(Pos3D(at, 1, 0, 0)) ? 1 : -1), at.y, at.z);
+    // F8 first: the save's folder is the game's to make.
+    manager->serialize();
+    const std::string running = memoryImage();
+    // Each number is found where a change of one shows in the game's own save, then put back.
+    const auto offsetOf = [&](const std::function<void(int)>& change) {
+        change(1);
+        const size_t offset = saved_bytes::firstDifference(running, memoryImage());
+        change(-1);
+        EXPECT_EQ(memoryImage(), running);
+        return offset;
+    };
+    const auto smokeAt = [&](const Pos3D& p) {
+        return offsetOf([p](int by) { cellMap.at(p)->modSmokeLevel(by); });
+    };
+    const auto attribute = [&](int a, bool maximum) {
+        return offsetOf([soldier, a, maximum](int by) {
+            if (maximum)
+                soldier->setAttribMax(a, soldier->getAttribMax(a) + by);
+            else
+                soldier->setAttribCurrent(a, soldier->getAttribCurrent(a) + by);
+        });
+    };
+    const size_t wounds =
+        offsetOf([soldier](int by) { soldier->setWounds(0, soldier->getWounds().front() + by); });
+    const struct {
+        const char* name;
+        std::vector<size_t> offsets;
+        std::string refusal;
+    } rows[] = {
+        {"smoke in two neighbouring cells", {smokeAt(at), smokeAt(beside)}, ": smoke 2147483647 not in 0-15"},
+        {"maximum time units", {attribute(ATTRIB_TU, true)}, ": TU maximum 2147483647 not in 0-"},
+        {"wounds",
+         {wounds},
+         ": wounds of " + soldier->getBodyParts().front()->tag + " 2147483647 not in 0-100000"},
+        {"morale", {attribute(ATTRIB_MO, false)}, ": MO current 2147483647 not in 0-"},
+    };
+    const auto edited = [&](const auto& row) {
+        std::string bytes = running;
+        for (size_t offset : row.offsets) saved_bytes::patch32(bytes, offset, 2147483647);
+        return bytes;
+    };
+    // The same saves through the headless battle's --load (tests/tools/saved_numbers_load.cmake),
+    // each written to the folder named, the unedited one last. The tool's game names its data
+    // folder as the game does, so the saves' last field, the folder, is written as it names it.
+    if (const char* folder = std::getenv("VANGUARD_OVERFLOW_SAVES")) {
+        std::ostringstream ours, tools;
+        writeString(ours, dataFolder);
+        writeString(tools, std::string(GetParam().data));
+        const auto forTool = [&](const std::string& bytes) {
+            EXPECT_EQ(bytes.compare(bytes.size() - ours.str().size(), std::string::npos, ours.str()), 0);
+            return bytes.substr(0, bytes.size() - ours.str().size()) + tools.str();
+        };
+        const fs::path modeFolder = fs::path(folder) / GetParam().name;
+        fs::create_directories(modeFolder);
+        for (const auto& row : rows) {
+            std::string file = row.name;
+            std::replace(file.begin(), file.end(), ' ', '_');
+            gzipTo(modeFolder / (file + ".sav"), forTool(edited(row)));
+        }
+        gzipTo(modeFolder / "unedited.sav", forTool(running));
+    }
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        gzipTo(save, edited(row));
+        ASSERT_TRUE(load());
+        EXPECT_EQ(shown, std::vector<int>{129});
+        EXPECT_EQ(manager->getLoadRefusal(), SaveRefusal::DAMAGED);
+        const std::vector<std::string> logged = errors();
+        EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [&](const std::string& e) {
+            return e.find(row.refusal) != std::string::npos;
+        })) << ::testing::PrintToString(logged);
+        EXPECT_EQ(memoryImage(), running);
+    }
+    // The numbers as play leaves them load.
+    gzipTo(save, running);
+    ASSERT_TRUE(load());
+    EXPECT_EQ(shown, std::vector<int>{130});
+    EXPECT_EQ(memoryImage(), running);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SavedNumberOverflowTest, ::testing::ValuesIn(kSaveModes),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
