@@ -8,6 +8,9 @@
 
 class SpecialAbilities;
 
+/// The light map's brightest value: the layers' sum is cut there.
+inline constexpr int32_t kBrightestLight = 255;
+
 /// The map size of a new battle in each game mode.
 Pos3D battleMapSize(int mode);
 

@@ -11,6 +11,7 @@
 #include "toolkit/savestream.h"
 #include "world/battle_hooks.h"
 #include "world/factions/faction.h"
+#include "world/saved_numbers.h"
 #include "world/settings.h"
 #include "world/terrain/cell.h"
 #include "world/trigger_context.h"
@@ -34,6 +35,9 @@ constexpr int kSavedExodusAreas = 5;
 constexpr int kSavedCataclysmAreas = 6;
 /// The Exodus map sends its distress call twice at most.
 constexpr int kMaxDistressCalls = 2;
+/// A light layer's cell sums the lights reaching it: every object a battle holds (three managers
+/// of 65,536) at 255 comes to about fifty million; three such layers add up inside the int range.
+constexpr int32_t kMaxLayerLight = 100'000'000;
 
 std::string sizeText(int x, int y, int z) {
     return coordText(x, y, z);
@@ -63,6 +67,16 @@ bool refuse(std::istream& in, const std::string& what) {
 bool refusePart(std::istream& in, const std::string& part, const std::string& cutShort) {
     const std::string why = takeSavedFault();
     return refuse(in, why.empty() ? part + cutShort : part + ": " + why);
+}
+
+/// A number of the battle's own outside lo..hi is refused, naming it.
+bool numberWithin(std::istream& in, const std::string& field, int64_t value, int64_t lo, int64_t hi) {
+    return savedNumberWithin(in, field, value, lo, hi) || refuse(in, takeSavedFault());
+}
+
+template <typename Grid>
+bool cellsWithin(std::istream& in, const std::string& field, const Grid& grid, int64_t lo, int64_t hi) {
+    return savedCellsWithin(in, field, grid, lo, hi) || refuse(in, takeSavedFault());
 }
 
 }  // namespace
@@ -227,6 +241,11 @@ bool Battle::readSeedAndLight(std::istream& in, const Pos3D& mapSize) {
         if (!sameSize(*layer.grid, mapSize))
             return refuse(in, std::string("the ") + layer.name + " is " + sizeOf(*layer.grid) + ", the map " +
                                   toString(mapSize));
+        // The map is the layers' sum, cut at the brightest light.
+        const bool sum = layer.grid == &lightMap;
+        if (!cellsWithin(in, layer.name, *layer.grid, (sum ? -3 : -1) * int64_t{kMaxLayerLight},
+                         sum ? kBrightestLight : kMaxLayerLight))
+            return false;
     }
     if (!readVector(in, lightItems, kMaxManagerSlots)) return refuse(in, "the light items are damaged");
     return true;
@@ -271,6 +290,15 @@ bool Battle::readFactions(std::istream& in) {
     if (alliances.getSizeX() != n || alliances.getSizeY() != n)
         return refuse(in, "the alliance table is " + coordText(alliances.getSizeX(), alliances.getSizeY()) +
                               " for " + intToString(n) + " factions");
+    // A relation picks the variant of a combat message.
+    for (int a = 0; a < n; ++a)
+        for (int b = 0; b < n; ++b)
+            if (const int relation = alliances.at(a, b);
+                relation != kAllianceHostile && relation != kAllianceNotHostile)
+                return refuse(in, "the alliance of factions " + intToString(a) + " and " + intToString(b) +
+                                      " is " + intToString(relation) + ", not " +
+                                      intToString(kAllianceHostile) + " (hostile) or " +
+                                      intToString(kAllianceNotHostile) + " (not hostile)");
     if (!readBinary(in, hourOfDay)) return refuse(in, "it ends in the hour of day");
     if (hourOfDay < 0 || hourOfDay >= kHoursPerDay)
         return refuse(in, "hour of day " + intToString(hourOfDay));
@@ -284,7 +312,8 @@ bool Battle::readTurnPhase(std::istream& in) {
     if (!readVector(in, saProps, kMaxManagerSlots) || !readVector(in, saItems, kMaxManagerSlots) ||
         !readBinary(in, round))
         return refuse(in, "the props and items with round triggers or the round are damaged");
-    return true;
+    // The first round begins before any faction acts.
+    return numberWithin(in, "round", round, 1, kMaxSavedRound);
 }
 
 bool Battle::readRulesAndCheats(std::istream& in) {
@@ -324,7 +353,8 @@ bool Battle::readModeFields(std::istream& in, const Pos3D& mapSize) {
         return refuse(in, "Cataclysm evacuation area " + coordText(cataclysmEvacArea.x, cataclysmEvacArea.y));
     if (distressCallsSent < 0 || distressCallsSent > kMaxDistressCalls)
         return refuse(in, "distress calls sent " + intToString(distressCallsSent));
-    if (breachRound < -1) return refuse(in, "breach round " + intToString(breachRound));
+    // The round the base was breached in, -1 before.
+    if (!numberWithin(in, "breach round", breachRound, -1, round)) return false;
     for (const std::vector<Pos3D>* zone : {&exodusEvacCells, &cataclysmEvacCells})
         for (const Pos3D& p : *zone)
             if (!cellMap.inBounds(p))

@@ -23,8 +23,6 @@ namespace {
 
 const char* const kSetupPlace = "BS::initialize()";
 constexpr int kFactionCount = 11;
-constexpr int kHostile = 0;
-constexpr int kNotHostile = 2;
 
 /// The entry of a named colour: family (azure 12, cyan 10, green 7, yellow 4, gray 21), shade.
 constexpr int paletteEntry(int family, int shade) {
@@ -177,10 +175,10 @@ void Battle::createFactions() {
 
 void Battle::buildAlliances() {
     const int n = static_cast<int>(factions.size());
-    alliances.create(n, n, kNotHostile);
+    alliances.create(n, n, kAllianceNotHostile);
     const auto hostile = [&](int a, int b) {
         if (a >= n || b >= n) return;
-        alliances.at(a, b) = alliances.at(b, a) = kHostile;
+        alliances.at(a, b) = alliances.at(b, a) = kAllianceHostile;
     };
     // The aliens against everyone but the reinforcements; the criminals against the police; the
     // gang and the terrorists against everyone, each other included.

@@ -21,7 +21,6 @@ namespace {
 /// Daylight by the hour of day.
 const int kAmbientLightByHour[24] = {0,   0,   0,   0,   0,   50,  100, 180, 210, 230, 255, 255,
                                      255, 255, 255, 255, 230, 210, 180, 100, 50,  0,   0,   0};
-constexpr int kMaxLight = 255;
 
 bool fitsMap(const Matrix3D<int32_t>& grid) {
     return grid.getSizeX() == cellMap.getSizeX() && grid.getSizeY() == cellMap.getSizeY() &&
@@ -109,7 +108,7 @@ void Battle::calculateLightMap(bool staticChanged, bool entityChanged, bool fire
     const int32_t* f = &fireLight.at(0, 0, 0);
     int32_t* total = &lightMap.at(0, 0, 0);
     const size_t cells = static_cast<size_t>(sizeX) * static_cast<size_t>(sizeY) * static_cast<size_t>(sizeZ);
-    for (size_t i = 0; i < cells; ++i) total[i] = std::min(s[i] + e[i] + f[i], kMaxLight);
+    for (size_t i = 0; i < cells; ++i) total[i] = std::min(s[i] + e[i] + f[i], kBrightestLight);
     pruneLightCasts({staticChanged ? &staticLight : nullptr, entityChanged ? &entityLight : nullptr,
                      fireChanged ? &fireLight : nullptr});
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <ostream>
 
+#include "toolkit/points.h"
 #include "toolkit/savestream.h"
 
 /// A light reaches no farther than the largest side of any map; the radius is squared in 32 bits.
@@ -18,6 +19,10 @@ struct LightSource {
     bool operator==(const LightSource&) const = default;
 };
 
+/// The weakest and the strongest intensity of the lights the loaded records carry (items, props,
+/// units and armours), 0 among them: every light of a battle is a copy of one of them.
+IntRange lightIntensitiesOfData();
+
 /// Saved inside items, units and props behind a presence byte: intensity and radius (4 bytes
 /// each), then the on flag (1 byte).
 template <>
@@ -27,8 +32,9 @@ struct SavedForm<LightSource> {
         writeBinary(out, static_cast<int32_t>(light.radius));
         writeBinary(out, light.on);
     }
-    /// On a short read, or a radius outside 0..kMaxLightRadius, the stream fails (and the
-    /// caller drops the light).
+    /// On a short read, a radius outside 0..kMaxLightRadius, or an intensity no light of the
+    /// data has (it is summed into the light layers), the stream fails (and the caller drops
+    /// the light).
     static std::unique_ptr<LightSource> read(std::istream& in) {
         auto light = std::make_unique<LightSource>();
         int32_t intensity, radius;
@@ -36,11 +42,10 @@ struct SavedForm<LightSource> {
             failRead(in);
             return light;
         }
-        if (radius < 0 || radius > kMaxLightRadius) {
-            refuseSaved(
-                in, "light radius " + intToString(radius) + ", must be 0 to " + intToString(kMaxLightRadius));
+        const IntRange data = lightIntensitiesOfData();
+        if (!savedNumberWithin(in, "light radius", radius, 0, kMaxLightRadius) ||
+            !savedNumberWithin(in, "light intensity", intensity, data.min, data.max))
             return light;
-        }
         light->intensity = intensity;
         light->radius = radius;
         return light;

@@ -21,8 +21,14 @@ struct Trait {
 
 extern Compendium<TraitData> traitCompendium;
 
+/// The largest degree, either way, that a saved trait may hold. The abilities change degrees
+/// without a limit of their own (ADD, MULT and SET), and the scanner sums the degrees of every
+/// object in a column; no battle comes near a million.
+inline constexpr int32_t kMaxSavedTraitDegree = 1'000'000;
+
 /// A carried trait's saved form: its TraitData as a compendium reference, then the degree (4
-/// bytes). A trait always names its type, so a stored absent reference is a damaged save.
+/// bytes). A trait always names its type, so a stored absent reference is a damaged save, and
+/// a degree beyond kMaxSavedTraitDegree either way is refused with its trait named.
 template <>
 struct SavedForm<Trait> {
     static void write(std::ostream& out, const Trait& trait) {
@@ -41,6 +47,9 @@ struct SavedForm<Trait> {
             failRead(in);
             return trait;
         }
+        if (!savedNumberWithin(in, "trait " + trait->data->tag + " degree", degree, -kMaxSavedTraitDegree,
+                               kMaxSavedTraitDegree))
+            return trait;
         trait->degree = degree;
         return trait;
     }

@@ -455,3 +455,26 @@ void rotateMatrix3D_90(Matrix3D<T>& grid, int ox, int oy, int n) {
             for (int k = 0; k < n; ++k) grid.at(ox + j, oy + k, z) = area.at(j, k);
     }
 }
+
+/// A saved grid whose cells all lie within lo..hi passes; the first cell outside refuses the
+/// record, naming the field, the cell's place and value, and the range.
+template <typename T>
+bool savedCellsWithin(std::istream& in, const std::string& field, const Matrix3D<T>& grid, int64_t lo,
+                      int64_t hi) {
+    for (int x = 0; x < grid.getSizeX(); ++x)
+        for (int y = 0; y < grid.getSizeY(); ++y)
+            for (int z = 0; z < grid.getSizeZ(); ++z)
+                if (const int64_t v = grid.at(x, y, z); v < lo || v > hi)
+                    return savedNumberWithin(in, field + " at " + coordText(x, y, z), v, lo, hi);
+    return true;
+}
+
+template <typename T>
+bool savedCellsWithin(std::istream& in, const std::string& field, const Matrix2D<T>& grid, int64_t lo,
+                      int64_t hi) {
+    for (int x = 0; x < grid.getSizeX(); ++x)
+        for (int y = 0; y < grid.getSizeY(); ++y)
+            if (const int64_t v = grid.at(x, y); v < lo || v > hi)
+                return savedNumberWithin(in, field + " at " + coordText(x, y), v, lo, hi);
+    return true;
+}

@@ -21,6 +21,12 @@ std::string takeSavedFault() {
     return std::exchange(savedFault, std::string());
 }
 
+bool savedNumberWithin(std::istream& in, const std::string& field, int64_t value, int64_t lo, int64_t hi) {
+    if (value >= lo && value <= hi) return true;
+    return refuseSaved(in, field + " " + std::to_string(value) + ", must be " + std::to_string(lo) + " to " +
+                               std::to_string(hi));
+}
+
 bool reportMissingDataObjects() {
     for (const std::string& tag : missingDataObjects) logNotice("Data missing for object \"" + tag + "\"");
     return missingDataObjects.empty();

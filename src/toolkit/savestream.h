@@ -53,6 +53,10 @@ bool refuseSaved(std::istream& in, const std::string& what);
 /// so that nothing of an earlier read is named.
 std::string takeSavedFault();
 
+/// A saved number within lo..hi passes; one outside is refused through refuseSaved, naming the
+/// field, the value and the range ("smoke 2147483647, must be 0 to 15").
+bool savedNumberWithin(std::istream& in, const std::string& field, int64_t value, int64_t lo, int64_t hi);
+
 // Plain values. A reader leaves the value unchanged when the stream ends early.
 inline void writeBinary(std::ostream& out, int32_t v) {
     writeLE32(out, v);

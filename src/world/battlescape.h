@@ -124,6 +124,10 @@ inline Cell* mapCellAt(int x, int y, int z) {
 extern const CellData* groundCellRecord;
 extern const CellData* earthCellRecord;
 
+/// The two relations of the alliance table (a combat message's variant adds them to its index).
+inline constexpr int kAllianceHostile = 0;
+inline constexpr int kAllianceNotHostile = 2;
+
 class BattleScape {
 public:
     /// An empty battle; the battle layer's set-up sizes and fills it.
@@ -148,7 +152,7 @@ public:
     int getCurrentFactionIndex() const { return currentFactionIndex; }
     /// The first faction in turn order of this kind; null when none.
     Handle<Faction> findFaction(int kind) const;
-    /// 0 hostile, 2 not hostile; by faction id (index in turn order).
+    /// kAllianceHostile or kAllianceNotHostile; by faction id (index in turn order).
     int getAlliance(int idA, int idB) const;
     /// The same for two factions of the turn order; one that is not in it counts as hostile.
     int getAlliance(Handle<Faction> a, Handle<Faction> b) const;

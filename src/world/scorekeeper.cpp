@@ -252,6 +252,10 @@ bool Scorekeeper::unserialize(std::istream& in) {
         for (uint32_t k = 0; k < count; ++k) {
             auto entry = std::make_unique<StatEntry>(in);
             if (!in.good()) return refuse("an entry of statistics list " + intToString(l) + " is cut short");
+            // Counted from its first report on; the counts and sums saturate at the int range.
+            if (entry->count < 1)
+                return refuse("statistic " + entry->name + " of list " + intToString(l) + " counted " +
+                              intToString(entry->count) + " times, not at least 1");
             readStats[static_cast<size_t>(l)].push_back(std::move(entry));
         }
     }

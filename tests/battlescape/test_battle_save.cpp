@@ -14,6 +14,7 @@
 #include "data/armor_data.h"
 #include "data/inventory_slots.h"
 #include "data/light_source.h"
+#include "support/saved_bytes.h"
 #include "toolkit/game_time.h"
 #include "world/ai/entity_ai.h"
 #include "world/ai_fixture.h"
@@ -21,7 +22,9 @@
 #include "world/scorekeeper.h"
 #include "world/terrain/cell.h"
 #include "world/terrain/prop.h"
+#include "world/traits/special_abilities.h"
 #include "world/trigger_context.h"
+#include "world/units/multiturn_action.h"
 #include "world/world_objects.h"
 
 using ::testing::Contains;
@@ -114,7 +117,8 @@ protected:
         b.renderMode = 3;
         b.spawnTerrain.create(5, 4, 2);
         b.arrpTank = alien;
-        b.breachRound = 6;
+        // The breach of the round under way: a breach lies in no later round.
+        b.breachRound = b.round;
         b.exodusAreaTypes.create(5, 5, 1);
         b.exodusEvacArea = Pos2D(2, 3);
         b.exodusEvacCells = {Pos3D(1, 1, 0)};
@@ -486,6 +490,246 @@ TEST_F(BattleSaveTest, PlacesOffTheMapAndUnitsWithoutHealthAreRefused) {
         else
             expectRefused(bytes, "Load failed, save check: " + named);
         endGame();
+    }
+}
+
+// Numbers a save holds were taken as they came: smoke, attributes, wounds and morale past what
+// play makes overflowed the arithmetic of the next turns. Each kind of saved number loads at
+// both ends of what play can make of it and is refused, named, one past either end.
+TEST_F(BattleSaveTest, SavedNumbersLoadWithinWhatPlayMakesAndAreRefusedPastIt) {
+    constexpr int64_t kRound = 10000000, kLevel = 1000000;
+    const auto unit = [this] { return soldier.get(); };
+    const auto ai = [] { return timedFactionChanges.front().suspendedAI.get(); };
+    const auto firstAbility = [unit] { return unit()->getSpecialAbilities()->getAbilities().front().get(); };
+    const auto attribute = [unit](int a) -> Attribute& {
+        return WorldTestAccess::attributes(*unit())[static_cast<size_t>(a)];
+    };
+    TraitData* steady = trait("Steady");
+    const struct {
+        const char* field;                     ///< what a refusal names before the value
+        std::function<void()> prepare, raise;  ///< the battle made ready; the number raised by one
+        std::vector<int64_t> loads, refused;
+        int width = 4;  ///< bytes of the saved number
+    } rows[] = {
+        {"TU maximum", nullptr, [&] { ++attribute(ATTRIB_TU).max; }, {0, 999}, {-1, 1000}},
+        {"TU current", nullptr, [&] { ++attribute(ATTRIB_TU).current; }, {0, kLevel}, {-1, kLevel + 1}},
+        {"MO current", nullptr, [&] { ++attribute(ATTRIB_MO).current; }, {0, 50}, {-1, 51}},
+        {"ST current", nullptr, [&] { ++attribute(ATTRIB_ST).current; }, {0, 999}, {-1, 1000}},
+        {"BR maximum", nullptr, [&] { ++attribute(ATTRIB_BR).max; }, {0, 50}, {-1, 51}},
+        {"stun", nullptr, [&] { unit()->setStun(unit()->getStun() + 1); }, {0, kLevel}, {-1, kLevel + 1}},
+        {"wounds of Head",
+         nullptr,
+         [&] { ++WorldTestAccess::wounds(*unit())[0]; },
+         {0, 100000},
+         {-1, 100001}},
+        {"painkillers",
+         nullptr,
+         [&] { WorldTestAccess::setPainkillers(*unit(), unit()->getPainkillers() + 1); },
+         {0, 999},
+         {-1, 1000}},
+        {"fire level",
+         nullptr,
+         [&] { WorldTestAccess::setFireLevel(*unit(), unit()->getFireLevel() + 1); },
+         {0, kLevel},
+         {-1, kLevel + 1}},
+        {"motion",
+         nullptr,
+         [&] { WorldTestAccess::setMotion(*unit(), unit()->getMotion() + 1); },
+         {0, kLevel},
+         {-1, kLevel + 1}},
+        {"panic", nullptr, [&] { unit()->setPanic(unit()->getPanicType() + 1, false); }, {0, 3}, {-1, 4}},
+        {"turns on its side",
+         nullptr,
+         [&] { WorldTestAccess::setTurnsInFaction(*unit(), unit()->getFactionCount() + 1); },
+         {0, kRound},
+         {-1, kRound + 1}},
+        {"stamina regained a turn",
+         nullptr,
+         [&] { WorldTestAccess::setStaminaRegen(*unit(), unit()->getStaminaRegen() + 1); },
+         {0, 16},
+         {-1, 17}},
+        {"reserved time units",
+         [&] { WorldTestAccess::reserve(*unit(), 1, 0); },
+         [&] { WorldTestAccess::reserve(*unit(), 2, 0); },
+         {0, kLevel},
+         {-1, kLevel + 1}},
+        {"front natural armour", nullptr, [&] { ++WorldTestAccess::naturalArmor(*unit())[0]; }, {0}, {-1, 1}},
+        {"view range",
+         nullptr,
+         [&] { WorldTestAccess::setViewRange(*unit(), WorldTestAccess::viewRange(*unit()) + 1); },
+         {0, 100},
+         {-1, 101}},
+        {"view stamp",
+         [&] { WorldTestAccess::fov(*unit()).clear(); },
+         [&] { ++WorldTestAccess::fovStamp(*unit()); },
+         {1, 100000},
+         {0, 100001}},
+        {"view stamp at (1,1,0)",
+         [&] {
+             WorldTestAccess::fov(*unit()).clear();
+             WorldTestAccess::fovStamp(*unit()) = 10;
+         },
+         [&] { ++WorldTestAccess::fov(*unit()).at(1, 1, 0); },
+         {0, 10},
+         {-1, 11}},
+        {"light intensity",
+         [&] {
+             greyKind->light = std::make_unique<LightSource>(LightSource{200, 5, true});
+             WorldTestAccess::light(*unit()) = std::make_unique<LightSource>(LightSource{100, 5, true});
+         },
+         [&] { ++WorldTestAccess::light(*unit())->intensity; },
+         {0, 200},
+         {-1, 201}},
+        {"light radius",
+         [&] {
+             WorldTestAccess::light(*unit()) = std::make_unique<LightSource>(LightSource{0, 5, true});
+         },
+         [&] { ++WorldTestAccess::light(*unit())->radius; },
+         {0, 60},
+         {-1, 61}},
+        {"trait Steady degree",
+         [&] {
+             TestBattleMap::cellAt(1, 1, 0).addTrait(std::make_unique<Trait>(Trait{steady, 5}));
+         },
+         [&] { ++TestBattleMap::cellAt(1, 1, 0).getTrait(steady->id)->degree; },
+         {-kLevel, kLevel},
+         {-kLevel - 1, kLevel + 1}},
+        {"ability created in round",
+         [&] {
+             unit()->mergeSpecialAbilities(
+                 std::make_unique<SpecialAbilities>(std::vector<SpecialAbilityData*>{fakeAbilityMutable(1)}));
+         },
+         [&] { ++firstAbility()->createdRound; },
+         {0, kRound},
+         {-1, kRound + 1}},
+        {"ability uses",
+         [&] {
+             unit()->mergeSpecialAbilities(
+                 std::make_unique<SpecialAbilities>(std::vector<SpecialAbilityData*>{fakeAbilityMutable(1)}));
+         },
+         [&] { ++firstAbility()->useCount; },
+         {0, 1000000000},
+         {-1, 1000000001}},
+        {"ability last used in round",
+         [&] {
+             unit()->mergeSpecialAbilities(
+                 std::make_unique<SpecialAbilities>(std::vector<SpecialAbilityData*>{fakeAbilityMutable(1)}));
+         },
+         [&] { ++firstAbility()->lastUsedRound; },
+         {-999, kRound},
+         {-1000, kRound + 1}},
+        {"armour action time units",
+         [&] { unit()->setMultiturnAction(std::make_unique<MultiturnAction>(5, nullptr, "Vest", nullptr)); },
+         [&] { ++unit()->getMultiturnAction()->remainingTU; },
+         {1, kLevel},
+         {0, kLevel + 1}},
+        {"AI counter",
+         nullptr,
+         [&] { EntityAITestAccess::setState(*ai(), ai()->getState(), ai()->getCounter() + 1); },
+         {-kRound, kRound},
+         {-kRound - 1, kRound + 1}},
+        {"AI arrival round",
+         nullptr,
+         [&] { EntityAITestAccess::setArrival(*ai(), 0); },
+         {-1, kRound},
+         {-2, kRound + 1}},
+        {"count",
+         nullptr,
+         [&] {
+             Item* clip = unit()->getHeldItem(1)->getAmmo().get();
+             WorldTestAccess::setCount(*clip, clip->getCount() + 1);
+         },
+         {-1, 20},
+         {-2, 21}},
+        {"front armour", nullptr, [&] { ++unit()->getArmor()->getArmorValueRef(0); }, {0, 10}, {-1, 11}},
+        {"glyph",
+         nullptr,
+         [] {
+             Prop* door = TestBattleMap::propAt(2, 1, 0);
+             door->setAscii(door->getAscii() + 1);
+         },
+         {-128, 255},
+         {-129, 256}},
+        {"smoke", nullptr, [] { TestBattleMap::cellAt(2, 2, 0).modSmokeLevel(1); }, {0, 15}, {-1, 16}},
+        {"fire level",
+         nullptr,
+         [] { TestBattleMap::cellAt(1, 2, 0).modFireLevel(1); },
+         {0, kLevel},
+         {-1, kLevel + 1}},
+        {"done flag",
+         nullptr,
+         [this] { ++const_cast<std::vector<int32_t>&>(battle().getFaction(0)->getDoneFlags())[0]; },
+         {0, 1},
+         {-1, 2}},
+        {"spotted unit's age",
+         [this] { battle().getFaction(0)->spotEntityInCell(TestBattleMap::cellAt(3, 2, 0)); },
+         [this] { ++const_cast<std::vector<int32_t>&>(battle().getFaction(0)->getSpottedCounters())[0]; },
+         {0, kRound},
+         {-1, kRound + 1}},
+        {"explored flag at (0,0,0)",
+         nullptr,
+         [this] { ++battle().getFaction(0)->getExploredMap()->at(0, 0, 0); },
+         {0, 1},
+         {2, 255},
+         1},
+        {"view count at (0,0,0)",
+         nullptr,
+         [this] { ++battle().getFaction(1)->getViewCounts().at(0, 0, 0); },
+         {0, kLevel},
+         {-1, kLevel + 1}},
+        {"round",
+         [this] { battle().breachRound = -1; },
+         [this] { ++battle().round; },
+         {1, kRound},
+         {0, kRound + 1}},
+        {"breach round", nullptr, [this] { ++battle().breachRound; }, {-1, 1}, {-2, 2}},
+        {"alliance of factions 0 and 1 is",
+         nullptr,
+         [this] { ++battle().alliances.at(0, 1); },
+         {0, 2},
+         {-1, 1, 3}},
+        {"static light at (0,0,0)",
+         nullptr,
+         [this] { ++battle().staticLight.at(0, 0, 0); },
+         {-100000000, 100000000},
+         {-100000001, 100000001}},
+        {"light map at (0,0,0)",
+         nullptr,
+         [this] { ++battle().lightMap.at(0, 0, 0); },
+         {-300000000, 255},
+         {-300000001, 256}},
+        {"statistic Shots of list 1 counted",
+         nullptr,
+         [] { scorekeeper.addStat(1, "Shots", 0); },
+         {1, 2147483647},
+         {0, -1}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.field);
+        buildBattle();
+        ASSERT_EQ(battle().round, 1);
+        if (row.prepare) row.prepare();
+        const std::string before = saveGame();
+        row.raise();
+        const size_t at = saved_bytes::firstDifference(before, saveGame());
+        endGame();
+        const auto edited = [&](int64_t value) {
+            std::string bytes = before;
+            if (row.width == 1)
+                bytes[at] = static_cast<char>(value);
+            else
+                saved_bytes::patch32(bytes, at, value);
+            return bytes;
+        };
+        for (const int64_t value : row.loads) {
+            EXPECT_TRUE(loadGame(edited(value))) << value;
+            endGame();
+        }
+        for (const int64_t value : row.refused) {
+            SCOPED_TRACE(value);
+            expectRefused(edited(value), std::string(row.field) + " " +
+                                             std::to_string(row.width == 1 ? value & 0xFF : value));
+        }
     }
 }
 

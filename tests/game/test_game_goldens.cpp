@@ -157,9 +157,9 @@ TEST_F(KeyedGameTest, TheScriptsKeysShowThePanelTheMinilogAndTheStrip) {
             for (const Handle<Entity>& m : f->getMembers())
                 if (m.get() && !m->isDead() && battle().getFaction(0)->seesEntity(m)) alien = m.get();
     ASSERT_NE(alien, nullptr);
-    // Tough enough to take the round and still play its turn.
-    alien->setAttribMax(ATTRIB_HP, 1000);
-    alien->setAttribCurrent(ATTRIB_HP, 1000);
+    // Tough enough to take the round and still play its turn: the most health play gives.
+    alien->setAttribMax(ATTRIB_HP, 999);
+    alien->setAttribCurrent(ATTRIB_HP, 999);
     Pos3D aim;
     alien->getCenter(aim);
     pointAt(view->toScreen(Pos2D(aim.x - 2 + view->viewOffset.x, aim.y + view->viewOffset.y)));

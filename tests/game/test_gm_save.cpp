@@ -17,6 +17,7 @@
 #include <zlib.h>
 
 #include "battlescape/battle.h"
+#include "data/body_data.h"
 #include "data/data_loaders.h"
 #include "data/item_data.h"
 #include "effects/particle2d_data.h"
@@ -28,6 +29,7 @@
 #include "game_manager_fixture.h"
 #include "interface/command_ids.h"
 #include "staged_mod.h"
+#include "support/saved_bytes.h"
 #include "support/screen_harness.h"
 #include "toolkit/game_time.h"
 #include "toolkit/gzstream.h"
@@ -39,6 +41,7 @@
 #include "world/items/item.h"
 #include "world/scorekeeper.h"
 #include "world/settings.h"
+#include "world/terrain/cell.h"
 #include "world/unit_records.h"
 #include "world/units/entity.h"
 #include "world/world_objects.h"
@@ -728,11 +731,12 @@ INSTANTIATE_TEST_SUITE_P(Modes, SectionSwapTest, ::testing::Range(size_t{0}, std
 /// One row of the hand-edited save table: a name, and the edit. The edit changes the running game
 /// as a player with gzip and a hex editor would change its save (a unit's fields moved, a value
 /// overwritten) and returns what the refusal must name: the field and its value. The game is
-/// saved right after the edit and put back from its own save before the edited one is loaded.
+/// saved right after the edit and put back from its own save before the edited one is loaded. An
+/// edit of a number play never lets so far writes the save's bytes itself, patched, into `bytes`.
 /// An edit that finds nothing to change in a mode returns "" and the row is left out there.
 struct HandEdit {
     std::string name;
-    std::function<std::string()> edit;
+    std::function<std::string(std::string& bytes)> edit;
 };
 
 /// The unit the rows edit: the first member of the player's side on its feet.
@@ -758,34 +762,73 @@ std::string moveEditedUnit(const std::function<Pos3D(const Pos3D& origin, const 
     return "";
 }
 
-std::vector<HandEdit> handEdits() {
+/// Where a number lies in the running game's save: the first byte a change of one moves, the
+/// change then undone.
+size_t savedOffsetOf(const std::function<std::string()>& image, const std::function<void(int)>& change) {
+    const std::string before = image();
+    change(1);
+    const size_t offset = saved_bytes::firstDifference(before, image());
+    change(-1);
+    EXPECT_TRUE(image() == before) << "the change was not undone";
+    return offset;
+}
+
+/// The running game's save with the numbers at `offsets` set to 2147483647, where they overflowed
+/// the arithmetic of the next turns.
+void patchToIntMax(std::string& bytes, const std::function<std::string()>& image,
+                   const std::vector<size_t>& offsets) {
+    bytes = image();
+    for (const size_t offset : offsets) saved_bytes::patch32(bytes, offset, 2147483647);
+}
+
+/// `image` gives the running game as its save holds it.
+std::vector<HandEdit> handEdits(const std::function<std::string()>& image) {
+    const auto attribute = [image](int a, bool maximum) {
+        return [image, a, maximum](std::string& bytes) {
+            Entity& unit = editedUnit();
+            patchToIntMax(bytes, image, {savedOffsetOf(image, [&unit, a, maximum](int by) {
+                              if (maximum)
+                                  unit.setAttribMax(a, unit.getAttribMax(a) + by);
+                              else
+                                  unit.setAttribCurrent(a, unit.getAttribCurrent(a) + by);
+                          })});
+            return unitName(unit) + ": " + attribTypeShortNames[a] + (maximum ? " maximum" : " current") +
+                   " 2147483647, must be ";
+        };
+    };
     return {
         {"unit at x below 0",
-         [] { return moveEditedUnit([](Pos3D p, Pos3D) { return Pos3D(-1, p.y, p.z); }); }},
+         [](std::string&) { return moveEditedUnit([](Pos3D p, Pos3D) { return Pos3D(-1, p.y, p.z); }); }},
         {"unit at x past the map",
-         [] { return moveEditedUnit([](Pos3D p, Pos3D size) { return Pos3D(size.x, p.y, p.z); }); }},
+         [](std::string&) {
+             return moveEditedUnit([](Pos3D p, Pos3D size) { return Pos3D(size.x, p.y, p.z); });
+         }},
         {"unit at y below 0",
-         [] { return moveEditedUnit([](Pos3D p, Pos3D) { return Pos3D(p.x, -3, p.z); }); }},
+         [](std::string&) { return moveEditedUnit([](Pos3D p, Pos3D) { return Pos3D(p.x, -3, p.z); }); }},
         {"unit at y past the map",
-         [] { return moveEditedUnit([](Pos3D p, Pos3D size) { return Pos3D(p.x, size.y + 2, p.z); }); }},
+         [](std::string&) {
+             return moveEditedUnit([](Pos3D p, Pos3D size) { return Pos3D(p.x, size.y + 2, p.z); });
+         }},
         {"unit at z below 0",
-         [] { return moveEditedUnit([](Pos3D p, Pos3D) { return Pos3D(p.x, p.y, -1); }); }},
+         [](std::string&) { return moveEditedUnit([](Pos3D p, Pos3D) { return Pos3D(p.x, p.y, -1); }); }},
         {"unit above the top level",
-         [] { return moveEditedUnit([](Pos3D p, Pos3D size) { return Pos3D(p.x, p.y, size.z); }); }},
+         [](std::string&) {
+             return moveEditedUnit([](Pos3D p, Pos3D size) { return Pos3D(p.x, p.y, size.z); });
+         }},
         {"standing unit with no health",
-         [] {
+         [](std::string&) {
              Entity& unit = editedUnit();
              unit.setAttribCurrent(ATTRIB_HP, 0);
              return unitName(unit) + " has health 0, must be above 0";
          }},
         {"facing 8",
-         [] {
+         [](std::string&) {
              Entity& unit = editedUnit();
              unit.setFacing(8);
              return unitName(unit) + ": facing 8, must be 0 to 7";
          }},
         {"footprint not the race's layout",
-         [] {
+         [](std::string&) {
              Entity& unit = editedUnit();
              std::vector<Pos3D>& cells = WorldTestAccess::occupied(unit);
              // One cell more, beside the last: no race lays a footprint out so.
@@ -794,7 +837,7 @@ std::vector<HandEdit> handEdits() {
                     toString(cells.front()) + ", must be the " + unit.getRace()->tag + " race's";
          }},
         {"AI assigned goal off the map",
-         [] {
+         [](std::string&) {
              for (size_t slot = 0; slot < entityManager.getSlotCount(); ++slot)
                  if (Entity* unit = entityManager.getInSlot(slot); unit && unit->getAI()) {
                      unit->getAI()->reset(Pos3D(cellMap.getSizeX() + 5, 0, 0));
@@ -802,6 +845,30 @@ std::vector<HandEdit> handEdits() {
                             toString(Pos3D(cellMap.getSizeX() + 5, 0, 0)) + ", outside the map";
                  }
              return std::string();
+         }},
+        // The numbers that overflowed in play: smoke drifting between two neighbouring cells, the
+        // percentages of the time units' maximum, the bleeding chance of the wounds, a morale gain.
+        {"smoke past 15 in two neighbouring cells",
+         [image](std::string& bytes) {
+             const Pos3D at = editedUnit().getOrigin();
+             const Pos3D beside(at.x + (cellMap.inBounds(Pos3D(at, 1, 0, 0)) ? 1 : -1), at.y, at.z);
+             const auto smokeAt = [&](const Pos3D& p) {
+                 return savedOffsetOf(image, [p](int by) { cellMap.at(p)->modSmokeLevel(by); });
+             };
+             patchToIntMax(bytes, image, {smokeAt(at), smokeAt(beside)});
+             // The cells are read in the map's order: the one with the lower x is refused.
+             return "cell " + toString(beside.x < at.x ? beside : at) + ": smoke 2147483647, must be 0 to 15";
+         }},
+        {"time units maximum past the data", attribute(ATTRIB_TU, true)},
+        {"morale past its maximum", attribute(ATTRIB_MO, false)},
+        {"wounds past what bleeding counts",
+         [image](std::string& bytes) {
+             Entity& unit = editedUnit();
+             patchToIntMax(bytes, image, {savedOffsetOf(image, [&unit](int by) {
+                               unit.setWounds(0, unit.getWounds().front() + by);
+                           })});
+             return unitName(unit) + ": wounds of " + unit.getBodyParts().front()->tag +
+                    " 2147483647, must be 0 to 100000";
          }},
     };
 }
@@ -811,7 +878,9 @@ class HandEditedSaveTest : public GameSaveTest, public ::testing::WithParamInter
 // Hand-edited saves that crashed or misbehaved once loaded: a unit moved off the map loaded
 // ("Game loaded.") and the map view or the line of fire then read past the map (FATAL "Target
 // outside map"); a standing unit with no health loaded and logged "Dead Entity" every turn; a
-// facing of 8 or a broken footprint was refused as a short read ("slot 0 ends early"). In every
+// facing of 8 or a broken footprint was refused as a short read ("slot 0 ends early"); smoke, a
+// unit's time units, wounds or morale at 2147483647 loaded and overflowed an int in the next
+// turns. In every
 // mode each row is refused as damaged with the field and its value named, the running game kept
 // byte for byte; the unedited save loads and plays on.
 TEST_P(HandEditedSaveTest, EveryEditIsRefusedNamingItsFieldAndTheUneditedSavePlaysOn) {
@@ -828,11 +897,12 @@ TEST_P(HandEditedSaveTest, EveryEditIsRefusedNamingItsFieldAndTheUneditedSavePla
         ASSERT_TRUE(memoryImage() == running) << "the running game did not come back";
     };
     int refused = 0;
-    for (const HandEdit& row : handEdits()) {
+    for (const HandEdit& row : handEdits([this] { return memoryImage(); })) {
         SCOPED_TRACE(row.name);
-        const std::string named = row.edit();
+        std::string edited;
+        const std::string named = row.edit(edited);
         ASSERT_FALSE(HasFatalFailure());
-        const std::string edited = memoryImage();
+        if (edited.empty()) edited = memoryImage();
         restore();
         ASSERT_FALSE(HasFatalFailure());
         if (named.empty()) continue;
@@ -846,7 +916,7 @@ TEST_P(HandEditedSaveTest, EveryEditIsRefusedNamingItsFieldAndTheUneditedSavePla
         for (const std::string& e : logged) EXPECT_EQ(e.find("ends early"), std::string::npos) << e;
         ++refused;
     }
-    EXPECT_GE(refused, 9);
+    EXPECT_GE(refused, 13);
     writeForTool("VANGUARD_EDITED_SAVES", mode, "unedited", running);
     expectPlaysOn(running);
 }

@@ -30,7 +30,7 @@ struct FactionForm {
         writeLE32(out, size.z);
         const int64_t cells = int64_t(size.x) * size.y * size.z;
         for (int64_t i = 0; i < cells && i < 100; ++i)
-            for (int b = 0; b < cellBytes; ++b) out.put(static_cast<char>(i % 2));
+            for (int b = 0; b < cellBytes; ++b) out.put(static_cast<char>(b == 0 ? i % 2 : 0));
     }
     std::string bytes() const {
         std::ostringstream out;

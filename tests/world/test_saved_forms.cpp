@@ -14,11 +14,11 @@ const MessageTemplate* fakeMessage() {
 }
 
 // Distinct values placed in fields that sit next to the ones a damaged form changes, so a
-// test can find those in the bytes.
-constexpr int32_t kTurnsMarker = 0x11223344;       // followed by the view grid's sizes
-constexpr int32_t kPainkillerMarker = 0x22334455;  // preceded by the natural armour's count and values
-constexpr int32_t kFireMarker = 0x33445566;        // followed by the attribute count
-constexpr int32_t kCountMarker = 0x44556677;       // an item's count: 12 bytes before its armour flag
+// test can find those in the bytes; each within what play can make of its field.
+constexpr int32_t kTurnsMarker = 0x00786A5C;   // followed by the view grid's sizes
+constexpr int32_t kPainkillerMarker = 0x03D9;  // preceded by the natural armour's count and values
+constexpr int32_t kFireMarker = 0x000E4C5B;    // followed by the attribute count
+constexpr int32_t kCountMarker = 0x44556677;  // an item's count (its data's): 12 bytes before its armour flag
 
 size_t offsetOf(const std::string& bytes, int32_t marker) {
     char image[4];
@@ -313,14 +313,12 @@ TEST_F(SavedFormTest, MissingRecordsFailTheLoad) {
 }
 
 TEST_F(SavedFormTest, DamagedItemFormsAreRefused) {
-    ItemData* vestData = item("Vest", ITEM_AR);
+    ItemData* vestData = item("Vest", ITEM_AR, kCountMarker);
     armour(vestData, {1, 2, 3, 4, 5});
     Item& vest = newItem(vestData);
-    WorldTestAccess::setCount(vest, kCountMarker);
     const std::string armourBytes = savedBytes(vest);
     const size_t flag = offsetOf(armourBytes, kCountMarker) + 12;
-    Item& rock = newItem(item("Rock", ITEM_GE));
-    WorldTestAccess::setCount(rock, kCountMarker);
+    Item& rock = newItem(item("Rock", ITEM_GE, kCountMarker));
     const std::string rockBytes = savedBytes(rock);
     const size_t rockFlag = offsetOf(rockBytes, kCountMarker) + 12;
     std::string noData = rockBytes;

@@ -111,6 +111,8 @@ struct WorldTestAccess {
         unit.reservationWeapon = weapon;
     }
     static void setMotion(Entity& unit, int motion) { unit.motion = motion; }
+    static void setStaminaRegen(Entity& unit, int regen) { unit.staminaRegen = regen; }
+    static void setViewRange(Entity& unit, int range) { unit.viewRange = range; }
     static std::vector<Handle<Item>>& bodyItems(Entity& unit) { return unit.bodyItems; }
     static std::unique_ptr<LightSource>& light(Entity& unit) { return unit.light; }
     static void setViewCounted(Entity& unit, bool counted) { unit.viewCounted = counted; }

@@ -8,6 +8,7 @@
 #include "world/combat/entity_shoot.h"
 #include "world/factions/faction.h"
 #include "world/movement/entity_move.h"
+#include "world/saved_numbers.h"
 #include "world/units/entity.h"
 
 const int aiTypeRandomThresholds[6] = {0, 50, 80, 100, 100, 100};
@@ -70,18 +71,14 @@ EntityAI::EntityAI(std::istream& in) {
     }
     // The type indexes the six-entry tables, and a step or state outside 0-5 would never end
     // the unit's turn.
-    const auto outside = [&](const char* field, int value, int last) {
-        return refuseSaved(in, std::string("AI ") + field + " " + intToString(value) + ", must be 0 to " +
-                                   intToString(last));
-    };
-    if (aiType < 0 || aiType >= AI_TYPE_COUNT)
-        outside("type", aiType, AI_TYPE_COUNT - 1);
-    else if (step < 0 || step >= kAIStepCount)
-        outside("step", step, kAIStepCount - 1);
-    else if (aiState < 0 || aiState >= kAIStateCount)
-        outside("state", aiState, kAIStateCount - 1);
-    else if (homeFacing < 0 || homeFacing > 7)
-        outside("home facing", homeFacing, 7);
+    // The counter holds a guard's round stamp, or counts turns to wait or shots down from -1;
+    // the arrival is a round, -1 before any.
+    savedNumberWithin(in, "AI type", aiType, 0, AI_TYPE_COUNT - 1) &&
+        savedNumberWithin(in, "AI step", step, 0, kAIStepCount - 1) &&
+        savedNumberWithin(in, "AI state", aiState, 0, kAIStateCount - 1) &&
+        savedNumberWithin(in, "AI home facing", homeFacing, 0, 7) &&
+        savedNumberWithin(in, "AI counter", counter, -kMaxSavedRound, kMaxSavedRound) &&
+        savedNumberWithin(in, "AI arrival round", arrivalRound, -1, kMaxSavedRound);
 }
 
 void EntityAI::serialize(std::ostream& out) const {

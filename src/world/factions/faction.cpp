@@ -13,6 +13,7 @@
 #include "world/battlescape.h"
 #include "world/factions/faction_names.h"
 #include "world/items/item.h"
+#include "world/saved_numbers.h"
 #include "world/scorekeeper.h"
 #include "world/terrain/cell.h"
 #include "world/units/entity.h"
@@ -112,6 +113,7 @@ bool Faction::unserialize(std::istream& in) {
         return refuse(std::to_string(spottedAge.size()) + " ages and " +
                       std::to_string(spottedInSight.size()) + " sight flags for " +
                       std::to_string(spotted.size()) + " spotted units, must be one of each for each");
+    if (!savedNumbersFit(in)) return refuse(takeSavedFault());
     if (!readOptional(in, aiDriver)) return false;
     // A driver drives its own faction only.
     if (aiDriver && aiDriver->getFaction() != handle)
@@ -119,6 +121,19 @@ bool Faction::unserialize(std::istream& in) {
                       std::to_string(aiDriver->getFaction().getRaw()) + ", must be its own, " +
                       std::to_string(handle.getRaw()));
     return true;
+}
+
+bool Faction::savedNumbersFit(std::istream& in) const {
+    // Flags are 0 or 1; a spotted unit's age counts the turns since it was last seen; a cell's
+    // count is the eyes on it (one a member seeing it, one more each time the whole map is shown).
+    for (int32_t done : doneFlags)
+        if (!savedNumberWithin(in, "done flag", done, 0, 1)) return false;
+    for (size_t i = 0; i < spotted.size(); ++i)
+        if (!savedNumberWithin(in, "spotted unit's age", spottedAge[i], 0, kMaxSavedRound) ||
+            !savedNumberWithin(in, "spotted unit's in-sight flag", spottedInSight[i], 0, 1))
+            return false;
+    return (!exploredMap || savedCellsWithin(in, "explored flag", *exploredMap, 0, 1)) &&
+           savedCellsWithin(in, "view count", viewCounts, 0, kMaxSavedLevel);
 }
 
 // ---- Members and the acting unit.

@@ -151,6 +151,9 @@ private:
     /// The player's organisation counts every species it sees that is no human or tank.
     void countSpeciesIdentified() const;
     bool unserialize(std::istream& in);
+    /// The flags, ages and counts of a read form lie where play can bring them; false (the
+    /// record refused, the field named) otherwise.
+    bool savedNumbersFit(std::istream& in) const;
 
     Handle<Faction> handle;
     int32_t id = 0;

@@ -14,6 +14,7 @@
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
 #include "world/factions/faction.h"
+#include "world/saved_numbers.h"
 #include "world/traits/ability_types.h"
 #include "world/traits/special_abilities.h"
 #include "world/traits/traits.h"
@@ -101,8 +102,26 @@ bool Item::unserialize(std::istream& in) {
         if (!state->unserialize(in)) return false;
         armorState = std::move(state);
     }
-    if (!user.unserialize(in) || !readOptional(in, light)) return false;
+    if (!user.unserialize(in) || !readOptional(in, light) || !savedNumbersFit(in)) return false;
     handle = h;
+    return true;
+}
+
+bool Item::savedNumbersFit(std::istream& in) const {
+    // A record the data lack was read as another one: the load fails on the missing record.
+    if (!missingDataObjects.empty()) return true;
+    // The count is the data's (rounds, or -1 for a grenade not armed), what the shots leave of
+    // it, a body's first-body flag, or the turns a grenade was primed for.
+    const int64_t top = std::max({int64_t{data->count}, int64_t{kMaxPrimeTurns}, int64_t{1}});
+    if (!savedNumberWithin(in, "count", count, std::min(-1, data->count), top)) return false;
+    if (!armorState) return true;
+    // Armour wears down from its data's values and no ability raises it past them.
+    for (size_t s = 0; s < armorState->armorValues.size(); ++s) {
+        const int64_t base = data->armor ? data->armor->armor[s] : 0;
+        if (!savedNumberWithin(in, std::string(kArmourSideNames[s]) + " armour", armorState->armorValues[s],
+                               std::min<int64_t>(0, base), std::max<int64_t>(0, base)))
+            return false;
+    }
     return true;
 }
 

@@ -49,6 +49,9 @@ struct ArmorState {
     std::unique_ptr<LightSource> light;
 };
 
+/// The most turns a grenade is primed for: one digit typed in the priming window.
+inline constexpr int kMaxPrimeTurns = 9;
+
 class Item {
 public:
     /// Not yet registered and in no place, at (0, 0, 0); the data must be set.
@@ -208,6 +211,9 @@ private:
     friend struct WorldTestAccess;
 
     bool unserialize(std::istream& in);
+    /// The count and the armour of a read form lie where play can bring them; false (the
+    /// record refused, the field named) otherwise.
+    bool savedNumbersFit(std::istream& in) const;
     /// The landing or pick-up sound of the row (soundClassSoundType) at a position.
     void playPlaceSound(int row, const Pos3D& at) const;
 

@@ -31,8 +31,6 @@
 
 namespace {
 
-/// Past this the stamps start again at 1.
-constexpr int32_t kMaxFOVStamp = 100000;
 /// The aiType that keeps an existing AI (and draws a type for a new one).
 constexpr int kKeepAIType = 6;
 

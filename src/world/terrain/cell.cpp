@@ -103,7 +103,9 @@ Cell::Cell(std::istream& in) {
         readBinary(in, linkedCount) && readBinary(in, linkedFromBelow) && readSupportLinks(in, links) &&
         prop.unserialize(in) && readBlood(in, blood) && readBinary(in, fireLevel) &&
         readBinary(in, smokeLevel) && entity.unserialize(in) && readVector(in, items, kMaxCellEntries) &&
-        readObjectVector(in, traits, kMaxSavedTraits) && readAmbientSounds(in, ambientSounds);
+        readObjectVector(in, traits, kMaxSavedTraits) && readAmbientSounds(in, ambientSounds) &&
+        savedGlyphAndLevelsFit(in, ascii, sideAscii, linkedCount, fireLevel) &&
+        savedNumberWithin(in, "smoke", smokeLevel, 0, kMaxSmokeLevel);
     if (read) return;
     // Nothing of a damaged form survives: the battle drops the cell.
     failRead(in);

@@ -30,6 +30,9 @@ class Entity;
 class Item;
 class SoundData;
 
+/// The densest smoke a cell holds.
+inline constexpr int32_t kMaxSmokeLevel = 15;
+
 /// An ambient sound heard in a cell: its source prop, the sound, its volume here. Made and
 /// removed by the ambient sound system.
 struct AmbientSoundEntry {
@@ -225,7 +228,7 @@ public:
     /// stopping changes the fire light.
     void modFireLevel(int delta);
     void extinguish();
-    /// Adds to the smoke, kept within 0 to 15; smoke turning dense (3) or thin changes sight.
+    /// Adds to the smoke, kept within 0 to kMaxSmokeLevel; smoke turning dense (3) or thin changes sight.
     void modSmokeLevel(int delta);
     void clearSmoke();
     /// The weight times the fire of the cell and its prop, for the fire loop's volume.

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kMaxSmoke = 15;
-
 /// The cell at a position that lies in the map and is not open air.
 const Cell* solidCellAt(const Pos3D& p) {
     if (!cellMap.inBounds(p)) return nullptr;
@@ -43,7 +41,7 @@ void Cell::extinguish() {
 void Cell::modSmokeLevel(int delta) {
     const bool dense = smokeLevel >= kViewDenseSmoke;
     const int before = smokeLevel;
-    smokeLevel = std::clamp(smokeLevel + delta, 0, kMaxSmoke);
+    smokeLevel = std::clamp(smokeLevel + delta, 0, kMaxSmokeLevel);
     if (smokeLevel != before) sightMap.markCell(pos);
     if (dense != (smokeLevel >= kViewDenseSmoke) && battleScape) battleScape->flagSightChanged();
 }

@@ -69,12 +69,12 @@ Prop::Prop(std::istream& in) {
     releaseWorldObjectsAtExit();
     const bool named = handle.unserialize(in) && readCompendiumRef(in, data, propCompendium);
     if (named && !data) refuseSaved(in, "prop " + std::to_string(handle.getRaw()) + ": no prop record");
-    const bool read = named && data && readBinary(in, pos) && readBinary(in, open) &&
-                      readBinary(in, transparent) && readBinary(in, ascii) && readBinary(in, viewAscii) &&
-                      readBinary(in, linkedCount) && readBinary(in, linkedFromBelow) &&
-                      readSupportLinks(in, links) && readBinary(in, fireLevel) &&
-                      readObjectVector(in, traits, kMaxSavedTraits) && readOptional(in, abilities) &&
-                      readOptional(in, light);
+    const bool read =
+        named && data && readBinary(in, pos) && readBinary(in, open) && readBinary(in, transparent) &&
+        readBinary(in, ascii) && readBinary(in, viewAscii) && readBinary(in, linkedCount) &&
+        readBinary(in, linkedFromBelow) && readSupportLinks(in, links) && readBinary(in, fireLevel) &&
+        readObjectVector(in, traits, kMaxSavedTraits) && readOptional(in, abilities) &&
+        readOptional(in, light) && savedGlyphAndLevelsFit(in, ascii, viewAscii, linkedCount, fireLevel);
     if (read) return;
     // Nothing of a damaged form survives: the manager drops the object.
     failRead(in);

@@ -18,6 +18,13 @@ inline bool isSupportDirection(int d) {
     return d >= 0 && d < kSupportDirections;
 }
 
+/// The glyphs, the count of supporters and the fire level a saved cell or prop holds lie where
+/// play brings them: a glyph of the font's byte (data give -128 to 127, the named glyphs and the
+/// wall glyphs run to 255), at most one supporter a direction, a fire of at most kMaxSavedLevel.
+/// False (the record refused, the field named) otherwise.
+bool savedGlyphAndLevelsFit(std::istream& in, int32_t glyph, int32_t sideGlyph, int32_t linkedCount,
+                            int32_t fireLevel);
+
 /// Count, then each direction as 4 bytes.
 void writeSupportLinks(std::ostream& out, const std::vector<int32_t>& links);
 /// Refuses (stream failed, links unchanged) more entries than there are directions, or a

@@ -10,6 +10,7 @@
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
 #include "world/items/item.h"
+#include "world/saved_numbers.h"
 #include "world/traits/ability_types.h"
 #include "world/units/entity.h"
 
@@ -99,6 +100,11 @@ SpecialAbility::SpecialAbility(std::istream& in) {
         failRead(in);
         return;
     }
+    // Rounds are stamped as they pass; -999 is an instance never used.
+    if (!savedNumberWithin(in, "ability created in round", created, 0, kMaxSavedRound) ||
+        !savedNumberWithin(in, "ability uses", uses, 0, kMaxSavedUses) ||
+        !savedNumberWithin(in, "ability last used in round", lastUsed, kNeverUsedRound, kMaxSavedRound))
+        return;
     data = definition;
     createdRound = created;
     useCount = uses;
@@ -172,6 +178,7 @@ SpecialAbilities::SpecialAbilities(std::istream& in) {
         failRead(in);
         return;
     }
+    if (!savedNumberWithin(in, "abilities' round stamp", stamp, 0, kMaxSavedRound)) return;
     abilities = std::move(read);
     roundStamp = stamp;
     updateMask();

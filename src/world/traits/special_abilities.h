@@ -15,6 +15,9 @@
 class Entity;
 class SpecialAbilityData;
 
+/// The last round of an instance never used.
+inline constexpr int32_t kNeverUsedRound = -999;
+
 /// One held instance of an ability.
 class SpecialAbility {
 public:
@@ -35,7 +38,7 @@ public:
     const SpecialAbilityData* data = nullptr;
     int32_t createdRound = 0;
     int32_t useCount = 0;
-    int32_t lastUsedRound = -999;
+    int32_t lastUsedRound = kNeverUsedRound;
 };
 
 class SpecialAbilities;

@@ -397,6 +397,7 @@ bool Entity::unserialize(std::istream& in) {
         return refuse("a body part that names no record");
     if (std::any_of(inventorySlots.begin(), inventorySlots.end(), [](const InvSlotData* s) { return !s; }))
         return refuse("an inventory slot that names no record");
+    if (!savedNumbersFit(in)) return refuse(takeSavedFault());
     handle = h;
     return true;
 }

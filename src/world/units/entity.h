@@ -49,6 +49,11 @@ inline constexpr uint32_t kStepSoundQuiet = 300;
 /// Its value before any step sound: 300 ms before the clock starts, so no walk waits for it.
 inline constexpr uint32_t kNoStepSoundYet = 0u - kStepSoundQuiet;
 
+/// Past this a unit's view stamps start again at 1 (its view grid emptied).
+inline constexpr int32_t kMaxFOVStamp = 100000;
+/// The longest view an armour's view modifier gives; a race's own view may be longer.
+inline constexpr int kMaxArmouredViewRange = 100;
+
 /// Every personal name given in this run: a name is drawn again (up to ten times) while it is
 /// listed. Never cleared, so names stay taken across new games.
 extern std::vector<std::string> usedEntityNames;
@@ -467,6 +472,10 @@ private:
     friend struct LiteralSight;
 
     bool unserialize(std::istream& in);
+    /// The numbers of a read form lie where play can bring them (its attributes by its data and
+    /// the abilities' caps, its wounds, stun, fire, view and the rest); false (the record
+    /// refused, the field named) otherwise.
+    bool savedNumbersFit(std::istream& in) const;
     /// The definition's gender, drawing Male or Female at even odds for 3.
     int drawDefinitionGender() const;
     const Item* wornArmor() const;

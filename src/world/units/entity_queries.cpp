@@ -212,8 +212,9 @@ int Entity::getViewRange() const {
     const Item* worn = wornArmor();
     const ArmorData* armour = worn ? worn->getData()->armor : nullptr;
     if (!armour || armour->viewRangeModValue == 0.0f) return base;
-    if (!battleHooks.modStat) return std::clamp(base, 1, 100);
-    return battleHooks.modStat(base, armour->viewRangeModOperator, armour->viewRangeModValue, 1, 100);
+    if (!battleHooks.modStat) return std::clamp(base, 1, kMaxArmouredViewRange);
+    return battleHooks.modStat(base, armour->viewRangeModOperator, armour->viewRangeModValue, 1,
+                               kMaxArmouredViewRange);
 }
 
 int Entity::getFOVShape() const {

@@ -2,6 +2,7 @@
 
 #include "toolkit/savestream.h"
 #include "world/battle_hooks.h"
+#include "world/saved_numbers.h"
 
 MultiturnAction::MultiturnAction(int32_t remaining, const MessageTemplate* message, const char* t1,
                                  const char* t2)
@@ -13,6 +14,9 @@ MultiturnAction::MultiturnAction(std::istream& in) {
         failRead(in);
         return;
     }
+    // An action left over for later turns still has time to pay (what a turn's time units
+    // could not), at most an armour's price.
+    if (!savedNumberWithin(in, "armour action time units", remainingTU, 1, kMaxSavedLevel)) return;
     if (present) {
         uint32_t id;
         std::string tag;
