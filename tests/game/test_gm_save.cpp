@@ -29,6 +29,7 @@
 #include "game_manager_fixture.h"
 #include "interface/command_ids.h"
 #include "staged_mod.h"
+#include "support/sanitized.h"
 #include "support/saved_bytes.h"
 #include "support/screen_harness.h"
 #include "toolkit/game_time.h"
@@ -52,17 +53,7 @@ namespace fs = std::filesystem;
 
 // Every load keeps and may restore the running game: under the sanitizers fewer damaged files.
 // Rounds played after a load likewise.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kFlips = 6, kCuts = 8, kLoadedRounds = 1;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr int kFlips = 6, kCuts = 8, kLoadedRounds = 1;
-#else
-constexpr int kFlips = 40, kCuts = 20, kLoadedRounds = 3;
-#endif
-#else
-constexpr int kFlips = 40, kCuts = 20, kLoadedRounds = 3;
-#endif
+constexpr int kFlips = kSanitized ? 6 : 40, kCuts = kSanitized ? 8 : 20, kLoadedRounds = kSanitized ? 1 : 3;
 
 /// A game mode as the saves are tested in it. The Cataclysm mode and a mod are one row each.
 struct SaveMode {

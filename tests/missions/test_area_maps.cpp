@@ -13,6 +13,7 @@
 #include "missions/maps/area_maps.h"
 #include "missions/maps/map_loading.h"
 #include "support/log_capture.h"
+#include "support/sanitized.h"
 #include "support/scratch_files.h"
 #include "support/world_fixture.h"
 #include "toolkit/random.h"
@@ -21,17 +22,7 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kSeeds = 1000;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr int kSeeds = 1000;
-#else
-constexpr int kSeeds = 10000;
-#endif
-#else
-constexpr int kSeeds = 10000;
-#endif
+constexpr int kSeeds = kSanitized ? 1000 : 10000;
 
 void seedBoth(int seed) {
     randomGen.seed(seed);

@@ -9,20 +9,11 @@
 #include <vector>
 
 #include "cataclysm_fixture.h"
+#include "support/sanitized.h"
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kSweepSeeds = 25;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr int kSweepSeeds = 25;
-#else
-constexpr int kSweepSeeds = 1000;
-#endif
-#else
-constexpr int kSweepSeeds = 1000;
-#endif
+constexpr int kSweepSeeds = kSanitized ? 25 : 1000;
 
 const CataclysmArea& areaOf(int code) {
     return *cataclysmAreas[static_cast<size_t>(code)];

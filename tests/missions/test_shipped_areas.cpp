@@ -20,6 +20,7 @@
 #include "missions/mission_hooks.h"
 #include "missions/spawners.h"
 #include "support/log_capture.h"
+#include "support/sanitized.h"
 #include "support/shipped_content.h"
 #include "toolkit/random.h"
 #include "world/ai/entity_ai.h"
@@ -448,17 +449,7 @@ TEST_F(ShippedAreasTest, Area51RosterGoesOnPastAColossusThatFindsNoPlace) {
     EXPECT_EQ(without.garrison, whole.garrison);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kGeneratedMapSeeds = 5;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr int kGeneratedMapSeeds = 5;
-#else
-constexpr int kGeneratedMapSeeds = 150;
-#endif
-#else
-constexpr int kGeneratedMapSeeds = 150;
-#endif
+constexpr int kGeneratedMapSeeds = kSanitized ? 5 : 150;
 
 // The spawners on generated maps: an ARRP alien never lands in an area of type 9 or 11, and an
 // Exodus alien never only in the evacuation block (the evacuation slot and its neighbours) or on

@@ -14,6 +14,7 @@
 #include "data/entity_data.h"
 #include "missions/mission_hooks.h"
 #include "missions/scripts/cataclysm_map.h"
+#include "support/sanitized.h"
 #include "support/shipped_content.h"
 #include "world/battle_hooks.h"
 #include "world/factions/faction.h"
@@ -24,17 +25,7 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kTownSeeds = 3;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr int kTownSeeds = 3;
-#else
-constexpr int kTownSeeds = 25;
-#endif
-#else
-constexpr int kTownSeeds = 25;
-#endif
+constexpr int kTownSeeds = kSanitized ? 3 : 25;
 
 /// A mission's folder (its maps; the datasets are the game's own) and the tags of the areas its
 /// script names: the landing area, the police post, the houses.

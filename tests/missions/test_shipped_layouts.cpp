@@ -14,6 +14,7 @@
 #include "missions/maps/cataclysm_layout.h"
 #include "missions/mission_hooks.h"
 #include "missions/scripts/cataclysm_map.h"
+#include "support/sanitized.h"
 #include "support/shipped_content.h"
 #include "toolkit/random.h"
 #include "world/battle_hooks.h"
@@ -23,17 +24,7 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kLayoutSeeds = 100;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr int kLayoutSeeds = 100;
-#else
-constexpr int kLayoutSeeds = 1000;
-#endif
-#else
-constexpr int kLayoutSeeds = 1000;
-#endif
+constexpr int kLayoutSeeds = kSanitized ? 100 : 1000;
 
 class ShippedLayoutTest : public ShippedContentTest, public ::testing::WithParamInterface<const char*> {
 protected:
