@@ -6,6 +6,8 @@
 # folder fails too); any other is judged by its first folder. The layers and their order are those
 # cmake/Layers.cmake declares. Run with -DSOURCE_DIR=<project root>.
 cmake_minimum_required(VERSION 3.25)
+# The folders of the files found below are absolute: so must be the root they are compared with.
+get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 include(${SOURCE_DIR}/cmake/Layers.cmake)
 if(NOT VANGUARD_LAYERS)
   message(FATAL_ERROR "${SOURCE_DIR}/cmake/Layers.cmake declares no VANGUARD_LAYERS")
