@@ -7,6 +7,7 @@
 # prints it and goes on).
 # -DGAME_TESTS=<game test binary> -DTABLE=<the test's gtest filter> -DSAVES_ENV=<variable>
 # -DMIN_SAVES=<saves each mode must have written> -DBATTLE=<tool> -DWORK=<folder> [-DROUNDS=<n>]
+# [-DMODES=<the modes the table is written for, comma-separated, when not every one>]
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/saves)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env ${SAVES_ENV}=${WORK}/saves ${GAME_TESTS} --gtest_filter=${TABLE}
@@ -16,6 +17,9 @@ if(NOT rc STREQUAL "0")
 endif()
 
 set(modes sandbox arrp area51 exodus cataclysm mod_lighthouse)
+if(MODES)
+  string(REPLACE "," ";" modes "${MODES}")
+endif()
 set(failed "")
 set(refused 0)
 # The unedited battle's last line: its outcome, or with ROUNDS the round past the last one played.
