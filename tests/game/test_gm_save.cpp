@@ -912,7 +912,12 @@ TEST_P(HandEditedSaveTest, EveryEditIsRefusedNamingItsFieldAndTheUneditedSavePla
     expectPlaysOn(running);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, HandEditedSaveTest, ::testing::Range(size_t{0}, std::size(kSaveModes)),
+// Under the sanitizers the sandbox, the Cataclysm and the mod (the rows read the same in each mode;
+// the modes with the most units take longest).
+const std::vector<size_t> kHandEditedModes =
+    kSanitized ? std::vector<size_t>{0, 4, 5} : std::vector<size_t>{0, 1, 2, 3, 4, 5};
+
+INSTANTIATE_TEST_SUITE_P(Modes, HandEditedSaveTest, ::testing::ValuesIn(kHandEditedModes),
                          [](const auto& info) { return std::string(kSaveModes[info.param].name); });
 
 // The first disagreement is the one the log names: with the props gone, the first cell (in
