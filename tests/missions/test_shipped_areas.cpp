@@ -19,6 +19,7 @@
 #include "game/dataset_registration.h"
 #include "missions/mission_hooks.h"
 #include "missions/spawners.h"
+#include "shipped_battle.h"
 #include "support/log_capture.h"
 #include "support/sanitized.h"
 #include "support/shipped_content.h"
@@ -61,40 +62,17 @@ const std::vector<Pos3D> kExodusEvacCells = {
     {6, 7, 0}, {7, 7, 0}, {4, 4, 0}, {9, 9, 0}, {2, 9, 0}, {1, 2, 0},  {10, 3, 0}, {8, 11, 0},
 };
 
-class ShippedAreasTest : public ShippedContentTest {
+class ShippedAreasTest : public ShippedBattleTest {
 protected:
     void SetUp() override {
-        ShippedContentTest::SetUp();
+        ShippedBattleTest::SetUp();
         if (HasFatalFailure()) return;
-        installMissionHooks();
         const auto load = battleHooks.loadMapChars;
         battleHooks.loadMapChars = [this, load](Matrix3D<int>& cells, Matrix3D<int>& props) {
             const bool built = load(cells, props);
             lastCells = cells;
             return built;
         };
-    }
-    void TearDown() override {
-        clearBattle();
-        battleHooks.loadMapChars = nullptr;
-        battleHooks.loadFactions = nullptr;
-        ShippedContentTest::TearDown();
-    }
-    void clearBattle() {
-        clearWorldObjects();
-        battleScape = nullptr;
-        battle.reset();
-        cellMap.deleteAll();
-    }
-    /// Sets up the battle of the mode with the seed file's clock seed, as the game does.
-    bool build(int mode, int seed) {
-        clearBattle();
-        gameMode = mode;
-        clockSeedSource = [seed] { return seed; };
-        battle = std::make_unique<Battle>();
-        battleScape = battle.get();
-        const Pos3D size = battleMapSize(mode);
-        return battle->initialize(size.x, size.y, size.z);
     }
     /// Empty when a unit can stand at p: a floor it may cross, no prop, held up from below.
     static std::string standingFault(const Pos3D& p) {
@@ -142,7 +120,6 @@ protected:
         return n;
     }
 
-    std::unique_ptr<Battle> battle;
     Matrix3D<int> lastCells;
 };
 

@@ -14,6 +14,7 @@
 #include "missions/maps/cataclysm_layout.h"
 #include "missions/mission_hooks.h"
 #include "missions/scripts/cataclysm_map.h"
+#include "shipped_battle.h"
 #include "support/sanitized.h"
 #include "support/shipped_content.h"
 #include "toolkit/random.h"
@@ -26,32 +27,15 @@ namespace {
 
 constexpr int kLayoutSeeds = kSanitized ? 100 : 1000;
 
-class ShippedLayoutTest : public ShippedContentTest, public ::testing::WithParamInterface<const char*> {
+class ShippedLayoutTest : public ShippedBattleTest, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
-        ShippedContentTest::SetUp();
+        ShippedBattleTest::SetUp();
         if (HasFatalFailure()) return;
         dataFolder = GetParam();
-        gameMode = GAME_CATACLYSM;
-        installMissionHooks();
         // One battle set up as the game does reads the scenario's chances and the area file.
-        battle = std::make_unique<Battle>();
-        battleScape = battle.get();
-        const Pos3D size = battleMapSize(GAME_CATACLYSM);
-        ASSERT_TRUE(battle->initialize(size.x, size.y, size.z));
+        ASSERT_TRUE(build(GAME_CATACLYSM, 1));
         ASSERT_FALSE(cataclysmAreas.empty());
-    }
-    void TearDown() override {
-        clearWorldObjects();
-        battleScape = nullptr;
-        battle.reset();
-        cellMap.deleteAll();
-        cataclysmAreas.clear();
-        battleHooks.loadMapChars = nullptr;
-        battleHooks.loadFactions = nullptr;
-        resetScenarioSettings();
-        dataFolder = "data";
-        ShippedContentTest::TearDown();
     }
 
     /// The entries at `level` or worse logged since entry `first`.
@@ -79,8 +63,6 @@ protected:
         }
         return logged;
     }
-
-    std::unique_ptr<Battle> battle;
 };
 
 // Almost every Quiet Harbour map (and one mod map in five) used to log "All validLocs for 1X1 were

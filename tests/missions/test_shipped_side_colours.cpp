@@ -22,6 +22,7 @@
 #include "missions/mission_hooks.h"
 #include "missions/scripts/cataclysm_map.h"
 #include "missions/spawners.h"
+#include "shipped_battle.h"
 #include "support/shipped_content.h"
 #include "world/battle_hooks.h"
 #include "world/factions/faction.h"
@@ -111,37 +112,8 @@ std::vector<std::string> modFolders() {
     return out;
 }
 
-class ShippedSideColoursTest : public ShippedContentTest {
+class ShippedSideColoursTest : public ShippedBattleTest {
 protected:
-    void SetUp() override {
-        ShippedContentTest::SetUp();
-        if (HasFatalFailure()) return;
-        installMissionHooks();
-    }
-    void TearDown() override {
-        clearBattle();
-        battleHooks.loadMapChars = nullptr;
-        battleHooks.loadFactions = nullptr;
-        dataFolder = "data";
-        ShippedContentTest::TearDown();
-    }
-    void clearBattle() {
-        clearWorldObjects();
-        battleScape = nullptr;
-        battle.reset();
-        cellMap.deleteAll();
-        cataclysmAreas.clear();
-    }
-    bool build(int mode, int seed) {
-        clearBattle();
-        gameMode = mode;
-        clockSeedSource = [seed] { return seed; };
-        battle = std::make_unique<Battle>();
-        battleScape = battle.get();
-        const Pos3D size = battleMapSize(mode);
-        return battle->initialize(size.x, size.y, size.z);
-    }
-
     /// The round events of the first rounds, each faction in turn: the waves, the distress
     /// calls and the clan's landing (told the base was breached in round 1) bring their units.
     void runRoundEvents() {
@@ -198,7 +170,6 @@ protected:
         }
     }
 
-    std::unique_ptr<Battle> battle;
     std::map<std::string, std::set<Side>> sides;
     std::map<std::string, std::set<std::string>> placedIn;
 };
