@@ -80,18 +80,31 @@ TEST_F(AudioTest, ReservationsAndGroups) {
     EXPECT_FALSE(a.isGroupPlaying(7));
 }
 
+// Only a channel started after the change was looked at, and every play sets its own channel's
+// volume: a level that never reached the loops already playing passed. The loops here, on a
+// free channel and on a reserved group channel, are playing before each change.
 TEST_F(AudioTest, VolumeLevelsApplyToEveryChannel) {
     XAudio a;
+    int s = addSilence(a);
+    ASSERT_EQ(a.reserveChannels(2), 2);
+    ASSERT_EQ(a.groupChannels(0, 1, 7), 2);
+    const int unreserved = a.playSound(s, -1);
+    const int grouped = a.playSound(7, s, -1, 0);
+    ASSERT_GE(unreserved, 2);
+    ASSERT_EQ(grouped, 0);
     const int expected[] = {0, 12, 25, 38, 51, 64, 76, 89, 102, 115, 128};
-    for (int level = 0; level <= 10; ++level) {
+    for (int level : {3, 10, 0, 7, 1, 9, 2, 5, 8, 4, 6}) {
         a.setVolume(level);
         EXPECT_EQ(a.getVolume(), expected[level]) << "level " << level;
+        EXPECT_EQ(Mix_Volume(unreserved, -1), expected[level]) << "playing loop, level " << level;
+        EXPECT_EQ(Mix_Volume(grouped, -1), expected[level]) << "group loop, level " << level;
     }
-    int s = addSilence(a);
+    ASSERT_EQ(Mix_Playing(unreserved), 1);
+    ASSERT_EQ(Mix_Playing(grouped), 1);
     a.setVolume(0);
-    int c = a.playSound(s, -1);
-    ASSERT_GE(c, 0);
-    EXPECT_EQ(Mix_Volume(c, -1), 0);
+    const int later = a.playSound(s, -1);
+    ASSERT_GE(later, 0);
+    EXPECT_EQ(Mix_Volume(later, -1), 0) << "a loop started at level 0";
 }
 
 TEST_F(AudioTest, BadSoundIndexIsAnError) {

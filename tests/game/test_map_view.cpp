@@ -327,6 +327,22 @@ TEST_F(MapViewTest, UnitsUnderOpenAirAreDrawnAndTintedCoveredOnesAreNot) {
     EXPECT_EQ(fore(4, 1), colorLerp(inOpen.getColor(), XColor(0, 0, 64), 0.5f));
 }
 
+// An invisible prop in open air is not drawn, so it hides nothing: the unit below shows as the
+// floor around it does.
+TEST_F(MapViewTest, AUnitUnderAnInvisiblePropInOpenAirIsDrawn) {
+    PropData& fitting = addTestPropType("Fitting", 'f', map->stone);
+    fitting.invisible = true;
+    map->define('f', map->empty, &fitting);
+    build({{".....", ".....", "....."}, {"     ", "  f  ", "     "}, kAir});
+    Entity& under = unitAt({2, 1, 0});
+    view->zView = 2;
+    view->render();
+    EXPECT_EQ(glyphs(), ".....\n..u..\n.....\n");
+    EXPECT_EQ(view->visualEntities, std::vector<Pos3D>{Pos3D(2, 1, 0)});
+    EXPECT_EQ(glyphLevelGrid.at(2, 1), 0);
+    EXPECT_EQ(fore(2, 1), colorLerp(under.getColor(), XColor(0, 0, 64), 0.5f));
+}
+
 TEST_F(MapViewTest, TheActingUnitPulsesByItsPanic) {
     build({kFloors, kAir});
     panicColors[0] = XColor(255, 255, 255);

@@ -95,6 +95,29 @@ TEST_F(DoorsGroundTest, AnLShapedDoorOpensAlongTheStraightLinesThroughItsStart) 
     EXPECT_EQ(doors(0), "ooo.\n+...\n+...\n");
 }
 
+// Asked of a prop that is no door, opening would give it the open look (see-through, open) and
+// open the door beside it; it is refused like an empty cell, and nothing changes.
+TEST_F(DoorsGroundTest, APropThatIsNoDoorIsNeitherOpenedNorClosed) {
+    PropData& crate = addTestPropType("Crate", 'c', map->stone);
+    crate.transparent = false;
+    crate.openAscii = '/';
+    map->define('c', map->floor, &crate);
+    map->build({{"c+.."}});
+    Prop& prop = *TestBattleMap::propAt(0, 0, 0);
+    const bool openBefore = prop.isOpen();
+    for (bool open : {true, false}) {
+        Cell& cell = TestBattleMap::cellAt(0, 0, 0);
+        open ? cell.openDoor() : cell.closeDoor();
+        EXPECT_EQ(lastEntry(),
+                  std::string("No door at (0,0,0) | Cell::") + (open ? "openDoor()" : "closeDoor()"));
+        EXPECT_EQ(prop.isOpen(), openBefore);
+        EXPECT_FALSE(prop.isTransparent());
+        EXPECT_EQ(prop.getAscii(), 'c');
+        EXPECT_EQ(doors(0), ".+..\n") << "the door beside it stays as it was";
+        EXPECT_TRUE(hooks.sounds.empty());
+    }
+}
+
 TEST_F(DoorsGroundTest, ALargeItemAnywhereInARowKeepsTheWholeDoorOpen) {
     map->build({{"ooo."}});
     Item& rifle = newItem(item("Rifle", ITEM_WE, -1));
