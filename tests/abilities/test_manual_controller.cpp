@@ -452,6 +452,19 @@ TEST_F(ControllerTest, AnAreaTeleportsDestinationMustSuitEveryUnitOfTheArea) {
     EXPECT_EQ(big->getOrigin(), Pos3D(2, 2, 0));
 }
 
+TEST_F(ControllerTest, AReflexUseOnPropsNeedsAPropUnderfoot) {
+    SpecialAbilityData* kick = usable("Kick", SA_TRIGGER_CAST_ON_PROP);
+    addEffect(kick, SA_EFFECT_FLUFF_PROP);
+    track(SA_EFFECT_FLUFF_PROP);
+    giveAbilities(alice, {kick});
+    EXPECT_FALSE(use.offer(alice, Handle<Item>()));
+    EXPECT_EQ(use.message().index, 98);
+    EXPECT_THAT(ran, IsEmpty());
+    alice->changePos(Pos3D(0, 2, 0), false);  // on the crate
+    EXPECT_TRUE(use.offer(alice, Handle<Item>()));
+    EXPECT_THAT(at, ElementsAre(Pos3D(0, 2, 0)));
+}
+
 TEST_F(ControllerTest, AUseAnnouncesItselfThenAppliesItsLimits) {
     SpecialAbilityData* casted = define("Casted", SA_TRIGGER_ENT_CASTED);
     addEffect(casted, SA_EFFECT_FLUFF);
