@@ -40,6 +40,12 @@ bool controlled(const SpecialAbilityData& a) {
     return !a.effects.empty() && a.effects.front() && a.effects.front()->controlled;
 }
 
+/// The reach of an aimed ability, and the way from its target to a destination, is measured
+/// across the map, rounded up: a level up or down adds nothing to it.
+int acrossTheMap(const Pos3D& a, const Pos3D& b) {
+    return distance(Pos2D(a.x, a.y), Pos2D(b.x, b.y));
+}
+
 bool holdsType(const SpecialAbilities* list, int a, int b) {
     return list && (list->hasTriggerType(a) || list->hasTriggerType(b));
 }
@@ -428,29 +434,45 @@ int ManualUse::aimDestination(const Pos3D& cell) {
     // The destination is the effect's to see: a reflex ability has no sight rule of its own.
     code_ = checkSaTargetValidity1(cell.x, cell.y, cell.z, user_, effect.visibility);
     if (code_ != -1) return code_;
-    const Cell* source = mapCellAt(target_);
+    // Every object the effect will move must be able to land there, not only the one at the
+    // target: an area sends all of its objects to the one destination.
+    const std::vector<Pos3D> sources =
+        a.METHOD == SA_METHOD_MANUAL && a.RADIUS != 0 ? area_ : std::vector<Pos3D>{target_};
     switch (saTargetKindOf(a.triggerType)) {
         case SA_TARGET_ENTITY:
             if (effect.effectType == SA_EFFECT_TELEPORT_ENT)
-                if (const Entity* e = source ? source->getEntity().get() : nullptr)
-                    code_ = isValidTeleportEntityPos(effect, *e, e->getOrigin(), cell);
+                for (const Pos3D& p : sources) {
+                    const Cell* source = mapCellAt(p);
+                    if (const Entity* e = source ? source->getEntity().get() : nullptr)
+                        code_ = isValidTeleportEntityPos(effect, *e, e->getOrigin(), cell);
+                    if (code_ != -1) break;
+                }
             break;
         case SA_TARGET_PROP:
             if (effect.effectType == SA_EFFECT_TELEPORT_PROP)
-                if (const Prop* p = source ? source->getProp().get() : nullptr)
-                    code_ = isValidTeleportPropPos(effect, *p, p->getPos(), cell);
+                for (const Pos3D& p : sources) {
+                    const Cell* source = mapCellAt(p);
+                    if (const Prop* prop = source ? source->getProp().get() : nullptr)
+                        code_ = isValidTeleportPropPos(effect, *prop, prop->getPos(), cell);
+                    if (code_ != -1) break;
+                }
             break;
         case SA_TARGET_ITEM:
             if (effect.effectType == SA_EFFECT_TELEPORT_ITEM)
-                code_ = isValidTeleportItemPos(effect, target_, cell);
+                for (const Pos3D& p : sources) {
+                    code_ = isValidTeleportItemPos(effect, p, cell);
+                    if (code_ != -1) break;
+                }
             break;
         default:
+            // Nothing here says where the objects of a cell could land; the effect finds out
+            // for itself on the cell it is given, so the destination is still the player's.
             logError("Teleportation of cells is impossible", "CMap::update()");
-            return code_ = -2;
+            break;
     }
     if (code_ != -1) return code_;
     // The effect's range is the way from the target to its destination, not from the user.
-    const int d = distance(target_, cell);
+    const int d = acrossTheMap(target_, cell);
     if (d > effect.range.max)
         code_ = kMsgTargetTooFar;
     else if (d < effect.range.min)
@@ -466,24 +488,22 @@ int ManualUse::aim(const Pos3D& cell) {
     if (stage_ != Stage::AIMING || !unit) return code_ = kMsgTargetNoUser;
     const SpecialAbilityData& a = *chosen_.data;
     code_ = checkSaTargetValidity1(cell.x, cell.y, cell.z, user_, a.VIS);
-    if (code_ == -1) {
-        std::vector<Pos3D> front;
-        unit->getCellsInFront(front);
-        const bool inFront = std::find(front.begin(), front.end(), cell) != front.end();
-        if (a.RANGE.min == -1 && a.RANGE.max == -1) {
-            if (!inFront) code_ = kMsgTargetNotAdj;
-        } else if (a.RANGE.min == -2 && a.RANGE.max == -2) {
-            if (!inFront && !unit->occupies(cell)) code_ = kMsgTargetNotAdj;
-        } else {
-            const int d = distance(unit->getClosestCellTo(cell), cell);
-            if (d > a.RANGE.max)
-                code_ = kMsgTargetTooFar;
-            else if (a.RANGE.min != 0 && d < a.RANGE.min)
-                code_ = kMsgTargetTooNear;
-        }
+    // A cell out of reach ends the aim here, with no area: the map keeps the one it showed.
+    if (a.RANGE.min == -1 && a.RANGE.max == -1) {
+        if (!unit->isAdjacentToPoint(cell)) return code_ = kMsgTargetNotAdj;
+    } else if (a.RANGE.min == -2 && a.RANGE.max == -2) {
+        if (!unit->isAdjacentToPoint(cell) && !unit->occupies(cell)) return code_ = kMsgTargetNotAdj;
+    } else if (code_ == -1) {
+        const int d = acrossTheMap(unit->getClosestCellTo(cell), cell);
+        if (d > a.RANGE.max) return code_ = kMsgTargetTooFar;
+        if (a.RANGE.min != 0 && d < a.RANGE.min) return code_ = kMsgTargetTooNear;
     }
-    if (code_ != -1) return code_;
-    if (a.RADIUS == 0) return code_ = checkSaTargetValidity2(cell.x, cell.y, cell.z, user_, a);
+    if (a.RADIUS == 0) {
+        if (code_ == -1) code_ = checkSaTargetValidity2(cell.x, cell.y, cell.z, user_, a);
+        return code_;
+    }
+    // An unseen centre still shows the cells its area would reach; only the confirmation waits
+    // for a centre in sight.
     if (!battleScape || !cellMap.inBounds(cell)) return code_;
     battleScape->markArea(cell.x, cell.y, cell.z, a.RADIUS, a.V_RANGE, a.AOE_SHAPE);
     Matrix3D<int32_t>& marks = battleScape->getAreaMarks();
@@ -544,7 +564,7 @@ void ManualUse::useManipulation() {
                           0);
             break;
         default:
-            logError("unrecognized manipulation saTriggerType: " + std::to_string(a.triggerType),
+            logFatal("unrecognized manipulation saTriggerType: " + std::to_string(a.triggerType),
                      "CMap::checkSpecialAbility()");
     }
     afterUse(false);

@@ -43,7 +43,11 @@ void CMap::updateFirePreviews() {
     const Item* item = targetingItem.get();
     const bool rangeApplies = aiming && item && targetingMode != 0;
     const int distance = horizontalDistance(target, origin);
-    const bool inRange = targetingMinRange <= distance && distance <= targetingMaxRange;
+    // An ability's reach of -1 is the cells next to the unit, -2 those and its own cells.
+    const bool nextTo = targetingMaxRange == -1 || targetingMaxRange == -2;
+    const bool inRange =
+        nextTo ? actor->isAdjacentToPoint(target) || (targetingMaxRange == -2 && actor->occupies(target))
+               : targetingMinRange <= distance && distance <= targetingMaxRange;
     if (lofPreview) {
         if (aiming && item && item->hasTargetingValue()) {
             const Pos3D start = waypoints.empty() ? origin : waypoints.back();

@@ -272,6 +272,11 @@ void CMap::followAbilityUse(Entity& actor) {
             const bool destination = abilityUse->stage() == ManualUse::Stage::AIMING_DESTINATION;
             if (inputMode != CMD_DOMAIN_BS_TARGETING) {
                 targetingMode = 6;
+                // The fire preview is coloured by the ability's reach, not the last weapon's.
+                if (const SpecialAbilityData* data = abilityUse->chosen().data) {
+                    targetingMaxRange = data->RANGE.max;
+                    targetingMinRange = data->RANGE.min;
+                }
                 targetCycleIndex = -1;
                 abilityCursor.x = -1;
                 abilityArea.clear();

@@ -306,9 +306,12 @@ TEST_F(ControllerTest, AimingAnswersTheRangeCodes) {
         Pos3D cell;
         int expected;
     };
+    // Alice faces east; a reach of -1 takes any cell next to her, whichever way she faces (it
+    // used to take only the cells she faced), and -2 her own cell too.
     const Case cases[] = {
-        {{-1, -1}, {2, 1, 0}, -1}, {{-1, -1}, {1, 1, 0}, 56}, {{-1, -1}, {0, 1, 0}, 56},
-        {{-2, -2}, {1, 1, 0}, -1}, {{-2, -2}, {2, 1, 0}, -1}, {{-2, -2}, {1, 2, 0}, 56},
+        {{-1, -1}, {2, 1, 0}, -1}, {{-1, -1}, {1, 1, 0}, 56}, {{-1, -1}, {0, 1, 0}, -1},
+        {{-1, -1}, {0, 0, 0}, -1}, {{-1, -1}, {3, 1, 0}, 56}, {{-2, -2}, {1, 1, 0}, -1},
+        {{-2, -2}, {2, 1, 0}, -1}, {{-2, -2}, {1, 2, 0}, -1}, {{-2, -2}, {3, 3, 0}, 56},
         {{2, 3}, {2, 1, 0}, 58},   {{2, 3}, {3, 1, 0}, -1},   {{0, 1}, {1, 1, 0}, -1},
         {{0, 1}, {3, 3, 0}, 57},
     };
@@ -321,6 +324,145 @@ TEST_F(ControllerTest, AimingAnswersTheRangeCodes) {
     EXPECT_FALSE(use.confirm());
     EXPECT_EQ(use.message().index, 57);
     EXPECT_EQ(use.stage(), ManualUse::Stage::AIMING);
+}
+
+// The reach to the target and from the target to the destination was measured in three
+// dimensions: Psi Panic's 30 refused a target 30 cells away and two levels up.
+TEST_F(ControllerTest, TheReachIsMeasuredAcrossTheMapWhateverTheLevel) {
+    map_->build({std::vector<std::string>(4, std::string(40, '.')),
+                 std::vector<std::string>(4, std::string(40, '.')),
+                 std::vector<std::string>(4, std::string(40, '.'))});
+    alice->changePos(Pos3D(1, 1, 0), false);
+    bob->changePos(Pos3D(2, 1, 0), false);
+    carol->changePos(Pos3D(0, 3, 0), false);
+    struct Row {
+        IntRange reach;
+        Pos3D cell;
+        int expected;
+    };
+    SpecialAbilityData* panic = usable("Panic", SA_TRIGGER_CAST_ON_CELL, SA_METHOD_MANUAL);
+    giveAbilities(alice, {panic});
+    const Row targets[] = {
+        {{0, 30}, {31, 1, 2}, -1}, {{0, 30}, {31, 1, 0}, -1}, {{0, 30}, {32, 1, 2}, 57},
+        {{3, 30}, {4, 1, 2}, -1},  {{3, 30}, {3, 1, 2}, 58},
+    };
+    for (const Row& r : targets) {
+        SCOPED_TRACE(::testing::Message()
+                     << "target " << r.reach.min << "-" << r.reach.max << " " << toString(r.cell));
+        panic->RANGE = r.reach;
+        ASSERT_TRUE(use.offer(alice, Handle<Item>()));
+        EXPECT_EQ(use.aim(r.cell), r.expected);
+    }
+    // The destination of a controlled ability, from Bob at the target.
+    alice->takeSpecialAbilities().reset();
+    SpecialAbilityData* carry = usable("Carry", SA_TRIGGER_CAST_ON_ENT, SA_METHOD_MANUAL);
+    carry->RANGE = IntRange(0, 9);
+    SpecialAbilityEffect& move = addEffect(carry, SA_EFFECT_FLUFF);
+    move.controlled = true;
+    move.visibility = SA_VIS_ANY;
+    giveAbilities(alice, {carry});
+    const Row destinations[] = {
+        {{1, 30}, {32, 1, 2}, -1},
+        {{1, 30}, {33, 1, 2}, 57},
+        {{3, 30}, {5, 1, 2}, -1},
+        {{3, 30}, {4, 1, 2}, 58},
+    };
+    for (const Row& r : destinations) {
+        SCOPED_TRACE(::testing::Message()
+                     << "destination " << r.reach.min << "-" << r.reach.max << " " << toString(r.cell));
+        move.range = r.reach;
+        ASSERT_TRUE(use.offer(alice, Handle<Item>()));
+        ASSERT_EQ(use.aim(bob->getOrigin()), -1);
+        EXPECT_FALSE(use.confirm());
+        EXPECT_EQ(use.aimDestination(r.cell), r.expected);
+    }
+}
+
+// An unseen centre ended the aim and showed no area, and the sight refusal hid that the cell was
+// out of an adjacent reach.
+TEST_F(ControllerTest, AnUnseenCentreStillShowsItsAreaAndIsRefused) {
+    SpecialAbilityData* pulse = usable("Pulse", SA_TRIGGER_CAST_ON_CELL, SA_METHOD_MANUAL);
+    pulse->VIS = SA_VIS_ENT_FOV;
+    pulse->RADIUS = 1;
+    pulse->AOE_SHAPE = AOE_SHAPE_SQUARE;
+    pulse->AOE_VIS = SA_VIS_ANY;
+    giveAbilities(alice, {pulse});
+    Matrix3D<int32_t>& fov = WorldTestAccess::fov(*alice.get());
+    fov.create(cellMap.getSizeX(), cellMap.getSizeY(), cellMap.getSizeZ());
+    fov.clear();
+    ASSERT_TRUE(use.offer(alice, Handle<Item>()));
+    EXPECT_EQ(use.aim(Pos3D(2, 2, 0)), 95);
+    EXPECT_EQ(use.area().size(), 9u);
+    EXPECT_FALSE(use.confirm());
+    EXPECT_EQ(use.message().index, 95);
+    EXPECT_EQ(use.stage(), ManualUse::Stage::AIMING);
+    // Out of an adjacent reach as well: that refusal is the one shown, with no area.
+    pulse->RANGE = IntRange(-1, -1);
+    ASSERT_TRUE(use.offer(alice, Handle<Item>()));
+    EXPECT_EQ(use.aim(Pos3D(3, 3, 0)), 56);
+    EXPECT_THAT(use.area(), IsEmpty());
+}
+
+// A controlled ability aimed at a cell refused every destination without a word, so it could
+// never be used; the effect finds for itself what stands on the cell it is given.
+TEST_F(ControllerTest, AControlledAbilityOnACellTakesItsDestination) {
+    SpecialAbilityData* shove = usable("Shove", SA_TRIGGER_CAST_ON_CELL, SA_METHOD_MANUAL);
+    SpecialAbilityEffect& move = addEffect(shove, SA_EFFECT_TELEPORT_ENT);
+    move.controlled = true;
+    move.visibility = SA_VIS_ANY;
+    move.range = IntRange(1, 2);
+    Pos3D arrived(-1, -1, -1);
+    record(SA_EFFECT_TELEPORT_ENT, EffectOutcome::PERFORMED,
+           [&](EffectRun&) { arrived = saTarget.position; });
+    giveAbilities(alice, {shove});
+    ASSERT_TRUE(use.offer(alice, Handle<Item>()));
+    ASSERT_EQ(use.aim(Pos3D(2, 1, 0)), -1);
+    EXPECT_FALSE(use.confirm());
+    EXPECT_EQ(use.aimDestination(Pos3D(3, 3, 0)), 57);
+    EXPECT_FALSE(use.confirm());
+    EXPECT_EQ(use.message().index, 57);
+    EXPECT_EQ(use.aimDestination(Pos3D(3, 2, 0)), -1);
+    EXPECT_TRUE(use.confirm());
+    EXPECT_EQ(arrived, Pos3D(3, 2, 0));
+    EXPECT_EQ(lastEntry(), "Teleportation of cells is impossible | CMap::update()");
+}
+
+// The destination of an area teleport was tested only against the unit in the aimed cell, none
+// here: a unit of the area that could not land there was accepted all the same.
+TEST_F(ControllerTest, AnAreaTeleportsDestinationMustSuitEveryUnitOfTheArea) {
+    const Handle<Entity> big = bigUnit();  // (2, 2) to (3, 3)
+    SpecialAbilityData* sweep = usable("Sweep", SA_TRIGGER_CAST_ON_ENT, SA_METHOD_MANUAL);
+    sweep->RADIUS = 1;
+    sweep->AOE_SHAPE = AOE_SHAPE_SQUARE;
+    sweep->AOE_VIS = SA_VIS_ANY;
+    SpecialAbilityEffect& move = addEffect(sweep, SA_EFFECT_TELEPORT_ENT);
+    move.controlled = true;
+    move.visibility = SA_VIS_ANY;
+    move.range = IntRange(1, 9);
+    giveAbilities(alice, {sweep});
+    ASSERT_TRUE(use.offer(alice, Handle<Item>()));
+    ASSERT_EQ(use.aim(Pos3D(3, 1, 0)), -1);
+    EXPECT_THAT(use.area(), ElementsAre(Pos3D(2, 1, 0), Pos3D(2, 2, 0), Pos3D(3, 2, 0)));
+    EXPECT_FALSE(use.confirm());
+    // Bob could go to (3, 0, 0); the large unit's footprint would leave the map there.
+    EXPECT_EQ(use.aimDestination(Pos3D(3, 0, 0)), 120);
+    EXPECT_FALSE(use.confirm());
+    EXPECT_EQ(use.message().index, 120);
+    EXPECT_EQ(use.stage(), ManualUse::Stage::AIMING_DESTINATION);
+    EXPECT_EQ(big->getOrigin(), Pos3D(2, 2, 0));
+}
+
+TEST_F(ControllerTest, AReflexUseOnPropsNeedsAPropUnderfoot) {
+    SpecialAbilityData* kick = usable("Kick", SA_TRIGGER_CAST_ON_PROP);
+    addEffect(kick, SA_EFFECT_FLUFF_PROP);
+    track(SA_EFFECT_FLUFF_PROP);
+    giveAbilities(alice, {kick});
+    EXPECT_FALSE(use.offer(alice, Handle<Item>()));
+    EXPECT_EQ(use.message().index, 98);
+    EXPECT_THAT(ran, IsEmpty());
+    alice->changePos(Pos3D(0, 2, 0), false);  // on the crate
+    EXPECT_TRUE(use.offer(alice, Handle<Item>()));
+    EXPECT_THAT(at, ElementsAre(Pos3D(0, 2, 0)));
 }
 
 TEST_F(ControllerTest, AUseAnnouncesItselfThenAppliesItsLimits) {

@@ -724,6 +724,48 @@ TEST_F(MapAbilityTest, AProjectileAbilityPreviewsItsLineOfFireWhileAimed) {
     u.takeSpecialAbilities().reset();
 }
 
+// A use straight from an item kept the reach of the last weapon aimed: the line of fire of the
+// item's ability was coloured in range or out of it by the rifle's 20 cells.
+TEST_F(MapAbilityTest, AnItemAbilitysFirePreviewIsColouredByItsOwnReach) {
+    start({{".....", ".....", ".....", ".....", "....."}});
+    battle->getAreaMarks().create(5, 5, 1);
+    const Records::Biped body = Records::biped();
+    unitKind = Records::entity("Soldier", "Soldier", body.race);
+    Entity& u = actorAt({0, 0, 0}, 4);
+    SpecialAbilityData dart;
+    aimed(dart, 0);
+    dart.triggerType = SA_TRIGGER_USE_ON_CELL;
+    dart.effects.push_back(std::make_unique<SpecialAbilityEffect>());
+    dart.effects.back()->effectType = SA_EFFECT_PROJ_SHOOT;
+    Handle<Item> wand = WorldFactories::createItem(&addRecord(itemCompendium, "Wand"));
+    wand->setSpecialAbilities(std::make_unique<SpecialAbilities>(std::vector<SpecialAbilityData*>{&dart}));
+    ASSERT_TRUE(wand->moveToSlot(u.getHandle(), body.rightHand, false));
+    const struct {
+        IntRange reach;
+        Pos2D cell;
+        bool inRange;
+    } rows[] = {
+        {{0, 3}, {3, 0}, true},   {{0, 3}, {3, 3}, false},   {{2, 3}, {1, 0}, false},
+        {{-1, -1}, {1, 1}, true}, {{-1, -1}, {2, 0}, false}, {{-2, -2}, {0, 1}, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(::testing::Message()
+                     << r.reach.min << "-" << r.reach.max << " at " << r.cell.x << "," << r.cell.y);
+        dart.RANGE = r.reach;
+        view->targetingMaxRange = 20;  // a rifle aimed before
+        view->targetingMinRange = 0;
+        order(CMD_USE_R);
+        ASSERT_EQ(view->getInputMode(), CMD_DOMAIN_BS_TARGETING);
+        ASSERT_TRUE(view->lofPreview);
+        EXPECT_EQ(view->targetingMaxRange, r.reach.max);
+        EXPECT_EQ(view->targetingMinRange, r.reach.min);
+        pointAtMapCell(r.cell.x, r.cell.y);
+        EXPECT_EQ(view->previewInRange, r.inRange);
+        order(CMD_TARG_CANCEL);
+    }
+    wand->setSpecialAbilities(nullptr);
+}
+
 // The use record survived the view's tear-down: F10 or F9 while aiming an ability carried the
 // aim into the next battle.
 TEST_F(MapAbilityTest, TheViewsSetUpForANewBattleDropsTheAbilityBeingAimed) {
