@@ -1141,6 +1141,8 @@ Result sweepOne(const Options& o, const fs::path& workFolder) {
         Result mine;
         playBattle(o, workFolder, mine);
         std::cout.flush();
+        // A battle that never started has no outcome: a word of the line must stand for it.
+        if (mine.outcome.empty()) mine.outcome = "crash", mine.fault = "the battle did not start";
         std::ostringstream line;
         line << mine.outcome << ' ' << mine.round << ' ' << mine.turns << ' ' << mine.roundTrips << ' '
              << mine.cpuMs << ' ' << mine.worstStepMs << ' ' << mine.errors << ' ' << mine.unexpected << ' '
@@ -1275,19 +1277,19 @@ int main(int argc, char** argv) {
             modeGiven = true;
         } else if (arg == "--seed" && hasValue) {
             if (!readToolNumber(argv[++i], 1, kToolMaxSeed, o.seed)) return usage();
-        } else if (arg == "--root" && hasValue)
-            o.root = argv[++i];
-        else if (arg == "--record")
+        } else if (arg == "--root" && hasValue) {
+            if (!readToolText(argv[++i], o.root)) return usage();
+        } else if (arg == "--record")
             o.record = true;
         else if (arg == "--save-every-turn")
             o.saveEveryTurn = true;
-        else if (arg == "--events" && hasValue)
-            o.events = argv[++i];
-        else if (arg == "--save" && hasValue)
-            o.save = fs::absolute(argv[++i]).string();
-        else if (arg == "--load" && hasValue)
-            o.load = fs::absolute(argv[++i]).string();
-        else if (arg == "--corrupt-saves" && hasValue) {
+        else if (arg == "--events" && hasValue) {
+            if (!readToolPath(argv[++i], o.events)) return usage();
+        } else if (arg == "--save" && hasValue) {
+            if (!readToolPath(argv[++i], o.save)) return usage();
+        } else if (arg == "--load" && hasValue) {
+            if (!readToolPath(argv[++i], o.load)) return usage();
+        } else if (arg == "--corrupt-saves" && hasValue) {
             if (!readToolNumber(argv[++i], 1, kMaxCorruptSaves, o.corruptSaves)) return usage();
         } else if (arg == "--max-rounds" && hasValue) {
             if (!readToolNumber(argv[++i], 1, kMaxRoundsCap, o.maxRounds)) return usage();
@@ -1298,13 +1300,16 @@ int main(int argc, char** argv) {
             const std::string squad = argv[++i];
             if (squad != "ai" && squad != "script") return usage();
             o.squadAI = squad == "ai";
-        } else if (arg == "--mod" && hasValue)
-            o.mod = argv[++i];
-        else if (arg == "--cheat")
+        } else if (arg == "--mod" && hasValue) {
+            if (!readToolText(argv[++i], o.mod)) return usage();
+        } else if (arg == "--cheat")
             o.cheat = true;
-        else if (arg == "--allow-error" && hasValue)
-            allowedErrors.push_back(argv[++i]);
-        else if (arg == "--time-limit" && hasValue) {
+        else if (arg == "--allow-error" && hasValue) {
+            // An empty text would let every ERROR entry pass.
+            std::string text;
+            if (!readToolText(argv[++i], text)) return usage();
+            allowedErrors.push_back(text);
+        } else if (arg == "--time-limit" && hasValue) {
             if (!readToolNumber(argv[++i], 1, kMaxTimeLimit, o.timeLimit)) return usage();
         } else
             return usage();
@@ -1316,10 +1321,17 @@ int main(int argc, char** argv) {
     if (o.sweepLast >= o.sweepFirst) {
         if (!o.events.empty() || o.record || o.corruptSaves > 0 || !o.save.empty() || !o.load.empty())
             return usage();
+        // Refused once, as a single battle refuses it, not by every seed.
+        std::error_code ec;
+        if (!fs::is_directory(o.root, ec)) {
+            std::cerr << "battle: cannot enter " << o.root << ": "
+                      << (ec ? ec.message() : std::string("not a folder")) << "\n";
+            return 2;
+        }
         return runSweep(o, workFolder);
     }
     if (!o.events.empty()) {
-        eventLog.open(fs::absolute(o.events), std::ios::binary | std::ios::trunc);
+        eventLog.open(o.events, std::ios::binary | std::ios::trunc);
         if (!eventLog) {
             std::cerr << "battle: cannot write " << o.events << "\n";
             return 2;

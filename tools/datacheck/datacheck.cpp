@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "../headless_hooks.h"
+#include "../tool_numbers.h"
 #include "abilities/ability_hooks.h"
 #include "battlescape/battle.h"
 #include "data/cell_data.h"
@@ -374,11 +375,11 @@ int main(int argc, char** argv) {
     bool strict = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--root" && i + 1 < argc)
-            root = argv[++i];
-        else if (arg == "--mod" && i + 1 < argc)
-            mod = argv[++i];
-        else if (arg == "--strict")
+        if (arg == "--root" && i + 1 < argc) {
+            if (!readToolText(argv[++i], root)) return usage();
+        } else if (arg == "--mod" && i + 1 < argc) {
+            if (!readToolText(argv[++i], mod)) return usage();
+        } else if (arg == "--strict")
             strict = true;
         else
             return usage();
