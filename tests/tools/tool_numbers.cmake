@@ -1,7 +1,8 @@
 # The numbers of the tools' command lines: each row is a tool, the arguments ("," between them)
 # and what must come of them. A refused number ends the tool with code 2 and its usage text before
 # anything is loaded; a number at the edge of its range is taken.
-# -DBATTLE=<battle tool> -DMAPGEN=<map tool> -DDATACHECK=<data checker> -DWORK=<folder>
+# -DBATTLE=<battle tool> -DMAPGEN=<map tool> -DDATACHECK=<data checker> [-DMAPC=<map compiler>]
+# -DWORK=<folder>
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 # Used to be read with atoi: "abc" played seed 0, 99999999999 played 1215752191, a round cap of 0
@@ -68,6 +69,18 @@ foreach(row IN LISTS empty_values)
     string(APPEND failed "\n  ${tool} ${args} ${option} \"\": exit ${rc}, ${out}${err}")
   endif()
 endforeach()
+# The map compiler's two folders (where it is built): "" used to abort it as it aborted the battle.
+function(refuse_mapc_folders source content)
+  execute_process(COMMAND ${MAPC} --check "${source}" "${content}" WORKING_DIRECTORY ${WORK} TIMEOUT 60
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc STREQUAL "2" OR NOT err MATCHES "^usage: mapc ")
+    set(failed "${failed}\n  mapc --check \"${source}\" \"${content}\": exit ${rc}, ${out}${err}" PARENT_SCOPE)
+  endif()
+endfunction()
+if(MAPC)
+  refuse_mapc_folders("" ${WORK})
+  refuse_mapc_folders(${WORK} "")
+endif()
 foreach(row IN LISTS refused)
   string(REPLACE "|" ";" fields "${row}")
   list(GET fields 0 tool)
