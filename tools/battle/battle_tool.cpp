@@ -1048,6 +1048,14 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
     r.unexpected = unexpectedErrors;
     r.fault = firstFault;
     if (r.outcome == "FATAL") return 1;
+    // The battle and its world end; what a load started beside the battle (the game's own data)
+    // ends with the manager.
+    const auto endGame = [&] {
+        restingAIs.clear();
+        clearGame();
+        endManagedGame(workFolder);
+        clearDatasetRecords();
+    };
     if (r.outcome == "save") {
         // A refused load leaves no battle to ask.
         r.round = roundTripFaultRound;
@@ -1055,6 +1063,7 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
         if (o.sweepLast < o.sweepFirst)
             std::cerr << "battle: round trip " << roundTrips + 1 << " failed in round " << r.round << ": "
                       << roundTripFault << "\n";
+        endGame();
         return 1;
     }
     if (r.outcome == "stuck" && b && o.sweepLast < o.sweepFirst)
@@ -1082,11 +1091,7 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
         if (path.empty()) return 1;
         std::cout << "record: " << path << "\n";
     }
-    restingAIs.clear();
-    clearGame();
-    // What the load started beside the battle (the game's own data) ends with the manager.
-    endManagedGame(workFolder);
-    clearDatasetRecords();
+    endGame();
     return r.outcome == "victory" ? 0 : 1;
 }
 
