@@ -140,6 +140,13 @@ struct BenchWorld {
     EntityData* unitKind = nullptr;
 };
 
+/// Update steps from the battle's set-up until its first side acts, as play reaches the first
+/// turn (round 1): a battle is saved only while a side acts. False when it never gets there.
+bool playToFirstTurn(Battle& battle) {
+    for (int step = 0; step < 1000 && battle.getPhase() != PHASE_FACTION_ACTS; ++step) battle.update();
+    return battle.getPhase() == PHASE_FACTION_ACTS;
+}
+
 void BM_MapBuild(benchmark::State& state) {
     BenchWorld world;
     for (auto _ : state) {
@@ -173,8 +180,10 @@ void BM_SaveLoad(benchmark::State& state) {
     auto battle = std::make_unique<Battle>();
     battleScape = battle.get();
     battle->initialize(60, 60, 4);
-    battle.release();
-    battleScape->phase = PHASE_FACTION_ACTS;
+    if (!playToFirstTurn(*battle.release())) {
+        state.SkipWithError("the battle did not reach its first turn");
+        return;
+    }
     size_t bytes = 0;
     for (auto _ : state) {
         std::ostringstream out;
@@ -219,8 +228,11 @@ void BM_GameSaveLoad(benchmark::State& state, bool saving) {
     auto battle = std::make_unique<Battle>();
     battleScape = battle.get();
     battle->initialize(60, 60, 6);
-    battle.release();
-    battleScape->phase = PHASE_FACTION_ACTS;
+    if (!playToFirstTurn(*battle.release())) {
+        state.SkipWithError("the battle did not reach its first turn");
+        std::filesystem::current_path(previous);
+        return;
+    }
     gameData = new GameData();
     // Ended before the working folder is restored: its end writes the help history.
     auto manager = std::make_unique<GM>();

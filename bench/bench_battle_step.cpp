@@ -43,8 +43,9 @@ struct PlayedBattle {
     int seed;
 };
 constexpr PlayedBattle kBattles[] = {{GAME_EXODUS, 3}, {GAME_AREA51, 2}};
-/// Rounds played at most of each battle, to keep the run short.
+/// Rounds played at most of each battle, to keep the run short (and in a smoke pass).
 constexpr int kRounds = 12;
+constexpr int kSmokeRounds = 2;
 /// A battle not over after this many steps stops there (a side's turn of paced walks in view
 /// takes a few thousand).
 constexpr long kMostSteps = 400000;
@@ -116,8 +117,8 @@ public:
             viewedSide = battle->getFaction(0).get();
             giveSquadAI(*battle);
             frameStep = kFrameMs;
-            for (long step = 0; step < kMostSteps && closeAsked < 0 && battle->getRound() <= kRounds;
-                 ++step) {
+            const int rounds = benchSmokePass() ? kSmokeRounds : kRounds;
+            for (long step = 0; step < kMostSteps && closeAsked < 0 && battle->getRound() <= rounds; ++step) {
                 gameTime += kFrameMs;
                 const double t0 = threadMs();
                 battle->update();

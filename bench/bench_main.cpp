@@ -3,7 +3,12 @@
 // it is met, and, after the run, a summary of every target: the figure, its value, the target
 // and "ok", "over", "failed" (the benchmark reported an error) or "not run" (filtered out).
 // The summary goes to standard output under the console format, else to standard error, so that
-// JSON or CSV output stays whole.
+// JSON or CSV output stays whole. A benchmark that reports an error makes the exit code 1.
+//
+// --smoke (ours, taken out before the library reads the rest) runs every benchmark for one
+// pass, untimed (the library's shortest minimum time: one iteration unless the benchmark fixes
+// its own count), prints the benchmarks that stopped with an error in place of the targets, and
+// exits 1 when any did or none ran.
 
 #include <benchmark/benchmark.h>
 
@@ -86,6 +91,16 @@ public:
     void Finalize() override { display_->Finalize(); }
 
     bool anyRun() const { return reported_ > 0; }
+    /// The runs that reported an error, as "name: message".
+    const std::vector<std::string>& errors() const { return errors_; }
+
+    /// The smoke pass's closing lines: each benchmark that stopped with an error, then the count.
+    void printSmokeSummary(std::ostream& out) const {
+        out << "\n";
+        for (const std::string& e : errors_) out << "stopped with an error: " << e << "\n";
+        out << "smoke pass: " << runs_ << " runs, " << errors_.size() << " stopped with an error\n";
+        out.flush();
+    }
 
     void printSummary(std::ostream& out) const {
         std::vector<const Outcome*> rows;
@@ -139,6 +154,8 @@ private:
         if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") return;
         std::string name = run.run_name.function_name;
         if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+        ++runs_;
+        if (run.error_occurred) errors_.push_back(run.benchmark_name() + ": " + run.error_message);
         std::string verdicts;
         for (Outcome& o : outcomes_) {
             const BenchTarget& t = *o.target;
@@ -177,7 +194,26 @@ private:
     benchmark::BenchmarkReporter* display_;
     std::vector<Outcome> outcomes_;
     int reported_ = 0;
+    int runs_ = 0;
+    std::vector<std::string> errors_;
 };
+
+bool smokePass = false;
+
+/// Takes --smoke out of the arguments and, when it was there, puts the library's shortest
+/// minimum time in its place. Called before the library reads the arguments.
+void takeSmokeFlag(int& argc, char** argv, std::string& minTime) {
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--smoke")
+            smokePass = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    if (smokePass) argv[kept++] = minTime.data();
+    argc = kept;
+    argv[argc] = nullptr;
+}
 
 }  // namespace
 
@@ -190,7 +226,15 @@ const std::vector<BenchTarget>& benchTargets() {
     return targetList();
 }
 
+bool benchSmokePass() {
+    return smokePass;
+}
+
 int main(int argc, char** argv) {
+    // One iteration stops at any measured time past a nanosecond (a benchmark that measures none
+    // at all runs a few more, each as short).
+    std::string minTime = "--benchmark_min_time=0.000000001";
+    takeSmokeFlag(argc, argv, minTime);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     // The library keeps the reporter the format flags ask for; it is not ours to delete.
@@ -198,7 +242,12 @@ int main(int argc, char** argv) {
     const bool console = dynamic_cast<benchmark::ConsoleReporter*>(display) != nullptr;
     TargetReporter reporter(display);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.anyRun()) reporter.printSummary(console ? std::cout : std::cerr);
+    std::ostream& summary = console ? std::cout : std::cerr;
+    if (smokePass)
+        reporter.printSmokeSummary(summary);
+    else if (reporter.anyRun())
+        reporter.printSummary(summary);
     benchmark::Shutdown();
-    return 0;
+    if (smokePass && !reporter.anyRun()) return 1;
+    return reporter.errors().empty() ? 0 : 1;
 }

@@ -1,8 +1,10 @@
 // Messages: the text pipeline over one combat template (BM_ProcessMsgText: 120 characters, three
 // variables, two acting units, two articles), adding 100,000 messages to the combat log with
 // one in five a repeat of the one before (BM_MessageLogAdd; every add also copies into the
-// minilog's log), and the combat log's saved form written and read back (BM_MessageLogSaveLoad,
-// 20,000 lines).
+// minilog's log), the combat log's saved form written and read back (BM_MessageLogSaveLoad,
+// 20,000 lines), and one message of a single word of 100,000 and 1,000,000 letters wrapped into
+// the combat log (BM_MessageLogLongWord: the wrap is linear, so ten times the letters take about
+// ten times as long).
 
 #include <benchmark/benchmark.h>
 
@@ -129,10 +131,32 @@ void BM_MessageLogSaveLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_MessageLogSaveLoad)->Unit(benchmark::kMillisecond);
 
+void BM_MessageLogLongWord(benchmark::State& state) {
+    JLog::setMinLevel(LOG_FATAL);
+    const std::string word(static_cast<size_t>(state.range(0)), 'x');
+    MessageLog log(kCombatLogWidth);
+    for (auto _ : state) {
+        state.PauseTiming();
+        log.clear();
+        auto m = std::make_unique<Message>();
+        m->text = word;
+        state.ResumeTiming();
+        log.add(std::move(m), true);
+    }
+    state.counters["letters"] = static_cast<double>(word.size());
+    state.counters["lines"] = static_cast<double>(log.size());
+    state.SetLabel("one word without a blank, cut at the combat log's width");
+    log.clear();
+}
+BENCHMARK(BM_MessageLogLongWord)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 [[maybe_unused]] const int kMessageTargets = registerBenchTargets({
     {"BM_ProcessMsgText", "time", 1.5, "us"},
     {"BM_MessageLogAdd", "time", 0.2, "s"},  // all 100,000 adds
     {"BM_MessageLogSaveLoad", "time", 20, "ms"},
+    // Linear in the letters: a search back to the text's start took 60 ms and 6 s.
+    {"BM_MessageLogLongWord/100000", "time", 1, "ms"},
+    {"BM_MessageLogLongWord/1000000", "time", 10, "ms"},
 });
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench_records.h"
+#include "bench_targets.h"
 #include "data/body_data.h"
 #include "data/cell_data.h"
 #include "data/entity_data.h"
@@ -132,7 +133,7 @@ void BM_RangeCache(benchmark::State& state) {
 }
 BENCHMARK(BM_RangeCache)->Arg(1)->Arg(3)->ArgName("size")->Unit(benchmark::kMicrosecond);
 
-/// Each iteration searches all 1,000 pairs; "mean" is the time of one search.
+/// Each iteration searches all 1,000 pairs (100 in a smoke pass); "mean" is the time of one search.
 void BM_FindPath(benchmark::State& state) {
     Entity& u = unitOfSize(1);
     std::mt19937 rng(7);
@@ -144,7 +145,9 @@ void BM_FindPath(benchmark::State& state) {
             if (entityMovementCallback.canStandAt(p, &u)) return p;
         }
     };
-    while (pairs.size() < 1000) pairs.emplace_back(place(), place());
+    // A smoke pass searches a tenth of the pairs.
+    const size_t pairCount = benchSmokePass() ? 100 : 1000;
+    while (pairs.size() < pairCount) pairs.emplace_back(place(), place());
     std::vector<Pos3D> path;
     int found = 0;
     for (auto _ : state)
@@ -158,7 +161,8 @@ void BM_FindPath(benchmark::State& state) {
     state.counters["mean"] =
         benchmark::Counter(searches, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["found%"] = 100.0 * found / searches;
-    state.SetLabel(std::to_string(kW) + "x" + std::to_string(kH) + "x" + std::to_string(kD) + ", 1000 pairs");
+    state.SetLabel(std::to_string(kW) + "x" + std::to_string(kH) + "x" + std::to_string(kD) + ", " +
+                   std::to_string(pairCount) + " pairs");
 }
 BENCHMARK(BM_FindPath)->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,10 @@
 // own next to its BENCHMARK lines; the binary's main (bench_main.cpp) then appends to each such
 // benchmark's line its target and whether it is met ("time<=1ms ok"), and prints a summary table
 // of every target at the end of the run. Nothing here changes what a benchmark measures.
+//
+// With --smoke every benchmark runs one short pass, untimed: the pass fails (exit 1) when any
+// benchmark stops with an error, which CI checks so that a benchmark that stops measuring is seen
+// the day it stops.
 
 #include <initializer_list>
 #include <vector>
@@ -28,3 +32,7 @@ int registerBenchTargets(std::initializer_list<BenchTarget> targets);
 
 /// Every registered target.
 const std::vector<BenchTarget>& benchTargets();
+
+/// True in a --smoke pass: a benchmark whose one iteration is long (whole battles, a thousand
+/// searches) may do less of the same work.
+bool benchSmokePass();

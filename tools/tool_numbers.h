@@ -1,10 +1,14 @@
 #pragma once
 // The numbers of the headless tools' command lines (battle, mapgen), read alike: a value is a
 // whole decimal number within its range or it is refused, never half read ("12x"), taken as 0
-// ("abc") or wrapped past the int range ("99999999999").
+// ("abc") or wrapped past the int range ("99999999999"). Their files, folders and names (and the
+// data checker's) are refused when empty, as "" names nothing: no absolute path can be made of
+// it (the battle tool used to abort on that), and a folder or mod of that name used to be taken
+// as the working folder or as no mod at all.
 
 #include <charconv>
 #include <climits>
+#include <filesystem>
 #include <string>
 #include <system_error>
 
@@ -38,5 +42,23 @@ inline bool readSweepRange(const std::string& text, long long maxSeeds, int& fir
         return false;
     first = a;
     last = b;
+    return true;
+}
+
+/// True, with `out` set, when `text` is not empty: a folder, a mod's name or a text to look for.
+inline bool readToolText(const std::string& text, std::string& out) {
+    if (text.empty()) return false;
+    out = text;
+    return true;
+}
+
+/// True, with `out` set to the path made absolute, when `text` names a file: it is not empty and
+/// an absolute path can be made of it.
+inline bool readToolPath(const std::string& text, std::string& out) {
+    if (text.empty()) return false;
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::absolute(text, ec);
+    if (ec) return false;
+    out = path.string();
     return true;
 }

@@ -1,11 +1,9 @@
 // The battle's world from the mode's two character grids: one cell per position, the props in
 // their cells, slopes, oriented glyphs and the support links that falling and collapse rest on.
 
-#include <array>
-#include <unordered_map>
-
 #include "battlescape/battle.h"
 #include "data/cell_data.h"
+#include "data/map_keys.h"
 #include "data/prop_data.h"
 #include "toolkit/log.h"
 #include "toolkit/printable.h"
@@ -18,16 +16,6 @@
 namespace {
 
 const char* const kBuildPlace = "BS::initialize()";
-
-/// The first record in compendium order that each key names.
-template <typename T, typename Keys>
-std::unordered_map<int, const T*> firstRecordByKey(const Compendium<T>& compendium, Keys&& keysOf) {
-    std::unordered_map<int, const T*> byKey;
-    for (const auto& record : compendium)
-        if (record)
-            for (int key : keysOf(*record)) byKey.emplace(key, record.get());
-    return byKey;
-}
 
 /// Which part of the map a position lies in, for the messages about unknown keys: the Cataclysm
 /// area of its 10 by 10 block where the battle has an area grid covering it, else the mode.
@@ -68,20 +56,19 @@ bool Battle::buildMapFromChars(const Matrix3D<int>& cellChars, const Matrix3D<in
         return false;
     }
 
-    const auto cellTypes =
-        firstRecordByKey(cellCompendium, [](const CellData& c) { return std::array<int, 1>{c.mapKey}; });
+    const MapKeys keys;
     for (int x = 0; x < sizeX; ++x)
         for (int y = 0; y < sizeY; ++y)
             for (int z = 0; z < sizeZ; ++z) {
                 const int key = cellChars.at(x, y, z);
-                const auto type = cellTypes.find(key);
-                if (type == cellTypes.end()) {
+                const CellData* type = keys.cell(key);
+                if (!type) {
                     logFatal("Read unknown map Cell key from area " + areaName(*this, x, y) + ", floor " +
                                  intToString(z) + ": '" + keyText(key) + "'" + keySource(*this, x, y, z),
                              kBuildPlace);
                     return false;
                 }
-                auto cell = std::make_unique<Cell>(type->second);
+                auto cell = std::make_unique<Cell>(type);
                 cell->setPos(x, y, z);
                 cellMap.at(x, y, z) = std::move(cell);
             }
@@ -91,27 +78,24 @@ bool Battle::buildMapFromChars(const Matrix3D<int>& cellChars, const Matrix3D<in
     logInfo("...adjusted slopes", kBuildPlace);
 
     logInfo("Loading props...", kBuildPlace);
-    const auto propTypes = firstRecordByKey(propCompendium, [](const PropData& p) {
-        return std::array<int, 2>{p.mapKey, p.openMapKey};
-    });
     int placed = 0;
     forEachPosition([&](int x, int y, int z) {
         const int key = propChars.at(x, y, z);
-        if (key == '#' || key == ' ') return;
-        const auto type = propTypes.find(key);
-        if (type == propTypes.end()) {
+        if (MapKeys::isNoProp(key)) return;
+        const PropData* type = keys.prop(key);
+        if (!type) {
             logFatal("Read unknown map Prop key from area " + areaName(*this, x, y) + ", floor " +
                          intToString(z) + ": '" + keyText(key) + "'" + keySource(*this, x, y, z),
                      kBuildPlace);
             return;
         }
-        const Handle<Prop> h = WorldFactories::createProp(type->second);
+        const Handle<Prop> h = WorldFactories::createProp(type);
         Prop* prop = h.get();
         if (!prop) return;
         cellMap.at(x, y, z)->setProp(h);
         prop->setPos(x, y, z);
         prop->startEffects();
-        if (key == type->second->openMapKey) prop->setOpenLook();
+        if (key == type->openMapKey) prop->setOpenLook();
         ++placed;
     });
     logInfo("...created " + intToString(placed) + " props", kBuildPlace);

@@ -67,10 +67,13 @@ std::vector<MessageLog::Span> MessageLog::split(const std::string& text) const {
         } else if (text[j] == ' ') {
             next = text.find_first_not_of(' ', j);
         } else {
-            const size_t blank = j > start ? text.rfind(' ', j - 1) : std::string::npos;
-            if (blank != std::string::npos && blank >= start) {
-                end = blank;
-                next = blank + 1;
+            // The last blank of this line, sought no further back than its start: a search to
+            // the start of the whole text made a long word quadratic in its length.
+            size_t blank = j;
+            while (blank > start && text[blank - 1] != ' ') --blank;
+            if (blank > start) {
+                end = blank - 1;
+                next = blank;
             } else {
                 next = j;  // a word longer than the room is cut
             }

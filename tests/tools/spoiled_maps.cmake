@@ -5,8 +5,8 @@
 # `mapgen --sweep 1-3` of a mode that reads the file ends with code 1 and the same FATAL entry, and
 # nothing after it (under the sanitizers: no report).
 # A file named with its folder (core/fonts/_config.xt, data-lighthouse/maps/...) lies there, a
-# mod's file is checked with --mod; mode "-" marks a file the game reads at start or a script line
-# no seed of the sweep may run: datacheck alone must refuse it.
+# mod's file is checked with --mod; mode "-" marks a file the game reads at start, or a script line
+# or an area no seed of the sweep may run or place: datacheck alone must refuse it.
 # -DDATACHECK=<binary> -DMAPGEN=<binary> -DSTAGE=<staged content> -DWORK=<scratch folder>
 # -DQUICK=ON (the sanitizer build, where each run is slow): only the deleted, empty and binary rows.
 cmake_policy(VERSION 3.25)
@@ -38,6 +38,12 @@ set(rows
   "cataclysm_areas.xt|field|1 ${binary}|cataclysm|data/maps/cataclysm_areas\\.xt line [0-9]+: incorrect cataclysm area data count, 22 fields .*\\\\x01\\\\xFF"
   "cataclysm_blueprints.xm|cut|20|cataclysm|data/maps/cataclysm_blueprints\\.xm ends before line 41"
   "cataclysm_blueprints.xm|append|2:x|cataclysm|data/maps/cataclysm_blueprints\\.xm line 2: needs [0-9]+ characters, has [0-9]+"
+  # An unknown key in an area that seed 1's layout does not place: the checker built seed 1 only
+  # and passed it, and the game stopped with FATAL on the seeds that place it (the Cataclysm's
+  # PoliceStation_NE on seed 2).
+  "cataclysm_blueprints.xm|key|2:800:E|-|data/maps/cataclysm_blueprints\\.xm area 40 \\(PoliceStation_NE\\), level 0, row 0, column 0 \\(line 2, column 801\\): no cell type has the key 'E'"
+  "arrp.xt|key|2:135:~|-|data/maps/arrp\\.xt area 4, level 0, row 0, column 0 \\(line 2, column 136\\): no prop has the key '~'"
+  "data-lighthouse/maps/cataclysm_blueprints.xm|key|2:60:E|-|data-lighthouse/maps/cataclysm_blueprints\\.xm area 3 \\(ROAD_T_E\\), level 0, row 0, column 0 \\(line 2, column 61\\): no cell type has the key 'E'"
   "cataclysm_spawning.xt|empty||cataclysm|data/maps/cataclysm_spawning\\.xt holds no section"
   "cataclysm_scenario.xt|empty||cataclysm|data/maps/cataclysm_scenario\\.xt is missing required sections: \\[BRIEF\\], \\[SUCCESS_TRIGGER\\]"
   "cataclysm_scenario.xt|replace|[SUCCESS_TRIGGER]://|cataclysm|data/maps/cataclysm_scenario\\.xt is missing required sections: \\[SUCCESS_TRIGGER\\] "

@@ -1,7 +1,8 @@
 # The numbers of the tools' command lines: each row is a tool, the arguments ("," between them)
 # and what must come of them. A refused number ends the tool with code 2 and its usage text before
 # anything is loaded; a number at the edge of its range is taken.
-# -DBATTLE=<battle tool> -DMAPGEN=<map tool> -DWORK=<folder>
+# -DBATTLE=<battle tool> -DMAPGEN=<map tool> -DDATACHECK=<data checker> [-DMAPC=<map compiler>]
+# -DWORK=<folder>
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 # Used to be read with atoi: "abc" played seed 0, 99999999999 played 1215752191, a round cap of 0
@@ -35,7 +36,51 @@ set(refused
   "mapgen|--mode,sandbox,--sweep,2147483647-2147483648"
   "mapgen|--mode,sandbox,--sweep,100-100100"
   "mapgen|--mode,sandbox,--sweep,3-2")
+# An empty file, folder, name or text: each row is a tool, the arguments before the option (","
+# between them, "-" for none) and the option, given "". --save "" and --load "" used to abort the
+# battle tool (an exception of the file system, exit 134), --events "" played a battle without its
+# log, --mod "" read no mod, --allow-error "" let every ERROR pass, and --root "" was no usage error.
+set(empty_values
+  "battle|-|--save"
+  "battle|-|--load"
+  "battle|-|--events"
+  "battle|-|--root"
+  "battle|-|--mod"
+  "battle|-|--allow-error"
+  "battle|--sweep,1-2|--root"
+  "mapgen|--mode,sandbox|--root"
+  "mapgen|--mode,sandbox|--mod"
+  "datacheck|-|--root"
+  "datacheck|-|--mod")
 set(failed "")
+foreach(row IN LISTS empty_values)
+  string(REPLACE "|" ";" fields "${row}")
+  list(GET fields 0 tool)
+  list(GET fields 1 args)
+  list(GET fields 2 option)
+  if(args STREQUAL "-")
+    set(args "")
+  endif()
+  string(REPLACE "," ";" args "${args}")
+  string(TOUPPER ${tool} var)
+  execute_process(COMMAND ${${var}} ${args} ${option} "" WORKING_DIRECTORY ${WORK} TIMEOUT 60
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc STREQUAL "2" OR NOT err MATCHES "^usage: ${tool} ")
+    string(APPEND failed "\n  ${tool} ${args} ${option} \"\": exit ${rc}, ${out}${err}")
+  endif()
+endforeach()
+# The map compiler's two folders (where it is built): "" used to abort it as it aborted the battle.
+function(refuse_mapc_folders source content)
+  execute_process(COMMAND ${MAPC} --check "${source}" "${content}" WORKING_DIRECTORY ${WORK} TIMEOUT 60
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc STREQUAL "2" OR NOT err MATCHES "^usage: mapc ")
+    set(failed "${failed}\n  mapc --check \"${source}\" \"${content}\": exit ${rc}, ${out}${err}" PARENT_SCOPE)
+  endif()
+endfunction()
+if(MAPC)
+  refuse_mapc_folders("" ${WORK})
+  refuse_mapc_folders(${WORK} "")
+endif()
 foreach(row IN LISTS refused)
   string(REPLACE "|" ";" fields "${row}")
   list(GET fields 0 tool)

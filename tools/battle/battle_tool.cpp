@@ -12,7 +12,9 @@
 // be compared. Exit code 0 on victory, 1 on defeat, the cap or a fault, 2 on bad usage.
 //
 // A sweep (--sweep A-B) plays each seed in a process of its own and prints a line a seed and a
-// summary; it exits 0 only when no battle hung, crashed, logged FATAL or an unexpected ERROR. A
+// summary; it exits 0 only when no battle hung, crashed, logged FATAL or an unexpected ERROR, or
+// failed a round trip of --save-every-turn (which saves, clears and loads the battle at the start
+// of every player turn, with either squad, and counts the round trips in each seed's line). A
 // side's turn that runs 20,000 update steps without any unit standing where it had not stood
 // before in that turn, or past 500 reaction shots, is a hang: the battle stops there and what it
 // holds is printed. (A long turn of paced walks in view, under unlimited time units, keeps
@@ -453,23 +455,29 @@ bool loadFromMemory(const std::string& bytes) {
     return unserializeBattleGame(in);
 }
 
-/// Saves, clears, loads and saves again; false when the two saves differ or the load failed.
-bool roundTrip() {
+/// The ERROR entries logged since the entry of that number, joined for standard error.
+std::string errorsSince(int firstEntry) {
+    std::string text;
+    for (int e = firstEntry; e < JLog::entryCount(); ++e)
+        if (JLog::entry(e).level == LOG_ERROR) text += (text.empty() ? "" : "; ") + JLog::entry(e).text;
+    return text.empty() ? "no reason logged" : text;
+}
+
+/// Saves, clears, loads and saves again; what went wrong when the load failed (with the game's
+/// reason) or the two saves differ, else nothing.
+std::string roundTrip() {
     const std::string first = saveToMemory();
     clearGame();
-    if (!loadFromMemory(first)) {
-        std::cerr << "battle: the saved battle did not load again\n";
-        return false;
-    }
+    const int firstEntry = JLog::entryCount();
+    if (!loadFromMemory(first)) return "the saved battle did not load again: " + errorsSince(firstEntry);
     const std::string second = saveToMemory();
     if (first != second) {
         size_t at = 0;
         while (at < first.size() && at < second.size() && first[at] == second[at]) ++at;
-        std::cerr << "battle: the save after loading differs at byte " << at << " of " << first.size()
-                  << " / " << second.size() << "\n";
-        return false;
+        return "the save after loading differs at byte " + std::to_string(at) + " of " +
+               std::to_string(first.size()) + " / " + std::to_string(second.size());
     }
-    return true;
+    return "";
 }
 
 /// Damaged copies of a save, cut short or with a byte flipped at seeded places: each must load
@@ -567,14 +575,6 @@ void noteChanges() {
 /// The messages F8 and F9 end with when they did what was asked.
 constexpr int kMsgGameSaved = 128;
 constexpr int kMsgGameLoaded = 130;
-
-/// The ERROR entries logged since the entry of that number, joined for standard error.
-std::string errorsSince(int firstEntry) {
-    std::string text;
-    for (int e = firstEntry; e < JLog::entryCount(); ++e)
-        if (JLog::entry(e).level == LOG_ERROR) text += (text.empty() ? "" : "; ") + JLog::entry(e).text;
-    return text.empty() ? "no reason logged" : text;
-}
 
 /// Writes the battle to the file as F8 writes the save; false, with the reason, when it did not.
 bool saveAsF8(const std::string& path) {
@@ -830,9 +830,11 @@ void listSurvivors() {
 
 /// What one battle came to.
 struct Result {
-    std::string outcome;  ///< victory, defeat, cap, hang, FATAL
+    std::string outcome;  ///< victory, defeat, cap, hang, FATAL, save (a round trip failed)
     int round = 0;
     int turns = 0;
+    /// Saves cleared and loaded again by --save-every-turn, each at a player turn's start.
+    int roundTrips = 0;
     long cpuMs = 0;
     double worstStepMs = 0;
     int errors = 0, unexpected = 0;
@@ -897,7 +899,20 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
         placeHazards();
 
     PlayerTurn turn;
-    int turnsSeen = 0, ordersGiven = 0;
+    int turnsSeen = 0, ordersGiven = 0, roundTrips = 0;
+    std::string roundTripFault;
+    int roundTripFaultRound = -1;
+    // At the start of each player turn, whoever plays the squad: the battle saved, cleared and
+    // loaded again, as F8 then F9 would; the battle plays on from what was loaded.
+    const auto turnRoundTrip = [&] {
+        if (!o.saveEveryTurn) return true;
+        roundTripFaultRound = battle()->getRound();
+        roundTripFault = roundTrip();
+        if (!roundTripFault.empty()) return false;
+        ++roundTrips;
+        focusFaction = battle()->getFaction(0).get();
+        return true;
+    };
     bool inTurn = false, corruptDone = false, firstTurnKeys = false;
     const char* outcome = nullptr;
     int turnRound = -1, turnSide = -1;
@@ -976,7 +991,15 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
             continue;
         }
         if (o.squadAI) {
-            if (!inTurn) inTurn = true, ++turnsSeen;
+            // The squad's AI acts from the next update step on: the turn's start is now.
+            if (!inTurn) {
+                inTurn = true;
+                ++turnsSeen;
+                if (!turnRoundTrip()) {
+                    outcome = "save";
+                    break;
+                }
+            }
             continue;
         }
         if (battle()->isInputBlocked()) continue;
@@ -993,7 +1016,10 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
         if (!inTurn) {
             inTurn = true;
             ++turnsSeen;
-            if (o.saveEveryTurn && !roundTrip()) return 1;
+            if (!turnRoundTrip()) {
+                outcome = "save";
+                break;
+            }
             focusFaction = battle()->getFaction(0).get();
             turn.begin();
         }
@@ -1015,12 +1041,31 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
     r.outcome = outcome;
     r.round = b ? b->getRound() : -1;
     r.turns = turnsSeen;
+    r.roundTrips = roundTrips;
     r.cpuMs = cpuMillis() - cpuStart;
     r.worstStepMs = worstStep;
     r.errors = errorEntries;
     r.unexpected = unexpectedErrors;
     r.fault = firstFault;
     if (r.outcome == "FATAL") return 1;
+    // The battle and its world end; what a load started beside the battle (the game's own data)
+    // ends with the manager.
+    const auto endGame = [&] {
+        restingAIs.clear();
+        clearGame();
+        endManagedGame(workFolder);
+        clearDatasetRecords();
+    };
+    if (r.outcome == "save") {
+        // A refused load leaves no battle to ask.
+        r.round = roundTripFaultRound;
+        r.fault = roundTripFault;
+        if (o.sweepLast < o.sweepFirst)
+            std::cerr << "battle: round trip " << roundTrips + 1 << " failed in round " << r.round << ": "
+                      << roundTripFault << "\n";
+        endGame();
+        return 1;
+    }
     if (r.outcome == "stuck" && b && o.sweepLast < o.sweepFirst)
         std::cout << "stuck in phase " << b->getPhase() << " of faction " << b->getCurrentFactionIndex()
                   << " with " << b->getStateCount() << " states queued" << (b->isBusy() ? ", busy" : "")
@@ -1028,7 +1073,9 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
     if (r.outcome == "stuck" && b && o.sweepLast < o.sweepFirst) listSurvivors();
     if (o.sweepLast < o.sweepFirst)
         std::cout << "seed " << o.seed << ": " << outcome << " in round " << r.round << " (" << turnsSeen
-                  << " player turns)\n";
+                  << " player turns"
+                  << (o.saveEveryTurn ? ", " + std::to_string(roundTrips) + " round trips" : std::string())
+                  << ")\n";
     if ((!o.save.empty() || !o.load.empty()) && !firstTurnKeys) {
         std::cerr << "battle: the battle ended before the player's first turn, nothing was saved or loaded\n";
         return 1;
@@ -1044,11 +1091,7 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
         if (path.empty()) return 1;
         std::cout << "record: " << path << "\n";
     }
-    restingAIs.clear();
-    clearGame();
-    // What the load started beside the battle (the game's own data) ends with the manager.
-    endManagedGame(workFolder);
-    clearDatasetRecords();
+    endGame();
     return r.outcome == "victory" ? 0 : 1;
 }
 
@@ -1062,7 +1105,9 @@ int usage() {
            "  --seed N           the battle's seed (map, squads and course), 1 to 2147483647, default 1\n"
            "  --root DIR         folder holding core/ and data/ (default: the staged content)\n"
            "  --record           write the mission record into records/ of the working folder\n"
-           "  --save-every-turn  save, clear, load and save again at each player turn; the saves agree\n"
+           "  --save-every-turn  save, clear, load and save again at each player turn (either squad); the\n"
+           "                     saves agree; a failed round trip fails the battle; the round trips are\n"
+           "                     counted in the battle's line\n"
            "  --events FILE      write the event log (messages, sounds, phases, hits, deaths)\n"
            "  --corrupt-saves N  load N damaged copies of a save after the first order (1 to 100000);\n"
            "                     none may be FATAL\n"
@@ -1101,9 +1146,12 @@ Result sweepOne(const Options& o, const fs::path& workFolder) {
         Result mine;
         playBattle(o, workFolder, mine);
         std::cout.flush();
+        // A battle that never started has no outcome: a word of the line must stand for it.
+        if (mine.outcome.empty()) mine.outcome = "crash", mine.fault = "the battle did not start";
         std::ostringstream line;
-        line << mine.outcome << ' ' << mine.round << ' ' << mine.turns << ' ' << mine.cpuMs << ' '
-             << mine.worstStepMs << ' ' << mine.errors << ' ' << mine.unexpected << ' ' << mine.fault << '\n';
+        line << mine.outcome << ' ' << mine.round << ' ' << mine.turns << ' ' << mine.roundTrips << ' '
+             << mine.cpuMs << ' ' << mine.worstStepMs << ' ' << mine.errors << ' ' << mine.unexpected << ' '
+             << mine.fault << '\n';
         const std::string text = line.str();
         if (write(fds[1], text.data(), text.size()) < 0) _exit(3);
         close(fds[1]);
@@ -1144,7 +1192,8 @@ Result sweepOne(const Options& o, const fs::path& workFolder) {
         return r;
     }
     std::istringstream in(text);
-    in >> r.outcome >> r.round >> r.turns >> r.cpuMs >> r.worstStepMs >> r.errors >> r.unexpected;
+    in >> r.outcome >> r.round >> r.turns >> r.roundTrips >> r.cpuMs >> r.worstStepMs >> r.errors >>
+        r.unexpected;
     std::getline(in >> std::ws, r.fault);
     if (r.outcome.empty() || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         r.outcome = "crash";
@@ -1156,9 +1205,12 @@ Result sweepOne(const Options& o, const fs::path& workFolder) {
 int runSweep(Options o, const fs::path& workFolder) {
     if (!o.maxRoundsGiven) o.maxRounds = 100;
     const std::string name = std::string(kBattleModes[o.mode]) + (o.mod.empty() ? "" : " mod " + o.mod);
-    const std::string how =
-        std::string("squad ") + (o.squadAI ? "ai" : "script") + (o.cheat ? ", cheats" : ", no cheats");
+    const std::string how = std::string("squad ") + (o.squadAI ? "ai" : "script") +
+                            (o.cheat ? ", cheats" : ", no cheats") +
+                            (o.saveEveryTurn ? ", saved every turn" : "");
     int victories = 0, defeats = 0, caps = 0, hangs = 0, fatals = 0, crashes = 0, unexpected = 0, errors = 0;
+    int failedTrips = 0;
+    long roundTrips = 0;
     std::vector<long> cpu;
     double worstStep = 0;
     int worstSeed = 0;
@@ -1171,7 +1223,9 @@ int runSweep(Options o, const fs::path& workFolder) {
         char worst[32];
         std::snprintf(worst, sizeof worst, "%.1f", r.worstStepMs);
         std::cout << name << " seed " << seed << ": " << shown << " round " << r.round << ", " << r.turns
-                  << " player turns, " << r.cpuMs << " ms CPU, worst step " << worst << " ms";
+                  << " player turns, ";
+        if (o.saveEveryTurn) std::cout << r.roundTrips << " round trips, ";
+        std::cout << r.cpuMs << " ms CPU, worst step " << worst << " ms";
         if (r.errors) std::cout << ", " << r.errors << " ERROR (" << r.unexpected << " unexpected)";
         if (!r.fault.empty()) std::cout << " | " << r.fault;
         std::cout << std::endl;
@@ -1185,9 +1239,12 @@ int runSweep(Options o, const fs::path& workFolder) {
             ++hangs;
         else if (shown == "FATAL")
             ++fatals;
+        else if (shown == "save")
+            ++failedTrips;
         else
             ++crashes;
         errors += r.errors;
+        roundTrips += r.roundTrips;
         if (r.unexpected) ++unexpected;
         cpu.push_back(r.cpuMs);
         if (r.worstStepMs > worstStep) worstStep = r.worstStepMs, worstSeed = seed;
@@ -1199,11 +1256,13 @@ int runSweep(Options o, const fs::path& workFolder) {
     std::cout << "sweep " << name << " " << o.sweepFirst << "-" << o.sweepLast << " (" << how
               << "): " << cpu.size() << " battles, " << victories << " victories, " << defeats << " defeats, "
               << caps << " round caps, " << hangs << " hangs, " << fatals << " FATAL, " << crashes
-              << " crashes, " << unexpected << " with unexpected ERROR (" << errors
-              << " ERROR entries); CPU per battle median " << median << " ms, max "
-              << (cpu.empty() ? 0 : cpu.back()) << " ms; worst step " << worst << " ms (seed " << worstSeed
-              << ")" << std::endl;
-    return hangs == 0 && fatals == 0 && crashes == 0 && unexpected == 0 ? 0 : 1;
+              << " crashes, ";
+    if (o.saveEveryTurn) std::cout << failedTrips << " failed round trips, ";
+    std::cout << unexpected << " with unexpected ERROR (" << errors << " ERROR entries); ";
+    if (o.saveEveryTurn) std::cout << roundTrips << " round trips; ";
+    std::cout << "CPU per battle median " << median << " ms, max " << (cpu.empty() ? 0 : cpu.back())
+              << " ms; worst step " << worst << " ms (seed " << worstSeed << ")" << std::endl;
+    return hangs == 0 && fatals == 0 && crashes == 0 && failedTrips == 0 && unexpected == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -1223,19 +1282,19 @@ int main(int argc, char** argv) {
             modeGiven = true;
         } else if (arg == "--seed" && hasValue) {
             if (!readToolNumber(argv[++i], 1, kToolMaxSeed, o.seed)) return usage();
-        } else if (arg == "--root" && hasValue)
-            o.root = argv[++i];
-        else if (arg == "--record")
+        } else if (arg == "--root" && hasValue) {
+            if (!readToolText(argv[++i], o.root)) return usage();
+        } else if (arg == "--record")
             o.record = true;
         else if (arg == "--save-every-turn")
             o.saveEveryTurn = true;
-        else if (arg == "--events" && hasValue)
-            o.events = argv[++i];
-        else if (arg == "--save" && hasValue)
-            o.save = fs::absolute(argv[++i]).string();
-        else if (arg == "--load" && hasValue)
-            o.load = fs::absolute(argv[++i]).string();
-        else if (arg == "--corrupt-saves" && hasValue) {
+        else if (arg == "--events" && hasValue) {
+            if (!readToolPath(argv[++i], o.events)) return usage();
+        } else if (arg == "--save" && hasValue) {
+            if (!readToolPath(argv[++i], o.save)) return usage();
+        } else if (arg == "--load" && hasValue) {
+            if (!readToolPath(argv[++i], o.load)) return usage();
+        } else if (arg == "--corrupt-saves" && hasValue) {
             if (!readToolNumber(argv[++i], 1, kMaxCorruptSaves, o.corruptSaves)) return usage();
         } else if (arg == "--max-rounds" && hasValue) {
             if (!readToolNumber(argv[++i], 1, kMaxRoundsCap, o.maxRounds)) return usage();
@@ -1246,13 +1305,16 @@ int main(int argc, char** argv) {
             const std::string squad = argv[++i];
             if (squad != "ai" && squad != "script") return usage();
             o.squadAI = squad == "ai";
-        } else if (arg == "--mod" && hasValue)
-            o.mod = argv[++i];
-        else if (arg == "--cheat")
+        } else if (arg == "--mod" && hasValue) {
+            if (!readToolText(argv[++i], o.mod)) return usage();
+        } else if (arg == "--cheat")
             o.cheat = true;
-        else if (arg == "--allow-error" && hasValue)
-            allowedErrors.push_back(argv[++i]);
-        else if (arg == "--time-limit" && hasValue) {
+        else if (arg == "--allow-error" && hasValue) {
+            // An empty text would let every ERROR entry pass.
+            std::string text;
+            if (!readToolText(argv[++i], text)) return usage();
+            allowedErrors.push_back(text);
+        } else if (arg == "--time-limit" && hasValue) {
             if (!readToolNumber(argv[++i], 1, kMaxTimeLimit, o.timeLimit)) return usage();
         } else
             return usage();
@@ -1264,10 +1326,17 @@ int main(int argc, char** argv) {
     if (o.sweepLast >= o.sweepFirst) {
         if (!o.events.empty() || o.record || o.corruptSaves > 0 || !o.save.empty() || !o.load.empty())
             return usage();
+        // Refused once, as a single battle refuses it, not by every seed.
+        std::error_code ec;
+        if (!fs::is_directory(o.root, ec)) {
+            std::cerr << "battle: cannot enter " << o.root << ": "
+                      << (ec ? ec.message() : std::string("not a folder")) << "\n";
+            return 2;
+        }
         return runSweep(o, workFolder);
     }
     if (!o.events.empty()) {
-        eventLog.open(fs::absolute(o.events), std::ios::binary | std::ios::trunc);
+        eventLog.open(o.events, std::ios::binary | std::ios::trunc);
         if (!eventLog) {
             std::cerr << "battle: cannot write " << o.events << "\n";
             return 2;

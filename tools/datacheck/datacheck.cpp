@@ -8,10 +8,12 @@
 // whose triggers differ from those their class handles (each once per opening, the profile's
 // rows in the order of its rebuild), trigger times beyond a particle's shortest life, and combat
 // styles without the particle chain their line colour comes from. Where the data folder has maps, the seed
-// file and (without a mod) the sandbox map's keys are checked, and the map of every mode (with a
-// mod: the Cataclysm mode's) is built once as the game builds it, through every map and script
-// reader; a FATAL entry of a build is a fault like any other, named with its file and line. Every
-// line of the spawning script is read whatever a layout runs. What the game reads at start
+// file and (without a mod) the sandbox map's keys are checked, every cell and prop key of every
+// area of the area files (with a mod: of the Cataclysm's blueprints) whether a layout places the
+// area or not, and the map of every mode (with a mod: the Cataclysm mode's) is built once as the
+// game builds it, through every map and script reader; a FATAL entry of a build is a fault like any
+// other, named with its file and line. Every line of the spawning script is read whatever a layout
+// runs. What the game reads at start
 // besides is read by its own code first: the window's icon, the font sets and their sheets, and
 // the data folder's release file.
 #include <SDL/SDL.h>
@@ -28,12 +30,14 @@
 #include <vector>
 
 #include "../headless_hooks.h"
+#include "../tool_numbers.h"
 #include "abilities/ability_hooks.h"
 #include "battlescape/battle.h"
 #include "data/cell_data.h"
 #include "data/data_loaders.h"
 #include "data/dataset.h"
 #include "data/dataset_table.h"
+#include "data/map_keys.h"
 #include "data/material_data.h"
 #include "data/prop_data.h"
 #include "effects/effects_hooks.h"
@@ -48,6 +52,7 @@
 #include "game/release_check.h"
 #include "interface/interface_hooks.h"
 #include "interface/program_texts.h"
+#include "missions/maps/area_maps.h"
 #include "missions/maps/cataclysm_layout.h"
 #include "missions/maps/map_loading.h"
 #include "missions/mission_hooks.h"
@@ -217,17 +222,12 @@ int checkMapFiles(std::ostream& complaints, bool modChosen) {
     }
     Matrix3D<int> cells(40, 40, 4), props(40, 40, 4);
     if (!loadWholeMapFile(sandboxPath, cells, props)) return faults + 1;
+    const MapKeys keys;
     for (int z = 0; z < cells.getSizeZ(); ++z)
         for (int y = 0; y < cells.getSizeY(); ++y)
             for (int x = 0; x < cells.getSizeX(); ++x) {
                 const int cellKey = cells.at(x, y, z), propKey = props.at(x, y, z);
-                const bool cellKnown = std::any_of(cellCompendium.begin(), cellCompendium.end(),
-                                                   [&](const auto& c) { return c->mapKey == cellKey; });
-                const bool propKnown =
-                    propKey == '#' || propKey == ' ' ||
-                    std::any_of(propCompendium.begin(), propCompendium.end(), [&](const auto& p) {
-                        return p->mapKey == propKey || p->openMapKey == propKey;
-                    });
+                const bool cellKnown = keys.knowsCell(cellKey), propKnown = keys.knowsProp(propKey);
                 const std::string where = sandboxPath + " level " + std::to_string(z) + " row " +
                                           std::to_string(y) + " column " + std::to_string(x);
                 if (!cellKnown) {
@@ -354,6 +354,64 @@ int checkMapBuilds(std::ostream& complaints, bool modChosen) {
     return faults;
 }
 
+// Every area of the area files (ARRP, Exodus, the Cataclysm's blueprints; with a mod, the
+// Cataclysm's only), read by the readers the maps are built with, whatever a layout places: each
+// cell key names a cell type and each prop key a prop, as the map's build requires (an unknown key
+// stops the game with FATAL on the seeds whose layout places the area). One line per area and kind
+// of key, naming the file, the area, the first unknown key's place and how many there are. A file
+// the readers refuse is a FATAL entry, listed with the map builds' faults.
+int checkEveryArea(std::ostream& complaints, bool modChosen) {
+    if (!std::filesystem::is_directory(std::filesystem::path(dataFolder) / "maps")) return 0;
+    const MapKeys keys;
+    const int savedMode = gameMode;
+    int faults = 0;
+    for (int mode : {GAME_ARRP, GAME_EXODUS, GAME_CATACLYSM}) {
+        if (modChosen && mode != GAME_CATACLYSM) continue;
+        gameMode = mode;
+        const int levels = battleMapSize(mode).z;
+        std::string path;
+        std::vector<AreaKeys> areas;
+        buildingMap = true;
+        const bool read = mode == GAME_ARRP     ? readArrpAreas(levels, path, areas)
+                          : mode == GAME_EXODUS ? readExodusAreas(levels, path, areas)
+                                                : readCataclysmBlueprints(levels, path, areas);
+        buildingMap = false;
+        if (!read) continue;
+        for (const AreaKeys& area : areas) {
+            const std::string name = path + " area " + std::to_string(area.number) +
+                                     (area.name.empty() ? "" : " (" + printableText(area.name) + ")");
+            for (const bool ofProps : {false, true}) {
+                const Matrix3D<int>& grid = ofProps ? area.props : area.cells;
+                int unknown = 0;
+                std::string first;
+                for (int z = 0; z < grid.getSizeZ(); ++z)
+                    for (int w = 0; w < grid.getSizeY(); ++w)
+                        for (int k = 0; k < grid.getSizeX(); ++k) {
+                            const int key = grid.at(k, w, z);
+                            if (ofProps ? keys.knowsProp(key) : keys.knowsCell(key)) continue;
+                            if (unknown++ > 0) continue;
+                            first = "level " + std::to_string(z) + ", row " + std::to_string(w) +
+                                    ", column " + std::to_string(k) + " (line " +
+                                    std::to_string(area.line(z, w)) + ", column " +
+                                    std::to_string(ofProps ? area.propColumn(k) : area.cellColumn(k)) +
+                                    "): no " + (ofProps ? "prop" : "cell type") + " has the key '" +
+                                    printableText(std::string(1, static_cast<char>(key))) + "'";
+                        }
+                if (unknown == 0) continue;
+                complaints << name << ", " << first;
+                if (unknown > 1)
+                    complaints << " (" << unknown << " unknown " << (ofProps ? "prop" : "cell")
+                               << " keys in the area)";
+                complaints << "\n";
+                ++faults;
+            }
+        }
+    }
+    cataclysmAreas.clear();
+    gameMode = savedMode;
+    return faults;
+}
+
 int usage() {
     std::cerr
         << "usage: datacheck [--root DIR] [--mod NAME] [--strict]\n"
@@ -374,11 +432,11 @@ int main(int argc, char** argv) {
     bool strict = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--root" && i + 1 < argc)
-            root = argv[++i];
-        else if (arg == "--mod" && i + 1 < argc)
-            mod = argv[++i];
-        else if (arg == "--strict")
+        if (arg == "--root" && i + 1 < argc) {
+            if (!readToolText(argv[++i], root)) return usage();
+        } else if (arg == "--mod" && i + 1 < argc) {
+            if (!readToolText(argv[++i], mod)) return usage();
+        } else if (arg == "--strict")
             strict = true;
         else
             return usage();
@@ -429,7 +487,9 @@ int main(int argc, char** argv) {
         }
     }
     missingNames += checkMapFiles(required, !mod.empty());
-    const int fatal = release + checkMapBuilds(required, !mod.empty());
+    // An unknown key of an area stops the game on the seeds that place the area: fatal.
+    const int areaFaults = checkEveryArea(required, !mod.empty());
+    const int fatal = release + areaFaults + checkMapBuilds(required, !mod.empty());
     missingNames += fatal;
     clearDatasetRecords();
 

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "../tool_numbers.h"
 #include "data/cell_data.h"
 #include "data/data_loaders.h"
 #include "data/prop_data.h"
@@ -396,11 +397,12 @@ int main(int argc, char** argv) {
         else
             paths.push_back(arg);
     }
-    if (paths.size() != 2) {
+    std::string source, content;
+    if (paths.size() != 2 || !readToolPath(paths[0], source) || !readToolPath(paths[1], content)) {
         std::cerr << "usage: mapc [--check] SOURCE_DIR CONTENT_DIR\n";
         return 2;
     }
-    const fs::path sourceDir = fs::absolute(paths[0]), contentDir = fs::absolute(paths[1]);
+    const fs::path sourceDir = source, contentDir = content;
     std::error_code ec;
     fs::current_path(contentDir, ec);
     if (ec) {

@@ -364,9 +364,9 @@ int main(int argc, char** argv) {
         } else if (arg == "--sweep" && hasValue) {
             if (!readSweepRange(argv[++i], kMapMaxSweepSeeds, o.sweepFirst, o.sweepLast)) return usage();
         } else if (arg == "--root" && hasValue) {
-            o.root = argv[++i];
+            if (!readToolText(argv[++i], o.root)) return usage();
         } else if (arg == "--mod" && hasValue) {
-            o.mod = argv[++i];
+            if (!readToolText(argv[++i], o.mod)) return usage();
         } else {
             return usage();
         }

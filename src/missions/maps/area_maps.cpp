@@ -141,6 +141,14 @@ BattleScape* battle() {
     return battleScape;
 }
 
+std::string arrpAreaPath() {
+    return dataFolder + "/maps/arrp.xt";
+}
+
+std::string exodusAreaPath() {
+    return dataFolder + "/maps/exodus.xt";
+}
+
 }  // namespace
 
 int quarterTurns(int facing) {
@@ -283,16 +291,15 @@ bool chooseExodusAreas(AreaSlots& slots, Pos2D& evacSlot, std::vector<Pos3D>& ev
     return true;
 }
 
-bool copyAreas(const std::string& path, int n, int typeCount, const AreaSlots& slots,
-               Matrix3D<int>& cellChars, Matrix3D<int>& propChars, const char* place) {
+bool readAreaLines(const std::string& path, int n, int count, int levels, std::vector<std::string>& lines,
+                   const char* place) {
     std::ifstream file(contentPath(path), std::ios::binary);
     if (!file) {
         logFatal("Unable to open " + path, place);
         return false;
     }
-    const int levels = cellChars.getSizeZ();
-    const size_t lineLength = static_cast<size_t>(2 * n * typeCount);
-    std::vector<std::string> lines(static_cast<size_t>(levels * n));
+    const size_t lineLength = static_cast<size_t>(2 * n * count);
+    lines.assign(static_cast<size_t>(levels * n), std::string());
     int lineNumber = 0;
     std::string header;
     if (!readMapLine(file, header, lineNumber)) {
@@ -313,6 +320,29 @@ bool copyAreas(const std::string& path, int n, int typeCount, const AreaSlots& s
             return false;
         }
     }
+    return true;
+}
+
+std::vector<AreaKeys> splitAreas(const std::vector<std::string>& lines, int n, int count, int levels,
+                                 const std::vector<std::string>& names) {
+    std::vector<AreaKeys> areas(static_cast<size_t>(count));
+    for (int t = 0; t < count; ++t) {
+        AreaKeys& area = areas[static_cast<size_t>(t)];
+        area.number = t;
+        if (static_cast<size_t>(t) < names.size()) area.name = names[static_cast<size_t>(t)];
+        area.side = n;
+        area.cells = Matrix3D<int>(n, n, levels, 0);
+        area.props = Matrix3D<int>(n, n, levels, 0);
+        stampArea(lines, t, n, levels, 0, 0, area.cells, area.props);
+    }
+    return areas;
+}
+
+bool copyAreas(const std::string& path, int n, int typeCount, const AreaSlots& slots,
+               Matrix3D<int>& cellChars, Matrix3D<int>& propChars, const char* place) {
+    const int levels = cellChars.getSizeZ();
+    std::vector<std::string> lines;
+    if (!readAreaLines(path, n, typeCount, levels, lines, place)) return false;
     const int side = slots.types.getSizeX();
     for (int i = 0; i < side; ++i)
         for (int j = 0; j < side; ++j) {
@@ -333,8 +363,8 @@ bool loadMapCharsArrp(Matrix3D<int>& cellChars, Matrix3D<int>& propChars) {
     if (!chooseArrpAreas(slots)) return false;
     if (BattleScape* b = battle()) b->spawnTerrain = slots.types;
     if (!findGroundAndEarth("Dirt", "Earth", kArrpPlace)) return false;
-    return copyAreas(dataFolder + "/maps/arrp.xt", kArrpAreaSize, static_cast<int>(kArrpTable.size()), slots,
-                     cellChars, propChars, kArrpPlace);
+    return copyAreas(arrpAreaPath(), kArrpAreaSize, static_cast<int>(kArrpTable.size()), slots, cellChars,
+                     propChars, kArrpPlace);
 }
 
 bool loadMapCharsExodus(Matrix3D<int>& cellChars, Matrix3D<int>& propChars) {
@@ -349,6 +379,24 @@ bool loadMapCharsExodus(Matrix3D<int>& cellChars, Matrix3D<int>& propChars) {
         b->exodusEvacCells.insert(b->exodusEvacCells.end(), evacCells.begin(), evacCells.end());
     }
     if (!findGroundAndEarth("Concrete", "Earth", kExodusPlace)) return false;
-    return copyAreas(dataFolder + "/maps/exodus.xt", kExodusAreaSize, static_cast<int>(kExodusTable.size()),
-                     slots, cellChars, propChars, kExodusPlace);
+    return copyAreas(exodusAreaPath(), kExodusAreaSize, static_cast<int>(kExodusTable.size()), slots,
+                     cellChars, propChars, kExodusPlace);
+}
+
+bool readArrpAreas(int levels, std::string& path, std::vector<AreaKeys>& areas) {
+    path = arrpAreaPath();
+    const int count = static_cast<int>(kArrpTable.size());
+    std::vector<std::string> lines;
+    if (!readAreaLines(path, kArrpAreaSize, count, levels, lines, kArrpPlace)) return false;
+    areas = splitAreas(lines, kArrpAreaSize, count, levels, {});
+    return true;
+}
+
+bool readExodusAreas(int levels, std::string& path, std::vector<AreaKeys>& areas) {
+    path = exodusAreaPath();
+    const int count = static_cast<int>(kExodusTable.size());
+    std::vector<std::string> lines;
+    if (!readAreaLines(path, kExodusAreaSize, count, levels, lines, kExodusPlace)) return false;
+    areas = splitAreas(lines, kExodusAreaSize, count, levels, {});
+    return true;
 }

@@ -29,9 +29,35 @@ bool chooseArrpAreas(AreaSlots& slots);
 bool chooseExodusAreas(AreaSlots& slots, Pos2D& evacSlot, std::vector<Pos3D>& evacCells, int mapWidth,
                        int mapHeight);
 
+/// One area of an area file as the map reads it, drawn facing 180, whether a layout places it or
+/// not: both key grids (side x side x levels) and where each key stands in the file.
+struct AreaKeys {
+    /// The area's number (its type, or its code in the Cataclysm) and, where the file's areas
+    /// have names, its name.
+    int number = 0;
+    std::string name;
+    int side = 0;
+    Matrix3D<int> cells, props;
+
+    /// The file's line (from 1) of level z, row w of the area, and the column (from 1) of the
+    /// cell and the prop key k of that row.
+    int line(int z, int w) const { return 2 + z * side + w; }
+    int cellColumn(int k) const { return 2 * side * number + k + 1; }
+    int propColumn(int k) const { return 2 * side * number + side + k + 1; }
+};
+
+/// The heading and the lines of an area file of `count` areas of side n on `levels` levels (each
+/// area's n cell keys, then its n prop keys, side by side on every line). False after a FATAL
+/// entry: a file that cannot be opened, a line of another length than the areas need, or a file
+/// that ends before its last row.
+bool readAreaLines(const std::string& path, int n, int count, int levels, std::vector<std::string>& lines,
+                   const char* place);
+/// Every area of lines read so, each into its own grids; `names` gives the areas' names (or none).
+std::vector<AreaKeys> splitAreas(const std::vector<std::string>& lines, int n, int count, int levels,
+                                 const std::vector<std::string>& names);
+
 /// Copies each slot's area (side n, types side by side in each line of the file) into both key
-/// grids, then turns it to the slot's facing. False after a FATAL entry: a file that cannot be
-/// opened, a line shorter than the types need, or a file that ends before its last row.
+/// grids, then turns it to the slot's facing. False after a FATAL entry (see readAreaLines).
 bool copyAreas(const std::string& path, int n, int typeCount, const AreaSlots& slots,
                Matrix3D<int>& cellChars, Matrix3D<int>& propChars, const char* place);
 
@@ -55,3 +81,8 @@ void turnAreas(const Matrix2D<int32_t>& facings, int n, Matrix3D<int>& cellChars
 /// (and the evacuation of Exodus).
 bool loadMapCharsArrp(Matrix3D<int>& cellChars, Matrix3D<int>& propChars);
 bool loadMapCharsExodus(Matrix3D<int>& cellChars, Matrix3D<int>& propChars);
+
+/// Every area of the ARRP's or Exodus's area file, read as their maps read it, on the map's
+/// levels; the file's path is set. False after a FATAL entry.
+bool readArrpAreas(int levels, std::string& path, std::vector<AreaKeys>& areas);
+bool readExodusAreas(int levels, std::string& path, std::vector<AreaKeys>& areas);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 
+#include "data/data_loaders.h"
 #include "data/dataset.h"
 #include "missions/maps/area_maps.h"
 #include "missions/maps/cataclysm_layout.h"
@@ -234,15 +235,17 @@ bool loadCataclysmAreas(const std::string& path) {
     return reader.read(file);
 }
 
-bool stampCataclysmBlueprints(const std::string& path, const CataclysmMap& map, Matrix3D<int>& cellChars,
-                              Matrix3D<int>& propChars) {
+namespace {
+
+/// The heading and the blueprint lines of every area of cataclysmAreas; false after a FATAL entry.
+bool readBlueprintLines(const std::string& path, std::vector<std::string>& lines) {
     std::ifstream file(contentPath(path), std::ios::binary);
     if (!file) {
         logFatal("Unable to open " + path, kStampPlace);
         return false;
     }
     const int lineCount = kBlueprintSide * kBlueprintLevels;
-    std::vector<std::string> lines(static_cast<size_t>(lineCount));
+    lines.assign(static_cast<size_t>(lineCount), std::string());
     int lineNumber = 0;
     std::string header;
     bool whole = readMapLine(file, header, lineNumber);
@@ -267,6 +270,15 @@ bool stampCataclysmBlueprints(const std::string& path, const CataclysmMap& map, 
             return false;
         }
     }
+    return true;
+}
+
+}  // namespace
+
+bool stampCataclysmBlueprints(const std::string& path, const CataclysmMap& map, Matrix3D<int>& cellChars,
+                              Matrix3D<int>& propChars) {
+    std::vector<std::string> lines;
+    if (!readBlueprintLines(path, lines)) return false;
     const int n = kBlueprintSide;
     for (int x = 0; x < kCataclysmGrid; ++x)
         for (int y = 0; y < kCataclysmGrid; ++y) {
@@ -280,5 +292,17 @@ bool stampCataclysmBlueprints(const std::string& path, const CataclysmMap& map, 
         }
     turnAreas(map.rotations, n, cellChars, propChars, kStampPlace);
     noteAreaLines(path, map.rotations, n, std::min(kBlueprintLevels, cellChars.getSizeZ()), 2, cellChars);
+    return true;
+}
+
+bool readCataclysmBlueprints(int levels, std::string& path, std::vector<AreaKeys>& areas) {
+    path = dataFolder + "/maps/cataclysm_blueprints.xm";
+    if (!loadCataclysmAreas(dataFolder + "/maps/cataclysm_areas.xt")) return false;
+    std::vector<std::string> lines;
+    if (!readBlueprintLines(path, lines)) return false;
+    std::vector<std::string> names;
+    for (const auto& area : cataclysmAreas) names.push_back(area ? area->tag : std::string());
+    areas = splitAreas(lines, kBlueprintSide, static_cast<int>(cataclysmAreas.size()),
+                       std::min(kBlueprintLevels, levels), names);
     return true;
 }

@@ -11,6 +11,8 @@
 
 #include "toolkit/grid.h"
 
+struct AreaKeys;
+
 constexpr int kCataclysmGrid = 6;
 constexpr int32_t kEmptyAreaSlot = 999999;
 /// Codes 0 to 6 are the road pieces.
@@ -66,6 +68,10 @@ bool stampCataclysmBlueprints(const std::string& path, const CataclysmMap& map, 
 /// The whole Cataclysm map: ground and earth, area file, layout, blueprints; the battle keeps the
 /// two area grids.
 bool loadMapCharsCataclysm(Matrix3D<int>& cellChars, Matrix3D<int>& propChars);
+
+/// Every area's blueprint, named by its tag, read as the map reads them (the area file first, into
+/// cataclysmAreas) on the map's levels; the blueprint file's path is set. False after a FATAL entry.
+bool readCataclysmBlueprints(int levels, std::string& path, std::vector<AreaKeys>& areas);
 
 // The placement operations and the slot tests they share.
 
