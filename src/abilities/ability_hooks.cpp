@@ -34,7 +34,7 @@ void installAbilityHooks() {
         if (id < list.size() && list[id] && list[id]->tag == tag) return list[id].get();
         for (const auto& a : list)
             if (a && a->tag == tag) return a.get();
-        missingDataObjects.push_back(tag);
+        noteMissingDataObject(tag);
         return list.empty() ? nullptr : list[0].get();
     };
     battleHooks.abilityConsumeCount = [](const SpecialAbilityData& a) {

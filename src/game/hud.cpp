@@ -50,7 +50,7 @@ bool listCell(XConsole& hud, int& row, const Cell& cell) {
     for (Handle<Item> h : cell.getItems()) {
         if (n == kMaxItemsListed) break;
         if (const Item* item = h.get()) {
-            hud.print(0, row++, " " + item->getName());
+            hud.print(0, row++, " " + item->getName(kHudWidth - 1));
             ++n;
         }
     }
@@ -225,7 +225,7 @@ void CHud::renderOrientation(Entity* acting, bool mouseOnMap, const Pos2D& mouse
                     for (int hand = 1; hand <= 2; ++hand) {
                         const Item* item = e->getHeldItem(hand).get();
                         if (item && item->getData() && item->getData()->slotUseType != 2)
-                            print(0, row++, " " + item->getName());
+                            print(0, row++, " " + item->getName(kHudWidth - 1));
                     }
                 }
             }

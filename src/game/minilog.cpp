@@ -53,6 +53,12 @@ CMinilogMsg* CMinilog::addLine(int row, const Message& message) {
     return line;
 }
 
+CMinilogMsg* CMinilog::makeLine(const Message& message) {
+    auto* line = new CMinilogMsg(this, 0, message);
+    line->applyStyleColor();
+    return line;
+}
+
 void CMinilog::removeLines() {
     for (CMinilogMsg* line : lines_) removeChild(line);
     lines_.clear();
@@ -82,36 +88,38 @@ void CMinilog::update() {
     if (state_ == CONSOLE_OPENING || state_ == CONSOLE_OPENING_2) state_ = CONSOLE_SHOWN;
     if (state_ == CONSOLE_SHOWN) {
         particles().update();
-        const int size = static_cast<int>(minilogLog.size());
-        if (lastShown_ < size - 1) {
-            int n = size - 1 - lastShown_;
-            if (n < static_cast<int>(lines_.size())) {
-                for (int k = 0; k < n; ++k) removeChild(lines_[static_cast<size_t>(k)]);
-                lines_.erase(lines_.begin(), lines_.begin() + n);
-                // The log keeps what is shown: the lines that scrolled off go, and nothing else
-                // (a save may have cut the oldest already).
-                lastShown_ -= minilogLog.trimTo(kMinilogLines);
-                for (CMinilogMsg* line : lines_) line->setPos(Pos2D(0, line->getRow() - n));
-            } else {
-                removeLines();
-                minilogLog.trimTo(kMinilogLines);
-                lastShown_ = -1;
-                // Fewer lines than rows when the log is short.
-                n = static_cast<int>(minilogLog.size());
-            }
-            int row = lines_.empty() ? 0 : lines_.back()->getRow() + 1;
-            for (int j = 0; j < n; ++j, ++row)
-                addLine(row, minilogLog.at(static_cast<size_t>(lastShown_ + 1 + j)))->applyStyleColor();
-            lastShown_ = static_cast<int>(minilogLog.size()) - 1;
-            // The log cut a wrapped message whole: its lines still on the top rows go as well.
-            const size_t stale = lines_.size() > minilogLog.size() ? lines_.size() - minilogLog.size() : 0;
-            for (size_t k = 0; k < stale; ++k) removeChild(lines_[k]);
-            lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(stale));
-        }
+        if (lastShown_ < static_cast<int>(minilogLog.size()) - 1) showArrivals();
     } else if (state_ == CONSOLE_CLOSING) {
         state_ = CONSOLE_IDLE;
     }
     updateChildren();
+}
+
+void CMinilog::showArrivals() {
+    // The log is cut at whole messages, so it may lose more lines than arrived: the rows follow
+    // the log as cut (the top rows go with the lines the cut took), or the rows and the log
+    // drift apart and the top row shows the tail of a message whose head is gone.
+    lastShown_ -= minilogLog.trimTo(kMinilogLines);
+    const int size = static_cast<int>(minilogLog.size());
+    const int shown = static_cast<int>(lines_.size());
+    const int top = lastShown_ - shown + 1;  // the log index of the top row's line
+    const int gone = std::clamp(-top, 0, shown);
+    for (int k = 0; k < gone; ++k) removeChild(lines_[static_cast<size_t>(k)]);
+    std::vector<CMinilogMsg*> kept(lines_.begin() + gone, lines_.end());
+    const int keptFrom = kept.empty() ? std::max(lastShown_ + 1, 0) : top + gone;
+    const int keptTo = keptFrom + static_cast<int>(kept.size());
+    // A line console is made only for a line not on a row yet: making one draws from the
+    // battle's random numbers (its particles' noise), so the rows cost play no more draws than
+    // the lines that arrived.
+    lines_.clear();
+    for (int i = 0; i < keptFrom && i < size; ++i)
+        lines_.push_back(makeLine(minilogLog.at(static_cast<size_t>(i))));
+    lines_.insert(lines_.end(), kept.begin(), kept.end());
+    for (int i = keptTo; i < size; ++i) lines_.push_back(makeLine(minilogLog.at(static_cast<size_t>(i))));
+    // The newest at the bottom.
+    const int firstRow = getHeight() - static_cast<int>(lines_.size());
+    for (size_t j = 0; j < lines_.size(); ++j) lines_[j]->setPos(Pos2D(0, firstRow + static_cast<int>(j)));
+    lastShown_ = size - 1;
 }
 
 void CMinilog::close() {

@@ -53,7 +53,11 @@ public:
 
 private:
     void removeLines();
+    /// The lines that arrived since the last step shown, and the log cut back to the rows.
+    void showArrivals();
     CMinilogMsg* addLine(int row, const Message& message);
+    /// A coloured line console, its row still to be set.
+    CMinilogMsg* makeLine(const Message& message);
 
     int lastShown_ = 0;
     std::vector<CMinilogMsg*> lines_;  ///< children of this console

@@ -72,9 +72,17 @@ bool checkModName(const std::string& name) {
     return false;
 }
 
+std::string modReleaseRefusal() {
+    if (!readModRelease(modReleasePath()) || modRelease == programRelease) return std::string();
+    const std::string text = releaseMismatchText(modRelease);
+    // The screen's first line, for whoever reads the log of a start that ended there.
+    logError(modReleasePath() + ": " + text.substr(0, text.find('\n')), kReleasePlace);
+    return text;
+}
+
 void checkModRelease() {
-    if (!readModRelease(modReleasePath())) return;
-    if (modRelease == programRelease) return;
+    const std::string refusal = modReleaseRefusal();
+    if (refusal.empty()) return;
     modVersionMismatch = true;
-    showFatalMessage(releaseMismatchText(modRelease));
+    showFatalMessage(refusal);
 }

@@ -22,6 +22,10 @@ std::string modNameOf(const std::string& folder);
 /// A mod name is a plain folder name: one holding '/', '\' or ".." (which could lead out of the
 /// game's folder) is FATAL naming it; false then.
 bool checkModName(const std::string& name);
-/// The whole check: reads the file and, when its release is not the program's, sets
-/// modVersionMismatch and ends the program on the start-up error screen (code 1).
+/// Reads the file; when its release is not the program's, logs the ERROR naming both releases
+/// and the file, and returns the start-up error screen's text. Empty when the release is the
+/// program's or the file could not be read (that is FATAL).
+std::string modReleaseRefusal();
+/// The whole check: when modReleaseRefusal refuses, sets modVersionMismatch and ends the
+/// program on the start-up error screen with its text (code 1).
 void checkModRelease();

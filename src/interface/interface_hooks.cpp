@@ -53,7 +53,7 @@ void installInterfaceHooks() {
         if (id < combatMessages.size() && combatMessages[id]->tag == tag) return combatMessages[id].get();
         for (const auto& t : combatMessages)
             if (t->tag == tag) return t.get();
-        missingDataObjects.push_back(tag);
+        noteMissingDataObject(tag);
         return combatMessages.empty() ? nullptr : combatMessages[0].get();
     };
     h.combatMessageByIndex = [](int index) -> const MessageTemplate* {

@@ -107,7 +107,7 @@ bool showsFuse(const Item& item) {
 }
 
 std::string label(const Item& item, int maxLength, bool loadedWeaponCounts) {
-    const std::string name = item.getName();
+    const std::string name = item.getName(maxLength);
     const int type = item.getItemType();
     if (type == ITEM_AM) return labelWithCount(name, item.getCount(), maxLength);
     if (type == ITEM_WE && item.getAmmoCount() != -1 && (loadedWeaponCounts || !item.getAmmo().get()))

@@ -308,7 +308,9 @@ void spawnArea51Garrison() {
         soldier->equipArmor("Fatigues");
     }
     const Pos3D tankAt(55, 36, 1);
-    battleScape->spawnEntity(base, true, "Tank, Tracked", &tankAt, kWest, "HWP Cannon", "HWP Cann Shells",
+    // A kind of its own, in the base's colours: "Tank, Tracked" is the squad's, and a message
+    // naming the tank must say whose it is.
+    battleScape->spawnEntity(base, true, "Area 51 Tank", &tankAt, kWest, "HWP Cannon", "HWP Cann Shells",
                              "Wpn Module 1", "", "", "", kAggressive);
 }
 

@@ -1,5 +1,6 @@
 #include "toolkit/savestream.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "toolkit/log.h"
@@ -25,6 +26,11 @@ bool savedNumberWithin(std::istream& in, const std::string& field, int64_t value
     if (value >= lo && value <= hi) return true;
     return refuseSaved(in, field + " " + std::to_string(value) + ", must be " + std::to_string(lo) + " to " +
                                std::to_string(hi));
+}
+
+void noteMissingDataObject(const std::string& tag) {
+    if (std::find(missingDataObjects.begin(), missingDataObjects.end(), tag) == missingDataObjects.end())
+        missingDataObjects.push_back(tag);
 }
 
 bool reportMissingDataObjects() {

@@ -30,6 +30,11 @@ constexpr uint32_t kMaxSavedCount = 1u << 20;
 /// reading and fails when it is not empty at the end of the whole load.
 extern std::vector<std::string> missingDataObjects;
 
+/// Notes a tag the datasets lack for the load's report, once however often the save names it:
+/// the report names what the data lacks, one notice a record, not one a reference (a save names
+/// a unit kind, an ability or a message once for every unit, item or line that has it).
+void noteMissingDataObject(const std::string& tag);
+
 /// Logs each tag of missingDataObjects as the NOTICE "Data missing for object "TAG""; true
 /// when there was none. The game's load calls it once after the last section of the save, so
 /// a tag missing anywhere in the save fails the load.
@@ -333,9 +338,7 @@ bool readCompendiumRef(std::istream& in, T*& record, const C& compendium) {
             return true;
         }
     }
-    // One note per tag, however often the save names it.
-    if (std::find(missingDataObjects.begin(), missingDataObjects.end(), tag) == missingDataObjects.end())
-        missingDataObjects.push_back(tag);
+    noteMissingDataObject(tag);
     record = compendium.empty() || !compendium[0] ? nullptr : &*compendium[0];
     return true;
 }

@@ -349,6 +349,9 @@ TEST_F(HeldAbilityTest, UnknownTagFailsTheLoadAfterTheForm) {
     EXPECT_EQ(missing.getAbilities()[0]->data, glow);
     EXPECT_EQ(missing.getAbilities()[0]->useCount, 2);
     EXPECT_EQ(missing.getRoundStamp(), 7);
+    // Named by a second holder, it is noted once: the load reports a missing record once.
+    std::istringstream goneAgain(oneInstance(1, "Gone"));
+    SpecialAbilities missingAgain(goneAgain);
     EXPECT_THAT(missingDataObjects, ElementsAre("Gone"));
     EXPECT_FALSE(reportMissingDataObjects());
 }

@@ -160,6 +160,22 @@ TEST_F(ReleaseCheckTest, MismatchTextNamesBothReleases) {
         "use the proper Quarrow version");
 }
 
+// A mod of another release ended the program on the start-up screen with nothing in run.log.
+TEST_F(ReleaseCheckTest, AnotherReleaseIsLoggedAsTheScreenSaysIt) {
+    std::filesystem::create_directories(scratch.path() / "maps");
+    dataFolder = scratch.path().string();
+    scratch.write("maps/cataclysm_version.xt", "[QUARROW_RELEASE]" + programRelease + "\n");
+    EXPECT_EQ(modReleaseRefusal(), "");
+    EXPECT_TRUE(entriesAt(LOG_ERROR).empty());
+    scratch.write("maps/cataclysm_version.xt", "[QUARROW_RELEASE]R9.3\n");
+    EXPECT_EQ(modReleaseRefusal(), releaseMismatchText("R9.3"));
+    EXPECT_EQ(entriesAt(LOG_ERROR),
+              std::vector<std::string>{modReleasePath() +
+                                       ": Unable to load mod created for Quarrow R9.3 (you are using Quarrow "
+                                       "R9.4) | main()"});
+    EXPECT_FALSE(modVersionMismatch);
+}
+
 TEST_F(ReleaseCheckTest, OnlyAnotherReleaseEndsOnTheStartUpScreen) {
     std::filesystem::create_directories(scratch.path() / "maps");
     dataFolder = scratch.path().string();

@@ -26,6 +26,7 @@ namespace {
 struct HudRecords : WorldTest {
     using WorldTest::item;
     using WorldTest::newItem;
+    using WorldTest::newUnit;
     void TestBody() override {}
 };
 
@@ -257,6 +258,33 @@ TEST_F(HudTest, ThePointersBlockKeepsItsBlankLineAfterAnObject) {
     ASSERT_GE(lamp, 0);
     EXPECT_EQ(row(lamp + 1), std::string(19, ' '));
     EXPECT_EQ(row(lamp + 2).substr(0, 9), "Pos=2,0,0");
+}
+
+// A body's line in the pointer's block was cut at the panel's edge ("Tessa Pembroke (Un"): the
+// name is shortened, the state kept.
+TEST_F(HudTest, ABodysNameIsShortenedToKeepItsState) {
+    build({kHudFloors, kHudAir});
+    soldier(Pos3D(0, 0, 0));
+    const struct {
+        const char* name;
+        const char* line;
+    } cases[] = {{"Tessa Pembroke", " Tessa Pembro (Unc)"}, {"Ann Lee", " Ann Lee (Unc)     "}};
+    int x = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++x;
+        Entity& fallen = HudRecords::newUnit(Records::entity(c.name, c.name, Records::biped().race));
+        Item& body = HudRecords::newItem(HudRecords::item(std::string(c.name) + " body", ITEM_BO, 0));
+        WorldTestAccess::attach(body, fallen.getHandle());
+        ASSERT_TRUE(body.moveToCell(Pos3D(x, 0, 0), ITEM_MOVE_PLACED, -1));
+        pointAt(view->toScreen(Pos2D(x + view->viewOffset.x, view->viewOffset.y)));
+        drawHud();
+        int at = -1;
+        for (int r = 20; r < 58 && at < 0; ++r)
+            if (row(r).rfind("Pos=" + std::to_string(x) + ",0,0", 0) == 0) at = r;
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(row(at + 3), c.line);
+    }
 }
 
 // A unit or an object on the map's last column ran into the panel's text ("!!EN", "TStun=0"): the

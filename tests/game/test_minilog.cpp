@@ -209,9 +209,8 @@ TEST_F(MinilogTest, ShortLogRebuildsWithoutReadingPastIt) {
     EXPECT_EQ(minilog->getLastShown(), -1);
     COMBAT_MSG(0);
     step();
-    EXPECT_EQ(rows(), std::string("The mission begins.") + std::string(minilogRect.w - 19, ' ') + "\n" +
-                          bottomRows({}).substr(minilogRect.w + 1));
-    EXPECT_EQ(lineRows(), std::vector<int>{0});
+    EXPECT_EQ(rows(), bottomRows({"The mission begins."}));
+    EXPECT_EQ(lineRows(), std::vector<int>{14});
     hit("Smith");
     step();
     EXPECT_EQ(minilogLog.size(), 2u);
@@ -288,4 +287,32 @@ TEST_F(MinilogTest, SaveCutsAWrappedMessageWhole) {
     // Cutting at 15 would leave the long message's second line on top.
     ASSERT_EQ(minilogLog.size(), 14u);
     EXPECT_EQ(minilogLog.at(0).text, "Ann is hit.");
+}
+
+// After a cut that left 14 lines, a two-line message took two rows off the top while the log lost
+// one line: the rows and the log drifted apart, and a later cut showed the tail of a wrapped
+// message on the top row ("  her Auto-Cannon.").
+TEST_F(MinilogTest, RowsKeepShowingTheLogAfterACutOfAWholeMessage) {
+    const std::string longName = "A soldier whose name is much longer than the line";
+    newBattle();
+    hit(longName);
+    step();
+    std::vector<std::string> posts;
+    for (int i = 0; i < 14; ++i) posts.push_back("Unit " + std::to_string(i));
+    for (const std::string& who : {longName, longName + " too"}) posts.push_back(who);
+    for (int i = 0; i < 14; ++i) posts.push_back("Cy " + std::to_string(i));
+    for (const std::string& who : posts) {
+        SCOPED_TRACE(who);
+        hit(who);
+        step();
+        // The rows show the log as it stands, the newest at the bottom, a whole message on top.
+        const std::vector<CMinilogMsg*>& lines = minilog->getLines();
+        ASSERT_EQ(lines.size(), minilogLog.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i]->getText(), minilogLog.at(i).text);
+            EXPECT_EQ(lines[i]->getRow(), static_cast<int>(15 - lines.size() + i));
+        }
+        EXPECT_NE(lines.front()->getText().rfind("  ", 0), 0u) << lines.front()->getText();
+        EXPECT_EQ(minilog->getLastShown(), static_cast<int>(minilogLog.size()) - 1);
+    }
 }

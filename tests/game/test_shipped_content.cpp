@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -14,11 +15,14 @@
 
 #include "data/data_loaders.h"
 #include "data/dataset.h"
+#include "data/dataset_table.h"
 #include "data/race_data.h"
 #include "effects/particle2d_data.h"
+#include "effects/particle3d_data.h"
 #include "effects/sound_data.h"
 #include "engine/color.h"
 #include "game/dataset_registration.h"
+#include "interface/message_data.h"
 #include "support/log_capture.h"
 #include "support/shipped_content.h"
 
@@ -76,6 +80,100 @@ TEST_F(ShippedContent, TheLoopGroupsStandFirst) {
     EXPECT_EQ(loopGroupPlaceFaults(),
               std::vector<std::string>{"Sound Groups: place 12 holds nothing, not FIRE"});
     for (size_t i = 12; i < kept.size(); ++i) soundGroupCompendium.push_back(std::move(kept[i]));
+}
+
+/// One row of README.md's table of the datasets: name, file and the records cell.
+struct ReadmeDatasetRow {
+    std::string name, file, records;
+};
+
+std::vector<ReadmeDatasetRow> readmeDatasetRows() {
+    std::ifstream in(cfs::path(VANGUARD_SOURCE_DIR) / "README.md");
+    std::vector<ReadmeDatasetRow> rows;
+    bool inTable = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line == "| dataset | file | records |") {
+            inTable = true;
+        } else if (inTable && line.rfind("|---", 0) != 0) {
+            static const std::regex row(R"(^\| ([^|]+) \| `([^`]+)` \| ([^|]+) \|$)");
+            std::smatch m;
+            if (!std::regex_match(line, m, row)) break;
+            rows.push_back({m[1], m[2], m[3]});
+        }
+    }
+    return rows;
+}
+
+/// The numbers a records cell states, as written ("AMB00" is a name, not a number).
+std::vector<size_t> statedNumbers(const std::string& cell) {
+    static const std::regex number(R"(\b\d+\b)");
+    std::vector<size_t> out;
+    for (auto m = std::sregex_iterator(cell.begin(), cell.end(), number); m != std::sregex_iterator(); ++m)
+        out.push_back(std::stoul(m->str()));
+    return out;
+}
+
+/// What the loading log (which the data checker prints) says of each dataset: the file after
+/// "Loading NAME...", and the count of "...N NAME loaded".
+struct LoggedDataset {
+    std::string file;
+    size_t count = 0;
+};
+
+std::map<std::string, LoggedDataset> loggedDatasets() {
+    static const std::regex loading(R"(^Loading (.+)\.\.\.$)"), file(R"(^\[File: (\S+)\] ?$)"),
+        loaded(R"(^\.\.\.(\d+) (.+) loaded$)");
+    std::map<std::string, LoggedDataset> out;
+    std::string current;
+    for (int i = 0; i < JLog::entryCount(); ++i) {
+        const std::string& text = JLog::entry(i).text;
+        std::smatch m;
+        if (std::regex_match(text, m, loading))
+            current = m[1];
+        else if (std::regex_match(text, m, file) && !current.empty())
+            out[current].file = m[1];
+        else if (std::regex_match(text, m, loaded) && m[2] == current)
+            out[current].count = std::stoul(m[1]);
+    }
+    return out;
+}
+
+/// The numbers a row should state: the records the loading log counts, and the parts the
+/// README breaks some of them into.
+std::vector<size_t> loadedNumbers(const std::string& name, const LoggedDataset& logged) {
+    // Its count line is "...Loading complete": the trigger and the effect styles.
+    if (name == "Special Ability Combat Message Styles")
+        return {saTriggerMessageStyles.size(), saEffectMessageStyles.size()};
+    std::vector<size_t> out{logged.count};
+    if (name == "Sounds") {
+        size_t samples = 0;
+        for (const auto& sound : soundCompendium) samples += sound->fileNames.size();
+        out.push_back(samples);
+    }
+    if (name == "3D Particles")
+        for (int type : {Particle3D::PARTICLE_PROJECTILE, Particle3D::PARTICLE_BLAST,
+                         Particle3D::PARTICLE_OBJECT, Particle3D::PARTICLE_GENERIC})
+            out.push_back(static_cast<size_t>(
+                std::count_if(particle3DCompendium.begin(), particle3DCompendium.end(),
+                              [type](const auto& p) { return p->particleType == type; })));
+    return out;
+}
+
+// The README's table said 138 interface messages where the checker loaded 141: every row, in the
+// loading order, names the dataset and the file the loading log names and the numbers it counts.
+TEST_F(ShippedContent, TheReadmesDatasetTableSaysWhatLoads) {
+    const std::vector<ReadmeDatasetRow> rows = readmeDatasetRows();
+    const std::vector<DatasetEntry>& datasets = datasetTable();
+    const std::map<std::string, LoggedDataset> logged = loggedDatasets();
+    ASSERT_EQ(rows.size(), datasets.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string name = datasets[i].displayName;
+        SCOPED_TRACE(name);
+        EXPECT_EQ(rows[i].name, name);
+        ASSERT_TRUE(logged.count(name));
+        EXPECT_EQ(rows[i].file, logged.at(name).file);
+        EXPECT_EQ(statedNumbers(rows[i].records), loadedNumbers(name, logged.at(name))) << rows[i].records;
+    }
 }
 
 // A unit's eye and the part of its body on its top level are its height past the last whole

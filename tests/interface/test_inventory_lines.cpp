@@ -92,6 +92,16 @@ TEST_F(InventoryTest, LabelsCutTheNameNotTheSuffix) {
     EXPECT_EQ(weightChangeText(-7), "-7");
 }
 
+// A body's label lost its state to a long name ("Maximilian Oberholzer-Wys" for a man knocked
+// out): the name is shortened instead.
+TEST_F(InventoryTest, ABodysLabelKeepsItsState) {
+    Entity& fallen = newUnit(entity("Max", "Maximilian Oberholzer-Wyss", tenSlotKind->race));
+    Item& body = thing("Human Body", ITEM_BO);
+    WorldTestAccess::attach(body, fallen.getHandle());
+    EXPECT_EQ(itemLineLabel(body), "Maximilian Oberholz (Unc)");
+    EXPECT_EQ(selectionLabel(body), "Maximilian Oberholzer-Wyss (Unc)");
+}
+
 TEST_F(InventoryTest, SelectionLabelDropsTheCountOfALoadedWeapon) {
     auto gun = gunData();
     Item& rifle = newItem(gun.weapon);

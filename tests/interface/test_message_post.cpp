@@ -158,5 +158,7 @@ TEST_F(MessagePostTest, SavedFormsNameCombatTemplates) {
     EXPECT_EQ(battleHooks.combatMessageByRef(1, "ONE"), &one);
     EXPECT_EQ(battleHooks.combatMessageByRef(0, "ONE"), &one);
     EXPECT_EQ(battleHooks.combatMessageByRef(7, "GONE"), combatMessages[0].get());
+    // Named again (another line of the log): noted once, as the load reports it once.
+    EXPECT_EQ(battleHooks.combatMessageByRef(7, "GONE"), combatMessages[0].get());
     EXPECT_EQ(missingDataObjects, std::vector<std::string>{"GONE"});
 }

@@ -223,7 +223,7 @@ TEST_F(ShippedAreasTest, RosterUnitsJoinTheSideOfTheirKind) {
         {GAME_AREA51, "Striderbot MkII", 3},
         {GAME_AREA51, "Captured Striderbot", 3},
         {GAME_AREA51, "Area 51 Soldier", 4},
-        {GAME_AREA51, "Tank, Tracked", 4},
+        {GAME_AREA51, "Area 51 Tank", 4},
         {GAME_EXODUS, "Rookie", 0},
         {GAME_EXODUS, "Sergeant", 0},
         {GAME_EXODUS, "Captain", 0},

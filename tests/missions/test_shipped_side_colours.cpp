@@ -265,6 +265,7 @@ TEST_F(ShippedSideColoursTest, FriendAndFoeNeverShareAColourFamily) {
     for (const auto& [tag, side] : std::map<std::string, Side>{{"Rookie", kSquad},
                                                                {"Tank, Tracked", kSquad},
                                                                {"Heavy Tank, Tracked", kSquad},
+                                                               {"Area 51 Tank", kAllies},
                                                                {"Nat.Guard Soldier", kAllies},
                                                                {"Onigumo Shogun", kAllies},
                                                                {"Police Officer", kAllies},

@@ -117,6 +117,15 @@ TEST(SaveStreamReading, ReferencesFollowTheirTag) {
     missingDataObjects.clear();
 }
 
+// The readers that look records up through the hooks noted a missing tag once a reference, so
+// the load's report repeated it for every unit or line that named it.
+TEST(SaveStreamReading, AMissingTagIsNotedOnceInTheOrderFirstNamed) {
+    missingDataObjects.clear();
+    for (const char* tag : {"B", "A", "B", "B", "A"}) noteMissingDataObject(tag);
+    EXPECT_EQ(missingDataObjects, (std::vector<std::string>{"B", "A"}));
+    missingDataObjects.clear();
+}
+
 // A reference whose tag is missing used to resolve to record 0 even when the compendium was
 // empty, reading past its end; now it is null and the tag is still noted as missing.
 TEST(SaveStreamReading, ReferenceMissInEmptyCompendiumIsNull) {

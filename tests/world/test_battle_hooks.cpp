@@ -60,9 +60,11 @@ TEST_F(BattleHooksTest, UninstalledCallsDoNothing) {
     battleScape = nullptr;
 
     // An instance saved without facts reads back without its definition, noted as missing.
+    // Two holders naming it note it once (it was noted once a reference).
     std::stringstream form;
     holder.serialize(form);
-    SpecialAbilities read(form);
+    holder.serialize(form);
+    SpecialAbilities read(form), again(form);
     EXPECT_TRUE(form.good());
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read.getAbilities()[0]->data, nullptr);

@@ -110,6 +110,10 @@ TEST_F(ItemTest, BodyTakesItsUnitsNameAndColourUntilTheUnitIsGone) {
     Item& body = newItem(item("Corpse", ITEM_BO));
     WorldTestAccess::attach(body, unit.getHandle());
     EXPECT_EQ(body.getName(), "Grey (Unc)");
+    // Shortened, a body keeps its state and loses letters of its name.
+    for (const auto& [room, shown] : std::vector<std::pair<int, std::string>>{
+             {10, "Grey (Unc)"}, {9, "Gre (Unc)"}, {6, " (Unc)"}, {4, " (Un"}, {0, ""}, {-1, ""}})
+        EXPECT_EQ(body.getName(room), shown) << room;
     EXPECT_EQ(body.getColor(), XColor(1, 2, 3));
     EXPECT_FALSE(body.isLargeBody());
     Item& bigBody = newItem(item("Carcass", ITEM_BO));
@@ -119,6 +123,7 @@ TEST_F(ItemTest, BodyTakesItsUnitsNameAndColourUntilTheUnitIsGone) {
     EXPECT_FALSE(bigBody.isLargeBody());
     entityManager.remove(unit.getHandle(), true);
     EXPECT_EQ(body.getName(), "Corpse");
+    EXPECT_EQ(body.getName(4), "Corp");
     EXPECT_EQ(body.getColor(), colorPalette[5]);
 }
 

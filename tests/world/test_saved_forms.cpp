@@ -44,7 +44,7 @@ protected:
         battleHooks.combatMessageTag = [](const MessageTemplate&) { return std::string("ARMOR_ON"); };
         battleHooks.combatMessageByRef = [](uint32_t id, const std::string& tag) -> const MessageTemplate* {
             if (id == 89 && tag == "ARMOR_ON") return fakeMessage();
-            missingDataObjects.push_back(tag);
+            noteMissingDataObject(tag);
             return nullptr;
         };
         b = biped();

@@ -159,7 +159,7 @@ protected:
         battleHooks.abilityByRef = [](uint32_t id, const std::string& tag) -> const SpecialAbilityData* {
             if (id >= 10 && id < 14 && tag == "SA" + std::to_string(id - 10))
                 return fakeAbility(int(id) - 10);
-            missingDataObjects.push_back(tag);
+            noteMissingDataObject(tag);
             return nullptr;
         };
     }

@@ -169,10 +169,29 @@ const std::string& Item::getDataName() const {
     return data->name;
 }
 
+namespace {
+
+const std::string kUnconsciousMark = " (Unc)";
+
+std::string cutTo(const std::string& text, int maxLength) {
+    return text.substr(0, static_cast<size_t>(std::max(maxLength, 0)));
+}
+
+}  // namespace
+
 std::string Item::getName() const {
     if (data->itemType == ITEM_BO)
-        if (const Entity* unit = attachedEntity.get()) return unit->getName() + " (Unc)";
+        if (const Entity* unit = attachedEntity.get()) return unit->getName() + kUnconsciousMark;
     return data->name;
+}
+
+std::string Item::getName(int maxLength) const {
+    if (data->itemType == ITEM_BO)
+        if (const Entity* unit = attachedEntity.get())
+            return cutTo(cutTo(unit->getName(), maxLength - static_cast<int>(kUnconsciousMark.size())) +
+                             kUnconsciousMark,
+                         maxLength);
+    return cutTo(data->name, maxLength);
 }
 
 XColor Item::getColor() const {

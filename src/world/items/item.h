@@ -73,6 +73,9 @@ public:
     const std::string& getDataName() const;
     /// A body item of a unit that exists: its name + " (Unc)"; otherwise the data's name.
     std::string getName() const;
+    /// The name within maxLength characters: a body's unit name is shortened and its " (Unc)"
+    /// kept, since the state is what the line is read for; any other name is cut at its end.
+    std::string getName(int maxLength) const;
     XColor getColor() const;
     /// The data's glyph, or its item type's default when that is 0.
     int getAscii() const;

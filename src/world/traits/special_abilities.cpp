@@ -86,7 +86,7 @@ bool readAbilityRef(std::istream& in, const SpecialAbilityData*& data) {
     if (battleHooks.abilityByRef) {
         data = battleHooks.abilityByRef(id, tag);
     } else {
-        missingDataObjects.push_back(tag);
+        noteMissingDataObject(tag);
         data = nullptr;
     }
     return true;

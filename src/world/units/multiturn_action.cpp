@@ -28,7 +28,7 @@ MultiturnAction::MultiturnAction(std::istream& in) {
         if (battleHooks.combatMessageByRef)
             completionMessage = battleHooks.combatMessageByRef(id, tag);
         else
-            missingDataObjects.push_back(tag);
+            noteMissingDataObject(tag);
     }
     if (!readString(in, text1) || !readString(in, text2)) failRead(in);
 }
