@@ -88,6 +88,10 @@ public:
     bool runRoundEvents();
     /// The game mode's checks at the end of a faction's turn; true when one decided the phase.
     bool runEndChecks();
+    /// The marks the round events left on the map view for the rounds played so far (the
+    /// evacuation zones' fills and corners), drawn again on a view set up afresh over this battle
+    /// (a loaded game); they are particles of the view, which no save holds.
+    void drawZoneMarks() const;
     /// The scenario's own scores once the battle is decided.
     void scoreScenario();
     /// The ARRP teleport paused phase 4 once this turn: the next pass goes on.
@@ -159,6 +163,9 @@ private:
     /// The first zone, or with secondZone the second, which must differ from the first.
     void chooseEvacuationArea(bool secondZone);
     void announceEvacuation();
+    /// A Cataclysm zone is chosen and its round has come: its corners show.
+    bool evacuationDue() const;
+    void evacuationCorners() const;
     void area51BreachCheck();
     /// The evacuation of Exodus and Cataclysm; true when it decided the phase.
     bool evacuationCheck();

@@ -394,7 +394,8 @@ void Battle::resetUnsavedState(const Pos3D& mapSize) {
     // The strike's round has passed in a loaded Cataclysm battle: it stays launched, so that
     // what it destroys scores as it would have unsaved and it is never launched again.
     nukeLaunched = gameMode == GAME_CATACLYSM && nukeTurn != 0 && round >= nukeTurn;
-    evacAnnounced = false;
+    // The zone's round came before the save: its corners were shown then, not to be shown twice.
+    evacAnnounced = evacuationDue();
     for (int32_t* banner : {&teleportBannerTime, &tankBannerTime, &linkBannerTime, &breachBannerTime,
                             &clanBannerTime, &distressBannerTime, &retreatBannerTime, &messageBannerTime})
         *banner = -4500;

@@ -347,14 +347,35 @@ void Battle::chooseEvacuationArea(bool secondZone) {
     }
 }
 
-void Battle::announceEvacuation() {
+bool Battle::evacuationDue() const {
     const bool due = (evacATurn != 0 && round >= evacATurn) || (evacBTurn != 0 && round >= evacBTurn);
     // With no zone ever chosen there is nothing to show.
-    if (!due || evacAnnounced || cataclysmEvacArea.x < 0) return;
+    return gameMode == GAME_CATACLYSM && due && cataclysmEvacArea.x >= 0;
+}
+
+void Battle::announceEvacuation() {
+    if (!evacuationDue() || evacAnnounced) return;
     evacAnnounced = true;
     if (round == evacBTurn && battleHooks.killMapParticleGroup) battleHooks.killMapParticleGroup("evac");
+    evacuationCorners();
+}
+
+void Battle::evacuationCorners() const {
     const int x0 = cataclysmEvacArea.x * kCataclysmAreaSide, y0 = cataclysmEvacArea.y * kCataclysmAreaSide;
     static const int corners[12][2] = {{0, 0}, {1, 0}, {0, 1}, {8, 0}, {9, 0}, {9, 1},
                                        {0, 8}, {0, 9}, {1, 9}, {8, 9}, {9, 9}, {9, 8}};
     for (const auto& corner : corners) mapParticle("Evac_Highlight", x0 + corner[0], y0 + corner[1]);
+}
+
+void Battle::drawZoneMarks() const {
+    if (gameMode == GAME_EXODUS && round >= 15 && exodusEvacArea.x >= 0)
+        areaParticles("Distress_Call", exodusEvacArea.x * kExodusAreaSide, exodusEvacArea.y * kExodusAreaSide,
+                      kExodusAreaSide);
+    if (!evacuationDue()) return;
+    // The second zone's announcement ended the marks drawn before its corners, its own fill
+    // among them: from its round on only the corners show.
+    if (evacBTurn == 0 || round < evacBTurn)
+        areaParticles("Distress_Call", cataclysmEvacArea.x * kCataclysmAreaSide,
+                      cataclysmEvacArea.y * kCataclysmAreaSide, kCataclysmAreaSide);
+    evacuationCorners();
 }

@@ -164,9 +164,14 @@ std::string checkUnits() {
         // A unit dies the moment its health runs out, and the dead leave the battle.
         if (const int health = unit->getAttribCurrent(ATTRIB_HP); health <= 0)
             return unitText(*unit) + " has health " + intToString(health) + ", must be above 0";
-        if (const EntityAI* ai = unit->getAI())
+        if (const EntityAI* ai = unit->getAI()) {
+            // An AI plays the unit it names: one naming another would play that one twice a turn
+            // and leave its holder standing.
+            if (ai->getUnit() != self)
+                return "the AI of " + unitText(*unit) + " plays " + handleText("unit", ai->getUnit());
             if (std::string what = checkAIPlaces(*ai, "the AI of " + unitText(*unit)); !what.empty())
                 return what;
+        }
         if (const Handle<Faction> h = unit->getFaction(); h.notNull()) {
             const Faction* side = h.get();
             if (!side)
@@ -217,11 +222,13 @@ std::string checkUnits() {
 
 std::string checkSuspendedAIs() {
     for (const TimedFactionChange& change : timedFactionChanges)
-        if (const EntityAI* ai = change.suspendedAI.get())
-            if (std::string what = checkAIPlaces(
-                    *ai, "the AI kept for " + handleText("unit", change.entity) + " while it changes side");
-                !what.empty())
-                return what;
+        if (const EntityAI* ai = change.suspendedAI.get()) {
+            const std::string whose =
+                "the AI kept for " + handleText("unit", change.entity) + " while it changes side";
+            // It goes back to that unit when the change ends.
+            if (ai->getUnit() != change.entity) return whose + " plays " + handleText("unit", ai->getUnit());
+            if (std::string what = checkAIPlaces(*ai, whose); !what.empty()) return what;
+        }
     return std::string();
 }
 

@@ -144,8 +144,9 @@ bool unserializeBattleGame(std::istream& in, SaveRefusal* cause) {
         if (other.rfind(kOtherGameText, 0) == 0) refusal = SaveRefusal::OTHER_GAME;
         return fail(other);
     }
-    // The whole world checked before it is played; the first disagreement is the one named.
-    if (battle) {
+    // The whole world checked before it is played; the first disagreement is the one named. A
+    // game the program kept itself holds what play made.
+    if (battle && !TrustedSavedGame::active()) {
         if (const std::string what = checkSaveConsistency(*battle); !what.empty())
             return fail("save check: " + what);
     }

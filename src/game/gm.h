@@ -33,7 +33,8 @@ public:
     /// Safe with no game running.
     void endGame();
     /// Writes the game to the save file, "core/save/savegame" unless a tool names another
-    /// (kMsgGameSaved), or keeps the earlier save whole and shows kMsgSaveFailed when it cannot.
+    /// (kMsgGameSaved), or keeps the earlier save whole and shows kMsgSaveFailed when it cannot
+    /// (kMsgSaveFailedNoEarlier where the name held no regular file).
     void serialize(const std::string& path = saveFileName);
     /// Reads the save file into a game manager with no game; kMsgGameLoaded. False, with the
     /// reason logged and kept for getLoadRefusal, when the file is missing, damaged or names
@@ -45,8 +46,9 @@ public:
     bool unserialize(std::istream& in);
     /// Ends the running game and starts the saved one. When the save cannot be loaded the
     /// running game comes back as it was, with kMsgLoadFailed naming the cause (kMsgLoadOtherGame,
-    /// kMsgLoadDamaged, kMsgLoadNoSave). False only when no game runs after; whether the file
-    /// loaded is getLoadRefusal() == SaveRefusal::NONE.
+    /// kMsgLoadDamaged, kMsgLoadNoSave): it is read back without the bounds and checks a file
+    /// goes through, and one that cannot be read at all is a FATAL entry naming why. False only
+    /// when no game runs after; whether the file loaded is getLoadRefusal() == SaveRefusal::NONE.
     bool loadGame(const std::string& savePath = saveFileName);
     /// Why the last load was refused; NONE after a load that succeeded.
     SaveRefusal getLoadRefusal() const { return loadRefusal_; }

@@ -11,6 +11,7 @@
 #include "missions/spawners.h"
 #include "toolkit/gzstream.h"
 #include "toolkit/log.h"
+#include "toolkit/savestream.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
 #include "world/message_ids.h"
@@ -61,6 +62,9 @@ void GM::serialize(const std::string& path) {
         std::error_code ignored;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     }
+    // Only a regular file is a save a failed write can keep.
+    std::error_code noFile;
+    const bool earlier = std::filesystem::is_regular_file(path, noFile);
     bool written = false;
     std::string why;
     {
@@ -85,7 +89,7 @@ void GM::serialize(const std::string& path) {
     } else {
         logError("Save failed, \"" + path + "\" could not be written" + (why.empty() ? "" : ": " + why),
                  kGmSavePlace);
-        showMsgDirect(kMsgSaveFailed);
+        showMsgDirect(earlier ? kMsgSaveFailed : kMsgSaveFailedNoEarlier);
         JLog::closeBlock(2);
     }
 }
@@ -165,17 +169,30 @@ bool GM::loadGame(const std::string& savePath) {
 
     logOpenBlock("Restoring the running game", "GM::loadGame()");
     createParticleEngines();
-    const bool restored = unserialize(kept);
+    const int firstEntry = JLog::entryCount();
+    bool restored;
+    {
+        // The kept game is what play made: no bound of what a save may hold refuses it.
+        const TrustedSavedGame ownGame;
+        restored = unserialize(kept);
+    }
     // The refusal stays the file's, not that of the game brought back.
     loadRefusal_ = refusal;
     if (restored) restartAnimations();
     arrpFirstUniqueSpawned = firstUnique;
     arrpSecondUniqueSpawned = secondUnique;
     rebaseGameClock();
-    if (restored)
+    if (restored) {
         showMsgDirect(kMsgLoadFailed, refusalMessage(refusal));
-    else
-        logError("The running game could not be restored", "GM::loadGame()");
+    } else {
+        // The program could not read what it wrote itself a moment ago: its own fault, which
+        // ends it with the reason on the screen.
+        std::string why;
+        for (int i = JLog::entryCount(); i-- > firstEntry && why.empty();)
+            if (JLog::entry(i).level == LOG_ERROR) why = JLog::entry(i).text;
+        logFatal("The running game could not be restored" + (why.empty() ? std::string() : ": " + why),
+                 "GM::loadGame()");
+    }
     JLog::closeBlock(2);
     return restored;
 }

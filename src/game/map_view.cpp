@@ -24,6 +24,7 @@
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
 #include "world/factions/faction.h"
+#include "world/items/item.h"
 #include "world/movement/movement_range.h"
 #include "world/settings.h"
 #include "world/terrain/cell.h"
@@ -236,6 +237,8 @@ void CMap::initInterface() {
     for (AnimatedNoise& n : flicker) n.init(2, 0.01f, 30);
     ownParticles_ = std::make_unique<Particle2D::Engine>(*this, Pos2D(width - 1, height - 1), viewOffset);
     mapParticleEngine = ownParticles_.get();
+    // A battle set up on a fresh view (a loaded one) shows what its rounds have marked so far.
+    if (const Battle* battle = dynamic_cast<const Battle*>(battleScape)) battle->drawZoneMarks();
     if (Faction* f = currentFaction(); f && !f->isAIControlled())
         if (Handle<Entity> actor = f->getActor(); actor.get()) ambientSoundSystem.setFocusEntity(actor);
 }
@@ -345,10 +348,29 @@ void CMap::viewTurnStart() {
     if (!f) return;
     const std::pair<int, const Faction*> turn(battleScape->getRound(), f);
     if (turn == viewedTurn_) return;
+    const bool firstView = viewedTurn_.second == nullptr;
     viewedTurn_ = turn;
+    const int top = std::max(cellMap.getSizeZ() - 1, 0);
     // Only the level: what the player set up meanwhile (an aim, a preview) stays.
-    if (const Entity* actor = f->getActor().get())
-        zView = std::clamp(actor->getTopLevel(), 0, std::max(cellMap.getSizeZ() - 1, 0));
+    if (const Entity* actor = f->getActor().get()) {
+        zView = std::clamp(actor->getTopLevel(), 0, top);
+    } else if (firstView) {
+        // A view set up afresh (a load) where nobody of the side can act looks where its units
+        // are, standing or lying, as the view was left when they went down.
+        for (const Handle<Entity> h : f->getMembers()) {
+            const Entity* unit = h.get();
+            if (!unit) continue;
+            const Item* body = unit->getBodyItems().empty() ? nullptr : unit->getBodyItems().front().get();
+            if (body && cellMap.inBounds(body->getPos())) {
+                zView = std::clamp(body->getPos().z, 0, top);
+                break;
+            }
+            if (unit->getBodyItems().empty() && cellMap.inBounds(unit->getOrigin())) {
+                zView = std::clamp(unit->getTopLevel(), 0, top);
+                break;
+            }
+        }
+    }
 }
 
 void CMap::runShown() {

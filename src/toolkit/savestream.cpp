@@ -10,8 +10,21 @@ std::vector<std::string> missingDataObjects;
 namespace {
 
 std::string savedFault;
+int trustedReads = 0;
 
 }  // namespace
+
+TrustedSavedGame::TrustedSavedGame() {
+    ++trustedReads;
+}
+
+TrustedSavedGame::~TrustedSavedGame() {
+    --trustedReads;
+}
+
+bool TrustedSavedGame::active() {
+    return trustedReads > 0;
+}
 
 bool refuseSaved(std::istream& in, const std::string& what) {
     if (savedFault.empty()) savedFault = what;
@@ -23,7 +36,7 @@ std::string takeSavedFault() {
 }
 
 bool savedNumberWithin(std::istream& in, const std::string& field, int64_t value, int64_t lo, int64_t hi) {
-    if (value >= lo && value <= hi) return true;
+    if ((value >= lo && value <= hi) || TrustedSavedGame::active()) return true;
     return refuseSaved(in, field + " " + std::to_string(value) + ", must be " + std::to_string(lo) + " to " +
                                std::to_string(hi));
 }

@@ -59,8 +59,22 @@ bool refuseSaved(std::istream& in, const std::string& what);
 std::string takeSavedFault();
 
 /// A saved number within lo..hi passes; one outside is refused through refuseSaved, naming the
-/// field, the value and the range ("smoke 2147483647, must be 0 to 15").
+/// field, the value and the range ("smoke 2147483647, must be 0 to 15"). While a
+/// TrustedSavedGame lives every number passes.
 bool savedNumberWithin(std::istream& in, const std::string& field, int64_t value, int64_t lo, int64_t hi);
+
+/// While one lives, the game reads back a game it kept itself: the bounds drawn around what play
+/// makes, and the checks that the parts of a save belong together, do not apply (a state play
+/// made must never cost the player the game). What could not be read at all still fails.
+class TrustedSavedGame {
+public:
+    TrustedSavedGame();
+    ~TrustedSavedGame();
+    TrustedSavedGame(const TrustedSavedGame&) = delete;
+    TrustedSavedGame& operator=(const TrustedSavedGame&) = delete;
+    /// Whether one lives now.
+    static bool active();
+};
 
 // Plain values. A reader leaves the value unchanged when the stream ends early.
 inline void writeBinary(std::ostream& out, int32_t v) {

@@ -235,11 +235,15 @@ void writeString(std::ostream& out, const std::string& text) {
 }
 
 bool readString(std::istream& in, std::string& text) {
+    return readString(in, text, kMaxStoredStringLength, "a text");
+}
+
+bool readString(std::istream& in, std::string& text, uint32_t limit, const std::string& field) {
     uint32_t length;
     if (!readLE32(in, length)) return false;
-    if (length > kMaxStoredStringLength)
-        return refuseSaved(in, "a text of " + std::to_string(length) + " bytes, at most " +
-                                   std::to_string(kMaxStoredStringLength));
+    if (length > std::min(limit, kMaxStoredStringLength))
+        return refuseSaved(in, field + " of " + std::to_string(length) + " bytes, at most " +
+                                   std::to_string(std::min(limit, kMaxStoredStringLength)));
     // Read in bounded chunks: a damaged length costs at most one chunk before the short read
     // shows, never an allocation of the stored size.
     constexpr uint32_t kChunk = 64 * 1024;

@@ -53,5 +53,8 @@ void writeString(std::ostream& out, const std::string& text);
 /// Appends a stored string to text. False (and the stream failed) when the stream ends early,
 /// or the stored length is beyond kMaxStoredStringLength; nothing large is allocated up front.
 bool readString(std::istream& in, std::string& text);
+/// The same with a limit of the caller's: a longer stored length is refused as "FIELD of N
+/// bytes, at most LIMIT".
+bool readString(std::istream& in, std::string& text, uint32_t limit, const std::string& field);
 
 void writeStringVector(std::ostream& out, const std::vector<std::string>& list);

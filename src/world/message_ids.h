@@ -151,6 +151,7 @@ inline constexpr int kMsgNoOtherFont = 137;
 inline constexpr int kMsgLoadOtherGame = 138;
 inline constexpr int kMsgLoadDamaged = 139;
 inline constexpr int kMsgLoadNoSave = 140;
+inline constexpr int kMsgSaveFailedNoEarlier = 141;
 
 // ---- content/core/messages/combat.xt: COMBAT_MSG.
 

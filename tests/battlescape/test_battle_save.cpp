@@ -12,6 +12,7 @@
 #include "battle_fixture.h"
 #include "battlescape/saved_game.h"
 #include "data/armor_data.h"
+#include "data/entity_data.h"
 #include "data/inventory_slots.h"
 #include "data/light_source.h"
 #include "support/saved_bytes.h"
@@ -448,6 +449,18 @@ TEST_F(BattleSaveTest, PlacesOffTheMapAndUnitsWithoutHealthAreRefused) {
              return "the AI kept for unit " + std::to_string(alien.getRaw()) +
                     " while it changes side has its home at (0,4,0), outside the map";
          }},
+        // An AI naming another unit loaded and played that unit, its own never acting.
+        {"an AI that plays another unit",
+         [&] {
+             alien->setAI(std::make_unique<EntityAI>(soldier));
+             return "the AI of " + name(alien) + " plays unit " + std::to_string(soldier.getRaw());
+         }},
+        {"a suspended AI that plays another unit",
+         [&] {
+             timedFactionChanges[0].suspendedAI = std::make_unique<EntityAI>(soldier);
+             return "the AI kept for unit " + std::to_string(alien.getRaw()) +
+                    " while it changes side plays unit " + std::to_string(soldier.getRaw());
+         }},
         {"an item in no place off the map",
          [&] {
              Item& flare = *TestBattleMap::cellAt(2, 2, 0).getTopItem();
@@ -513,7 +526,31 @@ TEST_F(BattleSaveTest, SavedNumbersLoadWithinWhatPlayMakesAndAreRefusedPastIt) {
     } rows[] = {
         {"TU maximum", nullptr, [&] { ++attribute(ATTRIB_TU).max; }, {0, 999}, {-1, 1000}},
         {"TU current", nullptr, [&] { ++attribute(ATTRIB_TU).current; }, {0, kLevel}, {-1, kLevel + 1}},
-        {"MO current", nullptr, [&] { ++attribute(ATTRIB_MO).current; }, {0, 50}, {-1, 51}},
+        // A painkiller taken once the health it eased has come back leaves morale below 0 (-24 in
+        // play), and a shell's shock lowers it further from there: such a save was refused.
+        {"MO current",
+         nullptr,
+         [&] { ++attribute(ATTRIB_MO).current; },
+         {-kLevel, -24, 0, 50},
+         {-kLevel - 1, 51}},
+        // The abilities lower what lies below their floor (1) without one, and a stamina drained
+        // each turn has none: such saves were refused at -1.
+        {"FA current",
+         [&] {
+             const_cast<EntityData*>(unit()->getData())->attributes[ATTRIB_FA] = IntRange(0, 0);
+             attribute(ATTRIB_FA).set(0);
+         },
+         [&] { ++attribute(ATTRIB_FA).current; },
+         {-kLevel, 999},
+         {-kLevel - 1, 1000}},
+        {"EN current",
+         [&] {
+             const_cast<EntityData*>(unit()->getData())->staminaRecovery = -5;
+             WorldTestAccess::setStaminaRegen(*unit(), -5);
+         },
+         [&] { ++attribute(ATTRIB_EN).current; },
+         {-kLevel, kLevel},
+         {-kLevel - 1, kLevel + 1}},
         {"ST current", nullptr, [&] { ++attribute(ATTRIB_ST).current; }, {0, 999}, {-1, 1000}},
         {"BR maximum", nullptr, [&] { ++attribute(ATTRIB_BR).max; }, {0, 50}, {-1, 51}},
         {"stun", nullptr, [&] { unit()->setStun(unit()->getStun() + 1); }, {0, kLevel}, {-1, kLevel + 1}},
@@ -731,6 +768,28 @@ TEST_F(BattleSaveTest, SavedNumbersLoadWithinWhatPlayMakesAndAreRefusedPastIt) {
                                              std::to_string(row.width == 1 ? value & 0xFF : value));
         }
     }
+}
+
+// A saved name was taken up to 16 MiB, and the message log wrapped one of a million letters for
+// minutes: a name is bounded by what the data can make, 256 bytes or a longer one of theirs.
+TEST_F(BattleSaveTest, ANameLongerThanTheDataMakeIsRefused) {
+    const auto saveNamed = [this](size_t length) {
+        buildBattle();
+        WorldTestAccess::setName(*soldier.get(), std::string(length, 'n'));
+        const std::string bytes = saveGame();
+        endGame();
+        return bytes;
+    };
+    EXPECT_TRUE(loadGame(saveNamed(256)));
+    endGame();
+    expectRefused(saveNamed(257), "name of 257 bytes, at most 256");
+    // A name set's longest first and last names with the blank between.
+    nameset("Long", {std::string(200, 'm')}, {}, {std::string(100, 'l')});
+    EXPECT_TRUE(loadGame(saveNamed(301)));
+    endGame();
+    const std::string longest = saveNamed(1000000);
+    expectRefused(longest,
+                  "unit " + std::to_string(soldier.getRaw()) + ": name of 1000000 bytes, at most 301");
 }
 
 TEST_F(BattleSaveTest, RecordsTheDatasetsLackFailTheLoad) {

@@ -14,8 +14,14 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include "abilities/ability_enums.h"
+#include "abilities/manual_controller.h"
+#include "abilities/special_ability.h"
 #include "battlescape/battle.h"
 #include "data/body_data.h"
 #include "data/data_loaders.h"
@@ -355,6 +361,96 @@ TEST_F(GameSaveTest, ADamagedSaveLeavesTheRunningGameAsItWas) {
     }
 }
 
+// A painkiller taken once more was taken than the health lacking makes k negative and lowers
+// morale below 0 (the medi-kit's rule): F8 wrote such a game, F9 refused it ("MO current -24,
+// must be 0 to 100"), and the running game kept before a load was refused by the same check,
+// which ended the program. Through the medi-kit's own calls: the game saves, loads and plays on,
+// and a damaged save loaded over it brings it back.
+TEST_F(GameSaveTest, APainkillerPastTheHealthLackingLeavesAGameThatSavesAndLoads) {
+    startIn(kSaveModes[0]);
+    ASSERT_FALSE(HasFatalFailure());
+    Entity* medic = nullptr;
+    Item* kit = nullptr;
+    std::vector<Handle<Entity>> squad;
+    for (const Handle<Entity> h : battleScape->getFaction(0)->getMembers()) {
+        Item* held = h->getHeldItem(1).get();
+        if (!medic && held && held->getData()->tag == "Medi-Kit")
+            medic = h.get(), kit = held;
+        else
+            squad.push_back(h);
+    }
+    ASSERT_NE(medic, nullptr);
+    ASSERT_GE(squad.size(), 12u);
+    Entity& patient = *squad.front().get();
+    ManualUse use;
+    const auto treat = [&](int effect) {
+        use.openMedikit(medic->getHandle(), patient.getHandle(), kit->getHandle());
+        for (const ManualUse::Candidate& c : use.medikitFunctions())
+            if (c.data->effects.front()->effectType == effect)
+                return use.useMedikitFunction(c, patient.getBodyParts().front());
+        return false;
+    };
+    patient.takeAbilityDamage(24, DAMAGE_AP, true);
+    const int lacking = patient.getAttribMax(ATTRIB_HP) - patient.getAttribCurrent(ATTRIB_HP);
+    ASSERT_GT(lacking, 0);
+    ASSERT_TRUE(treat(SA_EFFECT_MED_PAINKILLER));
+    const int taken = patient.getPainkillers();
+    ASSERT_GT(taken, 0);
+    // Comrades die until the patient's morale is gone.
+    for (size_t i = 1; i < squad.size() && patient.getAttribCurrent(ATTRIB_MO) > 0; ++i)
+        squad[i]->die(DAMAGE_AP);
+    ASSERT_EQ(patient.getAttribCurrent(ATTRIB_MO), 0);
+    for (int i = 0; i < 5 && patient.getAttribCurrent(ATTRIB_HP) < patient.getAttribMax(ATTRIB_HP); ++i)
+        ASSERT_TRUE(treat(SA_EFFECT_MED_HEAL));
+    ASSERT_EQ(patient.getAttribCurrent(ATTRIB_HP), patient.getAttribMax(ATTRIB_HP));
+    ASSERT_TRUE(treat(SA_EFFECT_MED_PAINKILLER));
+    EXPECT_EQ(patient.getAttribCurrent(ATTRIB_MO), -taken);
+
+    // F8, then F9 on that save.
+    fs::create_directories("core/save");
+    shown.clear();
+    manager->serialize();
+    EXPECT_EQ(shown, std::vector<int>{128});
+    const std::string saved = gunzip(save);
+    ASSERT_FALSE(saved.empty());
+    // The same save through the headless battle's --load (tests/tools/edited_saves_load.cmake).
+    writeForTool("VANGUARD_PAINKILLER_SAVES", kSaveModes[0], "unedited", saved);
+    expectLoads(saved);
+    ASSERT_FALSE(HasFatalFailure());
+    // A damaged save loaded over the game brings it back as it was.
+    expectRefusedAsDamaged(saved.substr(0, saved.size() / 2), saved);
+    expectPlaysOn(saved);
+}
+
+// A refused load ended the program when the running game, read back from memory, went past a
+// bound of what a save may hold: the game kept is the program's own, and comes back whatever it
+// holds.
+TEST_F(GameSaveTest, ARefusedLoadBringsTheRunningGameBackWhateverItHolds) {
+    startIn(kSaveModes[0]);
+    ASSERT_FALSE(HasFatalFailure());
+    const Handle<Entity> unit = battleScape->getFaction(0)->getMembers().front();
+    unit->setAttribCurrent(ATTRIB_MO, -2000000000);
+    const std::string running = memoryImage();
+    fs::create_directories("core/save");
+    expectRefusedAsDamaged(running.substr(0, running.size() / 2), running);
+    EXPECT_EQ(unit->getAttribCurrent(ATTRIB_MO), -2000000000);
+}
+
+// F8 refused where no save had been written said "the earlier save is kept".
+TEST_F(GameSaveTest, ASaveThatCannotBeWrittenWhereNoneWasSaysSo) {
+    startIn(kSaveModes[0]);
+    ASSERT_FALSE(HasFatalFailure());
+    fs::create_directories("core/save");
+    ASSERT_EQ(mkfifo(save.c_str(), 0600), 0);
+    // A reader on the FIFO: a writer that opened it would write into it rather than wait.
+    const int reader = ::open(save.c_str(), O_RDONLY | O_NONBLOCK);
+    shown.clear();
+    manager->serialize();
+    EXPECT_EQ(shown, std::vector<int>{141});
+    if (reader >= 0) ::close(reader);
+    fs::remove(save);
+}
+
 // An Exodus save used to load into a sandbox game and play its map under the sandbox's rules.
 TEST_F(GameSaveTest, ASaveOfAnotherModeOrDataFolderIsRefused) {
     const struct {
@@ -565,6 +661,44 @@ TEST_F(GameSaveTest, ALoadViewsTheActingUnitsLevel) {
     step(200);
     ASSERT_NE(mapView, nullptr);
     EXPECT_FALSE(battleScape->isInputBlocked());
+    EXPECT_EQ(mapView->getZView(), level);
+}
+
+// A save in which nobody of the squad could act (Area 51: everyone down) loaded with the view on
+// level 0, a black map, where the squad lay and the view had been on level 2: a loaded view with
+// no one to act looks at the level its side's units are on.
+TEST_F(GameSaveTest, ALoadWithNobodyToActViewsTheSquadsLevel) {
+    startIn(kSaveModes[2]);
+    ASSERT_FALSE(HasFatalFailure());
+    applyPendingDomains();
+    ASSERT_TRUE(command(CMD_CONTINUE));
+    step(40);
+    ASSERT_NE(mapView, nullptr);
+    std::vector<Handle<Entity>> squad = battleScape->getFaction(0)->getMembers();
+    for (const Handle<Entity> h : squad) {
+        Entity* unit = h.get();
+        if (!unit) continue;
+        if (unit->getRace()->immuneToStun) {
+            unit->die(DAMAGE_AP);
+        } else {
+            unit->setStun(unit->getAttribCurrent(ATTRIB_HP));
+            unit->fallUnconscious();
+        }
+    }
+    step(40);
+    int level = -1;
+    for (const Handle<Entity> h : battleScape->getFaction(0)->getMembers())
+        if (h.get() && !h->getBodyItems().empty() && level == -1)
+            level = h->getBodyItems().front()->getPos().z;
+    ASSERT_GT(level, 0) << "the squad lies on level 0, where a load views anyway";
+    mapView->setZView(level);
+    ASSERT_TRUE(command(CMD_GAME_SAVE));
+    step(40);
+    ASSERT_TRUE(command(CMD_GAME_LOAD));
+    step(200);
+    ASSERT_NE(mapView, nullptr);
+    EXPECT_FALSE(battleScape->isInputBlocked());
+    EXPECT_EQ(battleScape->getCurrentFactionIndex(), 0);
     EXPECT_EQ(mapView->getZView(), level);
 }
 
@@ -849,6 +983,28 @@ std::vector<HandEdit> handEdits(const std::function<std::string()>& image) {
              patchToIntMax(bytes, image, {smokeAt(at), smokeAt(beside)});
              // The cells are read in the map's order: the one with the lower x is refused.
              return "cell " + toString(beside.x < at.x ? beside : at) + ": smoke 2147483647, must be 0 to 15";
+         }},
+        // A name no name table makes: the message log wrapped one of a million letters for
+        // minutes a line.
+        {"unit name of a million letters",
+         [](std::string&) {
+             Entity& unit = editedUnit();
+             const std::string named =
+                 "unit " + std::to_string(unit.getHandle().getRaw()) + ": name of 1000000 bytes, at most 256";
+             WorldTestAccess::setName(unit, std::string(1000000, 'a'));
+             return named;
+         }},
+        // An AI naming another unit loaded and played that one; its own unit never acted.
+        {"AI that plays another unit",
+         [](std::string&) {
+             Entity& other = editedUnit();
+             for (size_t slot = 0; slot < entityManager.getSlotCount(); ++slot)
+                 if (Entity* unit = entityManager.getInSlot(slot); unit && unit->getAI()) {
+                     unit->setAI(std::make_unique<EntityAI>(other.getHandle()));
+                     return "the AI of " + unitName(*unit) + " plays unit " +
+                            std::to_string(other.getHandle().getRaw());
+                 }
+             return std::string();
          }},
         {"time units maximum past the data", attribute(ATTRIB_TU, true)},
         {"morale past its maximum", attribute(ATTRIB_MO, false)},

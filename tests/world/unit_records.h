@@ -104,6 +104,7 @@ struct WorldTestAccess {
     static void setTurnsInFaction(Entity& unit, int n) { unit.turnsInFaction = n; }
     static void setPainkillers(Entity& unit, int n) { unit.painkillers = n; }
     static void setGender(Entity& unit, int g) { unit.gender = g; }
+    static void setName(Entity& unit, const std::string& name) { unit.name = name; }
     static void setSmashing(Entity& unit, bool on) { unit.smashing = on; }
     static void reserve(Entity& unit, int tu, int mode, Handle<Item> weapon = Handle<Item>()) {
         unit.reservedTU = tu;

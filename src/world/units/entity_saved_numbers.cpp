@@ -25,14 +25,29 @@ constexpr int64_t kCurrentCaps[ATTRIB_TYPE_COUNT] = {
 /// attributes whose maximum only the unit's data sets.
 constexpr int64_t kMaximumCaps[ATTRIB_TYPE_COUNT] = {999, 999, 999, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
+/// The lowest current value the abilities' MOD effects leave each attribute at, and the lowest
+/// maximum they leave time units, stamina and health at (-1: they change none). A value already
+/// below it they keep lowering.
+constexpr int64_t kCurrentFloors[ATTRIB_TYPE_COUNT] = {0, 0, -1, 1, 0, 1, 1, 1, 1, 0, 0, 1};
+constexpr int64_t kMaximumFloors[ATTRIB_TYPE_COUNT] = {10, 10, 1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+
 /// The top a value reaches under a cap: the cap while the data stays below it; past it the
 /// abilities keep raising what is already beyond (a level without a ceiling then).
 int64_t underCap(int64_t dataTop, int64_t cap) {
     return dataTop <= cap ? cap : std::max<int64_t>(kMaxSavedLevel, dataTop);
 }
 
+/// The bottom a value reaches over a floor: 0, or the data's own bottom below it, while the data
+/// stays at or above the floor; below it the abilities keep lowering what is already beneath (a
+/// level without a floor then).
+int64_t overFloor(int64_t dataBottom, int64_t floor) {
+    return floor == -1 || dataBottom >= floor ? std::min<int64_t>(0, dataBottom)
+                                              : std::min<int64_t>(-kMaxSavedLevel, dataBottom);
+}
+
 struct AttributeBounds {
     int64_t bottom, initialTop, maximumTop, currentTop;
+    int64_t maximumBottom, currentBottom;
 };
 
 /// Psi skill of a human is rolled up to five times its data's maximum.
@@ -41,9 +56,16 @@ AttributeBounds attributeBounds(const EntityData& data, int a) {
     const int64_t k = a == ATTRIB_PK && human ? 5 : 1;
     const IntRange& range = data.attributes[static_cast<size_t>(a)];
     const int64_t low = k * range.min, high = std::max<int64_t>(0, k * range.max);
-    AttributeBounds b{std::min<int64_t>(0, low), high, high, high};
+    const int64_t bottom = std::min<int64_t>(0, low);
+    AttributeBounds b{
+        bottom, high, high, high, overFloor(low, kMaximumFloors[a]), overFloor(low, kCurrentFloors[a])};
     if (kMaximumCaps[a] != 0) b.maximumTop = underCap(high, kMaximumCaps[a]);
     b.currentTop = underCap(high, kCurrentCaps[a]);
+    // A painkiller taken once the health it eased has come back lowers morale with no floor
+    // (below 0 the abilities' morale losses go on lowering it); a stamina that drains each turn
+    // has none either.
+    if (a == ATTRIB_MO || (a == ATTRIB_EN && data.staminaRecovery < 0))
+        b.currentBottom = std::min<int64_t>(-kMaxSavedLevel, bottom);
     // A berserk unit gets five quarters of its maximum time units.
     if (a == ATTRIB_TU || a == ATTRIB_EN)
         b.currentTop = std::max(b.currentTop, b.maximumTop + b.maximumTop / 4);
@@ -60,12 +82,12 @@ bool Entity::savedNumbersFit(std::istream& in) const {
         const AttributeBounds b = attributeBounds(*data, a);
         const std::string name = attribTypeShortNames[a];
         if (!savedNumberWithin(in, name + " initial", attribute.initial, b.bottom, b.initialTop) ||
-            !savedNumberWithin(in, name + " maximum", attribute.max, b.bottom, b.maximumTop))
+            !savedNumberWithin(in, name + " maximum", attribute.max, b.maximumBottom, b.maximumTop))
             return false;
         // Health and morale never pass their maximum.
         const bool capped = a == ATTRIB_HP || a == ATTRIB_MO;
         const int64_t top = capped ? std::max<int64_t>(0, attribute.max) : b.currentTop;
-        if (!savedNumberWithin(in, name + " current", attribute.current, b.bottom, top)) return false;
+        if (!savedNumberWithin(in, name + " current", attribute.current, b.currentBottom, top)) return false;
     }
     const AttributeBounds tu = attributeBounds(*data, ATTRIB_TU);
     const int64_t regen = data->staminaRecovery;
