@@ -315,7 +315,7 @@ TEST_F(UnitDeathTest, AKnockedOutUnitOccupiesNoCellAndIsWhereItsBodyLies) {
     ASSERT_TRUE(watcher.canSee(wide.getHandle()));
     wide.fallUnconscious();
     EXPECT_TRUE(wide.getOccupied().empty());
-    EXPECT_TRUE(wide.getWhereabouts().size() == 4u && wide.getWhereabouts().front() == Pos3D(2, 2, 1));
+    ASSERT_EQ(wide.getBodyItems().size(), 4u);
     EXPECT_EQ(wide.getOrigin(), Pos3D(2, 2, 1)) << "where its first body lies";
     EXPECT_FALSE(watcher.canSee(wide.getHandle())) << "nothing of it stands to be seen";
     expectOccupancyMatchesStandingUnits();
