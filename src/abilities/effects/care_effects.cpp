@@ -84,7 +84,7 @@ Outcome treat(EffectRun& run) {
             patient->setStun(std::max(0, patient->getStun() - e.recoverStun));
             // Woken where it has no room to rise, it stays down as at the start of a turn: awake
             // but lying it would have no cell, yet its side could give it orders.
-            if (wasOut && !patient->isUnconscious() && !patient->revive())
+            if (wasOut && !patient->isUnconscious() && !patient->revive() && patient->liesDown())
                 patient->setStun(patient->getAttribCurrent(ATTRIB_HP));
             break;
         }

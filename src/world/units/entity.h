@@ -163,6 +163,9 @@ public:
     void reduceMorale(int n);
     bool isDead() const;
     bool isUnconscious() const;
+    /// Lying as its bodies: it occupies no cell and acts no more until it rises at the start of
+    /// a turn, even once its stun has fallen below its health.
+    bool liesDown() const { return !bodyItems.empty(); }
     /// 2 dead, 1 unconscious, 0 conscious.
     int getLifeState() const;
     const Trait* getTrait(int traitId) const;
