@@ -340,6 +340,22 @@ TEST_F(UnitDeathTest, AKnockedOutUnitOccupiesNoCellAndIsWhereItsBodyLies) {
     expectOccupancyMatchesStandingUnits();
 }
 
+// A unit lying down that was hurt again (an ability's stun or harm) fell a second time: a second
+// body on the map and a second "collapses".
+TEST_F(UnitDeathTest, AUnitLyingDownHurtAgainKeepsTheBodyItHas) {
+    Entity& u = unit(Pos3D(2, 2, 1), vanguard);
+    u.fallUnconscious();
+    hooks.combat.clear();
+    EXPECT_EQ(u.takeDamage(ENTITY_DAMAGE_ABILITY, nullptr, nullptr, 5, DAMAGE_ST, HIT_SIDE_FRONT,
+                           HIT_LEVEL_MIDDLE, true, nullptr, Handle<Entity>(), false, 0, kNoKnockbackDir),
+              1);
+    u.fallUnconscious();
+    EXPECT_EQ(u.getBodyItems().size(), 1u);
+    EXPECT_EQ(itemsOfType(ITEM_BO).size(), 1u);
+    EXPECT_EQ(combatCount(kCombatMsgKnockedOut), 0);
+    EXPECT_EQ(u.getStun(), 55) << "the stun is taken all the same";
+}
+
 TEST_F(UnitDeathTest, RevivalInPlaceOnAFreeNeighbourOrNotAtAll) {
     struct Case {
         const char* what;

@@ -32,6 +32,8 @@ Pos3D landingFor(const Pos3D& p) {
 void Entity::fallUnconscious() {
     const Handle<Entity> self = handle;
     stun = std::max(stun, attributes[ATTRIB_HP].current);
+    // Lying as its bodies already, it has nothing more to leave or lay down.
+    if (liesDown()) return;
     reservedTU = 0;
     multiturnAction.reset();
     fireLevel = 0;
