@@ -63,7 +63,6 @@ void Battle::runPhaseMachine() {
         case PHASE_ROUND_START:
             if (runPhaseRoundStart()) return;
             phase = PHASE_FACTION_START;
-            primedStep = 0;
             [[fallthrough]];
         case PHASE_FACTION_START:
             if (faction && !faction->isAIControlled()) {
@@ -72,6 +71,8 @@ void Battle::runPhaseMachine() {
             }
             phase = PHASE_FACTION_BEGIN;
             factionBeginStep = 0;
+            // Every side's timers count down as its turn begins, not only the first side's.
+            primedStep = 0;
             [[fallthrough]];
         case PHASE_FACTION_BEGIN:
             if (runPhaseFactionBegin()) return;

@@ -155,7 +155,8 @@ std::string checkUnits() {
         const Entity* unit = entityManager.getInSlot(slot);
         if (!unit) continue;
         const Handle<Entity> self = unit->getHandle();
-        // Play finds a unit at its footprint, standing or lying, and looks up every cell of it.
+        // Play finds a standing unit at its footprint and looks up every cell of it (one lying
+        // down has none: the load let go of what older saves kept).
         for (const Pos3D& p : unit->getOccupied())
             if (!cellMap.inBounds(p)) return unitText(*unit) + " stands at " + outsideText(p);
         // Its last view leaves its side's counts as it was cast, from the map (or not yet at all).
@@ -179,7 +180,8 @@ std::string checkUnits() {
             if (countOf(side->getMembers(), self) != 1)
                 return unitText(*unit) + " names " + factionText(*side) + ", which does not list it";
         }
-        // A unit out cold lies as its bodies; one standing holds every cell of its footprint.
+        // A unit out cold lies as its bodies and occupies no cell; one standing holds every cell
+        // of its footprint.
         if (unit->getBodyItems().empty() && !unit->isUnconscious())
             for (const Pos3D& p : unit->getOccupied()) {
                 const Cell* cell = mapCellAt(p);

@@ -229,32 +229,16 @@ void CHud::renderAimReadout(Entity& unit, int r) {
               std::string("Mode: ") + attackModeNames[mode] + " (" +
                   std::to_string(aimCost(unit, item, mode)) + " TU)");
     if (!hasTarget || !battleScape) return;
-    if (mode == ATTACK_MODE_THROW) {
-        const Pos3D target = map.waypoints.empty() ? map.previewTarget : map.waypoints.back();
-        print(0, r + 5,
-              "Accuracy=" +
-                  std::to_string(static_cast<int>(unit.getBaseThrowingAccuracy(map.targetingItem) * 100)) +
-                  "%");
-        print(0, r + 6,
-              "Actual=" +
-                  std::to_string(
-                      static_cast<int>(battleScape->getThrowChance(unit.getHandle(), map.targetingItem,
-                                                                   map.previewApex, target) *
-                                       100)) +
-                  "%");
-    } else {
-        print(0, r + 5,
-              "Accuracy=" +
-                  std::to_string(static_cast<int>(unit.getBaseAccuracy(map.targetingItem, mode) * 100)) +
-                  "%");
-        print(0, r + 6,
-              "Actual=" +
-                  std::to_string(
-                      static_cast<int>(battleScape->getHitChance(unit.getHandle(), map.targetingItem, mode,
-                                                                 map.previewTarget, map.previewApex, 0) *
-                                       100)) +
-                  "%");
-    }
+    // A throw is aimed at its last waypoint; its chance is the throw's own.
+    const bool throwing = mode == ATTACK_MODE_THROW;
+    const Pos3D target = throwing && !map.waypoints.empty() ? map.waypoints.back() : map.previewTarget;
+    const float accuracy = throwing ? unit.getBaseThrowingAccuracy(map.targetingItem)
+                                    : unit.getBaseAccuracy(map.targetingItem, mode);
+    print(0, r + 5, "Accuracy=" + std::to_string(static_cast<int>(accuracy * 100)) + "%");
+    // What the attack will roll against, the cheats included.
+    const float chance =
+        battleScape->getAttackChance(unit.getHandle(), map.targetingItem, mode, target, map.previewApex);
+    print(0, r + 6, "Actual=" + std::to_string(static_cast<int>(chance * 100)) + "%");
 }
 
 void CHud::renderHands(Entity& unit, int r) {

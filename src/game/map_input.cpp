@@ -445,7 +445,8 @@ void CMap::highlightFollowers() {
         for (const Handle<Entity>& h : f->getMembers()) {
             const Entity* member = h.get();
             const EntityAI* ai = member ? member->getAI() : nullptr;
-            if (!ai || !ai->isFollowingPlayerUnit()) continue;
+            // A follower knocked out follows no one while it lies.
+            if (!ai || !ai->isFollowingPlayerUnit() || member->getOccupied().empty()) continue;
             for (const Pos3D& p : member->getOccupied())
                 if (mapParticleEngine)
                     mapParticleEngine->getParticle()->initialize(mapParticleEngine, follower, Pos2D(p.x, p.y),

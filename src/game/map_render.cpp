@@ -240,7 +240,10 @@ void CMap::renderUnits(Faction* faction) {
             return;
         }
         if (unit->getOccupied().empty()) {
-            logWarning("Entity in potentialRenderEntities is unconscious", kPlace);
+            // A unit lying down draws nothing: its bodies are drawn as items. It stays in its
+            // side's list, so only a unit that has no body to lie as is worth a word.
+            if (unit->getBodyItems().empty())
+                logWarning("Entity in potentialRenderEntities is unconscious", kPlace);
             continue;
         }
         for (const Pos3D& p : unit->getOccupied()) {

@@ -63,7 +63,11 @@ uint32_t MTRand_int32::next() {
 }
 
 double MTRand_open::next() {
-    return (static_cast<double>(MTRand_int32::next()) + 0.5) * (1.0 / 4294967296.0);
+    return fromDraw(MTRand_int32::next());
+}
+
+double MTRand_open::fromDraw(uint32_t draw) {
+    return (static_cast<double>(draw) + 0.5) * (1.0 / 4294967296.0);
 }
 
 Random randomGen;
@@ -105,9 +109,19 @@ int Random::randInt(float a, float b) {
 }
 
 float Random::randFloat(float a, float b) {
-    float lo = a < b ? a : b;
-    float hi = a < b ? b : a;
-    return static_cast<float>(lo + (hi - lo) * generator_.next());
+    return floatFromDraw(generator_.MTRand_int32::next(), a, b);
+}
+
+float Random::floatFromDraw(uint32_t draw, float a, float b) {
+    const float lo = a < b ? a : b;
+    const float hi = a < b ? b : a;
+    const float pick = static_cast<float>(lo + (hi - lo) * MTRand_open::fromDraw(draw));
+    // The pick is made in double and rounded to a float: the draws nearest an end round onto it
+    // (from 2.5 to 5, the top 410 of the 2^32 give 5 itself). They take the float next to that
+    // end instead, and every other draw gives what it gave before.
+    const float above = std::nextafter(lo, hi), below = std::nextafter(hi, lo);
+    if (!(above < hi)) return lo;
+    return std::clamp(pick, above, below);
 }
 
 bool Random::percent(int v) {

@@ -20,6 +20,8 @@ class MTRand_open : public MTRand_int32 {
 public:
     ~MTRand_open() override = default;
     double next();
+    /// The double that one 32-bit draw gives.
+    static double fromDraw(uint32_t draw);
 };
 
 class Random {
@@ -32,7 +34,11 @@ public:
     /// width do not fit an int (a float of 2^31 - 1 already rounds up to 2^31) is logged as an
     /// ERROR and gives its lower end (or the lowest int when that is no int).
     int randInt(float a, float b);
+    /// A float strictly between a and b, in either order, from one 32-bit draw; a itself when
+    /// no float lies between them.
     float randFloat(float a, float b);
+    /// What randFloat gives for that 32-bit draw of the generator.
+    static float floatFromDraw(uint32_t draw, float a, float b);
     /// True with a v-percent chance.
     bool percent(int v);
 

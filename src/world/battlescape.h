@@ -254,6 +254,10 @@ public:
                        int modifierSteps, float givenAccuracy) const;
     float getThrowChance(Handle<Entity> thrower, Handle<Item> item, int modifierSteps,
                          const Pos3D& target) const;
+    /// The chance that an attack of the mode (a throw too) goes where it is aimed, as the attack
+    /// rolls against it and the aim panel shows it: sure under the perfect-accuracy cheat.
+    float getAttackChance(Handle<Entity> attacker, Handle<Item> item, int attackMode, const Pos3D& target,
+                          int modifierSteps) const;
 
     // ---- The state queue.
     /// The battle owns the state from here on.

@@ -164,6 +164,22 @@ TEST_F(CareEffectTest, StimulantRestoresStaminaClearsStunAndRevivesInTheSameEffe
     }
 }
 
+// Woken with no room to rise, the unit was awake but lying without a cell: its side could pick it
+// and walk it away from its body.
+TEST_F(CareEffectTest, AStimulantWithNoRoomToRiseLeavesTheUnitDown) {
+    SpecialAbilityEffect& e = effect(SA_EFFECT_MED_STIMULANT);
+    e.recoverStun = 20;
+    bob->setStun(55);
+    bob->fallUnconscious();
+    for (const Pos3D& p : {Pos3D(2, 1, 0), Pos3D(2, 0, 0), Pos3D(3, 1, 0), Pos3D(2, 2, 0)})
+        newUnit(entity("Blocker", "Blocker", body_.race)).changePos(p, false);
+    EXPECT_TRUE(run({bob, {}, {}, nullptr}));
+    EXPECT_TRUE(bob->isUnconscious());
+    EXPECT_EQ(bob->getStun(), bob->getAttribCurrent(ATTRIB_HP));
+    EXPECT_TRUE(bob->getOccupied().empty());
+    EXPECT_EQ(bob->getBodyItems().size(), 1u);
+}
+
 TEST_F(CareEffectTest, HealClampsWoundsAtZeroAndHealsHealthEvenForAForeignBodyPart) {
     Item& kit = holdItem(alice, "Medi-kit", body_.rightHand);
     SpecialAbilityEffect& e = effect(SA_EFFECT_MED_HEAL);

@@ -275,6 +275,60 @@ TEST_F(TurnWorkTest, APrimedGrenadeCountsDownTwiceAnOwnTurnAndGoesOffAtZero) {
     }
 }
 
+// Only the first side's turn reset the timers' resume index before its start: another side's
+// grenades counted down once a turn, at its end, and one at 0 went off at the end, not the start.
+TEST_F(TurnWorkTest, TheGrenadesOfEverySideCountDownAtTheStartAndTheEndOfItsTurn) {
+    explosionCompendium.push_back(std::make_unique<ExplosionData>());
+    ExplosionData& blast = *explosionCompendium.back();
+    blast.tag = "Blast";
+    ItemData* grenadeKind = item("Grenade", ITEM_GR);
+    grenadeKind->grenadeUseType = GRENADE_USE_PRIME;
+    grenadeKind->thrownExplosion = &blast;
+    const struct {
+        int owner;
+        int count;
+        std::vector<std::string> trace;
+    } cases[] = {
+        {1,
+         3,
+         {"round 1 side 1 start: 2", "round 1 side 1 end: 1", "round 2 side 1 start: 0",
+          "round 2 side 1 end: gone"}},
+        {1, 0, {"round 1 side 1 start: gone"}},
+        {0,
+         3,
+         {"round 1 side 0 start: 2", "round 1 side 0 end: 1", "round 2 side 0 start: 0",
+          "round 2 side 0 end: gone"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("side " + std::to_string(c.owner) + " count " + std::to_string(c.count));
+        // From the end of a round: every side's turn of the next is still to come.
+        ASSERT_TRUE(runUntil([&] { return battle().phase == PHASE_NEW_ROUND; }));
+        const int round = battle().round;
+        Item& grenade = newItem(grenadeKind);
+        grenade.moveToCell(Pos3D(5, 5, 0), ITEM_MOVE_PLACED, 0);
+        WorldTestAccess::setOwnerFaction(grenade, battle().getFaction(c.owner));
+        grenade.primeGrenade(c.count);
+        const Handle<Item> h = grenade.getHandle();
+        battle().addPrimedItem(h);
+        std::vector<std::string> trace;
+        int last = c.count;
+        runUntil([&] {
+            const int now = h.get() ? h->getCount() : -1;
+            if (now != last) {
+                const bool ended =
+                    battle().phase == PHASE_FACTION_END || battle().phase == PHASE_NEXT_FACTION;
+                trace.push_back("round " + std::to_string(battle().round - round) + " side " +
+                                std::to_string(battle().currentFactionIndex) +
+                                (ended ? " end: " : " start: ") + (now == -1 ? "gone" : std::to_string(now)));
+                last = now;
+            }
+            return now == -1;
+        });
+        EXPECT_EQ(trace, c.trace);
+        battle().states.clear();  // the blast
+    }
+}
+
 TEST_F(TurnWorkTest, AProximityMineArmedInATurnGoesLiveAtItsEndOnlyOnTheGround) {
     ItemData* mineKind = item("Mine", ITEM_GR);
     mineKind->grenadeUseType = GRENADE_USE_PROXY;

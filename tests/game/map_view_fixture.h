@@ -24,6 +24,7 @@ struct Records : WorldTest {
     using WorldTest::Biped;
     using WorldTest::biped;
     using WorldTest::entity;
+    using WorldTest::item;
     using WorldTest::race;
     void TestBody() override {}
 };

@@ -223,6 +223,41 @@ TEST_F(HudTest, TargetingReadoutFromTheBattlesChances) {
     EXPECT_EQ(row(10), "TU    30           ");
 }
 
+// Under the cheat every shot, blow and throw goes where it is aimed, but the readout showed the
+// normal chance of shots and blows.
+TEST_F(HudTest, TheReadoutShowsTheChanceTheCheatMakes) {
+    build({kHudFloors, kHudAir});
+    Entity& u = soldier(Pos3D(1, 1, 0));
+    unitAt(Pos3D(2, 1, 0));  // the blow's target
+    Item& rifle = weapon("Rifle", 12, 12);
+    itemCompendium[static_cast<size_t>(rifle.getData()->id)]->accuracy[ATTACK_MODE_MELEE] = 40;
+    hold(u, rifle);
+    view->setInputMode(CMD_DOMAIN_BS_TARGETING);
+    view->targetingItem = rifle.getHandle();
+    const struct {
+        int mode;
+        Pos3D target;
+    } attacks[] = {
+        {ATTACK_MODE_AIMED, {4, 3, 0}}, {ATTACK_MODE_MELEE, {2, 1, 0}}, {ATTACK_MODE_THROW, {5, 1, 0}}};
+    for (const auto& a : attacks) {
+        SCOPED_TRACE(attackModeNames[a.mode]);
+        view->targetingMode = a.mode;
+        view->previewTarget = a.target;
+        const float normal =
+            a.mode == ATTACK_MODE_THROW
+                ? battle->getThrowChance(u.getHandle(), rifle.getHandle(), 0, a.target)
+                : battle->getHitChance(u.getHandle(), rifle.getHandle(), a.mode, a.target, 0, 0);
+        ASSERT_LT(normal, 1.0f);
+        for (const bool cheat : {false, true}) {
+            battle->perfectAccuracy = cheat;
+            drawHud();
+            const std::string shown =
+                "Actual=" + std::to_string(cheat ? 100 : static_cast<int>(normal * 100)) + "%";
+            EXPECT_EQ(row(6).substr(0, shown.size() + 1), shown + " ") << cheat;
+        }
+    }
+}
+
 TEST_F(HudTest, AnotherSidesTurnHidesEverything) {
     build({kHudFloors, kHudAir});
     soldier(Pos3D(1, 1, 0));

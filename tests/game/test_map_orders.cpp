@@ -23,6 +23,7 @@
 #include "interface/message_log.h"
 #include "map_view_fixture.h"
 #include "toolkit/game_time.h"
+#include "toolkit/log.h"
 #include "world/ai/entity_ai.h"
 #include "world/battlescape.h"
 #include "world/combat/entity_shoot.h"
@@ -210,6 +211,29 @@ TEST_F(MapOrdersTest, AClickSelectsOpensOrWalks) {
     EXPECT_EQ(opened[0].get(), &b);
     clickAt(4);
     EXPECT_EQ(queuedTarget(), Pos3D(4, 0, 0));
+}
+
+// A unit knocked out was still drawn standing on the cell it had left, and a click there found
+// no unit in the cell: "Erased missing Entity, visualEntities outdated" and no walk.
+TEST_F(MapOrdersTest, AKnockedOutUnitsCellShowsItsBodyAndAClickThereWalks) {
+    RaceData* small = Records::race("Small", 1, 8, 6, {});
+    small->corpseItem = Records::item("Body", ITEM_BO);
+    unitKind = Records::entity("Trooper", "Trooper", small);
+    start({{"....."}});
+    actorAt({0, 0, 0}, 2);
+    Entity& out = unitAt({2, 0, 0});
+    out.fallUnconscious();
+    EXPECT_TRUE(out.getOccupied().empty());
+    const int logged = JLog::entryCount();
+    view->render();
+    ASSERT_EQ(out.getBodyItems().size(), 1u);
+    EXPECT_EQ(glyphs(),
+              "u." + std::string(1, static_cast<char>(out.getBodyItems().front()->getAscii())) + "..\n");
+    EXPECT_EQ(std::count(view->visualEntities.begin(), view->visualEntities.end(), Pos3D(2, 0, 0)), 0);
+    pointAt(view->toScreen(Pos2D(2 + view->viewOffset.x, view->viewOffset.y)));
+    order(CMD_SELECT_MOVE);
+    EXPECT_EQ(queuedTarget(), Pos3D(2, 0, 0));
+    EXPECT_EQ(JLog::entryCount(), logged) << JLog::entry(-1).text;
 }
 
 TEST_F(MapOrdersTest, ReservationsToggleAndTellTheirRefusals) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <set>
+#include <vector>
 
 #include "support/log_capture.h"
 #include "toolkit/random.h"
@@ -62,6 +64,42 @@ TEST(RandomGen, PercentAndFloats) {
         ASSERT_LE(f, 10.0f);
     }
     EXPECT_EQ(randomGen.randFloat(1, 1), 1.0f);
+}
+
+// The pick was made in double and rounded to a float: the top 410 of the 2^32 draws from 2.5 to
+// 5 gave 5 itself, and a Human's psi skill of maximum 20 came out 100 where 50 to 99 are made.
+TEST(RandomGen, AFloatIsDrawnStrictlyBetweenItsEndsWhateverTheDraw) {
+    constexpr uint32_t kTop = std::numeric_limits<uint32_t>::max();
+    const struct {
+        float a, b;
+    } ranges[] = {{2.5f, 5.0f}, {0.0f, 1.0f}, {-0.5f, 0.5f}, {5.0f, 2.5f}, {100.0f, 100.00002f}};
+    for (const auto& r : ranges) {
+        const float lo = std::min(r.a, r.b), hi = std::max(r.a, r.b);
+        for (const uint32_t draw : {kTop, kTop - 1, kTop - 409, kTop - 410, 1000000000u, 1u, 0u}) {
+            const float f = Random::floatFromDraw(draw, r.a, r.b);
+            EXPECT_GT(f, lo) << r.a << ".." << r.b << " draw " << draw;
+            EXPECT_LT(f, hi) << r.a << ".." << r.b << " draw " << draw;
+        }
+    }
+    EXPECT_EQ(Random::floatFromDraw(kTop, 2.5f, 5.0f), std::nextafter(5.0f, 0.0f));
+    EXPECT_EQ(Random::floatFromDraw(kTop - 410, 2.5f, 5.0f), std::nextafter(5.0f, 0.0f))
+        << "below the top 410";
+    EXPECT_EQ(static_cast<int>(Random::floatFromDraw(kTop, 2.5f, 5.0f) * 20.0f), 99);
+    EXPECT_EQ(static_cast<int>(Random::floatFromDraw(0u, 2.5f, 5.0f) * 20.0f), 50);
+    // Nothing lies between two neighbouring floats, nor between a float and itself.
+    EXPECT_EQ(Random::floatFromDraw(kTop, 1.0f, std::nextafter(1.0f, 2.0f)), 1.0f);
+    EXPECT_EQ(Random::floatFromDraw(kTop, 1.0f, 1.0f), 1.0f);
+
+    // Every other draw gives what it always gave, one 32-bit draw a call.
+    MTRand_int32 draws;
+    randomGen.seed(31);
+    std::vector<uint32_t> taken;
+    for (int i = 0; i < 1000; ++i) taken.push_back(draws.next());
+    randomGen.seed(31);
+    for (const uint32_t draw : taken) {
+        const double old = 2.5f + (5.0f - 2.5f) * MTRand_open::fromDraw(draw);
+        ASSERT_EQ(randomGen.randFloat(2.5f, 5.0f), static_cast<float>(old));
+    }
 }
 
 TEST(RandomGen, SameSeedSameSequence) {

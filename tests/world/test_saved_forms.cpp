@@ -299,6 +299,38 @@ TEST_F(SavedFormTest, FootprintsThatCanExistLoad) {
     EXPECT_NE(loadedFrom<Entity>(savedBytes(kneeler)), nullptr);
 }
 
+// A unit lying down kept the cells it fell from in its saved form; older saves still hold them,
+// and load lying as the game leaves such a unit now.
+TEST_F(SavedFormTest, AUnitLyingDownIsSavedWithoutCells) {
+    b.race->corpseItem = item("Body", ITEM_BO);
+    Entity* fallen = nullptr;
+    std::vector<Pos3D> fellFrom;
+    const std::string lying = unitBytes([&](Entity& u) {
+        fellFrom = u.getOccupied();
+        u.fallUnconscious();
+        fallen = &u;
+    });
+    const std::unique_ptr<Entity> loaded = loadedFrom<Entity>(lying);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(loaded->getOccupied().empty());
+    EXPECT_EQ(loaded->getBodyItems().size(), 1u);
+    EXPECT_EQ(savedBytes(*loaded), lying);
+
+    WorldTestAccess::occupied(*fallen) = fellFrom;
+    const std::string older = savedBytes(*fallen);
+    ASSERT_NE(older, lying);
+    const std::unique_ptr<Entity> fromOlder = loadedFrom<Entity>(older);
+    ASSERT_NE(fromOlder, nullptr);
+    EXPECT_TRUE(fromOlder->getOccupied().empty());
+    EXPECT_EQ(savedBytes(*fromOlder), lying);
+
+    // A broken footprint is refused lying or standing.
+    WorldTestAccess::occupied(*fallen) = {Pos3D(2, 1, 1)};
+    takeSavedFault();
+    EXPECT_EQ(loadedFrom<Entity>(savedBytes(*fallen)), nullptr);
+    EXPECT_NE(takeSavedFault().find(": footprint of 1 cells from (2,1,1), must be the "), std::string::npos);
+}
+
 TEST_F(SavedFormTest, MissingRecordsFailTheLoad) {
     const std::string bytes = unitBytes();
     // A renamed definition is noted, and the game's load fails on the note.

@@ -228,12 +228,13 @@ TEST_F(UnitDeathTest, KillAndDestroyEffectsOnTheDyingUnitDoNothing) {
 // A destroyed unconscious unit left the cells it had left when it fell: the unit standing
 // there since lost its cell.
 TEST_F(UnitDeathTest, DestroyingAnUnconsciousUnitLeavesTheCellsOfOthersAlone) {
-    Entity& fallen = unit(Pos3D(2, 2, 1));
+    Entity& fallen = unit(Pos3D(2, 2, 1), vanguard);
     fallen.fallUnconscious();
     Entity& other = unit(Pos3D(2, 2, 1));
     fallen.destroy();
     EXPECT_EQ(cellMap.at(2, 2, 1)->getEntity(), other.getHandle());
     EXPECT_TRUE(itemsOfType(ITEM_BO).empty()) << "its body goes with it";
+    EXPECT_EQ(score(SCORE_SOLDIERS_KIA), 1) << "lying, it was in the battle all the same";
 }
 
 // die and destroy took an unconscious unit's view off its side's counts a second time (and a
@@ -303,6 +304,56 @@ TEST_F(UnitDeathTest, AChangeOfSideWhoseUnitIsHomeAlreadyOnlyGivesItsAIBack) {
         EXPECT_EQ(combatCount(kCombatMsgSideRestored), 0) << "nothing changed side";
         u.destroy();
     }
+}
+
+// A unit knocked out kept its footprint: it was drawn standing on its old cells, could still be
+// seen there, and breathed the air of the cells it had left rather than of its body's.
+TEST_F(UnitDeathTest, AKnockedOutUnitOccupiesNoCellAndIsWhereItsBodyLies) {
+    Entity& watcher = unit(Pos3D(5, 2, 1), aliens);
+    Entity& wide = unit(Pos3D(2, 2, 1), vanguard, kind("Ogre", 2));
+    WorldTestAccess::fov(watcher).at(2, 2, 1) = watcher.getFOVStamp();
+    ASSERT_TRUE(watcher.canSee(wide.getHandle()));
+    wide.fallUnconscious();
+    EXPECT_TRUE(wide.getOccupied().empty());
+    ASSERT_EQ(wide.getBodyItems().size(), 4u);
+    EXPECT_EQ(wide.getOrigin(), Pos3D(2, 2, 1)) << "where its first body lies";
+    EXPECT_FALSE(watcher.canSee(wide.getHandle())) << "nothing of it stands to be seen";
+    expectOccupancyMatchesStandingUnits();
+    ASSERT_TRUE(wide.revive());
+    ASSERT_EQ(wide.getOccupied().size(), 8u) << "standing again, two levels tall";
+    for (const Pos3D& p : wide.getOccupied())
+        EXPECT_EQ(cellAt(p).getEntity(), wide.getHandle()) << toString(p);
+
+    // The floor under a body gave way: the unit lies, breathes and rises one level lower.
+    Entity& u = unit(Pos3D(1, 4, 1), vanguard);
+    u.fallUnconscious();
+    ASSERT_EQ(u.getBodyItems().size(), 1u);
+    ASSERT_TRUE(u.getBodyItems().front()->moveToCell(Pos3D(1, 4, 0), ITEM_MOVE_FELL, 1));
+    EXPECT_EQ(u.getOrigin(), Pos3D(1, 4, 0));
+    cellAt(Pos3D(1, 4, 0)).modSmokeLevel(9);
+    EXPECT_EQ(u.newTurn(), 1) << "the smoke over its body keeps it down";
+    cellAt(Pos3D(1, 4, 0)).modSmokeLevel(-9);
+    u.setStun(1);
+    EXPECT_EQ(u.newTurn(), 0);
+    EXPECT_EQ(u.getOrigin(), Pos3D(1, 4, 0));
+    EXPECT_EQ(cellAt(Pos3D(1, 4, 0)).getEntity(), u.getHandle());
+    expectOccupancyMatchesStandingUnits();
+}
+
+// A unit lying down that was hurt again (an ability's stun or harm) fell a second time: a second
+// body on the map and a second "collapses".
+TEST_F(UnitDeathTest, AUnitLyingDownHurtAgainKeepsTheBodyItHas) {
+    Entity& u = unit(Pos3D(2, 2, 1), vanguard);
+    u.fallUnconscious();
+    hooks.combat.clear();
+    EXPECT_EQ(u.takeDamage(ENTITY_DAMAGE_ABILITY, nullptr, nullptr, 5, DAMAGE_ST, HIT_SIDE_FRONT,
+                           HIT_LEVEL_MIDDLE, true, nullptr, Handle<Entity>(), false, 0, kNoKnockbackDir),
+              1);
+    u.fallUnconscious();
+    EXPECT_EQ(u.getBodyItems().size(), 1u);
+    EXPECT_EQ(itemsOfType(ITEM_BO).size(), 1u);
+    EXPECT_EQ(combatCount(kCombatMsgKnockedOut), 0);
+    EXPECT_EQ(u.getStun(), 55) << "the stun is taken all the same";
 }
 
 TEST_F(UnitDeathTest, RevivalInPlaceOnAFreeNeighbourOrNotAtAll) {

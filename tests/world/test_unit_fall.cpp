@@ -127,7 +127,9 @@ TEST_F(UnitFallTest, OntoAHeavierUnitThatCannotGiveWay) {
         } else {
             ASSERT_NE(h.get(), nullptr);
             EXPECT_TRUE(u.isUnconscious());
-            EXPECT_EQ(u.getOrigin(), Pos3D(1, 1, 2)) << "not moved";
+            EXPECT_TRUE(u.getOccupied().empty()) << "lying, it occupies no cell";
+            ASSERT_EQ(u.getBodyItems().size(), 1u);
+            EXPECT_EQ(u.getOrigin(), u.getBodyItems().front()->getPos()) << "it is where its body is";
             u.destroy();
         }
         below.destroy();

@@ -194,7 +194,7 @@ Item* snapWeapon(const Entity& soldier) {
 }
 
 bool canAct(const Entity* unit) {
-    return unit && !unit->isDead() && !unit->isUnconscious();
+    return unit && !unit->isDead() && !unit->isUnconscious() && !unit->liesDown();
 }
 
 /// The horizontal distance as the map view measures it for a range.

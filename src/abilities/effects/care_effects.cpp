@@ -82,7 +82,10 @@ Outcome treat(EffectRun& run) {
             patient->modStamina(e.staminaBoost);
             const bool wasOut = patient->isUnconscious();
             patient->setStun(std::max(0, patient->getStun() - e.recoverStun));
-            if (wasOut && !patient->isUnconscious()) patient->revive();
+            // Woken where it has no room to rise, it stays down as at the start of a turn: awake
+            // but lying it would have no cell, yet its side could give it orders.
+            if (wasOut && !patient->isUnconscious() && !patient->revive() && patient->liesDown())
+                patient->setStun(patient->getAttribCurrent(ATTRIB_HP));
             break;
         }
         case SA_EFFECT_MED_HEAL:

@@ -93,8 +93,8 @@ void queueFallIfNeeded(Handle<Entity> unit) {
         battleScape->addState(std::make_unique<SEntityFall>(unit));
 }
 
-const std::vector<Pos3D>& entityCells(const Entity& entity) {
-    return entity.getOccupied();
+std::vector<Pos3D> entityCells(const Entity& entity) {
+    return entity.getWhereabouts();
 }
 
 void announceEntityTarget(const SpecialAbilityEffect& effect, const Entity& entity) {

@@ -34,8 +34,8 @@ std::vector<Handle<Item>> findItemTargets(const EffectObjects& objects, const Co
 /// mutation).
 void queueFallIfNeeded(Handle<Entity> unit);
 
-/// Every cell the unit occupies, origin first.
-const std::vector<Pos3D>& entityCells(const Entity& entity);
+/// Every cell the unit occupies, origin first; the cells of its bodies while it lies down.
+std::vector<Pos3D> entityCells(const Entity& entity);
 
 /// The usual announcements of a target: the effect's message, particle and sound.
 void announceEntityTarget(const SpecialAbilityEffect& effect, const Entity& entity);

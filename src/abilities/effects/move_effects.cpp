@@ -294,7 +294,8 @@ Outcome teleportEntity(EffectRun& run) {
     const SpecialAbilityEffect& e = run.effect;
     const Handle<Entity> target = findEntityTarget(run.objects);
     Entity* unit = target.get();
-    if (!unit) return Outcome::SKIPPED;
+    // A unit lying down is moved only with its bodies, as items are.
+    if (!unit || unit->getOccupied().empty()) return Outcome::SKIPPED;
     const Pos3D from = unit->getOrigin();
     auto valid = [&](const Pos3D& d) {
         const Entity* u = target.get();

@@ -73,7 +73,7 @@ bool EntityAI::takeTurn() {
     reachFresh = false;
     if (step == kStepStart) {
         reachPending = false;
-        if (self->isUnconscious()) return true;
+        if (self->isUnconscious() || self->liesDown()) return true;
         moveInterrupted = false;
         cheatBudget = std::max(self->getAttribCurrent(ATTRIB_TU), kMinBudgetStep);
         step = kStepFirstDecision;
@@ -214,7 +214,7 @@ bool EntityAI::decide(Entity& self) {
             battleScape->isInCataclysmEvacArea(origin))
             reset(battleScape->getCataclysmEvacTarget());
     }
-    if (self.isUnconscious()) {
+    if (self.isUnconscious() || self.liesDown()) {
         step = kStepStart;
         aiState = AI_STATE_NONE;
         return false;

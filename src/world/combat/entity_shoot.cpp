@@ -198,7 +198,7 @@ bool SEntityShoot::beginAttack(Entity& unit, Item& gun) {
     }
     unit.deductTime(cost);
     hitChance =
-        battleScape ? battleScape->getHitChance(shooter, weapon, attackMode, target, apexOffset, 0.0f) : 1.0f;
+        battleScape ? battleScape->getAttackChance(shooter, weapon, attackMode, target, apexOffset) : 1.0f;
     if (Entity* victim = unitIn(target).get()) {
         triggerAbilities(SA_TRIGGER_ATTACK_ENT, &unit, victim, nullptr, nullptr, nullptr, nullptr,
                          unit.getSpecialAbilities(), victim, nullptr, nullptr, nullptr);
@@ -295,7 +295,6 @@ void SEntityShoot::fireOne(Entity& unit, bool last) {
     if (!melee) gun.decrementAmmo();
     playShellSound(unit, gunData, shot->damageType);
 
-    if (battleScape && battleScape->isPerfectAccuracy()) hitChance = 1.0f;
     const bool hit = hitChance >= randomGen.randFloat(0, 1);
     const Pos3D from = unit.getClosestCellTo(target);
     const Pos3D eye = unit.getEyeOffset();
@@ -397,10 +396,11 @@ bool SEntityShoot::updateThrowing(Entity& unit) {
         return true;
     }
     const Pos3D start = segments.empty() ? target : segments.back().min;
-    hitChance = battleScape ? battleScape->getThrowChance(shooter, weapon, apexOffset, start) : 1.0f;
+    hitChance = battleScape
+                    ? battleScape->getAttackChance(shooter, weapon, ATTACK_MODE_THROW, start, apexOffset)
+                    : 1.0f;
     COMBAT_MSG(kCombatMsgThrows, name, "", "", &unit);
     thrown->removeFromPlay();
-    if (battleScape && battleScape->isPerfectAccuracy()) hitChance = 1.0f;
     const bool hit = hitChance >= randomGen.randFloat(0, 1);
     const Pos3D from = unit.getClosestCellTo(target);
     const Pos3D eye = unit.getEyeOffset();

@@ -71,6 +71,14 @@ float BattleScape::getThrowChance(Handle<Entity> throwerHandle, Handle<Item> ite
     return applyModifierSteps(thrower->getBaseThrowingAccuracy(item), modifierSteps);
 }
 
+float BattleScape::getAttackChance(Handle<Entity> attacker, Handle<Item> item, int attackMode,
+                                   const Pos3D& target, int modifierSteps) const {
+    if (perfectAccuracy) return 1.0f;
+    return attackMode == ATTACK_MODE_THROW
+               ? getThrowChance(attacker, item, modifierSteps, target)
+               : getHitChance(attacker, item, attackMode, target, modifierSteps, 0.0f);
+}
+
 Pos3D BattleScape::findItemLandingPos(const Pos3D& pos) const {
     const Cell* cell = mapCellAt(pos);
     if (!cell) return pos;

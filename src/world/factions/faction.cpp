@@ -205,7 +205,7 @@ void Faction::setActor(Handle<Entity> h) {
 
 bool Faction::canAct(size_t index) const {
     const Entity* unit = members[index].get();
-    return unit && doneFlags[index] == 0 && !unit->isUnconscious();
+    return unit && doneFlags[index] == 0 && !unit->isUnconscious() && !unit->liesDown();
 }
 
 Handle<Entity> Faction::findNextActor() const {

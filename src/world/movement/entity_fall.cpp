@@ -62,6 +62,8 @@ bool Entity::fall(int* levels) {
     const char* const place = "Entity::fall()";
     const Handle<Entity> self = handle;
     auto gone = [&] { return self.get() != this; };
+    // Knocked out before its fall came: it lies as its bodies now, which fell as items.
+    if (occupied.empty()) return true;
     const Pos3D origin = getOrigin();
     if (origin.z <= 0) {
         const Cell* cell = mapCellAt(origin);

@@ -413,7 +413,11 @@ bool Entity::unserialize(std::istream& in) {
     if (wounds.size() != bodyParts.size())
         return refuse(std::to_string(wounds.size()) + " wound counts for " +
                       std::to_string(bodyParts.size()) + " body parts, must be one for each");
-    if (!isFootprintLayout(occupied, *data->race)) return refuse(footprintFault(occupied, *data->race));
+    // A unit lying as its bodies occupies no cell. Saves from before that was so kept the cells it
+    // fell from, which the map no longer gave it: they are let go.
+    if (!bodyItems.empty() && isFootprintLayout(occupied, *data->race)) occupied.clear();
+    if (!(bodyItems.empty() ? isFootprintLayout(occupied, *data->race) : occupied.empty()))
+        return refuse(footprintFault(occupied, *data->race));
     if (std::any_of(bodyParts.begin(), bodyParts.end(), [](const BodyPartData* p) { return !p; }))
         return refuse("a body part that names no record");
     if (std::any_of(inventorySlots.begin(), inventorySlots.end(), [](const InvSlotData* s) { return !s; }))
@@ -434,7 +438,19 @@ XColor Entity::getDataColor() const {
 }
 
 Pos3D Entity::getOrigin() const {
-    return occupied.empty() ? kUnplaced : occupied.front();
+    if (!occupied.empty()) return occupied.front();
+    // Lying down, the unit is where its body is: what it carries, its distance to others and its
+    // place in a zone follow the body.
+    const Item* body = bodyItems.empty() ? nullptr : bodyItems.front().get();
+    return body ? body->getPos() : kUnplaced;
+}
+
+std::vector<Pos3D> Entity::getWhereabouts() const {
+    if (!occupied.empty() || bodyItems.empty()) return occupied;
+    std::vector<Pos3D> cells;
+    for (const Handle<Item> h : bodyItems)
+        if (const Item* body = h.get()) cells.push_back(body->getPos());
+    return cells;
 }
 
 bool Entity::isInFOV(int x, int y, int z) const {

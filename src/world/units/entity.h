@@ -95,8 +95,14 @@ public:
     XColor getDataColor() const;
     int getFacing() const { return facing; }
     void setFacing(int f) { facing = f; }
+    /// The first cell of its footprint; while it lies unconscious, where its first body item
+    /// is; a unit never placed answers its placeholder.
     Pos3D getOrigin() const;
+    /// Empty while the unit lies unconscious: its body items stand for it on the map.
     const std::vector<Pos3D>& getOccupied() const { return occupied; }
+    /// The cells the unit is in: its footprint while it stands, the cells of its body items
+    /// while it lies. Fire, smoke and bleeding act there.
+    std::vector<Pos3D> getWhereabouts() const;
     const Matrix3D<int32_t>& getFOVGrid() const { return fovGrid; }
     int getFOVStamp() const { return fovStamp; }
     /// Where its last view was cast from; (-1,-1,-1) before its first.
@@ -157,6 +163,9 @@ public:
     void reduceMorale(int n);
     bool isDead() const;
     bool isUnconscious() const;
+    /// Lying as its bodies: it occupies no cell and acts no more until it rises at the start of
+    /// a turn, even once its stun has fallen below its health.
+    bool liesDown() const { return !bodyItems.empty(); }
     /// 2 dead, 1 unconscious, 0 conscious.
     int getLifeState() const;
     const Trait* getTrait(int traitId) const;
@@ -521,9 +530,9 @@ private:
     /// The race's corpse item on each cell of its lowest level, the first counted.
     bool spawnCorpses(std::vector<Handle<Item>>& remains);
     /// The delayed mutations waiting for this death raise their new units from the remains.
-    void raiseDelayedMutations(bool blownApart, std::vector<Handle<Item>>& remains);
+    void raiseDelayedMutations(bool blownApart, std::vector<Handle<Item>>& remains, const Pos3D& diedAt);
     /// Where a mutation rises: the unit's origin, else the first free cell beside it.
-    std::optional<Pos3D> mutationPlace() const;
+    std::optional<Pos3D> mutationPlace(const Pos3D& diedAt) const;
 
     // The steps of takeDamage, in its order.
     /// An incendiary hit may set the unit alight, or burn it more.

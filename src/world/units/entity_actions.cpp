@@ -107,7 +107,8 @@ actionResultType Entity::toggleKneelState(bool free) {
     const int levelsBefore = getHeightCells();
     kneeling = !kneeling;
     // The footprint takes the new height at the same origin.
-    if (getHeightCells() != levelsBefore && cellMap.inBounds(getOrigin())) changePos(getOrigin(), true);
+    if (getHeightCells() != levelsBefore && !occupied.empty() && cellMap.inBounds(getOrigin()))
+        changePos(getOrigin(), true);
 
     bool spotted = false;
     if (updateFOV(true, true) && !free) {

@@ -221,6 +221,8 @@ int Entity::takeDamage(int cause, const ItemData* weapon, const ExplosionData* e
             feelWound(attacker, mayTurn, severity);
             return 0;
         case 1:
+            // A unit lying as its bodies already is hurt where it lies; it falls no second time.
+            if (liesDown()) return 1;
             COMBAT_MSG(kCombatMsgKnockedOut, "", "", "", this);
             fallUnconscious();
             return 1;

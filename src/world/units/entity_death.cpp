@@ -118,6 +118,8 @@ void Entity::die(int damageType, Handle<Entity> attacker, int cause, const Explo
         damageType >= 0 && damageType < DAMAGE_TYPE_COUNT ? damageTypeNames[damageType] : "";
 
     attributes[ATTRIB_HP].current = 0;
+    // A unit lying down is where its first body is; the bodies leave it as it dies.
+    const Pos3D diedAt = getOrigin();
     applyDeathMorale(attacker);
     if (attacker.get()) {
         runKillAbilities(*this, attacker, dmgName);
@@ -137,7 +139,7 @@ void Entity::die(int damageType, Handle<Entity> attacker, int cause, const Explo
     if (!stillHere) return;
 
     leaveBattle();
-    raiseDelayedMutations(blownApart, remains);
+    raiseDelayedMutations(blownApart, remains, diedAt);
     scoreDeath(*this, attacker.get());
     entityManager.remove(self, true);
 }
@@ -269,7 +271,7 @@ bool Entity::spawnCorpses(std::vector<Handle<Item>>& remains) {
     return true;
 }
 
-void Entity::raiseDelayedMutations(bool blownApart, std::vector<Handle<Item>>& remains) {
+void Entity::raiseDelayedMutations(bool blownApart, std::vector<Handle<Item>>& remains, const Pos3D& diedAt) {
     // The newest record first, consumed by the death of its unit.
     for (size_t i = saPendingMutations.size(); i-- > 0;) {
         if (i >= saPendingMutations.size()) continue;
@@ -290,14 +292,14 @@ void Entity::raiseDelayedMutations(bool blownApart, std::vector<Handle<Item>>& r
             saPendingMutations.clear();
             break;
         }
-        const std::optional<Pos3D> place = mutationPlace();
+        const std::optional<Pos3D> place = mutationPlace(diedAt);
         if (!place) continue;
         raiseMutation(*this, actor, mutation, remains, *place);
         remains.clear();
     }
 }
 
-std::optional<Pos3D> Entity::mutationPlace() const {
+std::optional<Pos3D> Entity::mutationPlace(const Pos3D& o) const {
     const auto heldByAnother = [&](const Pos3D& origin) {
         std::vector<Pos3D> cells;
         footprintAt(origin, cells);
@@ -308,7 +310,6 @@ std::optional<Pos3D> Entity::mutationPlace() const {
     };
     // An unconscious unit left its cells when it fell, and another unit may stand on its
     // body now: the new unit rises on the first free cell beside it then, or not at all.
-    const Pos3D o = getOrigin();
     if (!heldByAnother(o)) return o;
     for (const Pos3D& beside :
          {Pos3D(o, 0, -1, 0), Pos3D(o, 1, 0, 0), Pos3D(o, 0, 1, 0), Pos3D(o, -1, 0, 0)}) {
@@ -334,6 +335,8 @@ void Entity::destroy() {
     if (leaving) return;
     leaving = true;
     const Handle<Entity> self = handle;
+    // Lying down, the unit is placed where its bodies are, which go first.
+    const bool placed = cellMap.inBounds(getOrigin());
     while (!items.empty()) {
         const Handle<Item> last = items.back();
         if (Item* carried = last.get()) carried->destroy();
@@ -355,7 +358,7 @@ void Entity::destroy() {
     if (self.get() != this) return;
     // A unit that never entered the battle (a spawn that found no place) scores nothing and
     // changes no one's view.
-    const bool entered = faction.notNull() && cellMap.inBounds(getOrigin());
+    const bool entered = faction.notNull() && placed;
     leaveBattle(entered);
     if (entered) {
         if (factionId(faction) == 0 && !isTank(*this)) scorekeeper.addScore(SCORE_SOLDIERS_KIA, 1, "");

@@ -137,6 +137,8 @@ bool Entity::isBlockedAt(const Pos3D& p) const {
 }
 
 bool Entity::shouldFall(bool ignoreFlying, bool ignoreQueuedFall) const {
+    // A unit lying down stands on no cell: its bodies fall as items do.
+    if (occupied.empty()) return false;
     if (!ignoreFlying && flying) return false;
     for (const Pos3D& p : occupied) {
         const Cell* cell = mapCellAt(p);

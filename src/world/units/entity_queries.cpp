@@ -41,7 +41,9 @@ bool Entity::isSingleLevel() const {
 }
 
 int Entity::getTopLevel() const {
-    return occupied.empty() ? 0 : occupied.back().z;
+    if (!occupied.empty()) return occupied.back().z;
+    // A body lies on one level.
+    return bodyItems.empty() ? 0 : std::max(getOrigin().z, 0);
 }
 
 int Entity::getProfile() const {

@@ -157,6 +157,9 @@ int Entity::newTurn() {
     losesNextTurn = false;
     motion = 0;
 
+    // A unit lying down still feels the fire and the smoke of the cells its body lies in, and
+    // bleeds there.
+    const std::vector<Pos3D> cells = getWhereabouts();
     const int firePercent = getDamagePercent(DAMAGE_IN);
     bool burnPosted = false;
     if (fireLevel != 0) {
@@ -168,7 +171,7 @@ int Entity::newTurn() {
         }
         --fireLevel;
     }
-    for (const Pos3D& p : occupied) {
+    for (const Pos3D& p : cells) {
         const Cell* cell = mapCellAt(p);
         if (!cell || cell->getFireLevel() == 0) continue;
         const MaterialData* material = cell->getMaterial();
@@ -192,7 +195,7 @@ int Entity::newTurn() {
     }
 
     if (const int woundCount = getWoundCount(); woundCount > 0) {
-        for (const Pos3D& p : occupied) {
+        for (const Pos3D& p : cells) {
             if (!randomGen.percent(25 * woundCount)) continue;
             // The blood runs down through open air to the first floor, and no deeper than the
             // bottom level of the map.
@@ -222,7 +225,7 @@ int Entity::newTurn() {
     }
 
     if (stun > 0) --stun;
-    for (const Pos3D& p : occupied) {
+    for (const Pos3D& p : cells) {
         const Cell* cell = mapCellAt(p);
         const int smoke = cell ? cell->getSmokeLevel() : 0;
         if (smoke == 0) continue;

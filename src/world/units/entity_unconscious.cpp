@@ -32,13 +32,22 @@ Pos3D landingFor(const Pos3D& p) {
 void Entity::fallUnconscious() {
     const Handle<Entity> self = handle;
     stun = std::max(stun, attributes[ATTRIB_HP].current);
+    // Lying as its bodies already, it has nothing more to leave or lay down.
+    if (liesDown()) return;
     reservedTU = 0;
     multiturnAction.reset();
     fireLevel = 0;
     dropHeldItems(false);
     if (self.get() != this) return;
+    // The unit leaves its cells for good: lying, it occupies none, and its body items stand for
+    // it on the map until it rises.
+    const Pos3D origin = getOrigin();
+    const bool oneCell = getRaceSize() == 1 && isSingleLevel();
+    std::vector<Pos3D> base;
+    getOccupiedOnLevel(base);
     for (const Pos3D& p : occupied)
         if (Cell* cell = mapCellAt(p); cell && cell->getEntity() == self) cell->entityLeaves();
+    occupied.clear();
 
     const RaceData* race = getRace();
     if (!race || !race->corpseItem) {
@@ -46,13 +55,10 @@ void Entity::fallUnconscious() {
                  "Entity::fallUnconscious()");
         return;
     }
-    const Pos3D origin = getOrigin();
     std::vector<Pos3D> places;
-    if (getRaceSize() == 1 && isSingleLevel()) {
+    if (oneCell) {
         places.push_back(landingFor(origin));
     } else {
-        std::vector<Pos3D> base;
-        getOccupiedOnLevel(base);
         // The body of a large unit lies flat on the highest floor under its cells. A floor is
         // a level that is not open air: the level the unit stands on holds it up, and below
         // it only a column of open air lets the body sink.
