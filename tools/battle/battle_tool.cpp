@@ -899,12 +899,16 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
         placeHazards();
 
     PlayerTurn turn;
+    bool inTurn = false, corruptDone = false, firstTurnKeys = false;
     int turnsSeen = 0, ordersGiven = 0, roundTrips = 0;
     std::string roundTripFault;
     int roundTripFaultRound = -1;
-    // At the start of each player turn, whoever plays the squad: the battle saved, cleared and
-    // loaded again, as F8 then F9 would; the battle plays on from what was loaded.
-    const auto turnRoundTrip = [&] {
+    // The start of each player turn, whoever plays the squad; with --save-every-turn the battle
+    // is saved, cleared and loaded again there, as F8 then F9 would, and plays on from what was
+    // loaded.
+    const auto beginPlayerTurn = [&] {
+        inTurn = true;
+        ++turnsSeen;
         if (!o.saveEveryTurn) return true;
         roundTripFaultRound = battle()->getRound();
         roundTripFault = roundTrip();
@@ -913,7 +917,6 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
         focusFaction = battle()->getFaction(0).get();
         return true;
     };
-    bool inTurn = false, corruptDone = false, firstTurnKeys = false;
     const char* outcome = nullptr;
     int turnRound = -1, turnSide = -1;
     long turnSteps = 0, stepsWithoutProgress = 0;
@@ -992,13 +995,9 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
         }
         if (o.squadAI) {
             // The squad's AI acts from the next update step on: the turn's start is now.
-            if (!inTurn) {
-                inTurn = true;
-                ++turnsSeen;
-                if (!turnRoundTrip()) {
-                    outcome = "save";
-                    break;
-                }
+            if (!inTurn && !beginPlayerTurn()) {
+                outcome = "save";
+                break;
             }
             continue;
         }
@@ -1014,9 +1013,7 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
             }
         }
         if (!inTurn) {
-            inTurn = true;
-            ++turnsSeen;
-            if (!turnRoundTrip()) {
+            if (!beginPlayerTurn()) {
                 outcome = "save";
                 break;
             }
