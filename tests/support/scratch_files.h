@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,9 +23,11 @@ public:
     /// Makes the running test's folder; `kind` names the fixture in the folder's name.
     void open(const std::string& kind) {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ =
-            std::filesystem::temp_directory_path() / ("vanguard_" + kind + "_" + std::to_string(::getpid()) +
-                                                      "_" + info->test_suite_name() + "_" + info->name());
+        std::string name = "vanguard_" + kind + "_" + std::to_string(::getpid()) + "_" +
+                           info->test_suite_name() + "_" + info->name();
+        // A parameterised test's names hold '/': one folder, so that close() removes it whole.
+        std::replace(name.begin(), name.end(), '/', '_');
+        path_ = std::filesystem::temp_directory_path() / name;
         std::filesystem::create_directories(path_);
     }
 
