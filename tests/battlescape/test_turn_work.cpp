@@ -134,6 +134,17 @@ protected:
         unit.mergeSpecialAbilities(std::make_unique<SpecialAbilities>());
     }
 
+    /// A grenade kind that is primed and thrown, with a blast of its own.
+    ItemData* primedGrenadeKind() {
+        explosionCompendium.push_back(std::make_unique<ExplosionData>());
+        ExplosionData& blast = *explosionCompendium.back();
+        blast.tag = "Blast";
+        ItemData* kind = item("Grenade", ITEM_GR);
+        kind->grenadeUseType = GRENADE_USE_PRIME;
+        kind->thrownExplosion = &blast;
+        return kind;
+    }
+
     std::vector<Handle<Entity>> soldiers;
     Handle<Entity> alien;
 };
@@ -240,13 +251,8 @@ TEST_F(TurnWorkTest, AChangeOfSideEndsAtTheTurnOfTheFactionTheUnitBelongsTo) {
 }
 
 TEST_F(TurnWorkTest, APrimedGrenadeCountsDownTwiceAnOwnTurnAndGoesOffAtZero) {
-    explosionCompendium.push_back(std::make_unique<ExplosionData>());
-    ExplosionData& blast = *explosionCompendium.back();
-    blast.tag = "Blast";
-    ItemData* grenadeKind = item("Grenade", ITEM_GR);
-    grenadeKind->grenadeUseType = GRENADE_USE_PRIME;
-    grenadeKind->thrownExplosion = &blast;
-    blast.particle = 7;
+    ItemData* grenadeKind = primedGrenadeKind();
+    grenadeKind->thrownExplosion->particle = 7;
     struct Case {
         int count;
         int owner;
@@ -278,12 +284,7 @@ TEST_F(TurnWorkTest, APrimedGrenadeCountsDownTwiceAnOwnTurnAndGoesOffAtZero) {
 // Only the first side's turn reset the timers' resume index before its start: another side's
 // grenades counted down once a turn, at its end, and one at 0 went off at the end, not the start.
 TEST_F(TurnWorkTest, TheGrenadesOfEverySideCountDownAtTheStartAndTheEndOfItsTurn) {
-    explosionCompendium.push_back(std::make_unique<ExplosionData>());
-    ExplosionData& blast = *explosionCompendium.back();
-    blast.tag = "Blast";
-    ItemData* grenadeKind = item("Grenade", ITEM_GR);
-    grenadeKind->grenadeUseType = GRENADE_USE_PRIME;
-    grenadeKind->thrownExplosion = &blast;
+    ItemData* grenadeKind = primedGrenadeKind();
     const struct {
         int owner;
         int count;
