@@ -383,20 +383,26 @@ bool loadMapCharsExodus(Matrix3D<int>& cellChars, Matrix3D<int>& propChars) {
                      cellChars, propChars, kExodusPlace);
 }
 
-bool readArrpAreas(int levels, std::string& path, std::vector<AreaKeys>& areas) {
-    path = arrpAreaPath();
-    const int count = static_cast<int>(kArrpTable.size());
+namespace {
+
+// Every area of one area file, whether a layout places it or not.
+bool readAllAreas(const std::string& file, int n, int count, const char* place, int levels, std::string& path,
+                  std::vector<AreaKeys>& areas) {
+    path = file;
     std::vector<std::string> lines;
-    if (!readAreaLines(path, kArrpAreaSize, count, levels, lines, kArrpPlace)) return false;
-    areas = splitAreas(lines, kArrpAreaSize, count, levels, {});
+    if (!readAreaLines(path, n, count, levels, lines, place)) return false;
+    areas = splitAreas(lines, n, count, levels, {});
     return true;
 }
 
+}  // namespace
+
+bool readArrpAreas(int levels, std::string& path, std::vector<AreaKeys>& areas) {
+    return readAllAreas(arrpAreaPath(), kArrpAreaSize, static_cast<int>(kArrpTable.size()), kArrpPlace,
+                        levels, path, areas);
+}
+
 bool readExodusAreas(int levels, std::string& path, std::vector<AreaKeys>& areas) {
-    path = exodusAreaPath();
-    const int count = static_cast<int>(kExodusTable.size());
-    std::vector<std::string> lines;
-    if (!readAreaLines(path, kExodusAreaSize, count, levels, lines, kExodusPlace)) return false;
-    areas = splitAreas(lines, kExodusAreaSize, count, levels, {});
-    return true;
+    return readAllAreas(exodusAreaPath(), kExodusAreaSize, static_cast<int>(kExodusTable.size()),
+                        kExodusPlace, levels, path, areas);
 }
