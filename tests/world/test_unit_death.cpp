@@ -338,6 +338,16 @@ TEST_F(UnitDeathTest, AKnockedOutUnitOccupiesNoCellAndIsWhereItsBodyLies) {
     EXPECT_EQ(u.getOrigin(), Pos3D(1, 4, 0));
     EXPECT_EQ(cellAt(Pos3D(1, 4, 0)).getEntity(), u.getHandle());
     expectOccupancyMatchesStandingUnits();
+
+    // A race without a body item (a data fault) has nothing to lie as: it keeps its cells rather
+    // than be nowhere, neither drawn nor saved.
+    Entity& bodiless = unit(Pos3D(4, 4, 1), vanguard, entity("Bodiless", "Bodiless", biped("Bodiless").race));
+    bodiless.fallUnconscious();
+    EXPECT_TRUE(bodiless.getBodyItems().empty());
+    ASSERT_FALSE(bodiless.getOccupied().empty());
+    EXPECT_EQ(bodiless.getOrigin(), Pos3D(4, 4, 1));
+    for (const Pos3D& p : bodiless.getOccupied())
+        EXPECT_EQ(cellAt(p).getEntity(), bodiless.getHandle()) << toString(p);
 }
 
 // A unit lying down that was hurt again (an ability's stun or harm) fell a second time: a second

@@ -39,6 +39,13 @@ void Entity::fallUnconscious() {
     fireLevel = 0;
     dropHeldItems(false);
     if (self.get() != this) return;
+    // With no body to lie as, the unit keeps its cells: leaving them it would be nowhere.
+    const RaceData* race = getRace();
+    if (!race || !race->corpseItem) {
+        logError("Race (" + (race ? race->tag : std::string()) + ") has no body data",
+                 "Entity::fallUnconscious()");
+        return;
+    }
     // The unit leaves its cells for good: lying, it occupies none, and its body items stand for
     // it on the map until it rises.
     const Pos3D origin = getOrigin();
@@ -49,12 +56,6 @@ void Entity::fallUnconscious() {
         if (Cell* cell = mapCellAt(p); cell && cell->getEntity() == self) cell->entityLeaves();
     occupied.clear();
 
-    const RaceData* race = getRace();
-    if (!race || !race->corpseItem) {
-        logError("Race (" + (race ? race->tag : std::string()) + ") has no body data",
-                 "Entity::fallUnconscious()");
-        return;
-    }
     std::vector<Pos3D> places;
     if (oneCell) {
         places.push_back(landingFor(origin));
