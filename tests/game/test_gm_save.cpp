@@ -144,6 +144,15 @@ protected:
         // What the start of the turn showed (no hostile in sight to label) is not the save's.
         shown.clear();
     }
+    /// The game started in the mode with its brief closed by Return, as the player closes it:
+    /// the map view takes the keys from here on.
+    void startOnTheMap(const SaveMode& m) {
+        startIn(m);
+        if (HasFatalFailure()) return;
+        applyPendingDomains();
+        ASSERT_TRUE(command(CMD_CONTINUE));
+        step(40);
+    }
     /// The running game as the save would hold it.
     std::string memoryImage() const {
         std::ostringstream out(std::ios::binary);
@@ -610,11 +619,7 @@ namespace {
 // The keys as the player gives them: the brief closed with Return, F8, F9 on a damaged save,
 // then F9 on the good one; each leaves its message on the strip's row.
 TEST_F(GameSaveTest, SaveAndLoadKeysShowTheirMessagesOnTheStrip) {
-    startIn(kSaveModes[0]);
-    ASSERT_FALSE(HasFatalFailure());
-    applyPendingDomains();
-    ASSERT_TRUE(command(CMD_CONTINUE));
-    step(40);
+    ASSERT_NO_FATAL_FAILURE(startOnTheMap(kSaveModes[0]));
     // The message strip's row.
     const auto stripRow = [] { return screenText({0, 0, 160, 1}); };
     const auto stepUntil = [&stripRow](const std::string& text) {
@@ -644,11 +649,7 @@ TEST_F(GameSaveTest, SaveAndLoadKeysShowTheirMessagesOnTheStrip) {
 // After a load the view stayed on the level it showed before (ARRP: level 0 with the tank on
 // level 1): the loaded game views its acting unit once orders are taken.
 TEST_F(GameSaveTest, ALoadViewsTheActingUnitsLevel) {
-    startIn(kSaveModes[0]);
-    ASSERT_FALSE(HasFatalFailure());
-    applyPendingDomains();
-    ASSERT_TRUE(command(CMD_CONTINUE));
-    step(40);
+    ASSERT_NO_FATAL_FAILURE(startOnTheMap(kSaveModes[0]));
     ASSERT_NE(mapView, nullptr);
     ASSERT_GT(cellMap.getSizeZ(), 1);
     ASSERT_TRUE(command(CMD_GAME_SAVE));
@@ -668,11 +669,7 @@ TEST_F(GameSaveTest, ALoadViewsTheActingUnitsLevel) {
 // level 0, a black map, where the squad lay and the view had been on level 2: a loaded view with
 // no one to act looks at the level its side's units are on.
 TEST_F(GameSaveTest, ALoadWithNobodyToActViewsTheSquadsLevel) {
-    startIn(kSaveModes[2]);
-    ASSERT_FALSE(HasFatalFailure());
-    applyPendingDomains();
-    ASSERT_TRUE(command(CMD_CONTINUE));
-    step(40);
+    ASSERT_NO_FATAL_FAILURE(startOnTheMap(kSaveModes[2]));
     ASSERT_NE(mapView, nullptr);
     std::vector<Handle<Entity>> squad = battleScape->getFaction(0)->getMembers();
     for (const Handle<Entity> h : squad) {
@@ -1099,11 +1096,7 @@ TEST_F(GameSaveTest, TheSaveCheckNamesTheFirstDisagreement) {
 
 // F9 on a save of another game showed only "could not load" and left the cause to run.log.
 TEST_F(GameSaveTest, ARefusedLoadNamesItsCauseOnTheStrip) {
-    startIn(kSaveModes[0]);
-    ASSERT_FALSE(HasFatalFailure());
-    applyPendingDomains();
-    ASSERT_TRUE(command(CMD_CONTINUE));
-    step(40);
+    ASSERT_NO_FATAL_FAILURE(startOnTheMap(kSaveModes[0]));
     manager->serialize();
     const std::string good = gunzip(save);
     const std::string running = memoryImage();

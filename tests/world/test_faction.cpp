@@ -60,126 +60,122 @@ TEST_F(FactionTest, RegisteredFactionKnowsItsHandle) {
 }
 
 TEST_F(FactionTest, EdgeCases) {
-    const std::
-        vector<std::pair<const char*, std::function<void(Faction&, std::vector<Handle<Entity>>&)>>>
-            cases =
-                {
-                    {"the next actor wraps from the last member to the first",
-                     [](Faction& f, std::vector<Handle<Entity>>& m) {
-                         f.setActor(m[2]);
-                         EXPECT_EQ(f.findNextActor(), m[0]);
-                         EXPECT_EQ(f.findPrevActor(), m[1]);
-                     }},
-                    {"a lone able actor has no next and no previous one",
-                     [](Faction& f, std::vector<Handle<Entity>>& m) {
-                         knockOut(m[1]);
-                         knockOut(m[2]);
-                         f.setActor(m[0]);
-                         EXPECT_TRUE(f.findNextActor().isNull());
-                         EXPECT_TRUE(f.findPrevActor().isNull());
-                         EXPECT_FALSE(f.selectNextActor(true));
-                         EXPECT_THAT(f.getDoneFlags(), ElementsAre(0, 0, 0))
-                             << "nothing changes without a next one";
-                     }},
-                    {"with no actor every member is tried, forwards from the first and backwards from the "
-                     "last",
-                     [](Faction& f, std::vector<Handle<Entity>>& m) {
-                         f.clearActor();
-                         knockOut(m[0]);
-                         EXPECT_EQ(f.findNextActor(), m[1]);
-                         EXPECT_EQ(f.findPrevActor(), m[2]);
-                         knockOut(m[1]);
-                         knockOut(m[2]);
-                         EXPECT_TRUE(f.findNextActor().isNull());
-                     }},
-                    // Woken by a heal in the middle of a turn, a unit lying as its body has no cell to act
-                    // from; it used to be picked and walked off, its body left behind.
-                    {"a member lying as its body is passed over even once its stun is below its health",
-                     [](Faction& f, std::vector<Handle<Entity>>& m) {
-                         WorldTestAccess::bodyItems(*m[1].get())
-                             .push_back(newItem(item("Body", ITEM_BO)).getHandle());
-                         ASSERT_FALSE(m[1]->isUnconscious());
-                         f.setActor(m[0]);
-                         EXPECT_EQ(f.findNextActor(), m[2]);
-                         EXPECT_EQ(f.findPrevActor(), m[2]);
-                     }},
-                    {"marking done passes the member over from then on",
-                     [](Faction& f, std::vector<Handle<Entity>>& m) {
-                         f.setActor(m[0]);
-                         ASSERT_TRUE(f.selectNextActor(true));
-                         EXPECT_EQ(f.getActor(), m[1]);
-                         EXPECT_THAT(f.getDoneFlags(), ElementsAre(1, 0, 0));
-                         ASSERT_TRUE(f.selectNextActor(false));
-                         EXPECT_EQ(f.getActor(), m[2]);
-                         ASSERT_TRUE(f.selectNextActor(false));
-                         EXPECT_EQ(f.getActor(), m[1]) << "member 0 is done";
-                         ASSERT_TRUE(f.selectPrevActor(true));
-                         EXPECT_EQ(f.getActor(), m[2]);
-                         EXPECT_THAT(f.getDoneFlags(), ElementsAre(1, 1, 0));
-                     }},
-                    {"removing a member before the actor keeps the same unit acting",
-                     [](Faction& f, std::vector<Handle<Entity>>& m) {
-                         f.setActor(m[2]);
-                         f.removeMember(m[0]);
-                         EXPECT_EQ(f.getActorIndex(), 1);
-                         EXPECT_EQ(f.getActor(), m[2]);
-                         f.removeMember(m[1]);
-                         EXPECT_EQ(f.getActor(), m[2]);
-                     }},
-                    {"removing the actor leaves no actor, removing one after it changes nothing",
-                     [](Faction& f, std::vector<Handle<Entity>>& m) {
-                         f.setActor(m[0]);
-                         f.removeMember(m[2]);
-                         EXPECT_EQ(f.getActor(), m[0]);
-                         f.removeMember(m[0]);
-                         EXPECT_EQ(f.getActorIndex(), -1);
-                         EXPECT_TRUE(f.getActor().isNull());
-                         EXPECT_THAT(f.getMembers(), ElementsAre(m[1]));
-                         EXPECT_THAT(f.getDoneFlags(), ElementsAre(0));
-                     }},
-                    {"every member unconscious gives no turn",
-                     [](Faction& f, std::vector<Handle<Entity>>& m) {
-                         for (Handle<Entity> h : m) knockOut(h);
-                         EXPECT_FALSE(f.newTurn());
-                         EXPECT_EQ(f.getActorIndex(), -1);
-                         EXPECT_THAT(f.getDoneFlags(), ElementsAre(1, 1, 1));
-                     }},
-                    {"with a Commander alive a unit of bravery 40 loses 9 before the rank factor",
-                     [this](Faction& f, std::vector<Handle<Entity>>& m) {
-                         EntityData* commanderKind = entity("Commander", "Commander", b.race);
-                         commanderKind->rank = RANK_COMMANDER;
-                         member(f.getHandle(), Pos3D(4, 1, 0), commanderKind);
-                         m[0]->setAttribCurrent(ATTRIB_BR, 40);
-                         m[0]->setAttribCurrent(ATTRIB_MO, 40);
-                         f.applyDeathMoraleLoss(RANK_ROOKIE);
-                         EXPECT_EQ(m[0]->getAttribCurrent(ATTRIB_MO), 31);
-                         EXPECT_EQ(m[1]->getAttribCurrent(ATTRIB_MO), 50 - 7) << "bravery 50";
-                     }},
-                    {"after resetVision every cell counts as explored and is seen once more",
-                     [](Faction& f, std::vector<Handle<Entity>>&) {
-                         f.getViewCounts().at(2, 2, 0) = 3;
-                         EXPECT_FALSE(f.canSee(Pos3D(4, 4, 2)));
-                         f.resetVision();
-                         EXPECT_EQ(f.getExploredMap(), nullptr);
-                         for (int x = 0; x < 10; ++x)
-                             for (int y = 0; y < 10; ++y)
-                                 for (int z = 0; z < 3; ++z) {
-                                     ASSERT_TRUE(f.canSee(x, y, z));
-                                     ASSERT_EQ(f.getViewCounts().at(x, y, z),
-                                               x == 2 && y == 2 && z == 0 ? 4 : 1);
-                                 }
-                     }},
-                    {"the first member able to act starts the turn as the actor",
-                     [](Faction& f, std::vector<Handle<Entity>>& m) {
-                         f.setActor(m[2]);
-                         f.selectNextActor(true);
-                         knockOut(m[0]);
-                         EXPECT_TRUE(f.newTurn());
-                         EXPECT_EQ(f.getActor(), m[1]);
-                         EXPECT_THAT(f.getDoneFlags(), ElementsAre(1, 0, 0))
-                             << "the done flag of the able ones is cleared";
-                     }},
-                };
+    using Check = std::function<void(Faction&, std::vector<Handle<Entity>>&)>;
+    const std::vector<std::pair<const char*, Check>> cases = {
+        {"the next actor wraps from the last member to the first",
+         [](Faction& f, std::vector<Handle<Entity>>& m) {
+             f.setActor(m[2]);
+             EXPECT_EQ(f.findNextActor(), m[0]);
+             EXPECT_EQ(f.findPrevActor(), m[1]);
+         }},
+        {"a lone able actor has no next and no previous one",
+         [](Faction& f, std::vector<Handle<Entity>>& m) {
+             knockOut(m[1]);
+             knockOut(m[2]);
+             f.setActor(m[0]);
+             EXPECT_TRUE(f.findNextActor().isNull());
+             EXPECT_TRUE(f.findPrevActor().isNull());
+             EXPECT_FALSE(f.selectNextActor(true));
+             EXPECT_THAT(f.getDoneFlags(), ElementsAre(0, 0, 0)) << "nothing changes without a next one";
+         }},
+        {"with no actor every member is tried, forwards from the first and backwards from the "
+         "last",
+         [](Faction& f, std::vector<Handle<Entity>>& m) {
+             f.clearActor();
+             knockOut(m[0]);
+             EXPECT_EQ(f.findNextActor(), m[1]);
+             EXPECT_EQ(f.findPrevActor(), m[2]);
+             knockOut(m[1]);
+             knockOut(m[2]);
+             EXPECT_TRUE(f.findNextActor().isNull());
+         }},
+        {"a member lying as its body is passed over even once its stun is below its health",
+         [](Faction& f, std::vector<Handle<Entity>>& m) {
+             // Woken by a heal in the middle of a turn, it has no cell to act from; it used
+             // to be picked and walked off, its body left behind.
+             const Handle<Item> body = newItem(item("Body", ITEM_BO)).getHandle();
+             WorldTestAccess::bodyItems(*m[1].get()).push_back(body);
+             ASSERT_FALSE(m[1]->isUnconscious());
+             f.setActor(m[0]);
+             EXPECT_EQ(f.findNextActor(), m[2]);
+             EXPECT_EQ(f.findPrevActor(), m[2]);
+         }},
+        {"marking done passes the member over from then on",
+         [](Faction& f, std::vector<Handle<Entity>>& m) {
+             f.setActor(m[0]);
+             ASSERT_TRUE(f.selectNextActor(true));
+             EXPECT_EQ(f.getActor(), m[1]);
+             EXPECT_THAT(f.getDoneFlags(), ElementsAre(1, 0, 0));
+             ASSERT_TRUE(f.selectNextActor(false));
+             EXPECT_EQ(f.getActor(), m[2]);
+             ASSERT_TRUE(f.selectNextActor(false));
+             EXPECT_EQ(f.getActor(), m[1]) << "member 0 is done";
+             ASSERT_TRUE(f.selectPrevActor(true));
+             EXPECT_EQ(f.getActor(), m[2]);
+             EXPECT_THAT(f.getDoneFlags(), ElementsAre(1, 1, 0));
+         }},
+        {"removing a member before the actor keeps the same unit acting",
+         [](Faction& f, std::vector<Handle<Entity>>& m) {
+             f.setActor(m[2]);
+             f.removeMember(m[0]);
+             EXPECT_EQ(f.getActorIndex(), 1);
+             EXPECT_EQ(f.getActor(), m[2]);
+             f.removeMember(m[1]);
+             EXPECT_EQ(f.getActor(), m[2]);
+         }},
+        {"removing the actor leaves no actor, removing one after it changes nothing",
+         [](Faction& f, std::vector<Handle<Entity>>& m) {
+             f.setActor(m[0]);
+             f.removeMember(m[2]);
+             EXPECT_EQ(f.getActor(), m[0]);
+             f.removeMember(m[0]);
+             EXPECT_EQ(f.getActorIndex(), -1);
+             EXPECT_TRUE(f.getActor().isNull());
+             EXPECT_THAT(f.getMembers(), ElementsAre(m[1]));
+             EXPECT_THAT(f.getDoneFlags(), ElementsAre(0));
+         }},
+        {"every member unconscious gives no turn",
+         [](Faction& f, std::vector<Handle<Entity>>& m) {
+             for (Handle<Entity> h : m) knockOut(h);
+             EXPECT_FALSE(f.newTurn());
+             EXPECT_EQ(f.getActorIndex(), -1);
+             EXPECT_THAT(f.getDoneFlags(), ElementsAre(1, 1, 1));
+         }},
+        {"with a Commander alive a unit of bravery 40 loses 9 before the rank factor",
+         [this](Faction& f, std::vector<Handle<Entity>>& m) {
+             EntityData* commanderKind = entity("Commander", "Commander", b.race);
+             commanderKind->rank = RANK_COMMANDER;
+             member(f.getHandle(), Pos3D(4, 1, 0), commanderKind);
+             m[0]->setAttribCurrent(ATTRIB_BR, 40);
+             m[0]->setAttribCurrent(ATTRIB_MO, 40);
+             f.applyDeathMoraleLoss(RANK_ROOKIE);
+             EXPECT_EQ(m[0]->getAttribCurrent(ATTRIB_MO), 31);
+             EXPECT_EQ(m[1]->getAttribCurrent(ATTRIB_MO), 50 - 7) << "bravery 50";
+         }},
+        {"after resetVision every cell counts as explored and is seen once more",
+         [](Faction& f, std::vector<Handle<Entity>>&) {
+             f.getViewCounts().at(2, 2, 0) = 3;
+             EXPECT_FALSE(f.canSee(Pos3D(4, 4, 2)));
+             f.resetVision();
+             EXPECT_EQ(f.getExploredMap(), nullptr);
+             for (int x = 0; x < 10; ++x)
+                 for (int y = 0; y < 10; ++y)
+                     for (int z = 0; z < 3; ++z) {
+                         ASSERT_TRUE(f.canSee(x, y, z));
+                         ASSERT_EQ(f.getViewCounts().at(x, y, z), x == 2 && y == 2 && z == 0 ? 4 : 1);
+                     }
+         }},
+        {"the first member able to act starts the turn as the actor",
+         [](Faction& f, std::vector<Handle<Entity>>& m) {
+             f.setActor(m[2]);
+             f.selectNextActor(true);
+             knockOut(m[0]);
+             EXPECT_TRUE(f.newTurn());
+             EXPECT_EQ(f.getActor(), m[1]);
+             EXPECT_THAT(f.getDoneFlags(), ElementsAre(1, 0, 0))
+                 << "the done flag of the able ones is cleared";
+         }},
+    };
     for (const auto& [name, check] : cases) {
         SCOPED_TRACE(name);
         const Handle<Faction> side =
