@@ -333,12 +333,24 @@ TEST_F(InventoryActionTest, TabCyclesMembersOrSaysThereIsNobody) {
     EXPECT_EQ(mapView.views, 1);
 }
 
-// A move that sets the battle going (reactions, a blast) closes the window instead.
+// A move that sets the battle going (reactions, a blast) closes the window instead; so does an
+// armour change, which drops what the armour's slots held as such a move does.
 TEST_F(InventoryActionTest, MoveWhileTheBattleGetsBusyCloses) {
     kitted();
     ASSERT_EQ(actions.typed('a', 0), INV_SELECTION);
     hooks.holdParticles();
     EXPECT_EQ(actions.typed('0', 2), INV_CLOSE);
+    hooks.releaseParticles();
+
+    Entity& unit = soldier(Pos3D(3, 1, 0));
+    ItemData* vestKind = vestData();
+    const_cast<ArmorData*>(vestKind->armor)->equipCost = 10;
+    Item& vest = newItem(vestKind);
+    WorldTestAccess::carry(unit, vest, body.rightHand);
+    actions.open(unit.getHandle());
+    hooks.holdParticles();
+    EXPECT_EQ(actions.typed('z', 0), INV_CLOSE);
+    EXPECT_EQ(unit.getArmor().get(), &vest);
     hooks.releaseParticles();
 }
 

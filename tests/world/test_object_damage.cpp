@@ -179,6 +179,20 @@ TEST_F(ObjectDamageTest, RubbleFallsIntoOpenAirButADestroyedPropOnAFloorStays) {
                  battle().isPropFalling(TestBattleMap::cellAt(0, 0, 0).getProp()));
 }
 
+// A destroyed prop's cell stands empty while its support walk and abilities run; a prop put
+// there meanwhile keeps the cell, and the rubble that comes after it is not placed (a second
+// prop in one cell ends the game).
+TEST_F(ObjectDamageTest, RubbleForACellThatHoldsAPropAgainIsNotPlaced) {
+    PropData& rubble = addTestPropType("Rubble", 'r', map->stone);
+    map->build({{"c.."}});
+    const Handle<Prop> present = TestBattleMap::cellAt(0, 0, 0).getProp();
+    const size_t before = live(propManager);
+    placeRubble(rubble.id, Pos3D(0, 0, 0), 0, DAMAGE_AP);
+    EXPECT_EQ(TestBattleMap::cellAt(0, 0, 0).getProp(), present);
+    EXPECT_EQ(live(propManager), before);
+    EXPECT_EQ(TestBattleMap::dumpLevel(0), "c..\n");
+}
+
 TEST_F(ObjectDamageTest, AUnitSmashingIntoAWallBreaksIt) {
     brick->smashThreshold = 10;
     for (bool announced : {false, true}) {
