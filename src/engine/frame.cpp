@@ -105,12 +105,10 @@ void KILN::drawStatusText() {
     if (lines < 1) return;
     r.setForeColor(red9);
     r.setBackColor(black);
-    // The band holds what composition put there, wide glyphs too: the text is printed in the
-    // root's own font, so a cell of another font is blanked first.
-    for (int y = h - lines - 1; y < h - 1; ++y)
-        for (int x = 0; x < w; ++x)
-            if (r.getCell(x, y).font != r.getFont()) r.setCell(x, y, XCell(r.getFont()));
-    r.setBackColorRect(0, h - lines - 1, w, lines, black);
+    // The band holds what composition put there: a footer's letters beside the centred text
+    // would run into it, and half of a wide glyph would stay. Its rows are blanked whole, in
+    // the root's own font, which the text is printed in.
+    r.clearRect(0, h - lines - 1, w, lines);
     r.printText(text, w / 2, h - lines - 1, w, lines, ALIGN_CENTER, true, false, false);
 }
 

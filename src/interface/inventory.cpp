@@ -438,11 +438,20 @@ void CInventory::syncMarks(bool onlyIfMarked) {
     }
 }
 
-void CInventory::showSelection() {
+void CInventory::resetLineMark(const InventoryActions::LineRef& line) {
+    if (line.index < 0) return;
+    for (CInvHalf* half : {equipment_, ground_})
+        for (CInvItem* l : half->itemLines)
+            if (l->getRef() == line) l->showMark(actions_.loadCode(line), false);
+}
+
+void CInventory::showSelection(const InventoryActions::LineRef& wasSelected) {
     for (CInvHalf* half : {equipment_, ground_})
         for (CInvItem* line : half->itemLines) line->particles().killGroup("glow");
     dropSelectionConsoles();
     syncMarks(true);
+    // The killed highlight leaves its last colours on the line: only a fresh mark takes them off.
+    if (!(wasSelected == actions_.getSelected())) resetLineMark(wasSelected);
     const Item* item = actions_.getSelectedItem().get();
     if (!item) return;
     selectionText_ = new CText(this, invDataRightPos[2], selectionLabel(*item), 0, invDataRightWidth);
@@ -458,10 +467,10 @@ void CInventory::showSelection() {
         if (line->getRef() == ref) line->spawnNamedParticle("A_HighlightItem");
 }
 
-void CInventory::apply(invOutcome outcome) {
+void CInventory::apply(invOutcome outcome, const InventoryActions::LineRef& wasSelected) {
     switch (outcome) {
         case INV_SELECTION:
-            showSelection();
+            showSelection(wasSelected);
             break;
         case INV_REFRESH:
             refresh();
@@ -476,7 +485,8 @@ void CInventory::apply(invOutcome outcome) {
 
 void CInventory::lineChosen(const InventoryActions::LineRef& line) {
     if (!isSettled()) return;
-    apply(actions_.chooseLine(line));
+    const InventoryActions::LineRef was = actions_.getSelected();
+    apply(actions_.chooseLine(line), was);
 }
 
 void CInventory::slotChosen(int index) {
@@ -491,10 +501,7 @@ void CInventory::pageChanged(const InventoryActions::LineRef& wasSelected) {
         for (CInvItem* line : half->itemLines) line->particles().killGroup("glow");
     dropSelectionConsoles();
     syncMarks(true);
-    if (wasSelected.index < 0) return;
-    for (CInvHalf* half : {equipment_, ground_})
-        for (CInvItem* line : half->itemLines)
-            if (line->getRef() == wasSelected) line->showMark(actions_.loadCode(wasSelected), false);
+    resetLineMark(wasSelected);
 }
 
 void CInventory::cycleMember(bool next, bool markDone) {
@@ -503,14 +510,15 @@ void CInventory::cycleMember(bool next, bool markDone) {
 
 void CInventory::typed(int code, int kind) {
     if (!isSettled() || kind < 0) return;
-    apply(actions_.typed(code, kind));
+    const InventoryActions::LineRef was = actions_.getSelected();
+    apply(actions_.typed(code, kind), was);
 }
 
 bool CInventory::windowCommand(const Command& command) {
     switch (command.id) {
         case CMD_INV_CANCEL:
-            if (actions_.cancel()) {
-                showSelection();
+            if (const InventoryActions::LineRef was = actions_.getSelected(); actions_.cancel()) {
+                showSelection(was);
             } else {
                 close();
             }

@@ -146,9 +146,13 @@ protected:
     void closingEnded() override;
 
 private:
-    void apply(invOutcome outcome);
+    /// `wasSelected`: the line selected before the action, whose highlight an ended selection
+    /// takes off.
+    void apply(invOutcome outcome, const InventoryActions::LineRef& wasSelected = {});
     void refresh();
-    void showSelection();
+    void showSelection(const InventoryActions::LineRef& wasSelected);
+    /// The line's own look again, its highlight's colours gone.
+    void resetLineMark(const InventoryActions::LineRef& line);
     void dropSelectionConsoles();
     void syncMarks(bool onlyIfMarked);
     void removeHeader();

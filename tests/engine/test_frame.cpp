@@ -159,6 +159,52 @@ TEST_F(MainLoop, StatusTextShowsOverAFullScreenOpaqueConsole) {
     EXPECT_EQ(root.getBackColor(0, 58), screen->getBackColor(0, 58));
 }
 
+// The status text used to blacken only the back colour of its rows: a footer under it kept its
+// letters on either side of the centred text ("This is an eNOTICE: No validLocs ...n-game help.").
+TEST_F(MainLoop, StatusTextClearsTheLettersOfItsRows) {
+    XRoot& root = *engine.getRootConsole();
+    auto* screen = new XConsole(&root, 160, 60, 0, 0);
+    const std::string footer =
+        "This is an early alpha demo. See the README file for the keys and the in-game help.";
+    for (int y = 55; y < 60; ++y) screen->print(80, y, ALIGN_CENTER, footer);
+    auto rowText = [&](int y) {
+        std::string row;
+        for (int x = 0; x < 160; ++x) row += static_cast<char>(root.getGlyph(x, y));
+        return row;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<std::string> lines;  // as shown, bottom row of the band last
+    } cases[] = {
+        {"one line",
+         "NOTICE: No validLocs for 3X3 | BS::cataclysmFindAndPlace3X3()",
+         {"NOTICE: No validLocs for 3X3 | BS::cataclysmFindAndPlace3X3() (3s)"}},
+        {"two lines", "WARNING: first\nsecond", {"WARNING: first", "second (3s)"}},
+    };
+    for (const auto& c : cases) {
+        fakeNow = 100;
+        engine.showTimedText(c.text);
+        fakeNow = 2100;
+        engine.render();
+        const int top = 59 - static_cast<int>(c.lines.size());
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            const int y = top + static_cast<int>(i);
+            const std::string shown = rowText(y);
+            const size_t at = shown.find(c.lines[i]);
+            ASSERT_NE(at, std::string::npos) << c.name << ": " << shown;
+            EXPECT_EQ(shown,
+                      std::string(at, ' ') + c.lines[i] + std::string(160 - at - c.lines[i].size(), ' '))
+                << c.name << ": only the status text on row " << y;
+            for (int x = 0; x < 160; ++x) ASSERT_EQ(root.getBackColor(x, y), black) << c.name << " " << x;
+        }
+        EXPECT_NE(rowText(top - 1).find(footer), std::string::npos)
+            << c.name << ": the row above is the console's";
+        EXPECT_NE(rowText(59).find(footer), std::string::npos)
+            << c.name << ": the bottom row is the console's";
+    }
+}
+
 // A status text of more lines than the screen has rows used to start above row 0 and colour
 // cells outside the root.
 TEST_F(MainLoop, StatusTextOfMoreLinesThanRowsStartsAtTheTop) {

@@ -20,8 +20,10 @@ public:
     void TestBody() override {}
     void up() { SetUp(); }
     void down() { TearDown(); }
+    using ScreenTest::command;
     using ScreenTest::loadParticles;
     using ScreenTest::root;
+    using ScreenTest::screenBackMarks;
     using ScreenTest::screenSeenText;
     using ScreenTest::step;
     using ScreenTest::stepFrames;
@@ -76,6 +78,45 @@ TEST_F(InventoryScreenGalleryTest, AfterAnItemGoesToTheGround) {
                               GalleryRig::screenSeenText));
     EXPECT_NE(text.find("Knife"), std::string::npos);
     EXPECT_TRUE(matchesGoldenFile("screen_inventory_to_ground.txt", text));
+}
+
+// Esc, or a second line chosen, ended the selection but left the line that had been selected in
+// its highlight's green: the Rifle still looked selected after Esc, so "u" and "0" seemed to do
+// nothing, until the window was closed and opened again.
+TEST_F(InventoryScreenGalleryTest, TheLineOfAnEndedSelectionLosesItsHighlight) {
+    Entity& unit = ranger();
+    carry(unit, thing("Rifle", ITEM_WE, 2), kit[0]);
+    carry(unit, thing("Knife"), kit[2]);
+    window->open(unit.getHandle());
+    std::string text;
+    ASSERT_TRUE(screenSettles("inventory", window, text, GalleryRig::stepFrames, GalleryRig::screenSeenText));
+    auto backOf = [&](size_t line) {
+        const CInvItem* l = window->getEquipment()->itemLines.at(line);
+        const Pos2D at = l->toScreen(Pos2D(0, 0));
+        return GalleryRig::screenBackMarks(Rect(at.x, at.y, l->getWidth(), 1));
+    };
+    const std::string plain = std::string(kInvLineWidth, '.') + "\n";
+    const std::string lit = std::string(kInvLineWidth, '#') + "\n";
+    const auto settle = [&](const char* step) {
+        ASSERT_TRUE(screenSettles(step, window, text, GalleryRig::stepFrames, GalleryRig::screenSeenText));
+    };
+    ASSERT_EQ(backOf(0), plain);
+    window->typeKey('a', 0);
+    settle("the Rifle selected");
+    ASSERT_EQ(backOf(0), lit);
+
+    EXPECT_TRUE(GalleryRig::command(CMD_INV_CANCEL));
+    settle("Esc");
+    ASSERT_EQ(window->getSelectionText(), nullptr);
+    EXPECT_EQ(backOf(0), plain) << "Esc: the Rifle no longer looks selected";
+
+    window->typeKey('a', 0);
+    settle("the Rifle again");
+    window->typeKey('b', 0);
+    settle("the Knife");
+    ASSERT_EQ(window->getSelectionText()->getText(), "Knife");
+    EXPECT_EQ(backOf(0), plain) << "a second line chosen: the Rifle no longer looks selected";
+    EXPECT_EQ(backOf(1), lit);
 }
 
 }  // namespace
