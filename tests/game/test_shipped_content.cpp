@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "abilities/special_ability.h"
 #include "data/data_loaders.h"
 #include "data/dataset.h"
 #include "data/dataset_table.h"
@@ -185,6 +186,19 @@ TEST_F(ShippedContent, EveryRaceShowsABodyOnItsTopLevel) {
         EXPECT_NE(race->standingHeight % 9, 0) << race->name << " stands " << race->standingHeight;
         EXPECT_NE(race->kneelingHeight % 9 == 0 && race->kneelingHeight != 0, true)
             << race->name << " kneels " << race->kneelingHeight;
+    }
+}
+
+// The medi-kit window plays its own sound for every use it makes; a medi-kit function that also
+// named that sound played the sample twice at once, louder than any other click.
+TEST_F(ShippedContent, AMedikitFunctionLeavesItsSoundToTheWindow) {
+    ASSERT_FALSE(specialAbilityCompendium.empty());
+    const SoundData* windowSound = internalSounds.at(IS_MEDKIT);
+    ASSERT_NE(windowSound, nullptr);
+    for (const auto& ability : specialAbilityCompendium) {
+        if (ability->triggerType != SA_TRIGGER_MEDKIT_FUNCTION) continue;
+        for (const auto& effect : ability->effects)
+            EXPECT_NE(effect->sound, windowSound) << ability->tag << " plays the window's medi-kit sound";
     }
 }
 
