@@ -84,6 +84,10 @@ int countManipulableSlots(const std::vector<const InvSlotData*>& slots, int mani
     return n;
 }
 
+int centerOffset(int inner, int outer) {
+    return (outer - inner) / 2;
+}
+
 float pingPong(float a, float b, unsigned period, unsigned phase) {
     if (period == 0) return a;
     uint32_t m = (static_cast<uint32_t>(gameTime) + phase) % period;

@@ -71,6 +71,8 @@ TEST_F(PositionsTest, SmallHelpers) {
     std::vector<const InvSlotData*> slots = {&primary, &other, &secondary, &primary};
     EXPECT_EQ(countManipulableSlots(slots, 1), 2);
     EXPECT_EQ(countManipulableSlots(slots, 2), 1);
+    EXPECT_EQ(centerOffset(3, 10), 3);
+    EXPECT_EQ(centerOffset(10, 3), -3) << "truncated towards zero";
     const std::pair<int32_t, float> swings[] = {{250, 5.0f}, {500, 10.0f}, {750, 5.0f}, {0, 0.0f}};
     for (const auto& [time, value] : swings) {
         gameTime = time;
