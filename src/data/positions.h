@@ -30,5 +30,6 @@ int countManipulableSlots(const std::vector<const InvSlotData*>& slots, int mani
 
 /// The offset that centres inner in outer (negative when inner is longer).
 int centerOffset(int inner, int outer);
-/// Rises from a to b over the first half of the period and back over the second, by game time.
-float pingPong(float a, float b, unsigned period, unsigned phase);
+/// From lo to hi over the first half of the period (ms of game time) and back over the second,
+/// shifted by the phase (either sign); lo when the period is not positive.
+float pingPong(float lo, float hi, int period, int phase);
