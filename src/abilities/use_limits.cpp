@@ -32,24 +32,24 @@ void applyUseLimits(const SpecialAbility& instance, Handle<Prop> prop, Handle<En
     if (Prop* p = prop.get(); p && holds(p->getSpecialAbilities(), instance)) {
         if (destroy) {
             p->crush(data->NO_RUBBLE, kCauseOther);
-        } else if (p->getSpecialAbilities()->removeAbility(&instance)) {
-            p->setSpecialAbilities(nullptr);
+        } else {
+            p->removeSpecialAbility(&instance);
         }
         return;
     }
     if (Entity* unit = entity.get(); unit && holds(unit->getSpecialAbilities(), instance)) {
         if (destroy) {
             unit->destroy();
-        } else if (unit->getSpecialAbilities()->removeAbility(&instance)) {
-            unit->takeSpecialAbilities().reset();
+        } else {
+            unit->removeSpecialAbility(&instance);
         }
         return;
     }
     if (Item* it = item.get(); it && holds(it->getSpecialAbilities(), instance)) {
         if (destroy) {
             it->destroy();
-        } else if (it->getSpecialAbilities()->removeAbility(&instance)) {
-            it->setSpecialAbilities(nullptr);
+        } else {
+            it->removeSpecialAbility(&instance);
         }
     }
 }

@@ -84,10 +84,18 @@ int countManipulableSlots(const std::vector<const InvSlotData*>& slots, int mani
     return n;
 }
 
-float pingPong(float a, float b, unsigned period, unsigned phase) {
-    if (period == 0) return a;
-    uint32_t m = (static_cast<uint32_t>(gameTime) + phase) % period;
-    float v = a + (static_cast<float>(m) / static_cast<float>(period)) * (b - a) * 2.0f;
-    if (v > b) v = b - (v - b);
-    return v;
+int centerOffset(int inner, int outer) {
+    return (outer - inner) / 2;
+}
+
+float pingPong(float lo, float hi, int period, int phase) {
+    if (period <= 0) return lo;
+    // A true modulo: the path pulse's phases are negative, and early in the battle the sum is too.
+    const int64_t t = (static_cast<int64_t>(gameTime) + phase) % period;
+    const int64_t at = t < 0 ? t + period : t;
+    const float half = static_cast<float>(period) / 2.0f;
+    const float f = static_cast<float>(at) < half
+                        ? static_cast<float>(at) / half
+                        : (static_cast<float>(period) - static_cast<float>(at)) / half;
+    return lo + (hi - lo) * f;
 }

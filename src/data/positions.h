@@ -28,5 +28,8 @@ int shortestFacingChange(const Pos3D& from, int current, const Pos3D& to, int* o
 /// How many of the slots have this manipulable type (1 primary hand, 2 secondary hand).
 int countManipulableSlots(const std::vector<const InvSlotData*>& slots, int manipulable);
 
-/// Rises from a to b over the first half of the period and back over the second, by game time.
-float pingPong(float a, float b, unsigned period, unsigned phase);
+/// The offset that centres inner in outer (negative when inner is longer).
+int centerOffset(int inner, int outer);
+/// From lo to hi over the first half of the period (ms of game time) and back over the second,
+/// shifted by the phase (either sign); lo when the period is not positive.
+float pingPong(float lo, float hi, int period, int phase);

@@ -39,7 +39,7 @@ struct PropData {
     const MaterialData* material = nullptr;
     int viewAttenuation = 0;
     int weight = 0;
-    /// Kept from the file; no rule reads it.
+    /// The file's column 15; abilities test it as the prop's root value (the P_ROOT condition).
     int spareValue = 0;
     /// In ninths of a level.
     int height = 0;

@@ -1,5 +1,6 @@
 #include "game/commands_window.h"
 
+#include "data/positions.h"
 #include "effects/particle2d_data.h"
 #include "engine/command.h"
 #include "engine/engine.h"
@@ -57,8 +58,8 @@ Rect commandsWindowRect(int group) {
     Rect anchor;
     if (group == 0) return r;
     if (!commandsAnchor(group, anchor)) anchor = Rect(0, 0, 160, 60);
-    r.x = anchor.x + (anchor.w - w) / 2;
-    r.y = anchor.y + (anchor.h - h) / 2;
+    r.x = anchor.x + centerOffset(w, anchor.w);
+    r.y = anchor.y + centerOffset(h, anchor.h);
     return r;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "data/name_tables.h"
+#include "data/positions.h"
 #include "effects/particle2d_engine.h"
 #include "effects/particle3d_engine.h"
 #include "game/gm.h"
@@ -39,18 +40,6 @@ const XColor kBlocked(255, 0, 64);
 const XColor kPulseRed(255, 0, 0);
 const XColor kBlast(255, 128, 0);
 const XColor kLight(255, 255, 0);
-
-/// From lo to hi and back over the period (ms of game time), shifted by the phase.
-float pingPong(float lo, float hi, int period, int phase) {
-    if (period <= 0) return lo;
-    const int64_t t = (static_cast<int64_t>(gameTime) + phase) % period;
-    const int64_t at = t < 0 ? t + period : t;
-    const float half = static_cast<float>(period) / 2.0f;
-    const float f = static_cast<float>(at) < half
-                        ? static_cast<float>(at) / half
-                        : (static_cast<float>(period) - static_cast<float>(at)) / half;
-    return lo + (hi - lo) * f;
-}
 
 int lightAt(int x, int y, int z) {
     if (!battleScape) return 255;

@@ -5,6 +5,7 @@
 
 #include "abilities/manual_controller.h"
 #include "battlescape/battle.h"
+#include "data/positions.h"
 #include "effects/ambient_sound.h"
 #include "effects/particle2d.h"
 #include "effects/particle2d_data.h"
@@ -199,7 +200,7 @@ void CMap::initInterface() {
     sideview_ = new CSideview(this);
     sideviewConsole = sideview_;
     const int width = cellMap.getSizeX(), height = cellMap.getSizeY();
-    viewOffset = Pos2D((kMapCells - width) / 2, (kMapCells - height) / 2);
+    viewOffset = Pos2D(centerOffset(width, kMapCells), centerOffset(height, kMapCells));
     glyphLevelGrid.create(width, height, -1);
     backLevelGrid.create(width, height, -1);
     dijkstraEntityMovementData::reset();

@@ -1,5 +1,6 @@
 #include "game/profile_window.h"
 
+#include "data/positions.h"
 #include "effects/particle2d_data.h"
 #include "engine/command.h"
 #include "engine/mouse.h"
@@ -176,7 +177,8 @@ void CProfile::makeName() {
     dropChild(old);
     const std::string text = profileNameLine(*unit);
     nameText_ = new CText(
-        this, Pos2D((profileRect.w - static_cast<int>(text.size())) / 2 + 1, profileNamePos.y), text, 0);
+        this, Pos2D(centerOffset(static_cast<int>(text.size()), profileRect.w) + 1, profileNamePos.y), text,
+        0);
     nameText_->spawnNamedParticle("A_CProf_Name");
 }
 

@@ -1,5 +1,7 @@
 #include "interface/message_text.h"
 
+#include <cctype>
+
 #include "data/name_tables.h"
 #include "data/race_data.h"
 #include "toolkit/log.h"
@@ -13,12 +15,30 @@ std::string_view pronoun(const char* const (&table)[GENDER_TYPE_COUNT], const En
     return table[g >= 0 && g < GENDER_TYPE_COUNT ? g : GENDER_NONE];
 }
 
+/// Whether a name reads as a plural ("Throwing Knives", "Ravener Claws", "50cal Rounds"): its
+/// last word ends in a small "s" after any letter but a, i, o, u or s, so "Nerve Gas", "Axis",
+/// "Virus" and "Glass" stay singular, as does a capital "S" ("APDS").
+bool readsAsPlural(std::string_view name) {
+    const size_t n = name.size();
+    if (n < 2 || name[n - 1] != 's') return false;
+    const char before = static_cast<char>(std::tolower(static_cast<unsigned char>(name[n - 2])));
+    return std::string_view("aious ").find(before) == std::string_view::npos;
+}
+
 }  // namespace
 
 void modifyMsgWithVar(std::string& text, int n, std::string_view value) {
     const char token[2] = {'%', static_cast<char>('0' + n)};
     const size_t at = text.find(token, 0, 2);
-    if (at != std::string::npos) text.replace(at, 2, value);
+    if (at == std::string::npos) return;
+    text.replace(at, 2, value);
+    // A plural name takes no article ("throws Throwing Knives."): its marker and blank go, and at
+    // the start of the text the name itself opens the sentence.
+    if (at >= 2 && text[at - 2] == '@' && readsAsPlural(value)) {
+        text.erase(at - 2, 2);
+        if (at == 2 && !text.empty())
+            text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    }
 }
 
 void modifyMsgWithActor(std::string& text, Handle<Entity> actor, int which) {

@@ -1,7 +1,8 @@
 #pragma once
 // The text pipeline every message goes through once, when it is built: the variable texts go in
 // for '%1' to '%3', then the two acting units for their codes ('[na]', '[p]', '{no}' ...), then
-// the article markers ('@ apple') become "a" or "an". What cannot be resolved stays in the text.
+// the article markers ('@ apple') become "a" or "an" (a plural variable takes none). What cannot
+// be resolved stays in the text.
 
 #include <optional>
 #include <string>
@@ -18,7 +19,8 @@ using MsgVar = std::optional<std::string_view>;
 /// then the articles. Codes inside variable texts are resolved too.
 void processMsgText(std::string& text, MsgVar var1 = std::nullopt, MsgVar var2 = std::nullopt,
                     MsgVar var3 = std::nullopt, Handle<Entity> actor1 = {}, Handle<Entity> actor2 = {});
-/// Puts the value in for the first '%n' only.
+/// Puts the value in for the first '%n' only; an article marker just before it goes when the
+/// value reads as a plural.
 void modifyMsgWithVar(std::string& text, int n, std::string_view value);
 /// Puts in the codes of actor 1 ('[...]', which 0) or actor 2 ('{...}', which 1).
 void modifyMsgWithActor(std::string& text, Handle<Entity> actor, int which);

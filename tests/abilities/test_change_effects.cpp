@@ -417,7 +417,8 @@ TEST_F(MutationTest, AnItemDestroyedByAnothersLandingIsSkipped) {
     EXPECT_EQ(cellMap.at(Pos3D(3, 3, 0))->getItems().size(), 1u);
 }
 
-TEST_F(MutationTest, TransferredAbilitiesComeBeforeTheNewBodysOwn) {
+// The old unit's abilities were put in front of the new body's own.
+TEST_F(MutationTest, TransferredAbilitiesComeAfterTheNewBodysOwn) {
     SpecialAbilityData* old = define("Old", SA_TRIGGER_MOVE);
     SpecialAbilityData* own = define("Own", SA_TRIGGER_MOVE);
     brute->specialAbilities = {own};
@@ -430,7 +431,7 @@ TEST_F(MutationTest, TransferredAbilitiesComeBeforeTheNewBodysOwn) {
     ASSERT_NE(made->getSpecialAbilities(), nullptr);
     std::vector<const SpecialAbilityData*> order;
     for (const auto& a : made->getSpecialAbilities()->getAbilities()) order.push_back(a->data);
-    EXPECT_EQ(order, (std::vector<const SpecialAbilityData*>{old, own}));
+    EXPECT_EQ(order, (std::vector<const SpecialAbilityData*>{own, old}));
 }
 
 /// Where the item is: carried by a live unit that lists it, or lying in the cell of its position.

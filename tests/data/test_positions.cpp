@@ -71,11 +71,31 @@ TEST_F(PositionsTest, SmallHelpers) {
     std::vector<const InvSlotData*> slots = {&primary, &other, &secondary, &primary};
     EXPECT_EQ(countManipulableSlots(slots, 1), 2);
     EXPECT_EQ(countManipulableSlots(slots, 2), 1);
-    const std::pair<int32_t, float> swings[] = {{250, 5.0f}, {500, 10.0f}, {750, 5.0f}, {0, 0.0f}};
-    for (const auto& [time, value] : swings) {
-        gameTime = time;
-        EXPECT_FLOAT_EQ(pingPong(0.0f, 10.0f, 1000, 0), value) << time;
+    EXPECT_EQ(centerOffset(3, 10), 3);
+    EXPECT_EQ(centerOffset(10, 3), -3) << "truncated towards zero";
+    struct Swing {
+        const char* name;
+        int32_t time;
+        float lo, hi;
+        int phase;
+        float value;
+    };
+    const Swing swings[] = {
+        {"a quarter up", 250, 0.0f, 10.0f, 0, 5.0f},
+        {"the top at half", 500, 0.0f, 10.0f, 0, 10.0f},
+        {"a quarter down", 750, 0.0f, 10.0f, 0, 5.0f},
+        {"back at the start", 1000, 0.0f, 10.0f, 0, 0.0f},
+        {"the phase shifts the swing", 100, 0.0f, 10.0f, 150, 5.0f},
+        // The path pulse's phases are negative; taken unsigned, the sum wrapped early in a battle.
+        {"a negative phase before its own length of game time", 100, 0.0f, 10.0f, -350, 5.0f},
+        {"a falling swing", 250, 10.0f, 0.0f, 0, 5.0f},
+        {"a falling swing starts at its first value", 0, 10.0f, 0.0f, 0, 10.0f},
+    };
+    for (const Swing& swing : swings) {
+        gameTime = swing.time;
+        EXPECT_FLOAT_EQ(pingPong(swing.lo, swing.hi, 1000, swing.phase), swing.value) << swing.name;
     }
+    EXPECT_FLOAT_EQ(pingPong(3.0f, 10.0f, 0, 0), 3.0f) << "no period";
     gameTime = 0;
 }
 

@@ -174,6 +174,39 @@ TEST_F(MessageTextTest, NameHoldingItsOwnCodeIsNotReadAgain) {
     EXPECT_EQ(text, "Bob [na] Ana");
 }
 
+// "Fadi Aoun throws a Throwing Knives.": the marker gave every item name "a" or "an".
+TEST_F(MessageTextTest, PluralItemNamesTakeNoArticle) {
+    struct Row {
+        const char* text;
+        const char* name;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"[na] throws @ %1.", "Rifle", "Smith throws a Rifle."},
+        {"[na] throws @ %1.", "Alien Grenade", "Smith throws an Alien Grenade."},
+        {"[na] throws @ %1.", "Throwing Knives", "Smith throws Throwing Knives."},
+        {"[na] is struck by @ %1.", "Ravener Claws", "Smith is struck by Ravener Claws."},
+        {"[na] picks up @ %1.", "120mm Shells", "Smith picks up 120mm Shells."},
+        {"[na] picks up @ %1.", "50cal Rounds", "Smith picks up 50cal Rounds."},
+        {"[na] picks up @ %1.", "Fatigues", "Smith picks up Fatigues."},
+        {"[na] loads @ %2 into [p] %1.", "HC-AP Shells", "Smith loads HC-AP Shells into his Cannon."},
+        {"[na] throws @ %1.", "Nerve Gas", "Smith throws a Nerve Gas."},
+        {"[na] throws @ %1.", "Axis", "Smith throws an Axis."},
+        {"[na] throws @ %1.", "Virus", "Smith throws a Virus."},
+        {"[na] throws @ %1.", "Glass", "Smith throws a Glass."},
+        {"[na] throws @ %1.", "APDS", "Smith throws an APDS."},
+        {"@ %1 explodes!", "venom spines", "Venom spines explodes!"},
+        {"@ %1 explodes!", "egg", "An egg explodes!"},
+    };
+    for (const Row& row : rows) {
+        std::string text = row.text;
+        const bool second = std::string_view(row.text).find("%2") != std::string_view::npos;
+        processMsgText(text, second ? MsgVar("Cannon") : MsgVar(row.name),
+                       second ? MsgVar(row.name) : MsgVar(), std::nullopt, smith);
+        EXPECT_EQ(text, row.expected) << row.name;
+    }
+}
+
 TEST_F(MessageTextTest, IndefiniteArticle) {
     for (char c : std::string("aeiouAEIOU")) {
         EXPECT_EQ(indefiniteArticle(c, false), "an") << c;

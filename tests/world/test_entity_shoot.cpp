@@ -11,6 +11,7 @@
 #include "world/fire_fixture.h"
 #include "world/items/item.h"
 #include "world/message_ids.h"
+#include "world/scorekeeper.h"
 #include "world/traits/ability_types.h"
 #include "world/traits/special_abilities.h"
 #include "world/world_objects.h"
@@ -170,6 +171,23 @@ TEST_F(ShootTest, PerfectAccuracyHitsEveryShot) {
     ASSERT_EQ(recentShots.size(), 3u);
     EXPECT_EQ(recentShots.front().positions[0], recentShots.front().positions[1]);
 }
+
+class ShotCountTest : public ShootTest, public testing::WithParamInterface<bool> {};
+
+// A volley's rounds all leave in one pass, which counted as one shot fired while each round
+// that hit counted: the results showed more hits than shots.
+TEST_P(ShotCountTest, EveryRoundOfABurstCountsAsAShotFired) {
+    battle().perfectAccuracy = true;
+    attack(burstGun(3, 10, GetParam()), ATTACK_MODE_BURST, {5, 0, 0});
+    runToEnd();
+    EXPECT_EQ(scorekeeper.getScore(SCORE_SHOTS_FIRED), 3);
+    EXPECT_EQ(scorekeeper.getScore(SCORE_SHOTS_HIT), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bursts, ShotCountTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Volley" : "OneByOne";
+                         });
 
 TEST_F(ShootTest, ScatteredPointsStayNearButOffTheAimAndTheShooter) {
     randomGen.seed(5);

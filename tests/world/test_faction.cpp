@@ -517,17 +517,41 @@ TEST_F(SpottingTest, NearestHostileAndNearestMember) {
     EXPECT_EQ(nearest, alien);
     knockOut(alien);
     EXPECT_EQ(player->getNearestVisibleHostile(*soldier), 9999);
+}
 
-    const Handle<Entity> upstairs = member(player, Pos3D(1, 8, 2));
-    int levels = 0;
-    EXPECT_EQ(player->getNearestLivingMember(Pos3D(1, 7, 0), 0, 0, &levels), 6);
-    EXPECT_EQ(levels, 0);
-    EXPECT_EQ(player->getNearestLivingMember(Pos3D(1, 7, 0), 0, 2, &levels), 1);
-    EXPECT_EQ(levels, 2);
-    EXPECT_EQ(player->getNearestLivingMember(Pos3D(1, 7, 0), 9, 2, &levels), 6)
-        << "stops at the first near enough";
-    upstairs->setAttribCurrent(ATTRIB_HP, 0);
-    EXPECT_EQ(player->getNearestLivingMember(Pos3D(1, 8, 2), 0, 0), 9999);
+TEST_F(SpottingTest, NearestMemberIsTheNearestConsciousOne) {
+    // The soldier stands at 1,1,0; a second member at 1,8,2. The listener of a sound at 1,7,0.
+    enum Down { NONE, UPSTAIRS_DEAD, UPSTAIRS_KNOCKED_OUT, BOTH_KNOCKED_OUT };
+    struct Row {
+        const char* name;
+        Down down;
+        Pos3D from;
+        int stopAt, levelRange, distance, levels;
+    };
+    const std::vector<Row> rows = {
+        {"only the same level in range", NONE, Pos3D(1, 7, 0), 0, 0, 6, 0},
+        {"two levels up is nearer", NONE, Pos3D(1, 7, 0), 0, 2, 1, 2},
+        {"stops at the first near enough", NONE, Pos3D(1, 7, 0), 9, 2, 6, 0},
+        {"the dead hear nothing", UPSTAIRS_DEAD, Pos3D(1, 8, 2), 0, 0, 9999, 0},
+        // A knocked-out soldier used to be the squad's ears, the sound playing at his distance.
+        {"the nearest knocked out: the next one hears", UPSTAIRS_KNOCKED_OUT, Pos3D(1, 7, 0), 0, 2, 6, 0},
+        {"no one conscious: no one hears", BOTH_KNOCKED_OUT, Pos3D(1, 7, 0), 0, 2, 9999, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Handle<Entity> upstairs = member(player, Pos3D(1, 8, 2));
+        if (row.down == UPSTAIRS_DEAD) upstairs->setAttribCurrent(ATTRIB_HP, 0);
+        if (row.down == UPSTAIRS_KNOCKED_OUT || row.down == BOTH_KNOCKED_OUT) knockOut(upstairs);
+        if (row.down == BOTH_KNOCKED_OUT) knockOut(soldier);
+        int levels = -1;
+        EXPECT_EQ(player->getNearestLivingMember(row.from, row.stopAt, row.levelRange, &levels),
+                  row.distance);
+        if (row.distance != 9999) {
+            EXPECT_EQ(levels, row.levels);
+        }
+        player->removeMember(upstairs);
+        soldier->setStun(0);
+    }
 }
 
 TEST_F(SpottingTest, UnitsAskTheirFaction) {

@@ -87,6 +87,22 @@ TEST_F(PropTest, NecrosporeMassCountsAgainWhenChangedIntoItself) {
     EXPECT_TRUE(battle().getSAProps().empty());
 }
 
+TEST_F(PropTest, GrantedAbilitiesComeAndGo) {
+    map->build({{"+"}});
+    Prop& prop = *TestBattleMap::propAt(0, 0, 0);
+    prop.removeSpecialAbility(nullptr);
+    EXPECT_EQ(lastEntry(), "No special abilities | Prop::removeSpecialAbility()");
+    const SpecialAbilityData* ability = hooks.addAbility("GLOW", SA_TRIGGER_PROP_NEW_ROUND);
+    prop.addGrantedAbility(ability, false);
+    prop.addGrantedAbility(ability, true);
+    ASSERT_NE(prop.getSpecialAbilities(), nullptr);
+    EXPECT_EQ(prop.countSpecialAbility(0), 2);
+    prop.removeSpecialAbility(prop.getSpecialAbilities()->getAbilities()[0].get());
+    EXPECT_EQ(prop.countSpecialAbility(0), 1);
+    prop.removeSpecialAbility(prop.getSpecialAbilities()->getAbilities()[0].get());
+    EXPECT_EQ(prop.getSpecialAbilities(), nullptr) << "the emptied list goes";
+}
+
 TEST_F(PropTest, ChangeTypeTakesTheNewTypesLooksAndLight) {
     PropData& lamp = addTestPropType("Lamp", 'l', map->stone);
     lamp.light = std::make_unique<LightSource>(LightSource{200, 5, true});

@@ -181,12 +181,8 @@ Outcome mutate(EffectRun& run) {
     }
 
     if ((unit = made.get())) {
-        if (e.saHandling == SA_SA_HANDLING_TRANSFER && abilities) {
-            // The old unit's abilities come first, the new body's own after them.
-            std::unique_ptr<SpecialAbilities> own = unit->takeSpecialAbilities();
-            unit->mergeSpecialAbilities(std::move(abilities));
-            if (own) unit->mergeSpecialAbilities(std::move(own));
-        }
+        // The new body's own abilities come first, the old unit's after them.
+        if (e.saHandling == SA_SA_HANDLING_TRANSFER) unit->mergeSpecialAbilities(std::move(abilities));
         saSpawnParticles(e.particle, entityCells(*unit), nullptr);
         saPlaySound(e, saEntityCentre(*unit));
         queueFallIfNeeded(made);

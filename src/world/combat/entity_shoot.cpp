@@ -243,7 +243,6 @@ bool SEntityShoot::updateFiring(Entity& unit) {
     // Resolved again: the pointer from before the attack's triggers is not trusted.
     if (!(gun = weapon.get())) return true;
 
-    if (inPlayersSide(unit)) scorekeeper.addScore(SCORE_SHOTS_FIRED, 1, "");
     ++shotsFired;
     const ItemData* gunData = gun->getData();
     const bool volley = gun->skipsViewRefresh();
@@ -291,6 +290,8 @@ void SEntityShoot::fireOne(Entity& unit, bool last) {
                      gun.getSpecialAbilities(), *abilities);
 
     const ItemData* shot = melee ? &gunData : firedData(gun);
+    // Counted round by round: a volley's rounds all leave in one pass, and each may hit.
+    if (inPlayersSide(unit)) scorekeeper.addScore(SCORE_SHOTS_FIRED, 1, "");
     // Spending the round may use the weapon up: it is not touched again below.
     if (!melee) gun.decrementAmmo();
     playShellSound(unit, gunData, shot->damageType);

@@ -109,7 +109,7 @@ public:
     /// The distance from the viewer's centre to the nearest hostile, conscious unit spotted this
     /// turn that the viewer sees; 9999 when none.
     int getNearestVisibleHostile(const Entity& viewer, Handle<Entity>* nearest = nullptr) const;
-    /// The horizontal distance from the point to the nearest living member whose centre lies
+    /// The horizontal distance from the point to the nearest conscious member whose centre lies
     /// within levelRange levels; the search ends at the first one within stopAt. 9999 when none.
     int getNearestLivingMember(const Pos3D& p, int stopAt, int levelRange,
                                int* levelDifference = nullptr) const;

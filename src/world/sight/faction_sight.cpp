@@ -114,7 +114,8 @@ int Faction::getNearestLivingMember(const Pos3D& p, int stopAt, int levelRange, 
     int best = kNoneFound;
     for (Handle<Entity> h : members) {
         const Entity* unit = h.get();
-        if (!unit || unit->isDead()) continue;
+        // The unconscious hear nothing: a sound is as loud as the nearest soldier awake finds it.
+        if (!unit || unit->getLifeState() != 0) continue;
         Pos3D c;
         unit->getCenter(c);
         if (std::abs(c.z - p.z) > levelRange) continue;

@@ -233,6 +233,14 @@ void Prop::removeSpecialAbilities(const SpecialAbilityData* ability, bool firstO
     if (abilities) abilities->removeAbilities(ability, firstOnly);
 }
 
+void Prop::removeSpecialAbility(const SpecialAbility* instance) {
+    if (!abilities) {
+        logError("No special abilities", "Prop::removeSpecialAbility()");
+        return;
+    }
+    if (abilities->removeAbility(instance)) abilities.reset();
+}
+
 void Prop::addGrantedAbility(const SpecialAbilityData* ability, bool addEvenWhenHeld) {
     if (!abilities)
         abilities = std::make_unique<SpecialAbilities>();

@@ -27,6 +27,7 @@ class Cell;
 class Entity;
 class Item;
 class SpecialAbilities;
+class SpecialAbility;
 class SpecialAbilityData;
 
 /// What a unit brings to a passage test through something it cannot simply walk into.
@@ -110,6 +111,8 @@ public:
     /// Held abilities with that id; 0 without abilities.
     int countSpecialAbility(int abilityId) const;
     void removeSpecialAbilities(const SpecialAbilityData* ability, bool firstOnly);
+    /// Takes the instance away; the emptied list goes with it.
+    void removeSpecialAbility(const SpecialAbility* instance);
     /// Adds an instance (a list made when there is none); without addEvenWhenHeld not when one
     /// is held.
     void addGrantedAbility(const SpecialAbilityData* ability, bool addEvenWhenHeld);
