@@ -41,6 +41,13 @@ XConsole* helpParent() {
     return missionConsole ? static_cast<XConsole*>(missionConsole) : engine.getRootConsole();
 }
 
+/// The part of a rectangle on the screen; an empty one when none of it is.
+Rect onScreen(const Rect& r) {
+    const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+    const int x1 = std::min(r.x + r.w, kScreenW), y1 = std::min(r.y + r.h, kScreenH);
+    return x1 > x0 && y1 > y0 ? Rect(x0, y0, x1 - x0, y1 - y0) : Rect();
+}
+
 int measureLines(int width, const std::string& text) {
     XConsole* root = engine.getRootConsole();
     if (!root || width <= 0) return 0;
@@ -78,6 +85,25 @@ Rect helpTargetRect(int topic) {
     }
 }
 
+namespace {
+
+/// The bands darken everything around the target as its console stands and the outline goes
+/// round it, on the screen only: held off the screen's edges, the target would lose the head-up
+/// display's outermost column and top row to a band and to the outline, which hid their letters.
+void layHighlight(HelpLayout& l, const Rect& target) {
+    const int x = target.x, y = target.y, w = target.w, h = target.h;
+    if (w <= 0 || h <= 0) return;
+    if (y > 0) l.bands.emplace_back(0, 0, kScreenW, y);
+    if (y + h < kScreenH) l.bands.emplace_back(0, y + h, kScreenW, kScreenH - (y + h));
+    if (x > 0) l.bands.emplace_back(0, y, x, h);
+    if (x + w < kScreenW) l.bands.emplace_back(x + w, y, kScreenW - (x + w), h);
+    for (const Rect& side : {Rect(x - 2, y - 1, w + 4, 1), Rect(x - 2, y + h, w + 4, 1), Rect(x - 2, y, 2, h),
+                             Rect(x + w, y, 2, h)})
+        if (const Rect shown = onScreen(side); shown.w > 0) l.outline.push_back(shown);
+}
+
+}  // namespace
+
 HelpLayout helpLayout(int topic, const Rect& target, const std::string& text) {
     HelpLayout l;
     Rect t = target;
@@ -92,15 +118,8 @@ HelpLayout helpLayout(int topic, const Rect& target, const std::string& text) {
     }
     if (t.y + t.h >= kScreenH - 1) t.h = kScreenH - 1 - t.y;
     l.target = t;
-    const int x = t.x, y = t.y, w = t.w, h = t.h;
-    if (y > 0) l.bands.emplace_back(0, 0, kScreenW, y);
-    if (y + h < kScreenH) l.bands.emplace_back(0, y + h, kScreenW, kScreenH - (y + h));
-    if (x > 0) l.bands.emplace_back(0, y, x, h);
-    if (x + w < kScreenW) l.bands.emplace_back(x + w, y, kScreenW - (x + w), h);
-    l.outline[0] = Rect(x - 2, y - 1, w + 4, 1);
-    l.outline[1] = Rect(x - 2, y + h, w + 4, 1);
-    l.outline[2] = Rect(x - 2, y, 2, h);
-    l.outline[3] = Rect(x + w, y, 2, h);
+    layHighlight(l, onScreen(target));
+    const int x = t.x, y = t.y, w = t.w;
 
     Rect& p = l.panel;
     p.y = y + 1;

@@ -11,9 +11,9 @@
 
 /// Where a topic's consoles go, worked out from its target rectangle alone.
 struct HelpLayout {
-    Rect target;              ///< held two columns and one row off the screen's edges
-    std::vector<Rect> bands;  ///< above, below, left, right; the empty ones left out
-    Rect outline[4];          ///< above, below, left, right
+    Rect target;                ///< held two columns and one row off the screen's edges: the panel's guide
+    std::vector<Rect> bands;    ///< above, below, left, right of the whole target; the empty ones left out
+    std::vector<Rect> outline;  ///< above, below, left, right of the whole target, each on the screen only
     Rect panel;
     int leftMargin = 0, rightMargin = 0;
     Pos2D closeButton;

@@ -213,13 +213,20 @@ void CMap::renderTerrain(Faction* faction) {
         }
 }
 
+bool mapShowsUnit(const Faction& side, Handle<Entity> unit) {
+    if (side.seesEntity(unit)) return true;
+    const Entity* e = unit.get();
+    return e && e->getFaction() == side.getHandle();
+}
+
 void CMap::renderUnits(Faction* faction) {
     visualEntities.clear();
     if (!faction || !battleScape) return;
     Faction* current = battleScape->getCurrentFaction().get();
     const Entity* acting = current ? current->getActor().get() : nullptr;
     std::vector<Handle<Entity>> units;
-    faction->getVisibleSpotted(units);
+    for (Handle<Entity> h : faction->getSpotted())
+        if (mapShowsUnit(*faction, h)) units.push_back(h);
     for (Handle<Entity> h : faction->getMembers()) units.push_back(h);
     const int depth = cellMap.getSizeZ();
     for (Handle<Entity> h : units) {

@@ -52,6 +52,11 @@ void pulseBack(XConsole& console, int cx, int cy, const XColor& c, float lo, flo
 /// The distance across the map between two cells, rounded up: the aim's range test.
 int horizontalDistance(const Pos3D& a, const Pos3D& b);
 
+/// Whether the map and its side view draw the unit for the side they show: the side's own
+/// members, and every unit it sees (`Faction::seesEntity`), which for the side whose turn it is
+/// means spotted this turn, still in sight or not.
+bool mapShowsUnit(const Faction& side, Handle<Entity> unit);
+
 class CMap : public Console, public MapViewService {
 public:
     explicit CMap(XConsole* parent);

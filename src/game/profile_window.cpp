@@ -206,30 +206,21 @@ void CProfile::addStatRow(int index) {
         label->print(profileStatNameRect.w - static_cast<int>(text.size()), 0, text);
         label->spawnNamedParticle(std::string("A_CProf_Stat_") + r.tag);
     }
+    // A value below 0 (morale after a painkiller, a statistic an ability lowered) keeps its row
+    // and shows as it is, with no bar, so every value stays beside its own label.
     Console* value = new Console(this, profileValueRect.w, 1, profileValueRect.x, y);
     value->print(1, 0, std::to_string(current));
     value->spawnNamedParticle("A_CProf_Value");
-    const int m = std::min(maximum, 150);
-    const int c = std::min(current, 150);
-    if (m < 0 || c < 0) {
-        logError(m < 0 ? "negative max stat value (" + std::to_string(m) + ")"
-                       : "negative cur stat value (" + std::to_string(c) + ")",
-                 kProfilePlace);
-        // The next row takes this row's place.
-        dropChild(label);
-        dropChild(value);
-        return;
-    }
     if (label) labels_.push_back(label);
     values_.push_back(value);
     Console* maxBar = nullptr;
-    if (const int w = profileBarWidth(m); w > 0) {
+    if (const int w = profileBarWidth(maximum); w > 0) {
         maxBar = new Console(this, w, 1, profileBarPos.x, y);
         maxBar->spawnNamedParticle(std::string("A_CProf_Bar_Max_") + r.tag);
     }
     maxBars_.push_back(maxBar);
     Console* curBar = nullptr;
-    if (const int w = profileBarWidth(c); w > 0) {
+    if (const int w = profileBarWidth(current); w > 0) {
         curBar = new Console(this, w, 1, profileBarPos.x, y);
         if (w == 1) {
             curBar->spawnNamedParticle(std::string("CProf_Bar_Cur_") + r.tag, CONSOLE_LOC_CORNER_TL);

@@ -42,7 +42,8 @@ void CSideview::drawCell(const Pos3D& c, int col, int row) {
     const Cell* cell = cellMap.inBounds(c.x, c.y, c.z) ? cellMap.at(c.x, c.y, c.z).get() : nullptr;
     if (!cell) return;
     const Entity* unit = cell->getEntity().get();
-    if (unit && (!f || f->isSpottedFlagged(unit->getHandle()) || unit->getFaction() == f->getHandle())) {
+    // The map's own rule: a unit spotted this turn and then lost from sight stays drawn.
+    if (unit && (!f || mapShowsUnit(*f, unit->getHandle()))) {
         setGlyph(col, row, '@', unit->getColor());
         return;
     }

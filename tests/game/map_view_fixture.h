@@ -77,6 +77,25 @@ protected:
     }
     void setActing(Entity& unit) { us->setActor(unit.getHandle()); }
 
+    /// Our side and, hostile to it, theirs; the map as given.
+    void buildWithEnemies(const std::vector<std::vector<std::string>>& layers) {
+        build(layers);
+        them = WorldFactories::registerFaction(std::make_unique<Faction>(1, 1, XColor(), true, 0, true));
+        battle->factions.push_back(them);
+        battle->alliances.create(2, 2, 0);
+        battle->alliances.at(0, 0) = battle->alliances.at(1, 1) = 1;
+    }
+    /// A unit of theirs at the cell, spotted by our side this turn (in sight from the next
+    /// vision update on).
+    Entity& enemyAt(const Pos3D& p, const std::string& name = "Grey") {
+        if (!alienRace) alienRace = Records::race("Alien", 1, 8, 6, {});
+        Handle<Entity> h = WorldFactories::createEntity(Records::entity(name, name, alienRace));
+        them->addMember(h, true);
+        h->changePos(p, false);
+        us->spotEntityInCell(*cellMap.at(p.x, p.y, p.z));
+        return *h.get();
+    }
+
     /// Glyphs of the drawn map, one line per map row; a unit shows as 'u'.
     std::string glyphs() const {
         std::ostringstream out;
@@ -103,4 +122,6 @@ protected:
     Handle<Faction> us;
     CMap* view = nullptr;
     const EntityData* unitKind = nullptr;
+    Handle<Faction> them;
+    const RaceData* alienRace = nullptr;
 };

@@ -339,6 +339,35 @@ TEST_F(HelpWindowsTest, EdgesAreKeptOffTheScreensBorder) {
         EXPECT_EQ(helpRectText(helpLayout(HELP_INVENTORY, r.target, "x").target), helpRectText(r.held));
 }
 
+// The bands and the outline used to go round the target held off the screen's edges, so on the
+// head-up display they took its outermost column and top row and the outline hid their letters.
+// They go round the whole target, each side on the screen only.
+TEST_F(HelpWindowsTest, TheHighlightGoesRoundTheWholeTargetOnTheScreenOnly) {
+    struct Row {
+        int topic;
+        std::string outline, bands;
+    };
+    const Row rows[] = {
+        {HELP_SCREEN, "", ""},
+        {HELP_MAP, "(120, 0, 2, 60)", "(120, 0, 40, 60)"},
+        {HELP_HUD_TOP, "(120, 19, 40, 1) (120, 0, 2, 19)", "(0, 19, 160, 41) (0, 0, 122, 19)"},
+        {HELP_HUD_MIDDLE, "(120, 18, 40, 1) (120, 25, 40, 1) (120, 19, 2, 6)",
+         "(0, 0, 160, 19) (0, 25, 160, 35) (0, 19, 122, 6)"},
+        {HELP_COMBAT_LOG, "(3, 4, 76, 1) (3, 55, 76, 1) (3, 5, 2, 50) (77, 5, 2, 50)",
+         "(0, 0, 160, 5) (0, 55, 160, 5) (0, 5, 5, 50) (77, 5, 83, 50)"},
+    };
+    const auto joined = [](const std::vector<Rect>& rects) {
+        std::string out;
+        for (const Rect& r : rects) out += (out.empty() ? "" : " ") + helpRectText(r);
+        return out;
+    };
+    for (const Row& r : rows) {
+        const HelpLayout l = helpLayout(r.topic, helpTargetRect(r.topic), "Help.");
+        EXPECT_EQ(joined(l.outline), r.outline) << r.topic;
+        EXPECT_EQ(joined(l.bands), r.bands) << r.topic;
+    }
+}
+
 TEST_F(HelpWindowsTest, CombatLogTopicPanelAndOutline) {
     showHelp(HELP_COMBAT_LOG);
     // Marked before anything is drawn.

@@ -36,28 +36,13 @@ protected:
         battleHooks.showMsgDirect = [this](int index) { messages.push_back(index); };
     }
 
-    /// Our side and, hostile to it, theirs; the map as given.
+    /// The view installs its own hooks: the messages are recorded again after it.
     void buildWithEnemies(const std::vector<std::vector<std::string>>& layers) {
-        build(layers);
+        MapViewTest::buildWithEnemies(layers);
         battleHooks.showMsgDirect = [this](int index) { messages.push_back(index); };
-        them = WorldFactories::registerFaction(std::make_unique<Faction>(1, 1, XColor(), true, 0, true));
-        battle->factions.push_back(them);
-        battle->alliances.create(2, 2, 0);
-        battle->alliances.at(0, 0) = battle->alliances.at(1, 1) = 1;
-    }
-    /// A unit of theirs at the cell, seen by our side now.
-    Entity& enemyAt(const Pos3D& p, const std::string& name = "Grey") {
-        if (!alienRace) alienRace = Records::race("Alien", 1, 8, 6, {});
-        Handle<Entity> h = WorldFactories::createEntity(Records::entity(name, name, alienRace));
-        them->addMember(h, true);
-        h->changePos(p, false);
-        us->spotEntityInCell(*cellMap.at(p.x, p.y, p.z));
-        return *h.get();
     }
     std::vector<CLabel*> labels() const { return view->getLabels(); }
 
-    Handle<Faction> them;
-    const RaceData* alienRace = nullptr;
     std::vector<int> messages;
 };
 

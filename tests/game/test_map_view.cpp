@@ -284,6 +284,32 @@ TEST_F(MapViewTest, AnUnknownCellIsBlackInTheSideView) {
     EXPECT_EQ(side.getBackColor(0, 1), XColor(0, 0, 0));
 }
 
+// The side view drew a unit only while it was in sight at that moment: an alien spotted this turn
+// and then lost from sight stayed on the map and showed as floor in the side view.
+TEST_F(MapViewTest, TheSideViewShowsTheUnitsTheMapDraws) {
+    buildWithEnemies({kFloors, kAir});
+    enemyAt({1, 1, 0});  // spotted this turn, not in sight
+    CSideview& side = *sideviewConsole;
+    view->previewCells = {{0, 1, 0}, {1, 1, 0}};
+    view->previewCellFlags = {0, 0};
+    view->previewCellHeights = {0, 0};
+    const char floor = static_cast<char>(cellMap.at(1, 1, 0)->getViewAscii());
+    struct Case {
+        const char* what;
+        bool ourTurn;
+        char sideGlyph, mapGlyph;
+    };
+    // During another side's turn our view shows only what is in sight now.
+    for (const Case& c : {Case{"our turn", true, '@', 'u'}, Case{"their turn", false, floor, '.'}}) {
+        battle->currentFaction = c.ourTurn ? us : them;
+        view->render();
+        side.setHidden(false);  // the map shows it only while the pointer is on the map
+        side.render();
+        EXPECT_EQ(static_cast<char>(side.getGlyph(1, 1)), c.sideGlyph) << c.what;
+        EXPECT_EQ(glyphs()[6 + 1], c.mapGlyph) << c.what;
+    }
+}
+
 /// A queued state that draws its letter over a map cell and notes when it drew.
 class LetterState : public BattleState {
 public:

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "data/entity_data.h"
 #include "game/profile_rows.h"
 #include "game/profile_window.h"
@@ -69,6 +71,20 @@ protected:
         return w;
     }
     static int width(const Console* c) { return c ? c->getWidth() : 0; }
+    /// Each row's label and value as the screen shows them side by side, blanks squeezed.
+    static std::vector<std::string> labelsAndValues(const CProfile& w) {
+        std::vector<std::string> rows;
+        for (size_t k = 0; k < profileRows.size(); ++k) {
+            const int y = w.getAbsPos().y + profileStatNameRect.y + 2 * static_cast<int>(k);
+            const int x = w.getAbsPos().x + profileStatNameRect.x;
+            std::istringstream words(
+                screenText(Rect(x, y, profileValueRect.x + profileValueRect.w - profileStatNameRect.x, 1)));
+            std::string word, row;
+            while (words >> word) row += (row.empty() ? "" : " ") + word;
+            rows.push_back(row);
+        }
+        return rows;
+    }
 };
 
 TEST_F(ProfileWindowTest, NameLineTakesTheQualifierOrAHumansRank) {
@@ -183,16 +199,76 @@ TEST_F(ProfileWindowTest, StunAtZeroHealthMarksTheMaximumBarAndBeyond) {
     EXPECT_EQ(w->getStunExtension()->getAbsPos().x, profileRect.x + profileBarPos.x);
 }
 
-TEST_F(ProfileWindowTest, ANegativeValueStopsItsRowAndExtraReferenceTriggersAreIgnored) {
+// A negative value (play makes morale negative) dropped its row with an ERROR: opened on such a
+// unit the Morale row was missing, and after cycling to or from one every value from Morale down
+// stood beside the next row's label ("Morale 61"), with "Under Armor" bare.
+TEST_F(ProfileWindowTest, NegativeMoraleKeepsItsRowWhicheverUnitTheWindowOpenedOn) {
+    Entity& normal = soldier("Ann");
+    Entity& painkilled = soldier("Bob");
+    setStat(painkilled, ATTRIB_MO, -24, 100);
+    const std::vector<std::string> annRows = {
+        "Time Units 54",  "Stamina 40",      "Health 25",          "Fatal Wounds 2",       "Bravery 35",
+        "Morale 70",      "Reactions 61",    "Firing Accuracy 45", "Throwing Accuracy 33", "Strength 50",
+        "Melee 151",      "Psi Strength 20", "Psi Skill 0",        "Front Armor 12",       "Left Armor 10",
+        "Right Armor 10", "Rear Armor 8",    "Under Armor 0"};
+    std::vector<std::string> bobRows = annRows;
+    bobRows[static_cast<size_t>(profileRowIndex("MO"))] = "Morale -24";
+    const size_t morale = static_cast<size_t>(profileRowIndex("MO"));
+    struct Case {
+        const char* what;
+        Entity* first;
+    };
+    for (const Case& c :
+         {Case{"opened on the normal soldier", &normal}, Case{"opened on him", &painkilled}}) {
+        SCOPED_TRACE(c.what);
+        us->setActor(c.first->getHandle());
+        CProfile* w = openFor(*c.first);
+        ASSERT_NE(w, nullptr);
+        // There and back: the rebuild for the other unit, then the rebuild for the first again.
+        for (int id : {CMD_PROF_NEXT_MEM, CMD_PROF_PREV_MEM, CMD_PROF_PREV_MEM}) {
+            for (int i = 0; i < 20 && !w->isSettled(); ++i) step();
+            const bool onBob = w->getActor() == painkilled.getHandle();
+            EXPECT_EQ(labelsAndValues(*w), onBob ? bobRows : annRows) << w->getActor()->getName();
+            EXPECT_EQ(w->getValues().size(), 18u);
+            EXPECT_EQ(w->getCurrentBars()[morale] == nullptr, onBob) << "no bar for -24";
+            EXPECT_EQ(width(w->getMaxBars()[morale]), 50);
+            EXPECT_TRUE(command(id));
+        }
+        EXPECT_TRUE(entriesAt(LOG_ERROR).empty()) << entriesAt(LOG_ERROR).front();
+        root().removeChild(w);
+        step();
+    }
+}
+
+// Any row below 0, the current value or the maximum: the value as it is, no bar, no ERROR.
+TEST_F(ProfileWindowTest, EveryRowBelowZeroShowsItsValueWithoutABar) {
     Entity& u = soldier();
     setStat(u, ATTRIB_BR, -3, 50);
+    setStat(u, ATTRIB_PS, 5, -8);
+    setStat(u, ATTRIB_EN, -130, 80);
+    u.getArmorValues()[4] = -2;
     CProfile* w = openFor(u);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(entriesAt(LOG_ERROR),
-              std::vector<std::string>{"negative cur stat value (-3) | CProfile::trigger()"});
-    EXPECT_EQ(w->getLabels().size(), 17u);
-    // Morale takes the place of bravery.
-    EXPECT_EQ(screenText(Rect(profileRect.x + 1, profileRect.y + 8 + 8, 21, 1)), "               Morale\n");
+    EXPECT_TRUE(entriesAt(LOG_ERROR).empty());
+    const std::vector<std::string> rows = labelsAndValues(*w);
+    struct Row {
+        const char* tag;
+        const char* text;
+        int current, maximum;
+    };
+    for (const Row& r :
+         {Row{"BR", "Bravery -3", 0, 25}, Row{"PS", "Psi Strength 5", 3, 0}, Row{"EN", "Stamina -130", 0, 40},
+          Row{"UArmor", "Under Armor -2", 0, 0}, Row{"MO", "Morale 70", 35, 50}}) {
+        const size_t k = static_cast<size_t>(profileRowIndex(r.tag));
+        EXPECT_EQ(rows[k], r.text);
+        EXPECT_EQ(width(w->getCurrentBars()[k]), r.current) << r.tag;
+        EXPECT_EQ(width(w->getMaxBars()[k]), r.maximum) << r.tag;
+    }
+}
+
+TEST_F(ProfileWindowTest, ExtraReferenceTriggersAndUnknownOnesAreLogged) {
+    CProfile* w = openFor(soldier());
+    ASSERT_NE(w, nullptr);
     w->trigger("next_reference_bar");
     EXPECT_EQ(lastEntry(), "Not enough reference bar consoles were created | CProfile::trigger()");
     EXPECT_EQ(w->getLitReferenceLines(), 7);

@@ -6,10 +6,12 @@
 
 #include "data/item_data.h"
 #include "engine/root.h"
+#include "game/help_window.h"
 #include "game/hud.h"
 #include "game/map_view.h"
 #include "interface/command_ids.h"
 #include "interface/message_data.h"
+#include "interface/message_loaders.h"
 #include "map_view_fixture.h"
 #include "screen_gallery.h"
 #include "support/golden_files.h"
@@ -55,6 +57,9 @@ protected:
         hud->update();
     }
     void TearDown() override {
+        if (auto* help = dynamic_cast<CHelp*>(helpConsole)) help->removeAll();
+        helpTexts.clear();
+        helpHistory.assign(kHelpTopicCount, 0);
         if (hud) root().removeChild(hud);
         hud = nullptr;
         MapViewTest::TearDown();
@@ -94,6 +99,38 @@ TEST_F(HudScreenGalleryTest, DuringAnotherSidesTurn) {
     view->setFocusFaction(us.get());
     battle->currentFaction = them;
     EXPECT_TRUE(matchesGoldenFile("screen_hud_other_side.txt", panel()));
+}
+
+// A first-use help panel on the head-up display held its highlight off the screen's edges, so the
+// darkening and the dotted outline covered the panel's outermost column and top row: "EN 100"
+// read "EN 10", "HP 90" read "HP 9" and the title was gone.
+TEST_F(HudScreenGalleryTest, AHelpHighlightLeavesEveryLetterOfThePanel) {
+    Entity& unit = *us->getActor().get();
+    unit.setAttribMax(ATTRIB_EN, 100);
+    unit.setAttribCurrent(ATTRIB_EN, 100);
+    unit.setAttribMax(ATTRIB_HP, 90);
+    unit.setAttribCurrent(ATTRIB_HP, 90);
+    ASSERT_TRUE(loadHelpTexts(shippedInterfaceDir() + "/help.xt"));
+    helpHistory.assign(kHelpTopicCount, 1);  // none opens by itself
+    const Rect panelRect = hud->getRect();
+    for (int topic : {HELP_SCREEN, HELP_HUD_TOP}) {
+        const std::string name = "screen_hud_help_" + std::to_string(topic) + ".txt";
+        SCOPED_TRACE(name);
+        showHelp(topic);
+        ASSERT_NE(helpConsole, nullptr);
+        std::string text;
+        ASSERT_TRUE(screenSettles(name, helpConsole, text, stepFrames, screenSeenText,
+                                  Rect(panelRect.x, 0, panelRect.w, 26)));
+        EXPECT_TRUE(matchesGoldenFile(name, text));
+        // Neither darkened: the last digit keeps the colour of its bar's name at the left edge.
+        for (const int row : {11, 12})
+            EXPECT_EQ(root().getForeColor(panelRect.x + panelRect.w - 2, row),
+                      root().getForeColor(panelRect.x, row))
+                << "row " << row;
+        dynamic_cast<CHelp*>(helpConsole)->removeAll();
+        step();
+        ASSERT_EQ(helpConsole, nullptr);
+    }
 }
 
 }  // namespace
