@@ -818,6 +818,46 @@ TEST_F(BattleSaveTest, ANameLongerThanTheDataMakeIsRefused) {
                   "unit " + std::to_string(soldier.getRaw()) + ": name of 1000000 bytes, at most 301");
 }
 
+// A saved name holding a line break, an escape or a NUL loaded and split the head-up display's
+// name line; no name table of ours makes one. Such a name is refused naming the field and the
+// byte, unless the data's names hold control bytes themselves.
+TEST_F(BattleSaveTest, ANameWithAControlByteIsRefusedUnlessTheDataMakeOne) {
+    const auto saveNamed = [this](const std::string& name) {
+        buildBattle();
+        WorldTestAccess::setName(*soldier.get(), name);
+        const std::string bytes = saveGame();
+        endGame();
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        const char* refused;  ///< "" for a name that loads
+    } rows[] = {
+        {"line break", "Ada\nLovelace", "name holding the control byte 0x0A at byte 3"},
+        {"escape", "\x1b[2JAda", "name holding the control byte 0x1B at byte 0"},
+        {"NUL", std::string("Ada\0x", 5), "name holding the control byte 0x00 at byte 3"},
+        {"delete", "Ada\x7f", "name holding the control byte 0x7F at byte 3"},
+        {"tab", "Ada\tL", "name holding the control byte 0x09 at byte 3"},
+        {"letters past ASCII", "Zo\xc3\xab Aoun", ""},
+        {"blanks and marks", "Nat.Guard M1A1 (Unc)", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string bytes = saveNamed(row.text);
+        if (*row.refused == 0) {
+            EXPECT_TRUE(loadGame(bytes));
+            endGame();
+        } else {
+            expectRefused(bytes, "unit " + std::to_string(soldier.getRaw()) + ": " + row.refused);
+        }
+    }
+    // A name set whose last name holds a line break makes such names in play: they load.
+    nameset("Broken", {"Ada"}, {}, {"Love\nlace"});
+    EXPECT_TRUE(loadGame(saveNamed("Ada Love\nlace")));
+    endGame();
+}
+
 TEST_F(BattleSaveTest, RecordsTheDatasetsLackFailTheLoad) {
     buildBattle();
     std::string bytes = saveGame();

@@ -991,6 +991,15 @@ std::vector<HandEdit> handEdits(const std::function<std::string()>& image) {
              WorldTestAccess::setName(unit, std::string(1000000, 'a'));
              return named;
          }},
+        // A line break in a name split the head-up display's name line; no name table makes one.
+        {"unit name with a line break",
+         [](std::string&) {
+             Entity& unit = editedUnit();
+             const std::string named = "unit " + std::to_string(unit.getHandle().getRaw()) +
+                                       ": name holding the control byte 0x0A at byte 1";
+             WorldTestAccess::setName(unit, "A\nB");
+             return named;
+         }},
         // An AI naming another unit loaded and played that one; its own unit never acted.
         {"AI that plays another unit",
          [](std::string&) {
