@@ -152,6 +152,7 @@ inline constexpr int kMsgLoadOtherGame = 138;
 inline constexpr int kMsgLoadDamaged = 139;
 inline constexpr int kMsgLoadNoSave = 140;
 inline constexpr int kMsgSaveFailedNoEarlier = 141;
+inline constexpr int kMsgLoadNotAFile = 142;
 
 // ---- content/core/messages/combat.xt: COMBAT_MSG.
 
