@@ -6,7 +6,10 @@ cmake_policy(VERSION 3.25)
 set(rows
   # Without message 141 the file passed (the minimum stood at 136) and F8 failing where no
   # earlier save was showed nothing.
-  "core/messages/interface.xt@@SAVE_FAILED_NO_EARLIER GLOBAL ALERT \"The game could not save.\"\n@@@@Invalid number of interface messages in core/messages/interface\\.xt: 142 \\(expected at least 143")
+  "core/messages/interface.xt@@SAVE_FAILED_NO_EARLIER GLOBAL ALERT \"The game could not save.\"\n@@@@Invalid number of interface messages in core/messages/interface\\.xt: 142 \\(expected at least 143"
+  # A colour name that is no family and shade read silently as shade 9 or 5 of the family.
+  "data/objects/items.xt@@\"Motion Scanner\"     -                     GE ? green6 @@\"Motion Scanner\"     -                     GE ? chartreuse99 @@Warning in line 99: Invalid shade specified in \"chartreuse99\" in column 4 \\| data/objects/items\\.xt"
+  "data/objects/particles3D.xt@@OBJ_PROXY_BLINK    OBJ INF - - STATIC - - - 0   NONE   -      -  0  +ALPHA green6 @@OBJ_PROXY_BLINK    OBJ INF - - STATIC - - - 0   NONE   -      -  0  +ALPHA red55 @@Warning in line 159: OBJ_PROXY_BLINK: Invalid shade specified in \"red55\" \\| data/objects/particles3D\\.xt")
 set(failed "")
 foreach(row IN LISTS rows)
   string(REPLACE "@@" ";" fields "${row}")
