@@ -217,8 +217,8 @@ bool ManualUse::select() {
     }
     if (lines_.empty() && !candidates_.empty()) {
         // Every candidate is one that shows only while its conditions hold. Filtered from the
-        // last to the first, the first stays: the player can read why it cannot be used.
-        logError("Found no selectable SA", "showAbilities");
+        // last to the first, the first stays: the player can read why it cannot be used. The
+        // window's opening, which filters the same way, logs that none was selectable.
         lines_.push_back(candidates_.front());
     }
     if (lines_.empty()) {

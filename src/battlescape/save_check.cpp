@@ -214,9 +214,17 @@ std::string checkUnits() {
             const Item* body = h.get();
             if (!body)
                 return unitText(*unit) + " lies as " + handleText("item", h) + ", which does not exist";
+            // An item that is no body at all (a rifle a soldier holds) names no unit.
+            if (body->getAttachedEntity().isNull()) {
+                const Handle<Entity> holder = body->getHolderEntity();
+                return unitText(*unit) + " lies as " + itemText(*body) + ", which is no body" +
+                       (holder.notNull() ? " but is held by " + handleText("unit", holder) : std::string());
+            }
             if (body->getAttachedEntity() != self)
                 return itemText(*body) + " is a body of " + unitText(*unit) + " but names " +
                        handleText("unit", body->getAttachedEntity());
+            if (countOf(unit->getBodyItems(), h) > 1)
+                return unitText(*unit) + " lies as " + itemText(*body) + " twice";
         }
     }
     return std::string();

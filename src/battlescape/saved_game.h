@@ -13,6 +13,7 @@
 enum class SaveRefusal {
     NONE,        ///< it loaded
     NO_SAVE,     ///< there is no save file
+    NOT_A_FILE,  ///< what bears the save's name is no file (a folder, a FIFO, a device)
     OTHER_GAME,  ///< a whole save of another game mode or data folder
     DAMAGED,     ///< short, damaged, naming records the data lacks, or its sections disagree
 };

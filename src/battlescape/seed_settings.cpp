@@ -17,7 +17,8 @@
 
 namespace {
 
-const char* const kSeedPlace = "BS::loadSeedSettings()";
+// The seed file is read as a step of the battle's set-up, and its entries say so.
+const char* const kSeedPlace = "BS::initialize()";
 
 }  // namespace
 

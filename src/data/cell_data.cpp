@@ -53,7 +53,7 @@ bool DataLoaders::loadCells(const std::string& path) {
             c.mapKey = decodeMapKey(file.field(2));
             c.ascii = decodeAsciiType(file.field(3));
             c.sideAscii = decodeAsciiType(file.field(4));
-            c.color = XColor(file.field(5));
+            c.color = file.colorField(5);
             c.material = readMaterial(file, tag, file.field(6));
             c.verticalSupport = file.intField(7);
             c.sideSupport = file.intField(8);

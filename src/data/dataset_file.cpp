@@ -96,6 +96,16 @@ void DatasetFile::warn(const std::string& text) const {
     logWarning(datasetMessage("Warning in line " + std::to_string(lineNumber_) + ": " + text), path_);
 }
 
+XColor DatasetFile::colorField(size_t i) const {
+    ColorTextFault fault;
+    const XColor colour(fields_[i], &fault);
+    if (!fault.message.empty()) {
+        const std::string text = fault.message + " in column " + std::to_string(i);
+        fault.error ? error(text) : warn(text);
+    }
+    return colour;
+}
+
 int DatasetFile::readEnum(const char* const* names, int count, const char* typeName, const std::string& tag,
                           const std::string& text) const {
     int value = lookupEnum(names, count, text);

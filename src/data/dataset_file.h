@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/dataset.h"
+#include "engine/color.h"
 
 /// A message about a dataset line as the log shows it: the fields it quotes are the file's bytes,
 /// so unprintable ones are escaped and an overlong message (a binary line quoted) is cut. Every
@@ -57,6 +58,10 @@ public:
     int intField(size_t i) const { return parseDataInt(fields_[i], static_cast<int>(i)); }
     /// A number written inside column i (a degree, a radius), read and checked the same way.
     int intIn(size_t i, const std::string& text) const { return parseDataInt(text, static_cast<int>(i)); }
+
+    /// Column i as a colour: a text that names none is told at this line (its ERROR or WARNING
+    /// naming the column), not at the colour reading's own place.
+    XColor colorField(size_t i) const;
 
     /// Exactly `count` fields, else the data-count message (fatal).
     void expectCount(size_t count) const;

@@ -50,7 +50,7 @@ void readEntity(const DatasetFile& file) {
         e.gender = file.readEnum(genderTypeShortNames, GENDER_TYPE_COUNT, "genderType", tag, f[3]);
     e.rank = file.readEnum(rankTypeShortNames, RANK_TYPE_COUNT, "rankType", tag, f[4]);
     e.qualifier = textOrEmpty(f[5]);
-    e.color = XColor(f[6]);
+    e.color = file.colorField(6);
     if (f[7] != "-") e.ai = file.readEnum(aiTypeNames, AI_TYPE_COUNT, "aiType", tag, f[7]);
     e.smashing = readFlag(f[8]);
     size_t column = 9;

@@ -64,7 +64,7 @@ void readItemLook(const DatasetFile& file, ItemData& it) {
     const std::string& tag = it.tag;
     it.itemType = file.readEnum(itemTypeNames, ITEM_TYPE_COUNT, "itemType", tag, f[2]);
     it.ascii = f[3] == "-" ? 0 : decodeAsciiType(f[3]);
-    it.color = XColor(f[4]);
+    it.color = file.colorField(4);
     it.animationType = file.readEnum(objectAnimationTypeNames, OBJECT_ANIMATION_TYPE_COUNT,
                                      "objectAnimationType", tag, f[5]);
     if (it.animationType != OBJECT_ANIMATION_NONE)

@@ -33,7 +33,7 @@ void readPropLook(const DatasetFile& file, PropData& p) {
     p.sideAscii = decodeAsciiType(file.field(5));
     p.openAscii = decodeAsciiType(file.field(6));
     p.openSideAscii = decodeAsciiType(file.field(7));
-    p.color = XColor(file.field(8));
+    p.color = file.colorField(8);
     p.animationType = file.readEnum(objectAnimationTypeNames, OBJECT_ANIMATION_TYPE_COUNT,
                                     "objectAnimationType", tag, file.field(9));
     if (p.animationType == OBJECT_ANIMATION_ARMED)

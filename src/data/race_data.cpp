@@ -71,7 +71,7 @@ void readRace(const DatasetFile& file) {
     r.restrictedReactions = readFlag(f[30]);
     r.minLightToSee = file.intOrNone(31);
     r.fallTolerance = file.intOrNone(32);
-    r.color = XColor(f[33]);
+    r.color = file.colorField(33);
     if (f[34] == "-") {
         if (!r.immuneToStun)
             file.fail(tag + " must specify a corpse/body item since not immune to unconsciousness");

@@ -71,7 +71,7 @@ void parseColorEffect(const ParticleLine& line, const ParticleData& p, ColorEffe
     e.type = lookupEnum(EnumNameTable(colorEffectTypeNames), c[0]);
     if (e.type < 0) line.fail(" specifies unknown color effect: " + c[0]);
     if (e.type == COLOR_NONE) return;
-    if (e.type != COLOR_SCALE && e.type <= COLOR_OVERLAY) e.color = XColor(c[1]);
+    if (e.type != COLOR_SCALE && e.type <= COLOR_OVERLAY) e.color = line.readColor(c[1]);
     if (e.type != COLOR_SCALE && e.type != COLOR_LERP && e.type != COLOR_ADD_ALPHA) return;
     e.base = line.readFloat(c[2]);
     e.rate = lookupEnum(EnumNameTable(colorEffectRateTypeNames), c[3]);

@@ -86,7 +86,7 @@ void parseColorEffect(const ParticleLine& line, const ParticleData& p, ColorEffe
     if (e.type == COLOR_INHERIT && !inheritAllowed)
         line.fail(" uses INHERIT for bkg/color mods (not implemented)");
     if (e.type == COLOR_NONE) return;
-    if (colorUsesColor(e.type)) e.color = XColor(c[1]);
+    if (colorUsesColor(e.type)) e.color = line.readColor(c[1]);
     if (!colorUsesFactor(e.type)) return;
     e.base = line.readFloat(c[2]);
     e.rate = lookupEnum(EnumNameTable(colorEffectRateTypeNames), c[3]);

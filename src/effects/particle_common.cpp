@@ -191,6 +191,13 @@ void ParticleLine::warn(const std::string& text) const {
     logWarning(datasetMessage(lineHead("Warning", lineNumber, tag) + text), path);
 }
 
+XColor ParticleLine::readColor(const std::string& field) const {
+    ColorTextFault fault;
+    const XColor colour(field, &fault);
+    if (!fault.message.empty()) fault.error ? error(": " + fault.message) : warn(": " + fault.message);
+    return colour;
+}
+
 void ParticleLine::notice(const std::string& text) const {
     logNotice(datasetMessage(lineHead("Notice", lineNumber, tag) + text), path);
 }

@@ -145,6 +145,9 @@ struct ParticleLine {
     /// a whole number past the 32-bit range, warns with this line's number.
     int readInt(const std::string& field) const;
     float readFloat(const std::string& field) const;
+    /// A colour column: a text that names none is told at this line, not at the colour
+    /// reading's own place.
+    XColor readColor(const std::string& field) const;
 
 private:
     void numberWarning(const std::string& problem, const std::string& field) const;

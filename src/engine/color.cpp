@@ -99,8 +99,14 @@ XColor::XColor(int packed)
       g(static_cast<uint8_t>((packed >> 8) & 0xFF)),
       b(static_cast<uint8_t>((packed >> 16) & 0xFF)) {}
 
-XColor::XColor(const std::string& text) {
+XColor::XColor(const std::string& text, ColorTextFault* fault) {
     if (text.empty()) return;
+    const auto report = [fault](bool error, const std::string& message) {
+        if (!fault)
+            error ? logError(message, kPlace) : logWarning(message, kPlace);
+        else if (fault->message.empty())
+            *fault = ColorTextFault{message, error};
+    };
     int v[3] = {0, 0, 0};
     if (text[0] == '{') {
         // A missing separator ends the reading; the channels read up to it keep their values.
@@ -109,13 +115,13 @@ XColor::XColor(const std::string& text) {
         if (read > 0) r = static_cast<uint8_t>(v[0] & 0xFF);
         if (read > 1) g = static_cast<uint8_t>(v[1] & 0xFF);
         if (read > 2) b = static_cast<uint8_t>(v[2] & 0xFF);
-        if (n < 0) logError("Incorrect RGB format found: " + text, kPlace);
+        if (n < 0) report(true, "Incorrect RGB format found: " + text);
         return;
     }
     if (text[0] == '[') {
         // Hue in degrees, saturation and value in percent.
         if (scanTriple(text, ']', v) < 0) {
-            logError("Incorrect RGB format found: " + text, kPlace);
+            report(true, "Incorrect RGB format found: " + text);
             return;
         }
         setHSV(static_cast<float>(v[0]), static_cast<float>(v[1]) / 100.0f,
@@ -134,18 +140,26 @@ XColor::XColor(const std::string& text) {
     // written straight before its digit ("red5") is accepted too.
     const std::string name = text.size() == 1 ? text : text.substr(0, text.size() - 2);
     int family = findFamily(name);
-    if (family < 0 && text.size() > 1) family = findFamily(text.substr(0, text.size() - 1));
+    bool joined = false;
+    if (family < 0 && text.size() > 1) {
+        family = findFamily(text.substr(0, text.size() - 1));
+        joined = family >= 0;
+    }
     if (family < 0) {
-        logWarning("Color \"" + name + "\" not found", kPlace);
+        report(false, "Color \"" + name + "\" not found");
         *this = fuchsia9;
         return;
     }
+    // Only a blank or an underscore stands between a name and its digit: "red55" or
+    // "chartreuse99" is no shade of the family, whatever its last digit says.
+    const char separator = text.size() > 1 ? text[text.size() - 2] : ' ';
+    const bool separated = joined || separator == ' ' || separator == '_';
     const char shadeChar = text.back();
     int shade = 5;
-    if (shadeChar >= '0' && shadeChar <= '9')
+    if (separated && shadeChar >= '0' && shadeChar <= '9')
         shade = shadeChar - '0';
     else
-        logWarning("Invalid shade specified in \"" + text + "\"", kPlace);
+        report(false, "Invalid shade specified in \"" + text + "\"");
     *this = colorPalette[family * 10 + shade];
 }
 

@@ -7,6 +7,13 @@
 #include <ostream>
 #include <string>
 
+/// What a colour's text holds that names no colour, for a reader that reports it at a place of
+/// its own (a data file's line) rather than the text reading's.
+struct ColorTextFault {
+    std::string message;  ///< empty when the text was read whole
+    bool error = false;   ///< an ERROR entry's message, else a WARNING's
+};
+
 struct XColor {
     uint8_t r = 0;
     uint8_t g = 0;
@@ -18,9 +25,10 @@ struct XColor {
     XColor(uint8_t red, uint8_t green, uint8_t blue) : r(red), g(green), b(blue) {}
     /// From the packed form r | g << 8 | b << 16; bits 24-31 are ignored.
     explicit XColor(int packed);
-    /// From a family name and a shade digit ("red5", "red 5"), "black", "white", or
-    /// "{r,g,b}"; logs what it cannot read. Named colours need buildNamedColors() first.
-    explicit XColor(const std::string& text);
+    /// From a family name and a shade digit ("red5", "red 5", "red_5"), "black", "white", or
+    /// "{r,g,b}"; logs what it cannot read, or with `fault` given leaves the first such message
+    /// there instead. Named colours need buildNamedColors() first.
+    explicit XColor(const std::string& text, ColorTextFault* fault = nullptr);
 
     void set(uint8_t red, uint8_t green, uint8_t blue) {
         r = red;

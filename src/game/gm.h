@@ -46,9 +46,9 @@ public:
     bool unserialize(std::istream& in);
     /// Ends the running game and starts the saved one. When the save cannot be loaded the
     /// running game comes back as it was, with kMsgLoadFailed naming the cause (kMsgLoadOtherGame,
-    /// kMsgLoadDamaged, kMsgLoadNoSave): it is read back without the bounds and checks a file
-    /// goes through, and one that cannot be read at all is a FATAL entry naming why. False only
-    /// when no game runs after; whether the file loaded is getLoadRefusal() == SaveRefusal::NONE.
+    /// kMsgLoadDamaged, kMsgLoadNoSave, kMsgLoadNotAFile): it is read back without the bounds and checks a
+    /// file goes through, and one that cannot be read at all is a FATAL entry naming why. False only when no
+    /// game runs after; whether the file loaded is getLoadRefusal() == SaveRefusal::NONE.
     bool loadGame(const std::string& savePath = saveFileName);
     /// Why the last load was refused; NONE after a load that succeeded.
     SaveRefusal getLoadRefusal() const { return loadRefusal_; }

@@ -32,6 +32,8 @@ int refusalMessage(SaveRefusal refusal) {
             return kMsgLoadOtherGame;
         case SaveRefusal::NO_SAVE:
             return kMsgLoadNoSave;
+        case SaveRefusal::NOT_A_FILE:
+            return kMsgLoadNotAFile;
         default:
             return kMsgLoadDamaged;
     }
@@ -131,8 +133,10 @@ bool GM::unserialize(const std::string& path) {
         const bool file = !exists || std::filesystem::is_regular_file(path, ec);
         gzifstream in;
         if (file) in.open(path, std::ios::in | std::ios::binary);
-        // A folder opens and fails at its first read: it is no damaged save.
-        loadRefusal_ = !exists || !file ? SaveRefusal::NO_SAVE : SaveRefusal::DAMAGED;
+        // A folder opens and fails at its first read: it is no damaged save, and no missing one.
+        loadRefusal_ = !exists ? SaveRefusal::NO_SAVE
+                       : !file ? SaveRefusal::NOT_A_FILE
+                               : SaveRefusal::DAMAGED;
         if (!file)
             logError("Load failed, \"" + path + "\" is not a file", kGmLoadPlace);
         else if (!in.is_open())

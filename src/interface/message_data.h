@@ -9,6 +9,7 @@
 
 #include "data/name_tables.h"
 #include "toolkit/compendium.h"
+#include "world/message_ids.h"
 
 namespace Particle2D {
 struct ParticleData;
@@ -48,8 +49,9 @@ public:
 
 inline constexpr int kHelpTextCount = 10;
 inline constexpr int kCombatMessageCount = 124;
-/// The interface messages the code posts by index run from 0 to 135.
-inline constexpr int kInterfaceMessageMinimum = 136;
+/// The interface messages the code posts by index run from 0 to the last name of
+/// world/message_ids.h.
+inline constexpr int kInterfaceMessageMinimum = kInterfaceMessagesPosted;
 inline constexpr int kTriggerStyleCount = 93;
 inline constexpr int kEffectStyleCount = 49;
 

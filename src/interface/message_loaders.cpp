@@ -59,6 +59,9 @@ bool loadTemplates(const std::string& path, const char* displayName, Compendium<
     });
 }
 
+/// The file the interface templates were last read from, for the count check that follows.
+std::string interfaceMessagesPath;
+
 bool requireDebugStyle(const Compendium<MessageStyle>& styles, const MessageStyle*& out, const char* place) {
     return DatasetFile::runStep([&] {
         MessageStyle* style = nullptr;
@@ -97,6 +100,7 @@ bool loadInterfaceMessageStyles(const std::string& path) {
 }
 
 bool loadInterfaceMessages(const std::string& path) {
+    interfaceMessagesPath = path;
     return loadTemplates(path, "Interface Messages", interfaceMessages, interfaceMessageStyles);
 }
 
@@ -135,9 +139,12 @@ bool processInterfaceMessageStyles() {
 
 bool processInterfaceMessages() {
     return DatasetFile::runStep([] {
+        // A message the code posts that the file lacks would show nothing where it is due.
         if (interfaceMessages.size() < static_cast<size_t>(kInterfaceMessageMinimum))
-            DatasetFile::failAt("Invalid number of interface messages (expected at least " +
-                                    std::to_string(kInterfaceMessageMinimum) + ")",
+            DatasetFile::failAt("Invalid number of interface messages in " + interfaceMessagesPath + ": " +
+                                    std::to_string(interfaceMessages.size()) + " (expected at least " +
+                                    std::to_string(kInterfaceMessageMinimum) + ", the game posts 0 to " +
+                                    std::to_string(kInterfaceMessageMinimum - 1) + ")",
                                 "GM::processInterfaceMessages()");
     });
 }

@@ -152,6 +152,10 @@ inline constexpr int kMsgLoadOtherGame = 138;
 inline constexpr int kMsgLoadDamaged = 139;
 inline constexpr int kMsgLoadNoSave = 140;
 inline constexpr int kMsgSaveFailedNoEarlier = 141;
+inline constexpr int kMsgLoadNotAFile = 142;
+/// Every interface template the code posts lies below this: a message file with fewer lines is
+/// refused at load. A new last name above moves it (a test holds it to the last name).
+inline constexpr int kInterfaceMessagesPosted = kMsgLoadNotAFile + 1;
 
 // ---- content/core/messages/combat.xt: COMBAT_MSG.
 

@@ -225,7 +225,8 @@ TEST_F(ControllerTest, OfferedAbilitiesAllHiddenByTheirConditionsKeepTheOneLeft)
     ASSERT_EQ(use.lines().size(), 1u);
     // Filtered from the last to the first, the first offered is the one left.
     EXPECT_EQ(use.lines()[0].data->tag, "First");
-    EXPECT_EQ(lastEntry(), "Found no selectable SA | showAbilities");
+    // The window's opening says none was selectable, once; the offer itself logs nothing.
+    EXPECT_TRUE(entriesAt(LOG_ERROR).empty());
     EXPECT_FALSE(use.pick(0));
     EXPECT_EQ(use.message().index, 20);
 }

@@ -15,6 +15,7 @@
 #include "data/entity_data.h"
 #include "data/inventory_slots.h"
 #include "data/light_source.h"
+#include "data/race_data.h"
 #include "support/saved_bytes.h"
 #include "toolkit/game_time.h"
 #include "world/ai/entity_ai.h"
@@ -387,6 +388,13 @@ TEST_F(BattleSaveTest, PlacesOffTheMapAndUnitsWithoutHealthAreRefused) {
     const auto name = [](Handle<Entity> unit) {
         return "unit " + std::to_string(unit.getRaw()) + " (" + unit->getName() + ")";
     };
+    // The grey knocked out, lying as its body on the floor.
+    const auto knockOut = [&](Handle<Entity> unit) {
+        const_cast<RaceData*>(unit->getRace())->corpseItem = item("Grey Body", ITEM_BO);
+        unit->fallUnconscious();
+        EXPECT_EQ(unit->getBodyItems().size(), 1u);
+        return unit.get();
+    };
     const struct {
         const char* name;
         std::function<std::string()> change;  ///< what the refusal names; "" for a save that loads
@@ -480,6 +488,24 @@ TEST_F(BattleSaveTest, PlacesOffTheMapAndUnitsWithoutHealthAreRefused) {
              return "item " + std::to_string(rifle.getHandle().getRaw()) +
                     " (Rifle) is at (0,9,0), outside the map";
          }},
+        // A lying unit listing its body twice was told "... which does not list it", and one
+        // lying as a rifle a soldier holds "... is a body of unit U but names unit 0".
+        {"a lying unit listing its body twice",
+         [&] {
+             Entity& grey = *knockOut(alien);
+             const Handle<Item> body = grey.getBodyItems().at(0);
+             WorldTestAccess::bodyItems(grey).push_back(body);
+             return name(alien) + " lies as item " + std::to_string(body.getRaw()) + " (Grey Body) twice";
+         }},
+        {"a lying unit lying as a rifle a soldier holds",
+         [&] {
+             Entity& grey = *knockOut(alien);
+             const Handle<Item> rifle = soldier->getItems().at(0);
+             WorldTestAccess::bodyItems(grey).at(0) = rifle;
+             return name(alien) + " lies as item " + std::to_string(rifle.getRaw()) +
+                    " (Rifle), which is no body but is held by unit " + std::to_string(soldier.getRaw());
+         }},
+        {"a lying unit as it lies", [&] { return knockOut(alien), ""; }},
         // Play clears a goal or an attacker's place by its x alone, and takes an area whose first
         // x is -1 for the whole map.
         {"a goal cleared",
@@ -790,6 +816,46 @@ TEST_F(BattleSaveTest, ANameLongerThanTheDataMakeIsRefused) {
     const std::string longest = saveNamed(1000000);
     expectRefused(longest,
                   "unit " + std::to_string(soldier.getRaw()) + ": name of 1000000 bytes, at most 301");
+}
+
+// A saved name holding a line break, an escape or a NUL loaded and split the head-up display's
+// name line; no name table of ours makes one. Such a name is refused naming the field and the
+// byte, unless the data's names hold control bytes themselves.
+TEST_F(BattleSaveTest, ANameWithAControlByteIsRefusedUnlessTheDataMakeOne) {
+    const auto saveNamed = [this](const std::string& name) {
+        buildBattle();
+        WorldTestAccess::setName(*soldier.get(), name);
+        const std::string bytes = saveGame();
+        endGame();
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        const char* refused;  ///< "" for a name that loads
+    } rows[] = {
+        {"line break", "Ada\nLovelace", "name holding the control byte 0x0A at byte 3"},
+        {"escape", "\x1b[2JAda", "name holding the control byte 0x1B at byte 0"},
+        {"NUL", std::string("Ada\0x", 5), "name holding the control byte 0x00 at byte 3"},
+        {"delete", "Ada\x7f", "name holding the control byte 0x7F at byte 3"},
+        {"tab", "Ada\tL", "name holding the control byte 0x09 at byte 3"},
+        {"letters past ASCII", "Zo\xc3\xab Aoun", ""},
+        {"blanks and marks", "Nat.Guard M1A1 (Unc)", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string bytes = saveNamed(row.text);
+        if (*row.refused == 0) {
+            EXPECT_TRUE(loadGame(bytes));
+            endGame();
+        } else {
+            expectRefused(bytes, "unit " + std::to_string(soldier.getRaw()) + ": " + row.refused);
+        }
+    }
+    // A name set whose last name holds a line break makes such names in play: they load.
+    nameset("Broken", {"Ada"}, {}, {"Love\nlace"});
+    EXPECT_TRUE(loadGame(saveNamed("Ada Love\nlace")));
+    endGame();
 }
 
 TEST_F(BattleSaveTest, RecordsTheDatasetsLackFailTheLoad) {

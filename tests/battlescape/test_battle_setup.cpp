@@ -210,9 +210,8 @@ TEST_F(SetUpTest, LogLinesComeInTheirOrder) {
     EXPECT_THAT(
         lines,
         ElementsAre(
-            "Initializing BattleScape | BS::initialize()",
-            "Loading Seed Settings... | BS::loadSeedSettings()",
-            "...seeding map generation with value: 99 (from " + seedFile + ") | BS::loadSeedSettings()",
+            "Initializing BattleScape | BS::initialize()", "Loading Seed Settings... | BS::initialize()",
+            "...seeding map generation with value: 99 (from " + seedFile + ") | BS::initialize()",
             "Loading map... | BS::initialize()", "...created 240 cells | BS::initialize()",
             "...adjusted slopes | BS::initialize()", "Loading props... | BS::initialize()",
             "...created 0 props | BS::initialize()", "...special cells/props modified | BS::initialize()",

@@ -46,16 +46,15 @@ TEST_F(SeedTest, LinesGiveTheSeedAndItsLogLineOrTheFatalEntry) {
         // These used to fall back to a seed from the clock without a word.
         {"a seed beyond 32 bits", "// big\n[MAP_SEED]99999999999999999999\n", 0, false,
          path + " line 2: [MAP_SEED] needs a number from 0 to 4294967295, not \"99999999999999999999\" | "
-                "BS::loadSeedSettings()"},
+                "BS::initialize()"},
         {"one past 32 bits", "[MAP_SEED]4294967296\n", 0, false,
          path + " line 1: [MAP_SEED] needs a number from 0 to 4294967295, not \"4294967296\" | "
-                "BS::loadSeedSettings()"},
+                "BS::initialize()"},
         {"not a number, binary bytes shown escaped", "[MAP_SEED]ab\x01\xfe\n", 0, false,
          path + " line 1: [MAP_SEED] needs a number from 0 to 4294967295, not \"ab\\x01\\xFE\" | "
-                "BS::loadSeedSettings()"},
+                "BS::initialize()"},
         {"another key, counted after blank lines", "\n// old\n[SEED]5 x\n", 0, false,
-         path +
-             " contains unrecognized script command beginning line 3: \"[SEED]5\" | BS::loadSeedSettings()"},
+         path + " contains unrecognized script command beginning line 3: \"[SEED]5\" | BS::initialize()"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,10 +67,10 @@ TEST_F(SeedTest, LinesGiveTheSeedAndItsLogLineOrTheFatalEntry) {
         ASSERT_TRUE(setUpBattle(Pos3D(4, 4, 1)));
         EXPECT_EQ(battle().getMapSeed(), c.seed);
         EXPECT_EQ(battle().isSeedManual(), c.manual);
-        EXPECT_THAT(entriesAt(LOG_INFO),
-                    Contains("...seeding map generation with value: " + std::to_string(c.seed) +
-                             (c.manual ? " (from " + path + ")" : std::string(" (random)")) +
-                             " | BS::loadSeedSettings()"));
+        EXPECT_THAT(
+            entriesAt(LOG_INFO),
+            Contains("...seeding map generation with value: " + std::to_string(c.seed) +
+                     (c.manual ? " (from " + path + ")" : std::string(" (random)")) + " | BS::initialize()"));
     }
 }
 
@@ -79,8 +78,7 @@ TEST_F(SeedTest, LinesGiveTheSeedAndItsLogLineOrTheFatalEntry) {
 // mission record printed it; an empty one then passed with a mere notice.
 TEST_F(SeedTest, AFileWithoutASeedRecordsZeroWithAWarning) {
     const std::string warning =
-        dataFolder +
-        "/maps/_seed.xt gives no [MAP_SEED]; the map seed is recorded as 0 | BS::loadSeedSettings()";
+        dataFolder + "/maps/_seed.xt gives no [MAP_SEED]; the map seed is recorded as 0 | BS::initialize()";
     const char* const texts[] = {"// nothing\n", ""};
     for (size_t k = 0; k < std::size(texts); ++k) {
         SCOPED_TRACE(texts[k]);
@@ -93,7 +91,7 @@ TEST_F(SeedTest, AFileWithoutASeedRecordsZeroWithAWarning) {
         // One warning for each set-up so far.
         EXPECT_EQ(entriesAt(LOG_WARNING), std::vector<std::string>(k + 1, warning));
         EXPECT_THAT(entriesAt(LOG_INFO),
-                    Contains("...seeding map generation with value: 0 (random) | BS::loadSeedSettings()"));
+                    Contains("...seeding map generation with value: 0 (random) | BS::initialize()"));
     }
 }
 
@@ -104,7 +102,7 @@ TEST_F(SeedTest, AnUnreadableSeedFileFailsTheSetUp) {
     newBattle();
     EXPECT_FALSE(game().initialize(4, 4, 1));
     EXPECT_THAT(entriesAt(LOG_FATAL),
-                ElementsAre("Unable to open " + dataFolder + "/maps/_seed.xt | BS::loadSeedSettings()"));
+                ElementsAre("Unable to open " + dataFolder + "/maps/_seed.xt | BS::initialize()"));
     EXPECT_EQ(JLog::entry(-1).closeKind, 2) << "the block is closed";
     EXPECT_THAT(hooks.calls, IsEmpty()) << "nothing after the seed runs";
 }

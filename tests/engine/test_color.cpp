@@ -117,11 +117,42 @@ TEST_F(ColorTest, BadTextsWarnAndFallBack) {
         {"{255,128}", XColor(255, 128, 0), "Incorrect RGB format found: {255,128} | XColor(string&)"},
         {"{7", XColor(7, 0, 0), "Incorrect RGB format found: {7 | XColor(string&)"},
         {"[10,20", XColor(0, 0, 0), "Incorrect RGB format found: [10,20 | XColor(string&)"},
+        // No family and shade: these read silently as shade 9 or 5 of the family.
+        {"chartreuse99", XColor(128, 255, 0),
+         "Invalid shade specified in \"chartreuse99\" | XColor(string&)"},
+        {"red55", XColor(255, 0, 0), "Invalid shade specified in \"red55\" | XColor(string&)"},
+        {"gray19", XColor(128, 128, 128), "Invalid shade specified in \"gray19\" | XColor(string&)"},
+        {"redx5", XColor(255, 0, 0), "Invalid shade specified in \"redx5\" | XColor(string&)"},
     };
     for (const auto& row : table) {
+        const int before = JLog::entryCount();
         EXPECT_EQ(XColor(std::string(row.text)), row.want) << row.text;
+        EXPECT_EQ(JLog::entryCount(), before + 1) << row.text;
         EXPECT_EQ(lastEntry(), row.entry);
     }
+}
+
+// A reader that names its own place (a data file's line) gets the first fault instead of an
+// entry at the text reading's place; a whole text leaves it empty.
+TEST_F(ColorTest, AFaultGivenToTheReadingIsNotLogged) {
+    const struct {
+        const char* text;
+        XColor want;
+        const char* message;
+        bool error;
+    } table[] = {
+        {"green6", XColor(51, 255, 51), "", false},
+        {"chartreuse99", XColor(128, 255, 0), "Invalid shade specified in \"chartreuse99\"", false},
+        {"Black", XColor(255, 204, 255), "Color \"Bla\" not found", false},
+        {"{7", XColor(7, 0, 0), "Incorrect RGB format found: {7", true},
+    };
+    for (const auto& row : table) {
+        ColorTextFault fault;
+        EXPECT_EQ(XColor(std::string(row.text), &fault), row.want) << row.text;
+        EXPECT_EQ(fault.message, row.message);
+        EXPECT_EQ(fault.error, row.error) << row.text;
+    }
+    EXPECT_EQ(JLog::entryCount(), 0) << lastEntry();
 }
 
 TEST_F(ColorTest, ChannelOperatorsFollowTheirFormulas) {

@@ -205,6 +205,25 @@ TEST_F(AbilitiesWindowTest, TwentySevenAbilitiesListTwentySixToTheLetterZ) {
                   "Too many special abilities to show in CAbilities (27 > 26) | showAbilities()"});
 }
 
+// One opening of the window logged "Found no selectable SA" twice: once where the map's offer
+// kept the one left, once where the window filtered the same offer again.
+TEST_F(AbilitiesWindowTest, NoSelectableAbilityIsLoggedOncePerOpening) {
+    Entity& u = start({{"....."}}, {1, 0, 0});
+    std::vector<SpecialAbilityData*> hidden;
+    for (const char* name : {"A", "B"}) {
+        SpecialAbilityData& a = ability(name, SA_SELECTABLE_WHILE_CONDITIONS_PASS);
+        // Listed only while its conditions hold, and they never do.
+        a.triggerConditions.push_back({SA_CONDITION_RANDOM, "", COMPARISON_GREATER, "100"});
+        a.triggerGroupEnds.push_back(1);
+        hidden.push_back(&a);
+    }
+    offer(u, hidden);
+    ASSERT_NE(abilitiesConsole, nullptr);
+    ASSERT_EQ(abilitiesConsole->getEntries().size(), 1u);
+    EXPECT_EQ(rowOf(*abilitiesConsole->getEntries()[0], 0).substr(0, 6), " a] A ");
+    EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{"Found no selectable SA | showAbilities"});
+}
+
 TEST_F(AbilitiesWindowTest, AnAbilityWithoutNameShowsItsTag) {
     Entity& u = start({{"....."}}, {1, 0, 0});
     offer(u, {&ability("Flare"), &ability("")});

@@ -991,6 +991,15 @@ std::vector<HandEdit> handEdits(const std::function<std::string()>& image) {
              WorldTestAccess::setName(unit, std::string(1000000, 'a'));
              return named;
          }},
+        // A line break in a name split the head-up display's name line; no name table makes one.
+        {"unit name with a line break",
+         [](std::string&) {
+             Entity& unit = editedUnit();
+             const std::string named = "unit " + std::to_string(unit.getHandle().getRaw()) +
+                                       ": name holding the control byte 0x0A at byte 1";
+             WorldTestAccess::setName(unit, "A\nB");
+             return named;
+         }},
         // An AI naming another unit loaded and played that one; its own unit never acted.
         {"AI that plays another unit",
          [](std::string&) {
@@ -1117,6 +1126,12 @@ TEST_F(GameSaveTest, ARefusedLoadNamesItsCauseOnTheStrip) {
          "The game could not load the save: the save is damaged; play goes on."},
         {"no save", [&] { fs::remove(save); }, 140,
          "The game could not load the save: there is no save; play goes on."},
+        // A FIFO or a folder in the save's place was told as "there is no save", where run.log
+        // says it is no file.
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(save.c_str(), 0600), 0); }, 142,
+         "The game could not load the save: it is not a file; play goes on."},
+        {"a folder", [&] { fs::remove(save), fs::create_directories(save); }, 142,
+         "The game could not load the save: it is not a file; play goes on."},
     };
     const auto stripRow = [] { return screenText({0, 0, 160, 1}); };
     for (const auto& c : cases) {
@@ -1127,7 +1142,8 @@ TEST_F(GameSaveTest, ARefusedLoadNamesItsCauseOnTheStrip) {
         EXPECT_EQ(causes, std::vector<int>{c.cause});
         EXPECT_EQ(manager->getLoadRefusal(), c.cause == 138   ? SaveRefusal::OTHER_GAME
                                              : c.cause == 139 ? SaveRefusal::DAMAGED
-                                                              : SaveRefusal::NO_SAVE);
+                                             : c.cause == 140 ? SaveRefusal::NO_SAVE
+                                                              : SaveRefusal::NOT_A_FILE);
         bool seen = false;
         for (int i = 0; i < 800 && !seen; ++i) {
             seen = stripRow().find(c.strip) != std::string::npos;

@@ -466,6 +466,12 @@ TEST_F(ShippedMessages, EveryMessageNameIsTheNameOfTheTagOnItsLine) {
     EXPECT_EQ(names.at("kMsgNoTu").index, kMsgNoTu);
     EXPECT_EQ(names.at("kCombatMsgDies").index, kCombatMsgDies);
     EXPECT_EQ(names.at("kMsgLoadNoSave").index, kMsgLoadNoSave);
+    // The file must hold every message the code posts by name: the minimum a message file is
+    // held to is one past the last name (it stood at 136 while the names ran to 141).
+    int lastInterface = -1;
+    for (const auto& [name, at] : names)
+        if (!at.combat) lastInterface = std::max(lastInterface, at.index);
+    EXPECT_EQ(kInterfaceMessageMinimum, lastInterface + 1);
     for (const auto& [name, at] : names) {
         SCOPED_TRACE(name);
         const auto& templates = at.combat ? combatMessages : interfaceMessages;

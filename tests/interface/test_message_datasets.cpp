@@ -39,9 +39,9 @@ TEST_F(MessageDataTest, LoadsEveryFileIntoItsRecords) {
 
     ASSERT_TRUE(load(loadInterfaceMessages,
                      "SAVED PLAYER DEBUG \"[na] picks up @ %1.\\nDone.\"  // codes stay for posting\n" +
-                         msgtest::interfaceFile(135)));
+                         msgtest::interfaceFile(kInterfaceMessageMinimum - 1)));
     ASSERT_TRUE(processInterfaceMessages());
-    ASSERT_EQ(interfaceMessages.size(), 136u);
+    ASSERT_EQ(interfaceMessages.size(), static_cast<size_t>(kInterfaceMessageMinimum));
     const MessageTemplate& saved = *interfaceMessages[0];
     EXPECT_EQ(saved.tag, "SAVED");
     EXPECT_EQ(saved.knowledge, MSG_KNOWLEDGE_PLAYER);
@@ -77,8 +77,13 @@ TEST_F(MessageDataTest, CountChecks) {
     const std::string help = "Invalid number of help text messages (expected 10) | GM::processHelp()";
     const std::string combat =
         "Invalid number of combat messages (expected 124) | GM::processCombatMessages()";
-    const std::string iface =
-        "Invalid number of interface messages (expected at least 136) | GM::processInterfaceMessages()";
+    // The file is named ("@"), with what it holds and what the code posts.
+    const auto iface = [](int n) {
+        return "Invalid number of interface messages in @: " + std::to_string(n) + " (expected at least " +
+               std::to_string(kInterfaceMessageMinimum) + ", the game posts 0 to " +
+               std::to_string(kInterfaceMessageMinimum - 1) + ") | GM::processInterfaceMessages()";
+    };
+    const int posted = kInterfaceMessageMinimum;
     const std::string triggers =
         "Invalid number of default trigger styles (expected 93) | GM::processSpecialAbilityMessageStyles()";
     const std::string effects =
@@ -115,10 +120,14 @@ TEST_F(MessageDataTest, CountChecks) {
         {"help 10", helpRun(10), ""},
         {"help 11", helpRun(11), help},
         {"help empty file", helpRun(0), help},
-        {"interface 135", ifaceRun(135), iface},
-        {"interface 136", ifaceRun(136), ""},
+        // The minimum stood at 136 while the code posted up to message 141: a file without the
+        // last ones loaded and F8 failing with no earlier save showed nothing.
+        {"interface 135", ifaceRun(135), iface(135)},
+        {"interface 136", ifaceRun(136), iface(136)},
+        {"interface one short", ifaceRun(posted - 1), iface(posted - 1)},
+        {"interface every posted one", ifaceRun(posted), ""},
         {"interface 200", ifaceRun(200), ""},
-        {"interface empty file", ifaceRun(0), iface},
+        {"interface empty file", ifaceRun(0), iface(0)},
         {"combat 123", combatRun(123), combat},
         {"combat 124", combatRun(124), ""},
         {"combat 125", combatRun(125), combat},
@@ -143,7 +152,10 @@ TEST_F(MessageDataTest, CountChecks) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         clearMessageDatasets();
-        EXPECT_EQ(fatalOf(row.run), row.fatal);
+        std::string fatal = fatalOf(row.run);
+        if (const size_t at = fatal.find(filePath); !filePath.empty() && at != std::string::npos)
+            fatal.replace(at, filePath.size(), "@");
+        EXPECT_EQ(fatal, row.fatal);
     }
 }
 

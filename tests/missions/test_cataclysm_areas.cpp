@@ -332,12 +332,46 @@ TEST_F(CataclysmStampTest, DamagedBlueprintFilesEndWithTheirEntry) {
               "Unable to open " + sheetPath + " | BS::loadMapChars_Cataclysm()");
 }
 
-// A blueprint line shorter than 20 characters per area was read past its end.
-TEST_F(CataclysmStampTest, ShortBlueprintLineIsRefused) {
-    std::vector<std::string> lines = blueprintLines(13);
-    lines[4].pop_back();
-    const std::string fatal = fatalOf([&] { stamp(sheetText(lines)); });
-    EXPECT_EQ(fatal, sheetPath + " line 6: needs 260 characters, has 259 | BS::loadMapChars_Cataclysm()");
+// A blueprint line holds at least 20 characters per area: a shorter one was read past its end,
+// and a longer one was refused where what follows the last area's columns belongs to no area.
+TEST_F(CataclysmStampTest, BlueprintLinesHoldAtLeastTwentyCharactersAnArea) {
+    const std::vector<std::string> exact = blueprintLines(13);
+    fill({{2, 3}}, 12, 180);
+    ASSERT_TRUE(stamp(sheetText(exact)));
+    const Matrix3D<int> exactCells(cells), exactProps(props);
+    const struct {
+        const char* name;
+        int change;         ///< characters added to (or, below 0, taken from) line 6
+        const char* fatal;  ///< "" when the sheet is stamped
+    } rows[] = {
+        {"one short", -1, " line 6: needs 260 characters, has 259"},
+        {"exact", 0, ""},
+        {"one more", 1, ""},
+        {"a whole area more", 20, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> lines = exact;
+        if (row.change < 0)
+            lines[4].resize(lines[4].size() - static_cast<size_t>(-row.change));
+        else
+            lines[4] += std::string(static_cast<size_t>(row.change), '#');
+        cells.fill(0), props.fill(0);
+        const std::string fatal = fatalOf([&] { stamp(sheetText(lines)); });
+        if (*row.fatal) {
+            EXPECT_EQ(fatal, sheetPath + row.fatal + " | BS::loadMapChars_Cataclysm()");
+            continue;
+        }
+        EXPECT_EQ(fatal, "");
+        // The characters past the last area's columns are not read.
+        int differing = 0;
+        for (int x = 0; x < cells.getSizeX(); ++x)
+            for (int y = 0; y < cells.getSizeY(); ++y)
+                for (int z = 0; z < cells.getSizeZ(); ++z)
+                    differing += cells.at(x, y, z) != exactCells.at(x, y, z) ||
+                                 props.at(x, y, z) != exactProps.at(x, y, z);
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 # Runs the battle of one seed twice, in two processes, and compares the event logs.
 # -DBATTLE=<tool> -DSEED=<n> -DWORK=<folder> [-DEXTRA=<option>] [-DCHEAT=1: the game's cheats on] [-DGOLDEN=<file>: the log must also
 # equal it; with -DUPDATE=1 it is rewritten] [-DMODE=<game mode>] [-DANY_OUTCOME=1: a defeat or a
-# stuck battle counts too, as long as the battle ran to its end] [-DROUNDS=<n>: at most n rounds]
+# battle at its round cap counts too, as long as the battle ran to its end] [-DROUNDS=<n>: at most n rounds]
 include(${CMAKE_CURRENT_LIST_DIR}/../support/golden_compare.cmake)
 file(REMOVE_RECURSE ${WORK})
 if(MODE)

@@ -37,7 +37,8 @@ set(rows
   "cataclysm_areas.xt|field|99999999999999999999|cataclysm|data/maps/cataclysm_areas\\.xt line [0-9]+: field 2 is not a number"
   "cataclysm_areas.xt|field|1 ${binary}|cataclysm|data/maps/cataclysm_areas\\.xt line [0-9]+: incorrect cataclysm area data count, 22 fields .*\\\\x01\\\\xFF"
   "cataclysm_blueprints.xm|cut|20|cataclysm|data/maps/cataclysm_blueprints\\.xm ends before line 41"
-  "cataclysm_blueprints.xm|append|2:x|cataclysm|data/maps/cataclysm_blueprints\\.xm line 2: needs [0-9]+ characters, has [0-9]+"
+  # A blueprint line holds at least 20 columns an area; what follows the last area's is not read.
+  "cataclysm_blueprints.xm|chop|2:100|cataclysm|data/maps/cataclysm_blueprints\\.xm line 2: needs [0-9]+ characters, has 100"
   # An unknown key in an area that seed 1's layout does not place: the checker built seed 1 only
   # and passed it, and the game stopped with FATAL on the seeds that place it (the Cataclysm's
   # PoliceStation_NE on seed 2).

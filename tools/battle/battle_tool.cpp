@@ -9,7 +9,8 @@
 // of a soldier brought in front of the medic), and a fuel barrel beside the alien and a row of
 // alien pods wait on the map for the battle's own events. Sounds and messages become lines of an
 // event log, together with the phases, the hits and the deaths, so that two runs of one seed can
-// be compared. Exit code 0 on victory, 1 on defeat, the cap or a fault, 2 on bad usage.
+// be compared. Exit code 0 on victory or at the round cap (no fault), 1 on defeat or a fault, 2 on
+// bad usage.
 //
 // A sweep (--sweep A-B) plays each seed in a process of its own and prints a line a seed and a
 // summary; it exits 0 only when no battle hung, crashed, logged FATAL or an unexpected ERROR, or
@@ -120,7 +121,7 @@ struct Options {
 
 /// Game time advances by this much each update step, as the main loop's fixed step.
 constexpr int kStepMs = 14;
-/// A battle that is not over after this many steps is stuck, whatever its round.
+/// A battle that is not over after this many steps stops at the cap, whatever its round.
 constexpr long kMaxSteps = 2000000;
 /// A side's turn that runs this many update steps without progress, or past this many reaction
 /// shots, is hung.
@@ -951,7 +952,7 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
         }
         const int phase = battle()->getPhase();
         if (battle()->getRound() > o.maxRounds) {
-            outcome = "stuck";
+            outcome = "cap";
             break;
         }
         // The hang detector: a side's turn of too many steps without progress, or of too many
@@ -1033,7 +1034,7 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
             inTurn = false;
         }
     }
-    if (!outcome) outcome = "stuck";
+    if (!outcome) outcome = "cap";
     const Battle* b = battle();
     r.outcome = outcome;
     r.round = b ? b->getRound() : -1;
@@ -1063,11 +1064,11 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
         endGame();
         return 1;
     }
-    if (r.outcome == "stuck" && b && o.sweepLast < o.sweepFirst)
-        std::cout << "stuck in phase " << b->getPhase() << " of faction " << b->getCurrentFactionIndex()
+    if (r.outcome == "cap" && b && o.sweepLast < o.sweepFirst)
+        std::cout << "at the cap in phase " << b->getPhase() << " of faction " << b->getCurrentFactionIndex()
                   << " with " << b->getStateCount() << " states queued" << (b->isBusy() ? ", busy" : "")
                   << (b->hasPendingReactions() ? ", reactions pending" : "") << "\n";
-    if (r.outcome == "stuck" && b && o.sweepLast < o.sweepFirst) listSurvivors();
+    if (r.outcome == "cap" && b && o.sweepLast < o.sweepFirst) listSurvivors();
     if (o.sweepLast < o.sweepFirst)
         std::cout << "seed " << o.seed << ": " << outcome << " in round " << r.round << " (" << turnsSeen
                   << " player turns"
@@ -1089,7 +1090,8 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
         std::cout << "record: " << path << "\n";
     }
     endGame();
-    return r.outcome == "victory" ? 0 : 1;
+    // A round cap is no fault: the battle played every round it was given.
+    return r.outcome == "victory" || r.outcome == "cap" ? 0 : 1;
 }
 
 int usage() {
@@ -1108,8 +1110,8 @@ int usage() {
            "  --events FILE      write the event log (messages, sounds, phases, hits, deaths)\n"
            "  --corrupt-saves N  load N damaged copies of a save after the first order (1 to 100000);\n"
            "                     none may be FATAL\n"
-           "  --max-rounds N     rounds before the battle counts as stuck, 1 to 10000, default 200 (100 in\n"
-           "                     a sweep)\n"
+           "  --max-rounds N     rounds before the battle stops at its cap (outcome cap, exit 0), 1 to\n"
+           "                     10000, default 200 (100 in a sweep)\n"
            "  --sweep A-B        play seeds A to B (at most 10000 seeds), a line a seed and a summary;\n"
            "                     exit 0 only with no hang, crash, FATAL or unexpected ERROR\n"
            "  --squad ai|script  the player's side played by the computer's unit AI or by the scripted\n"
@@ -1216,27 +1218,26 @@ int runSweep(Options o, const fs::path& workFolder) {
         const int seed = static_cast<int>(next);
         o.seed = seed;
         const Result r = sweepOne(o, workFolder);
-        const std::string shown = r.outcome == "stuck" ? "cap" : r.outcome;
         char worst[32];
         std::snprintf(worst, sizeof worst, "%.1f", r.worstStepMs);
-        std::cout << name << " seed " << seed << ": " << shown << " round " << r.round << ", " << r.turns
+        std::cout << name << " seed " << seed << ": " << r.outcome << " round " << r.round << ", " << r.turns
                   << " player turns, ";
         if (o.saveEveryTurn) std::cout << r.roundTrips << " round trips, ";
         std::cout << r.cpuMs << " ms CPU, worst step " << worst << " ms";
         if (r.errors) std::cout << ", " << r.errors << " ERROR (" << r.unexpected << " unexpected)";
         if (!r.fault.empty()) std::cout << " | " << r.fault;
         std::cout << std::endl;
-        if (shown == "victory")
+        if (r.outcome == "victory")
             ++victories;
-        else if (shown == "defeat")
+        else if (r.outcome == "defeat")
             ++defeats;
-        else if (shown == "cap")
+        else if (r.outcome == "cap")
             ++caps;
-        else if (shown == "hang")
+        else if (r.outcome == "hang")
             ++hangs;
-        else if (shown == "FATAL")
+        else if (r.outcome == "FATAL")
             ++fatals;
-        else if (shown == "save")
+        else if (r.outcome == "save")
             ++failedTrips;
         else
             ++crashes;

@@ -257,12 +257,12 @@ bool readBlueprintLines(const std::string& path, std::vector<std::string>& lines
                  kStampPlace);
         return false;
     }
-    // A line shorter than every blueprint needs would be read past its end, and the end of a
-    // longer one would be dropped without a word.
+    // A line shorter than every blueprint needs would be read past its end; what a longer one
+    // holds past the last area's columns belongs to no area and is not read.
     const size_t needed = static_cast<size_t>(2 * kBlueprintSide) * cataclysmAreas.size();
     for (size_t i = 0; i < lines.size(); ++i) {
         const int number = static_cast<int>(i) + 2;
-        if (lines[i].size() != needed) {
+        if (lines[i].size() < needed) {
             logFatal(path + " line " + intToString(number) + ": needs " +
                          intToString(static_cast<int>(needed)) + " characters, has " +
                          intToString(static_cast<int>(lines[i].size())),

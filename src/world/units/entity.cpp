@@ -1,6 +1,7 @@
 #include "world/units/entity.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "data/armor_data.h"
@@ -63,6 +64,31 @@ uint32_t savedNameLimit() {
         longest = std::max(longest, first + 1 + last);
     }
     return static_cast<uint32_t>(std::min<size_t>(longest, kMaxStoredStringLength));
+}
+
+/// Where the first control byte (below 32, or 127) of a text lies, or npos: a line break, an
+/// escape or a NUL in a name splits or cuts the lines that show it.
+size_t firstControlByte(const std::string& text) {
+    const auto at = std::find_if(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 32 || byte == 127;
+    });
+    return at == text.end() ? std::string::npos : static_cast<size_t>(at - text.begin());
+}
+
+/// Whether a name the loaded data gives a unit can hold a control byte ("\n" written in a name
+/// field): ours make none, so a saved name with one is damage.
+bool dataNamesHoldControlBytes() {
+    const auto holds = [](const std::string& n) { return firstControlByte(n) != std::string::npos; };
+    for (const auto& record : entityCompendium)
+        if (record && holds(record->name)) return true;
+    for (const auto& set : namesetCompendium) {
+        if (!set) continue;
+        for (const std::vector<std::string>& names : set->firstNames)
+            if (std::any_of(names.begin(), names.end(), holds)) return true;
+        if (std::any_of(set->lastNames.begin(), set->lastNames.end(), holds)) return true;
+    }
+    return false;
 }
 
 int levelsOf(int height) {
@@ -397,6 +423,12 @@ bool Entity::unserialize(std::istream& in) {
         !readOptional(in, multiturnAction) || !lastWeapon.unserialize(in) || !readOptional(in, light) ||
         !readBinary(in, smashing) || !readOptional(in, ai))
         return false;
+    if (const size_t at = firstControlByte(name); at != std::string::npos && !dataNamesHoldControlBytes()) {
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(name[at]));
+        return refuseSaved(in, unit + ": name holding the control byte " + byte + " at byte " +
+                                   std::to_string(at) + ", which no name of the data holds");
+    }
     // What the rest of the game indexes with these values must be able to exist.
     const auto refuse = [&](const std::string& what) {
         return refuseSaved(in, unit + " (" + name + "): " + what);
