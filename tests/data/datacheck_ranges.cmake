@@ -38,7 +38,7 @@ range_case("PROJ_RAIN RANGE past the map" "RANGE=2|FAIL%=10" "RANGE=20000|FAIL%=
   "Error in line 34: SA_ARTILLERY specifies a value out of range for RANGE: 20000 \\(at most 60, the largest map side\\) \\| ${file}")
 range_case("PROJ_RAIN RANGE across the map" "RANGE=2|FAIL%=10" "RANGE=60|FAIL%=10" loads)
 range_case("teleport RANGE past the map" "REQUIRES_LOS=0|RANGE=2-4" "REQUIRES_LOS=0|RANGE=2-61"
-  "Error in line 68: SA_WRAITHE_BLINK specifies a value out of range for RANGE: 2-61 \\(at most 60, the largest map side\\) \\| ${file}")
+  "Error in line 71: SA_WRAITHE_BLINK specifies a value out of range for RANGE: 2-61 \\(at most 60, the largest map side\\) \\| ${file}")
 range_case("trigger RADIUS past the map" "RANGE=40|RADIUS=0" "RANGE=40|RADIUS=2147483647"
   "Error in line 34: SA_ARTILLERY specifies a value out of range for RADIUS: 2147483647 \\(at most 60, the largest map side\\) \\| ${file}")
 range_case("trigger RANGE past the map" "RANGE=40|RADIUS=0" "RANGE=61|RADIUS=0"

@@ -52,11 +52,9 @@ fi
 # expression matched against the whole "E=" line, with a comment saying why it is expected. Keep the
 # list short (it is the headless sweep's reviewed list), and never add a real fault to it: mend the
 # fault instead.
-allowedErrors=(
-    # A delayed mutation into a unit of another size or height is refused by the game, which says
-    # so; our content asks for one when a mutating attack kills a larger victim (seen in ARRP).
-    'Mutation to entity of different size/z-height not currently supported \| Entity::die\(\)'
-)
+# None at present: the dead hand's infection, which once asked a tank's death for a mutation the
+# game refuses, passes over units of another size.
+allowedErrors=()
 
 pid=0
 work=$(mktemp -d)
@@ -216,7 +214,7 @@ playRow() {
   local errors
   errors=$(grep '^E=' run.log || true)
   local pattern
-  for pattern in "${allowedErrors[@]}"; do
+  for pattern in ${allowedErrors[@]+"${allowedErrors[@]}"}; do
     errors=$(echo "$errors" | grep -Ev "$pattern" || true)
   done
   if [ -n "$errors" ]; then

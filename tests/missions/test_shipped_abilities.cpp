@@ -1,7 +1,7 @@
 // The shipped abilities at work: every effect family and every kind of event used by something
 // the datasets field, and the medi-kit, the scanners, the mind probe, the Psi-Amp, the alien
 // artillery and the signal beacon used by hand in the shipped sandbox battle as its display
-// equips them.
+// equips them; and the dead hand's infection as the combat log tells it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,11 +21,15 @@
 #include "data/item_data.h"
 #include "data/prop_data.h"
 #include "data/race_data.h"
+#include "effects/particle3d_engine.h"
+#include "interface/interface_hooks.h"
+#include "interface/message_log.h"
 #include "missions/mission_hooks.h"
 #include "support/shipped_content.h"
 #include "toolkit/game_time.h"
 #include "toolkit/random.h"
 #include "world/battle_hooks.h"
+#include "world/combat/entity_shoot.h"
 #include "world/factions/faction.h"
 #include "world/items/item.h"
 #include "world/scorekeeper.h"
@@ -385,6 +389,130 @@ TEST_F(ShippedAbilityUseTest, TearingOutABeaconsPowerCellEndsTheMissionAndCounts
         std::find_if(stats.begin(), stats.end(), [](const auto& s) { return s->name == "Beacons silenced"; });
     ASSERT_NE(silenced, stats.end());
     EXPECT_EQ((*silenced)->count, 1);
+}
+
+// ---- The dead hand's infection (the Husker's grasp) in the shipped sandbox battle.
+
+class HuskerInfectionTest : public ShippedAbilityUseTest {
+protected:
+    void SetUp() override {
+        ShippedAbilityUseTest::SetUp();
+        if (HasFatalFailure()) return;
+        // The game's message hooks and log, and its particles: the blow lands as the game's
+        // particle arrives.
+        installInterfaceHooks();
+        deleteMessageLogs();
+        createParticleEngines();
+        installParticleEngineHooks();
+        savedFrameStep_ = frameStep;
+        frameStep = 14;
+        // The squad sees only itself: the Husker strikes from the dark.
+        battleHooks.isEntityVisible = [this](const Entity& unit) {
+            return unit.getFaction() == battle->getFaction(0);
+        };
+        battle->perfectAccuracy = true;
+    }
+    void TearDown() override {
+        deleteParticleEngines();
+        deleteMessageLogs();
+        frameStep = savedFrameStep_;
+        ShippedAbilityUseTest::TearDown();
+    }
+
+    /// A Husker of the alien side, spawned at `from`, strikes the unit in `victimCell` once with
+    /// its grasp, as its attack does, and the battle settles.
+    void graspFrom(const Pos3D& from, const Pos3D& victimCell) {
+        const Handle<Entity> husker =
+            battle->spawnEntity(battle->getFaction(1), false, "Husker", &from, 6, "", "", "", "", "", "", 0);
+        ASSERT_NE(husker.get(), nullptr);
+        ASSERT_TRUE(husker->hasAI()) << "the infection needs the Husker's AI";
+        Handle<Item> grasp;
+        for (Handle<Item> h : husker->getItems())
+            if (h.get() && h->getData()->tag == "Husker Grasp") grasp = h;
+        ASSERT_NE(grasp.get(), nullptr);
+        battle->addState(std::make_unique<SEntityShoot>(husker, grasp, ATTACK_MODE_MELEE, victimCell,
+                                                        Pos3D(4, 4, 4), std::vector<Cube>{}, 0, nullptr, 3));
+        for (int step = 0; step < 5000 && battle->isBusy(); ++step) {
+            gameTime += frameStep;
+            battle->update();
+        }
+        ASSERT_FALSE(battle->isBusy());
+    }
+    /// The combat log's messages, each whole (its wrapped lines joined again).
+    static std::vector<std::string> logged() {
+        std::vector<std::string> messages;
+        for (size_t i = 0; i < combatLog.size(); ++i) {
+            const Message& line = combatLog.at(i);
+            if (i > 0 && line.sequence == combatLog.at(i - 1).sequence)
+                messages.back() += " " + line.text.substr(2);
+            else
+                messages.push_back(line.text);
+        }
+        return messages;
+    }
+    static bool anyLogged(const std::vector<std::string>& parts) {
+        const std::vector<std::string> log = logged();
+        return std::any_of(log.begin(), log.end(), [&](const std::string& m) {
+            return std::all_of(parts.begin(), parts.end(),
+                               [&](const std::string& p) { return m.find(p) != std::string::npos; });
+        });
+    }
+    static bool pendingFor(Handle<Entity> unit) {
+        return std::any_of(saPendingMutations.begin(), saPendingMutations.end(),
+                           [&](const auto& r) { return r && r->mutationTarget == unit; });
+    }
+
+private:
+    int32_t savedFrameStep_ = 0;
+};
+
+// A soldier the infection killed left the battle without a line of the log, though the record
+// counted him, and the Zombie Spawn he rose as stood there from nowhere: the mutation had no
+// message.
+TEST_F(HuskerInfectionTest, ASoldierKilledByTheInfectionIsNamedWithTheZombieSpawnHeRisesAs) {
+    const auto [soldier, pistol] = holding("Pistol");
+    ASSERT_NE(soldier.get(), nullptr);
+    const Pos3D at(20, 20, 0);
+    soldier->changePos(at, true);
+    // The blow must not kill him: he dies of the infection, at the end of the Husker's turn.
+    soldier->setAttribMax(ATTRIB_HP, 500);
+    soldier->setAttribCurrent(ATTRIB_HP, 500);
+    const std::string name = soldier->getName();
+    ASSERT_NO_FATAL_FAILURE(graspFrom(at + Pos3D(1, 0, 0), at));
+    ASSERT_NE(soldier.get(), nullptr);
+    ASSERT_TRUE(pendingFor(soldier)) << "the grasp marks him";
+    ASSERT_TRUE(anyLogged({name, "dead hand"}));
+
+    // What the end of the Husker's turn does to the unit its grasp marked.
+    const Pos3D fell = soldier->getOrigin();
+    soldier->die(DAMAGE_NA);
+    ASSERT_EQ(soldier.get(), nullptr);
+    const Entity* risen = cellMap.at(fell)->getEntity().get();
+    ASSERT_NE(risen, nullptr);
+    EXPECT_EQ(risen->getData()->tag, "Zombie Spawn");
+    EXPECT_EQ(risen->getFaction(), battle->getFaction(1));
+    EXPECT_TRUE(anyLogged({name, "Zombie Spawn"})) << "no line names " << name << " and the Zombie Spawn:\n"
+                                                   << ::testing::PrintToString(logged());
+    EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
+    (void)pistol;
+}
+
+// The grasp marked the 2x2 tank as it marks a soldier, and the tank's death then refused the
+// mutation with ERROR "Mutation to entity of different size/z-height not currently supported" on
+// the player's screen: the grasp sets up no mutation the death must refuse.
+TEST_F(HuskerInfectionTest, TheGraspSetsUpNoMutationOnATankThatItsDeathWouldRefuse) {
+    const Pos3D at(20, 33, 0);
+    const Handle<Entity> tank =
+        battle->spawnEntity(battle->getFaction(0), false, "Tank, Tracked", &at, 2, "", "", "", "", "", "", 0);
+    ASSERT_NE(tank.get(), nullptr);
+    ASSERT_EQ(tank->getRace()->size, 2);
+    ASSERT_NO_FATAL_FAILURE(graspFrom(at + Pos3D(2, 0, 0), at + Pos3D(1, 0, 0)));
+    ASSERT_NE(tank.get(), nullptr);
+    ASSERT_TRUE(anyLogged({"Tank, Tracked", "dead hand"})) << "the grasp struck the tank";
+    EXPECT_FALSE(pendingFor(tank));
+
+    tank->die(DAMAGE_NA);
+    EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
 }
 
 }  // namespace

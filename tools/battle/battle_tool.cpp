@@ -35,6 +35,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -143,12 +144,10 @@ std::string firstFault;
 std::string firstFatal, lastError;
 
 /// ERROR entries the sweep has reviewed and accepts in a battle: the game's own reports of
-/// content it tolerates. Any other ERROR fails the sweep.
-const char* const kReviewedErrors[] = {
-    // A delayed mutation into a unit of another size or height is refused by the game, which
-    // says so; the shipped content asks for one when a mutating attack kills its victim.
-    "Mutation to entity of different size/z-height not currently supported",
-};
+/// content it tolerates. Any other ERROR fails the sweep. None at present: the shipped content
+/// asks the game for nothing it refuses (the dead hand's infection passes over a unit larger than
+/// the one it raises, whose death would refuse the mutation).
+constexpr std::array<const char*, 0> kReviewedErrors{};
 
 /// ERROR entries accepted by --allow-error for one run.
 std::vector<std::string> allowedErrors;
