@@ -374,6 +374,10 @@ bool BattleScape::calcPOF(const std::vector<Pos3D>& flatLine, int apex, int peak
         way.push_back(raised(k + (n - k) / 2, std::min(target.z + (apex - target.z) / 2 + 1, apex)));
     }
     way.push_back(target);
+    // The bends are aimed at mid-height, the last leg where the round is to come down: into a
+    // spotted unit's body, else onto the target's floor. A fired round flies on past its aim
+    // point, so a last leg aimed at mid-height that ends level carried it on over the target.
+    const int landing = classifyTarget(shooter, target) == TARGET_UNIT ? TARGET_UNIT : TARGET_FLOOR;
 
     bool clear = true;
     for (size_t i = 0; i + 1 < way.size(); ++i) {
@@ -394,8 +398,8 @@ bool BattleScape::calcPOF(const std::vector<Pos3D>& flatLine, int apex, int peak
         }
         const size_t segmentStart = cells.size();
         Pos3D segmentAim;
-        if (!getLOF(shooter, way[i + 1], cells, blockers, subSteps, &segmentAim, &way[i], TARGET_AIR, i == 0,
-                    last, last && friendAtEndOK))
+        if (!getLOF(shooter, way[i + 1], cells, blockers, subSteps, &segmentAim, &way[i],
+                    last ? landing : TARGET_AIR, i == 0, last, last && friendAtEndOK))
             clear = false;
         segments.push_back(Cube(way[i + 1], segmentAim));
         if (aim) *aim = segmentAim;
