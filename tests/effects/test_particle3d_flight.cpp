@@ -2,6 +2,8 @@
 // throws and their landing, leaving the map, blasts, and what every way of ending does to the
 // attack waiting for a projectile and to a thrown item.
 
+#include <algorithm>
+
 #include "particle3d_fixture.h"
 #include "world/combat/entity_shoot.h"
 #include "world/combat/explosion.h"
@@ -298,13 +300,17 @@ TEST_F(Particle3DFlight, TheRealEngineCarriesABurstThatKillsAndEndsTheAttack) {
 
 // A lobbed round aimed at open floor two cells away, or a level up nearby, flew its last leg at
 // mid-height over the target and on: it left the map or burst cells beyond. A level down it came
-// down in the target cell already.
-TEST_F(Particle3DFlight, ALobbedRoundComesDownInItsTargetCell) {
+// down in the target cell already. And from three cells on, or a level down, it flew through
+// cells the preview did not show: the preview drew every leg from the shooter's eye height.
+TEST_F(Particle3DFlight, ALobbedRoundComesDownInItsTargetCellAlongThePreviewedPath) {
     // Open slab ground under air, the shooter in the middle; a shooter or a target one level up
     // stands on a slab alone in the air.
     const std::vector<std::string> ground(13, std::string(13, '=')), air(13, std::string(13, ' '));
+    // The round leaves a mark in every cell it enters.
+    ParticleData& trail = particle("TRAIL");
     ParticleData& lob = particle("LOB", Particle3D::PARTICLE_PROJECTILE, MOVE_CONST, 20);
     lob.detectCollisions = true;
+    childLine(lob, SPAWN_ENTER, trail);
     // The bomb bursts where it ends; the spit ends without a burst, striking what it lands on.
     ItemData* bomb = item("Bomb", ITEM_AM, 10);
     bomb->projectileParticle = lob.id;
@@ -331,8 +337,13 @@ TEST_F(Particle3DFlight, ALobbedRoundComesDownInItsTargetCell) {
         return false;
     };
     battle().perfectAccuracy = true;
+    const auto text = [](const std::vector<Pos3D>& cells) {
+        std::string s;
+        for (const Pos3D& c : cells) s += toString(c);
+        return s;
+    };
 
-    std::vector<std::string> astray;
+    std::vector<std::string> astray, offPath;
     int rounds = 0;
     for (const ItemData* weapon : {launcher, spit})
         for (int rise = -1; rise <= 1; ++rise)
@@ -378,12 +389,22 @@ TEST_F(Particle3DFlight, ALobbedRoundComesDownInItsTargetCell) {
                     if (struck != target || (weapon == launcher) != (burstAt == target))
                         astray.push_back(row + ": struck " + toString(struck) + ", burst " +
                                          toString(burstAt));
+
+                    // The cells it flew through up to its target are the cells previewed.
+                    std::vector<Pos3D> flown{from};
+                    for (const Pos3D& c : liveOf(trail))
+                        if (flown.back() != target) flown.push_back(c);
+                    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+                    if (flown != cells)
+                        offPath.push_back(row + ": flew " + text(flown) + ", shown " + text(cells));
                     battle().states.clear();
                     engine().killAll();
                     ++rounds;
                 }
     EXPECT_EQ(rounds, 2 * 3 * 4 * 8);
     EXPECT_TRUE(astray.empty()) << astray.size() << " astray: " << ::testing::PrintToString(astray);
+    EXPECT_TRUE(offPath.empty()) << offPath.size()
+                                 << " off the path shown: " << ::testing::PrintToString(offPath);
 }
 
 }  // namespace
