@@ -225,10 +225,12 @@ public:
     /// The straight line from the shooter's eye to the target. Without `from` it starts in the
     /// footprint cell nearest the target and the target is classified (kind ignored). With
     /// fromIncluded the start cell's own entry never blocks; with endLenient the target cell's
-    /// never does, except a friend's body, which only friendAtEndOK lets pass.
+    /// never does, except a friend's body, which only friendAtEndOK lets pass. fromSub: the
+    /// sub-cell point in `from` the line leaves from (a bend of an arc), else the shooter's eye.
     bool getLOF(Handle<Entity> shooter, const Pos3D& target, std::vector<Pos3D>& cells,
                 std::vector<int>& blockers, std::vector<int>& subSteps, Pos3D* aim, const Pos3D* from,
-                int kind, bool fromIncluded, bool endLenient, bool friendAtEndOK) const;
+                int kind, bool fromIncluded, bool endLenient, bool friendAtEndOK,
+                const Pos3D* fromSub = nullptr) const;
     /// Whether a line from a sub-cell point of a start cell reaches the aim point of the
     /// target; nothing in the target cell counts.
     bool checkLOF(Handle<Entity> shooter, const Pos3D& startCell, const Pos3D& startSub, const Pos3D& target,

@@ -2,6 +2,8 @@
 // throws and their landing, leaving the map, blasts, and what every way of ending does to the
 // attack waiting for a projectile and to a thrown item.
 
+#include <algorithm>
+
 #include "particle3d_fixture.h"
 #include "world/combat/entity_shoot.h"
 #include "world/combat/explosion.h"
@@ -294,6 +296,115 @@ TEST_F(Particle3DFlight, TheRealEngineCarriesABurstThatKillsAndEndsTheAttack) {
     const Entity* victim = foe.get();
     EXPECT_TRUE(!victim || victim->isDead());
     EXPECT_FALSE(engine().hasParticles());
+}
+
+// A lobbed round aimed at open floor two cells away, or a level up nearby, flew its last leg at
+// mid-height over the target and on: it left the map or burst cells beyond. A level down it came
+// down in the target cell already. And from three cells on, or a level down, it flew through
+// cells the preview did not show: the preview drew every leg from the shooter's eye height.
+TEST_F(Particle3DFlight, ALobbedRoundComesDownInItsTargetCellAlongThePreviewedPath) {
+    // Open slab ground under air, the shooter in the middle; a shooter or a target one level up
+    // stands on a slab alone in the air.
+    const std::vector<std::string> ground(13, std::string(13, '=')), air(13, std::string(13, ' '));
+    // The round leaves a mark in every cell it enters.
+    ParticleData& trail = particle("TRAIL");
+    ParticleData& lob = particle("LOB", Particle3D::PARTICLE_PROJECTILE, MOVE_CONST, 20);
+    lob.detectCollisions = true;
+    childLine(lob, SPAWN_ENTER, trail);
+    // The bomb bursts where it ends; the spit ends without a burst, striking what it lands on.
+    ItemData* bomb = item("Bomb", ITEM_AM, 10);
+    bomb->projectileParticle = lob.id;
+    bomb->explosion = &he;
+    bomb->damageType = DAMAGE_HE;
+    bomb->damage = 20;
+    ItemData* launcher = item("Launcher", ITEM_WE);
+    launcher->compatibleAmmo = {bomb->id};
+    ItemData* spit = item("Spit", ITEM_WE, -1);
+    spit->projectileParticle = lob.id;
+    spit->damageType = DAMAGE_AC;
+    spit->damage = 20;
+    for (ItemData* weapon : {launcher, spit}) {
+        weapon->targetingValue = -1;  // lobbed over a raised path
+        weapon->accuracy = {0, 60, 0, 0};
+        weapon->tuCost = {0, 20, 0, 0};
+        weapon->range = 20;
+    }
+    const Biped hands = biped("Gunner", 8, 6);
+    const EntityData* kind = entity("Gunner", "Gunner", hands.race);
+    Pos3D struck;
+    battleHooks.checkTriggers = [&](TriggeredAbilityList&, int type, Entity*, Prop*, Item*, const Pos3D* at) {
+        if (type == SA_TRIGGER_PROJ_HIT_CELL && at) struck = *at;
+        return false;
+    };
+    battle().perfectAccuracy = true;
+    const auto text = [](const std::vector<Pos3D>& cells) {
+        std::string s;
+        for (const Pos3D& c : cells) s += toString(c);
+        return s;
+    };
+
+    std::vector<std::string> astray, offPath;
+    int rounds = 0;
+    for (const ItemData* weapon : {launcher, spit})
+        for (int rise = -1; rise <= 1; ++rise)
+            for (int distance = 1; distance <= 4; ++distance)
+                for (int facing = 0; facing < 8; ++facing) {
+                    const Pos3D from(6, 6, rise < 0 ? 1 : 0);
+                    const Pos3D target = from + Pos3D(facingVectors[facing].x * distance,
+                                                      facingVectors[facing].y * distance, rise);
+                    const std::string row =
+                        weapon->name + " from " + toString(from) + " at " + toString(target);
+                    SCOPED_TRACE(row);
+                    std::vector<std::string> raised = air;
+                    const Pos3D& onSlab = rise < 0 ? from : target;
+                    if (rise) raised[static_cast<size_t>(onSlab.y)][static_cast<size_t>(onSlab.x)] = '=';
+                    build({ground, raised, air});
+                    const Handle<Entity> shooter = unitAt(us, from, kind);
+                    Item& gun = newItem(weapon);
+                    WorldTestAccess::carry(*shooter, gun, hands.rightHand);
+                    if (weapon == launcher) WorldTestAccess::load(gun, newItem(bomb));
+
+                    // Aimed as the map view aims: along the path it previews.
+                    std::vector<Pos3D> cells;
+                    std::vector<int> blockers, steps;
+                    std::vector<Cube> path;
+                    Pos3D aim;
+                    int apex = 0;
+                    ASSERT_TRUE(
+                        battle().getPOF(shooter, target, cells, blockers, steps, &aim, path, &apex, false));
+                    struck = Pos3D(-1, -1, -1);
+                    battle().addState(std::make_unique<SEntityShoot>(
+                        shooter, gun.getHandle(), ATTACK_MODE_SNAP, target, aim, path, apex, nullptr, 3));
+                    // The attack and its round's flight, up to the burst, which is left queued.
+                    for (int i = 0; i < 500 && !queuedExplosion() &&
+                                    (battle().getStateCount() > 0 || !engine().projectileParticles().empty());
+                         ++i) {
+                        step();
+                        battle().runStates();
+                        battleHooks.updateParticleEngines();
+                    }
+                    EXPECT_TRUE(engine().projectileParticles().empty());
+                    const SExplosionExpand* burst = queuedExplosion();
+                    const Pos3D burstAt = burst ? burst->getSpread().getOrigin() : Pos3D(-1, -1, -1);
+                    if (struck != target || (weapon == launcher) != (burstAt == target))
+                        astray.push_back(row + ": struck " + toString(struck) + ", burst " +
+                                         toString(burstAt));
+
+                    // The cells it flew through up to its target are the cells previewed.
+                    std::vector<Pos3D> flown{from};
+                    for (const Pos3D& c : liveOf(trail))
+                        if (flown.back() != target) flown.push_back(c);
+                    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+                    if (flown != cells)
+                        offPath.push_back(row + ": flew " + text(flown) + ", shown " + text(cells));
+                    battle().states.clear();
+                    engine().killAll();
+                    ++rounds;
+                }
+    EXPECT_EQ(rounds, 2 * 3 * 4 * 8);
+    EXPECT_TRUE(astray.empty()) << astray.size() << " astray: " << ::testing::PrintToString(astray);
+    EXPECT_TRUE(offPath.empty()) << offPath.size()
+                                 << " off the path shown: " << ::testing::PrintToString(offPath);
 }
 
 }  // namespace

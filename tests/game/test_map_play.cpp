@@ -18,6 +18,8 @@
 #include "data/item_data.h"
 #include "effects/effects_hooks.h"
 #include "effects/particle2d_data.h"
+#include "effects/particle3d.h"
+#include "effects/particle3d_data.h"
 #include "effects/particle3d_engine.h"
 #include "engine/command.h"
 #include "engine/root.h"
@@ -35,6 +37,7 @@
 #include "support/screen_harness.h"
 #include "toolkit/game_time.h"
 #include "world/battle_hooks.h"
+#include "world/combat/explosion.h"
 #include "world/factions/faction.h"
 #include "world/items/item.h"
 #include "world/scorekeeper.h"
@@ -455,6 +458,61 @@ TEST_F(MapPlayTest, TheLineUpsLabelsReadWholeAndApart) {
         EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
         view->hideMapLabels(LABEL_ALL);
     }
+}
+
+// The Stun Launcher's bomb aimed at the open dirt two cells ahead of its soldier flew on north
+// over it and off the map: no gas, no message.
+TEST_F(MapPlayTest, TheStunLauncherAimedTwoCellsAheadBurstsThereAlongThePreviewedArc) {
+    ASSERT_TRUE(untilOrdersTaken());
+    battle().perfectAccuracy = true;
+    Faction& us = *battle().getFaction(0).get();
+    const Pos3D from(37, 28, 0), target(37, 26, 0);
+    Entity* soldier = cellMap.at(from)->getEntity().get();
+    ASSERT_NE(soldier, nullptr);
+    ASSERT_NE(soldier->getHeldItem(1).get(), nullptr);
+    ASSERT_EQ(soldier->getHeldItem(1)->getData()->name, "Stun Launcher");
+    us.setActor(soldier->getHandle());
+
+    EXPECT_TRUE(view->input(Command(CMD_ATTACK_SNA_R)));
+    ASSERT_EQ(view->getInputMode(), CMD_DOMAIN_BS_TARGETING) << events.back();
+    EXPECT_TRUE(view->pofPreview);
+    pointAtCell(target);
+    stepView();
+    ASSERT_EQ(view->previewTarget, target);
+    EXPECT_TRUE(view->previewClear);
+    std::vector<Pos3D> shown = view->previewCells;
+    shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+
+    // The bomb is followed cell by cell (a step of the battle moves it a third of a cell at most)
+    // until it bursts.
+    EXPECT_TRUE(view->input(Command(CMD_TARG_CONF_KEY)));
+    std::vector<Pos3D> flown{from};
+    Pos3D burst(-1, -1, -1);
+    bool gas = false;
+    const Particle3D::ParticleData* cloud = particle3DCompendium[particle3DIndexByTag("FLUFF_GAS")].get();
+    for (int i = 0; i < 5000 && (battle().getStateCount() > 0 || battleParticleEngine->activeCount() > 0);
+         ++i) {
+        stepView();
+        if (burst.x < 0)
+            for (const Particle3D::Particle* bomb : battleParticleEngine->projectileParticles())
+                if (bomb->getPosition() != flown.back()) flown.push_back(bomb->getPosition());
+        for (const auto& state : battle().states)
+            if (state->getType() == STATE_EXPLOSION_EXPAND && burst.x < 0)
+                burst = static_cast<const SExplosionExpand&>(*state).getSpread().getOrigin();
+        for (size_t p = 0; p < battleParticleEngine->activeCount(); ++p) {
+            const Particle3D::Particle* puff = battleParticleEngine->activeAt(p);
+            gas = gas || (puff->isAlive() && puff->getTemplate() == cloud && puff->getPosition() == target);
+        }
+    }
+    ASSERT_TRUE(untilOrdersTaken());
+    EXPECT_EQ(toString(burst), toString(target));
+    EXPECT_TRUE(gas) << "no gas in " << toString(target);
+    const auto text = [](const std::vector<Pos3D>& cells) {
+        std::string s;
+        for (const Pos3D& c : cells) s += toString(c);
+        return s;
+    };
+    EXPECT_EQ(text(flown), text(shown));
 }
 
 /// The cells of the level reached from `from` over open cells: a door stops the walk unless

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/literal_line_of_fire.h"
 #include "toolkit/random.h"
 #include "world/fire_fixture.h"
@@ -320,8 +322,10 @@ TEST_F(LineOfFireTest, APathArcsOverAWallTwoCellsAway) {
     EXPECT_EQ(cells.back(), Pos3D(2, 0, 0));
     EXPECT_EQ(std::count(cells.begin(), cells.end(), Pos3D(1, 0, 0)), 0);
     for (int b : blockers) EXPECT_EQ(b, LOF_CLEAR);
-    // The segments run through the raised peak over the wall.
-    EXPECT_EQ(segments.front().min, Pos3D(1, 0, 1 + apex - 1));
+    // The segments run through the raised peak over the wall (the base is the thrower's level).
+    EXPECT_GE(apex, 1);
+    EXPECT_TRUE(std::any_of(segments.begin(), segments.end(),
+                            [&](const Cube& s) { return s.min == Pos3D(1, 0, apex); }));
 }
 
 TEST_F(LineOfFireTest, WithNothingPassingThePathShowsTheFirstApex) {
@@ -384,6 +388,48 @@ TEST_F(LineOfFireTest, TwoCellPaths) {
         std::vector<Pos3D> way;
         for (const Cube& s : segments) way.push_back(s.min);
         EXPECT_EQ(way, c.way);
+    }
+}
+
+// The last leg was aimed at mid-height like the bends: a fired round flies on past its aim
+// point, so where that leg ended level the round flew on over its target.
+TEST_F(LineOfFireTest, APathBendsAtMidHeightAndComesDownWhereTheRoundIsToEnd) {
+    const struct {
+        const char* name;
+        int distance;
+        bool foe, spotted, seen;
+        int aimHeight;  ///< of the last leg
+    } rows[] = {
+        {"open floor, two cells", 2, false, false, true, 0},
+        {"open floor, four cells", 4, false, false, true, 0},
+        {"a spotted foe: its body's middle", 2, true, true, true, 8 / 2 + 1},
+        {"a foe not spotted: the floor", 2, true, false, true, 0},
+        {"a cell never seen: the floor", 2, false, false, false, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        build({{"......"}, {"      "}, {"      "}}, true);
+        us->getExploredMap()->fill(1);
+        const Pos3D target(row.distance, 0, 0);
+        if (!row.seen) us->getExploredMap()->at(target.x, target.y, target.z) = 0;
+        const Handle<Entity> thrower = unitAt(us, {0, 0, 0});
+        if (row.foe) {
+            if (row.spotted)
+                spottedFoe(target);
+            else
+                unitAt(them, target);
+        }
+        std::vector<Pos3D> cells;
+        std::vector<int> blockers, steps;
+        std::vector<Cube> segments;
+        Pos3D aim;
+        int apex = 0;
+        ASSERT_TRUE(battle().getPOF(thrower, target, cells, blockers, steps, &aim, segments, &apex, false));
+        ASSERT_GE(segments.size(), 2u);
+        for (size_t i = 0; i + 1 < segments.size(); ++i) EXPECT_EQ(segments[i].max, Pos3D(4, 4, 4));
+        EXPECT_EQ(segments.back().min, target);
+        EXPECT_EQ(segments.back().max, Pos3D(4, 4, row.aimHeight));
+        EXPECT_EQ(aim, segments.back().max);
     }
 }
 

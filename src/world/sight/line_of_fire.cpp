@@ -133,8 +133,8 @@ int BattleScape::getTargetKindAndHeight(Handle<Entity> viewer, const Pos3D& pos,
 
 bool BattleScape::getLOF(Handle<Entity> shooterHandle, const Pos3D& target, std::vector<Pos3D>& cells,
                          std::vector<int>& blockers, std::vector<int>& subSteps, Pos3D* aim,
-                         const Pos3D* from, int kind, bool fromIncluded, bool endLenient,
-                         bool friendAtEndOK) const {
+                         const Pos3D* from, int kind, bool fromIncluded, bool endLenient, bool friendAtEndOK,
+                         const Pos3D* fromSub) const {
     if (!targetInMap(target, "BS::getLOF()")) return false;
     const Entity* shooter = shooterHandle.get();
     if (!shooter) return false;
@@ -142,7 +142,7 @@ bool BattleScape::getLOF(Handle<Entity> shooterHandle, const Pos3D& target, std:
     Pos3D aimPoint;
     kind = getTargetKindAndHeight(shooterHandle, target, &aimPoint, from ? kind : TARGET_CLASSIFY);
     const Pos3D start = from ? *from : shooter->getClosestCellTo(target);
-    const Pos3D eye = shooter->getEyeOffset();
+    const Pos3D eye = from && fromSub ? *fromSub : shooter->getEyeOffset();
 
     if (start == target) {
         // A unit standing over several levels shoots through its own body when it aims at its
@@ -374,8 +374,15 @@ bool BattleScape::calcPOF(const std::vector<Pos3D>& flatLine, int apex, int peak
         way.push_back(raised(k + (n - k) / 2, std::min(target.z + (apex - target.z) / 2 + 1, apex)));
     }
     way.push_back(target);
+    // The bends are aimed at mid-height, the last leg where the round is to come down: into a
+    // spotted unit's body, else onto the target's floor. A fired round flies on past its aim
+    // point, so a last leg aimed at mid-height that ends level carried it on over the target.
+    const int landing = classifyTarget(shooter, target) == TARGET_UNIT ? TARGET_UNIT : TARGET_FLOOR;
 
     bool clear = true;
+    // A leg after the first leaves from the point the leg before was aimed at, where the round
+    // turns, not from the shooter's eye.
+    Pos3D bend;
     for (size_t i = 0; i + 1 < way.size(); ++i) {
         const bool last = i + 2 == way.size();
         // The segment enters again the cell the previous one ended in: that entry is taken off
@@ -394,9 +401,11 @@ bool BattleScape::calcPOF(const std::vector<Pos3D>& flatLine, int apex, int peak
         }
         const size_t segmentStart = cells.size();
         Pos3D segmentAim;
-        if (!getLOF(shooter, way[i + 1], cells, blockers, subSteps, &segmentAim, &way[i], TARGET_AIR, i == 0,
-                    last, last && friendAtEndOK))
+        if (!getLOF(shooter, way[i + 1], cells, blockers, subSteps, &segmentAim, &way[i],
+                    last ? landing : TARGET_AIR, i == 0, last, last && friendAtEndOK,
+                    i == 0 ? nullptr : &bend))
             clear = false;
+        bend = segmentAim;
         segments.push_back(Cube(way[i + 1], segmentAim));
         if (aim) *aim = segmentAim;
         if (!reentered) continue;
