@@ -6,6 +6,7 @@
 #include "data/links.h"
 #include "data/material_data.h"
 #include "toolkit/random.h"
+#include "world/ai/entity_ai.h"
 #include "world/combat/entity_shoot.h"
 #include "world/combat/particle_special_data.h"
 #include "world/fire_fixture.h"
@@ -348,6 +349,110 @@ TEST_F(ShootTest, AWeaponDestroyedByTheAttacksTriggerEndsTheAttack) {
         EXPECT_TRUE(hooks.spawns.empty());
         EXPECT_FALSE(failed) << "the attack was paid for and ended, it did not fail";
         EXPECT_EQ(lastEntry().find("Weapon missing"), std::string::npos);
+    }
+}
+
+// A lobbed attack took the first bend of its arc as its target: a fired round rolled the chance
+// of the bend's distance, not the one the aim panel showed, and the unit aimed at was never told
+// it was attacked (neither its triggers nor, for a throw too, its AI); a unit standing under the
+// bend was told instead.
+TEST_F(ShootTest, ALobbedAttackIsAimedAtItsTargetNotAtTheFirstBend) {
+    struct Row {
+        const char* name;
+        bool thrown;
+        int distance;
+        bool bystanderUnderTheBend;
+    };
+    const Row rows[] = {
+        {"fired two cells away", false, 2, false},
+        {"fired two cells away over a bystander", false, 2, true},
+        {"fired six cells away", false, 6, false},
+        {"thrown six cells away", true, 6, false},
+    };
+    const auto withAbilities = [](Entity& unit) {
+        auto abilities = std::make_unique<SpecialAbilities>();
+        abilities->addAbility(fakeAbility(0));
+        unit.mergeSpecialAbilities(std::move(abilities));
+    };
+    const auto withAI = [](Handle<Entity> unit) {
+        unit->setAI(std::make_unique<EntityAI>(unit, AI_NORM, true));
+        return unit;
+    };
+    ItemData* rock = item("Rock", ITEM_GE, 0, 1);
+    rock->throwingParticle = 5;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        build({{"........"}, {"        "}});
+        gunner = unitAt(us, {0, 0, 0}, kind);
+        gunner->setFacing(2);
+        set(ATTRIB_TU, 50, 50);
+        withAbilities(*gunner);
+        const Pos3D aimed(row.distance, 0, 0);
+        const Handle<Entity> aimedAt = withAI(unitAt(them, aimed));
+        withAbilities(*aimedAt);
+        Handle<Entity> bystander;
+        if (row.bystanderUnderTheBend) {
+            bystander = withAI(unitAt(them, {1, 0, 0}));
+            withAbilities(*bystander);
+        }
+        Handle<Item> weapon;
+        if (row.thrown) {
+            Item& r = newItem(rock);
+            WorldTestAccess::carry(*gunner, r, hands.rightHand);
+            weapon = r.getHandle();
+        } else {
+            weapon = burstGun(1, 10);
+            const_cast<ItemData*>(weapon->getData())->targetingValue = -1;
+        }
+        const int mode = row.thrown ? ATTACK_MODE_THROW : ATTACK_MODE_SNAP;
+
+        // Aimed as the map view aims, along the arc it previews.
+        std::vector<Pos3D> cells;
+        std::vector<int> blockers, steps;
+        std::vector<Cube> path;
+        Pos3D aim;
+        int apex = 0;
+        ASSERT_TRUE(battle().getPOF(gunner, aimed, cells, blockers, steps, &aim, path, &apex, row.thrown));
+        ASSERT_GT(path.size(), 1u);
+        ASSERT_NE(path.front().min, aimed) << "the arc bends before its target";
+        if (row.bystanderUnderTheBend) {
+            ASSERT_EQ(path.front().min, bystander->getOrigin());
+        }
+        // What the aim panel shows.
+        const float shown = battle().getAttackChance(gunner, weapon, mode, aimed, apex);
+
+        auto state = std::make_unique<SEntityShoot>(gunner, weapon, mode, aimed, aim, path, apex, nullptr, 3);
+        const SEntityShoot& shooting = *state;
+        battle().addState(std::move(state));
+        float rolled = -1.0f;
+        const auto spawn = battleHooks.spawnBattleParticle;
+        battleHooks.spawnBattleParticle = [&](int particle, const Pos3D& cell, const Pos3D& sub,
+                                              const Pos3D* end, const Pos3D* endSub,
+                                              std::unique_ptr<ParticleSpecialData> data) {
+            rolled = shooting.hitChance;
+            return spawn(particle, cell, sub, end, endSub, std::move(data));
+        };
+        std::vector<std::pair<int, Entity*>> told;
+        hooks.script = [&](int type, Entity*, Entity* target) {
+            told.emplace_back(type, target);
+            return false;
+        };
+        runToEnd();
+        battleHooks.spawnBattleParticle = spawn;
+        hooks.script = nullptr;
+
+        EXPECT_EQ(rolled, shown);
+        EXPECT_EQ(aimedAt->getAI()->getAttackedFrom(), Pos3D(0, 0, 0));
+        if (bystander.notNull()) {
+            EXPECT_EQ(bystander->getAI()->getAttackedFrom(), Pos3D());
+        }
+        // A throw sets off none of the attack's triggers.
+        using Told = std::vector<std::pair<int, Entity*>>;
+        const Told expected = row.thrown ? Told{}
+                                         : Told{{SA_TRIGGER_ATTACK_ENT, aimedAt.get()},
+                                                {SA_TRIGGER_ENT_ATK_BY_PROJ, aimedAt.get()},
+                                                {SA_TRIGGER_ENT_ATTACKED, aimedAt.get()}};
+        EXPECT_EQ(told, expected);
     }
 }
 

@@ -116,6 +116,7 @@ SEntityShoot::SEntityShoot(Handle<Entity> shooterHandle, Handle<Item> weaponHand
     : shooter(shooterHandle),
       weapon(weaponHandle),
       attackMode(mode),
+      aimedCell(targetCell),
       target(targetCell),
       aim(aimPoint),
       segments(path),
@@ -132,8 +133,9 @@ SEntityShoot::SEntityShoot(Handle<Entity> shooterHandle, Handle<Item> weaponHand
                gun && tu < unit->getPercentOfMaxTU(gun->getAttackModeCost(mode))) {
         logFatal("Insufficient TU", kPlace);
     }
-    if (Entity* victim = unitIn(target).get(); victim && victim->getAI())
-        victim->getAI()->setAttackedFrom(unit->getClosestCellTo(target));
+    // Aimed at, not at the first bend of an arc: that is mostly open air, or a bystander.
+    if (Entity* victim = unitIn(aimedCell).get(); victim && victim->getAI())
+        victim->getAI()->setAttackedFrom(unit->getClosestCellTo(aimedCell));
     if (battleScape) battleScape->requestViewLevel(*unit);
 }
 
@@ -198,8 +200,8 @@ bool SEntityShoot::beginAttack(Entity& unit, Item& gun) {
     }
     unit.deductTime(cost);
     hitChance =
-        battleScape ? battleScape->getAttackChance(shooter, weapon, attackMode, target, apexOffset) : 1.0f;
-    if (Entity* victim = unitIn(target).get()) {
+        battleScape ? battleScape->getAttackChance(shooter, weapon, attackMode, aimedCell, apexOffset) : 1.0f;
+    if (Entity* victim = unitIn(aimedCell).get()) {
         triggerAbilities(SA_TRIGGER_ATTACK_ENT, &unit, victim, nullptr, nullptr, nullptr, nullptr,
                          unit.getSpecialAbilities(), victim, nullptr, nullptr, nullptr);
         if (!shooter.get()) return fail(), false;
@@ -356,7 +358,7 @@ void SEntityShoot::triggersAfterShots(bool last, const std::string& shotName) {
                                  gun->getSpecialAbilities(), unit, nullptr, nullptr, nullptr);
         }
     }
-    const Handle<Entity> victimHandle = unitIn(target);
+    const Handle<Entity> victimHandle = unitIn(aimedCell);
     if (victimHandle.isNull()) return;
     if (attackMode == ATTACK_MODE_MELEE) {
         Entity* unit = shooter.get();

@@ -43,6 +43,9 @@ public:
     Handle<Entity> shooter;
     Handle<Item> weapon;  ///< for a throw, the thrown item
     int32_t attackMode = 0;
+    /// The cell the attack is aimed at, its last way-point: the unit there is the one attacked,
+    /// and its distance is the one the hit chance is rolled for, as the aim panel shows it.
+    Pos3D aimedCell;
     Pos3D target;  ///< the cell the next projectile flies to
     Pos3D aim;     ///< the point inside it, in sub-cells
     /// The way-points still ahead, in flight order; the last is the real target.
