@@ -1,8 +1,8 @@
 #pragma once
 // A game manager over the shipped content. Each test works in a "core" folder made of the shipped
 // one's entries (so that the save's own folder is made in the scratch folder, never in the source
-// tree), with the game's hooks installed and the run's list of given names empty, as in a fresh
-// run; whatever the manager and the test replace is put back afterwards.
+// tree), with the game's hooks installed and the run's list of given names and the scenario's
+// settings as in a fresh run; whatever the manager and the test replace is put back afterwards.
 
 #include <filesystem>
 #include <functional>
@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "battlescape/scenario_settings.h"
 #include "data/data_loaders.h"
 #include "engine/root.h"
 #include "game/gm.h"
@@ -39,6 +40,8 @@ protected:
         // The game keeps every name it gave in the run, so the battles of earlier tests would
         // change the names, and with them every later draw, of this one's.
         savedNames_ = std::exchange(usedEntityNames, {});
+        // A Cataclysm battle reads the scenario file into globals that outlast the game.
+        resetScenarioSettings();
     }
     void TearDown() override {
         // The consoles' particles point into the records that the game manager frees.
@@ -49,6 +52,7 @@ protected:
         dataFolder = savedDataFolder_;
         battleHooks = savedHooks_;
         usedEntityNames = std::move(savedNames_);
+        resetScenarioSettings();
         resetSettings();
         ScreenTest::TearDown();
     }
