@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,9 +22,12 @@ protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         // The process id keeps the same test of several checkouts running at once apart.
-        path_ = std::filesystem::temp_directory_path() /
-                (std::string("vanguard_log_") + info->test_suite_name() + "_" + info->name() + "_" +
-                 std::to_string(::getpid()) + ".log");
+        std::string name = std::string("vanguard_log_") + info->test_suite_name() + "_" + info->name() + "_" +
+                           std::to_string(::getpid()) + ".log";
+        // A parameterised test names itself with slashes, which would put its log in a folder that
+        // does not exist: nothing was written and logText() read nothing.
+        std::replace(name.begin(), name.end(), '/', '_');
+        path_ = std::filesystem::temp_directory_path() / name;
         JLog::reset();
         JLog::setFileName(path_.string());
         JLog::setMinLevel(LOG_VERBOSE);
