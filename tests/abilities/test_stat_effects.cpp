@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "abilities/effects/stat_effects.h"
 #include "data/entity_data.h"
 #include "run_fixture.h"
+#include "support/log_capture.h"
 #include "toolkit/path3d.h"
 #include "toolkit/random.h"
 #include "world/factions/faction.h"
@@ -18,7 +21,11 @@
 
 namespace {
 
-TEST(SaModStat, TableOfOperators) {
+// An operator the table lacks is logged as an ERROR, which is captured here rather than left in
+// run.log in the working folder.
+class SaModStat : public LogCapture {};
+
+TEST_F(SaModStat, TableOfOperators) {
     const struct {
         int current, op;
         float value;
@@ -36,10 +43,13 @@ TEST(SaModStat, TableOfOperators) {
         SCOPED_TRACE(::testing::Message() << r.current << " op " << r.op << " " << r.value);
         EXPECT_EQ(saModStat(r.current, r.op, r.value, r.minimum, r.maximum), r.expected);
     }
+    EXPECT_EQ(entriesAt(LOG_ERROR),
+              std::vector<std::string>{"unrecognized operatorType: " + std::to_string(OPERATOR_COUNT) +
+                                       " | saModStat()"});
 }
 
 // Results past the int range used to be converted from floating point with undefined behaviour.
-TEST(SaModStat, ResultsBeyondTheIntRangeAreClamped) {
+TEST_F(SaModStat, ResultsBeyondTheIntRangeAreClamped) {
     EXPECT_EQ(saModStat(INT_MAX, OPERATOR_ADD, 1e9f, -1, -1), INT_MAX);
     EXPECT_EQ(saModStat(2000000000, OPERATOR_MULT, 1000.0f, -1, -1), INT_MAX);
     EXPECT_EQ(saModStat(-2000000000, OPERATOR_MULT, 1000.0f, -1, -1), INT_MIN);
@@ -47,7 +57,7 @@ TEST(SaModStat, ResultsBeyondTheIntRangeAreClamped) {
     EXPECT_EQ(saModStat(0, OPERATOR_DIV, 0.0f, -1, -1), 0) << "no number leaves the value";
 }
 
-TEST(SaModStat, RandomInputsKeepOutOfBoundsValuesWhereTheyAre) {
+TEST_F(SaModStat, RandomInputsKeepOutOfBoundsValuesWhereTheyAre) {
     Random rng;
     rng.seed(77);
     for (int i = 0; i < 20000; ++i) {

@@ -15,6 +15,9 @@ protected:
     void SetUp() override {
         LogCapture::SetUp();
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // The mixer keeps its reserved channels past closing the device: an earlier test's
+        // reservation would move the channels this test's plays get.
+        Mix_ReserveChannels(0);
         sample_.assign(4096, 0);
     }
     void TearDown() override {

@@ -46,7 +46,7 @@ TEST_F(RulesTest, TheAbilitiesListDropsWhatCannotBeChosenButNeverTheLastOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        JLog::reset();
+        restartLog();
         EXPECT_EQ(filterAbilityOffers(c.offers), c.kept);
         EXPECT_EQ(entriesAt(LOG_ERROR),
                   c.noneSelectable ? std::vector<std::string>{"Found no selectable SA | showAbilities"}

@@ -31,6 +31,8 @@ class PagesScreenGalleryTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
+        // The pages show the scenario's texts as at program start, whatever battle ran before.
+        resetScenarioSettings();
         setMapViewService(&mapService);
         inlineColors.assign(10, black);
         battle = std::make_unique<Battle>();

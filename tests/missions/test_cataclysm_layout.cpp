@@ -142,7 +142,7 @@ TEST_F(CataclysmLayoutTest, RedrawAfterAFailedPickCanPassEveryCandidateLeft) {
           {.tag = "Lz", .phase = "1", .weight = "1"}});
     bool quit = false, placed = false;
     for (int seed = 1; seed <= 60 && !(quit && placed); ++seed) {
-        JLog::reset();
+        restartLog();
         randomGen.seed(seed);
         ASSERT_TRUE(layOutCataclysmMap(map, {0, 0, 0}, {}));
         const bool lz = !map.placements.empty() && map.placements[0].area == 9;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,21 +22,40 @@ protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         // The process id keeps the same test of several checkouts running at once apart.
-        path_ = std::filesystem::temp_directory_path() /
-                (std::string("vanguard_log_") + info->test_suite_name() + "_" + info->name() + "_" +
-                 std::to_string(::getpid()) + ".log");
-        JLog::reset();
-        JLog::setFileName(path_.string());
-        JLog::setMinLevel(LOG_VERBOSE);
-        JLog::setCallback(throwOnFatal);
-        JLog::setTickSource(fixedTicks);
+        std::string name = std::string("vanguard_log_") + info->test_suite_name() + "_" + info->name() + "_" +
+                           std::to_string(::getpid()) + ".log";
+        // A parameterised test names itself with slashes, which would put its log in a folder that
+        // does not exist: nothing was written and logText() read nothing.
+        std::replace(name.begin(), name.end(), '/', '_');
+        path_ = std::filesystem::temp_directory_path() / name;
+        restartLog();
         ticks = 0;
+        runLogBefore_ = std::filesystem::exists(kRunLog);
     }
 
     void TearDown() override {
         JLog::reset();
         std::error_code ec;
         std::filesystem::remove(path_, ec);
+        // The game's own log in the working folder: a test that wrote it there would leave it in
+        // the repository root when run from there, as the game's start from there writes it.
+        if (!runLogBefore_ && std::filesystem::exists(kRunLog)) {
+            ADD_FAILURE() << "the test wrote " << kRunLog << " in the working folder "
+                          << std::filesystem::current_path()
+                          << " (log through restartLog(), not JLog::reset())";
+            std::filesystem::remove(kRunLog, ec);
+        }
+    }
+
+    /// A fresh log for the next part of a test, still captured in the test's scratch file. A bare
+    /// JLog::reset() falls back to "run.log" in the working folder, where a test ran from the
+    /// repository root left the file that the game's own start there would write.
+    void restartLog() const {
+        JLog::reset();
+        JLog::setFileName(path_.string());
+        JLog::setMinLevel(LOG_VERBOSE);
+        JLog::setCallback(throwOnFatal);
+        JLog::setTickSource(fixedTicks);
     }
 
     /// Everything written to the log file so far.
@@ -80,4 +100,8 @@ protected:
     }
 
     std::filesystem::path path_;
+
+private:
+    static constexpr const char* kRunLog = "run.log";
+    bool runLogBefore_ = false;
 };
