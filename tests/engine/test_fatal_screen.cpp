@@ -8,23 +8,27 @@ namespace {
 
 class FatalScreen : public StartedEngine {
 protected:
-    // The child of a death test runs SetUp again, in a folder named with its own pid, and
-    // ends without TearDown. In the death statement it moves into the parent's folder (which
-    // the parent removes) and drops its own, leaving its pid for the parent to check.
+    // The child of a death test runs SetUp again, with a folder and a log file named with its own
+    // pid, and ends without TearDown. In the death statement it moves into the parent's folder
+    // (which the parent removes) and drops its own folder and log file (the open log keeps writing
+    // to the unlinked file), leaving its pid for the parent to check.
     void moveIntoParentsFolder() {
         const std::filesystem::path own = dir_;
         dir_ = scratchFolder(::getppid());
         std::filesystem::current_path(dir_);
         std::filesystem::remove_all(own);
+        std::filesystem::remove(logPathOf(::getpid()));
         std::ofstream(dir_ / "child.pid") << ::getpid();
     }
 
+    // Each run of these tests used to leave the child's log file in the temporary folder.
     void expectNoFolderOfTheChild() {
         int child = 0;
         std::ifstream(dir_ / "child.pid") >> child;
         ASSERT_NE(child, 0);
         EXPECT_FALSE(std::filesystem::exists(scratchFolder(child)))
             << "the child's scratch folder was left behind";
+        EXPECT_FALSE(std::filesystem::exists(logPathOf(child))) << "the child's log file was left behind";
     }
 };
 

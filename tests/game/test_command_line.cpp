@@ -3,6 +3,7 @@
 // whole, empty, miscounted and cut short.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -72,6 +73,19 @@ TEST(CommandLineTest, SwitchesSetTheirSettingAndNothingElse) {
     EXPECT_EQ(settingsOf({"-debug", "-cheat", "-noAI", "-autoRun", "-fullSandbox", "-showFatal", "-noPanic",
                           "-noHelp", "-noAudio", "-fullSound"}),
               expected);
+}
+
+/// The child of a threadsafe death test runs the test again and ends by exit() without its
+/// tear-down: what it made is removed on the way out (each run left a folder and a log file in the
+/// temporary folder).
+void removeAtExit(std::filesystem::path path) {
+    static std::vector<std::filesystem::path> paths;
+    if (paths.empty())
+        std::atexit([] {
+            std::error_code ec;
+            for (const auto& p : paths) std::filesystem::remove_all(p, ec);
+        });
+    paths.push_back(std::move(path));
 }
 
 class ReleaseCheckTest : public LogCapture {
@@ -189,6 +203,8 @@ TEST_F(ReleaseCheckTest, OnlyAnotherReleaseEndsOnTheStartUpScreen) {
     scratch.write("maps/cataclysm_version.xt", "[QUARROW_RELEASE]R9.3\n");
     EXPECT_EXIT(
         {
+            removeAtExit(scratch.path());
+            removeAtExit(logPathOf(::getpid()));
             engine.destroyRoot();
             checkModRelease();
         },

@@ -20,14 +20,7 @@ protected:
     static uint32_t fixedTicks() { return ticks; }
 
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        // The process id keeps the same test of several checkouts running at once apart.
-        std::string name = std::string("vanguard_log_") + info->test_suite_name() + "_" + info->name() + "_" +
-                           std::to_string(::getpid()) + ".log";
-        // A parameterised test names itself with slashes, which would put its log in a folder that
-        // does not exist: nothing was written and logText() read nothing.
-        std::replace(name.begin(), name.end(), '/', '_');
-        path_ = std::filesystem::temp_directory_path() / name;
+        path_ = logPathOf(::getpid());
         restartLog();
         ticks = 0;
         runLogBefore_ = std::filesystem::exists(kRunLog);
@@ -45,6 +38,18 @@ protected:
                           << " (log through restartLog(), not JLog::reset())";
             std::filesystem::remove(kRunLog, ec);
         }
+    }
+
+    /// The scratch log of the running test in the process `pid`; the process id keeps the same test
+    /// of several checkouts, or a death test's child, apart.
+    static std::filesystem::path logPathOf(pid_t pid) {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string("vanguard_log_") + info->test_suite_name() + "_" + info->name() + "_" +
+                           std::to_string(pid) + ".log";
+        // A parameterised test names itself with slashes, which would put its log in a folder that
+        // does not exist: nothing was written and logText() read nothing.
+        std::replace(name.begin(), name.end(), '/', '_');
+        return std::filesystem::temp_directory_path() / name;
     }
 
     /// A fresh log for the next part of a test, still captured in the test's scratch file. A bare

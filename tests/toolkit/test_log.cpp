@@ -137,12 +137,13 @@ TEST_F(LogTest, ALogThatCannotBeOpenedSaysSoAndFatalEntriesGoToStandardError) {
 }
 
 TEST(LogTickSource, DefaultClockCountsFromFirstUse) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("vanguard_log_default_" + std::to_string(::getpid()) + ".log");
     JLog::reset();
     JLog::setMinLevel(LOG_VERBOSE);
-    JLog::setFileName((std::filesystem::temp_directory_path() /
-                       ("vanguard_log_default_" + std::to_string(::getpid()) + ".log"))
-                          .string());
+    JLog::setFileName(file.string());
     logInfo("x");
     EXPECT_LT(JLog::entry(-1).ticks, 60000u);
     JLog::reset();
+    std::filesystem::remove(file);  // every run used to leave it in the temporary folder
 }
