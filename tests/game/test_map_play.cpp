@@ -328,8 +328,9 @@ TEST_F(ArrpMapPlayTest, AnAimedAutoCannonShotAtANearAlienFliesStraightAndHitsIt)
             std::vector<Pos3D> cells;
             std::vector<int> blockers, steps;
             Pos3D aim;
-            if (battle().getLOF(captain->getHandle(), from + Pos3D(3, 0, 0), cells, blockers, steps, &aim,
-                                &from, 4, true, true, false))
+            if (battle().getLOF(
+                    captain->getHandle(), from + Pos3D(3, 0, 0), cells, blockers, steps, &aim,
+                    {.from = &from, .kind = TARGET_AIR, .fromIncluded = true, .endLenient = true}))
                 eye = from, spot = from + Pos3D(3, 0, 0);
         }
     ASSERT_GE(eye.x, 0) << "no open row on level " << z;
