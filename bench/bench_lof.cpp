@@ -151,8 +151,8 @@ void BM_LOF(benchmark::State& state) {
         for (const Pair& p : pairs) {
             cells.clear(), blockers.clear(), steps.clear();
             Pos3D aim;
-            clear += b.battle.getLOF(p.shooter, p.target, cells, blockers, steps, &aim, nullptr,
-                                     TARGET_CLASSIFY, true, true, false);
+            clear += b.battle.getLOF(p.shooter, p.target, cells, blockers, steps, &aim,
+                                     {.fromIncluded = true, .endLenient = true});
         }
     };
     for (auto _ : state) {
@@ -166,16 +166,16 @@ void BM_LOF(benchmark::State& state) {
     for (const Pair& p : pairs) {
         cells.clear(), blockers.clear(), steps.clear();
         Pos3D aim;
-        const bool verdict = b.battle.getLOF(p.shooter, p.target, cells, blockers, steps, &aim, nullptr,
-                                             TARGET_CLASSIFY, true, true, false);
+        const bool verdict = b.battle.getLOF(p.shooter, p.target, cells, blockers, steps, &aim,
+                                             {.fromIncluded = true, .endLenient = true});
         const LiteralLine literal =
-            literalLOF(b.battle, *p.shooter, p.target, nullptr, TARGET_CLASSIFY, true, true, false);
+            literalLOF(b.battle, *p.shooter, p.target, {.fromIncluded = true, .endLenient = true});
         mismatches += verdict != literal.verdict || blockers != literal.blockers;
     }
     const auto t2 = Clock::now();
     for (const Pair& p : pairs) {
         const LiteralLine literal =
-            literalLOF(b.battle, *p.shooter, p.target, nullptr, TARGET_CLASSIFY, true, true, false);
+            literalLOF(b.battle, *p.shooter, p.target, {.fromIncluded = true, .endLenient = true});
         benchmark::DoNotOptimize(literal.verdict);
     }
     const auto t3 = Clock::now();

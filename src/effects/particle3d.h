@@ -70,6 +70,8 @@ private:
 
     // ---- The ways to die; each returns true.
     bool projectileEnd(const Pos3D& p);
+    /// A lobbed round at the point it was aimed at: it strikes its cell and ends there.
+    bool comeDown();
     bool hitEnd();
     bool blast();
     /// "DEATH" children and sounds.

@@ -64,8 +64,18 @@ bool Particle::subStep() {
         }
         soundCheck(SOUND_EVENT_WP);
     }
-    if (t.detectCollisions && position_ != origin_) return collide(lastPos, newCell);
+    if (t.detectCollisions && position_ != origin_ && collide(lastPos, newCell)) return true;
+    if (const ParticleSpecialData* shot = carried_.shot.get();
+        shot && shot->lobbed && shot->waypoints.empty() && position_ == target_ && subPosition_ == targetSub_)
+        return comeDown();
     return false;
+}
+
+bool Particle::comeDown() {
+    // Nothing stopped it on the way: it strikes the cell it was aimed at, even a shaft's open
+    // floor or the ground it would otherwise skid along into the next cell.
+    strikeCell(position_, Handle<Item>());
+    return projectileEnd(position_);
 }
 
 bool Particle::leaveMap(const Pos3D& lastPos) {
@@ -80,7 +90,8 @@ bool Particle::leaveMap(const Pos3D& lastPos) {
                  "Particle::update()");
         return die();
     }
-    if (subPosition_.z < 0 && last->floorBlocks(t.particleType == PARTICLE_BLAST)) {
+    // The map's bottom is ground, whatever the floor of the cell above it lets through.
+    if (subPosition_.z < 0) {
         if (!carried_.shot) return hitEnd();
         strikeCell(lastPos, Handle<Item>());
         return projectileEnd(lastPos);

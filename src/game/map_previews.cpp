@@ -51,9 +51,12 @@ void CMap::updateFirePreviews() {
     if (lofPreview) {
         if (aiming && item && item->hasTargetingValue()) {
             const Pos3D start = waypoints.empty() ? origin : waypoints.back();
-            previewClear = battleScape->getLOF(
-                shooter, target, previewCells, previewCellFlags, previewCellHeights, &previewAimOffset,
-                &start, battleScape->getTargetType(shooter, target), waypoints.empty(), true, false);
+            previewClear = battleScape->getLOF(shooter, target, previewCells, previewCellFlags,
+                                               previewCellHeights, &previewAimOffset,
+                                               {.from = &start,
+                                                .kind = battleScape->getTargetType(shooter, target),
+                                                .fromIncluded = waypoints.empty(),
+                                                .endLenient = true});
             if (!waypoints.empty()) {
                 const int kind = battleScape->getTargetType(shooter, waypoints.back());
                 if (kind >= 1 && kind <= 3) previewClear = false;
@@ -61,7 +64,7 @@ void CMap::updateFirePreviews() {
         } else {
             previewClear =
                 battleScape->getLOF(shooter, target, previewCells, previewCellFlags, previewCellHeights,
-                                    &previewAimOffset, nullptr, 4, true, true, false);
+                                    &previewAimOffset, {.fromIncluded = true, .endLenient = true});
         }
         previewInRange = rangeApplies ? inRange : true;
         previewApex = 0;
@@ -71,6 +74,7 @@ void CMap::updateFirePreviews() {
     if (!cell || cell->isEmpty()) {
         // Nothing is thrown into open air.
         previewTarget.x = -1;
+        previewOverOpenAir = true;
         previewClear = previewInRange = false;
         previewApex = 0;
         return;

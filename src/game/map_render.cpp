@@ -318,9 +318,18 @@ void CMap::renderFirePreview() {
             setBackColor(cx, cy, kBlocked, BLEND_SET);
             continue;
         }
+        // The entries of one column (a line going up or down) share the cell on the screen: one
+        // of them blocked marks it blocked.
         float t = height(i);
-        while (i + 1 < n && previewCells[i + 1].x == c.x && previewCells[i + 1].y == c.y)
+        bool blocked = false;
+        while (i + 1 < n && previewCells[i + 1].x == c.x && previewCells[i + 1].y == c.y) {
+            blocked = blocked || previewCellFlags[i + 1] != 0;
             t = std::max(t, height(++i));
+        }
+        if (blocked) {
+            setBackColor(cx, cy, kBlocked, BLEND_SET);
+            continue;
+        }
         const int z = previewCells[i].z;
         if (z < 0 || z > 5)
             logError("Height not supported", kPlace);

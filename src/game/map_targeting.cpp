@@ -101,7 +101,12 @@ void CMap::moveCursorTo(const Pos3D& p) {
 
 void CMap::fireAtTarget(Entity& actor) {
     Pos2D m;
-    if (!getMouseCell(m) || previewTarget.x == -1) return;
+    if (!getMouseCell(m)) return;
+    if (previewTarget.x == -1) {
+        // The arc's preview drops a cell of open air: say so, as for a blocked arc.
+        if (pofPreview && previewOverOpenAir) SHOW_MSG(kMsgTargetOpenAir, "", "", "", &actor);
+        return;
+    }
     if (targetingMode != 0) {
         const bool ownCell = targetingMaxRange == -2 && actor.occupies(previewTarget);
         if (!ownCell && (targetingMaxRange == -1 || targetingMaxRange == -2)) {
@@ -116,9 +121,11 @@ void CMap::fireAtTarget(Entity& actor) {
             return;
         }
     }
-    // Only an arc that cannot be flown refuses: a blocked line is still fired along.
+    // Only an arc that cannot be flown refuses: a blocked line is still fired along. A friend
+    // in the target cell refuses every arc there, however clear the way.
     if (pofPreview && !previewClear) {
-        SHOW_MSG(kMsgPathBlocked, "", "", "", &actor);
+        const bool friendThere = !previewCellFlags.empty() && previewCellFlags.back() == LOF_FRIEND;
+        SHOW_MSG(friendThere ? kMsgTargetNotFriend : kMsgPathBlocked, "", "", "", &actor);
         return;
     }
     if (!previewInRange) {

@@ -285,6 +285,7 @@ void CMap::setPofPreview(bool on) {
 
 void CMap::clearFirePreview(bool withWaypoints) {
     previewTarget.x = -1;
+    previewOverOpenAir = false;
     previewCells.clear();
     previewCellFlags.clear();
     previewCellHeights.clear();

@@ -138,6 +138,8 @@ public:
     std::vector<Pos3D> previewCells;
     std::vector<int> previewCellFlags, previewCellHeights;
     bool previewClear = false, previewInRange = false;
+    /// The arc's preview dropped its target: the cell under the mouse is open air.
+    bool previewOverOpenAir = false;
     int previewApex = 0;
     Pos3D previewAimOffset;
     /// A guided shot's waypoints, or the bends of the previewed arc up to its target, and at the

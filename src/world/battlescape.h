@@ -92,6 +92,21 @@ enum TargetKind {
     TARGET_CLASSIFY = 5,
 };
 
+/// How BattleScape::getLOF traces a line. Without `from` the line starts in the shooter's
+/// footprint cell nearest the target and the target is classified (`kind` ignored).
+struct LineOfFireOptions {
+    const Pos3D* from = nullptr;  ///< the start cell
+    /// The sub-cell point in `from` the line leaves from (a bend of an arc); else the eye.
+    const Pos3D* fromSub = nullptr;
+    int kind = TARGET_CLASSIFY;  ///< the target's kind when `from` is given
+    bool fromIncluded = false;   ///< the start cell's own entry never blocks
+    /// The target cell's own entry never blocks, except a friend's body (friendAtEndOK) and,
+    /// for a round that must come down there (landing), a floor it rises into the cell through.
+    bool endLenient = false;
+    bool friendAtEndOK = false;  ///< a friend's body in the target cell does not block
+    bool landing = false;        ///< the line is a round's last leg: it has to reach the target
+};
+
 /// One of the five most recent shots, for the head-up display ("Hit" when the first two
 /// positions agree).
 struct ShotRecord {
@@ -222,15 +237,10 @@ public:
     /// Classifies the cell when kind is 5; writes the aim point inside it (x and y 4, the
     /// height by kind) and returns the kind.
     int getTargetKindAndHeight(Handle<Entity> viewer, const Pos3D& cell, Pos3D* aim, int kind) const;
-    /// The straight line from the shooter's eye to the target. Without `from` it starts in the
-    /// footprint cell nearest the target and the target is classified (kind ignored). With
-    /// fromIncluded the start cell's own entry never blocks; with endLenient the target cell's
-    /// never does, except a friend's body, which only friendAtEndOK lets pass. fromSub: the
-    /// sub-cell point in `from` the line leaves from (a bend of an arc), else the shooter's eye.
+    /// The straight line from the shooter's eye (or `options.fromSub`) to the target.
     bool getLOF(Handle<Entity> shooter, const Pos3D& target, std::vector<Pos3D>& cells,
-                std::vector<int>& blockers, std::vector<int>& subSteps, Pos3D* aim, const Pos3D* from,
-                int kind, bool fromIncluded, bool endLenient, bool friendAtEndOK,
-                const Pos3D* fromSub = nullptr) const;
+                std::vector<int>& blockers, std::vector<int>& subSteps, Pos3D* aim,
+                const LineOfFireOptions& options) const;
     /// Whether a line from a sub-cell point of a start cell reaches the aim point of the
     /// target; nothing in the target cell counts.
     bool checkLOF(Handle<Entity> shooter, const Pos3D& startCell, const Pos3D& startSub, const Pos3D& target,

@@ -112,6 +112,7 @@ inline constexpr int kMsgTargetUnknown = 96;
 inline constexpr int kMsgTargetNoUnit = 97;
 inline constexpr int kMsgTargetNoProp = 98;
 inline constexpr int kMsgTargetNoItem = 99;
+inline constexpr int kMsgTargetOpenAir = 100;
 inline constexpr int kMsgLoaded = 101;
 inline constexpr int kMsgLoadedText = 102;
 inline constexpr int kMsgCannotLoad = 103;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "data/positions.h"
 #include "particle3d_fixture.h"
 #include "world/combat/entity_shoot.h"
 #include "world/combat/explosion.h"
@@ -118,6 +119,20 @@ TEST_F(Particle3DFlight, LeavingOverTheEdgeGivesNoMarksNoExplosionAndTheAttackGo
     EXPECT_TRUE(liveOf(*mark).empty());
     EXPECT_EQ(queuedExplosion(), nullptr);
     EXPECT_EQ(waiting.state, kProjectileArrivedStep);
+}
+
+// A round going down through a floor that lets rounds through (a shaft, open air) on the bottom
+// level left the map unseen: no burst, no mark, no hit. The map's bottom is ground.
+TEST_F(Particle3DFlight, TheMapsBottomUnderAnOpenFloorIsGround) {
+    ItemData* shell = round("Shell");
+    shell->explosion = &he;
+    const Pos3D hole(7, 7, 0);
+    shoot({7, 7, 2}, hole, cellCentrePoint, shotData(shell, &waiting));
+    runOut();
+    const SExplosionExpand* boom = queuedExplosion();
+    ASSERT_TRUE(boom);
+    EXPECT_EQ(boom->getSpread().getOrigin(), hole);
+    EXPECT_EQ(liveOf(*mark), (std::vector<Pos3D>{hole}));
 }
 
 TEST_F(Particle3DFlight, ABlastInItsOwnCellBlastsInItsFirstUpdate) {
@@ -302,16 +317,23 @@ TEST_F(Particle3DFlight, TheRealEngineCarriesABurstThatKillsAndEndsTheAttack) {
 // mid-height over the target and on: it left the map or burst cells beyond. A level down it came
 // down in the target cell already. And from three cells on, or a level down, it flew through
 // cells the preview did not show: the preview drew every leg from the shooter's eye height.
+// Where it cannot simply come down, the preview was clear and the round ended elsewhere: aimed
+// at a shaft's open floor it left the map's bottom unseen (level 0) or fell down the shaft; aimed
+// from under a roof at the roof, or at the cell straight above, it struck the roof from below and
+// burst underneath; under a long roof its flat last leg skidded on into the next cell. And aimed
+// a level up nearby, the shooter fired without turning: the arc first rose in his own column.
 TEST_F(Particle3DFlight, ALobbedRoundComesDownInItsTargetCellAlongThePreviewedPath) {
-    // Open slab ground under air, the shooter in the middle; a shooter or a target one level up
-    // stands on a slab alone in the air.
-    const std::vector<std::string> ground(13, std::string(13, '=')), air(13, std::string(13, ' '));
+    // A ladder's shaft: its floor lets rounds through.
+    CellData& ladder = addTestCellType("Ladder", 'H', true, map->stone);
+    ladder.zMove = ZMOVE_VERT;
+    map->define('H', &ladder);
     // The round leaves a mark in every cell it enters.
     ParticleData& trail = particle("TRAIL");
     ParticleData& lob = particle("LOB", Particle3D::PARTICLE_PROJECTILE, MOVE_CONST, 20);
     lob.detectCollisions = true;
     childLine(lob, SPAWN_ENTER, trail);
-    // The bomb bursts where it ends; the spit ends without a burst, striking what it lands on.
+    // The bomb bursts where it ends; the spit ends without a burst, striking what it lands on;
+    // the grenade is thrown and put down where it ends.
     ItemData* bomb = item("Bomb", ITEM_AM, 10);
     bomb->projectileParticle = lob.id;
     bomb->explosion = &he;
@@ -327,8 +349,10 @@ TEST_F(Particle3DFlight, ALobbedRoundComesDownInItsTargetCellAlongThePreviewedPa
         weapon->targetingValue = -1;  // lobbed over a raised path
         weapon->accuracy = {0, 60, 0, 0};
         weapon->tuCost = {0, 20, 0, 0};
-        weapon->range = 20;
+        weapon->range = 30;
     }
+    ItemData* grenade = item("Grenade", ITEM_GR);
+    grenade->throwingParticle = lob.id;
     const Biped hands = biped("Gunner", 8, 6);
     const EntityData* kind = entity("Gunner", "Gunner", hands.race);
     Pos3D struck;
@@ -343,68 +367,130 @@ TEST_F(Particle3DFlight, ALobbedRoundComesDownInItsTargetCellAlongThePreviewedPa
         return s;
     };
 
-    std::vector<std::string> astray, offPath;
+    struct Row {
+        std::string name;
+        std::vector<std::vector<std::string>> layers;
+        Pos3D from, target;
+        bool refused;  ///< the preview says the round cannot come down there
+    };
+    std::vector<Row> rows;
+    const auto level = [](int size, char c) { return std::vector<std::string>(size, std::string(size, c)); };
+    const auto with = [](std::vector<std::string> level, const Pos3D& at, char c) {
+        level[static_cast<size_t>(at.y)][static_cast<size_t>(at.x)] = c;
+        return level;
+    };
+    // Open slab ground under air, the shooter in the middle; a shooter or a target one level up
+    // stands on a slab alone in the air.
+    const auto ground = level(13, '='), air = level(13, ' '), roof = level(13, '=');
+    for (int rise = -1; rise <= 1; ++rise)
+        for (int distance = 1; distance <= 4; ++distance)
+            for (int facing = 0; facing < 8; ++facing) {
+                const Pos3D from(6, 6, rise < 0 ? 1 : 0);
+                const Pos3D target = from + Pos3D(facingVectors[facing].x * distance,
+                                                  facingVectors[facing].y * distance, rise);
+                rows.push_back({"open ground",
+                                {ground, rise ? with(air, rise < 0 ? from : target, '=') : air, air},
+                                from,
+                                target,
+                                false});
+            }
+    const Pos3D shooter(6, 6, 0), aloft(6, 6, 1);
+    for (int distance = 1; distance <= 3; ++distance) {
+        // The shaft on the bottom level, and one level up over the shaft's foot.
+        const Pos3D low(6, 6 - distance, 0), high(6, 6 - distance, 1);
+        rows.push_back({"a ladder on level 0", {with(ground, low, 'H'), air, air}, shooter, low, false});
+        rows.push_back({"a ladder on level 1",
+                        {with(ground, low, 'H'), with(roof, high, 'H'), air},
+                        aloft,
+                        high,
+                        false});
+        // Under a roof one level up, at the roof.
+        if (distance > 1)
+            rows.push_back({"the roof from under it", {ground, roof, air}, shooter, high, true});
+    }
+    rows.push_back({"the roof straight above", {ground, roof, air}, shooter, aloft, true});
+    rows.push_back(
+        {"an open floor straight above", {ground, with(air, aloft, ':'), air}, shooter, aloft, false});
+    // A long roofed hall, where every raised arc is blocked.
+    for (int distance = 19; distance <= 24; ++distance)
+        for (const Pos3D way : {Pos3D(1, 0, 0), Pos3D(1, 1, 0)}) {
+            const Pos3D from(2, 2, 0);
+            rows.push_back({"a roofed hall",
+                            {level(28, '='), level(28, '=')},
+                            from,
+                            from + Pos3D(way.x * distance, way.y * distance, 0),
+                            false});
+        }
+
+    std::vector<std::string> astray, offPath, unturned;
     int rounds = 0;
-    for (const ItemData* weapon : {launcher, spit})
-        for (int rise = -1; rise <= 1; ++rise)
-            for (int distance = 1; distance <= 4; ++distance)
-                for (int facing = 0; facing < 8; ++facing) {
-                    const Pos3D from(6, 6, rise < 0 ? 1 : 0);
-                    const Pos3D target = from + Pos3D(facingVectors[facing].x * distance,
-                                                      facingVectors[facing].y * distance, rise);
-                    const std::string row =
-                        weapon->name + " from " + toString(from) + " at " + toString(target);
-                    SCOPED_TRACE(row);
-                    std::vector<std::string> raised = air;
-                    const Pos3D& onSlab = rise < 0 ? from : target;
-                    if (rise) raised[static_cast<size_t>(onSlab.y)][static_cast<size_t>(onSlab.x)] = '=';
-                    build({ground, raised, air});
-                    const Handle<Entity> shooter = unitAt(us, from, kind);
-                    Item& gun = newItem(weapon);
-                    WorldTestAccess::carry(*shooter, gun, hands.rightHand);
-                    if (weapon == launcher) WorldTestAccess::load(gun, newItem(bomb));
+    for (const ItemData* weapon : {launcher, spit, static_cast<ItemData*>(grenade)})
+        for (const Row& r : rows) {
+            const std::string row =
+                r.name + ": " + weapon->name + " from " + toString(r.from) + " at " + toString(r.target);
+            SCOPED_TRACE(row);
+            build(r.layers);
+            const Handle<Entity> shooter = unitAt(us, r.from, kind);
+            const Pos2D from2D(r.from.x, r.from.y), target2D(r.target.x, r.target.y);
+            const bool turns = from2D != target2D;
+            const int towards = turns ? facingTowards(from2D, target2D) : 0;
+            // Facing away from the target.
+            shooter->setFacing((towards + 4) % 8);
+            Item& gun = newItem(weapon);
+            WorldTestAccess::carry(*shooter, gun, hands.rightHand);
+            if (weapon == launcher) WorldTestAccess::load(gun, newItem(bomb));
+            const bool thrown = weapon == grenade;
 
-                    // Aimed as the map view aims: along the path it previews.
-                    std::vector<Pos3D> cells;
-                    std::vector<int> blockers, steps;
-                    std::vector<Cube> path;
-                    Pos3D aim;
-                    int apex = 0;
-                    ASSERT_TRUE(
-                        battle().getPOF(shooter, target, cells, blockers, steps, &aim, path, &apex, false));
-                    struck = Pos3D(-1, -1, -1);
-                    battle().addState(std::make_unique<SEntityShoot>(
-                        shooter, gun.getHandle(), ATTACK_MODE_SNAP, target, aim, path, apex, nullptr, 3));
-                    // The attack and its round's flight, up to the burst, which is left queued.
-                    for (int i = 0; i < 500 && !queuedExplosion() &&
-                                    (battle().getStateCount() > 0 || !engine().projectileParticles().empty());
-                         ++i) {
-                        step();
-                        battle().runStates();
-                        battleHooks.updateParticleEngines();
-                    }
-                    EXPECT_TRUE(engine().projectileParticles().empty());
-                    const SExplosionExpand* burst = queuedExplosion();
-                    const Pos3D burstAt = burst ? burst->getSpread().getOrigin() : Pos3D(-1, -1, -1);
-                    if (struck != target || (weapon == launcher) != (burstAt == target))
-                        astray.push_back(row + ": struck " + toString(struck) + ", burst " +
-                                         toString(burstAt));
+            // Aimed as the map view aims: along the path it previews.
+            std::vector<Pos3D> cells;
+            std::vector<int> blockers, steps;
+            std::vector<Cube> path;
+            Pos3D aim;
+            int apex = 0;
+            const bool clear =
+                battle().getPOF(shooter, r.target, cells, blockers, steps, &aim, path, &apex, thrown);
+            ++rounds;
+            EXPECT_EQ(clear, !r.refused);
+            if (!clear) continue;
+            struck = Pos3D(-1, -1, -1);
+            battle().addState(std::make_unique<SEntityShoot>(shooter, gun.getHandle(),
+                                                             thrown ? ATTACK_MODE_THROW : ATTACK_MODE_SNAP,
+                                                             r.target, aim, path, apex, nullptr, 3));
+            // The attack and its round's flight, up to the burst, which is left queued.
+            for (int i = 0; i < 1000 && !queuedExplosion() &&
+                            (battle().getStateCount() > 0 || !engine().projectileParticles().empty());
+                 ++i) {
+                step();
+                battle().runStates();
+                battleHooks.updateParticleEngines();
+            }
+            EXPECT_TRUE(engine().projectileParticles().empty());
+            const SExplosionExpand* burst = queuedExplosion();
+            const Pos3D burstAt = burst ? burst->getSpread().getOrigin() : Pos3D(-1, -1, -1);
+            if (thrown) {
+                if (gun.getPos() != battle().findItemLandingPos(r.target))
+                    astray.push_back(row + ": put down at " + toString(gun.getPos()));
+            } else if (struck != r.target || (weapon == launcher) != (burstAt == r.target)) {
+                astray.push_back(row + ": struck " + toString(struck) + ", burst " + toString(burstAt));
+            }
+            if (turns && shooter->getFacing() != towards)
+                unturned.push_back(row + ": faces " + std::to_string(shooter->getFacing()));
 
-                    // The cells it flew through up to its target are the cells previewed.
-                    std::vector<Pos3D> flown{from};
-                    for (const Pos3D& c : liveOf(trail))
-                        if (flown.back() != target) flown.push_back(c);
-                    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
-                    if (flown != cells)
-                        offPath.push_back(row + ": flew " + text(flown) + ", shown " + text(cells));
-                    battle().states.clear();
-                    engine().killAll();
-                    ++rounds;
-                }
-    EXPECT_EQ(rounds, 2 * 3 * 4 * 8);
+            // The cells it flew through up to its target are the cells previewed.
+            std::vector<Pos3D> flown{r.from};
+            for (const Pos3D& c : liveOf(trail))
+                if (flown.back() != r.target) flown.push_back(c);
+            cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+            if (flown != cells) offPath.push_back(row + ": flew " + text(flown) + ", shown " + text(cells));
+            battle().states.clear();
+            engine().killAll();
+        }
+    EXPECT_EQ(rounds, 3 * (3 * 4 * 8 + 3 * 2 + 2 + 2 + 6 * 2));
     EXPECT_TRUE(astray.empty()) << astray.size() << " astray: " << ::testing::PrintToString(astray);
     EXPECT_TRUE(offPath.empty()) << offPath.size()
                                  << " off the path shown: " << ::testing::PrintToString(offPath);
+    EXPECT_TRUE(unturned.empty()) << unturned.size() << " fired without turning to the target: "
+                                  << ::testing::PrintToString(unturned);
 }
 
 }  // namespace

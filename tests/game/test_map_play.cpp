@@ -328,8 +328,9 @@ TEST_F(ArrpMapPlayTest, AnAimedAutoCannonShotAtANearAlienFliesStraightAndHitsIt)
             std::vector<Pos3D> cells;
             std::vector<int> blockers, steps;
             Pos3D aim;
-            if (battle().getLOF(captain->getHandle(), from + Pos3D(3, 0, 0), cells, blockers, steps, &aim,
-                                &from, 4, true, true, false))
+            if (battle().getLOF(
+                    captain->getHandle(), from + Pos3D(3, 0, 0), cells, blockers, steps, &aim,
+                    {.from = &from, .kind = TARGET_AIR, .fromIncluded = true, .endLenient = true}))
                 eye = from, spot = from + Pos3D(3, 0, 0);
         }
     ASSERT_GE(eye.x, 0) << "no open row on level " << z;
@@ -512,7 +513,55 @@ TEST_F(MapPlayTest, TheStunLauncherAimedTwoCellsAheadBurstsThereAlongThePreviewe
         for (const Pos3D& c : cells) s += toString(c);
         return s;
     };
+    // The bomb bursts where it ends: it comes down in its last cell within the step it enters it.
+    if (burst.x >= 0 && flown.back() != burst) flown.push_back(burst);
     EXPECT_EQ(text(flown), text(shown));
+}
+
+// Aimed where a lobbed round cannot come down, the Stun Launcher's shot was refused as "The way
+// to the target is blocked." at a friend standing in a clear way's end, and dropped without a
+// word over open air; and from under the roof, at the roof or the cell straight above, the
+// preview was clear and the bomb burst underneath.
+TEST_F(MapPlayTest, AnArcThatCannotComeDownIsRefusedWithItsCause) {
+    ASSERT_TRUE(untilOrdersTaken());
+    battle().perfectAccuracy = true;
+    Faction& us = *battle().getFaction(0).get();
+    Entity* soldier = cellMap.at(Pos3D(37, 28, 0))->getEntity().get();
+    ASSERT_NE(soldier, nullptr);
+    ASSERT_EQ(soldier->getHeldItem(1)->getData()->name, "Stun Launcher");
+    us.setActor(soldier->getHandle());
+    const Entity* friendNear = nullptr;
+    for (const Handle<Entity>& m : us.getMembers())
+        if (m.get() != soldier &&
+            (!friendNear || distance(m->getOrigin(), soldier->getOrigin()) <
+                                distance(friendNear->getOrigin(), soldier->getOrigin())))
+            friendNear = m.get();
+    ASSERT_NE(friendNear, nullptr);
+    const struct {
+        const char* name;
+        Pos3D from, target;
+        int message;
+    } rows[] = {
+        {"a friend in the target cell", {37, 28, 0}, friendNear->getOrigin(), kMsgTargetNotFriend},
+        {"open air over the ground", {37, 28, 0}, {37, 26, 1}, kMsgTargetOpenAir},
+        {"the roof from inside the building", {4, 8, 0}, {6, 8, 1}, kMsgPathBlocked},
+        {"the roof straight above", {4, 8, 0}, {4, 8, 1}, kMsgPathBlocked},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (soldier->getOrigin() != row.from) soldier->changePos(row.from, false);
+        battle().refreshLightAndVision(true);
+        EXPECT_TRUE(view->input(Command(CMD_ATTACK_SNA_R)));
+        ASSERT_EQ(view->getInputMode(), CMD_DOMAIN_BS_TARGETING) << events.back();
+        pointAtCell(row.target);
+        stepView();
+        events.clear();
+        EXPECT_TRUE(view->input(Command(CMD_TARG_CONF_KEY)));
+        EXPECT_EQ(events, std::vector<std::string>{"MSG " + std::to_string(row.message) + " "});
+        EXPECT_EQ(battle().getStateCount(), 0) << "nothing is fired";
+        EXPECT_EQ(view->getInputMode(), CMD_DOMAIN_BS_TARGETING) << "still aiming";
+        EXPECT_TRUE(view->input(Command(CMD_TARG_CANCEL)));
+    }
 }
 
 /// The cells of the level reached from `from` over open cells: a door stops the walk unless

@@ -449,9 +449,11 @@ TEST_F(MapViewTest, BothFieldOfViewHighlightsOnTheViewedLevel) {
 TEST_F(MapViewTest, AFirePreviewShowsItsBlockedCellInCrimsonAndPulsesItsEnd) {
     build({kFloors, kAir});
     view->previewTarget = {4, 1, 0};
-    view->previewCells = {{1, 1, 0}, {2, 1, 0}, {3, 1, 0}, {3, 1, 1}, {4, 1, 0}};
-    view->previewCellFlags = {0, 1, 0, 0, 0};
-    view->previewCellHeights = {9, 9, 3, 6, 12};
+    // (5, 1): a column whose upper entry is blocked (a line rising into a floor that stops it)
+    // was drawn in the ramp of its clear lower entry.
+    view->previewCells = {{1, 1, 0}, {2, 1, 0}, {3, 1, 0}, {3, 1, 1}, {5, 1, 0}, {5, 1, 1}, {4, 1, 0}};
+    view->previewCellFlags = {0, 1, 0, 0, 0, 4, 0};
+    view->previewCellHeights = {9, 9, 3, 6, 9, 1, 12};
     gameTime = 500;
     const struct {
         bool clear;
@@ -465,6 +467,7 @@ TEST_F(MapViewTest, AFirePreviewShowsItsBlockedCellInCrimsonAndPulsesItsEnd) {
         EXPECT_EQ(back(2, 1), XColor(255, 0, 64));
         // Two line cells in one column: the higher of the two heights, at the last one's level.
         EXPECT_EQ(back(3, 1), c.ramp[1] * (6.0f / 9.0f));
+        EXPECT_EQ(back(5, 1), XColor(255, 0, 64));
         EXPECT_EQ(back(4, 1), colorAddScaled(c.ramp[0], XColor(0, 255, 0), 0.35f));
     }
 }

@@ -107,13 +107,14 @@ inline bool literalCheck(const Entity& shooter, const Pos3D& startCell, const Po
 
 /// The game's getLOF, written out.
 inline LiteralLine literalLOF(const BattleScape& battle, const Entity& shooter, const Pos3D& target,
-                              const Pos3D* from, int kind, bool fromIncluded, bool endLenient,
-                              bool friendAtEndOK) {
+                              const LineOfFireOptions& o) {
     LiteralLine line;
-    kind =
-        battle.getTargetKindAndHeight(shooter.getHandle(), target, &line.aim, from ? kind : TARGET_CLASSIFY);
+    const Pos3D* from = o.from;
+    const bool fromIncluded = o.fromIncluded;
+    const int kind = battle.getTargetKindAndHeight(shooter.getHandle(), target, &line.aim,
+                                                   from ? o.kind : TARGET_CLASSIFY);
     const Pos3D start = from ? *from : shooter.getClosestCellTo(target);
-    const Pos3D eye = shooter.getEyeOffset();
+    const Pos3D eye = from && o.fromSub ? *o.fromSub : shooter.getEyeOffset();
     if (start == target) {
         line.cells = {start};
         line.blockers = {!shooter.isSingleLevel() && shooter.getTopLevel() == target.z ? 2 : 0};
@@ -161,9 +162,16 @@ inline LiteralLine literalLOF(const BattleScape& battle, const Entity& shooter, 
     for (size_t k = fromIncluded ? 1 : 0; k + 1 < line.cells.size(); ++k)
         clear = clear && line.blockers[k] == 0;
     int& end = line.blockers.back();
+    // The target cell entered from below through a floor that stops rounds.
+    const size_t n = line.cells.size();
+    const bool upIntoFloor = n > 1 && end == 4 && line.cells[n - 1].z > line.cells[n - 2].z &&
+                             literalCell(line.cells[n - 1])->floorBlocksProjectiles() &&
+                             !literalCell(line.cells[n - 1])->blocksProjectiles();
     if (end == 2)
-        line.verdict = friendAtEndOK && clear, end = friendAtEndOK ? 0 : 2;
-    else if (endLenient)
+        line.verdict = o.friendAtEndOK && clear, end = o.friendAtEndOK ? 0 : 2;
+    else if (o.landing && upIntoFloor)
+        line.verdict = false;
+    else if (o.endLenient)
         line.verdict = clear, end = 0;
     else
         line.verdict = clear && end == 0;

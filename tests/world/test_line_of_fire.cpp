@@ -125,8 +125,9 @@ TEST_F(LineOfFireTest, LinesAsATable) {
         std::vector<Pos3D> cells;
         std::vector<int> blockers, steps;
         Pos3D aim;
-        const bool verdict = battle().getLOF(shooter, c.target, cells, blockers, steps, &aim, nullptr,
-                                             TARGET_CLASSIFY, true, true, c.friendAtEndOK);
+        const bool verdict =
+            battle().getLOF(shooter, c.target, cells, blockers, steps, &aim,
+                            {.fromIncluded = true, .endLenient = true, .friendAtEndOK = c.friendAtEndOK});
         EXPECT_EQ(verdict, c.verdict);
         if (!c.blockers.empty()) {
             EXPECT_EQ(blockerText(blockers), c.blockers);
@@ -137,7 +138,8 @@ TEST_F(LineOfFireTest, LinesAsATable) {
         EXPECT_EQ(cells.front(), shooter->getClosestCellTo(c.target));
         EXPECT_EQ(cells.back(), c.target);
         const LiteralLine literal =
-            literalLOF(battle(), *shooter, c.target, nullptr, TARGET_CLASSIFY, true, true, c.friendAtEndOK);
+            literalLOF(battle(), *shooter, c.target,
+                       {.fromIncluded = true, .endLenient = true, .friendAtEndOK = c.friendAtEndOK});
         EXPECT_EQ(cells, literal.cells);
         EXPECT_EQ(blockers, literal.blockers);
         EXPECT_EQ(steps, literal.counts);
@@ -155,15 +157,15 @@ TEST_F(LineOfFireTest, TheFloorStopsALineWhereItCrosses) {
     const Handle<Entity> high = unitAt(us, {1, 0, 1});
     std::vector<Pos3D> cells;
     std::vector<int> blockers, steps;
-    battle().getLOF(low, {4, 0, 1}, cells, blockers, steps, nullptr, nullptr, TARGET_CLASSIFY, true, true,
-                    false);
+    battle().getLOF(low, {4, 0, 1}, cells, blockers, steps, nullptr,
+                    {.fromIncluded = true, .endLenient = true});
     for (size_t i = 0; i < cells.size(); ++i)
         if (blockers[i] == LOF_SOLID) {
             EXPECT_EQ(cells[i].z, 1);
         }
     cells.clear(), blockers.clear(), steps.clear();
-    battle().getLOF(high, {4, 0, 0}, cells, blockers, steps, nullptr, nullptr, TARGET_CLASSIFY, true, true,
-                    false);
+    battle().getLOF(high, {4, 0, 0}, cells, blockers, steps, nullptr,
+                    {.fromIncluded = true, .endLenient = true});
     bool stopped = false;
     for (size_t i = 0; i + 1 < cells.size(); ++i)
         if (blockers[i] == LOF_SOLID) {
@@ -200,14 +202,17 @@ TEST_F(LineOfFireTest, ALineDownThroughTheShootersOwnFloorIsStopped) {
         const bool verdict = row.path ? battle().getPOF(shooter, row.target, cells, blockers, steps, nullptr,
                                                         segments, nullptr, false)
                                       : battle().getLOF(shooter, row.target, cells, blockers, steps, nullptr,
-                                                        nullptr, TARGET_CLASSIFY, true, true, false);
+                                                        {.fromIncluded = true, .endLenient = true});
         EXPECT_EQ(verdict, row.verdict);
         ASSERT_GE(cells.size(), 2u);
         EXPECT_EQ(cells[0], Pos3D(1, 0, 1));
         EXPECT_EQ(cells[1].z, row.target.z) << "the line leaves the start cell at the target's level";
         EXPECT_EQ(blockers[0] == LOF_SOLID, !row.verdict);
-        const LiteralLine literal = literalLOF(battle(), *shooter, row.target, row.path ? &cells[0] : nullptr,
-                                               row.path ? TARGET_FLOOR : TARGET_CLASSIFY, true, true, false);
+        const LiteralLine literal = literalLOF(battle(), *shooter, row.target,
+                                               {.from = row.path ? &cells[0] : nullptr,
+                                                .kind = row.path ? TARGET_FLOOR : TARGET_CLASSIFY,
+                                                .fromIncluded = true,
+                                                .endLenient = true});
         EXPECT_EQ(literal.verdict, row.verdict);
         shooter->destroy();
     }
@@ -221,8 +226,8 @@ TEST_F(LineOfFireTest, AnUnseenCellStopsTheLineAndHasClearLOFIgnoresFriends) {
     const Handle<Entity> shooter = unitAt(us, {0, 0, 0});
     std::vector<Pos3D> cells;
     std::vector<int> blockers, steps;
-    EXPECT_FALSE(battle().getLOF(shooter, {4, 0, 0}, cells, blockers, steps, nullptr, nullptr,
-                                 TARGET_CLASSIFY, true, true, false));
+    EXPECT_FALSE(battle().getLOF(shooter, {4, 0, 0}, cells, blockers, steps, nullptr,
+                                 {.fromIncluded = true, .endLenient = true}));
     EXPECT_EQ(blockerText(blockers), "00100");
     EXPECT_FALSE(battle().hasClearLOF(shooter, {0, 0, 0}, {4, 0, 0}));
     explored.at(2, 0, 0) = 1;
@@ -282,14 +287,29 @@ TEST_F(LineOfFireTest, GameAndLiteralLinesAgreeOnRandomMaps) {
             const bool fromIncluded = withFrom ? randomGen.randInt(0, 1) : true;
             const bool endLenient = withFrom ? randomGen.randInt(0, 1) : true;
             const bool friendOK = randomGen.randInt(0, 1);
+            // A later leg of an arc: from a bend's point, the last one having to land.
+            const bool fromBend = withFrom && randomGen.randInt(0, 1);
+            const Pos3D bend(randomGen.randInt(0, 8), randomGen.randInt(0, 8), randomGen.randInt(0, 8));
+            const bool landing = withFrom && randomGen.randInt(0, 1);
             std::vector<Pos3D> cells;
             std::vector<int> blockers, steps;
             Pos3D aim;
-            const bool verdict =
-                battle().getLOF(shooter.getHandle(), target, cells, blockers, steps, &aim,
-                                withFrom ? &from : nullptr, kind, fromIncluded, endLenient, friendOK);
-            const LiteralLine literal = literalLOF(battle(), shooter, target, withFrom ? &from : nullptr,
-                                                   kind, fromIncluded, endLenient, friendOK);
+            const bool verdict = battle().getLOF(shooter.getHandle(), target, cells, blockers, steps, &aim,
+                                                 {.from = withFrom ? &from : nullptr,
+                                                  .fromSub = fromBend ? &bend : nullptr,
+                                                  .kind = kind,
+                                                  .fromIncluded = fromIncluded,
+                                                  .endLenient = endLenient,
+                                                  .friendAtEndOK = friendOK,
+                                                  .landing = landing});
+            const LiteralLine literal = literalLOF(battle(), shooter, target,
+                                                   {.from = withFrom ? &from : nullptr,
+                                                    .fromSub = fromBend ? &bend : nullptr,
+                                                    .kind = kind,
+                                                    .fromIncluded = fromIncluded,
+                                                    .endLenient = endLenient,
+                                                    .friendAtEndOK = friendOK,
+                                                    .landing = landing});
             ASSERT_EQ(cells, literal.cells) << toString(target);
             ASSERT_EQ(blockers, literal.blockers) << toString(target);
             ASSERT_EQ(steps, literal.counts);
@@ -316,16 +336,82 @@ TEST_F(LineOfFireTest, APathArcsOverAWallTwoCellsAway) {
     Pos3D aim;
     int apex = -1;
     ASSERT_TRUE(battle().getPOF(thrower, {2, 0, 0}, cells, blockers, steps, &aim, segments, &apex, false));
-    EXPECT_GE(apex, 0);
     EXPECT_EQ(segments.back().min, Pos3D(2, 0, 0));
     EXPECT_EQ(cells.front(), Pos3D(0, 0, 0));
     EXPECT_EQ(cells.back(), Pos3D(2, 0, 0));
     EXPECT_EQ(std::count(cells.begin(), cells.end(), Pos3D(1, 0, 0)), 0);
     for (int b : blockers) EXPECT_EQ(b, LOF_CLEAR);
-    // The segments run through the raised peak over the wall (the base is the thrower's level).
-    EXPECT_GE(apex, 1);
-    EXPECT_TRUE(std::any_of(segments.begin(), segments.end(),
-                            [&](const Cube& s) { return s.min == Pos3D(1, 0, apex); }));
+    // The flat arc meets the wall, and so does the arc one level up: its last leg, leaving the
+    // bend at mid-height, drops into the wall's cell. Two levels up the path rises in the
+    // thrower's column, peaks over the wall and comes down in the target's (the base is the
+    // thrower's level).
+    EXPECT_EQ(apex, 2);
+    std::vector<Pos3D> way;
+    for (const Cube& s : segments) way.push_back(s.min);
+    EXPECT_EQ(way, (std::vector<Pos3D>{{0, 0, 1}, {1, 0, 2}, {2, 0, 1}, {2, 0, 0}}));
+}
+
+// The preview traced every leg of an arc after the first from the shooter's eye height, where
+// the round leaves each bend from the point the leg before was aimed at: it showed, and passed
+// as clear, cells the round did not cross.
+TEST_F(LineOfFireTest, EachLegOfAPathLeavesFromThePointTheLegBeforeWasAimedAt) {
+    randomGen.seed(7);
+    int paths = 0, bends = 0;
+    for (int m = 0; m < 12; ++m) {
+        const char keys[] = {'.', '.', '.', '.', '.', ' ', ' ', ':', '=', '#', 'p', 'c'};
+        std::vector<std::vector<std::string>> layers(4, std::vector<std::string>(12, std::string(12, '.')));
+        for (size_t z = 1; z < layers.size(); ++z)
+            for (auto& row : layers[z])
+                for (char& ch : row) ch = keys[randomGen.randInt(0, 11)];
+        build(layers);
+        std::vector<Handle<Entity>> shooters;
+        for (int i = 0; i < 8; ++i) {
+            const Pos3D p(randomGen.randInt(0, 11), randomGen.randInt(0, 11), randomGen.randInt(0, 2));
+            if (cellMap.at(p)->getEntity().isNull()) shooters.push_back(unitAt(us, p));
+        }
+        for (int k = 0; k < 60 && !shooters.empty(); ++k) {
+            const Entity& shooter =
+                *shooters[static_cast<size_t>(randomGen.randInt(0, int(shooters.size()) - 1))];
+            const Pos3D target(randomGen.randInt(0, 11), randomGen.randInt(0, 11), randomGen.randInt(0, 3));
+            std::vector<Pos3D> cells;
+            std::vector<int> blockers, steps;
+            std::vector<Cube> segments;
+            const bool verdict = battle().getPOF(shooter.getHandle(), target, cells, blockers, steps, nullptr,
+                                                 segments, nullptr, false);
+            if (segments.size() < 2) continue;
+            // Each leg written out from where the one before was aimed, the first from the eye.
+            const int landing = battle().classifyTarget(shooter.getHandle(), target) == TARGET_UNIT
+                                    ? TARGET_UNIT
+                                    : TARGET_FLOOR;
+            std::vector<Pos3D> legs;
+            bool legsClear = true;
+            Pos3D from = shooter.getClosestCellTo(target);
+            const Pos3D* fromSub = nullptr;
+            for (size_t i = 0; i < segments.size(); ++i) {
+                const bool last = i + 1 == segments.size();
+                const LiteralLine leg = literalLOF(battle(), shooter, segments[i].min,
+                                                   {.from = &from,
+                                                    .fromSub = fromSub,
+                                                    .kind = last ? landing : TARGET_AIR,
+                                                    .fromIncluded = i == 0,
+                                                    .endLenient = last,
+                                                    .landing = last});
+                for (const Pos3D& c : leg.cells)
+                    if (legs.empty() || legs.back() != c) legs.push_back(c);
+                legsClear = legsClear && leg.verdict;
+                from = segments[i].min;
+                fromSub = &segments[i].max;
+            }
+            cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+            ASSERT_EQ(cells, legs) << toString(shooter.getClosestCellTo(target)) << " to "
+                                   << toString(target);
+            ASSERT_EQ(verdict, legsClear) << toString(target);
+            ++paths;
+            bends += static_cast<int>(segments.size()) - 1;
+        }
+    }
+    EXPECT_GT(paths, 200);
+    EXPECT_GT(bends, 2 * paths);
 }
 
 TEST_F(LineOfFireTest, WithNothingPassingThePathShowsTheFirstApex) {
@@ -433,21 +519,69 @@ TEST_F(LineOfFireTest, APathBendsAtMidHeightAndComesDownWhereTheRoundIsToEnd) {
     }
 }
 
+// From under a roof, aimed at the roof a few cells away, every raised arc met the roof and the
+// flat one ended rising into the target through its floor: the end was excused as the target's
+// own, the path passed, and the round struck the roof from below and burst underneath.
+TEST_F(LineOfFireTest, APathCannotComeUpIntoItsTargetThroughAFloorThatStopsRounds) {
+    const struct {
+        const char* name;
+        const char* roof;
+        bool verdict;
+    } rows[] = {
+        {"a slab roof", "=====", false},
+        {"a grate roof", ":::::", true},
+    };
+    for (const auto& row : rows)
+        for (int distance = 2; distance <= 4; ++distance) {
+            SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(distance));
+            build({{"....."}, {row.roof}, {"     "}});
+            const Handle<Entity> thrower = unitAt(us, {0, 0, 0});
+            const Pos3D target(distance, 0, 1);
+            std::vector<Pos3D> cells;
+            std::vector<int> blockers, steps;
+            std::vector<Cube> segments;
+            EXPECT_EQ(
+                battle().getPOF(thrower, target, cells, blockers, steps, nullptr, segments, nullptr, false),
+                row.verdict);
+            EXPECT_EQ(cells.back(), target);
+            thrower->destroy();
+        }
+}
+
+// A path to the cell straight above listed the shooter's own cell alone and passed: a roof
+// overhead let nothing through, and the round struck it from below.
 TEST_F(LineOfFireTest, PathStraightDownOrUp) {
-    build({{"."}, {"."}, {" "}});
-    const Handle<Entity> thrower = unitAt(us, {0, 0, 1});
-    std::vector<Pos3D> cells;
-    std::vector<int> blockers, steps;
-    std::vector<Cube> segments;
-    int apex = -1;
-    Pos3D aim;
-    EXPECT_TRUE(battle().getPOF(thrower, {0, 0, 2}, cells, blockers, steps, &aim, segments, &apex, false));
-    EXPECT_EQ(cells, (std::vector<Pos3D>{{0, 0, 1}}));
-    EXPECT_EQ(aim, Pos3D(4, 4, 0));
-    cells.clear(), blockers.clear(), steps.clear();
-    // Its own floor is an ordinary floor: the line goes down into the cell below.
-    EXPECT_TRUE(battle().getPOF(thrower, {0, 0, 0}, cells, blockers, steps, &aim, segments, &apex, false));
-    EXPECT_EQ(cells.back(), Pos3D(0, 0, 0));
+    const struct {
+        const char* name;
+        const char* above;  ///< the level over the thrower, who stands at (0, 0, 1)
+        Pos3D target;
+        bool verdict;
+        std::vector<Pos3D> cells;
+    } rows[] = {
+        {"up into open air", " ", {0, 0, 2}, true, {{0, 0, 1}, {0, 0, 2}}},
+        {"up through a grate", ":", {0, 0, 2}, true, {{0, 0, 1}, {0, 0, 2}}},
+        {"up into a slab roof", "=", {0, 0, 2}, false, {{0, 0, 1}, {0, 0, 2}}},
+        // Its own floor is an ordinary floor: the line goes down into the cell below.
+        {"down through its own floor", " ", {0, 0, 0}, true, {{0, 0, 1}, {0, 0, 0}}},
+        {"its own cell", "=", {0, 0, 1}, true, {{0, 0, 1}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        build({{"."}, {"."}, {row.above}});
+        const Handle<Entity> thrower = unitAt(us, {0, 0, 1});
+        std::vector<Pos3D> cells;
+        std::vector<int> blockers, steps;
+        std::vector<Cube> segments;
+        int apex = -1;
+        Pos3D aim;
+        EXPECT_EQ(battle().getPOF(thrower, row.target, cells, blockers, steps, &aim, segments, &apex, false),
+                  row.verdict);
+        EXPECT_EQ(cells, row.cells);
+        EXPECT_EQ(aim, Pos3D(4, 4, 0));
+        EXPECT_EQ(apex, 0);
+        EXPECT_TRUE(segments.empty());
+        thrower->destroy();
+    }
 }
 
 TEST_F(LineOfFireTest, ATargetOffTheMapIsFatal) {
@@ -456,8 +590,8 @@ TEST_F(LineOfFireTest, ATargetOffTheMapIsFatal) {
     std::vector<Pos3D> cells;
     std::vector<int> blockers, steps;
     EXPECT_EQ(fatalOf([&] {
-                  battle().getLOF(shooter, {9, 9, 9}, cells, blockers, steps, nullptr, nullptr, 5, true, true,
-                                  false);
+                  battle().getLOF(shooter, {9, 9, 9}, cells, blockers, steps, nullptr,
+                                  {.fromIncluded = true, .endLenient = true});
               }),
               "Target outside map (9,9,9) | BS::getLOF()");
 }

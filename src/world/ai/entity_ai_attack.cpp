@@ -224,8 +224,8 @@ bool EntityAI::shootWhenClear(Entity* self, const Handle<Item>& weaponHandle, in
     bool lineOK = false;
     if (battleScape) {
         if (mode == ATTACK_MODE_MELEE || weapon->getTargetingValue() != -1) {
-            lineOK = battleScape->getLOF(unit, aimCell, cells, blockers, steps, &aim, nullptr, 4, true, true,
-                                         false) ||
+            lineOK = battleScape->getLOF(unit, aimCell, cells, blockers, steps, &aim,
+                                         {.fromIncluded = true, .endLenient = true}) ||
                      std::none_of(blockers.begin(), blockers.end(), [](int b) { return b == LOF_FRIEND; });
         } else {
             lineOK = battleScape->getPOF(unit, aimCell, cells, blockers, steps, &aim, segments, &apex, false);

@@ -250,8 +250,8 @@ bool SEntityPanic::berserk(Entity& panicking) {
             Pos3D aim;
             int apex = 0;
             if (gun->getTargetingValue() != -1)
-                battleScape->getLOF(unit, aimCell, cells, blockers, steps, &aim, nullptr, 4, true, true,
-                                    false);
+                battleScape->getLOF(unit, aimCell, cells, blockers, steps, &aim,
+                                    {.fromIncluded = true, .endLenient = true});
             else
                 battleScape->getPOF(unit, aimCell, cells, blockers, steps, &aim, segments, &apex, false);
             if (panicUnlimitedTU()) cheatBudget -= panicking.getPercentOfMaxTU(gun->getAttackModeCost(mode));

@@ -47,6 +47,12 @@ bool inPlayersSide(const Entity& unit) {
     return battleScape && unit.getFaction().notNull() && unit.getFaction() == battleScape->getFaction(0);
 }
 
+/// Whether the point lies over or under one of the unit's own cells.
+bool inOwnColumn(const Entity& unit, const Pos3D& p) {
+    const std::vector<Pos3D>& own = unit.getOccupied();
+    return std::any_of(own.begin(), own.end(), [&](const Pos3D& c) { return c.x == p.x && c.y == p.y; });
+}
+
 Pos3D clampedIntoMap(Pos3D p) {
     p.clamp(0, cellMap.getSizeX() - 1, 0, cellMap.getSizeY() - 1, 0, cellMap.getSizeZ() - 1);
     return p;
@@ -167,7 +173,7 @@ bool SEntityShoot::update() {
             [[fallthrough]];
         case STEP_TURNING:
             if (!unit->firesWithoutTurning() &&
-                unit->faceTowards(Pos2D(target.x, target.y), false, false, false) != TURN_OK)
+                unit->faceTowards(facingPoint(*unit), false, false, false) != TURN_OK)
                 return fail();
             state = attackMode == ATTACK_MODE_THROW ? STEP_THROWING : STEP_FIRING;
             return false;
@@ -181,6 +187,19 @@ bool SEntityShoot::update() {
             logError("Unknown state (" + intToString(state) + ")", kPlace);
             return true;
     }
+}
+
+Pos2D SEntityShoot::facingPoint(const Entity& unit) const {
+    // An arc to a level above may rise in the unit's own column first: the unit turns to where
+    // the path first leaves it.
+    Pos3D towards = aimedCell;
+    if (!inOwnColumn(unit, target))
+        towards = target;
+    else if (const auto out = std::find_if(segments.begin(), segments.end(),
+                                           [&](const Cube& s) { return !inOwnColumn(unit, s.min); });
+             out != segments.end())
+        towards = out->min;
+    return Pos2D(towards.x, towards.y);
 }
 
 bool SEntityShoot::beginAttack(Entity& unit, Item& gun) {
@@ -309,6 +328,7 @@ void SEntityShoot::fireOne(Entity& unit, bool last) {
         if (melee) data->meleeWeapon = weapon;
         if (!last) data->resume = link();
         data->waypoints = segments;
+        data->lobbed = !melee && gunData.targetingValue == -1;
         data->abilities = std::move(abilities);
         return data;
     };
@@ -333,8 +353,7 @@ void SEntityShoot::fireOne(Entity& unit, bool last) {
         return;
     }
     // A lobbed round that misses gets a path of its own to where it goes.
-    const Pos3D start = segments.empty() ? target : segments.back().min;
-    Pos3D scattered = clampedIntoMap(scatterAimPoint(from, start, &aim, 0.25f, 0.08f));
+    Pos3D scattered = clampedIntoMap(scatterAimPoint(from, aimedCell, &aim, 0.25f, 0.08f));
     segments.clear();
     if (battleScape) {
         std::vector<Pos3D> cells;
@@ -398,9 +417,8 @@ bool SEntityShoot::updateThrowing(Entity& unit) {
         thrown->moveToCell(landing, ITEM_MOVE_THROWN, -1, 0);
         return true;
     }
-    const Pos3D start = segments.empty() ? target : segments.back().min;
     hitChance = battleScape
-                    ? battleScape->getAttackChance(shooter, weapon, ATTACK_MODE_THROW, start, apexOffset)
+                    ? battleScape->getAttackChance(shooter, weapon, ATTACK_MODE_THROW, aimedCell, apexOffset)
                     : 1.0f;
     COMBAT_MSG(kCombatMsgThrows, name, "", "", &unit);
     thrown->removeFromPlay();
@@ -409,7 +427,7 @@ bool SEntityShoot::updateThrowing(Entity& unit) {
     const Pos3D eye = unit.getEyeOffset();
     Pos3D end = target;
     if (!hit) {
-        end = clampedIntoMap(scatterAimPoint(from, start, &aim, 0.1f, 0.03f));
+        end = clampedIntoMap(scatterAimPoint(from, aimedCell, &aim, 0.1f, 0.03f));
         segments.clear();
         if (battleScape) {
             std::vector<Pos3D> cells;

@@ -60,6 +60,9 @@ public:
 private:
     /// The point becomes the first way-point (p is kept as the last one when it is not).
     void nextSegment(Pos3D& p);
+    /// Where the unit turns to before the attack: the first point of the flight outside its
+    /// own column, else the aimed cell.
+    Pos2D facingPoint(const Entity& unit) const;
     /// Sets the creator's flag; ends the attack.
     bool fail();
     bool updateFiring(Entity& unit);

@@ -31,5 +31,8 @@ struct ParticleSpecialData {
     StateLink resume;
     /// The path still ahead, a (cell, aim point) pair per way-point.
     std::vector<Cube> waypoints;
+    /// A round lobbed along a path: it comes down at the point its last leg is aimed at, where
+    /// a shot fired straight flies on past its aim point.
+    bool lobbed = false;
     std::unique_ptr<TriggeredAbilityList> abilities;
 };

@@ -34,8 +34,10 @@ struct PendingBody {
 
 /// What entering a cell means for the line; the floor rules read where it came from (`prev`,
 /// null for the first cell). Sets the cell's pending body. kBlockPrevious: the floor above the
-/// entered cell stops a line coming down, which marks the cell it came from.
+/// entered cell stops a line coming down, which marks the cell it came from. kFloorFromBelow:
+/// the line rose into the cell through its floor, which stops it (a solid blocker).
 constexpr int kBlockPrevious = -1;
+constexpr int kFloorFromBelow = -2;
 
 int enterCell(const Entity& shooter, const Pos3D& cell, const Pos3D* prev, PendingBody& pending) {
     pending = PendingBody();
@@ -43,7 +45,7 @@ int enterCell(const Entity& shooter, const Pos3D& cell, const Pos3D* prev, Pendi
     const Cell* here = mapCellAt(cell);
     if (!here) return LOF_CLEAR;
     if (here->blocksProjectiles()) return LOF_SOLID;
-    if (prev && cell.z > prev->z && here->floorBlocksProjectiles()) return LOF_SOLID;
+    if (prev && cell.z > prev->z && here->floorBlocksProjectiles()) return kFloorFromBelow;
     if (prev && cell.z < prev->z) {
         const Cell* above = mapCellAt(Pos3D(cell, 0, 0, 1));
         if (above && above->floorBlocksProjectiles()) return kBlockPrevious;
@@ -133,16 +135,17 @@ int BattleScape::getTargetKindAndHeight(Handle<Entity> viewer, const Pos3D& pos,
 
 bool BattleScape::getLOF(Handle<Entity> shooterHandle, const Pos3D& target, std::vector<Pos3D>& cells,
                          std::vector<int>& blockers, std::vector<int>& subSteps, Pos3D* aim,
-                         const Pos3D* from, int kind, bool fromIncluded, bool endLenient, bool friendAtEndOK,
-                         const Pos3D* fromSub) const {
+                         const LineOfFireOptions& options) const {
     if (!targetInMap(target, "BS::getLOF()")) return false;
     const Entity* shooter = shooterHandle.get();
     if (!shooter) return false;
     LineLists lists{cells, blockers, subSteps};
+    const Pos3D* from = options.from;
     Pos3D aimPoint;
-    kind = getTargetKindAndHeight(shooterHandle, target, &aimPoint, from ? kind : TARGET_CLASSIFY);
+    const int kind =
+        getTargetKindAndHeight(shooterHandle, target, &aimPoint, from ? options.kind : TARGET_CLASSIFY);
     const Pos3D start = from ? *from : shooter->getClosestCellTo(target);
-    const Pos3D eye = from && fromSub ? *fromSub : shooter->getEyeOffset();
+    const Pos3D eye = from && options.fromSub ? *options.fromSub : shooter->getEyeOffset();
 
     if (start == target) {
         // A unit standing over several levels shoots through its own body when it aims at its
@@ -180,6 +183,9 @@ bool BattleScape::getLOF(Handle<Entity> shooterHandle, const Pos3D& target, std:
     int stepsLeft = stepCount(start, eye, target, aimPoint);
     Pos3D cell, sub, prev;
     bool hasPrev = false;
+    // Whether the last cell entered was entered through its floor from below.
+    bool throughFloor = false;
+    const bool fromIncluded = options.fromIncluded;
     if (fromIncluded) {
         lists.append(start, LOF_CLEAR, 0);
         for (;;) {
@@ -200,10 +206,11 @@ bool BattleScape::getLOF(Handle<Entity> shooterHandle, const Pos3D& target, std:
         if (!hasPrev || cell != prev) {
             lists.append(cell, LOF_CLEAR, 1);
             const int entry = enterCell(*shooter, cell, hasPrev ? &prev : nullptr, pending);
+            throughFloor = entry == kFloorFromBelow;
             if (entry == kBlockPrevious)
                 blockers[blockers.size() - 2] = LOF_SOLID;
             else
-                blockers.back() = entry;
+                blockers.back() = throughFloor ? LOF_SOLID : entry;
         } else {
             ++subSteps.back();
         }
@@ -226,11 +233,13 @@ bool BattleScape::getLOF(Handle<Entity> shooterHandle, const Pos3D& target, std:
         if (blockers[i] != LOF_CLEAR) clear = false;
     int& end = blockers[last];
     if (end == LOF_FRIEND) {
-        if (!friendAtEndOK) return false;
+        if (!options.friendAtEndOK) return false;
         end = LOF_CLEAR;
         return clear;
     }
-    if (endLenient) {
+    // A round that is to come down in the target cannot get into it through its floor.
+    if (options.landing && throughFloor) return false;
+    if (options.endLenient) {
         end = LOF_CLEAR;
         return clear;
     }
@@ -282,21 +291,32 @@ bool BattleScape::getPOF(Handle<Entity> shooterHandle, const Pos3D& target, std:
 
     if (target.x == start.x && target.y == start.y) {
         offset = 0;
-        if (target.z >= start.z) {
+        if (target == start) {
             LineLists{cells, blockers, subSteps}.append(start, LOF_CLEAR, shooter->getHeight());
             if (aim) *aim = Pos3D(4, 4, 0);
             return true;
         }
-        return getLOF(shooterHandle, target, cells, blockers, subSteps, aim, &start, TARGET_FLOOR, true, true,
-                      friendAtEndOK);
+        // Straight down through the floors, or straight up, where a floor overhead that stops
+        // rounds keeps the target out of reach.
+        return getLOF(shooterHandle, target, cells, blockers, subSteps, aim,
+                      {.from = &start,
+                       .kind = TARGET_FLOOR,
+                       .fromIncluded = true,
+                       .endLenient = true,
+                       .friendAtEndOK = friendAtEndOK,
+                       .landing = true});
     }
 
     std::vector<Pos3D> flat;
     std::vector<int> flatBlockers, flatSteps;
     Pos3D flatAim;
     const Pos3D flatTarget(target.x, target.y, start.z);
-    const bool flatClear = getLOF(shooterHandle, flatTarget, flat, flatBlockers, flatSteps, &flatAim, &start,
-                                  TARGET_FLOOR, true, true, friendAtEndOK);
+    const bool flatClear = getLOF(shooterHandle, flatTarget, flat, flatBlockers, flatSteps, &flatAim,
+                                  {.from = &start,
+                                   .kind = TARGET_FLOOR,
+                                   .fromIncluded = true,
+                                   .endLenient = true,
+                                   .friendAtEndOK = friendAtEndOK});
     const int n = static_cast<int>(flat.size());
     const int depth = cellMap.getSizeZ();
 
@@ -375,9 +395,8 @@ bool BattleScape::calcPOF(const std::vector<Pos3D>& flatLine, int apex, int peak
     }
     way.push_back(target);
     // The bends are aimed at mid-height, the last leg where the round is to come down: into a
-    // spotted unit's body, else onto the target's floor. A fired round flies on past its aim
-    // point, so a last leg aimed at mid-height that ends level carried it on over the target.
-    const int landing = classifyTarget(shooter, target) == TARGET_UNIT ? TARGET_UNIT : TARGET_FLOOR;
+    // spotted unit's body, else onto the target's floor.
+    const int landingKind = classifyTarget(shooter, target) == TARGET_UNIT ? TARGET_UNIT : TARGET_FLOOR;
 
     bool clear = true;
     // A leg after the first leaves from the point the leg before was aimed at, where the round
@@ -401,9 +420,14 @@ bool BattleScape::calcPOF(const std::vector<Pos3D>& flatLine, int apex, int peak
         }
         const size_t segmentStart = cells.size();
         Pos3D segmentAim;
-        if (!getLOF(shooter, way[i + 1], cells, blockers, subSteps, &segmentAim, &way[i],
-                    last ? landing : TARGET_AIR, i == 0, last, last && friendAtEndOK,
-                    i == 0 ? nullptr : &bend))
+        if (!getLOF(shooter, way[i + 1], cells, blockers, subSteps, &segmentAim,
+                    {.from = &way[i],
+                     .fromSub = i == 0 ? nullptr : &bend,
+                     .kind = last ? landingKind : TARGET_AIR,
+                     .fromIncluded = i == 0,
+                     .endLenient = last,
+                     .friendAtEndOK = last && friendAtEndOK,
+                     .landing = last}))
             clear = false;
         bend = segmentAim;
         segments.push_back(Cube(way[i + 1], segmentAim));
@@ -427,7 +451,8 @@ bool BattleScape::hasClearLOF(Handle<Entity> shooter, const Pos3D& from, const P
     const int kind = cell && cell->getEntity().get() ? TARGET_UNIT : TARGET_FLOOR;
     std::vector<Pos3D> cells;
     std::vector<int> blockers, subSteps;
-    getLOF(shooter, target, cells, blockers, subSteps, nullptr, &from, kind, true, true, false);
+    getLOF(shooter, target, cells, blockers, subSteps, nullptr,
+           {.from = &from, .kind = kind, .fromIncluded = true, .endLenient = true});
     return std::none_of(blockers.begin(), blockers.end(),
                         [](int b) { return b == LOF_UNSEEN || b == LOF_PROP || b == LOF_SOLID; });
 }
