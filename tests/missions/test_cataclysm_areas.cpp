@@ -59,9 +59,14 @@ TEST_F(CataclysmAreaFileTest, AGroupWhoseCoreComesLaterLoads) {
     EXPECT_EQ(cataclysmAreas.size(), 9u);
 }
 
+// Every entry names the file and the line: the tag alone named neither the file (the game's or a
+// mod's) nor which of the lines bearing it.
 TEST_F(CataclysmAreaFileTest, DamagedAreaFilesEndWithTheirEntry) {
     const std::string roads = roadLines();
     const auto line = [](AreaLine l) { return l.text(); };
+    // The path is the same for every case; the entry is cut after 400 bytes, the path included.
+    const std::string cutAfter =
+        scratch.write("cataclysm_areas.xt", "") + " line 8: A specifies unknown corner preference type: ";
     struct Case {
         std::string text;
         /// "@" stands for the file's path.
@@ -74,30 +79,37 @@ TEST_F(CataclysmAreaFileTest, DamagedAreaFilesEndWithTheirEntry) {
         {roads + "A 1X1 0 1 - 1 - 0 NONE NONE 0 - - NONE 0 0 0 0 0 0 0 0\n",
          "@ line 8: incorrect cataclysm area data count, 22 fields where 21 are needed: \"A 1X1 0 1 - 1 - 0 "
          "NONE NONE 0 - - NONE 0 0 0 0 0 0 0 0\""},
-        {roads + line({.size = "4X4"}), "A specifies unknown area size type: 4X4"},
-        {roads + line({.rotation = "SIDEWAYS"}), "A specifies unknown area rotation type: SIDEWAYS"},
+        {roads + line({.size = "4X4"}), "@ line 8: A specifies unknown area size type: 4X4"},
+        {roads + line({.rotation = "SIDEWAYS"}),
+         "@ line 8: A specifies unknown area rotation type: SIDEWAYS"},
         {roads + line({.size = "2X2_SW", .group = "g", .rotation = "CORE"}),
-         "A specifies CORE rotation, incompatible with 3X3/2X2/2X1 areas"},
-        {roads + line({.corner = "SOMETIMES"}), "A specifies unknown corner preference type: SOMETIMES"},
-        {roads + line({.edge = "MAYBE"}), "A specifies unknown edge preference type: MAYBE"},
+         "@ line 8: A specifies CORE rotation, incompatible with 3X3/2X2/2X1 areas"},
+        {roads + line({.corner = "SOMETIMES"}),
+         "@ line 8: A specifies unknown corner preference type: SOMETIMES"},
+        {roads + line({.edge = "MAYBE"}), "@ line 8: A specifies unknown edge preference type: MAYBE"},
         // The file's bytes used to reach the log as they were.
         {roads + line({.corner = "SO\x01ME\xFF"}),
-         "A specifies unknown corner preference type: SO\\x01ME\\xFF"},
+         "@ line 8: A specifies unknown corner preference type: SO\\x01ME\\xFF"},
         {roads + line({.tag = "\x1B[2J", .edge = "MAYBE"}),
-         "\\x1B[2J specifies unknown edge preference type: MAYBE"},
+         "@ line 8: \\x1B[2J specifies unknown edge preference type: MAYBE"},
         {roads + line({.corner = std::string(500, 'C')}),
-         "A specifies unknown corner preference type: " + std::string(356, 'C') + "... (544 bytes)"},
-        {roads + line({.core = "1"}), "A is marked as a group core, but does not belong to a group"},
+         cutAfter + std::string(400 - cutAfter.size(), 'C') + "... (" +
+             std::to_string(cutAfter.size() + 500) + " bytes)"},
+        {roads + line({.core = "1"}),
+         "@ line 8: A is marked as a group core, but does not belong to a group"},
         {roads + line({.core = "1", .group = "g", .rotation = "CORE"}),
-         "A is marked as a group core, but also specifies CORE rotation"},
-        {roads + line({.rotation = "CORE"}), "A specifies CORE rotation, but is not a member of any group"},
+         "@ line 8: A is marked as a group core, but also specifies CORE rotation"},
+        {roads + line({.rotation = "CORE"}),
+         "@ line 8: A specifies CORE rotation, but is not a member of any group"},
         // A part is checked on its own fields before it takes its first line's group.
         {roads + line({.tag = "W", .size = "2X1_W", .core = "1", .group = "g"}) +
              line({.tag = "E", .size = "ATTACH", .rotation = "CORE"}),
-         "E specifies CORE rotation, but is not a member of any group"},
-        {roads + line({.group = "g", .repels = "h|g"}), "A repels its own group (pointless)"},
-        {roads + line({.tag = "M", .group = "farm"}) + line({.tag = "N", .core = "1", .group = "barn"}),
-         "No core found for Cataclysm area group \"farm\""},
+         "@ line 9: E specifies CORE rotation, but is not a member of any group"},
+        {roads + line({.group = "g", .repels = "h|g"}), "@ line 8: A repels its own group (pointless)"},
+        // At the group's first member; the core of another group does not count.
+        {roads + line({.tag = "N", .core = "1", .group = "barn"}) + line({.tag = "M", .group = "farm"}) +
+             line({.tag = "O", .group = "farm"}),
+         "@ line 9: No core found for Cataclysm area group \"farm\""},
     };
     for (const Case& c : cases) {
         const std::string fatal = loadFatal(c.text);
@@ -130,7 +142,7 @@ TEST_F(CataclysmAreaFileTest, MiscountedPartsNonNumbersAndMissingRoadPiecesAreRe
          "@ line 10: one \"ATTACH\" line too many for P (2X1_S takes 1)"},
         {roads + line({.tag = "B", .size = "2X2_SW"}) + line({.size = "ATTACH"}) + line({.tag = "C"}),
          "@ line 8: B (2X2_SW) needs 3 \"ATTACH\" lines, has 1"},
-        {roads + line({.tag = "W", .size = "2X1_W"}), "@ line 8: W (2X1_W) needs 1 \"ATTACH\" lines, has 0"},
+        {roads + line({.tag = "W", .size = "2X1_W"}), "@ line 8: W (2X1_W) needs 1 \"ATTACH\" line, has 0"},
         {roads + line({.tag = "S", .size = "3X3_SW"}) +
              [&] {
                  std::string parts;
@@ -143,7 +155,12 @@ TEST_F(CataclysmAreaFileTest, MiscountedPartsNonNumbersAndMissingRoadPiecesAreRe
         {roads + line({.weight = "-"}), "@ line 8: field 5 is not a number: \"-\""},
         {roads + line({.phase = "1st"}), "@ line 8: field 4 is not a number: \"1st\""},
         {roads + line({.weights = "0 0 1.5 0 0 0"}), "@ line 8: field 16 is not a number: \"1.5\""},
+        {roads + line({.road = "y"}), "@ line 8: field 7 is not a number: \"y\""},
+        {roads + line({.core = "1-"}), "@ line 8: field 10 is not a number: \"1-\""},
         {roads + line({.backup = "yes"}), "@ line 8: field 20 is not a number: \"yes\""},
+        // Digits past 32 bits are a number, out of range.
+        {roads + line({.backup = "-99999999999"}),
+         "@ line 8: field 20 outside -2147483648 to 2147483647: \"-99999999999\""},
         // Every road code needs its record.
         {line({}) + line({}) + line({}), "@ holds 3 areas, fewer than the 7 road pieces"},
     };
@@ -160,18 +177,25 @@ TEST_F(CataclysmAreaFileTest, MiscountedPartsNonNumbersAndMissingRoadPiecesAreRe
 // weights summed in an int overflowed; a spawn weight of every slot drew past the 32-bit range.
 // Each is refused at load now, with the line and the field; what loads lays out a whole map.
 TEST_F(CataclysmAreaFileTest, CountsPhasesAndWeightsBeyondAMapAreRefusedAtLoad) {
-    const char* const kValues[] = {"0", "-1", "36", "37", "2147483647", "-2147483648", "2000000000", "1e3"};
+    const char* const kValues[] = {"0",           "-1",         "36",  "37",         "2147483647",
+                                   "-2147483648", "2000000000", "1e3", "99999999999"};
+    // The counts and the phase lie within 0 to 36.
+    const std::vector<std::string> counted = {
+        "", "-1", "", "37", "2147483647", "-2147483648", "2000000000", "1e3", "99999999999"};
     const struct {
         const char* name;
         int field;
-        /// Per value of kValues: "" loads, else the end of the FATAL entry after "line 8: field N".
+        /// Per value of kValues: "" loads, "1e3" is no number, "sum" passes the weights' total, "int"
+        /// the 32-bit range, else the value outside the field's range.
         std::vector<std::string> outcome;
     } fields[] = {
-        {"least count", 2, {"", "-1", "", "37", "2147483647", "-2147483648", "2000000000", "1e3"}},
-        {"most count", 3, {"", "-1", "", "37", "2147483647", "-2147483648", "2000000000", "1e3"}},
-        {"force phase", 4, {"", "-1", "", "37", "2147483647", "-2147483648", "2000000000", "1e3"}},
-        {"weight", 5, {"", "", "", "", "sum", "", "", "1e3"}},
-        {"spawn weight", 14, {"", "", "", "", "2147483647", "-2147483648", "2000000000", "1e3"}},
+        {"least count", 2, counted},
+        {"most count", 3, counted},
+        {"force phase", 4, counted},
+        {"weight", 5, {"", "", "", "", "sum", "", "", "1e3", "int"}},
+        {"spawn weight",
+         14,
+         {"", "", "", "", "2147483647", "-2147483648", "2000000000", "1e3", "99999999999"}},
     };
     const std::string roads = roadLines();
     for (const auto& f : fields)
@@ -208,6 +232,8 @@ TEST_F(CataclysmAreaFileTest, CountsPhasesAndWeightsBeyondAMapAreRefusedAtLoad) 
             std::string expected;
             if (outcome == "1e3")
                 expected = line + field + " is not a number: \"1e3\"";
+            else if (outcome == "int")
+                expected = line + field + " outside -2147483648 to 2147483647: \"" + value + "\"";
             else if (outcome == "sum")
                 expected = line + "the weights (field 5) sum past 2147483520, more than a draw takes: \"" +
                            value + "\"";
@@ -310,16 +336,21 @@ TEST_F(CataclysmStampTest, UnknownFacingLogsAndLeavesTheSlotUnturned) {
 TEST_F(CataclysmStampTest, DamagedBlueprintFilesEndWithTheirEntry) {
     std::vector<std::string> lines = blueprintLines(13);
     std::vector<std::string> fewer(lines.begin(), lines.end() - 1);
+    std::vector<std::string> half(lines.begin(), lines.begin() + 20);
     std::vector<std::string> lastEmpty = lines;
     lastEmpty.back().clear();
     const struct {
         std::string text, fatal;
     } cases[] = {
-        // These used to name no line.
+        // At the first line the file lacks (it named line 41 wherever the file ended).
         {sheetText(fewer),
          "@ ends before line 41: found fewer blueprint lines than expected (40 after the heading)"},
-        {sheetText(lastEmpty),
-         "@ ends before line 41: found fewer blueprint lines than expected (40 after the heading)"},
+        {sheetText(half),
+         "@ ends before line 22: found fewer blueprint lines than expected (40 after the heading)"},
+        {"", "@ ends before line 1: found fewer blueprint lines than expected (40 after the heading)"},
+        // An empty last line is there and short, as any other line (the file did not end before it).
+        {sheetText(lastEmpty), "@ line 41: needs 260 characters, has 0"},
+        {sheetText(lastEmpty) + sheetText(lines), "@ line 41: needs 260 characters, has 0"},
     };
     for (const auto& c : cases) {
         const std::string fatal = fatalOf([&] { stamp(c.text); });

@@ -34,9 +34,9 @@ set(rows
   "exodus.xt|delete||exodus|Unable to open data/maps/exodus\\.xt"
   "exodus.xt|cut|40|exodus|data/maps/exodus\\.xt ends before line 41"
   "cataclysm_areas.xt|field|abc|cataclysm|data/maps/cataclysm_areas\\.xt line [0-9]+: field 2 is not a number: \"abc\""
-  "cataclysm_areas.xt|field|99999999999999999999|cataclysm|data/maps/cataclysm_areas\\.xt line [0-9]+: field 2 is not a number"
+  "cataclysm_areas.xt|field|99999999999999999999|cataclysm|data/maps/cataclysm_areas\\.xt line [0-9]+: field 2 \\(least count\\) outside 0 to 36: \"99999999999999999999\""
   "cataclysm_areas.xt|field|1 ${binary}|cataclysm|data/maps/cataclysm_areas\\.xt line [0-9]+: incorrect cataclysm area data count, 22 fields .*\\\\x01\\\\xFF"
-  "cataclysm_blueprints.xm|cut|20|cataclysm|data/maps/cataclysm_blueprints\\.xm ends before line 41"
+  "cataclysm_blueprints.xm|cut|20|cataclysm|data/maps/cataclysm_blueprints\\.xm ends before line 21: found fewer blueprint lines than expected \\(40 after the heading\\)"
   # A blueprint line holds at least 20 columns an area; what follows the last area's is not read.
   "cataclysm_blueprints.xm|chop|2:100|cataclysm|data/maps/cataclysm_blueprints\\.xm line 2: needs [0-9]+ characters, has 100"
   # An unknown key in an area that seed 1's layout does not place: the checker built seed 1 only

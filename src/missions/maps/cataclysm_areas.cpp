@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <limits>
 #include <memory>
 
 #include "data/data_loaders.h"
@@ -43,12 +44,13 @@ std::vector<std::string> splitBars(const std::string& field) {
     }
 }
 
+/// An optional sign, then decimal digits and nothing else.
 bool isWholeNumber(const std::string& text) {
     size_t at = text.size() > 1 && (text[0] == '-' || text[0] == '+') ? 1 : 0;
     if (at >= text.size()) return false;
     for (; at < text.size(); ++at)
         if (text[at] < '0' || text[at] > '9') return false;
-    return !intOutOfRange(text);
+    return true;
 }
 
 /// Reads the area file line by line, with the line it is on for its messages.
@@ -87,23 +89,25 @@ private:
         logFatal(printableText(text, kPrintableMessageLimit), kAreaFilePlace);
         return false;
     }
-    std::string here() const { return path_ + " line " + intToString(lineNumber_) + ": "; }
+    std::string here() const { return atLine(lineNumber_); }
+    std::string atLine(int line) const { return path_ + " line " + intToString(line) + ": "; }
 
-    /// A number field; anything else would give no defined value.
-    bool number(const std::vector<std::string>& fields, size_t field, int& out) const {
-        if (!isWholeNumber(fields[field]))
-            return fatal(here() + "field " + intToString(static_cast<int>(field)) + " is not a number: \"" +
-                         fields[field] + "\"");
-        out = stringToInt(fields[field]);
-        return true;
-    }
-    /// A number field that must lie within lo to hi.
+    /// A number field that must lie within lo to hi (`what` names it there, when given); anything
+    /// else would give no defined value. Digits past the 32-bit range are a number out of range.
     bool number(const std::vector<std::string>& fields, size_t field, int lo, int hi, const char* what,
                 int& out) const {
-        if (!number(fields, field, out)) return false;
-        if (out >= lo && out <= hi) return true;
-        return fatal(here() + "field " + intToString(static_cast<int>(field)) + " (" + what + ") outside " +
-                     intToString(lo) + " to " + intToString(hi) + ": \"" + fields[field] + "\"");
+        const std::string& text = fields[field];
+        const std::string name = "field " + intToString(static_cast<int>(field));
+        if (!isWholeNumber(text)) return fatal(here() + name + " is not a number: \"" + text + "\"");
+        const bool fits = !intOutOfRange(text);
+        out = fits ? stringToInt(text) : 0;
+        if (fits && out >= lo && out <= hi) return true;
+        return fatal(here() + name + (*what ? std::string(" (") + what + ")" : std::string()) + " outside " +
+                     intToString(lo) + " to " + intToString(hi) + ": \"" + text + "\"");
+    }
+    bool number(const std::vector<std::string>& fields, size_t field, int& out) const {
+        return number(fields, field, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), "",
+                      out);
     }
     bool flag(const std::vector<std::string>& fields, size_t field, bool& out) const {
         int value = 0;
@@ -117,14 +121,14 @@ private:
         if (!first_) return true;
         const int wanted = kAttachLinesOf[first_->sizeType];
         if (attached_ >= wanted) return true;
-        return fatal(path_ + " line " + intToString(firstLine_) + ": " + first_->tag + " (" +
-                     areaSizeTypeNames[first_->sizeType] + ") needs " + intToString(wanted) +
-                     " \"ATTACH\" lines, has " + intToString(attached_));
+        return fatal(atLine(firstLine_) + first_->tag + " (" + areaSizeTypeNames[first_->sizeType] +
+                     ") needs " + intToString(wanted) + " \"ATTACH\" line" + (wanted == 1 ? "" : "s") +
+                     ", has " + intToString(attached_));
     }
 
     bool readSize(const std::string& tag, const std::string& field, CataclysmArea& area) {
         area.sizeType = lookupEnum(areaSizeTypeNames, 6, field);
-        if (area.sizeType < 0) return fatal(tag + " specifies unknown area size type: " + field);
+        if (area.sizeType < 0) return fatal(here() + tag + " specifies unknown area size type: " + field);
         if (area.sizeType != AREA_ATTACH) {
             if (!attachLinesComplete()) return false;
             first_ = &area;
@@ -166,25 +170,27 @@ private:
         a.exclusionTags = splitBars(f[6]);
         if (!flag(f, 7, a.needsRoad)) return false;
         a.rotationType = lookupEnum(areaRotationTypeNames, 6, f[13]);
-        if (a.rotationType < 0) return fatal(a.tag + " specifies unknown area rotation type: " + f[13]);
+        if (a.rotationType < 0)
+            return fatal(here() + a.tag + " specifies unknown area rotation type: " + f[13]);
         if (a.rotationType == ROTATE_CORE && a.sizeType != AREA_1X1 && a.sizeType != AREA_ATTACH)
-            return fatal(a.tag + " specifies CORE rotation, incompatible with 3X3/2X2/2X1 areas");
+            return fatal(here() + a.tag + " specifies CORE rotation, incompatible with 3X3/2X2/2X1 areas");
         a.cornerPreference = lookupEnum(areaPreferenceNames, 3, f[8]);
         if (a.cornerPreference < 0)
-            return fatal(a.tag + " specifies unknown corner preference type: " + f[8]);
+            return fatal(here() + a.tag + " specifies unknown corner preference type: " + f[8]);
         a.edgePreference = lookupEnum(areaPreferenceNames, 3, f[9]);
-        if (a.edgePreference < 0) return fatal(a.tag + " specifies unknown edge preference type: " + f[9]);
+        if (a.edgePreference < 0)
+            return fatal(here() + a.tag + " specifies unknown edge preference type: " + f[9]);
         if (!flag(f, 10, a.isGroupCore)) return false;
         a.group = f[11] == "-" ? std::string() : f[11];
         if (a.isGroupCore && a.group.empty())
-            return fatal(a.tag + " is marked as a group core, but does not belong to a group");
+            return fatal(here() + a.tag + " is marked as a group core, but does not belong to a group");
         if (a.isGroupCore && a.rotationType == ROTATE_CORE)
-            return fatal(a.tag + " is marked as a group core, but also specifies CORE rotation");
+            return fatal(here() + a.tag + " is marked as a group core, but also specifies CORE rotation");
         if (a.rotationType == ROTATE_CORE && a.group.empty())
-            return fatal(a.tag + " specifies CORE rotation, but is not a member of any group");
+            return fatal(here() + a.tag + " specifies CORE rotation, but is not a member of any group");
         a.repels = splitBars(f[12]);
         if (!a.group.empty() && a.repelsGroup(a.group))
-            return fatal(a.tag + " repels its own group (pointless)");
+            return fatal(here() + a.tag + " repels its own group (pointless)");
         if (a.sizeType == AREA_ATTACH && first_ != &a) {
             a.isGroupCore = first_->isGroupCore;
             a.group = first_->group;
@@ -195,10 +201,12 @@ private:
                 return false;
         if (!flag(f, 20, a.isBackup)) return false;
         cataclysmAreas.push_back(std::move(pending_));
+        recordLines_.push_back(lineNumber_);
         logVerbose("..." + a.tag);
         return true;
     }
 
+    /// Named at the line of the group's first member.
     bool everyGroupHasCore() const {
         std::vector<std::string> checked;
         for (const auto& area : cataclysmAreas) {
@@ -207,13 +215,17 @@ private:
             checked.push_back(area->group);
             bool found = false;
             for (const auto& other : cataclysmAreas) found = found || other->isCoreOf(area->group);
-            if (!found) return fatal("No core found for Cataclysm area group \"" + area->group + "\"");
+            if (!found)
+                return fatal(atLine(recordLines_[static_cast<size_t>(area->id)]) +
+                             "No core found for Cataclysm area group \"" + area->group + "\"");
         }
         return true;
     }
 
     std::string path_;
     int lineNumber_ = 0;
+    /// The line of every record of cataclysmAreas.
+    std::vector<int> recordLines_;
     std::unique_ptr<CataclysmArea> pending_;
     /// The current first line (kept in cataclysmAreas or pending), its line and its parts so far.
     const CataclysmArea* first_ = nullptr;
@@ -250,15 +262,17 @@ bool readBlueprintLines(const std::string& path, std::vector<std::string>& lines
     std::string header;
     bool whole = readMapLine(file, header, lineNumber);
     for (std::string& line : lines) whole = whole && readMapLine(file, line, lineNumber);
-    if (!whole || lines.back().empty()) {
-        logFatal(path + " ends before line " + intToString(lineCount + 1) +
+    // Named at the first line the file lacks; the heading is no blueprint line.
+    if (!whole) {
+        logFatal(path + " ends before line " + intToString(lineNumber + 1) +
                      ": found fewer blueprint lines than expected (" + intToString(lineCount) +
                      " after the heading)",
                  kStampPlace);
         return false;
     }
-    // A line shorter than every blueprint needs would be read past its end; what a longer one
-    // holds past the last area's columns belongs to no area and is not read.
+    // A line shorter than every blueprint needs (an empty one too, the last as any other) would
+    // be read past its end; what a longer one holds past the last area's columns belongs to no
+    // area and is not read.
     const size_t needed = static_cast<size_t>(2 * kBlueprintSide) * cataclysmAreas.size();
     for (size_t i = 0; i < lines.size(); ++i) {
         const int number = static_cast<int>(i) + 2;
