@@ -9,8 +9,8 @@
 // of a soldier brought in front of the medic), and a fuel barrel beside the alien and a row of
 // alien pods wait on the map for the battle's own events. Sounds and messages become lines of an
 // event log, together with the phases, the hits and the deaths, so that two runs of one seed can
-// be compared. Exit code 0 on victory or at the round cap (no fault), 1 on defeat or a fault, 2 on
-// bad usage.
+// be compared. Exit code 0 on victory or at the round cap (no fault), 1 on defeat or a fault (an
+// ERROR entry not allowed by --allow-error among them, named on standard error), 2 on bad usage.
 //
 // A sweep (--sweep A-B) plays each seed in a process of its own and prints a line a seed and a
 // summary; it exits 0 only when no battle hung, crashed, logged FATAL or an unexpected ERROR, or
@@ -35,7 +35,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -143,14 +142,10 @@ std::string firstFault;
 /// blocks, so the log's last entry says nothing of what went wrong.
 std::string firstFatal, lastError;
 
-/// ERROR entries the sweep has reviewed and accepts in a battle: the game's own reports of
-/// content it tolerates. Any other ERROR fails the sweep. None at present: the shipped content
-/// asks the game for nothing it refuses (the dead hand's infection passes over a unit larger than
-/// the one it raises, whose death would refuse the mutation).
-constexpr std::array<const char*, 0> kReviewedErrors{};
-
-/// ERROR entries accepted by --allow-error for one run.
+/// ERROR entries accepted by --allow-error for one run; any other ERROR is a fault of the battle.
 std::vector<std::string> allowedErrors;
+/// While damaged saves are loaded on purpose, the ERROR entries that refuse them are asked for.
+bool errorsAskedFor = false;
 
 void onLogEntry(int level) {
     if (level == LOG_FATAL) {
@@ -161,12 +156,10 @@ void onLogEntry(int level) {
         ++errorEntries;
         const std::string text = JLog::get(-1);
         lastError = text;
-        bool reviewed = false;
-        for (const char* known : kReviewedErrors)
-            if (*known && text.find(known) != std::string::npos) reviewed = true;
+        bool expected = errorsAskedFor;
         for (const std::string& known : allowedErrors)
-            if (text.find(known) != std::string::npos) reviewed = true;
-        if (!reviewed) {
+            if (text.find(known) != std::string::npos) expected = true;
+        if (!expected) {
             ++unexpectedErrors;
             if (firstFault.empty()) firstFault = text;
         }
@@ -496,7 +489,10 @@ bool corruptedSaves(int count, int seed) {
         clearGame();
         const int errorsBefore = JLog::entryCount();
         const int fatalBefore = fatalEntries;
-        if (loadFromMemory(copy)) {
+        errorsAskedFor = true;
+        const bool loadedCopy = loadFromMemory(copy);
+        errorsAskedFor = false;
+        if (loadedCopy) {
             ++loaded;
         } else {
             ++refused;
@@ -1073,6 +1069,10 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
                   << " player turns"
                   << (o.saveEveryTurn ? ", " + std::to_string(roundTrips) + " round trips" : std::string())
                   << ")\n";
+    // An ERROR entry that nobody expected is a fault whatever the outcome, as it is in a sweep.
+    if (unexpectedErrors && o.sweepLast < o.sweepFirst)
+        std::cerr << "battle: " << errorEntries << " ERROR (" << unexpectedErrors
+                  << " unexpected), the first unexpected: " << firstFault << "\n";
     if ((!o.save.empty() || !o.load.empty()) && !firstTurnKeys) {
         std::cerr << "battle: the battle ended before the player's first turn, nothing was saved or loaded\n";
         return 1;
@@ -1090,7 +1090,7 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
     }
     endGame();
     // A round cap is no fault: the battle played every round it was given.
-    return r.outcome == "victory" || r.outcome == "cap" ? 0 : 1;
+    return (r.outcome == "victory" || r.outcome == "cap") && !unexpectedErrors ? 0 : 1;
 }
 
 int usage() {
