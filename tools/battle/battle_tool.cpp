@@ -28,6 +28,8 @@
 //
 // --save and --load press F8 and F9 at the first player turn, through the game manager's own
 // save and load: a save of another game mode or data folder is refused as the game refuses it.
+// A sweep takes none of --events, --record, --corrupt-saves, --save and --load, and --squad ai
+// neither --save nor --load: the tool names the two options and prints its usage (exit 2).
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -1122,8 +1124,9 @@ int usage() {
            "  --allow-error TEXT an ERROR entry holding the text is expected, not a fault (repeatable)\n"
            "  --save FILE        at the first player turn, save the battle to FILE as F8 saves it\n"
            "  --load FILE        at the first player turn (after --save), load FILE as F9 loads the save\n"
-           "                     and play on; a refused load prints the refusal and exits 1 (not with\n"
-           "                     --squad ai or --sweep)\n";
+           "                     and play on; a refused load prints the refusal and exits 1\n"
+           "  Not together: --sweep with --events, --record, --corrupt-saves, --save or --load;\n"
+           "  --squad ai with --save or --load.\n";
     return 2;
 }
 
@@ -1317,12 +1320,31 @@ int main(int argc, char** argv) {
             return usage();
     }
     if (!o.mod.empty() && !modeGiven) o.mode = GAME_CATACLYSM;
-    // The computer's squad holds the keys of no turn: F8 and F9 wait for a player's.
-    if (o.squadAI && (!o.save.empty() || !o.load.empty())) return usage();
-    const fs::path workFolder = fs::current_path();
-    if (o.sweepLast >= o.sweepFirst) {
-        if (!o.events.empty() || o.record || o.corruptSaves > 0 || !o.save.empty() || !o.load.empty())
+    // Options that cannot go together, refused by name: a sweep's battles each run in a process of
+    // their own and write no event log, record, damaged saves or save of one battle; the
+    // computer's squad holds the keys of no turn, and F8 and F9 wait for a player's.
+    const bool sweep = o.sweepLast >= o.sweepFirst;
+    const struct {
+        bool given;
+        const char* first;
+        const char* second;
+    } exclusions[] = {
+        {sweep && !o.events.empty(), "--sweep", "--events"},
+        {sweep && o.record, "--sweep", "--record"},
+        {sweep && o.corruptSaves > 0, "--sweep", "--corrupt-saves"},
+        {sweep && !o.save.empty(), "--sweep", "--save"},
+        {sweep && !o.load.empty(), "--sweep", "--load"},
+        {o.squadAI && !o.save.empty(), "--squad ai", "--save"},
+        {o.squadAI && !o.load.empty(), "--squad ai", "--load"},
+    };
+    for (const auto& exclusion : exclusions)
+        if (exclusion.given) {
+            std::cerr << "battle: " << exclusion.first << " and " << exclusion.second
+                      << " cannot go together\n";
             return usage();
+        }
+    const fs::path workFolder = fs::current_path();
+    if (sweep) {
         // Refused once, as a single battle refuses it, not by every seed.
         std::error_code ec;
         if (!fs::is_directory(o.root, ec)) {
