@@ -7,9 +7,9 @@
 # battle by its record; --limit S sets it), the sandbox writing none; then Escape, for a
 # window an effect left open, and F10 for the next battle; Escape and F4 after the last). Each
 # game must end with code 0, nothing from a sanitizer on its standard error, and a run.log
-# without FATAL and without ERROR other than the reviewed ones below; the number of battles,
-# counted by run.log's "Initializing BattleScape" blocks, is printed per mode. With more than 20
-# battles a second pass plays every row with "-noAI" too.
+# without FATAL or ERROR entries; the number of battles, counted by run.log's "Initializing
+# BattleScape" blocks, is printed per mode. With more than 20 battles a second pass plays every row
+# with "-noAI" too.
 # Usage: soak.sh <stage folder> [--battles N] [--limit S] [--keep FOLDER] [--row SWITCH]... (N defaults
 # to 2; each game's run.log and standard error are copied into FOLDER when given; --row plays only
 # the rows of the switches given, e.g. "--row -area51", so that several soaks can share the modes
@@ -47,14 +47,6 @@ if [ -z "${VANGUARD_INSIDE_XVFB:-}" ]; then
     "$0" "$stage" --battles "$battles" --limit "$limit" ${keep:+--keep "$keep"} \
     ${only[@]+"${only[@]/#/--row=}"}
 fi
-
-# ERROR entries that the soak may meet and that are no fault of the game: each an extended regular
-# expression matched against the whole "E=" line, with a comment saying why it is expected. Keep the
-# list short (it is the headless sweep's reviewed list), and never add a real fault to it: mend the
-# fault instead.
-# None at present: the dead hand's infection, which once asked a tank's death for a mutation the
-# game refuses, passes over units of another size.
-allowedErrors=()
 
 pid=0
 work=$(mktemp -d)
@@ -213,12 +205,8 @@ playRow() {
   fi
   local errors
   errors=$(grep '^E=' run.log || true)
-  local pattern
-  for pattern in ${allowedErrors[@]+"${allowedErrors[@]}"}; do
-    errors=$(echo "$errors" | grep -Ev "$pattern" || true)
-  done
   if [ -n "$errors" ]; then
-    echo "  FAIL: ERROR in run.log beyond the allowed ones:"
+    echo "  FAIL: ERROR in run.log:"
     echo "$errors" | sed 's/^E=[0-9]* //' | sort | uniq -c | sort -rn | head -10 | sed 's/^/    /'
     bad=1
   fi

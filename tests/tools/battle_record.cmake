@@ -1,9 +1,10 @@
 # The mission record of one seed against the golden page, the version text normalised.
 # -DBATTLE=<tool> -DWORK=<folder> -DGOLDEN=<file>; with -DUPDATE=1 the golden page is rewritten.
 # [-DSEED=<n>: the seed, 1 unless given]
-# [-DMODE=<game mode>] [-DCHEAT=1: the game's cheats on] [-DANY_OUTCOME=1: a defeat counts too]
-# [-DREQUIRE=<text>: the page must hold it]
+# [-DMODE=<game mode>] [-DCHEAT=1: the game's cheats on] [-DOUTCOME=<outcome>: how the battle
+# ends, read from its line; victory unless given] [-DREQUIRE=<text>: the page must hold it]
 include(${CMAKE_CURRENT_LIST_DIR}/../support/golden_compare.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/battle_outcome.cmake)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 if(NOT SEED)
@@ -18,11 +19,14 @@ if(CHEAT)
 endif()
 execute_process(COMMAND ${BATTLE} ${args} WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc
                 OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(ANY_OUTCOME AND rc EQUAL 1 AND out MATCHES "seed ${SEED}: " AND out MATCHES "record: ")
-  set(rc 0)
+if(NOT OUTCOME)
+  set(OUTCOME victory)
 endif()
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "seed ${SEED} ended with ${rc}: ${out}${err}")
+message(STATUS "${out}${err}")
+# A battle that stalled to its round cap also ends with code 0 and writes a record: the line says which.
+require_battle_outcome("the battle" ${SEED} "${rc}" "${out}" ${OUTCOME})
+if(NOT out MATCHES "(^|\n)record: ")
+  message(FATAL_ERROR "seed ${SEED} wrote no record")
 endif()
 file(READ ${WORK}/records/mission0001.htm page)
 string(REGEX REPLACE "Quarrow v[^ ]* \\(alpha\\)" "Quarrow vVERSION (alpha)" page "${page}")

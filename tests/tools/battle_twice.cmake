@@ -1,8 +1,10 @@
 # Runs the battle of one seed twice, in two processes, and compares the event logs.
+# Each run must end in a victory, read from the battle's line.
 # -DBATTLE=<tool> -DSEED=<n> -DWORK=<folder> [-DEXTRA=<option>] [-DCHEAT=1: the game's cheats on] [-DGOLDEN=<file>: the log must also
 # equal it; with -DUPDATE=1 it is rewritten] [-DMODE=<game mode>] [-DANY_OUTCOME=1: a defeat or a
 # battle at its round cap counts too, as long as the battle ran to its end] [-DROUNDS=<n>: at most n rounds]
 include(${CMAKE_CURRENT_LIST_DIR}/../support/golden_compare.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/battle_outcome.cmake)
 file(REMOVE_RECURSE ${WORK})
 if(MODE)
   set(mode_args --mode ${MODE})
@@ -18,12 +20,12 @@ foreach(run 1 2)
   execute_process(COMMAND ${BATTLE} --seed ${SEED} ${mode_args} ${EXTRA} --events ${WORK}/events${run}.txt
                   WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   message(STATUS "run ${run}: ${out}${err}")
-  if(ANY_OUTCOME AND rc EQUAL 1 AND out MATCHES "seed ${SEED}: ")
-    set(rc 0)
+  # A battle that stalled to its round cap also ends with code 0: the line says which.
+  set(outcomes victory)
+  if(ANY_OUTCOME)
+    list(APPEND outcomes defeat cap)
   endif()
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "run ${run} of seed ${SEED} ended with ${rc}")
-  endif()
+  require_battle_outcome("run ${run}" ${SEED} "${rc}" "${out}" ${outcomes})
 endforeach()
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/events1.txt ${WORK}/events2.txt RESULT_VARIABLE same)
 if(NOT same EQUAL 0)

@@ -69,6 +69,30 @@ foreach(row IN LISTS empty_values)
     string(APPEND failed "\n  ${tool} ${args} ${option} \"\": exit ${rc}, ${out}${err}")
   endif()
 endforeach()
+# Options that cannot go together: each row the arguments ("," between them) and the two options
+# the refusal names before the usage text (exit 2). They used to get the usage text alone, which
+# named the sweep's exclusion only for --save and --load.
+set(together
+  "--sweep,1-2,--events,ev.txt|--sweep and --events"
+  "--events,ev.txt,--sweep,1-2|--sweep and --events"
+  "--sweep,1-2,--record|--sweep and --record"
+  "--sweep,1-2,--corrupt-saves,3|--sweep and --corrupt-saves"
+  "--sweep,1-2,--save,saved|--sweep and --save"
+  "--sweep,1-2,--load,saved|--sweep and --load"
+  "--squad,ai,--save,saved|--squad ai and --save"
+  "--squad,ai,--load,saved|--squad ai and --load")
+foreach(row IN LISTS together)
+  string(REPLACE "|" ";" fields "${row}")
+  list(GET fields 0 args)
+  list(GET fields 1 pair)
+  string(REPLACE "," ";" args "${args}")
+  execute_process(COMMAND ${BATTLE} ${args} WORKING_DIRECTORY ${WORK} TIMEOUT 60
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc STREQUAL "2" OR NOT err MATCHES "^battle: ${pair} cannot go together\nusage: battle ")
+    string(REPLACE ";" " " shown "${args}")
+    string(APPEND failed "\n  battle ${shown}: exit ${rc}, not 2 naming ${pair}: ${out}${err}")
+  endif()
+endforeach()
 # The map compiler's two folders (where it is built): "" used to abort it as it aborted the battle.
 function(refuse_mapc_folders source content)
   execute_process(COMMAND ${MAPC} --check "${source}" "${content}" WORKING_DIRECTORY ${WORK} TIMEOUT 60

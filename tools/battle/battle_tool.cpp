@@ -9,8 +9,8 @@
 // of a soldier brought in front of the medic), and a fuel barrel beside the alien and a row of
 // alien pods wait on the map for the battle's own events. Sounds and messages become lines of an
 // event log, together with the phases, the hits and the deaths, so that two runs of one seed can
-// be compared. Exit code 0 on victory or at the round cap (no fault), 1 on defeat or a fault, 2 on
-// bad usage.
+// be compared. Exit code 0 on victory or at the round cap (no fault), 1 on defeat or a fault (an
+// ERROR entry not allowed by --allow-error among them, named on standard error), 2 on bad usage.
 //
 // A sweep (--sweep A-B) plays each seed in a process of its own and prints a line a seed and a
 // summary; it exits 0 only when no battle hung, crashed, logged FATAL or an unexpected ERROR, or
@@ -28,6 +28,8 @@
 //
 // --save and --load press F8 and F9 at the first player turn, through the game manager's own
 // save and load: a save of another game mode or data folder is refused as the game refuses it.
+// A sweep takes none of --events, --record, --corrupt-saves, --save and --load, and --squad ai
+// neither --save nor --load: the tool names the two options and prints its usage (exit 2).
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -35,7 +37,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -143,14 +144,10 @@ std::string firstFault;
 /// blocks, so the log's last entry says nothing of what went wrong.
 std::string firstFatal, lastError;
 
-/// ERROR entries the sweep has reviewed and accepts in a battle: the game's own reports of
-/// content it tolerates. Any other ERROR fails the sweep. None at present: the shipped content
-/// asks the game for nothing it refuses (the dead hand's infection passes over a unit larger than
-/// the one it raises, whose death would refuse the mutation).
-constexpr std::array<const char*, 0> kReviewedErrors{};
-
-/// ERROR entries accepted by --allow-error for one run.
+/// ERROR entries accepted by --allow-error for one run; any other ERROR is a fault of the battle.
 std::vector<std::string> allowedErrors;
+/// While damaged saves are loaded on purpose, the ERROR entries that refuse them are asked for.
+bool errorsAskedFor = false;
 
 void onLogEntry(int level) {
     if (level == LOG_FATAL) {
@@ -161,12 +158,10 @@ void onLogEntry(int level) {
         ++errorEntries;
         const std::string text = JLog::get(-1);
         lastError = text;
-        bool reviewed = false;
-        for (const char* known : kReviewedErrors)
-            if (*known && text.find(known) != std::string::npos) reviewed = true;
+        bool expected = errorsAskedFor;
         for (const std::string& known : allowedErrors)
-            if (text.find(known) != std::string::npos) reviewed = true;
-        if (!reviewed) {
+            if (text.find(known) != std::string::npos) expected = true;
+        if (!expected) {
             ++unexpectedErrors;
             if (firstFault.empty()) firstFault = text;
         }
@@ -496,7 +491,10 @@ bool corruptedSaves(int count, int seed) {
         clearGame();
         const int errorsBefore = JLog::entryCount();
         const int fatalBefore = fatalEntries;
-        if (loadFromMemory(copy)) {
+        errorsAskedFor = true;
+        const bool loadedCopy = loadFromMemory(copy);
+        errorsAskedFor = false;
+        if (loadedCopy) {
             ++loaded;
         } else {
             ++refused;
@@ -1073,6 +1071,10 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
                   << " player turns"
                   << (o.saveEveryTurn ? ", " + std::to_string(roundTrips) + " round trips" : std::string())
                   << ")\n";
+    // An ERROR entry that nobody expected is a fault whatever the outcome, as it is in a sweep.
+    if (unexpectedErrors && o.sweepLast < o.sweepFirst)
+        std::cerr << "battle: " << errorEntries << " ERROR (" << unexpectedErrors
+                  << " unexpected), the first unexpected: " << firstFault << "\n";
     if ((!o.save.empty() || !o.load.empty()) && !firstTurnKeys) {
         std::cerr << "battle: the battle ended before the player's first turn, nothing was saved or loaded\n";
         return 1;
@@ -1090,7 +1092,7 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
     }
     endGame();
     // A round cap is no fault: the battle played every round it was given.
-    return r.outcome == "victory" || r.outcome == "cap" ? 0 : 1;
+    return (r.outcome == "victory" || r.outcome == "cap") && !unexpectedErrors ? 0 : 1;
 }
 
 int usage() {
@@ -1122,8 +1124,9 @@ int usage() {
            "  --allow-error TEXT an ERROR entry holding the text is expected, not a fault (repeatable)\n"
            "  --save FILE        at the first player turn, save the battle to FILE as F8 saves it\n"
            "  --load FILE        at the first player turn (after --save), load FILE as F9 loads the save\n"
-           "                     and play on; a refused load prints the refusal and exits 1 (not with\n"
-           "                     --squad ai or --sweep)\n";
+           "                     and play on; a refused load prints the refusal and exits 1\n"
+           "  Not together: --sweep with --events, --record, --corrupt-saves, --save or --load;\n"
+           "  --squad ai with --save or --load.\n";
     return 2;
 }
 
@@ -1317,12 +1320,31 @@ int main(int argc, char** argv) {
             return usage();
     }
     if (!o.mod.empty() && !modeGiven) o.mode = GAME_CATACLYSM;
-    // The computer's squad holds the keys of no turn: F8 and F9 wait for a player's.
-    if (o.squadAI && (!o.save.empty() || !o.load.empty())) return usage();
-    const fs::path workFolder = fs::current_path();
-    if (o.sweepLast >= o.sweepFirst) {
-        if (!o.events.empty() || o.record || o.corruptSaves > 0 || !o.save.empty() || !o.load.empty())
+    // Options that cannot go together, refused by name: a sweep's battles each run in a process of
+    // their own and write no event log, record, damaged saves or save of one battle; the
+    // computer's squad holds the keys of no turn, and F8 and F9 wait for a player's.
+    const bool sweep = o.sweepLast >= o.sweepFirst;
+    const struct {
+        bool given;
+        const char* first;
+        const char* second;
+    } exclusions[] = {
+        {sweep && !o.events.empty(), "--sweep", "--events"},
+        {sweep && o.record, "--sweep", "--record"},
+        {sweep && o.corruptSaves > 0, "--sweep", "--corrupt-saves"},
+        {sweep && !o.save.empty(), "--sweep", "--save"},
+        {sweep && !o.load.empty(), "--sweep", "--load"},
+        {o.squadAI && !o.save.empty(), "--squad ai", "--save"},
+        {o.squadAI && !o.load.empty(), "--squad ai", "--load"},
+    };
+    for (const auto& exclusion : exclusions)
+        if (exclusion.given) {
+            std::cerr << "battle: " << exclusion.first << " and " << exclusion.second
+                      << " cannot go together\n";
             return usage();
+        }
+    const fs::path workFolder = fs::current_path();
+    if (sweep) {
         // Refused once, as a single battle refuses it, not by every seed.
         std::error_code ec;
         if (!fs::is_directory(o.root, ec)) {
