@@ -505,6 +505,17 @@ TEST_F(BattleSaveTest, PlacesOffTheMapAndUnitsWithoutHealthAreRefused) {
              return name(alien) + " lies as item " + std::to_string(rifle.getRaw()) +
                     " (Rifle), which is no body but is held by unit " + std::to_string(soldier.getRaw());
          }},
+        // A corpse (the body of a unit that died) names no unit either: it was told "which is no
+        // body".
+        {"a lying unit lying as a corpse too",
+         [&] {
+             Entity& grey = *knockOut(alien);
+             Item& corpse = newItem(grey.getRace()->corpseItem);
+             EXPECT_TRUE(corpse.moveToCell(Pos3D(1, 2, 0), ITEM_MOVE_DROPPED, -1));
+             WorldTestAccess::bodyItems(grey).push_back(corpse.getHandle());
+             return name(alien) + " lies as item " + std::to_string(corpse.getHandle().getRaw()) +
+                    " (Grey Body), a body that names no unit";
+         }},
         {"a lying unit as it lies", [&] { return knockOut(alien), ""; }},
         // Play clears a goal or an attacker's place by its x alone, and takes an area whose first
         // x is -1 for the whole map.
