@@ -108,8 +108,9 @@ bool GM::unserialize(std::istream& in) {
     std::string fault;
     if (!battleScape)
         fault = "the save holds no battle";
-    else if (in.peek() != std::istream::traits_type::eof() || in.bad())
-        // Bytes past the last section, or a gzip trailer that does not match: a damaged file.
+    else if (in.bad())
+        // Every section read, then damage (a gzip trailer that does not match): a damaged file.
+        // Bytes past the last section were refused as the sections were read.
         fault = "the save holds more than one game or is damaged at its end";
     if (!fault.empty()) {
         logError("Load failed, " + fault, kGmLoadPlace);
