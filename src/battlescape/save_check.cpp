@@ -214,11 +214,16 @@ std::string checkUnits() {
             const Item* body = h.get();
             if (!body)
                 return unitText(*unit) + " lies as " + handleText("item", h) + ", which does not exist";
-            // An item that is no body at all (a rifle a soldier holds) names no unit.
+            // An item that is no body at all (a rifle a soldier holds) names no unit, and neither
+            // does the corpse of a unit that died.
             if (body->getAttachedEntity().isNull()) {
                 const Handle<Entity> holder = body->getHolderEntity();
-                return unitText(*unit) + " lies as " + itemText(*body) + ", which is no body" +
-                       (holder.notNull() ? " but is held by " + handleText("unit", holder) : std::string());
+                const bool isBody = body->getItemType() == ITEM_BO;
+                return unitText(*unit) + " lies as " + itemText(*body) +
+                       (isBody ? ", a body that names no unit" : ", which is no body") +
+                       (holder.notNull() ? std::string(isBody ? " and" : " but") + " is held by " +
+                                               handleText("unit", holder)
+                                         : std::string());
             }
             if (body->getAttachedEntity() != self)
                 return itemText(*body) + " is a body of " + unitText(*unit) + " but names " +

@@ -1,7 +1,9 @@
 #include "battlescape/saved_game.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "battlescape/battle.h"
@@ -28,6 +30,9 @@ const char kGameSectionTag[4] = {'G', 'A', 'M', 'E'};
 const std::string kOtherGameText = "the save is of another game: ";
 /// A data folder name longer than this is a damaged save.
 constexpr uint32_t kMaxSavedFolderLength = 4096;
+/// A save longer than this is a damaged one: play makes none near it, and the save is read whole
+/// before any section.
+constexpr size_t kMaxSaveBytes = size_t{1} << 28;
 
 void writeGameSection(std::ostream& out) {
     out.write(kGameSectionTag, sizeof kGameSectionTag);
@@ -41,13 +46,25 @@ std::string gameText(int32_t mode, const std::string& folder) {
     return name + " on \"" + folder + "\"";
 }
 
-/// The trailing section, when the save has one (an older save ends after the scores): empty
-/// when it is absent or names this game, otherwise what is wrong.
-std::string readGameSection(std::istream& in) {
-    if (in.peek() == std::istream::traits_type::eof()) {
-        in.clear(in.rdstate() & ~std::ios::eofbit);
-        return std::string();
+/// Where the trailing section begins, found from the save's end: the section ends the save (its
+/// tag, the mode, the folder's length and the folder), so the length it holds reaches exactly to
+/// the end. The shortest such section is the one; npos for a save without one (an older save).
+size_t gameSectionStart(const std::string& save) {
+    constexpr size_t kHead = sizeof kGameSectionTag + 2 * sizeof(uint32_t);
+    for (size_t length = 0; length <= kMaxSavedFolderLength && kHead + length <= save.size(); ++length) {
+        const size_t at = save.size() - kHead - length;
+        if (save.compare(at, sizeof kGameSectionTag, kGameSectionTag, sizeof kGameSectionTag) != 0) continue;
+        uint32_t saved = 0;
+        for (size_t i = 0; i < sizeof saved; ++i)
+            saved |= uint32_t(static_cast<unsigned char>(save[at + kHead - sizeof saved + i])) << (8 * i);
+        if (saved == length) return at;
     }
+    return std::string::npos;
+}
+
+/// The trailing section read where the stream stands: empty when it names this game, otherwise
+/// what is wrong (bytes that are no such section, one cut short, or one of another game).
+std::string readGameSection(std::istream& in) {
     char tag[sizeof kGameSectionTag];
     int32_t mode;
     uint32_t length;
@@ -61,6 +78,21 @@ std::string readGameSection(std::istream& in) {
     if (mode != gameMode || folder != dataFolder)
         return kOtherGameText + gameText(mode, folder) + ", not " + gameText(gameMode, dataFolder);
     return std::string();
+}
+
+/// The rest of the stream, read to its end (a damaged stream keeps its bad state and gives the
+/// bytes before the damage); false when it holds more than `most` bytes.
+bool readWhole(std::istream& in, std::string& bytes, size_t most) {
+    constexpr size_t kChunk = size_t{1} << 20;
+    bytes.clear();
+    for (;;) {
+        const size_t had = bytes.size();
+        bytes.resize(had + kChunk);
+        in.read(bytes.data() + had, static_cast<std::streamsize>(kChunk));
+        bytes.resize(had + static_cast<size_t>(in.gcount()));
+        if (bytes.size() > most) return false;
+        if (bytes.size() < had + kChunk) return true;
+    }
 }
 
 }  // namespace
@@ -107,6 +139,20 @@ bool unserializeBattleGame(std::istream& in, SaveRefusal* cause) {
 
     missingDataObjects.clear();
     takeSavedFault();
+    // The save is read whole first: its game section, written last, tells a save of another game
+    // or data folder before any section is read whose bounds depend on the loaded data.
+    std::string bytes;
+    if (!readWhole(in, bytes, TrustedSavedGame::active() ? SIZE_MAX : kMaxSaveBytes))
+        return fail("the save holds more than " + std::to_string(kMaxSaveBytes) + " bytes");
+    if (const size_t section = gameSectionStart(bytes); section != std::string::npos) {
+        std::istringstream tail(bytes.substr(section), std::ios::binary);
+        if (const std::string other = readGameSection(tail); !other.empty()) {
+            if (other.rfind(kOtherGameText, 0) == 0) refusal = SaveRefusal::OTHER_GAME;
+            return fail(other);
+        }
+        bytes.resize(section);
+    }
+    std::istringstream body(std::move(bytes), std::ios::binary);
     // What a section's reader found wrong, when it was more than bytes running out.
     const auto damaged = [](const std::string& what) {
         const std::string why = takeSavedFault();
@@ -116,33 +162,37 @@ bool unserializeBattleGame(std::istream& in, SaveRefusal* cause) {
     // different moments (or in different games) carry different counters.
     uint32_t counters[4];
     logInfo("Unserializing saved Entity manager", kLoadPlace);
-    if (!entityManager.unserialize(in)) return fail(damaged("the saved Entity manager is damaged"));
+    if (!entityManager.unserialize(body)) return fail(damaged("the saved Entity manager is damaged"));
     counters[0] = handleGenerationCounter;
     logInfo("Unserializing saved Item manager", kLoadPlace);
-    if (!itemManager.unserialize(in)) return fail(damaged("the saved Item manager is damaged"));
+    if (!itemManager.unserialize(body)) return fail(damaged("the saved Item manager is damaged"));
     counters[1] = handleGenerationCounter;
     logInfo("Unserializing saved Prop manager", kLoadPlace);
-    if (!propManager.unserialize(in)) return fail(damaged("the saved Prop manager is damaged"));
+    if (!propManager.unserialize(body)) return fail(damaged("the saved Prop manager is damaged"));
     counters[2] = handleGenerationCounter;
     logInfo("Unserializing saved Faction manager", kLoadPlace);
-    if (!factionManager.unserialize(in)) return fail(damaged("the saved Faction manager is damaged"));
+    if (!factionManager.unserialize(body)) return fail(damaged("the saved Faction manager is damaged"));
     counters[3] = handleGenerationCounter;
     if (!missingDataObjects.empty()) return fail("");
 
     unsigned char present;
-    if (!readBinary(in, present)) return fail("the save ends before the battle");
+    if (!readBinary(body, present)) return fail("the save ends before the battle");
     if (present > 1) return fail("the battle's presence byte is " + intToString(present));
     if (present) {
-        battle = std::make_unique<Battle>(in);
-        if (!in.good()) return fail(damaged("the saved battle is damaged"));
+        battle = std::make_unique<Battle>(body);
+        if (!body.good()) return fail(damaged("the saved battle is damaged"));
     }
     Scorekeeper scores;
-    if (!scores.unserialize(in)) return fail(damaged("the saved scores are damaged"));
+    if (!scores.unserialize(body)) return fail(damaged("the saved scores are damaged"));
     // Records named by the battle or the scores count as much as those of the managers.
     if (!missingDataObjects.empty()) return fail("");
-    if (const std::string other = readGameSection(in); !other.empty()) {
-        if (other.rfind(kOtherGameText, 0) == 0) refusal = SaveRefusal::OTHER_GAME;
-        return fail(other);
+    // The scores end where the game section begins, or the save ends. What lies between is told
+    // as what it is: bytes that are no game section, one cut short, or a game after the game.
+    if (body.peek() != std::istream::traits_type::eof()) {
+        std::string what = readGameSection(body);
+        if (what.empty()) what = "the save holds more than one game or is damaged at its end";
+        if (what.rfind(kOtherGameText, 0) == 0) refusal = SaveRefusal::OTHER_GAME;
+        return fail(what);
     }
     // The whole world checked before it is played; the first disagreement is the one named. A
     // game the program kept itself holds what play made.

@@ -22,11 +22,13 @@ enum class SaveRefusal {
 void serializeBattleGame(std::ostream& out);
 
 /// Reads the sections into empty managers and makes `battleScape` the loaded battle (or none).
-/// A short or damaged save, one naming records the datasets lack, or one of another game mode or
-/// data folder is refused with an ERROR
-/// naming what was wrong: nothing of it stays (managers empty, no battle, the map and the
-/// battle's companions cleared), the scores stay as they were, and the result is false.
-/// Sections that each read well but do not belong together (the managers saved at different
-/// moments, handles that resolve to nothing or to an object in another place) are damage too:
-/// the ERROR names the first disagreement. `cause`, when given, receives why it was refused.
+/// The stream is read to its end first: a whole save of another game mode or data folder is
+/// refused as such, whatever its other sections hold. A short or damaged save, one naming records
+/// the datasets lack, one with bytes past its game section, or one of another game mode or data
+/// folder is refused with an ERROR naming what was wrong: nothing of it stays (managers empty, no
+/// battle, the map and the battle's companions cleared), the scores stay as they were, and the
+/// result is false. Sections that each read well but do not belong together (the managers saved
+/// at different moments, handles that resolve to nothing or to an object in another place) are
+/// damage too: the ERROR names the first disagreement. `cause`, when given, receives why it was
+/// refused.
 bool unserializeBattleGame(std::istream& in, SaveRefusal* cause = nullptr);

@@ -108,8 +108,9 @@ bool GM::unserialize(std::istream& in) {
     std::string fault;
     if (!battleScape)
         fault = "the save holds no battle";
-    else if (in.peek() != std::istream::traits_type::eof() || in.bad())
-        // Bytes past the last section, or a gzip trailer that does not match: a damaged file.
+    else if (in.bad())
+        // Every section read, then damage (a gzip trailer that does not match): a damaged file.
+        // Bytes past the last section were refused as the sections were read.
         fault = "the save holds more than one game or is damaged at its end";
     if (!fault.empty()) {
         logError("Load failed, " + fault, kGmLoadPlace);
@@ -128,16 +129,24 @@ bool GM::unserialize(const std::string& path) {
     logOpenBlock("Loading saved game", kGmLoadPlace);
     bool loaded = false;
     {
+        namespace fs = std::filesystem;
         std::error_code ec;
-        const bool exists = std::filesystem::exists(path, ec);
-        const bool file = !exists || std::filesystem::is_regular_file(path, ec);
+        // A link bears the name even where it leads nowhere: only where nothing does is there no
+        // save.
+        const fs::file_status own = fs::symlink_status(path, ec);
+        const bool exists = fs::exists(own);
+        const bool file = !exists || fs::is_regular_file(path, ec);
         gzifstream in;
         if (file) in.open(path, std::ios::in | std::ios::binary);
         // A folder opens and fails at its first read: it is no damaged save, and no missing one.
         loadRefusal_ = !exists ? SaveRefusal::NO_SAVE
                        : !file ? SaveRefusal::NOT_A_FILE
                                : SaveRefusal::DAMAGED;
-        if (!file)
+        if (!file && fs::is_symlink(own) && fs::status(path, ec).type() == fs::file_type::not_found)
+            logError("Load failed, \"" + path + "\" is a link to \"" + fs::read_symlink(path, ec).string() +
+                         "\", which does not exist",
+                     kGmLoadPlace);
+        else if (!file)
             logError("Load failed, \"" + path + "\" is not a file", kGmLoadPlace);
         else if (!in.is_open())
             logError(

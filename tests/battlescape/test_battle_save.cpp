@@ -505,6 +505,17 @@ TEST_F(BattleSaveTest, PlacesOffTheMapAndUnitsWithoutHealthAreRefused) {
              return name(alien) + " lies as item " + std::to_string(rifle.getRaw()) +
                     " (Rifle), which is no body but is held by unit " + std::to_string(soldier.getRaw());
          }},
+        // A corpse (the body of a unit that died) names no unit either: it was told "which is no
+        // body".
+        {"a lying unit lying as a corpse too",
+         [&] {
+             Entity& grey = *knockOut(alien);
+             Item& corpse = newItem(grey.getRace()->corpseItem);
+             EXPECT_TRUE(corpse.moveToCell(Pos3D(1, 2, 0), ITEM_MOVE_DROPPED, -1));
+             WorldTestAccess::bodyItems(grey).push_back(corpse.getHandle());
+             return name(alien) + " lies as item " + std::to_string(corpse.getHandle().getRaw()) +
+                    " (Grey Body), a body that names no unit";
+         }},
         {"a lying unit as it lies", [&] { return knockOut(alien), ""; }},
         // Play clears a goal or an attacker's place by its x alone, and takes an area whose first
         // x is -1 for the whole map.
@@ -856,6 +867,83 @@ TEST_F(BattleSaveTest, ANameWithAControlByteIsRefusedUnlessTheDataMakeOne) {
     nameset("Broken", {"Ada"}, {}, {"Love\nlace"});
     EXPECT_TRUE(loadGame(saveNamed("Ada Love\nlace")));
     endGame();
+}
+
+// A save of a data folder whose name tables make longer names than this one's was refused as
+// damaged ("name of 302 bytes, at most 256"): its game section, written last, was read after the
+// sections whose bounds depend on the loaded data. A whole save of another game is refused as
+// such whatever it holds; the same save of this game is refused for what it holds.
+TEST_F(BattleSaveTest, ASaveOfAnotherDataFolderIsRefusedAsSuchWhateverItHolds) {
+    const std::string ownFolder = dataFolder;
+    const struct {
+        const char* name;
+        std::function<void()> prepare;           ///< the battle changed before it is saved
+        std::function<void(std::string&)> edit;  ///< the save's bytes changed after
+        const char* damage;                      ///< the refusal of the same save of this game
+    } rows[] = {
+        {"a name longer than this data makes",
+         [this] { WorldTestAccess::setName(*soldier.get(), std::string(302, 'n')); }, nullptr,
+         "name of 302 bytes, at most 256"},
+        {"a record this data lacks", [this] { map->floor->tag = "Elsewhere"; }, nullptr,
+         "saved data objects could not be found"},
+        {"a damaged byte", nullptr, [](std::string& bytes) { bytes[battleOffset() - 1] = 7; },
+         "the battle's presence byte is 7"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        buildBattle();
+        if (row.prepare) row.prepare();
+        std::string own = saveGame();
+        dataFolder = "data-longmod";
+        std::string other = saveGame();
+        dataFolder = ownFolder;
+        if (row.edit) row.edit(own), row.edit(other);
+        endGame();
+        map->floor->tag = "Floor";
+        SaveRefusal cause = SaveRefusal::NONE;
+        std::istringstream otherIn(other);
+        EXPECT_FALSE(unserializeBattleGame(otherIn, &cause));
+        EXPECT_EQ(cause, SaveRefusal::OTHER_GAME);
+        expectRefused(
+            other, "Load failed, the save is of another game: " + std::string(gameModeNames[gameMode]) +
+                       " on \"data-longmod\", not " + gameModeNames[gameMode] + " on \"" + ownFolder + "\"");
+        std::istringstream ownIn(own);
+        EXPECT_FALSE(unserializeBattleGame(ownIn, &cause));
+        EXPECT_EQ(cause, SaveRefusal::DAMAGED);
+        expectRefused(own, row.damage);
+    }
+}
+
+// The scores end where the game section begins: what lies between was told by the game manager
+// as bytes past the last section.
+TEST_F(BattleSaveTest, BytesBetweenTheScoresAndTheGameSectionAreRefused) {
+    buildBattle();
+    const std::string whole = saveGame();
+    endGame();
+    const size_t section = whole.rfind("GAME");
+    ASSERT_NE(section, std::string::npos);
+    const std::string scores = whole.substr(0, section), game = whole.substr(section);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* refused;
+    } rows[] = {
+        {"two games", whole + whole, "the save holds more than one game or is damaged at its end"},
+        {"a byte before the section", scores + "x" + game, "the save is damaged after its scores"},
+        {"the start of a section before the section", scores + game.substr(0, 6) + game,
+         "the save's game section is damaged"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SaveRefusal cause = SaveRefusal::NONE;
+        std::istringstream in(row.bytes);
+        EXPECT_FALSE(unserializeBattleGame(in, &cause));
+        EXPECT_EQ(cause, SaveRefusal::DAMAGED);
+        expectRefused(row.bytes, row.refused);
+    }
+    ASSERT_TRUE(loadGame(whole)) << "the whole save still loads";
+    endGame();
+    ASSERT_TRUE(loadGame(scores)) << "and one without its game section";
 }
 
 TEST_F(BattleSaveTest, RecordsTheDatasetsLackFailTheLoad) {

@@ -1132,6 +1132,9 @@ TEST_F(GameSaveTest, ARefusedLoadNamesItsCauseOnTheStrip) {
          "The game could not load the save: it is not a file; play goes on."},
         {"a folder", [&] { fs::remove(save), fs::create_directories(save); }, 142,
          "The game could not load the save: it is not a file; play goes on."},
+        // A link that leads nowhere bears the name: it was told as "there is no save".
+        {"a link to nothing", [&] { fs::remove(save), fs::create_symlink("nowhere", save); }, 142,
+         "The game could not load the save: it is not a file; play goes on."},
     };
     const auto stripRow = [] { return screenText({0, 0, 160, 1}); };
     for (const auto& c : cases) {
@@ -1152,6 +1155,10 @@ TEST_F(GameSaveTest, ARefusedLoadNamesItsCauseOnTheStrip) {
         EXPECT_TRUE(seen) << stripRow();
         EXPECT_EQ(memoryImage(), running);
     }
+    const std::string dangling = "Load failed, \"" + save.string() +
+                                 "\" is a link to \"nowhere\", which does not exist | GM::unserialize()";
+    const std::vector<std::string> logged = errors();
+    EXPECT_NE(std::find(logged.begin(), logged.end(), dangling), logged.end()) << dangling;
 }
 
 }  // namespace
