@@ -26,15 +26,16 @@ void addParticles() {
 
 struct Dataset {
     bool (*load)(const std::string&);
-    bool (*check)();
+    bool (*check)(const std::string& path);
 };
 const Dataset kDatasets[] = {
-    {loadHelpTexts, processHelp},
-    {loadInterfaceMessageStyles, processInterfaceMessageStyles},
+    {loadHelpTexts, [](const std::string&) { return processHelp(); }},
+    {loadInterfaceMessageStyles, [](const std::string&) { return processInterfaceMessageStyles(); }},
     {loadInterfaceMessages, processInterfaceMessages},
-    {loadCombatMessageStyles, processCombatMessageStyles},
-    {loadCombatMessages, processCombatMessages},
-    {loadSpecialAbilityMessageStyles, processSpecialAbilityMessageStyles},
+    {loadCombatMessageStyles, [](const std::string&) { return processCombatMessageStyles(); }},
+    {loadCombatMessages, [](const std::string&) { return processCombatMessages(); }},
+    {loadSpecialAbilityMessageStyles,
+     [](const std::string&) { return processSpecialAbilityMessageStyles(); }},
 };
 
 struct Cleanup {
@@ -82,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         datafuzz::loadText(loadCombatMessageStyles, "message-styles", "DEBUG glow\nHIT fade\n");
         if (dataset.load == loadInterfaceMessageStyles) interfaceMessageStyles.clear();
         if (dataset.load == loadCombatMessageStyles) combatMessageStyles.clear();
-        if (dataset.load(datafuzz::writeScratch("messages", data + 1, size - 1))) dataset.check();
+        const std::string path = datafuzz::writeScratch("messages", data + 1, size - 1);
+        if (dataset.load(path)) dataset.check(path);
     } catch (const FatalLogError&) {
         refused = true;
     }
