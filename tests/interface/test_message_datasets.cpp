@@ -247,8 +247,8 @@ TEST_F(MessageDataTest, MissingFileIsFatal) {
         EXPECT_EQ(fatalOf([&] { loader(path); }), "Unable to open " + path + " | GM::loadDataset()");
 }
 
-// Code posts interface templates by index up to 134 whatever the file holds; an index past the
-// loaded templates used to read beyond the list. Now it logs and shows nothing.
+// Code posts interface templates by index whatever the file holds; an index past the loaded
+// templates used to read beyond the list. Now it logs and shows nothing.
 TEST_F(MessageDataTest, TemplateIndexLookupsAreBoundsChecked) {
     EXPECT_EQ(interfaceMessageAt(0), nullptr);
     EXPECT_EQ(lastEntry(), "Interface message 0 does not exist (0 loaded) | SHOW_MSG()");
