@@ -1,7 +1,10 @@
 // fuzz-links: interface
+// fuzz-seeds: 2:content/core/messages/interface.xt
 // Arbitrary bytes as one of the six message datasets (the first byte picks which; the rest is
 // the file), loaded after the styles it names and followed by its check. A file either loads or
 // stops at exactly one FATAL entry; every record must then be whole and every index lookup safe.
+// The shipped interface messages seed it behind the byte that picks their dataset, so the count
+// check's success path is in reach from the start.
 #include <cstdlib>
 #include <memory>
 
@@ -26,15 +29,16 @@ void addParticles() {
 
 struct Dataset {
     bool (*load)(const std::string&);
-    bool (*check)();
+    bool (*check)(const std::string& path);
 };
 const Dataset kDatasets[] = {
-    {loadHelpTexts, processHelp},
-    {loadInterfaceMessageStyles, processInterfaceMessageStyles},
+    {loadHelpTexts, [](const std::string&) { return processHelp(); }},
+    {loadInterfaceMessageStyles, [](const std::string&) { return processInterfaceMessageStyles(); }},
     {loadInterfaceMessages, processInterfaceMessages},
-    {loadCombatMessageStyles, processCombatMessageStyles},
-    {loadCombatMessages, processCombatMessages},
-    {loadSpecialAbilityMessageStyles, processSpecialAbilityMessageStyles},
+    {loadCombatMessageStyles, [](const std::string&) { return processCombatMessageStyles(); }},
+    {loadCombatMessages, [](const std::string&) { return processCombatMessages(); }},
+    {loadSpecialAbilityMessageStyles,
+     [](const std::string&) { return processSpecialAbilityMessageStyles(); }},
 };
 
 struct Cleanup {
@@ -76,13 +80,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     bool refused = false;
     try {
-        // The styles every template and default-style file may name.
+        // The styles every template and default-style file may name, the shipped file's among them.
         datafuzz::loadText(loadInterfaceMessageStyles, "message-styles",
-                           "DEBUG glow fade\nNORMAL fade glow\n");
+                           "DEBUG glow fade\nNORMAL fade glow\nINFO glow fade\nREFUSE fade glow\n"
+                           "DONE glow fade\nALERT fade glow\n");
         datafuzz::loadText(loadCombatMessageStyles, "message-styles", "DEBUG glow\nHIT fade\n");
         if (dataset.load == loadInterfaceMessageStyles) interfaceMessageStyles.clear();
         if (dataset.load == loadCombatMessageStyles) combatMessageStyles.clear();
-        if (dataset.load(datafuzz::writeScratch("messages", data + 1, size - 1))) dataset.check();
+        const std::string path = datafuzz::writeScratch("messages", data + 1, size - 1);
+        if (dataset.load(path)) dataset.check(path);
     } catch (const FatalLogError&) {
         refused = true;
     }
@@ -90,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     checkTemplates(interfaceMessages, interfaceMessageStyles);
     checkTemplates(combatMessages, combatMessageStyles);
-    for (int index : {-1, 0, 134, 135}) {
+    // The last message the code posts and the first past it.
+    for (int index : {-1, 0, kInterfaceMessageMinimum - 1, kInterfaceMessageMinimum}) {
         interfaceMessageAt(index);
         combatMessageAt(index);
         helpTextAt(index);

@@ -413,6 +413,35 @@ const unsigned char saConditionParameter[] = {
 };
 static_assert(std::size(saConditionParameter) == SA_CONDITION_TYPE_COUNT);
 
+bool saConditionComparesText(int type) {
+    switch (type) {
+        case SA_CONDITION_SA_NAME:
+        case SA_CONDITION_DMG_TYPE:
+        case SA_CONDITION_ATTACK_MODE:
+        case SA_CONDITION_I_SLOT:
+        case SA_CONDITION_E_TAG:
+        case SA_CONDITION_E_NAME:
+        case SA_CONDITION_E_RACE:
+        case SA_CONDITION_E_GENDER:
+        case SA_CONDITION_E_FACTION:
+        case SA_CONDITION_E_HELD_ITEM:
+        case SA_CONDITION_E_HELD_ITEM_CONSUME:
+        case SA_CONDITION_E_CARRY_ITEM:
+        case SA_CONDITION_E_ARMOR_NAME:
+        case SA_CONDITION_P_TAG:
+        case SA_CONDITION_P_NAME:
+        case SA_CONDITION_P_MATERIAL:
+        case SA_CONDITION_I_TAG:
+        case SA_CONDITION_I_NAME:
+        case SA_CONDITION_C_TAG:
+        case SA_CONDITION_C_NAME:
+        case SA_CONDITION_C_MATERIAL:
+            return true;
+        default:
+            return false;
+    }
+}
+
 const unsigned char saEffectDataParameter[] = {
     0,  // CONTINGENCY
     0,  // WEIGHT

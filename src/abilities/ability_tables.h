@@ -68,6 +68,10 @@ extern const unsigned char saTriggerDataParameter[SA_TRIGGER_DATA_COUNT];
 /// Whether a condition requires a parenthesised parameter (2) or takes none (0).
 extern const unsigned char saConditionParameter[SA_CONDITION_TYPE_COUNT];
 
+/// Whether a condition compares a text (a tag, a name, a faction, a damage type ...) with its
+/// value; every other condition compares a number and reads its value as a whole number.
+bool saConditionComparesText(int type);
+
 /// Whether an effect data key requires (2), accepts (1) or refuses (0) a parenthesised parameter.
 extern const unsigned char saEffectDataParameter[SA_EFFECT_DATA_COUNT];
 

@@ -8,11 +8,31 @@
 #include "toolkit/text.h"
 
 namespace {
+
 const DatasetFile* currentFile = nullptr;
+
+/// "Error in line n: " + text at ERROR, or "Warning in line n: " + text at WARNING, placed at
+/// the file.
+void tellAtLine(bool error, const std::string& path, int lineNumber, const std::string& text) {
+    const std::string head =
+        (error ? "Error in line " : "Warning in line ") + std::to_string(lineNumber) + ": ";
+    error ? logError(datasetMessage(head + text), path) : logWarning(datasetMessage(head + text), path);
 }
+
+}  // namespace
 
 std::string datasetMessage(const std::string& text) {
     return printableText(text, kPrintableMessageLimit);
+}
+
+XColor readLineColor(const std::string& text, const std::string& path, int lineNumber,
+                     const std::string& lead, std::optional<size_t> column) {
+    ColorTextFault fault;
+    const XColor colour(text, &fault);
+    if (!fault.message.empty())
+        tellAtLine(fault.error, path, lineNumber,
+                   lead + fault.message + (column ? " in column " + std::to_string(*column) : ""));
+    return colour;
 }
 
 DatasetFile::DatasetFile(const std::string& path, const std::string& displayName) : path_(path) {
@@ -89,21 +109,15 @@ void DatasetFile::failAt(const std::string& message, const std::string& place) {
 }
 
 void DatasetFile::error(const std::string& text) const {
-    logError(datasetMessage("Error in line " + std::to_string(lineNumber_) + ": " + text), path_);
+    tellAtLine(true, path_, lineNumber_, text);
 }
 
 void DatasetFile::warn(const std::string& text) const {
-    logWarning(datasetMessage("Warning in line " + std::to_string(lineNumber_) + ": " + text), path_);
+    tellAtLine(false, path_, lineNumber_, text);
 }
 
 XColor DatasetFile::colorField(size_t i) const {
-    ColorTextFault fault;
-    const XColor colour(fields_[i], &fault);
-    if (!fault.message.empty()) {
-        const std::string text = fault.message + " in column " + std::to_string(i);
-        fault.error ? error(text) : warn(text);
-    }
-    return colour;
+    return readLineColor(fields_[i], path_, lineNumber_, "", i);
 }
 
 int DatasetFile::readEnum(const char* const* names, int count, const char* typeName, const std::string& tag,

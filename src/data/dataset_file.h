@@ -4,8 +4,10 @@
 // ("Error in line n: ..." at FATAL ERROR, "Warning in line n: ..." at WARNING), each with the
 // file's path as its place.
 
+#include <cstddef>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,13 @@
 /// so unprintable ones are escaped and an overlong message (a binary line quoted) is cut. Every
 /// message of the loaders passes through it once; their texts themselves quote fields raw.
 std::string datasetMessage(const std::string& text);
+
+/// A colour text of a data file's line. A text that names no colour is told at the line, not at
+/// the colour reading's own place: "Error in line n: " (or "Warning in line n: ", as the reading
+/// judges the fault), then `lead`, the fault and, when the column is given, " in column " and its
+/// number, with the file's path as place.
+XColor readLineColor(const std::string& text, const std::string& path, int lineNumber,
+                     const std::string& lead, std::optional<size_t> column = std::nullopt);
 
 /// Thrown after a FATAL ERROR entry when the log's fatal handler returns (no fatal screen):
 /// the loader stops at the bad line instead of reading on with a broken record.

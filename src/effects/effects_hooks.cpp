@@ -19,7 +19,7 @@ SoundListener nearestSoldier(const Pos3D& position, int minRange, int levelRange
     const Faction* player = battleScape ? battleScape->findFaction(kPlayerFactionKind).get() : nullptr;
     if (player)
         listener.distance =
-            player->getNearestLivingMember(position, minRange, levelRange, &listener.levelDifference);
+            player->getNearestConsciousMember(position, minRange, levelRange, &listener.levelDifference);
     return listener;
 }
 

@@ -192,10 +192,7 @@ void ParticleLine::warn(const std::string& text) const {
 }
 
 XColor ParticleLine::readColor(const std::string& field) const {
-    ColorTextFault fault;
-    const XColor colour(field, &fault);
-    if (!fault.message.empty()) fault.error ? error(": " + fault.message) : warn(": " + fault.message);
-    return colour;
+    return readLineColor(field, path, lineNumber, tag + ": ");
 }
 
 void ParticleLine::notice(const std::string& text) const {

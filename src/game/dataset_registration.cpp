@@ -53,7 +53,7 @@ void registerMessages() {
         [] { processInterfaceMessageStyles(); });
     registerDatasetLoader(
         7, loadInterfaceMessages, [] { return interfaceMessages.size(); },
-        [] { processInterfaceMessages(); });
+        [] { processInterfaceMessages(datasetTable()[7 - 1].fullPath()); });
     registerDatasetLoader(
         8, loadCombatMessageStyles, [] { return combatMessageStyles.size(); },
         [] { processCombatMessageStyles(); });

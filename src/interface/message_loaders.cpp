@@ -59,9 +59,6 @@ bool loadTemplates(const std::string& path, const char* displayName, Compendium<
     });
 }
 
-/// The file the interface templates were last read from, for the count check that follows.
-std::string interfaceMessagesPath;
-
 bool requireDebugStyle(const Compendium<MessageStyle>& styles, const MessageStyle*& out, const char* place) {
     return DatasetFile::runStep([&] {
         MessageStyle* style = nullptr;
@@ -100,7 +97,6 @@ bool loadInterfaceMessageStyles(const std::string& path) {
 }
 
 bool loadInterfaceMessages(const std::string& path) {
-    interfaceMessagesPath = path;
     return loadTemplates(path, "Interface Messages", interfaceMessages, interfaceMessageStyles);
 }
 
@@ -137,11 +133,11 @@ bool processInterfaceMessageStyles() {
                              "GM::processInterfaceMessageStyles()");
 }
 
-bool processInterfaceMessages() {
-    return DatasetFile::runStep([] {
+bool processInterfaceMessages(const std::string& path) {
+    return DatasetFile::runStep([&] {
         // A message the code posts that the file lacks would show nothing where it is due.
         if (interfaceMessages.size() < static_cast<size_t>(kInterfaceMessageMinimum))
-            DatasetFile::failAt("Invalid number of interface messages in " + interfaceMessagesPath + ": " +
+            DatasetFile::failAt("Invalid number of interface messages in " + path + ": " +
                                     std::to_string(interfaceMessages.size()) + " (expected at least " +
                                     std::to_string(kInterfaceMessageMinimum) + ", the game posts 0 to " +
                                     std::to_string(kInterfaceMessageMinimum - 1) + ")",

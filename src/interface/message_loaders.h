@@ -23,8 +23,9 @@ bool loadSpecialAbilityMessageStyles(const std::string& path);
 bool processHelp();
 /// The interface style "DEBUG" becomes defaultInterfaceStyle.
 bool processInterfaceMessageStyles();
-/// At least kInterfaceMessageMinimum templates: the code posts them by index.
-bool processInterfaceMessages();
+/// At least kInterfaceMessageMinimum templates: the code posts them by index. `path` is the file
+/// they were read from, which the refusal names.
+bool processInterfaceMessages(const std::string& path);
 /// The combat style "DEBUG" becomes defaultCombatStyle.
 bool processCombatMessageStyles();
 /// Exactly kCombatMessageCount templates.

@@ -337,6 +337,22 @@ TEST_F(AbilityLoader, ValueThatIsNotANumberIsRefused) {
         {"T - MOVE - - - - - SPAWN_PROP - NUMBER=a-b|AIR_SPAWN=0|PROP=crate - - -\n",
          "Error in line 1: T effect data syntax error for number: a-b"},
         {"T - ENT_MANIP - TU_COST=-5|TU_TYPE=ABSOLUTE - - -" + kFluff + "\n", ""},
+        // A number condition read any other text as 0, which quietly switched its ability off.
+        {"T - MELEE_HIT_ENT E_SIZE==x - - - -" + kFluff + "\n",
+         "Error in line 1: T trigger condition E_SIZE compares with a value that is not a whole number: x"},
+        {"T - MOVE - - - - - FLUFF E_HP_PERCENT<lots - - - -\n",
+         "Error in line 1: T effect condition E_HP_PERCENT compares with a value that is not a whole "
+         "number: lots"},
+        {"T - MOVE RANDOM<=2.5 - - - -" + kFluff + "\n",
+         "Error in line 1: T trigger condition RANDOM compares with a value that is not a whole number: 2.5"},
+        {"T - MOVE E_TU!= - - - -" + kFluff + "\n",
+         "Error in line 1: T trigger condition E_TU compares with a value that is not a whole number: "},
+        {"T - MOVE E_TRAIT(Brave)>99999999999 - - - -" + kFluff + "\n",
+         "Error in line 1: T trigger condition E_TRAIT compares with a value out of range: 99999999999"},
+        // Conditions on a tag, a name or a kind compare texts.
+        {"T - ENT_HIT DMG_AMT>=-1|DMG_TYPE==IN|E_GENDER!=Male|C_MATERIAL==Stone|E_ARMOR_NAME==NONE - - - -" +
+             kFluff + "\n",
+         ""},
     };
     for (const Case& c : cases) {
         SetUp();

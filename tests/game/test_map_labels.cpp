@@ -56,7 +56,7 @@ protected:
         ASSERT_TRUE(loadInterfaceMessageStyles(messages + "interface_styles.xt"));
         ASSERT_TRUE(processInterfaceMessageStyles());
         ASSERT_TRUE(loadInterfaceMessages(messages + "interface.xt"));
-        ASSERT_TRUE(processInterfaceMessages());
+        ASSERT_TRUE(processInterfaceMessages(messages + "interface.xt"));
         strip = new CInterfaceMsg(&root());
     }
     void TearDown() override {

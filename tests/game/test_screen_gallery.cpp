@@ -110,7 +110,7 @@ TEST_F(ScreenGalleryTest, MessageStrip) {
     ASSERT_TRUE(loadInterfaceMessageStyles(messages + "interface_styles.xt"));
     ASSERT_TRUE(processInterfaceMessageStyles());
     ASSERT_TRUE(loadInterfaceMessages(messages + "interface.xt"));
-    ASSERT_TRUE(processInterfaceMessages());
+    ASSERT_TRUE(processInterfaceMessages(messages + "interface.xt"));
     installInterfaceHooks();
     auto* strip = new CInterfaceMsg(&root());
     SHOW_MSG(0, "Unlit");

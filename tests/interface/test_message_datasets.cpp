@@ -40,7 +40,7 @@ TEST_F(MessageDataTest, LoadsEveryFileIntoItsRecords) {
     ASSERT_TRUE(load(loadInterfaceMessages,
                      "SAVED PLAYER DEBUG \"[na] picks up @ %1.\\nDone.\"  // codes stay for posting\n" +
                          msgtest::interfaceFile(kInterfaceMessageMinimum - 1)));
-    ASSERT_TRUE(processInterfaceMessages());
+    ASSERT_TRUE(processInterfaceMessages(filePath));
     ASSERT_EQ(interfaceMessages.size(), static_cast<size_t>(kInterfaceMessageMinimum));
     const MessageTemplate& saved = *interfaceMessages[0];
     EXPECT_EQ(saved.tag, "SAVED");
@@ -94,7 +94,8 @@ TEST_F(MessageDataTest, CountChecks) {
             processHelp();
         };
     };
-    auto withStyles = [this](bool (*loader)(const std::string&), std::string text, bool (*check)()) {
+    auto withStyles = [this](bool (*loader)(const std::string&), std::string text,
+                             std::function<bool()> check) {
         return [this, loader, text, check] {
             loadStyleFixtures();
             load(loader, text);
@@ -102,7 +103,8 @@ TEST_F(MessageDataTest, CountChecks) {
         };
     };
     auto ifaceRun = [&](int n) {
-        return withStyles(loadInterfaceMessages, msgtest::interfaceFile(n), processInterfaceMessages);
+        return withStyles(loadInterfaceMessages, msgtest::interfaceFile(n),
+                          [this] { return processInterfaceMessages(filePath); });
     };
     auto combatRun = [&](int n) {
         return withStyles(loadCombatMessages, msgtest::combatFile(n), processCombatMessages);
@@ -245,8 +247,8 @@ TEST_F(MessageDataTest, MissingFileIsFatal) {
         EXPECT_EQ(fatalOf([&] { loader(path); }), "Unable to open " + path + " | GM::loadDataset()");
 }
 
-// Code posts interface templates by index up to 134 whatever the file holds; an index past the
-// loaded templates used to read beyond the list. Now it logs and shows nothing.
+// Code posts interface templates by index whatever the file holds; an index past the loaded
+// templates used to read beyond the list. Now it logs and shows nothing.
 TEST_F(MessageDataTest, TemplateIndexLookupsAreBoundsChecked) {
     EXPECT_EQ(interfaceMessageAt(0), nullptr);
     EXPECT_EQ(lastEntry(), "Interface message 0 does not exist (0 loaded) | SHOW_MSG()");

@@ -195,7 +195,7 @@ TEST_F(MessageTextTest, PluralItemNamesTakeNoArticle) {
         {"[na] throws @ %1.", "Virus", "Smith throws a Virus."},
         {"[na] throws @ %1.", "Glass", "Smith throws a Glass."},
         {"[na] throws @ %1.", "APDS", "Smith throws an APDS."},
-        {"@ %1 explodes!", "venom spines", "Venom spines explodes!"},
+        {"@ %1 explodes!", "Frag Grenade", "A Frag Grenade explodes!"},
         {"@ %1 explodes!", "egg", "An egg explodes!"},
     };
     for (const Row& row : rows) {

@@ -544,7 +544,7 @@ TEST_F(SpottingTest, NearestMemberIsTheNearestConsciousOne) {
         if (row.down == UPSTAIRS_KNOCKED_OUT || row.down == BOTH_KNOCKED_OUT) knockOut(upstairs);
         if (row.down == BOTH_KNOCKED_OUT) knockOut(soldier);
         int levels = -1;
-        EXPECT_EQ(player->getNearestLivingMember(row.from, row.stopAt, row.levelRange, &levels),
+        EXPECT_EQ(player->getNearestConsciousMember(row.from, row.stopAt, row.levelRange, &levels),
                   row.distance);
         if (row.distance != 9999) {
             EXPECT_EQ(levels, row.levels);

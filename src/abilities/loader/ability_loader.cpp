@@ -350,6 +350,14 @@ void Reader::readConditions(const std::string& field, bool forEffect,
             (!isWholeNumber(condition.value) || stringToInt(condition.value) == 0))
             refuse(kind + " " + name +
                    " tests multiples of a value that is not a non-zero whole number: " + condition.value);
+        // A number condition reads any other text as 0, which would quietly decide the test.
+        if (!saConditionComparesText(type)) {
+            if (::isWholeNumber(condition.value) && intOutOfRange(condition.value))
+                refuse(kind + " " + name + " compares with a value out of range: " + condition.value);
+            if (!isWholeNumber(condition.value))
+                refuse(kind + " " + name +
+                       " compares with a value that is not a whole number: " + condition.value);
+        }
 
         out.push_back(std::move(condition));
         groupEnds.push_back(ends[i]);

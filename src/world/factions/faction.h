@@ -111,8 +111,8 @@ public:
     int getNearestVisibleHostile(const Entity& viewer, Handle<Entity>* nearest = nullptr) const;
     /// The horizontal distance from the point to the nearest conscious member whose centre lies
     /// within levelRange levels; the search ends at the first one within stopAt. 9999 when none.
-    int getNearestLivingMember(const Pos3D& p, int stopAt, int levelRange,
-                               int* levelDifference = nullptr) const;
+    int getNearestConsciousMember(const Pos3D& p, int stopAt, int levelRange,
+                                  int* levelDifference = nullptr) const;
     /// Every member's view, not yet counted (the set-up).
     void updateMembersFOV();
     /// Every member's view recounted, then the spotted lists.

@@ -150,9 +150,5 @@ void Item::addGrantedAbility(const SpecialAbilityData* ability, bool addEvenWhen
 }
 
 void Item::removeSpecialAbility(const SpecialAbility* instance) {
-    if (!abilities) {
-        logError("No special abilities", "Item::removeSpecialAbility()");
-        return;
-    }
-    if (abilities->removeAbility(instance)) abilities.reset();
+    removeHeldAbility(abilities, instance, "Item::removeSpecialAbility()");
 }

@@ -110,7 +110,8 @@ int Faction::getNearestVisibleHostile(const Entity& viewer, Handle<Entity>* near
     return best;
 }
 
-int Faction::getNearestLivingMember(const Pos3D& p, int stopAt, int levelRange, int* levelDifference) const {
+int Faction::getNearestConsciousMember(const Pos3D& p, int stopAt, int levelRange,
+                                       int* levelDifference) const {
     int best = kNoneFound;
     for (Handle<Entity> h : members) {
         const Entity* unit = h.get();

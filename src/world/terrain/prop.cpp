@@ -234,11 +234,7 @@ void Prop::removeSpecialAbilities(const SpecialAbilityData* ability, bool firstO
 }
 
 void Prop::removeSpecialAbility(const SpecialAbility* instance) {
-    if (!abilities) {
-        logError("No special abilities", "Prop::removeSpecialAbility()");
-        return;
-    }
-    if (abilities->removeAbility(instance)) abilities.reset();
+    removeHeldAbility(abilities, instance, "Prop::removeSpecialAbility()");
 }
 
 void Prop::addGrantedAbility(const SpecialAbilityData* ability, bool addEvenWhenHeld) {

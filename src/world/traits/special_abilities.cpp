@@ -262,6 +262,15 @@ bool SpecialAbilities::removeAbility(const SpecialAbility* instance) {
     return abilities.empty();
 }
 
+void removeHeldAbility(std::unique_ptr<SpecialAbilities>& list, const SpecialAbility* instance,
+                       const char* place) {
+    if (!list) {
+        logError("No special abilities", place);
+        return;
+    }
+    if (list->removeAbility(instance)) list.reset();
+}
+
 bool SpecialAbilities::transferAbilities(const std::vector<SpecialAbilityData*>& definitions,
                                          std::unique_ptr<SpecialAbilities>& slot) {
     if (slot) {

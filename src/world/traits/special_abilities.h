@@ -121,6 +121,12 @@ private:
     HolderLiveMark liveMark{this};
 };
 
+/// What a unit's, an item's and a prop's removeSpecialAbility do with their own list: the
+/// instance goes, and the list with it when that leaves it empty. A holder without a list: ERROR
+/// "No special abilities" at `place`.
+void removeHeldAbility(std::unique_ptr<SpecialAbilities>& list, const SpecialAbility* instance,
+                       const char* place);
+
 /// A definition in a saved form: a presence byte, then its id and its tag.
 void writeAbilityRef(std::ostream& out, const SpecialAbilityData* data);
 /// The definition a saved reference names, null when none was stored; a tag the definitions

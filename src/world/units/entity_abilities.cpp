@@ -3,7 +3,6 @@
 #include <memory>
 #include <utility>
 
-#include "toolkit/log.h"
 #include "world/traits/special_abilities.h"
 #include "world/units/entity.h"
 
@@ -16,11 +15,7 @@ void Entity::addGrantedAbility(const SpecialAbilityData* ability, bool force) {
 }
 
 void Entity::removeSpecialAbility(const SpecialAbility* instance) {
-    if (!specialAbilities) {
-        logError("No special abilities", "Entity::removeSpecialAbility()");
-        return;
-    }
-    if (specialAbilities->removeAbility(instance)) specialAbilities.reset();
+    removeHeldAbility(specialAbilities, instance, "Entity::removeSpecialAbility()");
 }
 
 void Entity::mergeSpecialAbilities(std::unique_ptr<SpecialAbilities> list) {
