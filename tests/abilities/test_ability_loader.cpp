@@ -349,6 +349,13 @@ TEST_F(AbilityLoader, ValueThatIsNotANumberIsRefused) {
          "Error in line 1: T trigger condition E_TU compares with a value that is not a whole number: "},
         {"T - MOVE E_TRAIT(Brave)>99999999999 - - - -" + kFluff + "\n",
          "Error in line 1: T trigger condition E_TRAIT compares with a value out of range: 99999999999"},
+        // A damage type or attack mode told by a number never matched (the shipped necrospore
+        // waited for "DMG_TYPE==1", and no fire ever shrivelled it).
+        {"T - PROP_HIT DMG_TYPE==1 - - - -" + kFluff + "\n",
+         "Error in line 1: T trigger condition DMG_TYPE compares with a value that names no damage type: 1"},
+        {"T - ITEM_FIRED ATTACK_MODE!=SNAPPY - - - -" + kFluff + "\n",
+         "Error in line 1: T trigger condition ATTACK_MODE compares with a value that names no attack mode: "
+         "SNAPPY"},
         // Conditions on a tag, a name or a kind compare texts.
         {"T - ENT_HIT DMG_AMT>=-1|DMG_TYPE==IN|E_GENDER!=Male|C_MATERIAL==Stone|E_ARMOR_NAME==NONE - - - -" +
              kFluff + "\n",

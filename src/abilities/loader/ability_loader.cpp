@@ -7,6 +7,7 @@
 #include "abilities/loader/loader_internal.h"
 #include "data/dataset.h"
 #include "data/links.h"
+#include "data/name_tables.h"
 #include "data/trait_data.h"
 #include "toolkit/compendium.h"
 #include "toolkit/log.h"
@@ -56,6 +57,12 @@ void linkAbilitiesToDatasets() {
 namespace ability_loader {
 
 namespace {
+
+/// Whether the value is one of the table's names.
+template <size_t N>
+bool namedIn(const char* const (&names)[N], const std::string& value) {
+    return lookupEnum(names, static_cast<int>(N), value) != -1;
+}
 
 // Trigger data keys never take a parameter; their refusals name the field as trigger data.
 const DataFieldKind kTriggerDataField{"trigger",
@@ -358,6 +365,13 @@ void Reader::readConditions(const std::string& field, bool forEffect,
                 refuse(kind + " " + name +
                        " compares with a value that is not a whole number: " + condition.value);
         }
+        // A damage type or an attack mode is told by its name: any other value never matches.
+        if ((condition.compareOperator == COMPARISON_EQUAL ||
+             condition.compareOperator == COMPARISON_NOT_EQUAL) &&
+            ((type == SA_CONDITION_DMG_TYPE && !namedIn(damageTypeNames, condition.value)) ||
+             (type == SA_CONDITION_ATTACK_MODE && !namedIn(attackModeShortNames, condition.value))))
+            refuse(kind + " " + name + " compares with a value that names no " +
+                   (type == SA_CONDITION_DMG_TYPE ? "damage type" : "attack mode") + ": " + condition.value);
 
         out.push_back(std::move(condition));
         groupEnds.push_back(ends[i]);
