@@ -78,6 +78,9 @@ bool CMap::input(const Command& command) {
     }
     if (inputMode == CMD_DOMAIN_BS && id >= CMD_SELECT_MOVE && id <= CMD_COMBAT_LOG && id != CMD_STOP_MOVE)
         return order(id);
+    // While aiming, Space confirms and does nothing else: its game-wide binding, sent before the
+    // aim's, would bring back the last notice on the strip (a refusal long since read).
+    if (inputMode == CMD_DOMAIN_BS_TARGETING && id == CMD_INTERFACEMSG) return true;
     if (inputMode == CMD_DOMAIN_BS_TARGETING && id >= CMD_TARG_CONF && id <= CMD_TOG_SIDEVIEW)
         return targetingCommand(id);
     return false;

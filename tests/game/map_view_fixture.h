@@ -61,11 +61,14 @@ protected:
         battle->factions.push_back(us);
         battle->currentFaction = us;
         if (Matrix3D<uint8_t>* known = us->getExploredMap()) known->fill(1);
-        view = new CMap(&root());
+        view = makeView();
         view->installHooks();
         view->show();
         view->update();
     }
+
+    /// The view build() shows: on its own under the root unless a fixture places it elsewhere.
+    virtual CMap* makeView() { return new CMap(&root()); }
 
     /// A one-cell unit of our side standing at the cell.
     Entity& unitAt(const Pos3D& p) {

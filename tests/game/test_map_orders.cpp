@@ -19,7 +19,10 @@
 #include "effects/particle2d_engine.h"
 #include "engine/command.h"
 #include "game/map_orders.h"
+#include "game/mission_console.h"
 #include "interface/command_ids.h"
+#include "interface/interface_msg.h"
+#include "interface/message.h"
 #include "interface/message_log.h"
 #include "map_view_fixture.h"
 #include "toolkit/game_time.h"
@@ -535,6 +538,44 @@ TEST_F(MapTargetingTest, NextEnemyMovesTheCursorOntoItThenSaysItIsTheOnlyOne) {
     EXPECT_EQ(view->getZView(), 0);
     order(CMD_NEXT_ENEMY);  // still the only one, under the cursor already
     EXPECT_EQ(direct, (std::vector<int>{47, 48}));
+}
+
+/// Aiming in the game's own console tree: the view is the mission console's map, under the whole
+/// key table and beside the notice strip, and keys come in as the window sends them.
+class MissionTargetingTest : public MapTargetingTest {
+protected:
+    CMap* makeView() override {
+        mission = new CMission();
+        return static_cast<CMap*>(mapConsole);
+    }
+    void TearDown() override {
+        if (mission) root().removeChild(mission);
+        view = nullptr;  // it went with the mission console
+        inlineColors.clear();
+        MapTargetingTest::TearDown();
+    }
+    CMission* mission = nullptr;
+};
+
+// Space also brings back the last notice, through the game's own binding, sent before the
+// aim's: after a shot the strip showed a refusal read a minute before.
+TEST_F(MissionTargetingTest, SpaceWhileAimingFiresAndBringsBackNoOldNotice) {
+    aim(1, 0);
+    ASSERT_NE(interfaceMsgConsole, nullptr);
+    CInterfaceMsg& strip = *interfaceMsgConsole;
+    strip.showMsg(makeRawMessage("Not now"));
+    strip.close();  // read and gone
+    type(' ');      // Space
+    EXPECT_EQ(strip.getCurrent(), -1) << "the old notice is back";
+    ASSERT_EQ(battle->getStateCount(), 1);
+    EXPECT_EQ(view->getInputMode(), CMD_DOMAIN_BS);
+
+    // Not aiming, Space brings the notice back as ever.
+    battle->states.clear();
+    battle->clearReactionLists();
+    strip.close();
+    type(' ');
+    EXPECT_EQ(strip.getCurrent(), 0);
 }
 
 TEST_F(MapOrdersTest, AbilityAndDetonatorUseTellWhyNothingHappens) {

@@ -251,6 +251,9 @@ TEST_F(ProfileWindowTest, EveryRowBelowZeroShowsItsValueWithoutABar) {
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(entriesAt(LOG_ERROR).empty());
     const std::vector<std::string> rows = labelsAndValues(*w);
+    // A dropped row leaves the bar lists short: checked before they are indexed.
+    ASSERT_EQ(w->getCurrentBars().size(), profileRows.size());
+    ASSERT_EQ(w->getMaxBars().size(), profileRows.size());
     struct Row {
         const char* tag;
         const char* text;
