@@ -64,9 +64,11 @@ void GM::serialize(const std::string& path) {
         std::error_code ignored;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     }
-    // Only a regular file is a save a failed write can keep.
+    // Only a regular file is a save a failed write can keep. Anything else bearing the name (a
+    // folder, a FIFO, a device, a link leading nowhere) is the cause a failed write names.
     std::error_code noFile;
     const bool earlier = std::filesystem::is_regular_file(path, noFile);
+    const bool notAFile = !earlier && std::filesystem::exists(std::filesystem::symlink_status(path, noFile));
     bool written = false;
     std::string why;
     {
@@ -91,7 +93,10 @@ void GM::serialize(const std::string& path) {
     } else {
         logError("Save failed, \"" + path + "\" could not be written" + (why.empty() ? "" : ": " + why),
                  kGmSavePlace);
-        showMsgDirect(earlier ? kMsgSaveFailed : kMsgSaveFailedNoEarlier);
+        if (notAFile)
+            showMsgDirect(kMsgSaveNotAFile, kMsgLoadNotAFile);
+        else
+            showMsgDirect(earlier ? kMsgSaveFailed : kMsgSaveFailedNoEarlier);
         JLog::closeBlock(2);
     }
 }

@@ -116,6 +116,7 @@ inline constexpr int kMsgTargetOpenAir = 100;
 inline constexpr int kMsgLoaded = 101;
 inline constexpr int kMsgLoadedText = 102;
 inline constexpr int kMsgCannotLoad = 103;
+inline constexpr int kMsgSaveNotAFile = 104;
 inline constexpr int kMsgUnloaded = 105;
 inline constexpr int kMsgUnloadedText = 106;
 inline constexpr int kMsgUnloadNoSlot = 107;

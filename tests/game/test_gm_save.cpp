@@ -449,15 +449,46 @@ TEST_F(GameSaveTest, ARefusedLoadBringsTheRunningGameBackWhateverItHolds) {
 TEST_F(GameSaveTest, ASaveThatCannotBeWrittenWhereNoneWasSaysSo) {
     startIn(kSaveModes[0]);
     ASSERT_FALSE(HasFatalFailure());
-    fs::create_directories("core/save");
-    ASSERT_EQ(mkfifo(save.c_str(), 0600), 0);
-    // A reader on the FIFO: a writer that opened it would write into it rather than wait.
-    const int reader = ::open(save.c_str(), O_RDONLY | O_NONBLOCK);
+    // Nothing bears the save's name; a folder stands where the stream writes before it renames.
+    fs::create_directories("core/save/savegame.tmp");
     shown.clear();
     manager->serialize();
     EXPECT_EQ(shown, std::vector<int>{141});
-    if (reader >= 0) ::close(reader);
-    fs::remove(save);
+    EXPECT_FALSE(fs::exists(save));
+}
+
+// F8 onto a folder or a FIFO said only "The game could not save." where F9 names the cause.
+TEST_F(GameSaveTest, ARefusedSaveNamesItsCauseOnTheStrip) {
+    ASSERT_NO_FATAL_FAILURE(startOnTheMap(kSaveModes[0]));
+    fs::create_directories("core/save");
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(save.c_str(), 0600), 0); }},
+        {"a folder", [&] { fs::create_directories(save); }},
+        {"a link to nothing", [&] { fs::create_symlink("nowhere", save); }},
+    };
+    const auto stripRow = [] { return screenText({0, 0, 160, 1}); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        // A reader on the FIFO: a writer that opened it would write into it rather than wait.
+        const int reader = ::open(save.c_str(), O_RDONLY | O_NONBLOCK);
+        shown.clear();
+        causes.clear();
+        manager->serialize();
+        if (reader >= 0) ::close(reader);
+        EXPECT_EQ(shown, std::vector<int>{104});
+        EXPECT_EQ(causes, std::vector<int>{142});
+        bool seen = false;
+        for (int i = 0; i < 800 && !seen; ++i) {
+            seen = stripRow().find("The game could not save: it is not a file.") != std::string::npos;
+            if (!seen) step();
+        }
+        EXPECT_TRUE(seen) << stripRow();
+        fs::remove(save);
+    }
 }
 
 // An Exodus save used to load into a sandbox game and play its map under the sandbox's rules.
