@@ -531,6 +531,6 @@ TEST_F(ShippedMessages, EveryPostedTemplateExistsAndAgreesOnItsVariablesActorsAn
     for (const Posting& p : postings)
         if (p.place.rfind("src/game/gm_save.cpp:", 0) == 0)
             saveLoad.insert(p.indices.begin(), p.indices.end());
-    EXPECT_EQ(saveLoad, (std::set<int>{127, 128, 129, 130, 141}));
+    EXPECT_EQ(saveLoad, (std::set<int>{104, 127, 128, 129, 130, 141}));
     std::cout << postings.size() << " posting calls, " << checked << " template postings checked\n";
 }
