@@ -294,22 +294,16 @@ TEST_F(LineOfFireTest, GameAndLiteralLinesAgreeOnRandomMaps) {
             std::vector<Pos3D> cells;
             std::vector<int> blockers, steps;
             Pos3D aim;
-            const bool verdict = battle().getLOF(shooter.getHandle(), target, cells, blockers, steps, &aim,
-                                                 {.from = withFrom ? &from : nullptr,
-                                                  .fromSub = fromBend ? &bend : nullptr,
-                                                  .kind = kind,
-                                                  .fromIncluded = fromIncluded,
-                                                  .endLenient = endLenient,
-                                                  .friendAtEndOK = friendOK,
-                                                  .landing = landing});
-            const LiteralLine literal = literalLOF(battle(), shooter, target,
-                                                   {.from = withFrom ? &from : nullptr,
-                                                    .fromSub = fromBend ? &bend : nullptr,
-                                                    .kind = kind,
-                                                    .fromIncluded = fromIncluded,
-                                                    .endLenient = endLenient,
-                                                    .friendAtEndOK = friendOK,
-                                                    .landing = landing});
+            const LineOfFireOptions options{.from = withFrom ? &from : nullptr,
+                                            .fromSub = fromBend ? &bend : nullptr,
+                                            .kind = kind,
+                                            .fromIncluded = fromIncluded,
+                                            .endLenient = endLenient,
+                                            .friendAtEndOK = friendOK,
+                                            .landing = landing};
+            const bool verdict =
+                battle().getLOF(shooter.getHandle(), target, cells, blockers, steps, &aim, options);
+            const LiteralLine literal = literalLOF(battle(), shooter, target, options);
             ASSERT_EQ(cells, literal.cells) << toString(target);
             ASSERT_EQ(blockers, literal.blockers) << toString(target);
             ASSERT_EQ(steps, literal.counts);
