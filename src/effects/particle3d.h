@@ -70,7 +70,8 @@ private:
 
     // ---- The ways to die; each returns true.
     bool projectileEnd(const Pos3D& p);
-    /// A lobbed round at the point it was aimed at: it strikes its cell and ends there.
+    /// A lobbed round at the point it was aimed at: it strikes its cell and ends there, unless
+    /// the cell is open air. True when it ended.
     bool comeDown();
     bool hitEnd();
     bool blast();

@@ -72,6 +72,10 @@ bool Particle::subStep() {
 }
 
 bool Particle::comeDown() {
+    // Open air holds nothing to come down on (a miss scattered into the air over the ground): the
+    // round falls on until something stops it.
+    const Cell* cell = mapCellAt(position_);
+    if (!cell || cell->isEmpty()) return false;
     // Nothing stopped it on the way: it strikes the cell it was aimed at, even a shaft's open
     // floor or the ground it would otherwise skid along into the next cell.
     strikeCell(position_, Handle<Item>());

@@ -135,6 +135,24 @@ TEST_F(Particle3DFlight, TheMapsBottomUnderAnOpenFloorIsGround) {
     EXPECT_EQ(liveOf(*mark), (std::vector<Pos3D>{hole}));
 }
 
+// A lobbed round that missed into open air (a scatter a level up over the ground) burst there in
+// mid-air, at the point its last leg was aimed at: there is nothing to come down on, so it falls
+// on to the ground.
+TEST_F(Particle3DFlight, ALobbedRoundAimedIntoOpenAirFallsOnToTheGround) {
+    ItemData* shell = round("Shell");
+    shell->explosion = &he;
+    auto data = shotData(shell, &waiting);
+    data->lobbed = true;
+    // Over the bend at (3,4,2), then down towards the floor point of the air cell (5,4,1).
+    const Pos3D bend(3, 4, 2), air(5, 4, 1);
+    data->waypoints = {Cube(air, Pos3D(4, 4, 0))};
+    fly(*bullet, {1, 4, 0}, cellCentrePoint, &bend, &cellCentrePoint, std::move(data));
+    runOut();
+    const SExplosionExpand* boom = queuedExplosion();
+    ASSERT_TRUE(boom);
+    EXPECT_EQ(boom->getSpread().getOrigin().z, 0) << toString(boom->getSpread().getOrigin());
+}
+
 TEST_F(Particle3DFlight, ABlastInItsOwnCellBlastsInItsFirstUpdate) {
     ParticleData& blast = particle("BLAST", Particle3D::PARTICLE_BLAST, MOVE_CONST, 20);
     blast.detectCollisions = true;
