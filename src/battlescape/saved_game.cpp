@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <istream>
 #include <memory>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <vector>
 
 #include "battlescape/battle.h"
 #include "battlescape/save_check.h"
@@ -30,6 +33,8 @@ const char kGameSectionTag[4] = {'G', 'A', 'M', 'E'};
 const std::string kOtherGameText = "the save is of another game: ";
 /// A data folder name longer than this is a damaged save.
 constexpr uint32_t kMaxSavedFolderLength = 4096;
+/// The section's bytes before the folder's name: the tag, the mode and the name's length.
+constexpr size_t kGameSectionHead = sizeof kGameSectionTag + 2 * sizeof(uint32_t);
 /// A save longer than this is a damaged one: play makes none near it, and the save is read whole
 /// before any section.
 constexpr size_t kMaxSaveBytes = size_t{1} << 28;
@@ -50,13 +55,14 @@ std::string gameText(int32_t mode, const std::string& folder) {
 /// tag, the mode, the folder's length and the folder), so the length it holds reaches exactly to
 /// the end. The shortest such section is the one; npos for a save without one (an older save).
 size_t gameSectionStart(const std::string& save) {
-    constexpr size_t kHead = sizeof kGameSectionTag + 2 * sizeof(uint32_t);
-    for (size_t length = 0; length <= kMaxSavedFolderLength && kHead + length <= save.size(); ++length) {
-        const size_t at = save.size() - kHead - length;
+    for (size_t length = 0; length <= kMaxSavedFolderLength && kGameSectionHead + length <= save.size();
+         ++length) {
+        const size_t at = save.size() - kGameSectionHead - length;
         if (save.compare(at, sizeof kGameSectionTag, kGameSectionTag, sizeof kGameSectionTag) != 0) continue;
         uint32_t saved = 0;
         for (size_t i = 0; i < sizeof saved; ++i)
-            saved |= uint32_t(static_cast<unsigned char>(save[at + kHead - sizeof saved + i])) << (8 * i);
+            saved |= uint32_t(static_cast<unsigned char>(save[at + kGameSectionHead - sizeof saved + i]))
+                     << (8 * i);
         if (saved == length) return at;
     }
     return std::string::npos;
@@ -80,20 +86,64 @@ std::string readGameSection(std::istream& in) {
     return std::string();
 }
 
-/// The rest of the stream, read to its end (a damaged stream keeps its bad state and gives the
-/// bytes before the damage); false when it holds more than `most` bytes.
-bool readWhole(std::istream& in, std::string& bytes, size_t most) {
-    constexpr size_t kChunk = size_t{1} << 20;
-    bytes.clear();
-    for (;;) {
-        const size_t had = bytes.size();
-        bytes.resize(had + kChunk);
-        in.read(bytes.data() + had, static_cast<std::streamsize>(kChunk));
-        bytes.resize(had + static_cast<size_t>(in.gcount()));
-        if (bytes.size() > most) return false;
-        if (bytes.size() < had + kChunk) return true;
+/// A save read to its end, then read again from memory, so that its game section (written last)
+/// is judged before any other. It is kept in blocks that double in size and are never moved: one
+/// buffer growing as it filled was copied and faulted in anew at every doubling, which took
+/// longer than the load itself.
+class WholeSave : public std::streambuf {
+public:
+    /// Reads the rest of the stream (a damaged stream keeps its bad state and gives the bytes
+    /// before the damage); false when it holds more than `most` bytes.
+    bool readFrom(std::istream& in, size_t most) {
+        for (size_t room = kFirstBlock;; room *= 2) {
+            Block& block = blocks_.emplace_back(Block{std::make_unique_for_overwrite<char[]>(room), 0});
+            in.read(block.bytes.get(), static_cast<std::streamsize>(room));
+            block.size = static_cast<size_t>(in.gcount());
+            size_ += block.size;
+            if (size_ > most) return false;
+            if (block.size < room) return true;
+        }
     }
-}
+    size_t size() const { return size_; }
+    /// The last `count` bytes, all of a shorter save.
+    std::string tail(size_t count) const {
+        std::string out;
+        size_t skip = size_ - std::min(count, size_);
+        for (const Block& block : blocks_) {
+            if (skip < block.size) out.append(block.bytes.get() + skip, block.size - skip);
+            skip -= std::min(skip, block.size);
+        }
+        return out;
+    }
+    /// The last `count` bytes are read no more.
+    void dropLast(size_t count) {
+        size_ -= count;
+        for (auto block = blocks_.rbegin(); block != blocks_.rend() && count > 0; ++block) {
+            const size_t cut = std::min(count, block->size);
+            block->size -= cut;
+            count -= cut;
+        }
+    }
+
+protected:
+    int_type underflow() override {
+        while (next_ < blocks_.size() && blocks_[next_].size == 0) ++next_;
+        if (next_ >= blocks_.size()) return traits_type::eof();
+        Block& block = blocks_[next_++];
+        setg(block.bytes.get(), block.bytes.get(), block.bytes.get() + block.size);
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    static constexpr size_t kFirstBlock = size_t{1} << 20;
+    struct Block {
+        std::unique_ptr<char[]> bytes;
+        size_t size;
+    };
+    std::vector<Block> blocks_;
+    size_t size_ = 0;
+    size_t next_ = 0;  ///< the block the next underflow reads
+};
 
 }  // namespace
 
@@ -141,18 +191,19 @@ bool unserializeBattleGame(std::istream& in, SaveRefusal* cause) {
     takeSavedFault();
     // The save is read whole first: its game section, written last, tells a save of another game
     // or data folder before any section is read whose bounds depend on the loaded data.
-    std::string bytes;
-    if (!readWhole(in, bytes, TrustedSavedGame::active() ? SIZE_MAX : kMaxSaveBytes))
+    WholeSave save;
+    if (!save.readFrom(in, TrustedSavedGame::active() ? SIZE_MAX : kMaxSaveBytes))
         return fail("the save holds more than " + std::to_string(kMaxSaveBytes) + " bytes");
-    if (const size_t section = gameSectionStart(bytes); section != std::string::npos) {
-        std::istringstream tail(bytes.substr(section), std::ios::binary);
+    const std::string end = save.tail(kGameSectionHead + kMaxSavedFolderLength);
+    if (const size_t section = gameSectionStart(end); section != std::string::npos) {
+        std::istringstream tail(end.substr(section), std::ios::binary);
         if (const std::string other = readGameSection(tail); !other.empty()) {
             if (other.rfind(kOtherGameText, 0) == 0) refusal = SaveRefusal::OTHER_GAME;
             return fail(other);
         }
-        bytes.resize(section);
+        save.dropLast(end.size() - section);
     }
-    std::istringstream body(std::move(bytes), std::ios::binary);
+    std::istream body(&save);
     // What a section's reader found wrong, when it was more than bytes running out.
     const auto damaged = [](const std::string& what) {
         const std::string why = takeSavedFault();
