@@ -164,12 +164,16 @@ void Reader::lineWarning(const std::string& rest) const {
     file_.warn(current->tag + rest);
 }
 
-int Reader::readInt(const std::string& key, const std::string& value) const {
+const char* wholeNumberFault(const std::string& value) {
     // Digits that do not fit an int are a number all the same: say what is wrong with them.
-    if (::isWholeNumber(value) && intOutOfRange(value))
-        refuse(" specifies a value out of range for " + key + ": " + value);
-    if (!isWholeNumber(value))
-        refuse(" specifies a value that is not a whole number for " + key + ": " + value);
+    if (::isWholeNumber(value) && intOutOfRange(value)) return "a value out of range";
+    if (!isWholeNumber(value)) return "a value that is not a whole number";
+    return nullptr;
+}
+
+int Reader::readInt(const std::string& key, const std::string& value) const {
+    if (const char* fault = wholeNumberFault(value))
+        refuse(std::string(" specifies ") + fault + " for " + key + ": " + value);
     return stringToInt(value);
 }
 
@@ -358,13 +362,9 @@ void Reader::readConditions(const std::string& field, bool forEffect,
             refuse(kind + " " + name +
                    " tests multiples of a value that is not a non-zero whole number: " + condition.value);
         // A number condition reads any other text as 0, which would quietly decide the test.
-        if (!saConditionComparesText(type)) {
-            if (::isWholeNumber(condition.value) && intOutOfRange(condition.value))
-                refuse(kind + " " + name + " compares with a value out of range: " + condition.value);
-            if (!isWholeNumber(condition.value))
-                refuse(kind + " " + name +
-                       " compares with a value that is not a whole number: " + condition.value);
-        }
+        if (!saConditionComparesText(type))
+            if (const char* fault = wholeNumberFault(condition.value))
+                refuse(kind + " " + name + " compares with " + fault + ": " + condition.value);
         // A damage type or an attack mode is told by its name: any other value never matches.
         if ((condition.compareOperator == COMPARISON_EQUAL ||
              condition.compareOperator == COMPARISON_NOT_EQUAL) &&
