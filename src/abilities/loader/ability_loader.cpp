@@ -353,8 +353,14 @@ void Reader::readConditions(const std::string& field, bool forEffect,
             refuse(" effect uses condition " + name +
                    ", which is not allowed on effects (use an associated DESTROY_ITEM effect instead)");
 
-        condition.value =
-            text.substr(at + std::string(comparisonOperatorTypeNames[condition.compareOperator]).size());
+        const std::string operatorName = comparisonOperatorTypeNames[condition.compareOperator];
+        condition.value = text.substr(at + operatorName.size());
+        // A text is the value or not: "<" would order names alphabetically and "%" read a name
+        // as 0, which decides the test whatever the author meant.
+        if (saConditionComparesText(type) && condition.compareOperator != COMPARISON_EQUAL &&
+            condition.compareOperator != COMPARISON_NOT_EQUAL)
+            refuse(kind + " " + name +
+                   " compares a text with an operator other than == and !=: " + operatorName);
         // A multiple of 0 cannot be tested at run time: refuse the divisor here.
         if ((condition.compareOperator == COMPARISON_MULTIPLE ||
              condition.compareOperator == COMPARISON_NOT_MULTIPLE) &&
@@ -366,10 +372,8 @@ void Reader::readConditions(const std::string& field, bool forEffect,
             if (const char* fault = wholeNumberFault(condition.value))
                 refuse(kind + " " + name + " compares with " + fault + ": " + condition.value);
         // A damage type or an attack mode is told by its name: any other value never matches.
-        if ((condition.compareOperator == COMPARISON_EQUAL ||
-             condition.compareOperator == COMPARISON_NOT_EQUAL) &&
-            ((type == SA_CONDITION_DMG_TYPE && !namedIn(damageTypeNames, condition.value)) ||
-             (type == SA_CONDITION_ATTACK_MODE && !namedIn(attackModeShortNames, condition.value))))
+        if ((type == SA_CONDITION_DMG_TYPE && !namedIn(damageTypeNames, condition.value)) ||
+            (type == SA_CONDITION_ATTACK_MODE && !namedIn(attackModeShortNames, condition.value)))
             refuse(kind + " " + name + " compares with a value that names no " +
                    (type == SA_CONDITION_DMG_TYPE ? "damage type" : "attack mode") + ": " + condition.value);
 
