@@ -204,8 +204,10 @@ bool ManualUse::select() {
     if (anyHidden && usableAllHidden) {
         for (const Candidate& c : candidates_)
             if (c.validity == SA_VALID) return choose(c);
-        chosen_ = candidates_.back();
-        show(candidates_.back().validity);
+        // Nothing is usable: the refusal told is the first one's, the ability the unit would have
+        // used first, whatever else its holder lists after it.
+        chosen_ = candidates_.front();
+        show(candidates_.front().validity);
         stage_ = Stage::DONE;
         return false;
     }
