@@ -204,10 +204,8 @@ bool ManualUse::select() {
     if (anyHidden && usableAllHidden) {
         for (const Candidate& c : candidates_)
             if (c.validity == SA_VALID) return choose(c);
-        // Nothing is usable: the refusal told is the first one's, the ability the unit would have
-        // used first, whatever else its holder lists after it.
-        chosen_ = candidates_.front();
-        show(candidates_.front().validity);
+        chosen_ = candidates_.back();
+        show(candidates_.back().validity);
         stage_ = Stage::DONE;
         return false;
     }

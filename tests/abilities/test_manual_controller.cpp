@@ -211,9 +211,9 @@ TEST_F(ControllerTest, TheSelectDataDecidesBetweenAChoiceAtOnceAndTheWindow) {
 }
 
 // With nothing usable and an ability that is never listed, no window opens and one refusal is
-// shown: the first offered ability's (it used to be the last one's, so an ability listed after the
-// unit's own changed what the player was told).
-TEST_F(ControllerTest, NothingUsableAndOneHiddenShowsTheFirstOnesRefusal) {
+// shown: the last offered ability's, as when none is hidden; the order the holder lists them in
+// decides which.
+TEST_F(ControllerTest, NothingUsableAndOneHiddenShowsTheLastOnesRefusal) {
     SpecialAbilityData* slow = usable("Slow", SA_TRIGGER_CAST_ON_ENT, SA_METHOD_REFLEX, SA_SELECTABLE_NEVER);
     slow->TU_TYPE = SA_USE_TIME_ABSOLUTE;
     slow->TU_COST = 99;
@@ -223,7 +223,7 @@ TEST_F(ControllerTest, NothingUsableAndOneHiddenShowsTheFirstOnesRefusal) {
     const struct {
         std::vector<SpecialAbilityData*> listed;
         int message;
-    } rows[] = {{{slow, tiring}, 5}, {{tiring, slow}, 6}};
+    } rows[] = {{{slow, tiring}, 6}, {{tiring, slow}, 5}};
     for (const auto& row : rows) {
         giveAbilities(alice, row.listed);
         EXPECT_FALSE(use.offer(alice, Handle<Item>())) << row.listed[0]->tag;
