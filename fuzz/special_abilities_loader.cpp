@@ -1,13 +1,19 @@
 // fuzz-links: abilities
+// fuzz-seeds: 1:content/data/objects/special_abilities.xt
 // Feeds arbitrary file contents to the special-abilities reader and its post-load pass, with
 // small stand-ins for the datasets they name. A file either loads, or is refused with exactly
 // one FATAL entry; nothing may crash, leak or leave a pending reference to a freed effect.
+// The first byte picks which abilities the stand-in explosions carry (the rest is the file): an
+// even byte the made-up ones, an odd byte those of the shipped blasts. The stand-ins know every
+// particle, sound and explosion the shipped file names, so the shipped file, seeded behind the
+// byte 1, loads whole and the success path of the reader and the post-load pass is in reach.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "abilities/loader/ability_loader.h"
 #include "data/explosion_data.h"
@@ -25,8 +31,16 @@ void throwOnFatalEntry(int level) {
 }
 
 int objects[8];
-const char* const kTags3D[] = {"spark", "bullet"};
-const char* const kTags2D[] = {"glow", "b0", "b1"};
+// "bullet" is the one PRO template; the others are GEN.
+const char* const kTags3D[] = {"spark", "bullet", "GEN_PSI", "ELECTRIC"};
+const char* const kTags2D[] = {"glow", "b0", "b1", "ScanBlip0", "ScanBlip1", "ScanBlip2"};
+const char* const kSounds[] = {"boom", "MEDKIT", "PSI_WAVE", "SCANNER_PING"};
+const char* const kExplosions[] = {
+    "Frag", "Plasma", "EXP_VOLATILE", "EXP_DEATH_BURST", "EXP_FUEL_BARREL", "EXP_INCENDIARY"};
+/// The abilities each explosion carries, by its index: made up, and as the shipped blasts carry them.
+const std::vector<std::string> kMadeUpExplosionAbilities = {"-", "Boom|Fizz"};
+const std::vector<std::string> kShippedExplosionAbilities = {
+    "-", "-", "-", "-", "SA_EXPL_IGNITE", "SA_EXPL_IGNITE"};
 
 template <size_t N>
 int indexOf(const char* const (&names)[N], const std::string& name) {
@@ -39,9 +53,9 @@ int messageCount = 0;
 
 void linkStandIns() {
     datasetLinks.particle3DIndex = [](const std::string& tag) { return indexOf(kTags3D, tag); };
-    datasetLinks.particle3DType = [](int index) { return index; };  // "spark" GEN, "bullet" PRO
+    datasetLinks.particle3DType = [](int index) { return index == 1 ? 1 : 0; };  // PRO, else GEN
     datasetLinks.soundByTag = [](const std::string& tag) -> SoundData* {
-        return tag == "boom" ? reinterpret_cast<SoundData*>(&objects[0]) : nullptr;
+        return indexOf(kSounds, tag) < 0 ? nullptr : reinterpret_cast<SoundData*>(&objects[0]);
     };
     AbilityDatasetLinks& links = abilityDatasetLinks;
     links.findParticle2D = [](const std::string& tag, std::string& type) -> const Particle2D::ParticleData* {
@@ -59,13 +73,13 @@ void linkStandIns() {
         knowledge = 0, style = nullptr;
         return id >= 0 && id < messageCount;
     };
-    // A real trait and two real explosions: the loader reads those datasets directly.
+    // A real trait and real explosions: the loader reads those datasets directly.
     traitCompendium.clear();
     explosionCompendium.clear();
     auto trait = std::make_unique<TraitData>();
     trait->tag = "Brave";
     traitCompendium.push_back(std::move(trait));
-    for (const char* tag : {"Frag", "Plasma"}) {
+    for (const char* tag : kExplosions) {
         auto explosion = std::make_unique<ExplosionData>();
         explosion->tag = tag;
         explosionCompendium.push_back(std::move(explosion));
@@ -82,9 +96,10 @@ int countFatal() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path = "/tmp/vanguard_fuzz_sa_" + std::to_string(getpid()) + ".xt";
+    if (size == 0) return 0;
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
     }
     JLog::reset();
     JLog::setFileName("/dev/null");
@@ -92,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     JLog::setCallback(throwOnFatalEntry);
     specialAbilityCompendium.clear();
     clearPendingAbilityReferences();
-    pendingExplosionAbilityNames = {"-", "Boom|Fizz"};
+    pendingExplosionAbilityNames = data[0] % 2 ? kShippedExplosionAbilities : kMadeUpExplosionAbilities;
     messageCount = 124;
     linkStandIns();
 

@@ -413,33 +413,95 @@ const unsigned char saConditionParameter[] = {
 };
 static_assert(std::size(saConditionParameter) == SA_CONDITION_TYPE_COUNT);
 
+const unsigned char saConditionForm[] = {
+    SA_FORM_NUMBER,  // RANDOM
+    SA_FORM_NUMBER,  // COUNT
+    SA_FORM_NUMBER,  // SA_LIFETIME
+    SA_FORM_NUMBER,  // LIFETIME
+    SA_FORM_NUMBER,  // COOLDOWN
+    SA_FORM_TEXT,    // SA_NAME
+    SA_FORM_TEXT,    // DMG_TYPE
+    SA_FORM_NUMBER,  // DMG_AMT
+    SA_FORM_TEXT,    // ATTACK_MODE
+    SA_FORM_TEXT,    // I_SLOT
+    SA_FORM_TEXT,    // E_TAG
+    SA_FORM_TEXT,    // E_NAME
+    SA_FORM_TEXT,    // E_RACE
+    SA_FORM_NUMBER,  // E_SIZE
+    SA_FORM_NUMBER,  // E_MASS
+    SA_FORM_TEXT,    // E_GENDER
+    SA_FORM_NUMBER,  // E_UNCONSCIOUS
+    SA_FORM_TEXT,    // E_FACTION
+    SA_FORM_NUMBER,  // E_FACTION_COUNT
+    SA_FORM_NUMBER,  // E_KNEELING
+    SA_FORM_NUMBER,  // E_STUN
+    SA_FORM_NUMBER,  // E_WOUNDS
+    SA_FORM_TEXT,    // E_HELD_ITEM
+    SA_FORM_TEXT,    // E_HELD_ITEM_CONSUME
+    SA_FORM_TEXT,    // E_CARRY_ITEM
+    SA_FORM_NUMBER,  // E_MOTION
+    SA_FORM_NUMBER,  // E_FIRE
+    SA_FORM_NUMBER,  // E_TU
+    SA_FORM_NUMBER,  // E_TU_MAX
+    SA_FORM_NUMBER,  // E_TU_PERCENT
+    SA_FORM_NUMBER,  // E_EN
+    SA_FORM_NUMBER,  // E_EN_MAX
+    SA_FORM_NUMBER,  // E_EN_PERCENT
+    SA_FORM_NUMBER,  // E_HP
+    SA_FORM_NUMBER,  // E_HP_MAX
+    SA_FORM_NUMBER,  // E_HP_PERCENT
+    SA_FORM_NUMBER,  // E_HP_DAMAGE
+    SA_FORM_NUMBER,  // E_ST
+    SA_FORM_NUMBER,  // E_BR
+    SA_FORM_NUMBER,  // E_MO
+    SA_FORM_NUMBER,  // E_RE
+    SA_FORM_NUMBER,  // E_FA
+    SA_FORM_NUMBER,  // E_TA
+    SA_FORM_NUMBER,  // E_PS
+    SA_FORM_NUMBER,  // E_PK
+    SA_FORM_NUMBER,  // E_ME
+    SA_FORM_TEXT,    // E_ARMOR_NAME
+    SA_FORM_NUMBER,  // E_ARMOR_FRONT
+    SA_FORM_NUMBER,  // E_ARMOR_PERCENT
+    SA_FORM_NUMBER,  // E_TRAIT
+    SA_FORM_NUMBER,  // E_SA_COUNT
+    SA_FORM_NUMBER,  // E_FACTION_RANGE
+    SA_FORM_NUMBER,  // E_FACTION_RANGE_Z
+    SA_FORM_NUMBER,  // E_FACTION_SPOT
+    SA_FORM_NUMBER,  // E_ENEMY_RANGE
+    SA_FORM_TEXT,    // P_TAG
+    SA_FORM_TEXT,    // P_NAME
+    SA_FORM_NUMBER,  // P_INTEG
+    SA_FORM_NUMBER,  // P_MASS
+    SA_FORM_NUMBER,  // P_ROOT
+    SA_FORM_TEXT,    // P_MATERIAL
+    SA_FORM_NUMBER,  // P_FIRE_RESIST
+    SA_FORM_NUMBER,  // P_FIRE
+    SA_FORM_NUMBER,  // P_TRAIT
+    SA_FORM_NUMBER,  // P_SA_COUNT
+    SA_FORM_NUMBER,  // P_FACTION_RANGE
+    SA_FORM_NUMBER,  // P_FACTION_RANGE_Z
+    SA_FORM_TEXT,    // I_TAG
+    SA_FORM_TEXT,    // I_NAME
+    SA_FORM_NUMBER,  // I_ENCUMBRANCE
+    SA_FORM_NUMBER,  // I_INTEG
+    SA_FORM_NUMBER,  // I_TRAIT
+    SA_FORM_NUMBER,  // I_SA_COUNT
+    SA_FORM_TEXT,    // C_TAG
+    SA_FORM_TEXT,    // C_NAME
+    SA_FORM_NUMBER,  // C_INTEG
+    SA_FORM_TEXT,    // C_MATERIAL
+    SA_FORM_NUMBER,  // C_FIRE_RESIST
+    SA_FORM_NUMBER,  // C_FIRE
+    SA_FORM_NUMBER,  // C_BLOCKED1
+    SA_FORM_NUMBER,  // C_BLOCKED2
+    SA_FORM_NUMBER,  // C_TRAIT
+    SA_FORM_NUMBER,  // C_OPEN_SKY
+};
+static_assert(std::size(saConditionForm) == SA_CONDITION_TYPE_COUNT);
+
 bool saConditionComparesText(int type) {
-    switch (type) {
-        case SA_CONDITION_SA_NAME:
-        case SA_CONDITION_DMG_TYPE:
-        case SA_CONDITION_ATTACK_MODE:
-        case SA_CONDITION_I_SLOT:
-        case SA_CONDITION_E_TAG:
-        case SA_CONDITION_E_NAME:
-        case SA_CONDITION_E_RACE:
-        case SA_CONDITION_E_GENDER:
-        case SA_CONDITION_E_FACTION:
-        case SA_CONDITION_E_HELD_ITEM:
-        case SA_CONDITION_E_HELD_ITEM_CONSUME:
-        case SA_CONDITION_E_CARRY_ITEM:
-        case SA_CONDITION_E_ARMOR_NAME:
-        case SA_CONDITION_P_TAG:
-        case SA_CONDITION_P_NAME:
-        case SA_CONDITION_P_MATERIAL:
-        case SA_CONDITION_I_TAG:
-        case SA_CONDITION_I_NAME:
-        case SA_CONDITION_C_TAG:
-        case SA_CONDITION_C_NAME:
-        case SA_CONDITION_C_MATERIAL:
-            return true;
-        default:
-            return false;
-    }
+    return type >= 0 && type < SA_CONDITION_TYPE_COUNT && saConditionForm[type] == SA_FORM_TEXT;
 }
 
 const unsigned char saEffectDataParameter[] = {

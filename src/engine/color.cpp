@@ -44,14 +44,29 @@ XColor& perChannel(XColor& c, const XColor& a, Op op) {
     return c;
 }
 
-/// Reads the integers of "{r,g,b}" or "[h,s,v]" into out; returns how many were read. A piece
-/// whose closing separator is missing runs to the end of the text and is the last one read.
-int scanTriple(const std::string& text, char close, int out[3]) {
+/// A channel's text as a whole number: an optional sign and digits, blanks around them allowed.
+bool isWholeChannel(const std::string& piece) {
+    const size_t first = piece.find_first_not_of(' ');
+    if (first == std::string::npos) return false;
+    size_t i = first + (piece[first] == '-' || piece[first] == '+' ? 1 : 0);
+    const size_t digits = i;
+    while (i < piece.size() && piece[i] >= '0' && piece[i] <= '9') ++i;
+    return i > digits && piece.find_first_not_of(' ', i) == std::string::npos;
+}
+
+/// Reads the integers of "{r,g,b}" or "[h,s,v]" into out; returns how many were read, negated
+/// when a separator is missing (a piece without its closing separator runs to the end of the
+/// text and is the last one read). `whole` is cleared when a piece read is no whole number (it
+/// reads as the number it begins with, else 0).
+int scanTriple(const std::string& text, char close, int out[3], bool& whole) {
     const char seps[3] = {',', ',', close};
     size_t start = 1;
+    whole = true;
     for (int i = 0; i < 3; ++i) {
         const size_t end = start > text.size() ? std::string::npos : text.find(seps[i], start);
-        out[i] = stringToInt(start > text.size() ? std::string() : text.substr(start, end - start));
+        const std::string piece = start > text.size() ? std::string() : text.substr(start, end - start);
+        out[i] = stringToInt(piece);
+        whole = whole && isWholeChannel(piece);
         if (end == std::string::npos) return -(i + 1);
         start = end + 1;
     }
@@ -109,21 +124,25 @@ XColor::XColor(const std::string& text, ColorTextFault* fault) {
     };
     int v[3] = {0, 0, 0};
     if (text[0] == '{') {
-        // A missing separator ends the reading; the channels read up to it keep their values.
-        const int n = scanTriple(text, '}', v);
+        // A missing separator ends the reading; the channels read up to it keep their values. A
+        // channel that is no whole number ("{0,x,10}") keeps what it reads as, and is told.
+        bool whole = true;
+        const int n = scanTriple(text, '}', v, whole);
         const int read = n < 0 ? -n : n;
         if (read > 0) r = static_cast<uint8_t>(v[0] & 0xFF);
         if (read > 1) g = static_cast<uint8_t>(v[1] & 0xFF);
         if (read > 2) b = static_cast<uint8_t>(v[2] & 0xFF);
-        if (n < 0) report(true, "Incorrect RGB format found: " + text);
+        if (n < 0 || !whole) report(true, "Incorrect RGB format found: " + text);
         return;
     }
     if (text[0] == '[') {
         // Hue in degrees, saturation and value in percent.
-        if (scanTriple(text, ']', v) < 0) {
+        bool whole = true;
+        if (scanTriple(text, ']', v, whole) < 0) {
             report(true, "Incorrect RGB format found: " + text);
             return;
         }
+        if (!whole) report(true, "Incorrect RGB format found: " + text);
         setHSV(static_cast<float>(v[0]), static_cast<float>(v[1]) / 100.0f,
                static_cast<float>(v[2]) / 100.0f);
         return;

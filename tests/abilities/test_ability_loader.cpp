@@ -367,6 +367,31 @@ TEST_F(AbilityLoader, ValueThatIsNotANumberIsRefused) {
     }
 }
 
+// A text condition took every operator: "DMG_TYPE!%2" read the name as 0, so "!%" never held and
+// "%" always did, and "DMG_TYPE<IN" ordered the names alphabetically; the checker passed both.
+TEST_F(AbilityLoader, TextConditionComparesOnlyByEqualOrNotEqual) {
+    const std::string notText = " compares a text with an operator other than == and !=: ";
+    struct Case {
+        std::string line;
+        std::string refusal;
+    } cases[] = {
+        {"T - PROP_HIT DMG_TYPE!%2 - - - -" + kFluff, "T trigger condition DMG_TYPE" + notText + "!%"},
+        {"T - PROP_HIT DMG_TYPE%2 - - - -" + kFluff, "T trigger condition DMG_TYPE" + notText + "%"},
+        // The operator is the fault, whatever the value after it.
+        {"T - PROP_HIT DMG_TYPE%x - - - -" + kFluff, "T trigger condition DMG_TYPE" + notText + "%"},
+        {"T - PROP_HIT DMG_TYPE<IN - - - -" + kFluff, "T trigger condition DMG_TYPE" + notText + "<"},
+        {"T - PROP_HIT DMG_TYPE<=IN - - - -" + kFluff, "T trigger condition DMG_TYPE" + notText + "<="},
+        {"T - ITEM_FIRED ATTACK_MODE>SNAP - - - -" + kFluff,
+         "T trigger condition ATTACK_MODE" + notText + ">"},
+        {"T - MOVE - - - - - FLUFF [E_HP>5|E_TAG>=Zed] - - - -", "T effect condition E_TAG" + notText + ">="},
+        {"T - PROP_HIT DMG_TYPE==IN|DMG_TYPE!=AP|DMG_AMT%2|DMG_AMT!%3|DMG_AMT<=9 - - - -" + kFluff, ""},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        EXPECT_EQ(load(c.line + "\n"), c.refusal.empty() ? "" : "Error in line 1: " + c.refusal) << c.line;
+    }
+}
+
 // A ")" before the "(" used to cut the parameter out of the text backwards.
 TEST_F(AbilityLoader, ClosingParenthesisBeforeOpeningIsRefused) {
     EXPECT_EQ(

@@ -600,6 +600,26 @@ TEST_F(ConditionTest, TypesATimeDoesNotKnow) {
     EXPECT_EQ(lastEntry(), "unrecognized condition: 83 | SpecialAbilities::loadSpecialAbilities()");
 }
 
+// The loader reads a condition's value in the condition's form (a whole number or a text), which
+// a table of its own gives: every condition must compare in that form here, or a text would be
+// refused as no number, or a number's value taken unchecked as 0.
+// A text is at or after "" and before "\xff" together; a number is at or above 0 or below it,
+// never both (each value reads as 0).
+TEST_F(ConditionTest, EveryConditionComparesInTheFormTheLoaderReadsItsValueIn) {
+    SpecialAbilityData* glow = define("Glow", SA_TRIGGER_MOVE);
+    SpecialAbilities list({glow});
+    ConditionEvent event = byActor(SOLDIER);
+    event.holder = &list;
+    event.instance = list.getAbilities()[0].get();
+    event.item = heldItem(RIFLE);
+    for (int type = 0; type < SA_CONDITION_TYPE_COUNT; ++type) {
+        const std::string parameter = saConditionParameter[type] == SAD_REQUIRED ? "0" : "";
+        const int passes = checkTriggerCondition(cond(type, COMPARISON_GREATER_EQUAL, "", parameter), event) +
+                           checkTriggerCondition(cond(type, COMPARISON_LESS, "\xff", parameter), event);
+        EXPECT_EQ(passes, saConditionComparesText(type) ? 2 : 1) << saConditionTypeNames[type];
+    }
+}
+
 TEST_F(ConditionTest, RandomDrawsAnewEachTime) {
     const SpecialAbilityCondition third = cond(SA_CONDITION_RANDOM, COMPARISON_LESS_EQUAL, "30");
     const ConditionEvent event = byActor(SOLDIER);

@@ -210,6 +210,29 @@ TEST_F(ControllerTest, TheSelectDataDecidesBetweenAChoiceAtOnceAndTheWindow) {
     EXPECT_EQ(use.message().index, 20);
 }
 
+// With nothing usable and an ability that is never listed, no window opens and one refusal is
+// shown: the last offered ability's, as when none is hidden; the order the holder lists them in
+// decides which.
+TEST_F(ControllerTest, NothingUsableAndOneHiddenShowsTheLastOnesRefusal) {
+    SpecialAbilityData* slow = usable("Slow", SA_TRIGGER_CAST_ON_ENT, SA_METHOD_REFLEX, SA_SELECTABLE_NEVER);
+    slow->TU_TYPE = SA_USE_TIME_ABSOLUTE;
+    slow->TU_COST = 99;
+    SpecialAbilityData* tiring =
+        usable("Tiring", SA_TRIGGER_CAST_ON_ENT, SA_METHOD_REFLEX, SA_SELECTABLE_ALWAYS);
+    tiring->EN_COST = 99;
+    const struct {
+        std::vector<SpecialAbilityData*> listed;
+        int message;
+    } rows[] = {{{slow, tiring}, 6}, {{tiring, slow}, 5}};
+    for (const auto& row : rows) {
+        giveAbilities(alice, row.listed);
+        EXPECT_FALSE(use.offer(alice, Handle<Item>())) << row.listed[0]->tag;
+        EXPECT_EQ(use.window(), ManualUse::Window::NONE) << row.listed[0]->tag;
+        EXPECT_EQ(use.message().index, row.message) << row.listed[0]->tag;
+        alice->takeSpecialAbilities().reset();
+    }
+}
+
 // When every offered ability showed only while its failing conditions held, nothing happened
 // and nothing was said: the window's rule of keeping the one left was never reached.
 TEST_F(ControllerTest, OfferedAbilitiesAllHiddenByTheirConditionsKeepTheOneLeft) {

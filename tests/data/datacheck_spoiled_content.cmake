@@ -9,7 +9,13 @@ set(rows
   "core/messages/interface.xt@@SAVE_FAILED_NO_EARLIER GLOBAL ALERT \"The game could not save.\"\n@@@@Invalid number of interface messages in core/messages/interface\\.xt: 142 \\(expected at least 143"
   # A colour name that is no family and shade read silently as shade 9 or 5 of the family.
   "data/objects/items.xt@@\"Motion Scanner\"     -                     GE ? green6 @@\"Motion Scanner\"     -                     GE ? chartreuse99 @@Warning in line 99: Invalid shade specified in \"chartreuse99\" in column 4 \\| data/objects/items\\.xt"
-  "data/objects/particles3D.xt@@OBJ_PROXY_BLINK    OBJ INF - - STATIC - - - 0   NONE   -      -  0  +ALPHA green6 @@OBJ_PROXY_BLINK    OBJ INF - - STATIC - - - 0   NONE   -      -  0  +ALPHA red55 @@Warning in line 159: OBJ_PROXY_BLINK: Invalid shade specified in \"red55\" \\| data/objects/particles3D\\.xt")
+  "data/objects/particles3D.xt@@OBJ_PROXY_BLINK    OBJ INF - - STATIC - - - 0   NONE   -      -  0  +ALPHA green6 @@OBJ_PROXY_BLINK    OBJ INF - - STATIC - - - 0   NONE   -      -  0  +ALPHA red55 @@Warning in line 159: OBJ_PROXY_BLINK: Invalid shade specified in \"red55\" \\| data/objects/particles3D\\.xt"
+  # A channel that is no whole number read as 0 ({0,x,10} as {0,0,10}).
+  "core/interface/particles2D.xt@@SET {0,28,10} @@SET {0,x,10} @@Error in line 243: Prof_Shade_Run: Incorrect RGB format found: [{]0,x,10[}] \\| core/interface/particles2D\\.xt"
+  # A text condition took any operator: "!%" read the damage type as 0 and never held (the
+  # necrospore scorch quietly off), "<" ordered the names alphabetically.
+  "data/objects/special_abilities.xt@@PROP_HIT        DMG_TYPE==IN @@PROP_HIT        DMG_TYPE!%2 @@Error in line 70: SA_NECROSPORE_SCORCH trigger condition DMG_TYPE compares a text with an operator other than == and !=: !% \\| data/objects/special_abilities\\.xt"
+  "data/objects/special_abilities.xt@@PROP_HIT        DMG_TYPE==IN @@PROP_HIT        DMG_TYPE<IN @@Error in line 70: SA_NECROSPORE_SCORCH trigger condition DMG_TYPE compares a text with an operator other than == and !=: < \\| data/objects/special_abilities\\.xt")
 set(failed "")
 foreach(row IN LISTS rows)
   string(REPLACE "@@" ";" fields "${row}")

@@ -98,6 +98,7 @@ TEST_F(ColorTest, TextFormsGiveTheirColours) {
         {"black", XColor(std::string("black")), XColor(0, 0, 0)},
         {"white", XColor(std::string("white")), XColor(255, 255, 255)},
         {"hsv in brackets", XColor(std::string("[0,100,100]")), XColor(255, 0, 0)},
+        {"signs and blanks around channels", XColor(std::string("{ 0,+28 , -1}")), XColor(0, 28, 255)},
         {"empty sets nothing", XColor(std::string("")), XColor(0, 0, 0)},
     };
     for (const auto& row : table) EXPECT_EQ(row.got, row.want) << row.name;
@@ -117,6 +118,11 @@ TEST_F(ColorTest, BadTextsWarnAndFallBack) {
         {"{255,128}", XColor(255, 128, 0), "Incorrect RGB format found: {255,128} | XColor(string&)"},
         {"{7", XColor(7, 0, 0), "Incorrect RGB format found: {7 | XColor(string&)"},
         {"[10,20", XColor(0, 0, 0), "Incorrect RGB format found: [10,20 | XColor(string&)"},
+        // A channel that is no whole number read as 0, or as the number it begins with, unsaid.
+        {"{0,x,10}", XColor(0, 0, 10), "Incorrect RGB format found: {0,x,10} | XColor(string&)"},
+        {"{0,28,1.5}", XColor(0, 28, 1), "Incorrect RGB format found: {0,28,1.5} | XColor(string&)"},
+        {"{,28,10}", XColor(0, 28, 10), "Incorrect RGB format found: {,28,10} | XColor(string&)"},
+        {"[0,0,x]", XColor(0, 0, 0), "Incorrect RGB format found: [0,0,x] | XColor(string&)"},
         // No family and shade: these read silently as shade 9 or 5 of the family.
         {"chartreuse99", XColor(128, 255, 0),
          "Invalid shade specified in \"chartreuse99\" | XColor(string&)"},
@@ -145,6 +151,7 @@ TEST_F(ColorTest, AFaultGivenToTheReadingIsNotLogged) {
         {"chartreuse99", XColor(128, 255, 0), "Invalid shade specified in \"chartreuse99\"", false},
         {"Black", XColor(255, 204, 255), "Color \"Bla\" not found", false},
         {"{7", XColor(7, 0, 0), "Incorrect RGB format found: {7", true},
+        {"{0,x,10}", XColor(0, 0, 10), "Incorrect RGB format found: {0,x,10}", true},
     };
     for (const auto& row : table) {
         ColorTextFault fault;

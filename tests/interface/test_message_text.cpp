@@ -180,6 +180,7 @@ TEST_F(MessageTextTest, PluralItemNamesTakeNoArticle) {
         const char* text;
         const char* name;
         const char* expected;
+        const char* after = nullptr;  ///< when set, the name is %1 and this %2
     };
     const Row rows[] = {
         {"[na] throws @ %1.", "Rifle", "Smith throws a Rifle."},
@@ -197,12 +198,18 @@ TEST_F(MessageTextTest, PluralItemNamesTakeNoArticle) {
         {"[na] throws @ %1.", "APDS", "Smith throws an APDS."},
         {"@ %1 explodes!", "Frag Grenade", "A Frag Grenade explodes!"},
         {"@ %1 explodes!", "egg", "An egg explodes!"},
+        // At the start of the text a plural name opens the sentence itself (an item's blast with its
+        // own text, a mod's item named in small letters).
+        {"@ %1 %2!", "incendiary pellets", "Incendiary pellets burst into flame!", "burst into flame"},
     };
     for (const Row& row : rows) {
         std::string text = row.text;
-        const bool second = std::string_view(row.text).find("%2") != std::string_view::npos;
+        const bool second = !row.after && std::string_view(row.text).find("%2") != std::string_view::npos;
         processMsgText(text, second ? MsgVar("Cannon") : MsgVar(row.name),
-                       second ? MsgVar(row.name) : MsgVar(), std::nullopt, smith);
+                       second      ? MsgVar(row.name)
+                       : row.after ? MsgVar(row.after)
+                                   : MsgVar(),
+                       std::nullopt, smith);
         EXPECT_EQ(text, row.expected) << row.name;
     }
 }

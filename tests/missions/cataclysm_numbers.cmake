@@ -30,6 +30,13 @@ function(spoiled name file text replacement entry)
   if(NOT rc EQUAL 1 OR NOT err MATCHES "data/maps/${file}${entry}")
     message(FATAL_ERROR "${name}: datacheck exit ${rc}, expected \"${entry}\" in: ${err}")
   endif()
+  # The game stops at the value: a FATAL entry after it would follow from it (the areas after a
+  # faulty line were never read, and the spawning script named the landing zone as unknown).
+  string(REGEX MATCHALL "FATAL ERROR" fatal "${err}")
+  list(LENGTH fatal fatalCount)
+  if(NOT fatalCount EQUAL 1)
+    message(FATAL_ERROR "${name}: datacheck told ${fatalCount} FATAL entries, expected only the value's: ${err}")
+  endif()
   execute_process(COMMAND ${MAPGEN} --root ${WORK} --mode cataclysm --sweep 1-20 RESULT_VARIABLE rc
                   OUTPUT_QUIET ERROR_VARIABLE err)
   if(NOT rc EQUAL 1 OR NOT err MATCHES "^mapgen: seed 1: [^\n]*data/maps/${file}${entry}" OR err MATCHES "Sanitizer")

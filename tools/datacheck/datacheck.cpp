@@ -71,9 +71,21 @@
 namespace {
 
 std::filesystem::path logPath;
-/// Set while a map is built, the spawning script or the release file read: its FATAL entries are
-/// faults of the data, listed with the others by checkMapBuilds.
+/// Set while a map is built, the spawning script or the release file read: its FATAL entry is a
+/// fault of the data, listed with the others by checkMapBuilds. The game stops at its first FATAL
+/// entry, so what a build says after one follows from it and is not listed (after a faulty line
+/// of the Cataclysm area file the areas below it were never read, and the spawning script would
+/// name one as unknown).
 bool buildingMap = false;
+bool buildFaulted = false;
+
+/// One build, reading or check whose first FATAL entry is kept as a fault.
+struct MapBuild {
+    MapBuild() { buildingMap = true, buildFaulted = false; }
+    ~MapBuild() { buildingMap = false; }
+    MapBuild(const MapBuild&) = delete;
+    MapBuild& operator=(const MapBuild&) = delete;
+};
 std::vector<std::string> buildFaults;
 /// The log entries of the map builds, [first, end) each: their WARNING entries (a placement that
 /// had to give up a choice) are the game's ordinary play, as the map generator's sweep takes them.
@@ -87,7 +99,8 @@ void printLog() {
 void onLogEntry(int level) {
     if (level != LOG_FATAL) return;
     if (buildingMap) {
-        buildFaults.push_back(JLog::get(-1));
+        if (!buildFaulted) buildFaults.push_back(JLog::get(-1));
+        buildFaulted = true;
         return;
     }
     printLog();
@@ -284,9 +297,10 @@ int checkEngineFiles(std::ostream& complaints, bool strict) {
 int checkReleaseFile(std::ostream& complaints, const std::string& mod) {
     if (!mod.empty() && !checkModName(mod)) return 1;
     if (!std::filesystem::is_directory(std::filesystem::path(dataFolder) / "maps")) return 0;
-    buildingMap = true;
-    const bool read = readModRelease(modReleasePath());
-    buildingMap = false;
+    const bool read = [] {
+        const MapBuild build;
+        return readModRelease(modReleasePath());
+    }();
     if (!read) return 0;
     if (modRelease == programRelease) return 0;
     std::string text = releaseMismatchText(modRelease);
@@ -303,14 +317,15 @@ void checkCataclysmScript() {
     const std::filesystem::path maps = std::filesystem::path(dataFolder) / "maps";
     std::ifstream script(maps / "cataclysm_spawning.xt");
     if (!script) return;
-    buildingMap = true;
-    if (std::filesystem::exists(maps / "cataclysm_areas.xt"))
-        loadCataclysmAreas((maps / "cataclysm_areas.xt").string());
-    BattleScape battle;
-    BattleScriptBlocks blocks(battle, true);
-    checkCataclysmSpawningScript(battle, blocks, script);
+    {
+        const MapBuild build;
+        if (std::filesystem::exists(maps / "cataclysm_areas.xt"))
+            loadCataclysmAreas((maps / "cataclysm_areas.xt").string());
+        BattleScape battle;
+        BattleScriptBlocks blocks(battle, true);
+        checkCataclysmSpawningScript(battle, blocks, script);
+    }
     cataclysmAreas.clear();
-    buildingMap = false;
 }
 
 // The map of each mode built once, seed 1, as the game builds it (seed file, scenario, map,
@@ -330,9 +345,10 @@ int checkMapBuilds(std::ostream& complaints, bool modChosen) {
         battleScape = battle;
         const Pos3D size = battleMapSize(mode);
         const int firstEntry = JLog::entryCount();
-        buildingMap = true;
-        battle->initialize(size.x, size.y, size.z);
-        buildingMap = false;
+        {
+            const MapBuild build;
+            battle->initialize(size.x, size.y, size.z);
+        }
         buildEntries.emplace_back(firstEntry, JLog::entryCount());
         deleteParticleEngines();
         if (battleHooks.deleteMessageLogs) battleHooks.deleteMessageLogs();
@@ -371,11 +387,13 @@ int checkEveryArea(std::ostream& complaints, bool modChosen) {
         const int levels = battleMapSize(mode).z;
         std::string path;
         std::vector<AreaKeys> areas;
-        buildingMap = true;
-        const bool read = mode == GAME_ARRP     ? readArrpAreas(levels, path, areas)
-                          : mode == GAME_EXODUS ? readExodusAreas(levels, path, areas)
-                                                : readCataclysmBlueprints(levels, path, areas);
-        buildingMap = false;
+        bool read = false;
+        {
+            const MapBuild build;
+            read = mode == GAME_ARRP     ? readArrpAreas(levels, path, areas)
+                   : mode == GAME_EXODUS ? readExodusAreas(levels, path, areas)
+                                         : readCataclysmBlueprints(levels, path, areas);
+        }
         if (!read) continue;
         for (const AreaKeys& area : areas) {
             const std::string name = path + " area " + std::to_string(area.number) +

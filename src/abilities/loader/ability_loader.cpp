@@ -164,12 +164,16 @@ void Reader::lineWarning(const std::string& rest) const {
     file_.warn(current->tag + rest);
 }
 
-int Reader::readInt(const std::string& key, const std::string& value) const {
+const char* wholeNumberFault(const std::string& value) {
     // Digits that do not fit an int are a number all the same: say what is wrong with them.
-    if (::isWholeNumber(value) && intOutOfRange(value))
-        refuse(" specifies a value out of range for " + key + ": " + value);
-    if (!isWholeNumber(value))
-        refuse(" specifies a value that is not a whole number for " + key + ": " + value);
+    if (::isWholeNumber(value) && intOutOfRange(value)) return "a value out of range";
+    if (!isWholeNumber(value)) return "a value that is not a whole number";
+    return nullptr;
+}
+
+int Reader::readInt(const std::string& key, const std::string& value) const {
+    if (const char* fault = wholeNumberFault(value))
+        refuse(std::string(" specifies ") + fault + " for " + key + ": " + value);
     return stringToInt(value);
 }
 
@@ -349,8 +353,14 @@ void Reader::readConditions(const std::string& field, bool forEffect,
             refuse(" effect uses condition " + name +
                    ", which is not allowed on effects (use an associated DESTROY_ITEM effect instead)");
 
-        condition.value =
-            text.substr(at + std::string(comparisonOperatorTypeNames[condition.compareOperator]).size());
+        const std::string operatorName = comparisonOperatorTypeNames[condition.compareOperator];
+        condition.value = text.substr(at + operatorName.size());
+        // A text is the value or not: "<" would order names alphabetically and "%" read a name
+        // as 0, which decides the test whatever the author meant.
+        if (saConditionComparesText(type) && condition.compareOperator != COMPARISON_EQUAL &&
+            condition.compareOperator != COMPARISON_NOT_EQUAL)
+            refuse(kind + " " + name +
+                   " compares a text with an operator other than == and !=: " + operatorName);
         // A multiple of 0 cannot be tested at run time: refuse the divisor here.
         if ((condition.compareOperator == COMPARISON_MULTIPLE ||
              condition.compareOperator == COMPARISON_NOT_MULTIPLE) &&
@@ -358,18 +368,12 @@ void Reader::readConditions(const std::string& field, bool forEffect,
             refuse(kind + " " + name +
                    " tests multiples of a value that is not a non-zero whole number: " + condition.value);
         // A number condition reads any other text as 0, which would quietly decide the test.
-        if (!saConditionComparesText(type)) {
-            if (::isWholeNumber(condition.value) && intOutOfRange(condition.value))
-                refuse(kind + " " + name + " compares with a value out of range: " + condition.value);
-            if (!isWholeNumber(condition.value))
-                refuse(kind + " " + name +
-                       " compares with a value that is not a whole number: " + condition.value);
-        }
+        if (!saConditionComparesText(type))
+            if (const char* fault = wholeNumberFault(condition.value))
+                refuse(kind + " " + name + " compares with " + fault + ": " + condition.value);
         // A damage type or an attack mode is told by its name: any other value never matches.
-        if ((condition.compareOperator == COMPARISON_EQUAL ||
-             condition.compareOperator == COMPARISON_NOT_EQUAL) &&
-            ((type == SA_CONDITION_DMG_TYPE && !namedIn(damageTypeNames, condition.value)) ||
-             (type == SA_CONDITION_ATTACK_MODE && !namedIn(attackModeShortNames, condition.value))))
+        if ((type == SA_CONDITION_DMG_TYPE && !namedIn(damageTypeNames, condition.value)) ||
+            (type == SA_CONDITION_ATTACK_MODE && !namedIn(attackModeShortNames, condition.value)))
             refuse(kind + " " + name + " compares with a value that names no " +
                    (type == SA_CONDITION_DMG_TYPE ? "damage type" : "attack mode") + ": " + condition.value);
 

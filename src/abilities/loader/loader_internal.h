@@ -105,6 +105,9 @@ std::string particle3DTypeName(int type);
 
 /// A whole decimal number (optional sign) that fits an int.
 bool isWholeNumber(const std::string& text);
+/// Why a value is no whole number an int holds, "a value out of range" or "a value that is not
+/// a whole number"; null when it is one. The number fields and the number conditions say it alike.
+const char* wholeNumberFault(const std::string& value);
 /// A range text that IntRange reads: "n", "-n" or "a-b" with whole numbers; `fractions` lets
 /// each number carry a decimal part, which the reader drops.
 bool isRangeText(const std::string& text, bool fractions);
