@@ -48,6 +48,7 @@ void CMap::updateFirePreviews() {
     const bool inRange =
         nextTo ? actor->isAdjacentToPoint(target) || (targetingMaxRange == -2 && actor->occupies(target))
                : targetingMinRange <= distance && distance <= targetingMaxRange;
+    previewInRange = rangeApplies ? inRange : true;
     if (lofPreview) {
         if (aiming && item && item->hasTargetingValue()) {
             const Pos3D start = waypoints.empty() ? origin : waypoints.back();
@@ -66,7 +67,6 @@ void CMap::updateFirePreviews() {
                 battleScape->getLOF(shooter, target, previewCells, previewCellFlags, previewCellHeights,
                                     &previewAimOffset, {.fromIncluded = true, .endLenient = true});
         }
-        previewInRange = rangeApplies ? inRange : true;
         previewApex = 0;
         return;
     }
@@ -82,6 +82,7 @@ void CMap::updateFirePreviews() {
     waypoints.clear();
     waypointAims.clear();
     std::vector<Cube> segments;
+    // The path's own answer: a target out of range is told by previewInRange, not as a blocked way.
     previewClear = battleScape->getPOF(shooter, target, previewCells, previewCellFlags, previewCellHeights,
                                        &previewAimOffset, segments, &previewApex, targetingMode == 5);
     // Each bend keeps the point it is aimed at: the last one is the aim point inside the target.
@@ -89,10 +90,6 @@ void CMap::updateFirePreviews() {
         waypoints.push_back(s.min);
         waypointAims.push_back(s.max);
     }
-    if (aiming && item && !inRange)
-        previewClear = false;
-    else
-        previewInRange = true;
 }
 
 const ExplosionData* CMap::previewExplosionOf(const Item& item, int mode) {

@@ -564,6 +564,59 @@ TEST_F(MapPlayTest, AnArcThatCannotComeDownIsRefusedWithItsCause) {
     }
 }
 
+// A throw beyond its range over clear ground was refused as "The way to the target is blocked.".
+TEST_F(MapPlayTest, AnAimBeyondItsRangeIsRefusedForItsRangeWhateverThePreviewShowedBefore) {
+    ASSERT_TRUE(untilOrdersTaken());
+    Faction& us = *battle().getFaction(0).get();
+    Entity& soldier = *us.getMembers().front().get();
+    const Handle<Item> pistol = soldier.getHeldItem(1);
+    ASSERT_EQ(pistol->getData()->name, "Pistol");
+    us.setActor(soldier.getHandle());
+    // Ground just beyond the pistol's throw, where its arc comes down clear.
+    const int reach = soldier.getThrowRange(pistol);
+    Pos3D beyond(-1, -1, -1);
+    for (int y = 0; y < cellMap.getSizeY() && beyond.x < 0; ++y)
+        for (int x = 0; x < cellMap.getSizeX() && beyond.x < 0; ++x) {
+            const Pos3D p(x, y, 0);
+            if (horizontalDistance(soldier.getOrigin(), p) != reach + 1) continue;
+            std::vector<Pos3D> cells;
+            std::vector<int> blockers, steps;
+            std::vector<Cube> segments;
+            Pos3D aim;
+            int apex = 0;
+            if (battle().getPOF(soldier.getHandle(), p, cells, blockers, steps, &aim, segments, &apex, true))
+                beyond = p;
+        }
+    ASSERT_GE(beyond.x, 0) << "no clear arc " << reach + 1 << " cells off";
+    const struct {
+        const char* name;
+        int preview, attack;
+        Pos3D target;
+    } rows[] = {
+        {"a throw beyond its range over clear ground", -1, CMD_THROW_R, beyond},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        pointAtCell(row.target);
+        stepView();
+        if (row.preview >= 0) {
+            EXPECT_TRUE(view->input(Command(row.preview)));
+            stepView();
+        }
+        EXPECT_TRUE(view->input(Command(row.attack)));
+        ASSERT_EQ(view->getInputMode(), CMD_DOMAIN_BS_TARGETING) << events.back();
+        stepView();
+        const int tu = soldier.getAttribCurrent(ATTRIB_TU);
+        events.clear();
+        EXPECT_TRUE(view->input(Command(CMD_TARG_CONF_KEY)));
+        EXPECT_EQ(events, std::vector<std::string>{"MSG " + std::to_string(kMsgTargetTooFar) + " "});
+        EXPECT_EQ(battle().getStateCount(), 0) << "nothing is fired";
+        EXPECT_TRUE(view->input(Command(CMD_TARG_CANCEL)));
+        ASSERT_TRUE(untilOrdersTaken());
+        EXPECT_EQ(soldier.getAttribCurrent(ATTRIB_TU), tu);
+    }
+}
+
 /// The cells of the level reached from `from` over open cells: a door stops the walk unless
 /// `throughDoors`; walls, and props that are neither doors nor passable, always do.
 std::vector<Pos3D> walkableFrom(const Pos3D& from, bool throughDoors) {
