@@ -280,11 +280,14 @@ void CMap::renderPathPreview(bool mouseOnMap, const Pos2D& mouseCell) {
     Entity* unit = current ? current->getActor().get() : nullptr;
     if (!unit) return;
     const Pos3D dest = pathDestination(Pos3D(mouseCell.x, mouseCell.y, zView), unit->isFlying());
-    if (!(dest == pathTarget)) {
+    // The price is the walker's as he stands now: a turn or kneeling changes it where he stands.
+    const PathWalker walker{unit->getHandle(), unit->getOrigin(), unit->getFacing(), unit->isKneeling()};
+    if (!(dest == pathTarget) || !(walker == pathWalker)) {
         pathCells.clear();
         pathTUCost = pathStaminaCost = 0;
         battleScape->findPath(unit->getOrigin(), dest, unit, pathCells, pathTUCost, pathStaminaCost);
         pathTarget = dest;
+        pathWalker = walker;
     }
     const bool affordable = unit->getAttribCurrent(ATTRIB_TU) - unit->getReservedTU() >= pathTUCost &&
                             unit->getAttribCurrent(ATTRIB_EN) >= pathStaminaCost;
