@@ -472,6 +472,17 @@ TEST_F(MapViewTest, AFirePreviewShowsItsBlockedCellInCrimsonAndPulsesItsEnd) {
         EXPECT_EQ(back(5, 1), XColor(255, 0, 64));
         EXPECT_EQ(back(4, 1), colorAddScaled(c.ramp[0], XColor(0, 255, 0), 0.35f));
     }
+    // A line straight down through the shooter's own floor, and an arc falling into a roofed
+    // target: a column's upper entry blocked, its lower one clear. The lower one drew the ramp
+    // over the crimson, and the end's green pulse with it.
+    view->previewCells = {{1, 1, 1}, {1, 1, 0}, {2, 1, 0}, {3, 1, 1}, {3, 1, 0}};
+    view->previewCellFlags = {4, 0, 0, 4, 0};
+    view->previewCellHeights = {0, 9, 9, 0, 3};
+    view->previewClear = false;
+    view->render();
+    EXPECT_EQ(back(1, 1), XColor(255, 0, 64));
+    EXPECT_EQ(back(2, 1), levelRampRed[0]);
+    EXPECT_EQ(back(3, 1), XColor(255, 0, 64));
 }
 
 TEST_F(MapViewTest, TheBlastPreviewPulsesOutwardFromItsCentre) {
