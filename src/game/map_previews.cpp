@@ -82,7 +82,7 @@ void CMap::updateFirePreviews() {
         } else {
             previewClear =
                 battleScape->getLOF(shooter, target, previewCells, previewCellFlags, previewCellHeights,
-                                    &previewAimOffset, {.fromIncluded = true, .endLenient = true});
+                                    &previewAimOffset, LineOfFireOptions::lenientEnds());
         }
         previewApex = 0;
         return;
