@@ -152,7 +152,7 @@ void BM_LOF(benchmark::State& state) {
             cells.clear(), blockers.clear(), steps.clear();
             Pos3D aim;
             clear += b.battle.getLOF(p.shooter, p.target, cells, blockers, steps, &aim,
-                                     {.fromIncluded = true, .endLenient = true});
+                                     LineOfFireOptions::lenientEnds());
         }
     };
     for (auto _ : state) {
@@ -167,15 +167,15 @@ void BM_LOF(benchmark::State& state) {
         cells.clear(), blockers.clear(), steps.clear();
         Pos3D aim;
         const bool verdict = b.battle.getLOF(p.shooter, p.target, cells, blockers, steps, &aim,
-                                             {.fromIncluded = true, .endLenient = true});
+                                             LineOfFireOptions::lenientEnds());
         const LiteralLine literal =
-            literalLOF(b.battle, *p.shooter, p.target, {.fromIncluded = true, .endLenient = true});
+            literalLOF(b.battle, *p.shooter, p.target, LineOfFireOptions::lenientEnds());
         mismatches += verdict != literal.verdict || blockers != literal.blockers;
     }
     const auto t2 = Clock::now();
     for (const Pair& p : pairs) {
         const LiteralLine literal =
-            literalLOF(b.battle, *p.shooter, p.target, {.fromIncluded = true, .endLenient = true});
+            literalLOF(b.battle, *p.shooter, p.target, LineOfFireOptions::lenientEnds());
         benchmark::DoNotOptimize(literal.verdict);
     }
     const auto t3 = Clock::now();

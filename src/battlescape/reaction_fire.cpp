@@ -103,8 +103,7 @@ bool Battle::reactionQueueProcess() {
             int apex = 0;
             const bool open =
                 mode == ATTACK_MODE_MELEE || weapon->getTargetingValue() != -1
-                    ? getLOF(best, aimCell, cells, blockers, steps, &aim,
-                             {.fromIncluded = true, .endLenient = true})
+                    ? getLOF(best, aimCell, cells, blockers, steps, &aim, LineOfFireOptions::lenientEnds())
                     : getPOF(best, aimCell, cells, blockers, steps, &aim, segments, &apex, false);
             if (!open) continue;
             lastReactor = best;

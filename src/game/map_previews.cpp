@@ -29,18 +29,35 @@ void CMap::updateFirePreviews() {
     if (!actor || !getMouseCell(mouseCell)) return;
     const Pos3D target(mouseCell.x, mouseCell.y, zView);
     const Pos3D origin = actor->getClosestCellTo(target);
-    if (target == previewTarget && origin == previewOrigin) return;
     const bool aiming = inputMode == CMD_DOMAIN_BS_TARGETING;
-    // A blow reaches only the cells next to the unit; the test repeats until the mouse is there.
+    const Item* item = targetingItem.get();
+    // Only a guided shot's line starts at its last waypoint: an arc's bends are its own answer.
+    const bool guided = lofPreview && aiming && item && item->hasTargetingValue();
+    FirePreviewQuestion question{.actor = actor->getHandle(),
+                                 .origin = origin,
+                                 .target = target,
+                                 .height = actor->getHeight(),
+                                 .inputMode = inputMode,
+                                 .targetingMode = targetingMode,
+                                 .minRange = targetingMinRange,
+                                 .maxRange = targetingMaxRange,
+                                 .item = targetingItem,
+                                 .line = lofPreview,
+                                 .waypointCount = guided ? waypoints.size() : 0,
+                                 .legStart = guided && !waypoints.empty() ? waypoints.back() : origin};
+    if (previewQuestion == question) return;
+    // A blow reaches only the cells next to the unit: the preview stays where it was, answered
+    // out of range, until the mouse is there.
     if (aiming && targetingMode == 0 && !actor->isAdjacentTo(target)) {
+        previewQuestion = question;
         previewInRange = false;
         return;
     }
     clearFirePreview(false);
+    previewQuestion = question;
     previewTarget = target;
     previewOrigin = origin;
     const Handle<Entity> shooter = actor->getHandle();
-    const Item* item = targetingItem.get();
     const bool rangeApplies = aiming && item && targetingMode != 0;
     const int distance = horizontalDistance(target, origin);
     // An ability's reach of -1 is the cells next to the unit, -2 those and its own cells.
@@ -48,8 +65,9 @@ void CMap::updateFirePreviews() {
     const bool inRange =
         nextTo ? actor->isAdjacentToPoint(target) || (targetingMaxRange == -2 && actor->occupies(target))
                : targetingMinRange <= distance && distance <= targetingMaxRange;
+    previewInRange = rangeApplies ? inRange : true;
     if (lofPreview) {
-        if (aiming && item && item->hasTargetingValue()) {
+        if (guided) {
             const Pos3D start = waypoints.empty() ? origin : waypoints.back();
             previewClear = battleScape->getLOF(shooter, target, previewCells, previewCellFlags,
                                                previewCellHeights, &previewAimOffset,
@@ -64,9 +82,8 @@ void CMap::updateFirePreviews() {
         } else {
             previewClear =
                 battleScape->getLOF(shooter, target, previewCells, previewCellFlags, previewCellHeights,
-                                    &previewAimOffset, {.fromIncluded = true, .endLenient = true});
+                                    &previewAimOffset, LineOfFireOptions::lenientEnds());
         }
-        previewInRange = rangeApplies ? inRange : true;
         previewApex = 0;
         return;
     }
@@ -82,6 +99,7 @@ void CMap::updateFirePreviews() {
     waypoints.clear();
     waypointAims.clear();
     std::vector<Cube> segments;
+    // The path's own answer: a target out of range is told by previewInRange, not as a blocked way.
     previewClear = battleScape->getPOF(shooter, target, previewCells, previewCellFlags, previewCellHeights,
                                        &previewAimOffset, segments, &previewApex, targetingMode == 5);
     // Each bend keeps the point it is aimed at: the last one is the aim point inside the target.
@@ -89,10 +107,6 @@ void CMap::updateFirePreviews() {
         waypoints.push_back(s.min);
         waypointAims.push_back(s.max);
     }
-    if (aiming && item && !inRange)
-        previewClear = false;
-    else
-        previewInRange = true;
 }
 
 const ExplosionData* CMap::previewExplosionOf(const Item& item, int mode) {

@@ -280,11 +280,14 @@ void CMap::renderPathPreview(bool mouseOnMap, const Pos2D& mouseCell) {
     Entity* unit = current ? current->getActor().get() : nullptr;
     if (!unit) return;
     const Pos3D dest = pathDestination(Pos3D(mouseCell.x, mouseCell.y, zView), unit->isFlying());
-    if (!(dest == pathTarget)) {
+    // The price is the walker's as he stands now: a turn or kneeling changes it where he stands.
+    const PathWalker walker{unit->getHandle(), unit->getOrigin(), unit->getFacing(), unit->isKneeling()};
+    if (!(dest == pathTarget) || !(walker == pathWalker)) {
         pathCells.clear();
         pathTUCost = pathStaminaCost = 0;
         battleScape->findPath(unit->getOrigin(), dest, unit, pathCells, pathTUCost, pathStaminaCost);
         pathTarget = dest;
+        pathWalker = walker;
     }
     const bool affordable = unit->getAttribCurrent(ATTRIB_TU) - unit->getReservedTU() >= pathTUCost &&
                             unit->getAttribCurrent(ATTRIB_EN) >= pathStaminaCost;
@@ -311,31 +314,30 @@ void CMap::renderFirePreview() {
     const auto height = [this](size_t i) {
         return static_cast<float>(std::min(previewCellHeights[i], 9)) / 9.0f;
     };
-    for (size_t i = 0; i < n; ++i) {
-        const Pos3D& c = previewCells[i];
-        const int cx = c.x + viewOffset.x, cy = c.y + viewOffset.y;
-        if (previewCellFlags[i] != 0) {
-            setBackColor(cx, cy, kBlocked, BLEND_SET);
-            continue;
-        }
-        // The entries of one column (a line going up or down) share the cell on the screen: one
-        // of them blocked marks it blocked.
-        float t = height(i);
+    // The entries of one column (a line going up or down) share the cell on the screen: any of
+    // them blocked marks it blocked, with no pulse; else the ramp at the last one's level, at the
+    // highest of their heights.
+    for (size_t first = 0, last = 0; first < n; first = last + 1) {
+        const Pos3D& c = previewCells[first];
+        last = first;
+        while (last + 1 < n && previewCells[last + 1].x == c.x && previewCells[last + 1].y == c.y) ++last;
         bool blocked = false;
-        while (i + 1 < n && previewCells[i + 1].x == c.x && previewCells[i + 1].y == c.y) {
-            blocked = blocked || previewCellFlags[i + 1] != 0;
-            t = std::max(t, height(++i));
+        float t = 0.0f;
+        for (size_t i = first; i <= last; ++i) {
+            blocked = blocked || previewCellFlags[i] != 0;
+            t = std::max(t, height(i));
         }
+        const int cx = c.x + viewOffset.x, cy = c.y + viewOffset.y;
         if (blocked) {
             setBackColor(cx, cy, kBlocked, BLEND_SET);
             continue;
         }
-        const int z = previewCells[i].z;
+        const int z = previewCells[last].z;
         if (z < 0 || z > 5)
             logError("Height not supported", kPlace);
         else
             setBackColor(cx, cy, (ok ? levelRampGreen : levelRampRed)[z] * t, BLEND_SET);
-        if (i + 1 == n) pulseBack(*this, cx, cy, kPulseGreen, 0.0f, 0.35f, 1000, 0);
+        if (last + 1 == n) pulseBack(*this, cx, cy, kPulseGreen, 0.0f, 0.35f, 1000, 0);
     }
     if (lofPreview && !waypoints.empty()) {
         const int k = static_cast<int>(waypoints.size());

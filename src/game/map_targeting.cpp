@@ -121,15 +121,16 @@ void CMap::fireAtTarget(Entity& actor) {
             return;
         }
     }
+    // The range first: beyond it no way there, clear or blocked, would be taken.
+    if (!previewInRange) {
+        SHOW_MSG(kMsgTargetTooFar, "", "", "", &actor);
+        return;
+    }
     // Only an arc that cannot be flown refuses: a blocked line is still fired along. A friend
     // in the target cell refuses every arc there, however clear the way.
     if (pofPreview && !previewClear) {
         const bool friendThere = !previewCellFlags.empty() && previewCellFlags.back() == LOF_FRIEND;
         SHOW_MSG(friendThere ? kMsgTargetNotFriend : kMsgPathBlocked, "", "", "", &actor);
-        return;
-    }
-    if (!previewInRange) {
-        SHOW_MSG(kMsgTargetTooFar, "", "", "", &actor);
         return;
     }
     std::vector<Cube> segments;

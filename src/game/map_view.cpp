@@ -284,6 +284,7 @@ void CMap::setPofPreview(bool on) {
 }
 
 void CMap::clearFirePreview(bool withWaypoints) {
+    previewQuestion.reset();
     previewTarget.x = -1;
     previewOverOpenAir = false;
     previewCells.clear();
@@ -384,7 +385,11 @@ void CMap::runShown() {
             }
     }
     if (labelsExpireAt != 0 && gameTime >= labelsExpireAt) hideMapLabels(5);
+    // A step in which the battle acts (a walk, a shot, a door, another side's turn) may change
+    // what a line of fire meets: the preview asks again after it.
+    const bool acting = battleScape && battleScape->getStateCount() > 0;
     if (auto* battle = dynamic_cast<Battle*>(battleScape)) battle->update();
+    if (acting) previewQuestion.reset();
     viewTurnStart();
     for (AnimatedNoise& n : flicker) n.advance();
     if (mapParticleEngine) mapParticleEngine->update();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -113,8 +114,8 @@ public:
     /// Removes the labels of one kind, or all of them with 5.
     void hideMapLabels(int kind);
     const std::vector<CLabel*>& getLabels() const { return labels; }
-    /// The line or path of fire to the cell under the mouse and the blast at its end, worked out
-    /// again only when that cell or the actor's start cell changed.
+    /// The line or path of fire to the cell under the mouse, worked out again only when its
+    /// question (previewQuestion) changed or the battle acted since.
     void updateFirePreviews();
     void updateExplosionPreview();
     /// The special ability's target under the mouse: its validity, the area it would act on, or
@@ -129,12 +130,37 @@ public:
     bool roofView = false;
     int pathPreviewMode = 0;
     Pos3D pathTarget{-1, 0, 0};
+    /// The walker the path preview was priced for, as he stood: his cell, facing and kneeling.
+    struct PathWalker {
+        Handle<Entity> unit;
+        Pos3D origin;
+        int facing = 0;
+        bool kneeling = false;
+        bool operator==(const PathWalker&) const = default;
+    };
+    PathWalker pathWalker;
     std::vector<Pos3D> pathCells;
     int pathTUCost = 0, pathStaminaCost = 0;
     bool sideViewShown = true, sideViewFollowsExplosions = true;
     Pos3D explosionViewPos{-1, 0, 0};
     bool lofPreview = false, pofPreview = false;
     Pos3D previewTarget{-1, 0, 0}, previewOrigin;
+    /// Everything a fire preview's answer depends on but the map: the acting unit as it stands,
+    /// the cell under the mouse and the aim (none in orders). A preview is worked out again
+    /// whenever any of it differs from the last question.
+    struct FirePreviewQuestion {
+        Handle<Entity> actor;
+        Pos3D origin, target;
+        int height = 0;
+        int inputMode = 0, targetingMode = 0, minRange = 0, maxRange = 0;
+        Handle<Item> item;
+        bool line = false;
+        /// A guided shot's next leg starts at its last waypoint.
+        size_t waypointCount = 0;
+        Pos3D legStart;
+        bool operator==(const FirePreviewQuestion&) const = default;
+    };
+    std::optional<FirePreviewQuestion> previewQuestion;
     std::vector<Pos3D> previewCells;
     std::vector<int> previewCellFlags, previewCellHeights;
     bool previewClear = false, previewInRange = false;

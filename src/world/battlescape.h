@@ -105,6 +105,9 @@ struct LineOfFireOptions {
     bool endLenient = false;
     bool friendAtEndOK = false;  ///< a friend's body in the target cell does not block
     bool landing = false;        ///< the line is a round's last leg: it has to reach the target
+
+    /// A shot's usual line: neither the start cell's own entry nor the target cell's blocks it.
+    static constexpr LineOfFireOptions lenientEnds() { return {.fromIncluded = true, .endLenient = true}; }
 };
 
 /// One of the five most recent shots, for the head-up display ("Hit" when the first two

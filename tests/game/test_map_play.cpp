@@ -564,6 +564,120 @@ TEST_F(MapPlayTest, AnArcThatCannotComeDownIsRefusedWithItsCause) {
     }
 }
 
+// A blow's preview kept the answer it gave for a far cell the pointer passed over: back on the
+// next cell, Space refused the blow as "Target out of range." and no attack was made.
+TEST_F(MapPlayTest, ABlowAtTheNextCellIsMadeAfterThePointerPassedAFarCell) {
+    ASSERT_TRUE(untilOrdersTaken());
+    Faction& us = *battle().getFaction(0).get();
+    Entity& soldier = *us.getMembers().front().get();
+    us.setActor(soldier.getHandle());
+    const Pos3D next = soldier.getOrigin() + Pos3D(0, -1, 0), far = soldier.getOrigin() + Pos3D(0, -3, 0);
+    EXPECT_TRUE(view->input(Command(CMD_ATTACK_MEL_R)));
+    ASSERT_EQ(view->getInputMode(), CMD_DOMAIN_BS_TARGETING) << events.back();
+    for (const Pos3D& p : {next, far, next}) {
+        pointAtCell(p);
+        stepView();
+    }
+    const int tu = soldier.getAttribCurrent(ATTRIB_TU);
+    events.clear();
+    EXPECT_TRUE(view->input(Command(CMD_TARG_CONF_KEY)));
+    EXPECT_FALSE(logged("MSG ")) << ::testing::PrintToString(events);
+    EXPECT_EQ(battle().getStateCount(), 1) << "the blow";
+    EXPECT_EQ(view->getInputMode(), CMD_DOMAIN_BS);
+    ASSERT_TRUE(untilOrdersTaken());
+    EXPECT_LT(soldier.getAttribCurrent(ATTRIB_TU), tu);
+}
+
+// A preview was worked out again only when the cell under the pointer or the shooter's cell
+// changed. Switched on in orders it answered "in range" for no aim at all, and the snap shot or
+// throw aimed next at that cell kept the answer: the first soldier's pistol fired at the map's
+// far corner, 48 cells off (its range is 22). And a throw beyond its range over clear ground was
+// refused as "The way to the target is blocked.".
+TEST_F(MapPlayTest, AnAimBeyondItsRangeIsRefusedForItsRangeWhateverThePreviewShowedBefore) {
+    ASSERT_TRUE(untilOrdersTaken());
+    Faction& us = *battle().getFaction(0).get();
+    Entity& soldier = *us.getMembers().front().get();
+    const Handle<Item> pistol = soldier.getHeldItem(1);
+    ASSERT_EQ(pistol->getData()->name, "Pistol");
+    us.setActor(soldier.getHandle());
+    const Pos3D corner(cellMap.getSizeX() - 1, 0, 0);
+    // Ground just beyond the pistol's throw, where its arc comes down clear.
+    const int reach = soldier.getThrowRange(pistol);
+    Pos3D beyond(-1, -1, -1);
+    for (int y = 0; y < cellMap.getSizeY() && beyond.x < 0; ++y)
+        for (int x = 0; x < cellMap.getSizeX() && beyond.x < 0; ++x) {
+            const Pos3D p(x, y, 0);
+            if (horizontalDistance(soldier.getOrigin(), p) != reach + 1) continue;
+            std::vector<Pos3D> cells;
+            std::vector<int> blockers, steps;
+            std::vector<Cube> segments;
+            Pos3D aim;
+            int apex = 0;
+            if (battle().getPOF(soldier.getHandle(), p, cells, blockers, steps, &aim, segments, &apex, true))
+                beyond = p;
+        }
+    ASSERT_GE(beyond.x, 0) << "no clear arc " << reach + 1 << " cells off";
+    const struct {
+        const char* name;
+        int preview, attack;
+        Pos3D target;
+    } rows[] = {
+        {"the line preview on before a snap shot", CMD_TOG_LOF, CMD_ATTACK_SNA_R, corner},
+        {"the arc preview on before a throw", CMD_TOG_POF, CMD_THROW_R, corner},
+        {"a throw beyond its range over clear ground", -1, CMD_THROW_R, beyond},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        pointAtCell(row.target);
+        stepView();
+        if (row.preview >= 0) {
+            EXPECT_TRUE(view->input(Command(row.preview)));
+            stepView();
+        }
+        EXPECT_TRUE(view->input(Command(row.attack)));
+        ASSERT_EQ(view->getInputMode(), CMD_DOMAIN_BS_TARGETING) << events.back();
+        stepView();
+        const int tu = soldier.getAttribCurrent(ATTRIB_TU);
+        events.clear();
+        EXPECT_TRUE(view->input(Command(CMD_TARG_CONF_KEY)));
+        EXPECT_EQ(events, std::vector<std::string>{"MSG " + std::to_string(kMsgTargetTooFar) + " "});
+        EXPECT_EQ(battle().getStateCount(), 0) << "nothing is fired";
+        EXPECT_TRUE(view->input(Command(CMD_TARG_CANCEL)));
+        ASSERT_TRUE(untilOrdersTaken());
+        EXPECT_EQ(soldier.getAttribCurrent(ATTRIB_TU), tu);
+    }
+}
+
+// The walking path's preview was kept while the cell under the pointer stayed the same: after a
+// turn or kneeling it showed the price of the soldier as he stood before until the pointer moved.
+TEST_F(MapPlayTest, ThePathPreviewIsThePriceOfTheSelectedSoldierAsHeStandsNow) {
+    ASSERT_TRUE(untilOrdersTaken());
+    Faction& us = *battle().getFaction(0).get();
+    us.setActor(us.getMembers().front());
+    EXPECT_TRUE(view->input(Command(CMD_NEXT_PATH_VIS)));
+    ASSERT_EQ(view->pathPreviewMode, 1);
+    const Pos3D goal(20, 20, 0);
+    pointAtCell(goal);
+    view->render();
+    const struct {
+        const char* name;
+        int order;
+    } rows[] = {{"Tab", CMD_NEXT_MEMBER}, {"a turn", CMD_TURN_RIGHT}, {"kneeling", CMD_TOG_KNEEL}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_TRUE(view->input(Command(row.order)));
+        view->render();
+        Entity* unit = us.getActor().get();
+        ASSERT_NE(unit, nullptr);
+        std::vector<Pos3D> path;
+        int tu = 0, stamina = 0;
+        ASSERT_TRUE(battle().findPath(unit->getOrigin(), goal, unit, path, tu, stamina));
+        EXPECT_EQ(view->pathCells, path);
+        EXPECT_EQ(view->pathTUCost, tu);
+        EXPECT_EQ(view->pathStaminaCost, stamina);
+    }
+}
+
 /// The cells of the level reached from `from` over open cells: a door stops the walk unless
 /// `throughDoors`; walls, and props that are neither doors nor passable, always do.
 std::vector<Pos3D> walkableFrom(const Pos3D& from, bool throughDoors) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -397,8 +398,9 @@ TEST_F(MapViewTest, AWalkPreviewTurnsRedWhenStaminaFallsShort) {
     setActing(unit);
     view->pathPreviewMode = 1;
     pointAt(view->toScreen(Pos2D(3 + view->viewOffset.x, 1 + view->viewOffset.y)));
-    // The path to the cell is cached: its price is ours to choose.
+    // The path to the cell is cached for the unit as it stands: its price is ours to choose.
     view->pathTarget = {3, 1, 0};
+    view->pathWalker = {unit.getHandle(), unit.getOrigin(), unit.getFacing(), unit.isKneeling()};
     view->pathCells = {{0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {3, 1, 0}};
     view->pathTUCost = 12;
     view->pathStaminaCost = 10;
@@ -470,6 +472,17 @@ TEST_F(MapViewTest, AFirePreviewShowsItsBlockedCellInCrimsonAndPulsesItsEnd) {
         EXPECT_EQ(back(5, 1), XColor(255, 0, 64));
         EXPECT_EQ(back(4, 1), colorAddScaled(c.ramp[0], XColor(0, 255, 0), 0.35f));
     }
+    // A line straight down through the shooter's own floor, and an arc falling into a roofed
+    // target: a column's upper entry blocked, its lower one clear. The lower one drew the ramp
+    // over the crimson, and the end's green pulse with it.
+    view->previewCells = {{1, 1, 1}, {1, 1, 0}, {2, 1, 0}, {3, 1, 1}, {3, 1, 0}};
+    view->previewCellFlags = {4, 0, 0, 4, 0};
+    view->previewCellHeights = {0, 9, 9, 0, 3};
+    view->previewClear = false;
+    view->render();
+    EXPECT_EQ(back(1, 1), XColor(255, 0, 64));
+    EXPECT_EQ(back(2, 1), levelRampRed[0]);
+    EXPECT_EQ(back(3, 1), XColor(255, 0, 64));
 }
 
 TEST_F(MapViewTest, TheBlastPreviewPulsesOutwardFromItsCentre) {
@@ -495,7 +508,7 @@ TEST_F(MapViewTest, TheBlastPreviewPulsesOutwardFromItsCentre) {
     EXPECT_EQ(back(4, 4), map->floor->color);
 }
 
-TEST_F(MapViewTest, PreviewsAreWorkedOutOnlyWhenTheTargetOrStartChanges) {
+TEST_F(MapViewTest, APreviewAskedTheSameQuestionIsNotWorkedOutAgain) {
     build({kFloors, kAir});
     Entity& unit = unitAt({0, 1, 0});
     setActing(unit);
@@ -517,6 +530,51 @@ TEST_F(MapViewTest, PreviewsAreWorkedOutOnlyWhenTheTargetOrStartChanges) {
     view->update();
     EXPECT_EQ(view->previewTarget.x, -1);
     EXPECT_FALSE(view->previewClear);
+}
+
+// The preview was worked out again only when the cell under the mouse or the shooter's cell
+// changed: after kneeling, an aim begun or changed, a waypoint set or a step of the battle it
+// went on showing the last answer.
+TEST_F(MapViewTest, APreviewIsWorkedOutAgainWhenAnythingItAnswersForChanges) {
+    build({kFloors, kAir});
+    Entity& unit = unitAt({0, 1, 0});
+    setActing(unit);
+    ItemData& launcher = addRecord(itemCompendium, "Guided Launcher");
+    launcher.targetingValue = 2;
+    std::string drawn;
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } rows[] = {
+        {"kneeling", [&] { ASSERT_EQ(unit.toggleKneelState(true), KNEEL_OK); }},
+        {"an aim begun",
+         [&] {
+             view->targetingItem = WorldFactories::createItem(&launcher);
+             view->targetingMode = 1;
+             view->targetingMaxRange = 2;
+             view->setInputMode(CMD_DOMAIN_BS_TARGETING);
+         }},
+        {"its reach changed", [&] { view->targetingMaxRange = 5; }},
+        {"a waypoint set",
+         [&] {
+             view->waypoints.push_back({2, 1, 0});
+             view->waypointAims.push_back({4, 4, 4});
+         }},
+        {"a step of the battle",
+         [&] { battle->states.push_back(std::make_unique<LetterState>(Pos2D(0, 0), 'A', drawn)); }},
+    };
+    view->setLofPreview(true);
+    pointAt(view->toScreen(Pos2D(3 + view->viewOffset.x, 1 + view->viewOffset.y)));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        view->update();
+        ASSERT_EQ(view->previewTarget, Pos3D(3, 1, 0));
+        view->previewCells.clear();
+        row.change();
+        view->update();
+        EXPECT_FALSE(view->previewCells.empty()) << "the last answer stood";
+    }
+    battle->states.clear();
 }
 
 TEST_F(MapViewTest, AnAimReachesOnlyWithinItsRangeAndABlowOnlyNextToTheUnit) {

@@ -157,15 +157,13 @@ TEST_F(LineOfFireTest, TheFloorStopsALineWhereItCrosses) {
     const Handle<Entity> high = unitAt(us, {1, 0, 1});
     std::vector<Pos3D> cells;
     std::vector<int> blockers, steps;
-    battle().getLOF(low, {4, 0, 1}, cells, blockers, steps, nullptr,
-                    {.fromIncluded = true, .endLenient = true});
+    battle().getLOF(low, {4, 0, 1}, cells, blockers, steps, nullptr, LineOfFireOptions::lenientEnds());
     for (size_t i = 0; i < cells.size(); ++i)
         if (blockers[i] == LOF_SOLID) {
             EXPECT_EQ(cells[i].z, 1);
         }
     cells.clear(), blockers.clear(), steps.clear();
-    battle().getLOF(high, {4, 0, 0}, cells, blockers, steps, nullptr,
-                    {.fromIncluded = true, .endLenient = true});
+    battle().getLOF(high, {4, 0, 0}, cells, blockers, steps, nullptr, LineOfFireOptions::lenientEnds());
     bool stopped = false;
     for (size_t i = 0; i + 1 < cells.size(); ++i)
         if (blockers[i] == LOF_SOLID) {
@@ -202,7 +200,7 @@ TEST_F(LineOfFireTest, ALineDownThroughTheShootersOwnFloorIsStopped) {
         const bool verdict = row.path ? battle().getPOF(shooter, row.target, cells, blockers, steps, nullptr,
                                                         segments, nullptr, false)
                                       : battle().getLOF(shooter, row.target, cells, blockers, steps, nullptr,
-                                                        {.fromIncluded = true, .endLenient = true});
+                                                        LineOfFireOptions::lenientEnds());
         EXPECT_EQ(verdict, row.verdict);
         ASSERT_GE(cells.size(), 2u);
         EXPECT_EQ(cells[0], Pos3D(1, 0, 1));
@@ -227,7 +225,7 @@ TEST_F(LineOfFireTest, AnUnseenCellStopsTheLineAndHasClearLOFIgnoresFriends) {
     std::vector<Pos3D> cells;
     std::vector<int> blockers, steps;
     EXPECT_FALSE(battle().getLOF(shooter, {4, 0, 0}, cells, blockers, steps, nullptr,
-                                 {.fromIncluded = true, .endLenient = true}));
+                                 LineOfFireOptions::lenientEnds()));
     EXPECT_EQ(blockerText(blockers), "00100");
     EXPECT_FALSE(battle().hasClearLOF(shooter, {0, 0, 0}, {4, 0, 0}));
     explored.at(2, 0, 0) = 1;
@@ -585,7 +583,7 @@ TEST_F(LineOfFireTest, ATargetOffTheMapIsFatal) {
     std::vector<int> blockers, steps;
     EXPECT_EQ(fatalOf([&] {
                   battle().getLOF(shooter, {9, 9, 9}, cells, blockers, steps, nullptr,
-                                  {.fromIncluded = true, .endLenient = true});
+                                  LineOfFireOptions::lenientEnds());
               }),
               "Target outside map (9,9,9) | BS::getLOF()");
 }

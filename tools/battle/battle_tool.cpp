@@ -238,7 +238,7 @@ bool fireAt(Entity& soldier, Entity& target) {
     std::vector<int> blockers, steps;
     Pos3D aim;
     if (!battle()->getLOF(soldier.getHandle(), aimCell, cells, blockers, steps, &aim,
-                          {.fromIncluded = true, .endLenient = true}))
+                          LineOfFireOptions::lenientEnds()))
         return false;
     event("ORDER fire " + unitName(&soldier) + " at " + unitName(&target));
     battle()->addState(std::make_unique<SEntityShoot>(soldier.getHandle(), weapon, ATTACK_MODE_SNAP, aimCell,

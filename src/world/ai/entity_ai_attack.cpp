@@ -225,7 +225,7 @@ bool EntityAI::shootWhenClear(Entity* self, const Handle<Item>& weaponHandle, in
     if (battleScape) {
         if (mode == ATTACK_MODE_MELEE || weapon->getTargetingValue() != -1) {
             lineOK = battleScape->getLOF(unit, aimCell, cells, blockers, steps, &aim,
-                                         {.fromIncluded = true, .endLenient = true}) ||
+                                         LineOfFireOptions::lenientEnds()) ||
                      std::none_of(blockers.begin(), blockers.end(), [](int b) { return b == LOF_FRIEND; });
         } else {
             lineOK = battleScape->getPOF(unit, aimCell, cells, blockers, steps, &aim, segments, &apex, false);

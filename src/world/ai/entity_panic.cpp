@@ -251,7 +251,7 @@ bool SEntityPanic::berserk(Entity& panicking) {
             int apex = 0;
             if (gun->getTargetingValue() != -1)
                 battleScape->getLOF(unit, aimCell, cells, blockers, steps, &aim,
-                                    {.fromIncluded = true, .endLenient = true});
+                                    LineOfFireOptions::lenientEnds());
             else
                 battleScape->getPOF(unit, aimCell, cells, blockers, steps, &aim, segments, &apex, false);
             if (panicUnlimitedTU()) cheatBudget -= panicking.getPercentOfMaxTU(gun->getAttackModeCost(mode));
