@@ -21,7 +21,6 @@
 #include "engine/mouse.h"
 #include "engine/root.h"
 #include "game/gm.h"
-#include "game/map_orders.h"
 #include "game/map_view.h"
 #include "game/mission_console.h"
 #include "game/profile_window.h"
@@ -134,13 +133,13 @@ TEST_F(KeyedGameTest, TheScriptsKeysShowThePanelTheMinilogAndTheStrip) {
     start(GAME_SANDBOX, "data");
     ASSERT_FALSE(HasFatalFailure());
     // The alien waits in its UFO, out of the squad's sight: here it has stepped out before the
-    // battle begins, onto the grass south of the UFO's door, in view of the squad.
+    // battle begins, onto the grass south of the UFO's door, in view of the squad. It is put
+    // there as the battle's set-up puts a unit: the sides see it from the battle's first sight
+    // on (the teleport order would have them spot each other before the battle).
     for (const Handle<Faction>& f : battle().getFactions())
         if (f.get() != battle().getFaction(0).get())
             for (const Handle<Entity>& m : f->getMembers())
-                if (m.get()) {
-                    ASSERT_TRUE(teleportOrder(*m.get(), kOutsideTheUfo));
-                }
+                if (m.get()) m->changePos(kOutsideTheUfo, true);
     battle().refreshLightAndVision(true);
     step(50);
     command(CMD_CONTINUE);
