@@ -538,6 +538,12 @@ bool ManualUse::confirm() {
     return true;
 }
 
+bool ManualUse::confirmUses() const {
+    if (code_ != -1) return false;  // refused
+    if (stage_ == Stage::AIMING_DESTINATION) return true;
+    return stage_ == Stage::AIMING && chosen_.data && !controlled(*chosen_.data);
+}
+
 void ManualUse::useManipulation() {
     const SpecialAbilityData& a = *chosen_.data;
     // A manipulation has no item in use: what can win the mission is the prop it works.

@@ -67,6 +67,9 @@ public:
     int aimDestination(const Pos3D& cell);
     /// Confirms the aimed cell, or the destination; true when the ability was used.
     bool confirm();
+    /// Whether a confirmation now would use the ability (its effects run and may open a window):
+    /// not when it would be refused, nor when a controlled ability's destination comes next.
+    bool confirmUses() const;
     /// The medi-kit window's choice: the k-th of medikitFunctions() on the body part.
     bool useMedikitFunction(size_t function, const struct BodyPartData* bodyPart);
     /// The same with a function as medikitFunctions() listed it (the list may have changed since).

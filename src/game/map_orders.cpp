@@ -187,7 +187,11 @@ bool teleportOrder(Entity& actor, const Pos3D& to) {
         SHOW_MSG(kMsgStepOccupied, "", "", "", &actor);
         return false;
     }
+    // The unit sees from where it lands, and is seen there, at once, as after a step (entering
+    // the cell may have removed it).
+    const Handle<Entity> self = actor.getHandle();
     actor.changePos(to, true);
+    if (self.get() == &actor) actor.seeFromNewPlace();
     return true;
 }
 

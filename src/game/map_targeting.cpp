@@ -335,6 +335,10 @@ void CMap::confirmAbilityTarget(Entity& actor) {
         abilitySecondCursor = cell;
     else
         abilityCursor = cell;
+    // The use may open a window (a mind probe's profile, a scanner), which keeps the input
+    // domains live when it opens and gives them back when it closes: the aim is left first, so
+    // that the map's orders come back, not the aim.
+    if (abilityUse->confirmUses()) leaveTargeting();
     abilityUse->confirm();
     followAbilityUse(actor);
 }

@@ -1,6 +1,8 @@
 // A battle played through the whole mission console by the player's keys over the shipped
-// content: what the panel, the minilog and the message strip show after each step; and the
-// records a mod's missions leave when they end by themselves.
+// content: what the panel, the minilog and the message strip show after each step; the map's
+// orders back after the window of an aimed ability; and the records a mod's missions leave when
+// they end by themselves.
+#include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,21 +13,25 @@
 #include <string>
 #include <vector>
 
+#include "abilities/special_ability.h"
 #include "battlescape/battle.h"
 #include "data/data_loaders.h"
 #include "effects/particle2d_data.h"
+#include "engine/command.h"
 #include "engine/mouse.h"
 #include "engine/root.h"
 #include "game/gm.h"
-#include "game/map_orders.h"
 #include "game/map_view.h"
 #include "game/mission_console.h"
+#include "game/profile_window.h"
+#include "game/scanner_window.h"
 #include "game/startup.h"
 #include "game_manager_fixture.h"
 #include "interface/command_ids.h"
 #include "interface/layout.h"
 #include "interface/mission_brief.h"
 #include "interface/mission_results.h"
+#include "interface/window.h"
 #include "staged_mod.h"
 #include "support/console_text.h"
 #include "support/screen_harness.h"
@@ -33,6 +39,7 @@
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
 #include "world/factions/faction.h"
+#include "world/items/item.h"
 #include "world/settings.h"
 #include "world/units/entity.h"
 #include "world/world_objects.h"
@@ -126,13 +133,13 @@ TEST_F(KeyedGameTest, TheScriptsKeysShowThePanelTheMinilogAndTheStrip) {
     start(GAME_SANDBOX, "data");
     ASSERT_FALSE(HasFatalFailure());
     // The alien waits in its UFO, out of the squad's sight: here it has stepped out before the
-    // battle begins, onto the grass south of the UFO's door, in view of the squad.
+    // battle begins, onto the grass south of the UFO's door, in view of the squad. It is put
+    // there as the battle's set-up puts a unit: the sides see it from the battle's first sight
+    // on (the teleport order would have them spot each other before the battle).
     for (const Handle<Faction>& f : battle().getFactions())
         if (f.get() != battle().getFaction(0).get())
             for (const Handle<Entity>& m : f->getMembers())
-                if (m.get()) {
-                    ASSERT_TRUE(teleportOrder(*m.get(), kOutsideTheUfo));
-                }
+                if (m.get()) m->changePos(kOutsideTheUfo, true);
     battle().refreshLightAndVision(true);
     step(50);
     command(CMD_CONTINUE);
@@ -216,6 +223,100 @@ TEST_F(KeyedGameTest, TheScriptsKeysShowThePanelTheMinilogAndTheStrip) {
     EXPECT_EQ(stripRow(), "Game loaded.");
     EXPECT_EQ(panelRows(), round2);
     EXPECT_EQ(bytesOf(kSavePath), saved);
+    EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
+}
+
+// An aimed ability whose use opens a window: the use ran before the map left its aim, so the
+// window kept the aim's input domains and gave them back when it closed. The map then took no
+// order at all (its orders' domain off, the aim's on), and the battle could not go on.
+TEST_F(KeyedGameTest, AfterTheWindowOfAnAimedAbilityClosesTheMapTakesOrders) {
+    start(GAME_SANDBOX, "data");
+    ASSERT_FALSE(HasFatalFailure());
+    // A scanner as a mod may aim it: at a cell in reach, wherever the eye sees.
+    const SpecialAbilityData* scan = nullptr;
+    for (const auto& a : specialAbilityCompendium)
+        if (a && a->tag == "SA_SCANNER") {
+            a->METHOD = SA_METHOD_MANUAL;
+            a->RANGE = IntRange(0, 20);
+            a->VIS = SA_VIS_ANY;
+            scan = a.get();
+        }
+    ASSERT_NE(scan, nullptr);
+    Faction& us = *battle().getFaction(0).get();
+    const auto holderOf = [&](const std::string& itemName) {
+        for (const Handle<Entity>& m : us.getMembers())
+            if (const Item* held = m.get() ? m->getHeldItem(SLOT_MANIPULABLE_PRIMARY).get() : nullptr;
+                held && held->getName() == itemName)
+                return m.get();
+        return static_cast<Entity*>(nullptr);
+    };
+    // The alien stands in the squad's sight, north of the holders (who face north), with no time
+    // left to fire at a soldier who walks.
+    Entity* alien = nullptr;
+    for (const Handle<Faction>& f : battle().getFactions())
+        if (f.get() != &us)
+            for (const Handle<Entity>& m : f->getMembers())
+                if (m.get()) alien = m.get();
+    ASSERT_NE(alien, nullptr);
+    alien->changePos(Pos3D(38, 22, 0), true);
+    battle().refreshLightAndVision(true);
+    step(50);
+    command(CMD_CONTINUE);
+    applyPendingDomains();
+    ASSERT_TRUE(untilPlayerActs());
+    alien->setAttribCurrent(ATTRIB_TU, 0);
+    auto* view = static_cast<CMap*>(mapConsole);
+    const auto pointAtCell = [&](const Pos3D& p) {
+        pointAt(view->toScreen(Pos2D(p.x + view->viewOffset.x, p.y + view->viewOffset.y)));
+        view->setZView(p.z);
+        step();
+    };
+
+    struct Case {
+        const char* name;
+        const char* item;
+        Pos3D aim;
+        CWindow* (*window)();
+    };
+    const Case cases[] = {
+        {"the Mind Probe opens the alien's profile", "Mind Probe", alien->getOrigin(),
+         []() -> CWindow* { return profileConsole; }},
+        {"an aimed scanner opens its window", "Motion Scanner", Pos3D(34, 22, 0),
+         []() -> CWindow* { return scannerConsole; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Entity* holder = holderOf(c.item);
+        ASSERT_NE(holder, nullptr);
+        // The holder is picked with the mouse; its item is used on the aimed cell with Space.
+        pointAtCell(holder->getOrigin());
+        command(CMD_SELECT_MOVE);
+        ASSERT_EQ(us.getActor().get(), holder);
+        applyPendingDomains();
+        type('u');
+        applyPendingDomains();
+        ASSERT_EQ(view->getInputMode(), CMD_DOMAIN_BS_TARGETING);
+        pointAtCell(c.aim);
+        press(SDLK_SPACE);
+        applyPendingDomains();
+        CWindow* window = c.window();
+        ASSERT_NE(window, nullptr);
+        for (int i = 0; i < 500 && !window->isSettled(); ++i) step();
+        ASSERT_TRUE(window->isSettled());
+        EXPECT_EQ(liveDomains(), "0 " + std::to_string(window->getDomain()));
+        // Escape closes the window; once it has faded the map takes orders, not the aim.
+        press(SDLK_ESCAPE);
+        for (int i = 0; i < 500 && c.window(); ++i) step();
+        ASSERT_EQ(c.window(), nullptr);
+        applyPendingDomains();
+        EXPECT_TRUE(commandMgr->isDomainActive(CMD_DOMAIN_BS)) << liveDomains();
+        EXPECT_FALSE(commandMgr->isDomainActive(CMD_DOMAIN_BS_TARGETING)) << liveDomains();
+        // The keypad's 8 walks the holder a cell north.
+        const Pos3D before = holder->getOrigin();
+        press(SDLK_KP8);
+        ASSERT_TRUE(untilPlayerActs());
+        EXPECT_EQ(toString(holder->getOrigin()), toString(Pos3D(before, 0, -1, 0)));
+    }
     EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
 }
 

@@ -735,6 +735,7 @@ TEST_F(MapAbilityTest, AnAreaAbilityPreviewsItsCellsPerCursorCellAndIsUsedOnConf
     EXPECT_EQ(view->abilityArea.size(), 9u);
     EXPECT_FALSE(view->input(Command(CMD_TARG_CONF)) && view->abilityUse == nullptr);
     EXPECT_EQ(messages.back().index, 57);
+    EXPECT_EQ(view->getInputMode(), CMD_DOMAIN_BS_TARGETING);  // still aiming
     // At the map's corner the area is clipped to the map.
     pointAtMapCell(0, 1);
     EXPECT_EQ(view->abilityArea.size(), 6u);

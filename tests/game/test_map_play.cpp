@@ -388,6 +388,38 @@ TEST_F(ArrpMapPlayTest, AnAimedAutoCannonShotAtANearAlienFliesStraightAndHitsIt)
     EXPECT_EQ(scorekeeper.getScore(SCORE_SHOTS_HIT) - hit, 1);
 }
 
+// The debug teleport moved the unit's cells alone: its view stayed where it had been, so it was
+// not drawn on its new cell, the cells around it stayed unknown until it turned, and a shot aimed
+// then went at a cell its side did not see.
+TEST_F(MapPlayTest, TheDebugTeleportSeesFromWhereTheUnitLands) {
+    ASSERT_TRUE(untilOrdersTaken());
+    Faction& us = *battle().getFaction(0).get();
+    Entity* soldier = us.getActor().get();
+    ASSERT_NE(soldier, nullptr);
+    Handle<Entity> alien;
+    for (const Handle<Faction>& f : battle().getFactions())
+        if (f.get() != &us)
+            for (const Handle<Entity>& m : f->getMembers())
+                if (m.get()) alien = m;
+    ASSERT_NE(alien.get(), nullptr);
+    ASSERT_FALSE(us.seesEntity(alien));  // in its UFO, out of the squad's sight
+    // Into the UFO, three cells south of the alien; the soldier faces north, at it.
+    const Pos3D to(alien->getOrigin(), 0, 3, 0);
+    const Matrix3D<uint8_t>& known = *us.getExploredMap();
+    ASSERT_EQ(int{known.at(to.x, to.y - 1, to.z)}, 0);
+    commandMgr->setDomainActive(CMD_DOMAIN_CHEAT, true);
+    applyPendingDomains();
+    pointAtCell(to);
+    EXPECT_TRUE(view->input(Command(CMD_TELEPORT)));
+    ASSERT_EQ(soldier->getOrigin(), to);
+    EXPECT_NE(int{known.at(to.x, to.y - 1, to.z)}, 0);
+    EXPECT_GT(us.getViewCounts().at(to.x, to.y - 1, to.z), 0);
+    EXPECT_TRUE(us.seesEntity(alien));
+    view->render();
+    EXPECT_NE(std::find(view->visualEntities.begin(), view->visualEntities.end(), to),
+              view->visualEntities.end());
+}
+
 /// Where the label's text shows on the screen, and whether no other label's rectangle or text
 /// touches it on its row.
 struct LabelSpot {

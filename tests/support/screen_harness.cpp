@@ -165,6 +165,11 @@ void ScreenTest::pointAt(const Pos2D& cell) {
                     engine.getOffsetY() + cell.y * engine.getGlyphHeight());
 }
 
+void ScreenTest::press(int sym) {
+    key(SDL_KEYDOWN, sym);
+    key(SDL_KEYUP, sym);
+}
+
 void ScreenTest::type(char c) {
     const bool upper = std::isupper(static_cast<unsigned char>(c)) != 0;
     const int sym = std::tolower(static_cast<unsigned char>(c));

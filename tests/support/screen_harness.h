@@ -40,6 +40,9 @@ protected:
     static bool click(const Pos2D& cell, int id = 5);
     /// The pointer rests on a screen cell: hover ends and begins as the engine does them.
     static void pointAt(const Pos2D& cell);
+    /// A key pressed and released as the window sends it, through the live domains' bindings
+    /// (SDL's key symbol: Space, Escape, the keypad too).
+    static void press(int sym);
     /// A key that makes a character, pressed and released: a lower-case letter (kind 0), a
     /// letter with Shift (kind 1) or a digit (kind 2); it reaches the console taking typed keys.
     static void type(char c);

@@ -380,6 +380,10 @@ public:
     /// a fall, proximity fuses and reaction fire follow, in that order. noReaction keeps the
     /// step from drawing reaction fire; ignoreSpotting lets a newly spotted enemy not stop it.
     actionResultType move(const Pos3D& to, int cost, bool noReaction, bool ignoreSpotting);
+    /// What a unit's new place changes beyond its cells, as after a step: the light it carries,
+    /// its view, every side's spotted lists and (for the player's unit) the path preview. True
+    /// when a side spotted a unit it did not see.
+    bool seeFromNewPlace();
     /// Wears the armour held in a hand, at once or over turns (the caller has tested the action).
     void putOnArmor();
     /// Takes the worn armour off into the primary hand, at once or over turns.

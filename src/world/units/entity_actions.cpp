@@ -119,6 +119,14 @@ actionResultType Entity::toggleKneelState(bool free) {
     return spotted ? KNEEL_STOP_SPOTTED : KNEEL_OK;
 }
 
+bool Entity::seeFromNewPlace() {
+    if (hasLight() && battleScape) battleScape->calculateLightMap(false, true, false);
+    updateFOV(true, false);
+    const bool spotted = battleScape && battleScape->updateVision();
+    if (!ai && battleHooks.resetPathPreview) battleHooks.resetPathPreview();
+    return spotted;
+}
+
 actionResultType Entity::move(const Pos3D& to, int cost, bool noReaction, bool ignoreSpotting) {
     // 1. Only to a neighbouring point.
     const Pos3D origin = getOrigin();
@@ -152,10 +160,7 @@ actionResultType Entity::move(const Pos3D& to, int cost, bool noReaction, bool i
     }
     // 8.-11. Motion, light, sight and the path preview.
     if (const RaceData* race = getRace()) motion += race->motionPerStep;
-    if (hasLight() && battleScape) battleScape->calculateLightMap(false, true, false);
-    updateFOV(true, false);
-    const bool spotted = battleScape && battleScape->updateVision() && !ignoreSpotting;
-    if (!ai && battleHooks.resetPathPreview) battleHooks.resetPathPreview();
+    const bool spotted = seeFromNewPlace() && !ignoreSpotting;
     // 12. Abilities.
     int significantRuns = 0;
     if (!triggerStepAbilities(significantRuns)) return MOVE_OK;
