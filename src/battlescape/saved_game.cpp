@@ -13,6 +13,7 @@
 #include "battlescape/battle.h"
 #include "battlescape/save_check.h"
 #include "data/data_loaders.h"
+#include "toolkit/gzstream.h"
 #include "toolkit/log.h"
 #include "toolkit/savestream.h"
 #include "world/factions/faction.h"
@@ -34,9 +35,6 @@ const char kGameSectionTag[4] = {'G', 'A', 'M', 'E'};
 constexpr uint32_t kMaxSavedFolderLength = 4096;
 /// The section's bytes before the folder's name: the tag, the mode and the name's length.
 constexpr size_t kGameSectionHead = sizeof kGameSectionTag + 2 * sizeof(uint32_t);
-/// A save longer than this is a damaged one: play makes none near it, and the save is read whole
-/// before any section.
-constexpr size_t kMaxSaveBytes = size_t{1} << 28;
 
 void writeGameSection(std::ostream& out) {
     out.write(kGameSectionTag, sizeof kGameSectionTag);
@@ -93,17 +91,30 @@ std::string judgeGameSection(std::istream& in, SaveRefusal& refusal) {
 /// longer than the load itself.
 class WholeSave : public std::streambuf {
 public:
-    /// Reads the rest of the stream (a damaged stream keeps its bad state and gives the bytes
-    /// before the damage); false when it holds more than `most` bytes.
-    bool readFrom(std::istream& in, size_t most) {
-        for (size_t room = kFirstBlock;; room *= 2) {
-            Block& block = blocks_.emplace_back(Block{std::make_unique_for_overwrite<char[]>(room), 0});
-            in.read(block.bytes.get(), static_cast<std::streamsize>(room));
-            block.size = static_cast<size_t>(in.gcount());
-            size_ += block.size;
-            if (size_ > most) return false;
-            if (block.size < room) return true;
+    explicit WholeSave(size_t firstBlock) : firstBlock_(std::max<size_t>(firstBlock, 1)) {}
+    /// Reads the rest of the stream, at most `most` bytes and one more: "" when it ended within
+    /// them, otherwise why the save is refused (it is longer, or its compressed data is damaged).
+    /// The bytes read before the damage are kept, whatever the reads.
+    std::string readFrom(std::istream& in, size_t most) {
+        const std::istream::sentry ready(in, true);
+        if (!ready) return std::string();
+        const size_t limit = most == SIZE_MAX ? most : most + 1;
+        try {
+            for (size_t room = firstBlock_; size_ < limit; room *= 2)
+                if (!fillBlock(*in.rdbuf(), std::min(room, limit - size_))) {
+                    in.setstate(std::ios::eofbit);
+                    return std::string();
+                }
+        } catch (const GzipDamage& damage) {
+            // The stream's own read would take the bad state and lose the count of the bytes
+            // it copied before the damage.
+            in.setstate(std::ios::badbit);
+            return "the compressed save is damaged: " + damage.reason();
+        } catch (const std::exception& error) {
+            in.setstate(std::ios::badbit);
+            return "the save cannot be read: " + std::string(error.what());
         }
+        return "the save holds more than " + std::to_string(most) + " bytes";
     }
     /// The last `count` bytes, all of a shorter save.
     std::string tail(size_t count) const {
@@ -135,11 +146,27 @@ protected:
     }
 
 private:
-    static constexpr size_t kFirstBlock = size_t{1} << 20;
+    /// Fills a new block of `room` bytes; false once the stream ended. Each read takes only what
+    /// the stream holds ready (or one byte), so that damage met by a read loses nothing copied.
+    bool fillBlock(std::streambuf& source, size_t room) {
+        Block& block = blocks_.emplace_back(Block{std::make_unique_for_overwrite<char[]>(room), 0});
+        while (block.size < room) {
+            const std::streamsize held = source.in_avail();
+            const size_t want = std::min(room - block.size, held > 0 ? static_cast<size_t>(held) : size_t{1});
+            const auto got = static_cast<size_t>(
+                source.sgetn(block.bytes.get() + block.size, static_cast<std::streamsize>(want)));
+            block.size += got;
+            size_ += got;
+            if (got == 0) return false;
+        }
+        return true;
+    }
+
     struct Block {
         std::unique_ptr<char[]> bytes;
         size_t size;
     };
+    size_t firstBlock_;
     std::vector<Block> blocks_;
     size_t size_ = 0;
     size_t next_ = 0;  ///< the block the next underflow reads
@@ -174,9 +201,8 @@ using ManagerCounters = std::array<uint32_t, 4>;
 /// Reads the save whole and judges its game section before any other: "" when the sections may
 /// be read from `save` (the section, if any, dropped from its end), otherwise why the save is
 /// refused.
-std::string readWhole(std::istream& in, WholeSave& save, SaveRefusal& refusal) {
-    if (!save.readFrom(in, TrustedSavedGame::active() ? SIZE_MAX : kMaxSaveBytes))
-        return "the save holds more than " + std::to_string(kMaxSaveBytes) + " bytes";
+std::string readWhole(std::istream& in, size_t most, WholeSave& save, SaveRefusal& refusal) {
+    if (std::string fault = save.readFrom(in, most); !fault.empty()) return fault;
     const std::string end = save.tail(kGameSectionHead + kMaxSavedFolderLength);
     const size_t section = gameSectionStart(end);
     if (section == std::string::npos) return std::string();
@@ -263,7 +289,7 @@ void refuseLoad(std::string what, std::unique_ptr<Battle>& battle) {
 
 }  // namespace
 
-bool unserializeBattleGame(std::istream& in, SaveRefusal* cause) {
+bool unserializeBattleGame(std::istream& in, SaveRefusal* cause, const SaveReading& reading) {
     SaveRefusal ignored;
     SaveRefusal& refusal = cause ? *cause : ignored;
     refusal = SaveRefusal::DAMAGED;
@@ -275,12 +301,13 @@ bool unserializeBattleGame(std::istream& in, SaveRefusal* cause) {
     takeSavedFault();
     // The save is read whole first: its game section, written last, tells a save of another game
     // or data folder before any section is read whose bounds depend on the loaded data.
-    WholeSave save;
+    WholeSave save(reading.firstBlock);
     std::istream body(&save);
     std::unique_ptr<Battle> battle;
     Scorekeeper scores;
     ManagerCounters counters{};
-    std::string fault = readWhole(in, save, refusal);
+    // A save longer than play makes is damaged; the game's own kept game holds what play made.
+    std::string fault = readWhole(in, TrustedSavedGame::active() ? SIZE_MAX : reading.most, save, refusal);
     if (fault.empty()) fault = readManagers(body, counters);
     if (fault.empty()) fault = readBattleAndScores(body, battle, scores, refusal);
     if (fault.empty()) fault = checkTogether(battle.get(), counters);

@@ -110,17 +110,8 @@ bool GM::unserialize(std::istream& in) {
     if (!unserializeBattleGame(in, &loadRefusal_)) return false;
     loadRefusal_ = SaveRefusal::DAMAGED;
     // Saving is only offered during a battle: a save without one is no game to go on with.
-    std::string fault;
-    if (!battleScape)
-        fault = "the save holds no battle";
-    else if (in.bad())
-        // Every section read, then damage (a gzip trailer that does not match): a damaged file.
-        // Bytes past the last section were refused as the sections were read.
-        fault = "the save holds more than one game or is damaged at its end";
-    if (!fault.empty()) {
-        logError("Load failed, " + fault, kGmLoadPlace);
-        delete battleScape;
-        battleScape = nullptr;
+    if (!battleScape) {
+        logError("Load failed, the save holds no battle", kGmLoadPlace);
         clearWorldObjects();
         scorekeeper.reset();
         return false;
@@ -159,12 +150,6 @@ bool GM::unserialize(const std::string& path) {
                 kGmLoadPlace);
         else
             loaded = unserialize(in);
-        if (loaded && in.rdbuf()->failed()) {
-            logError("Load failed, the compressed save is damaged", kGmLoadPlace);
-            endGame();
-            loaded = false;
-            loadRefusal_ = SaveRefusal::DAMAGED;
-        }
     }
     rebaseGameClock();
     if (loaded) showMsgDirect(kMsgGameLoaded);

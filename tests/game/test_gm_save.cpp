@@ -220,6 +220,10 @@ protected:
     /// ERROR, the running game kept byte for byte, no FATAL entry. The ERROR entries of the load.
     std::vector<std::string> expectRefusedAsDamaged(const std::string& bytes, const std::string& running) {
         gzipTo(save, bytes);
+        return expectFileRefusedAsDamaged(running);
+    }
+    /// The same for the file the save's place holds.
+    std::vector<std::string> expectFileRefusedAsDamaged(const std::string& running) {
         const int firstEntry = JLog::entryCount();
         const bool restored = load();
         std::vector<std::string> logged;
@@ -367,6 +371,42 @@ TEST_F(GameSaveTest, ADamagedSaveLeavesTheRunningGameAsItWas) {
         EXPECT_EQ(memoryImage(), running);
         EXPECT_NE(gameData, nullptr);
         EXPECT_EQ(fs::exists(save) ? fileBytes(save) : std::string(), file);
+    }
+}
+
+// A damaged compressed save was read up to the read that met the damage, and that read's bytes were
+// dropped: a save with only its checksum changed, its data whole, was refused as "the saved Entity
+// manager is damaged: slot 39 ends early", and the gzip reader's own reason was never told.
+TEST_F(GameSaveTest, ADamagedCompressedSaveIsRefusedForItsCompression) {
+    startIn(kSaveModes[0]);
+    ASSERT_FALSE(HasFatalFailure());
+    manager->serialize();
+    const std::string packed = fileBytes(save), good = gunzip(save);
+    ASSERT_FALSE(good.empty());
+    const std::string running = memoryImage();
+    // The gzip trailer: the data's checksum, then its length, four bytes each.
+    const auto changedAt = [&](size_t fromEnd) {
+        std::string z = packed;
+        z[z.size() - fromEnd] = static_cast<char>(z[z.size() - fromEnd] ^ 0x5A);
+        return z;
+    };
+    const struct {
+        const char* name;
+        std::string file;
+        const char* reason;
+    } rows[] = {
+        {"checksum changed", changedAt(8), "corrupt gzip data (incorrect data check)"},
+        {"length changed", changedAt(1), "corrupt gzip data (incorrect length check)"},
+        {"cut at half", packed.substr(0, packed.size() / 2), "gzip data cut short"},
+        {"cut inside its trailer", packed.substr(0, packed.size() - 4), "gzip data cut short"},
+        {"not gzip", good, "not a gzip file"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeFile(save, row.file);
+        EXPECT_EQ(expectFileRefusedAsDamaged(running),
+                  std::vector<std::string>{"Load failed, the compressed save is damaged: " +
+                                           std::string(row.reason) + " | GM::unserialize()"});
     }
 }
 
