@@ -76,7 +76,7 @@ std::string judgeGameSection(std::istream& in, SaveRefusal& refusal) {
         return "the save is damaged after its scores";
     if (!readBinary(in, mode) || !readBinary(in, length)) return "the save's game section is damaged";
     if (length > kMaxSavedFolderLength)
-        return "the save's data folder name is " + intToString(static_cast<int>(length)) + " bytes long";
+        return "the save's data folder name is " + std::to_string(length) + " bytes long";
     std::string folder(length, '\0');
     if (length > 0 && !in.read(folder.data(), length)) return "the save's game section is damaged";
     if (mode == gameMode && folder == dataFolder) return std::string();

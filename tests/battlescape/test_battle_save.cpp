@@ -950,6 +950,13 @@ TEST_F(BattleSaveTest, BytesBetweenTheScoresAndTheGameSectionAreRefused) {
         {"a byte before the section", scores + "x" + game, "the save is damaged after its scores"},
         {"the start of a section before the section", scores + game.substr(0, 6) + game,
          "the save's game section is damaged"},
+        // A length of 2^31 or more was told as "-1 bytes long".
+        {"a section naming a folder of 2^31 bytes",
+         scores + game.substr(0, 8) + std::string("\0\0\0\x80", 4) + game,
+         "the save's data folder name is 2147483648 bytes long"},
+        {"a section naming a folder of 2^32 - 1 bytes",
+         scores + game.substr(0, 8) + std::string(4, '\xFF') + game,
+         "the save's data folder name is 4294967295 bytes long"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
