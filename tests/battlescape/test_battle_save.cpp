@@ -1057,4 +1057,71 @@ TEST_F(BattleSaveTest, ASaveIsReadNoFurtherThanItsBoundAndOneByte) {
     }
 }
 
+// A record tag whose length was raised read on into the unit's name and fields: the tag was
+// noted as a record the data lack, so the damage met after it was refused as "saved data objects
+// could not be found", and the NOTICE quoted the tag with its NUL bytes into the log. A tag that
+// no record of its kind could bear is damage, refused where it is read; a tag the data merely
+// lack is still a missing record; nothing of the save's bytes goes into the log unescaped.
+TEST_F(BattleSaveTest, ADamagedRecordTagIsRefusedWhereItIsReadAndNoControlByteIsLogged) {
+    buildBattle();
+    const std::string whole = saveGame();
+    const std::string slot = std::to_string(soldier.getSlot());
+    EntityData* const trooper = entityCompendium[static_cast<size_t>(soldier->getData()->id)].get();
+    endGame();
+    // The soldier's record, as its presence byte and id are followed by the tag's length and tag.
+    const std::string tagged("\x07\0\0\0Trooper", 11);
+    const size_t at = whole.find(tagged);
+    ASSERT_NE(at, std::string::npos);
+    const auto withTag = [&](const std::string& replacement) {
+        return whole.substr(0, at) + replacement + whole.substr(at + tagged.size());
+    };
+    const std::string lengthRaised = withTag(std::string("\x7F\0\0\0Trooper", 11));
+    const std::string lineBreak = withTag(std::string("\x07\0\0\0Troo\ner", 11));
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string refused;
+        const char* notice;  ///< the missing record's notice, or null for none
+    } rows[] = {
+        {"a tag's length raised", lengthRaised,
+         "Load failed, the saved Entity manager is damaged: slot " + slot +
+             ": a record named \"Trooper\\x07\\x00\\x00\\x00Trooper\\x02\\x00\\x00\\x00\\x00\\x00... (127 "
+             "bytes)\", "
+             "holding the control byte 0x07 at byte 7, which no record of its kind holds",
+         nullptr},
+        {"a line break in a tag", lineBreak,
+         "Load failed, the saved Entity manager is damaged: slot " + slot +
+             ": a record named \"Troo\\x0Aer\", holding the control byte 0x0A at byte 4, which no record of "
+             "its kind holds",
+         nullptr},
+        {"a tag the data lack", withTag(std::string("\x07\0\0\0Troopex", 11)),
+         "Load failed, saved data objects could not be found", "Data missing for object \"Troopex\""},
+    };
+    const auto controlBytesLoggedSince = [](int entry) {
+        std::vector<std::string> found;
+        for (int i = entry; i < JLog::entryCount(); ++i)
+            if (JLog::entry(i).text.find_first_of(std::string("\0\x01\x07\x0A\x1B\x7F", 6)) !=
+                std::string::npos)
+                found.push_back(JLog::entry(i).text);
+        return found;
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int before = JLog::entryCount();
+        const int notices = static_cast<int>(entriesAt(LOG_NOTICE).size());
+        expectRefused(row.bytes, row.refused);
+        const std::vector<std::string> all = entriesAt(LOG_NOTICE);
+        const std::vector<std::string> added(all.begin() + notices, all.end());
+        EXPECT_EQ(added, row.notice ? std::vector<std::string>{row.notice} : std::vector<std::string>{});
+        EXPECT_THAT(controlBytesLoggedSince(before), IsEmpty());
+    }
+    // Where the data's own tags hold a control byte, such a tag may be a record they lack: it is
+    // quoted escaped.
+    trooper->tag = "Troo\x1Bper";
+    const int before = JLog::entryCount();
+    expectRefused(lineBreak, "Load failed, saved data objects could not be found");
+    EXPECT_THAT(entriesAt(LOG_NOTICE), Contains("Data missing for object \"Troo\\x0Aer\""));
+    EXPECT_THAT(controlBytesLoggedSince(before), IsEmpty());
+}
+
 }  // namespace
