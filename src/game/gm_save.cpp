@@ -65,10 +65,12 @@ void GM::serialize(const std::string& path) {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     }
     // Only a regular file is a save a failed write can keep. Anything else bearing the name (a
-    // folder, a FIFO, a device, a link leading nowhere) is the cause a failed write names.
+    // folder, a FIFO, a device, a symbolic link, even one to a file, which the writer neither
+    // replaces nor writes through) is the cause a failed write names.
     std::error_code noFile;
-    const bool earlier = std::filesystem::is_regular_file(path, noFile);
-    const bool notAFile = !earlier && std::filesystem::exists(std::filesystem::symlink_status(path, noFile));
+    const std::filesystem::file_status own = std::filesystem::symlink_status(path, noFile);
+    const bool earlier = std::filesystem::is_regular_file(own);
+    const bool notAFile = !earlier && std::filesystem::exists(own);
     bool written = false;
     std::string why;
     {

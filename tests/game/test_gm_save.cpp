@@ -497,10 +497,14 @@ TEST_F(GameSaveTest, ASaveThatCannotBeWrittenWhereNoneWasSaysSo) {
     EXPECT_FALSE(fs::exists(save));
 }
 
-// F8 onto a folder or a FIFO said only "The game could not save." where F9 names the cause.
+// F8 onto a folder or a FIFO said only "The game could not save." where F9 names the cause. F8
+// onto a link to a file, which it neither replaces nor writes through, said "The game could not
+// save; the earlier save is kept." while run.log said it is a symbolic link.
 TEST_F(GameSaveTest, ARefusedSaveNamesItsCauseOnTheStrip) {
     ASSERT_NO_FATAL_FAILURE(startOnTheMap(kSaveModes[0]));
     fs::create_directories("core/save");
+    const fs::path elsewhere = "core/save/elsewhere";
+    writeFile(elsewhere, "an earlier save");
     const struct {
         const char* name;
         std::function<void()> make;
@@ -508,6 +512,7 @@ TEST_F(GameSaveTest, ARefusedSaveNamesItsCauseOnTheStrip) {
         {"a FIFO", [&] { ASSERT_EQ(mkfifo(save.c_str(), 0600), 0); }},
         {"a folder", [&] { fs::create_directories(save); }},
         {"a link to nothing", [&] { fs::create_symlink("nowhere", save); }},
+        {"a link to a file", [&] { fs::create_symlink("elsewhere", save); }},
     };
     const auto stripRow = [] { return screenText({0, 0, 160, 1}); };
     for (const auto& c : cases) {
@@ -515,12 +520,15 @@ TEST_F(GameSaveTest, ARefusedSaveNamesItsCauseOnTheStrip) {
         c.make();
         // A reader on the FIFO: a writer that opened it would write into it rather than wait.
         const int reader = ::open(save.c_str(), O_RDONLY | O_NONBLOCK);
+        const fs::file_type kept = fs::symlink_status(save).type();
         shown.clear();
         causes.clear();
         manager->serialize();
         if (reader >= 0) ::close(reader);
         EXPECT_EQ(shown, std::vector<int>{104});
         EXPECT_EQ(causes, std::vector<int>{142});
+        EXPECT_EQ(fs::symlink_status(save).type(), kept);
+        EXPECT_EQ(fileBytes(elsewhere), "an earlier save");
         bool seen = false;
         for (int i = 0; i < 800 && !seen; ++i) {
             seen = stripRow().find("The game could not save: it is not a file.") != std::string::npos;
