@@ -1,6 +1,7 @@
 #include "battlescape/saved_game.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <istream>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "battlescape/battle.h"
 #include "battlescape/save_check.h"
 #include "data/data_loaders.h"
+#include "toolkit/gzstream.h"
 #include "toolkit/log.h"
 #include "toolkit/savestream.h"
 #include "world/factions/faction.h"
@@ -29,15 +31,10 @@ const char* const kLoadPlace = "GM::unserialize()";
 
 /// The trailing section after the scores: this tag, the game mode and the data folder.
 const char kGameSectionTag[4] = {'G', 'A', 'M', 'E'};
-/// How a refusal for a save of another game begins: that refusal is no damage.
-const std::string kOtherGameText = "the save is of another game: ";
 /// A data folder name longer than this is a damaged save.
 constexpr uint32_t kMaxSavedFolderLength = 4096;
 /// The section's bytes before the folder's name: the tag, the mode and the name's length.
 constexpr size_t kGameSectionHead = sizeof kGameSectionTag + 2 * sizeof(uint32_t);
-/// A save longer than this is a damaged one: play makes none near it, and the save is read whole
-/// before any section.
-constexpr size_t kMaxSaveBytes = size_t{1} << 28;
 
 void writeGameSection(std::ostream& out) {
     out.write(kGameSectionTag, sizeof kGameSectionTag);
@@ -69,8 +66,9 @@ size_t gameSectionStart(const std::string& save) {
 }
 
 /// The trailing section read where the stream stands: empty when it names this game, otherwise
-/// what is wrong (bytes that are no such section, one cut short, or one of another game).
-std::string readGameSection(std::istream& in) {
+/// what is wrong (bytes that are no such section, one cut short, or one of another game, which
+/// `refusal` is told).
+std::string judgeGameSection(std::istream& in, SaveRefusal& refusal) {
     char tag[sizeof kGameSectionTag];
     int32_t mode;
     uint32_t length;
@@ -78,12 +76,13 @@ std::string readGameSection(std::istream& in) {
         return "the save is damaged after its scores";
     if (!readBinary(in, mode) || !readBinary(in, length)) return "the save's game section is damaged";
     if (length > kMaxSavedFolderLength)
-        return "the save's data folder name is " + intToString(static_cast<int>(length)) + " bytes long";
+        return "the save's data folder name is " + std::to_string(length) + " bytes long";
     std::string folder(length, '\0');
     if (length > 0 && !in.read(folder.data(), length)) return "the save's game section is damaged";
-    if (mode != gameMode || folder != dataFolder)
-        return kOtherGameText + gameText(mode, folder) + ", not " + gameText(gameMode, dataFolder);
-    return std::string();
+    if (mode == gameMode && folder == dataFolder) return std::string();
+    refusal = SaveRefusal::OTHER_GAME;
+    return "the save is of another game: " + gameText(mode, folder) + ", not " +
+           gameText(gameMode, dataFolder);
 }
 
 /// A save read to its end, then read again from memory, so that its game section (written last)
@@ -92,19 +91,31 @@ std::string readGameSection(std::istream& in) {
 /// longer than the load itself.
 class WholeSave : public std::streambuf {
 public:
-    /// Reads the rest of the stream (a damaged stream keeps its bad state and gives the bytes
-    /// before the damage); false when it holds more than `most` bytes.
-    bool readFrom(std::istream& in, size_t most) {
-        for (size_t room = kFirstBlock;; room *= 2) {
-            Block& block = blocks_.emplace_back(Block{std::make_unique_for_overwrite<char[]>(room), 0});
-            in.read(block.bytes.get(), static_cast<std::streamsize>(room));
-            block.size = static_cast<size_t>(in.gcount());
-            size_ += block.size;
-            if (size_ > most) return false;
-            if (block.size < room) return true;
+    explicit WholeSave(size_t firstBlock) : firstBlock_(std::max<size_t>(firstBlock, 1)) {}
+    /// Reads the rest of the stream, at most `most` bytes and one more: "" when it ended within
+    /// them, otherwise why the save is refused (it is longer, or its compressed data is damaged).
+    /// The bytes read before the damage are kept, whatever the reads.
+    std::string readFrom(std::istream& in, size_t most) {
+        const std::istream::sentry ready(in, true);
+        if (!ready) return std::string();
+        const size_t limit = most == SIZE_MAX ? most : most + 1;
+        try {
+            for (size_t room = firstBlock_; size_ < limit; room *= 2)
+                if (!fillBlock(*in.rdbuf(), std::min(room, limit - size_))) {
+                    in.setstate(std::ios::eofbit);
+                    return std::string();
+                }
+        } catch (const GzipDamage& damage) {
+            // The stream's own read would take the bad state and lose the count of the bytes
+            // it copied before the damage.
+            in.setstate(std::ios::badbit);
+            return "the compressed save is damaged: " + damage.reason();
+        } catch (const std::exception& error) {
+            in.setstate(std::ios::badbit);
+            return "the save cannot be read: " + std::string(error.what());
         }
+        return "the save holds more than " + std::to_string(most) + " bytes";
     }
-    size_t size() const { return size_; }
     /// The last `count` bytes, all of a shorter save.
     std::string tail(size_t count) const {
         std::string out;
@@ -135,11 +146,27 @@ protected:
     }
 
 private:
-    static constexpr size_t kFirstBlock = size_t{1} << 20;
+    /// Fills a new block of `room` bytes; false once the stream ended. Each read takes only what
+    /// the stream holds ready (or one byte), so that damage met by a read loses nothing copied.
+    bool fillBlock(std::streambuf& source, size_t room) {
+        Block& block = blocks_.emplace_back(Block{std::make_unique_for_overwrite<char[]>(room), 0});
+        while (block.size < room) {
+            const std::streamsize held = source.in_avail();
+            const size_t want = std::min(room - block.size, held > 0 ? static_cast<size_t>(held) : size_t{1});
+            const auto got = static_cast<size_t>(
+                source.sgetn(block.bytes.get() + block.size, static_cast<std::streamsize>(want)));
+            block.size += got;
+            size_ += got;
+            if (got == 0) return false;
+        }
+        return true;
+    }
+
     struct Block {
         std::unique_ptr<char[]> bytes;
         size_t size;
     };
+    size_t firstBlock_;
     std::vector<Block> blocks_;
     size_t size_ = 0;
     size_t next_ = 0;  ///< the block the next underflow reads
@@ -163,7 +190,106 @@ void serializeBattleGame(std::ostream& out) {
     writeGameSection(out);
 }
 
-bool unserializeBattleGame(std::istream& in, SaveRefusal* cause) {
+namespace {
+
+/// What the load refuses a save for when it names records the data lack.
+const char* const kMissingRecords = "saved data objects could not be found";
+
+/// The handle generation counter after each of the four managers was read.
+using ManagerCounters = std::array<uint32_t, 4>;
+
+/// Reads the save whole and judges its game section before any other: "" when the sections may
+/// be read from `save` (the section, if any, dropped from its end), otherwise why the save is
+/// refused.
+std::string readWhole(std::istream& in, size_t most, WholeSave& save, SaveRefusal& refusal) {
+    if (std::string fault = save.readFrom(in, most); !fault.empty()) return fault;
+    const std::string end = save.tail(kGameSectionHead + kMaxSavedFolderLength);
+    const size_t section = gameSectionStart(end);
+    if (section == std::string::npos) return std::string();
+    std::istringstream tail(end.substr(section), std::ios::binary);
+    if (std::string fault = judgeGameSection(tail, refusal); !fault.empty()) return fault;
+    save.dropLast(end.size() - section);
+    return std::string();
+}
+
+/// What a section's reader found wrong, when it was more than bytes running out.
+std::string damaged(const std::string& what) {
+    const std::string why = takeSavedFault();
+    return why.empty() ? what : what + ": " + why;
+}
+
+/// The four managers, each with the handle generation it was saved at.
+std::string readManagers(std::istream& body, ManagerCounters& counters) {
+    logInfo("Unserializing saved Entity manager", kLoadPlace);
+    if (!entityManager.unserialize(body)) return damaged("the saved Entity manager is damaged");
+    counters[0] = handleGenerationCounter;
+    logInfo("Unserializing saved Item manager", kLoadPlace);
+    if (!itemManager.unserialize(body)) return damaged("the saved Item manager is damaged");
+    counters[1] = handleGenerationCounter;
+    logInfo("Unserializing saved Prop manager", kLoadPlace);
+    if (!propManager.unserialize(body)) return damaged("the saved Prop manager is damaged");
+    counters[2] = handleGenerationCounter;
+    logInfo("Unserializing saved Faction manager", kLoadPlace);
+    if (!factionManager.unserialize(body)) return damaged("the saved Faction manager is damaged");
+    counters[3] = handleGenerationCounter;
+    return missingDataObjects.empty() ? std::string() : kMissingRecords;
+}
+
+/// The battle, if the save holds one, and the scores, which end the sections: what lies between
+/// them and the end is told as what it is (bytes that are no game section, one cut short, or a
+/// game after the game).
+std::string readBattleAndScores(std::istream& body, std::unique_ptr<Battle>& battle, Scorekeeper& scores,
+                                SaveRefusal& refusal) {
+    unsigned char present;
+    if (!readBinary(body, present)) return "the save ends before the battle";
+    if (present > 1) return "the battle's presence byte is " + intToString(present);
+    if (present) {
+        battle = std::make_unique<Battle>(body);
+        if (!body.good()) return damaged("the saved battle is damaged");
+    }
+    if (!scores.unserialize(body)) return damaged("the saved scores are damaged");
+    // Records named by the battle or the scores count as much as those of the managers.
+    if (!missingDataObjects.empty()) return kMissingRecords;
+    if (body.peek() == std::istream::traits_type::eof()) return std::string();
+    const std::string fault = judgeGameSection(body, refusal);
+    return fault.empty() ? "the save holds more than one game or is damaged at its end" : fault;
+}
+
+/// Whether the sections, each read well, belong together; the first disagreement. A game the
+/// program kept itself holds what play made.
+std::string checkTogether(const Battle* battle, const ManagerCounters& counters) {
+    if (battle && !TrustedSavedGame::active()) {
+        if (const std::string what = checkSaveConsistency(*battle); !what.empty())
+            return "save check: " + what;
+    }
+    // The four managers write the one generation counter of every handle: sections saved at
+    // different moments (or in different games) carry different counters.
+    static const char* const kManagerNames[4] = {"Entity", "Item", "Prop", "Faction"};
+    for (size_t i = 1; i < counters.size(); ++i)
+        if (counters[i] != counters[0])
+            return "save check: the " + std::string(kManagerNames[i]) +
+                   " manager was saved at handle generation " + std::to_string(counters[i]) +
+                   ", the Entity manager at " + std::to_string(counters[0]);
+    return std::string();
+}
+
+/// Logs the refusal and lets go of everything read: the battle's destructor clears the map and
+/// its companions, then the managers let go of every object.
+void refuseLoad(std::string what, std::unique_ptr<Battle>& battle) {
+    // A record the data lacks is read as the first record of its kind, so the bytes after it may
+    // no longer make sense: the missing records are the cause to report, one notice each.
+    if (!missingDataObjects.empty()) {
+        reportMissingDataObjects();
+        what = kMissingRecords;
+    }
+    logError("Load failed, " + what, kLoadPlace);
+    battle.reset();
+    clearWorldObjects();
+}
+
+}  // namespace
+
+bool unserializeBattleGame(std::istream& in, SaveRefusal* cause, const SaveReading& reading) {
     SaveRefusal ignored;
     SaveRefusal& refusal = cause ? *cause : ignored;
     refusal = SaveRefusal::DAMAGED;
@@ -171,92 +297,24 @@ bool unserializeBattleGame(std::istream& in, SaveRefusal* cause) {
         logError("Load refused, a battle is still in progress", kLoadPlace);
         return false;
     }
-    std::unique_ptr<Battle> battle;
-    // Nothing of a save that failed stays: the battle's destructor clears the map and its
-    // companions, then the managers let go of every object read.
-    const auto fail = [&](std::string what) {
-        // A record the data lacks is read as the first record of its kind, so the bytes after it
-        // may no longer make sense: the missing records are the cause to report, one notice each.
-        if (!missingDataObjects.empty()) {
-            reportMissingDataObjects();
-            what = "saved data objects could not be found";
-        }
-        logError("Load failed, " + what, kLoadPlace);
-        battle.reset();
-        clearWorldObjects();
-        return false;
-    };
-
     missingDataObjects.clear();
     takeSavedFault();
     // The save is read whole first: its game section, written last, tells a save of another game
     // or data folder before any section is read whose bounds depend on the loaded data.
-    WholeSave save;
-    if (!save.readFrom(in, TrustedSavedGame::active() ? SIZE_MAX : kMaxSaveBytes))
-        return fail("the save holds more than " + std::to_string(kMaxSaveBytes) + " bytes");
-    const std::string end = save.tail(kGameSectionHead + kMaxSavedFolderLength);
-    if (const size_t section = gameSectionStart(end); section != std::string::npos) {
-        std::istringstream tail(end.substr(section), std::ios::binary);
-        if (const std::string other = readGameSection(tail); !other.empty()) {
-            if (other.rfind(kOtherGameText, 0) == 0) refusal = SaveRefusal::OTHER_GAME;
-            return fail(other);
-        }
-        save.dropLast(end.size() - section);
-    }
+    WholeSave save(reading.firstBlock);
     std::istream body(&save);
-    // What a section's reader found wrong, when it was more than bytes running out.
-    const auto damaged = [](const std::string& what) {
-        const std::string why = takeSavedFault();
-        return why.empty() ? what : what + ": " + why;
-    };
-    // The four managers write the one generation counter of every handle: sections saved at
-    // different moments (or in different games) carry different counters.
-    uint32_t counters[4];
-    logInfo("Unserializing saved Entity manager", kLoadPlace);
-    if (!entityManager.unserialize(body)) return fail(damaged("the saved Entity manager is damaged"));
-    counters[0] = handleGenerationCounter;
-    logInfo("Unserializing saved Item manager", kLoadPlace);
-    if (!itemManager.unserialize(body)) return fail(damaged("the saved Item manager is damaged"));
-    counters[1] = handleGenerationCounter;
-    logInfo("Unserializing saved Prop manager", kLoadPlace);
-    if (!propManager.unserialize(body)) return fail(damaged("the saved Prop manager is damaged"));
-    counters[2] = handleGenerationCounter;
-    logInfo("Unserializing saved Faction manager", kLoadPlace);
-    if (!factionManager.unserialize(body)) return fail(damaged("the saved Faction manager is damaged"));
-    counters[3] = handleGenerationCounter;
-    if (!missingDataObjects.empty()) return fail("");
-
-    unsigned char present;
-    if (!readBinary(body, present)) return fail("the save ends before the battle");
-    if (present > 1) return fail("the battle's presence byte is " + intToString(present));
-    if (present) {
-        battle = std::make_unique<Battle>(body);
-        if (!body.good()) return fail(damaged("the saved battle is damaged"));
-    }
+    std::unique_ptr<Battle> battle;
     Scorekeeper scores;
-    if (!scores.unserialize(body)) return fail(damaged("the saved scores are damaged"));
-    // Records named by the battle or the scores count as much as those of the managers.
-    if (!missingDataObjects.empty()) return fail("");
-    // The scores end where the game section begins, or the save ends. What lies between is told
-    // as what it is: bytes that are no game section, one cut short, or a game after the game.
-    if (body.peek() != std::istream::traits_type::eof()) {
-        std::string what = readGameSection(body);
-        if (what.empty()) what = "the save holds more than one game or is damaged at its end";
-        if (what.rfind(kOtherGameText, 0) == 0) refusal = SaveRefusal::OTHER_GAME;
-        return fail(what);
+    ManagerCounters counters{};
+    // A save longer than play makes is damaged; the game's own kept game holds what play made.
+    std::string fault = readWhole(in, TrustedSavedGame::active() ? SIZE_MAX : reading.most, save, refusal);
+    if (fault.empty()) fault = readManagers(body, counters);
+    if (fault.empty()) fault = readBattleAndScores(body, battle, scores, refusal);
+    if (fault.empty()) fault = checkTogether(battle.get(), counters);
+    if (!fault.empty()) {
+        refuseLoad(fault, battle);
+        return false;
     }
-    // The whole world checked before it is played; the first disagreement is the one named. A
-    // game the program kept itself holds what play made.
-    if (battle && !TrustedSavedGame::active()) {
-        if (const std::string what = checkSaveConsistency(*battle); !what.empty())
-            return fail("save check: " + what);
-    }
-    static const char* const kManagerNames[4] = {"Entity", "Item", "Prop", "Faction"};
-    for (int i = 1; i < 4; ++i)
-        if (counters[i] != counters[0])
-            return fail("save check: the " + std::string(kManagerNames[i]) +
-                        " manager was saved at handle generation " + std::to_string(counters[i]) +
-                        ", the Entity manager at " + std::to_string(counters[0]));
     refusal = SaveRefusal::NONE;
     scorekeeper = std::move(scores);
     battleScape = battle.release();

@@ -65,10 +65,12 @@ void GM::serialize(const std::string& path) {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     }
     // Only a regular file is a save a failed write can keep. Anything else bearing the name (a
-    // folder, a FIFO, a device, a link leading nowhere) is the cause a failed write names.
+    // folder, a FIFO, a device, a symbolic link, even one to a file, which the writer neither
+    // replaces nor writes through) is the cause a failed write names.
     std::error_code noFile;
-    const bool earlier = std::filesystem::is_regular_file(path, noFile);
-    const bool notAFile = !earlier && std::filesystem::exists(std::filesystem::symlink_status(path, noFile));
+    const std::filesystem::file_status own = std::filesystem::symlink_status(path, noFile);
+    const bool earlier = std::filesystem::is_regular_file(own);
+    const bool notAFile = !earlier && std::filesystem::exists(own);
     bool written = false;
     std::string why;
     {
@@ -110,17 +112,8 @@ bool GM::unserialize(std::istream& in) {
     if (!unserializeBattleGame(in, &loadRefusal_)) return false;
     loadRefusal_ = SaveRefusal::DAMAGED;
     // Saving is only offered during a battle: a save without one is no game to go on with.
-    std::string fault;
-    if (!battleScape)
-        fault = "the save holds no battle";
-    else if (in.bad())
-        // Every section read, then damage (a gzip trailer that does not match): a damaged file.
-        // Bytes past the last section were refused as the sections were read.
-        fault = "the save holds more than one game or is damaged at its end";
-    if (!fault.empty()) {
-        logError("Load failed, " + fault, kGmLoadPlace);
-        delete battleScape;
-        battleScape = nullptr;
+    if (!battleScape) {
+        logError("Load failed, the save holds no battle", kGmLoadPlace);
         clearWorldObjects();
         scorekeeper.reset();
         return false;
@@ -159,12 +152,6 @@ bool GM::unserialize(const std::string& path) {
                 kGmLoadPlace);
         else
             loaded = unserialize(in);
-        if (loaded && in.rdbuf()->failed()) {
-            logError("Load failed, the compressed save is damaged", kGmLoadPlace);
-            endGame();
-            loaded = false;
-            loadRefusal_ = SaveRefusal::DAMAGED;
-        }
     }
     rebaseGameClock();
     if (loaded) showMsgDirect(kMsgGameLoaded);

@@ -124,7 +124,7 @@ gzfilebuf* gzfilebuf::open(const std::string& name, std::ios_base::openmode mode
         }
         input = std::make_unique<unsigned char[]>(kInputSize);
         member = Member::First;
-        readError = nullptr;
+        readError.clear();
     } else {
         // Opened without following a link and without waiting for a reader: a name that turned
         // into something else since the look above is refused all the same.
@@ -309,7 +309,7 @@ std::streamsize gzfilebuf::inflateInto(char* out, std::streamsize size) {
     inflater.next_out = reinterpret_cast<Bytef*>(out);
     inflater.avail_out = static_cast<uInt>(std::min(size, kMostOutput));
     const uInt wanted = inflater.avail_out;
-    while (inflater.avail_out > 0 && !readError && member != Member::End) {
+    while (inflater.avail_out > 0 && readError.empty() && member != Member::End) {
         if (member != Member::Inside) {
             if (inflater.avail_in < 2 && !fillInput()) {
                 readError = "the file cannot be read";
@@ -337,7 +337,9 @@ std::streamsize gzfilebuf::inflateInto(char* out, std::streamsize size) {
         if (status == Z_STREAM_END)
             member = Member::Between;
         else if (status != Z_OK && status != Z_BUF_ERROR)
-            readError = "corrupt gzip data";
+            // zlib's own words say how: "incorrect data check", "invalid block type", ...
+            readError =
+                inflater.msg ? "corrupt gzip data (" + std::string(inflater.msg) + ")" : "corrupt gzip data";
         else if (inflater.avail_in + inflater.avail_out == before)
             readError = inflater.avail_in == 0 ? "gzip data cut short" : "corrupt gzip data";
     }
@@ -351,9 +353,9 @@ gzfilebuf::int_type gzfilebuf::underflow() {
     setg(buffer, buffer, buffer + got);
     if (got > 0) return traits_type::to_int_type(*gptr());
     // Damaged or cut data is not the end of the file: the stream takes its bad state.
-    if (readError) {
+    if (!readError.empty()) {
         ioFailed = true;
-        throw std::ios_base::failure(readError);
+        throw GzipDamage(readError);
     }
     return traits_type::eof();
 }

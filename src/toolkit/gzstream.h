@@ -10,7 +10,8 @@
 // Corrupt compressed data, data cut off before the gzip trailer and a file that is no gzip
 // file are errors at the read (the stream's bad state), never a quiet end of file or raw
 // bytes. Every byte inflated before such an error is delivered first, whatever the size of
-// the reads or of the stream's buffer.
+// the reads or of the stream's buffer. A reader that calls the buffer itself catches the
+// error as a GzipDamage, which says what was wrong.
 
 #include <zlib.h>
 
@@ -21,6 +22,18 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+
+/// What a read of damaged compressed data throws from the buffer (a stream catches it and takes
+/// its bad state): `reason` says what was wrong ("gzip data cut short", "not a gzip file",
+/// "corrupt gzip data (incorrect data check)", ...).
+class GzipDamage : public std::ios_base::failure {
+public:
+    explicit GzipDamage(const std::string& why) : std::ios_base::failure(why), reason_(why) {}
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::string reason_;
+};
 
 class gzfilebuf : public std::streambuf {
 public:
@@ -78,7 +91,7 @@ private:
     z_stream inflater{};
     std::unique_ptr<unsigned char[]> input;
     Member member = Member::First;
-    const char* readError = nullptr;  ///< the damage met, reported at every read after it
+    std::string readError;  ///< the damage met, reported at every read after it
     std::ios_base::openmode ioMode{};
     bool ownsFile = false;
     char* buffer = nullptr;

@@ -35,3 +35,20 @@ inline std::string printableText(const std::string& text, size_t limit = kPrinta
     if (kept < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
     return out;
 }
+
+/// Where the first control byte (below 0x20, or 0x7F) of a text lies, or npos: a line break, an
+/// escape or a NUL splits or cuts the lines that show it.
+inline size_t firstControlByte(const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7F) return i;
+    }
+    return std::string::npos;
+}
+
+/// A byte as a message names it: "0x0A".
+inline std::string byteText(unsigned char byte) {
+    char hex[5];
+    std::snprintf(hex, sizeof hex, "0x%02X", byte);
+    return hex;
+}

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "toolkit/log.h"
+#include "toolkit/printable.h"
 
 std::vector<std::string> missingDataObjects;
 
@@ -47,6 +48,8 @@ void noteMissingDataObject(const std::string& tag) {
 }
 
 bool reportMissingDataObjects() {
-    for (const std::string& tag : missingDataObjects) logNotice("Data missing for object \"" + tag + "\"");
+    // A save's bytes, quoted: no control byte of a damaged save goes into the log.
+    for (const std::string& tag : missingDataObjects)
+        logNotice("Data missing for object \"" + printableText(tag) + "\"");
     return missingDataObjects.empty();
 }

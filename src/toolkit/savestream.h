@@ -21,6 +21,7 @@
 
 #include "toolkit/bytes.h"
 #include "toolkit/points.h"
+#include "toolkit/printable.h"
 #include "toolkit/text.h"
 
 /// Most items a saved counted list may hold; more is a damaged save.
@@ -35,7 +36,8 @@ extern std::vector<std::string> missingDataObjects;
 /// a unit kind, an ability or a message once for every unit, item or line that has it).
 void noteMissingDataObject(const std::string& tag);
 
-/// Logs each tag of missingDataObjects as the NOTICE "Data missing for object "TAG""; true
+/// Logs each tag of missingDataObjects as the NOTICE "Data missing for object "TAG"" (the tag
+/// as printableText writes it: a save's bytes put no control byte into the log); true
 /// when there was none. The game's load calls it once after the last section of the save, so
 /// a tag missing anywhere in the save fails the load.
 bool reportMissingDataObjects();
@@ -328,9 +330,14 @@ void writeCompendiumRef(std::ostream& out, const T* record) {
     writeString(out, record->tag);
 }
 
+/// How much of a saved tag a refusal quotes.
+constexpr size_t kQuotedSavedTag = 24;
+
 /// Finds the record by id and tag, else by tag alone, so that a save outlives reordered
 /// datasets. A tag the compendium lacks goes to missingDataObjects and gives record 0 (null
-/// when the compendium is empty); the load fails later on that list, not here.
+/// when the compendium is empty); the load fails later on that list, not here. A tag no record
+/// of its kind could bear, one holding a control byte where none of theirs does, is damage
+/// refused here: read on as a missing record, it named the wrong cause of the damage after it.
 template <typename C, typename T>
 bool readCompendiumRef(std::istream& in, T*& record, const C& compendium) {
     bool present;
@@ -352,6 +359,14 @@ bool readCompendiumRef(std::istream& in, T*& record, const C& compendium) {
             return true;
         }
     }
+    if (const size_t at = firstControlByte(tag);
+        at != std::string::npos && std::none_of(compendium.begin(), compendium.end(), [](const auto& r) {
+            return r && firstControlByte(r->tag) != std::string::npos;
+        }))
+        return refuseSaved(in, "a record named \"" + printableText(tag, kQuotedSavedTag) +
+                                   "\", holding the control byte " +
+                                   byteText(static_cast<unsigned char>(tag[at])) + " at byte " +
+                                   std::to_string(at) + ", which no record of its kind holds");
     noteMissingDataObject(tag);
     record = compendium.empty() || !compendium[0] ? nullptr : &*compendium[0];
     return true;

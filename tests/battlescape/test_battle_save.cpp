@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -34,6 +35,23 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 namespace {
+
+/// A save that never ends: zeros without end, counting the bytes the reader took.
+class EndlessZeros : public std::streambuf {
+public:
+    size_t taken() const { return handedOut - static_cast<size_t>(egptr() - gptr()); }
+
+protected:
+    int_type underflow() override {
+        setg(zeros, zeros, zeros + sizeof zeros);
+        handedOut += sizeof zeros;
+        return 0;
+    }
+
+private:
+    char zeros[4096] = {};
+    size_t handedOut = 0;
+};
 
 class BattleSaveTest : public BattleLayerTest {
 protected:
@@ -146,9 +164,9 @@ protected:
         scorekeeper.reset();
     }
 
-    static bool loadGame(const std::string& bytes) {
+    static bool loadGame(const std::string& bytes, const SaveReading& reading = {}) {
         std::istringstream in(bytes);
-        return unserializeBattleGame(in);
+        return unserializeBattleGame(in, nullptr, reading);
     }
 
     /// Where the battle starts in a save: after the four managers and the presence byte.
@@ -174,9 +192,9 @@ protected:
     }
 
     /// Refused with an ERROR holding `what`; nothing of the save stays.
-    void expectRefused(const std::string& bytes, const std::string& what) {
+    void expectRefused(const std::string& bytes, const std::string& what, const SaveReading& reading = {}) {
         const int before = JLog::entryCount();
-        EXPECT_FALSE(loadGame(bytes));
+        EXPECT_FALSE(loadGame(bytes, reading));
         std::vector<std::string> errors;
         for (int i = before; i < JLog::entryCount(); ++i)
             if (JLog::entry(i).level == LOG_ERROR) errors.push_back(JLog::entry(i).text);
@@ -932,6 +950,13 @@ TEST_F(BattleSaveTest, BytesBetweenTheScoresAndTheGameSectionAreRefused) {
         {"a byte before the section", scores + "x" + game, "the save is damaged after its scores"},
         {"the start of a section before the section", scores + game.substr(0, 6) + game,
          "the save's game section is damaged"},
+        // A length of 2^31 or more was told as "-1 bytes long".
+        {"a section naming a folder of 2^31 bytes",
+         scores + game.substr(0, 8) + std::string("\0\0\0\x80", 4) + game,
+         "the save's data folder name is 2147483648 bytes long"},
+        {"a section naming a folder of 2^32 - 1 bytes",
+         scores + game.substr(0, 8) + std::string(4, '\xFF') + game,
+         "the save's data folder name is 4294967295 bytes long"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -954,6 +979,149 @@ TEST_F(BattleSaveTest, RecordsTheDatasetsLackFailTheLoad) {
     map->floor->tag = "Renamed";
     expectRefused(bytes, "Load failed, saved data objects could not be found");
     EXPECT_THAT(entriesAt(LOG_NOTICE), Contains("Data missing for object \"Floor\""));
+}
+
+// The save is read into blocks (the first of 1 MiB), and the saves of these tests fit in the
+// first: the game section found across two blocks, a tail or a cut crossing one, were read by no
+// test. Here the first block is set so that the boundaries fall in every place that matters.
+TEST_F(BattleSaveTest, ASaveReadInSmallBlocksIsReadAsAWholeOne) {
+    buildBattle();
+    const std::string whole = saveGame();
+    const std::string ownFolder = dataFolder;
+    dataFolder = "data-longmod";
+    const std::string other = saveGame();
+    dataFolder = ownFolder;
+    endGame();
+    const size_t section = whole.rfind("GAME");
+    ASSERT_NE(section, std::string::npos);
+    const struct {
+        const char* name;
+        size_t firstBlock;
+    } rows[] = {
+        {"a boundary after every byte of the first ones", 1},
+        {"blocks from 7 bytes on", 7},
+        {"a boundary inside the section's tag", section + 2},
+        {"a boundary inside the folder's name", whole.size() - 3},
+        {"the last byte in a block of its own", whole.size() - 1},
+        {"the save filling its first block", whole.size()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const SaveReading reading{.firstBlock = row.firstBlock};
+        ASSERT_TRUE(loadGame(whole, reading));
+        EXPECT_EQ(saveGame(), whole);
+        endGame();
+        ASSERT_TRUE(loadGame(whole.substr(0, section), reading)) << "a save without its game section";
+        endGame();
+        SaveRefusal cause = SaveRefusal::NONE;
+        std::istringstream otherIn(other);
+        EXPECT_FALSE(unserializeBattleGame(otherIn, &cause, reading));
+        EXPECT_EQ(cause, SaveRefusal::OTHER_GAME);
+        expectRefused(whole + whole, "the save holds more than one game or is damaged at its end", reading);
+        expectRefused(whole.substr(0, section + 6), "the save's game section is damaged", reading);
+    }
+}
+
+// The bound on a save's size was tested once a whole block was full: a save of zeros was refused
+// only after 511 MiB were in memory. No more than the bound and one byte is read now.
+TEST_F(BattleSaveTest, ASaveIsReadNoFurtherThanItsBoundAndOneByte) {
+    buildBattle();
+    const std::string whole = saveGame();
+    endGame();
+    const SaveReading exact{.firstBlock = 7, .most = whole.size()};
+    ASSERT_TRUE(loadGame(whole, exact)) << "a save of the bound's size";
+    endGame();
+    expectRefused(whole,
+                  "Load failed, the save holds more than " + std::to_string(whole.size() - 1) + " bytes",
+                  {.firstBlock = 7, .most = whole.size() - 1});
+    const struct {
+        const char* name;
+        SaveReading reading;
+    } rows[] = {
+        {"a small bound", {.firstBlock = 7, .most = 1000}},
+        {"a bound inside the first block", {.firstBlock = 4096, .most = 100}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EndlessZeros zeros;
+        std::istream in(&zeros);
+        const int before = JLog::entryCount();
+        SaveRefusal cause = SaveRefusal::NONE;
+        EXPECT_FALSE(unserializeBattleGame(in, &cause, row.reading));
+        EXPECT_EQ(cause, SaveRefusal::DAMAGED);
+        EXPECT_EQ(zeros.taken(), row.reading.most + 1);
+        EXPECT_EQ(JLog::entryCount(), before + 1);
+        EXPECT_EQ(JLog::entry(JLog::entryCount() - 1).text, "Load failed, the save holds more than " +
+                                                                std::to_string(row.reading.most) +
+                                                                " bytes | GM::unserialize()");
+    }
+}
+
+// A record tag whose length was raised read on into the unit's name and fields: the tag was
+// noted as a record the data lack, so the damage met after it was refused as "saved data objects
+// could not be found", and the NOTICE quoted the tag with its NUL bytes into the log. A tag that
+// no record of its kind could bear is damage, refused where it is read; a tag the data merely
+// lack is still a missing record; nothing of the save's bytes goes into the log unescaped.
+TEST_F(BattleSaveTest, ADamagedRecordTagIsRefusedWhereItIsReadAndNoControlByteIsLogged) {
+    buildBattle();
+    const std::string whole = saveGame();
+    const std::string slot = std::to_string(soldier.getSlot());
+    EntityData* const trooper = entityCompendium[static_cast<size_t>(soldier->getData()->id)].get();
+    endGame();
+    // The soldier's record, as its presence byte and id are followed by the tag's length and tag.
+    const std::string tagged("\x07\0\0\0Trooper", 11);
+    const size_t at = whole.find(tagged);
+    ASSERT_NE(at, std::string::npos);
+    const auto withTag = [&](const std::string& replacement) {
+        return whole.substr(0, at) + replacement + whole.substr(at + tagged.size());
+    };
+    const std::string lengthRaised = withTag(std::string("\x7F\0\0\0Trooper", 11));
+    const std::string lineBreak = withTag(std::string("\x07\0\0\0Troo\ner", 11));
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string refused;
+        const char* notice;  ///< the missing record's notice, or null for none
+    } rows[] = {
+        {"a tag's length raised", lengthRaised,
+         "Load failed, the saved Entity manager is damaged: slot " + slot +
+             ": a record named \"Trooper\\x07\\x00\\x00\\x00Trooper\\x02\\x00\\x00\\x00\\x00\\x00... (127 "
+             "bytes)\", "
+             "holding the control byte 0x07 at byte 7, which no record of its kind holds",
+         nullptr},
+        {"a line break in a tag", lineBreak,
+         "Load failed, the saved Entity manager is damaged: slot " + slot +
+             ": a record named \"Troo\\x0Aer\", holding the control byte 0x0A at byte 4, which no record of "
+             "its kind holds",
+         nullptr},
+        {"a tag the data lack", withTag(std::string("\x07\0\0\0Troopex", 11)),
+         "Load failed, saved data objects could not be found", "Data missing for object \"Troopex\""},
+    };
+    const auto controlBytesLoggedSince = [](int entry) {
+        std::vector<std::string> found;
+        for (int i = entry; i < JLog::entryCount(); ++i)
+            if (JLog::entry(i).text.find_first_of(std::string("\0\x01\x07\x0A\x1B\x7F", 6)) !=
+                std::string::npos)
+                found.push_back(JLog::entry(i).text);
+        return found;
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int before = JLog::entryCount();
+        const int notices = static_cast<int>(entriesAt(LOG_NOTICE).size());
+        expectRefused(row.bytes, row.refused);
+        const std::vector<std::string> all = entriesAt(LOG_NOTICE);
+        const std::vector<std::string> added(all.begin() + notices, all.end());
+        EXPECT_EQ(added, row.notice ? std::vector<std::string>{row.notice} : std::vector<std::string>{});
+        EXPECT_THAT(controlBytesLoggedSince(before), IsEmpty());
+    }
+    // Where the data's own tags hold a control byte, such a tag may be a record they lack: it is
+    // quoted escaped.
+    trooper->tag = "Troo\x1Bper";
+    const int before = JLog::entryCount();
+    expectRefused(lineBreak, "Load failed, saved data objects could not be found");
+    EXPECT_THAT(entriesAt(LOG_NOTICE), Contains("Data missing for object \"Troo\\x0Aer\""));
+    EXPECT_THAT(controlBytesLoggedSince(before), IsEmpty());
 }
 
 }  // namespace

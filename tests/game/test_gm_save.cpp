@@ -220,6 +220,10 @@ protected:
     /// ERROR, the running game kept byte for byte, no FATAL entry. The ERROR entries of the load.
     std::vector<std::string> expectRefusedAsDamaged(const std::string& bytes, const std::string& running) {
         gzipTo(save, bytes);
+        return expectFileRefusedAsDamaged(running);
+    }
+    /// The same for the file the save's place holds.
+    std::vector<std::string> expectFileRefusedAsDamaged(const std::string& running) {
         const int firstEntry = JLog::entryCount();
         const bool restored = load();
         std::vector<std::string> logged;
@@ -370,6 +374,42 @@ TEST_F(GameSaveTest, ADamagedSaveLeavesTheRunningGameAsItWas) {
     }
 }
 
+// A damaged compressed save was read up to the read that met the damage, and that read's bytes were
+// dropped: a save with only its checksum changed, its data whole, was refused as "the saved Entity
+// manager is damaged: slot 39 ends early", and the gzip reader's own reason was never told.
+TEST_F(GameSaveTest, ADamagedCompressedSaveIsRefusedForItsCompression) {
+    startIn(kSaveModes[0]);
+    ASSERT_FALSE(HasFatalFailure());
+    manager->serialize();
+    const std::string packed = fileBytes(save), good = gunzip(save);
+    ASSERT_FALSE(good.empty());
+    const std::string running = memoryImage();
+    // The gzip trailer: the data's checksum, then its length, four bytes each.
+    const auto changedAt = [&](size_t fromEnd) {
+        std::string z = packed;
+        z[z.size() - fromEnd] = static_cast<char>(z[z.size() - fromEnd] ^ 0x5A);
+        return z;
+    };
+    const struct {
+        const char* name;
+        std::string file;
+        const char* reason;
+    } rows[] = {
+        {"checksum changed", changedAt(8), "corrupt gzip data (incorrect data check)"},
+        {"length changed", changedAt(1), "corrupt gzip data (incorrect length check)"},
+        {"cut at half", packed.substr(0, packed.size() / 2), "gzip data cut short"},
+        {"cut inside its trailer", packed.substr(0, packed.size() - 4), "gzip data cut short"},
+        {"not gzip", good, "not a gzip file"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeFile(save, row.file);
+        EXPECT_EQ(expectFileRefusedAsDamaged(running),
+                  std::vector<std::string>{"Load failed, the compressed save is damaged: " +
+                                           std::string(row.reason) + " | GM::unserialize()"});
+    }
+}
+
 // A painkiller taken once more was taken than the health lacking makes k negative and lowers
 // morale below 0 (the medi-kit's rule): F8 wrote such a game, F9 refused it ("MO current -24,
 // must be 0 to 100"), and the running game kept before a load was refused by the same check,
@@ -457,10 +497,14 @@ TEST_F(GameSaveTest, ASaveThatCannotBeWrittenWhereNoneWasSaysSo) {
     EXPECT_FALSE(fs::exists(save));
 }
 
-// F8 onto a folder or a FIFO said only "The game could not save." where F9 names the cause.
+// F8 onto a folder or a FIFO said only "The game could not save." where F9 names the cause. F8
+// onto a link to a file, which it neither replaces nor writes through, said "The game could not
+// save; the earlier save is kept." while run.log said it is a symbolic link.
 TEST_F(GameSaveTest, ARefusedSaveNamesItsCauseOnTheStrip) {
     ASSERT_NO_FATAL_FAILURE(startOnTheMap(kSaveModes[0]));
     fs::create_directories("core/save");
+    const fs::path elsewhere = "core/save/elsewhere";
+    writeFile(elsewhere, "an earlier save");
     const struct {
         const char* name;
         std::function<void()> make;
@@ -468,6 +512,7 @@ TEST_F(GameSaveTest, ARefusedSaveNamesItsCauseOnTheStrip) {
         {"a FIFO", [&] { ASSERT_EQ(mkfifo(save.c_str(), 0600), 0); }},
         {"a folder", [&] { fs::create_directories(save); }},
         {"a link to nothing", [&] { fs::create_symlink("nowhere", save); }},
+        {"a link to a file", [&] { fs::create_symlink("elsewhere", save); }},
     };
     const auto stripRow = [] { return screenText({0, 0, 160, 1}); };
     for (const auto& c : cases) {
@@ -475,12 +520,15 @@ TEST_F(GameSaveTest, ARefusedSaveNamesItsCauseOnTheStrip) {
         c.make();
         // A reader on the FIFO: a writer that opened it would write into it rather than wait.
         const int reader = ::open(save.c_str(), O_RDONLY | O_NONBLOCK);
+        const fs::file_type kept = fs::symlink_status(save).type();
         shown.clear();
         causes.clear();
         manager->serialize();
         if (reader >= 0) ::close(reader);
         EXPECT_EQ(shown, std::vector<int>{104});
         EXPECT_EQ(causes, std::vector<int>{142});
+        EXPECT_EQ(fs::symlink_status(save).type(), kept);
+        EXPECT_EQ(fileBytes(elsewhere), "an earlier save");
         bool seen = false;
         for (int i = 0; i < 800 && !seen; ++i) {
             seen = stripRow().find("The game could not save: it is not a file.") != std::string::npos;

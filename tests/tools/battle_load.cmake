@@ -62,12 +62,27 @@ if(NOT loaded_order STREQUAL saved_order)
 endif()
 
 # Refused loads. Rows: name, the arguments ("," between them), the refusal standard error shows.
+# A damaged compressed save is refused for its compression, the gzip reader's words: it was
+# refused for whatever section the data it had dropped ended in.
 file(WRITE ${WORK}/text.sav "not a save\n")
+file(SIZE ${save} packed)
+math(EXPR half "${packed} / 2")
+math(EXPR checksum "${packed} - 8")
+execute_process(COMMAND head -c ${half} ${save} OUTPUT_FILE ${WORK}/half.sav RESULT_VARIABLE cut)
+file(COPY_FILE ${save} ${WORK}/checksum.sav)
+# The trailer's checksum, zeroed (the save's own is not zero: it loaded).
+execute_process(COMMAND dd if=/dev/zero of=${WORK}/checksum.sav bs=1 seek=${checksum} count=4 conv=notrunc
+                RESULT_VARIABLE zeroed ERROR_QUIET)
+if(NOT cut EQUAL 0 OR NOT zeroed EQUAL 0)
+  message(FATAL_ERROR "the damaged copies of ${save} could not be made")
+endif()
 set(refused
   "another mode|--mode,arrp,--load,${save}|the save is of another game: SANDBOX on \"data\", not ARRP 2011 MODE on \"data\""
   "a missing file|--load,${WORK}/missing.sav|\"${WORK}/missing.sav\" cannot be opened"
   "a folder|--load,${WORK}|\"${WORK}\" is not a file"
-  "bytes of no save|--load,${WORK}/text.sav|Load failed, ")
+  "bytes of no save|--load,${WORK}/text.sav|Load failed, the compressed save is damaged: not a gzip file"
+  "cut at half|--load,${WORK}/half.sav|Load failed, the compressed save is damaged: gzip data cut short"
+  "checksum changed|--load,${WORK}/checksum.sav|Load failed, the compressed save is damaged: corrupt gzip data (incorrect data check)")
 foreach(row IN LISTS refused)
   string(REPLACE "|" ";" fields "${row}")
   list(GET fields 0 name)

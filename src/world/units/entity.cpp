@@ -16,6 +16,7 @@
 #include "data/trait_data.h"
 #include "toolkit/log.h"
 #include "toolkit/math.h"
+#include "toolkit/printable.h"
 #include "toolkit/random.h"
 #include "toolkit/savestream.h"
 #include "toolkit/vectors.h"
@@ -64,16 +65,6 @@ uint32_t savedNameLimit() {
         longest = std::max(longest, first + 1 + last);
     }
     return static_cast<uint32_t>(std::min<size_t>(longest, kMaxStoredStringLength));
-}
-
-/// Where the first control byte (below 32, or 127) of a text lies, or npos: a line break, an
-/// escape or a NUL in a name splits or cuts the lines that show it.
-size_t firstControlByte(const std::string& text) {
-    const auto at = std::find_if(text.begin(), text.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < 32 || byte == 127;
-    });
-    return at == text.end() ? std::string::npos : static_cast<size_t>(at - text.begin());
 }
 
 /// Whether a name the loaded data gives a unit can hold a control byte ("\n" written in a name
@@ -423,12 +414,10 @@ bool Entity::unserialize(std::istream& in) {
         !readOptional(in, multiturnAction) || !lastWeapon.unserialize(in) || !readOptional(in, light) ||
         !readBinary(in, smashing) || !readOptional(in, ai))
         return false;
-    if (const size_t at = firstControlByte(name); at != std::string::npos && !dataNamesHoldControlBytes()) {
-        char byte[8];
-        std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(name[at]));
-        return refuseSaved(in, unit + ": name holding the control byte " + byte + " at byte " +
+    if (const size_t at = firstControlByte(name); at != std::string::npos && !dataNamesHoldControlBytes())
+        return refuseSaved(in, unit + ": name holding the control byte " +
+                                   byteText(static_cast<unsigned char>(name[at])) + " at byte " +
                                    std::to_string(at) + ", which no name of the data holds");
-    }
     // What the rest of the game indexes with these values must be able to exist.
     const auto refuse = [&](const std::string& what) {
         return refuseSaved(in, unit + " (" + name + "): " + what);
