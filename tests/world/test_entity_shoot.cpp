@@ -355,19 +355,23 @@ TEST_F(ShootTest, AWeaponDestroyedByTheAttacksTriggerEndsTheAttack) {
 // A lobbed attack took the first bend of its arc as its target: a fired round rolled the chance
 // of the bend's distance, not the one the aim panel showed, and the unit aimed at was never told
 // it was attacked (neither its triggers nor, for a throw too, its AI); a unit standing under the
-// bend was told instead.
+// bend was told instead. And in a burst every round that missed after the first scattered around
+// the round before it, not around the target: the burst wandered off.
 TEST_F(ShootTest, ALobbedAttackIsAimedAtItsTargetNotAtTheFirstBend) {
     struct Row {
         const char* name;
         bool thrown;
         int distance;
         bool bystanderUnderTheBend;
+        int shots;    ///< more than one: a burst
+        bool misses;  ///< every round misses (the shooter's accuracy 0)
     };
     const Row rows[] = {
-        {"fired two cells away", false, 2, false},
-        {"fired two cells away over a bystander", false, 2, true},
-        {"fired six cells away", false, 6, false},
-        {"thrown six cells away", true, 6, false},
+        {"fired two cells away", false, 2, false, 1, false},
+        {"fired two cells away over a bystander", false, 2, true, 1, false},
+        {"fired six cells away", false, 6, false, 1, false},
+        {"thrown six cells away", true, 6, false, 1, false},
+        {"a burst fired six cells away, every round missing", false, 6, false, 8, true},
     };
     const auto withAbilities = [](Entity& unit) {
         auto abilities = std::make_unique<SpecialAbilities>();
@@ -380,19 +384,25 @@ TEST_F(ShootTest, ALobbedAttackIsAimedAtItsTargetNotAtTheFirstBend) {
     };
     ItemData* rock = item("Rock", ITEM_GE, 0, 1);
     rock->throwingParticle = 5;
+    // A floor of 12 x 13 cells under open air, the shooter at the middle of its western edge, so
+    // that a round may scatter every way around the target.
+    const std::vector<std::string> floor(13, std::string(12, '.')), air(13, std::string(12, ' '));
+    const Pos3D shooter(0, 6, 0);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        build({{"........"}, {"        "}});
-        gunner = unitAt(us, {0, 0, 0}, kind);
+        build({floor, air});
+        hooks.spawns.clear();
+        gunner = unitAt(us, shooter, kind);
         gunner->setFacing(2);
         set(ATTRIB_TU, 50, 50);
+        if (row.misses) set(ATTRIB_FA, 0);
         withAbilities(*gunner);
-        const Pos3D aimed(row.distance, 0, 0);
+        const Pos3D aimed = shooter + Pos3D(row.distance, 0, 0);
         const Handle<Entity> aimedAt = withAI(unitAt(them, aimed));
         withAbilities(*aimedAt);
         Handle<Entity> bystander;
         if (row.bystanderUnderTheBend) {
-            bystander = withAI(unitAt(them, {1, 0, 0}));
+            bystander = withAI(unitAt(them, shooter + Pos3D(1, 0, 0)));
             withAbilities(*bystander);
         }
         Handle<Item> weapon;
@@ -401,10 +411,12 @@ TEST_F(ShootTest, ALobbedAttackIsAimedAtItsTargetNotAtTheFirstBend) {
             WorldTestAccess::carry(*gunner, r, hands.rightHand);
             weapon = r.getHandle();
         } else {
-            weapon = burstGun(1, 10);
+            weapon = burstGun(row.shots, 10);
             const_cast<ItemData*>(weapon->getData())->targetingValue = -1;
         }
-        const int mode = row.thrown ? ATTACK_MODE_THROW : ATTACK_MODE_SNAP;
+        const int mode = row.thrown      ? ATTACK_MODE_THROW
+                         : row.shots > 1 ? ATTACK_MODE_BURST
+                                         : ATTACK_MODE_SNAP;
 
         // Aimed as the map view aims, along the arc it previews.
         std::vector<Pos3D> cells;
@@ -442,16 +454,32 @@ TEST_F(ShootTest, ALobbedAttackIsAimedAtItsTargetNotAtTheFirstBend) {
         hooks.script = nullptr;
 
         EXPECT_EQ(rolled, shown);
-        EXPECT_EQ(aimedAt->getAI()->getAttackedFrom(), Pos3D(0, 0, 0));
+        if (row.misses) {
+            // Each round comes down within the scatter's reach of the target (six cells away:
+            // trunc(6 x 0.25 + 1) = 2), at the end of the path of its own.
+            EXPECT_EQ(shown, 0.0f);
+            ASSERT_EQ(hooks.spawns.size(), static_cast<size_t>(row.shots));
+            for (const auto& spawn : hooks.spawns) {
+                const auto& legs = spawn.data->waypoints;
+                const Pos3D landing = legs.empty() ? spawn.endCell : legs.back().min;
+                EXPECT_LE(distance(Pos2D(landing.x, landing.y), Pos2D(aimed.x, aimed.y)), 2)
+                    << "landed at " << toString(landing);
+            }
+        }
+        EXPECT_EQ(aimedAt->getAI()->getAttackedFrom(), shooter);
         if (bystander.notNull()) {
             EXPECT_EQ(bystander->getAI()->getAttackedFrom(), Pos3D());
         }
         // A throw sets off none of the attack's triggers.
         using Told = std::vector<std::pair<int, Entity*>>;
-        const Told expected = row.thrown ? Told{}
-                                         : Told{{SA_TRIGGER_ATTACK_ENT, aimedAt.get()},
-                                                {SA_TRIGGER_ENT_ATK_BY_PROJ, aimedAt.get()},
-                                                {SA_TRIGGER_ENT_ATTACKED, aimedAt.get()}};
+        Told expected;
+        if (!row.thrown) {
+            expected.emplace_back(SA_TRIGGER_ATTACK_ENT, aimedAt.get());
+            for (int shot = 0; shot < row.shots; ++shot) {
+                expected.emplace_back(SA_TRIGGER_ENT_ATK_BY_PROJ, aimedAt.get());
+                expected.emplace_back(SA_TRIGGER_ENT_ATTACKED, aimedAt.get());
+            }
+        }
         EXPECT_EQ(told, expected);
     }
 }
