@@ -356,7 +356,8 @@ TEST_F(ShootTest, AWeaponDestroyedByTheAttacksTriggerEndsTheAttack) {
 // of the bend's distance, not the one the aim panel showed, and the unit aimed at was never told
 // it was attacked (neither its triggers nor, for a throw too, its AI); a unit standing under the
 // bend was told instead. And in a burst every round that missed after the first scattered around
-// the round before it, not around the target: the burst wandered off.
+// the round before it, not around the target, so the burst wandered off; and a round that hit
+// after a miss came down where the miss had, along the missed round's path.
 TEST_F(ShootTest, ALobbedAttackIsAimedAtItsTargetNotAtTheFirstBend) {
     struct Row {
         const char* name;
@@ -364,14 +365,15 @@ TEST_F(ShootTest, ALobbedAttackIsAimedAtItsTargetNotAtTheFirstBend) {
         int distance;
         bool bystanderUnderTheBend;
         int shots;    ///< more than one: a burst
-        bool misses;  ///< every round misses (the shooter's accuracy 0)
+        int missing;  ///< the first rounds that miss (the shooter's accuracy 0), the rest hit
     };
     const Row rows[] = {
-        {"fired two cells away", false, 2, false, 1, false},
-        {"fired two cells away over a bystander", false, 2, true, 1, false},
-        {"fired six cells away", false, 6, false, 1, false},
-        {"thrown six cells away", true, 6, false, 1, false},
-        {"a burst fired six cells away, every round missing", false, 6, false, 8, true},
+        {"fired two cells away", false, 2, false, 1, 0},
+        {"fired two cells away over a bystander", false, 2, true, 1, 0},
+        {"fired six cells away", false, 6, false, 1, 0},
+        {"thrown six cells away", true, 6, false, 1, 0},
+        {"a burst fired six cells away, every round missing", false, 6, false, 8, 8},
+        {"a burst fired six cells away, its first round missing", false, 6, false, 4, 1},
     };
     const auto withAbilities = [](Entity& unit) {
         auto abilities = std::make_unique<SpecialAbilities>();
@@ -395,7 +397,7 @@ TEST_F(ShootTest, ALobbedAttackIsAimedAtItsTargetNotAtTheFirstBend) {
         gunner = unitAt(us, shooter, kind);
         gunner->setFacing(2);
         set(ATTRIB_TU, 50, 50);
-        if (row.misses) set(ATTRIB_FA, 0);
+        if (row.missing > 0) set(ATTRIB_FA, 0);
         withAbilities(*gunner);
         const Pos3D aimed = shooter + Pos3D(row.distance, 0, 0);
         const Handle<Entity> aimedAt = withAI(unitAt(them, aimed));
@@ -434,14 +436,17 @@ TEST_F(ShootTest, ALobbedAttackIsAimedAtItsTargetNotAtTheFirstBend) {
         const float shown = battle().getAttackChance(gunner, weapon, mode, aimed, apex);
 
         auto state = std::make_unique<SEntityShoot>(gunner, weapon, mode, aimed, aim, path, apex, nullptr, 3);
-        const SEntityShoot& shooting = *state;
+        SEntityShoot& shooting = *state;
         battle().addState(std::move(state));
         float rolled = -1.0f;
+        int fired = 0;
         const auto spawn = battleHooks.spawnBattleParticle;
         battleHooks.spawnBattleParticle = [&](int particle, const Pos3D& cell, const Pos3D& sub,
                                               const Pos3D* end, const Pos3D* endSub,
                                               std::unique_ptr<ParticleSpecialData> data) {
-            rolled = shooting.hitChance;
+            if (fired == 0) rolled = shooting.hitChance;
+            // The rounds after the missing ones are sure to hit.
+            if (++fired == row.missing) shooting.hitChance = 1.0f;
             return spawn(particle, cell, sub, end, endSub, std::move(data));
         };
         std::vector<std::pair<int, Entity*>> told;
@@ -454,16 +459,20 @@ TEST_F(ShootTest, ALobbedAttackIsAimedAtItsTargetNotAtTheFirstBend) {
         hooks.script = nullptr;
 
         EXPECT_EQ(rolled, shown);
-        if (row.misses) {
-            // Each round comes down within the scatter's reach of the target (six cells away:
-            // trunc(6 x 0.25 + 1) = 2), at the end of the path of its own.
+        if (row.missing > 0) {
+            // A missing round comes down within the scatter's reach of the target (six cells
+            // away: trunc(6 x 0.25 + 1) = 2) at the end of the path of its own; a hitting round
+            // comes down on the target.
             EXPECT_EQ(shown, 0.0f);
             ASSERT_EQ(hooks.spawns.size(), static_cast<size_t>(row.shots));
-            for (const auto& spawn : hooks.spawns) {
-                const auto& legs = spawn.data->waypoints;
-                const Pos3D landing = legs.empty() ? spawn.endCell : legs.back().min;
-                EXPECT_LE(distance(Pos2D(landing.x, landing.y), Pos2D(aimed.x, aimed.y)), 2)
-                    << "landed at " << toString(landing);
+            for (size_t i = 0; i < hooks.spawns.size(); ++i) {
+                const auto& legs = hooks.spawns[i].data->waypoints;
+                const Pos3D landing = legs.empty() ? hooks.spawns[i].endCell : legs.back().min;
+                if (static_cast<int>(i) < row.missing)
+                    EXPECT_LE(distance(Pos2D(landing.x, landing.y), Pos2D(aimed.x, aimed.y)), 2)
+                        << "round " << i << " landed at " << toString(landing);
+                else
+                    EXPECT_EQ(landing, aimed) << "round " << i;
             }
         }
         EXPECT_EQ(aimedAt->getAI()->getAttackedFrom(), shooter);
