@@ -4,13 +4,15 @@
 // ("abc") or wrapped past the int range ("99999999999"). Their files, folders and names (and the
 // data checker's) are refused when empty, as "" names nothing: no absolute path can be made of
 // it (the battle tool used to abort on that), and a folder or mod of that name used to be taken
-// as the working folder or as no mod at all.
+// as the working folder or as no mod at all. A mod's name is refused as the game refuses it.
 
 #include <charconv>
 #include <climits>
 #include <filesystem>
 #include <string>
 #include <system_error>
+
+#include "game/release_check.h"
 
 /// The seeds a tool plays or builds: any positive int.
 constexpr long long kToolMaxSeed = INT_MAX;
@@ -50,6 +52,17 @@ inline bool readToolText(const std::string& text, std::string& out) {
     if (text.empty()) return false;
     out = text;
     return true;
+}
+
+/// True, with `out` set, when `text` names a mod as the game takes it: a folder beside data/ (not
+/// empty, without '/', '\' or ".."). False otherwise, with the game's refusal in `why` for a name
+/// that is not empty.
+inline bool readToolModName(const std::string& text, std::string& out, std::string& why) {
+    if (!text.empty() && !isPlainModName(text)) {
+        why = modNameRefusal(text);
+        return false;
+    }
+    return readToolText(text, out);
 }
 
 /// True, with `out` set to the path made absolute, when `text` names a file: it is not empty and

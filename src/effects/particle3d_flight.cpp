@@ -194,8 +194,9 @@ void Particle::strikeProp(Prop& prop) {
 void Particle::strikeEntity(Entity& unit) {
     const ParticleSpecialData& shot = *carried_.shot;
     if (!shot.shotData) return;
-    unit.takeHit(shot.shooter, shot.attackMode, shot.abilities.get(), shot.shotData, origin_, nullptr, 0,
-                 shot.meleeWeapon);
+    const Entity* shooter = shot.shooter.get();
+    unit.takeHit(shot.shooter, shooter ? shooter->getFaction() : Handle<Faction>(), shot.attackMode,
+                 shot.abilities.get(), shot.shotData, origin_, nullptr, 0, shot.meleeWeapon);
 }
 
 bool Particle::projectileEnd(const Pos3D& p) {

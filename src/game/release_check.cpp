@@ -64,11 +64,18 @@ std::string modNameOf(const std::string& folder) {
     return folder.compare(0, prefix.size(), prefix) == 0 ? folder.substr(prefix.size()) : std::string();
 }
 
+bool isPlainModName(const std::string& name) {
+    return name.find_first_of("/\\") == std::string::npos && name.find("..") == std::string::npos;
+}
+
+std::string modNameRefusal(const std::string& name) {
+    return "Unable to load the mod \"" + name +
+           "\": a mod's name is the name of a folder beside data/, without '/', '\\' or '..'";
+}
+
 bool checkModName(const std::string& name) {
-    if (name.find_first_of("/\\") == std::string::npos && name.find("..") == std::string::npos) return true;
-    logFatal("Unable to load the mod \"" + name +
-                 "\": a mod's name is the name of a folder beside data/, without '/', '\\' or '..'",
-             kReleasePlace);
+    if (isPlainModName(name)) return true;
+    logFatal(modNameRefusal(name), kReleasePlace);
     return false;
 }
 

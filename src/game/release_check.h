@@ -19,8 +19,12 @@ bool readModRelease(const std::string& path);
 std::string releaseMismatchText(const std::string& release);
 /// The mod's name taken from a data folder "data-<name>"; empty for any other folder.
 std::string modNameOf(const std::string& folder);
-/// A mod name is a plain folder name: one holding '/', '\' or ".." (which could lead out of the
-/// game's folder) is FATAL naming it; false then.
+/// A mod name is a plain folder name: one holding '/', '\' or ".." could lead out of the game's
+/// folder. The tools that take a mod's name refuse it by this rule too.
+bool isPlainModName(const std::string& name);
+/// The refusal of a name that is no plain folder name, naming it.
+std::string modNameRefusal(const std::string& name);
+/// A name that is no plain folder name is FATAL, with its refusal; false then.
 bool checkModName(const std::string& name);
 /// Reads the file; when its release is not the program's, logs the ERROR naming both releases
 /// and the file, and returns the start-up error screen's text. Empty when the release is the

@@ -224,7 +224,8 @@ TEST_F(EventAuditTest, HitsOnUnitsAndPropsRaiseTheirEvents) {
     const SpecialAbilities* doors = west.getSpecialAbilities();
     const Handle<Prop> w = west.getHandle();
 
-    bob->takeHit(alice, ATTACK_MODE_SNAP, nullptr, rifle, Pos3D(1, 1, 0), nullptr, 0, Handle<Item>());
+    bob->takeHit(alice, alice->getFaction(), ATTACK_MODE_SNAP, nullptr, rifle, Pos3D(1, 1, 0), nullptr, 0,
+                 Handle<Item>());
     int unused = 0;
     west.takeHit(alice, false, nullptr, club, nullptr, unused, Handle<Item>());
 
@@ -248,7 +249,8 @@ TEST_F(EventAuditTest, AnExplosionRaisesItsEventsFromATemporaryHolder) {
         blast.specialAbilities.push_back(recorded(t));
 
     const Pos3D at(3, 3, 0);
-    TestBattleMap::cellAt(3, 3, 0).takeExplosionHit(alice, &blast, Pos3D(2, 2, 0), 10, 0);
+    TestBattleMap::cellAt(3, 3, 0).takeExplosionHit(alice, alice->getFaction(), &blast, Pos3D(2, 2, 0), 10,
+                                                    0);
 
     // None of the reached objects holds anything: the abilities came with the explosion.
     EXPECT_EQ(carol->getSpecialAbilities(), nullptr);

@@ -1,17 +1,14 @@
 # A battle stopped at its round cap, alone and in a sweep: both name the outcome `cap` and end with
 # code 0, a round cap being no fault. Rows: mode, seed, rounds.
 # -DBATTLE=<tool> -DWORK=<folder>
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
+include(${CMAKE_CURRENT_LIST_DIR}/battle_support.cmake)
+fresh_folder(${WORK})
 # The single battle used to print "seed 2: stuck in round 3" and end with code 1, where the sweep
 # said `cap` and the README calls a round cap no fault.
 set(rows "exodus|2|2")
 set(failed "")
 foreach(row IN LISTS rows)
-  string(REPLACE "|" ";" fields "${row}")
-  list(GET fields 0 mode)
-  list(GET fields 1 seed)
-  list(GET fields 2 rounds)
+  read_row("${row}" mode seed rounds)
   math(EXPR past "${rounds} + 1")
   execute_process(COMMAND ${BATTLE} --mode ${mode} --seed ${seed} --max-rounds ${rounds}
                   WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)

@@ -4,8 +4,8 @@
 # follows a shot may part ways); loads the game refuses end the tool with code 1 and the game's
 # own reason; no run writes into the content.
 # -DBATTLE=<tool> -DSAVED_SEED=<n> -DSEED=<another n> -DWORK=<folder> -DSTAGE=<staged content>
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
+include(${CMAKE_CURRENT_LIST_DIR}/battle_support.cmake)
+fresh_folder(${WORK})
 set(save ${WORK}/sandbox.sav)
 
 function(run_battle name expected_rc seed)
@@ -84,10 +84,7 @@ set(refused
   "cut at half|--load,${WORK}/half.sav|Load failed, the compressed save is damaged: gzip data cut short"
   "checksum changed|--load,${WORK}/checksum.sav|Load failed, the compressed save is damaged: corrupt gzip data (incorrect data check)")
 foreach(row IN LISTS refused)
-  string(REPLACE "|" ";" fields "${row}")
-  list(GET fields 0 name)
-  list(GET fields 1 args)
-  list(GET fields 2 reason)
+  read_row("${row}" name args reason)
   string(REPLACE "," ";" args "${args}")
   run_battle("${name}" 1 ${SEED} ${args})
   string(FIND "${err}" "battle: the save was refused: " refusal)

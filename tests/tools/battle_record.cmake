@@ -4,20 +4,13 @@
 # [-DMODE=<game mode>] [-DCHEAT=1: the game's cheats on] [-DOUTCOME=<outcome>: how the battle
 # ends, read from its line; victory unless given] [-DREQUIRE=<text>: the page must hold it]
 include(${CMAKE_CURRENT_LIST_DIR}/../support/golden_compare.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/battle_outcome.cmake)
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
+include(${CMAKE_CURRENT_LIST_DIR}/battle_support.cmake)
+fresh_folder(${WORK})
 if(NOT SEED)
   set(SEED 1)
 endif()
-set(args --seed ${SEED} --record)
-if(MODE)
-  list(APPEND args --mode ${MODE})
-endif()
-if(CHEAT)
-  list(APPEND args --cheat)
-endif()
-execute_process(COMMAND ${BATTLE} ${args} WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc
+battle_args(args)
+execute_process(COMMAND ${BATTLE} ${args} --record WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc
                 OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT OUTCOME)
   set(OUTCOME victory)

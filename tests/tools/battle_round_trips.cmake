@@ -2,17 +2,13 @@
 # saved, cleared, loaded and saved again, the two saves alike), and the battle's line counts them,
 # one a player turn. Rows: mode, seed, squad, rounds at most (the outcome does not matter).
 # -DBATTLE=<tool> -DWORK=<folder>
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
+include(${CMAKE_CURRENT_LIST_DIR}/battle_support.cmake)
+fresh_folder(${WORK})
 # The AI squad's turns used to skip the round trip: its battles "saved every turn" saved nothing.
 set(rows "arrp|1|ai|3" "sandbox|5|script|100")
 set(failed "")
 foreach(row IN LISTS rows)
-  string(REPLACE "|" ";" fields "${row}")
-  list(GET fields 0 mode)
-  list(GET fields 1 seed)
-  list(GET fields 2 squad)
-  list(GET fields 3 rounds)
+  read_row("${row}" mode seed squad rounds)
   execute_process(COMMAND ${BATTLE} --mode ${mode} --seed ${seed} --squad ${squad} --max-rounds ${rounds}
                           --save-every-turn
                   WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)

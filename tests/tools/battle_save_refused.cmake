@@ -3,8 +3,9 @@
 # folder, temporary file or anything else is left behind. (The FIFO used to be replaced by the
 # save, and the missing folders were made.)
 # -DBATTLE=<tool> -DWORK=<folder>
-file(REMOVE_RECURSE ${WORK})
+include(${CMAKE_CURRENT_LIST_DIR}/battle_support.cmake)
 set(scratch ${WORK}/scratch)
+fresh_folder(${WORK})
 file(MAKE_DIRECTORY ${scratch})
 execute_process(COMMAND mkfifo ${scratch}/fifo RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -16,10 +17,7 @@ set(rows
   "a FIFO|${scratch}/fifo|\"${scratch}/fifo\" could not be written: it is a FIFO, not a regular file"
   "a missing folder|${scratch}/no/such/dir/x|\"${scratch}/no/such/dir/x\" could not be written: the folder \"${scratch}/no/such/dir\" does not exist")
 foreach(row IN LISTS rows)
-  string(REPLACE "|" ";" fields "${row}")
-  list(GET fields 0 name)
-  list(GET fields 1 target)
-  list(GET fields 2 reason)
+  read_row("${row}" name target reason)
   execute_process(COMMAND ${BATTLE} --seed 3 --cheat --save ${target} WORKING_DIRECTORY ${WORK} TIMEOUT 600
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc STREQUAL "1")

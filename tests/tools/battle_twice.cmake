@@ -4,20 +4,11 @@
 # equal it; with -DUPDATE=1 it is rewritten] [-DMODE=<game mode>] [-DANY_OUTCOME=1: a defeat or a
 # battle at its round cap counts too, as long as the battle ran to its end] [-DROUNDS=<n>: at most n rounds]
 include(${CMAKE_CURRENT_LIST_DIR}/../support/golden_compare.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/battle_outcome.cmake)
-file(REMOVE_RECURSE ${WORK})
-if(MODE)
-  set(mode_args --mode ${MODE})
-endif()
-if(CHEAT)
-  list(APPEND mode_args --cheat)
-endif()
-if(ROUNDS)
-  list(APPEND mode_args --max-rounds ${ROUNDS})
-endif()
-file(MAKE_DIRECTORY ${WORK})
+include(${CMAKE_CURRENT_LIST_DIR}/battle_support.cmake)
+fresh_folder(${WORK})
+battle_args(args)
 foreach(run 1 2)
-  execute_process(COMMAND ${BATTLE} --seed ${SEED} ${mode_args} ${EXTRA} --events ${WORK}/events${run}.txt
+  execute_process(COMMAND ${BATTLE} ${args} ${EXTRA} --events ${WORK}/events${run}.txt
                   WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   message(STATUS "run ${run}: ${out}${err}")
   # A battle that stalled to its round cap also ends with code 0: the line says which.

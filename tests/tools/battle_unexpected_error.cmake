@@ -4,14 +4,8 @@
 # entries that refuse damaged saves, asked for by --corrupt-saves, are no fault. Rows: arguments
 # ("," between them), what standard output must match, the exit code.
 # -DBATTLE=<tool> -DSTAGE=<staged content> -DWORK=<folder>
-cmake_policy(VERSION 3.25)
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/data/objects)
-file(CREATE_LINK ${STAGE}/core ${WORK}/core SYMBOLIC)
-file(CREATE_LINK ${STAGE}/data/maps ${WORK}/data/maps SYMBOLIC)
-file(CREATE_LINK ${STAGE}/data/mechanics ${WORK}/data/mechanics SYMBOLIC)
-file(GLOB objects ${STAGE}/data/objects/*)
-file(COPY ${objects} DESTINATION ${WORK}/data/objects)
+include(${CMAKE_CURRENT_LIST_DIR}/battle_support.cmake)
+staged_copy(${STAGE} ${WORK} objects)
 file(READ ${STAGE}/data/objects/items.xt items)
 string(REGEX REPLACE "(\n\"Motion Scanner\" +- +GE [?] +)[a-z]+[0-9]* " "\\1{7 " spoiled "${items}")
 if(spoiled STREQUAL items)
@@ -28,10 +22,7 @@ set(rows
   "--sweep,1-1,--max-rounds,1|sandbox seed 1: cap round 2, .* 1 with unexpected ERROR|1")
 set(failed "")
 foreach(row IN LISTS rows)
-  string(REPLACE "|" ";" fields "${row}")
-  list(GET fields 0 args)
-  list(GET fields 1 outcome)
-  list(GET fields 2 code)
+  read_row("${row}" args outcome code)
   string(REPLACE "," ";" args "${args}")
   string(REPLACE ";" " " shown "${args}")
   execute_process(COMMAND ${BATTLE} --root ${WORK} ${args} WORKING_DIRECTORY ${WORK} TIMEOUT 300

@@ -5,13 +5,8 @@
 # -DTOOL=<binary> "-DARGS=<arguments after --root>" -DSTAGE=<staged content> -DWORK=<folder>
 # -DERROR=<regex standard error must match>
 cmake_policy(VERSION 3.25)
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/data/maps)
-file(CREATE_LINK ${STAGE}/core ${WORK}/core SYMBOLIC)
-file(CREATE_LINK ${STAGE}/data/objects ${WORK}/data/objects SYMBOLIC)
-file(CREATE_LINK ${STAGE}/data/mechanics ${WORK}/data/mechanics SYMBOLIC)
-file(GLOB maps ${STAGE}/data/maps/*)
-file(COPY ${maps} DESTINATION ${WORK}/data/maps)
+include(${CMAKE_CURRENT_LIST_DIR}/battle_support.cmake)
+staged_copy(${STAGE} ${WORK} maps)
 file(STRINGS ${STAGE}/data/maps/sandbox.xt lines)
 list(GET lines 3 row)
 string(SUBSTRING "${row}" 0 79 keyed)

@@ -10,6 +10,7 @@
 # -DDATACHECK=<binary> -DMAPGEN=<binary> -DSTAGE=<staged content> -DWORK=<scratch folder>
 # -DQUICK=ON (the sanitizer build, where each run is slow): only the deleted, empty and binary rows.
 cmake_policy(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/battle_support.cmake)
 string(ASCII 1 255 binary)
 string(REPEAT "x" 200000 long)
 # file | spoil | argument | mode | what standard error must name (a regex)
@@ -115,12 +116,7 @@ function(line_offset text number out)
 endfunction()
 
 foreach(row IN LISTS rows)
-  string(REPLACE "|" ";" fields "${row}")
-  list(GET fields 0 name)
-  list(GET fields 1 spoil)
-  list(GET fields 2 arg)
-  list(GET fields 3 mode)
-  list(GET fields 4 expected)
+  read_row("${row}" name spoil arg mode expected)
   if(QUICK AND NOT spoil MATCHES "^(delete|empty)$" AND NOT arg MATCHES "${binary}")
     continue()
   endif()

@@ -3,8 +3,8 @@
 # anything is loaded; a number at the edge of its range is taken.
 # -DBATTLE=<battle tool> -DMAPGEN=<map tool> -DDATACHECK=<data checker> [-DMAPC=<map compiler>]
 # -DWORK=<folder>
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
+include(${CMAKE_CURRENT_LIST_DIR}/battle_support.cmake)
+fresh_folder(${WORK})
 # Used to be read with atoi: "abc" played seed 0, 99999999999 played 1215752191, a round cap of 0
 # or -5 and -1 damaged saves were taken, and a sweep to 99999999999 started 1.2 billion seeds.
 set(refused
@@ -54,10 +54,7 @@ set(empty_values
   "datacheck|-|--mod")
 set(failed "")
 foreach(row IN LISTS empty_values)
-  string(REPLACE "|" ";" fields "${row}")
-  list(GET fields 0 tool)
-  list(GET fields 1 args)
-  list(GET fields 2 option)
+  read_row("${row}" tool args option)
   if(args STREQUAL "-")
     set(args "")
   endif()
@@ -69,28 +66,39 @@ foreach(row IN LISTS empty_values)
     string(APPEND failed "\n  ${tool} ${args} ${option} \"\": exit ${rc}, ${out}${err}")
   endif()
 endforeach()
-# Options that cannot go together: each row the arguments ("," between them) and the two options
-# the refusal names before the usage text (exit 2). They used to get the usage text alone, which
-# named the sweep's exclusion only for --save and --load.
-set(together
-  "--sweep,1-2,--events,ev.txt|--sweep and --events"
-  "--events,ev.txt,--sweep,1-2|--sweep and --events"
-  "--sweep,1-2,--record|--sweep and --record"
-  "--sweep,1-2,--corrupt-saves,3|--sweep and --corrupt-saves"
-  "--sweep,1-2,--save,saved|--sweep and --save"
-  "--sweep,1-2,--load,saved|--sweep and --load"
-  "--squad,ai,--save,saved|--squad ai and --save"
-  "--squad,ai,--load,saved|--squad ai and --load")
-foreach(row IN LISTS together)
-  string(REPLACE "|" ";" fields "${row}")
-  list(GET fields 0 args)
-  list(GET fields 1 pair)
+# Options refused by name: each row the tool, the arguments ("," between them) and the line that
+# names the refusal before the usage text (exit 2). Options that cannot go together used to get
+# the usage text alone, which named the sweep's exclusion only for --save and --load; --seed with
+# --sweep and --time-limit without it were taken and ignored, and a mod's name the game refuses
+# ("../data", a folder outside the content) was read.
+set(named
+  "battle|--sweep,1-2,--events,ev.txt|--sweep and --events cannot go together"
+  "battle|--events,ev.txt,--sweep,1-2|--sweep and --events cannot go together"
+  "battle|--sweep,1-2,--record|--sweep and --record cannot go together"
+  "battle|--sweep,1-2,--corrupt-saves,3|--sweep and --corrupt-saves cannot go together"
+  "battle|--sweep,1-2,--save,saved|--sweep and --save cannot go together"
+  "battle|--sweep,1-2,--load,saved|--sweep and --load cannot go together"
+  "battle|--sweep,1-2,--seed,3|--sweep and --seed cannot go together"
+  "battle|--seed,3,--sweep,1-2|--sweep and --seed cannot go together"
+  "battle|--squad,ai,--save,saved|--squad ai and --save cannot go together"
+  "battle|--squad,ai,--load,saved|--squad ai and --load cannot go together"
+  "battle|--time-limit,5|--time-limit goes only with --sweep"
+  "battle|--seed,2,--time-limit,5|--time-limit goes only with --sweep"
+  "battle|--mod,../data|Unable to load the mod \"../data\": a mod's name is the name of a folder beside data/"
+  "battle|--mod,a/b|Unable to load the mod \"a/b\": "
+  "mapgen|--mode,sandbox,--mod,../data|Unable to load the mod \"../data\": a mod's name is the name of a folder beside data/"
+  "mapgen|--mode,sandbox,--sweep,1-2,--mod,x..y|Unable to load the mod \"x..y\": ")
+foreach(row IN LISTS named)
+  read_row("${row}" tool args line)
   string(REPLACE "," ";" args "${args}")
-  execute_process(COMMAND ${BATTLE} ${args} WORKING_DIRECTORY ${WORK} TIMEOUT 60
+  string(TOUPPER ${tool} var)
+  execute_process(COMMAND ${${var}} ${args} WORKING_DIRECTORY ${WORK} TIMEOUT 60
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc STREQUAL "2" OR NOT err MATCHES "^battle: ${pair} cannot go together\nusage: battle ")
+  string(FIND "${err}" "${tool}: ${line}" named_at)
+  string(FIND "${err}" "\nusage: ${tool} " usage_at)
+  if(NOT rc STREQUAL "2" OR NOT named_at EQUAL 0 OR usage_at LESS 0)
     string(REPLACE ";" " " shown "${args}")
-    string(APPEND failed "\n  battle ${shown}: exit ${rc}, not 2 naming ${pair}: ${out}${err}")
+    string(APPEND failed "\n  ${tool} ${shown}: exit ${rc}, not 2 with \"${tool}: ${line}\" and the usage: ${out}${err}")
   endif()
 endforeach()
 # The map compiler's two folders (where it is built): "" used to abort it as it aborted the battle.
@@ -106,9 +114,7 @@ if(MAPC)
   refuse_mapc_folders(${WORK} "")
 endif()
 foreach(row IN LISTS refused)
-  string(REPLACE "|" ";" fields "${row}")
-  list(GET fields 0 tool)
-  list(GET fields 1 args)
+  read_row("${row}" tool args)
   string(REPLACE "," ";" args "${args}")
   string(TOUPPER ${tool} var)
   # A number taken by mistake sets off a whole battle or sweep: the row fails at its time limit.

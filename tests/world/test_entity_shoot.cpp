@@ -355,19 +355,25 @@ TEST_F(ShootTest, AWeaponDestroyedByTheAttacksTriggerEndsTheAttack) {
 // A lobbed attack took the first bend of its arc as its target: a fired round rolled the chance
 // of the bend's distance, not the one the aim panel showed, and the unit aimed at was never told
 // it was attacked (neither its triggers nor, for a throw too, its AI); a unit standing under the
-// bend was told instead.
+// bend was told instead. And in a burst every round that missed after the first scattered around
+// the round before it, not around the target, so the burst wandered off; and a round that hit
+// after a miss came down where the miss had, along the missed round's path.
 TEST_F(ShootTest, ALobbedAttackIsAimedAtItsTargetNotAtTheFirstBend) {
     struct Row {
         const char* name;
         bool thrown;
         int distance;
         bool bystanderUnderTheBend;
+        int shots;    ///< more than one: a burst
+        int missing;  ///< the first rounds that miss (the shooter's accuracy 0), the rest hit
     };
     const Row rows[] = {
-        {"fired two cells away", false, 2, false},
-        {"fired two cells away over a bystander", false, 2, true},
-        {"fired six cells away", false, 6, false},
-        {"thrown six cells away", true, 6, false},
+        {"fired two cells away", false, 2, false, 1, 0},
+        {"fired two cells away over a bystander", false, 2, true, 1, 0},
+        {"fired six cells away", false, 6, false, 1, 0},
+        {"thrown six cells away", true, 6, false, 1, 0},
+        {"a burst fired six cells away, every round missing", false, 6, false, 8, 8},
+        {"a burst fired six cells away, its first round missing", false, 6, false, 4, 1},
     };
     const auto withAbilities = [](Entity& unit) {
         auto abilities = std::make_unique<SpecialAbilities>();
@@ -380,19 +386,25 @@ TEST_F(ShootTest, ALobbedAttackIsAimedAtItsTargetNotAtTheFirstBend) {
     };
     ItemData* rock = item("Rock", ITEM_GE, 0, 1);
     rock->throwingParticle = 5;
+    // A floor of 12 x 13 cells under open air, the shooter at the middle of its western edge, so
+    // that a round may scatter every way around the target.
+    const std::vector<std::string> floor(13, std::string(12, '.')), air(13, std::string(12, ' '));
+    const Pos3D shooter(0, 6, 0);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        build({{"........"}, {"        "}});
-        gunner = unitAt(us, {0, 0, 0}, kind);
+        build({floor, air});
+        hooks.spawns.clear();
+        gunner = unitAt(us, shooter, kind);
         gunner->setFacing(2);
         set(ATTRIB_TU, 50, 50);
+        if (row.missing > 0) set(ATTRIB_FA, 0);
         withAbilities(*gunner);
-        const Pos3D aimed(row.distance, 0, 0);
+        const Pos3D aimed = shooter + Pos3D(row.distance, 0, 0);
         const Handle<Entity> aimedAt = withAI(unitAt(them, aimed));
         withAbilities(*aimedAt);
         Handle<Entity> bystander;
         if (row.bystanderUnderTheBend) {
-            bystander = withAI(unitAt(them, {1, 0, 0}));
+            bystander = withAI(unitAt(them, shooter + Pos3D(1, 0, 0)));
             withAbilities(*bystander);
         }
         Handle<Item> weapon;
@@ -401,10 +413,12 @@ TEST_F(ShootTest, ALobbedAttackIsAimedAtItsTargetNotAtTheFirstBend) {
             WorldTestAccess::carry(*gunner, r, hands.rightHand);
             weapon = r.getHandle();
         } else {
-            weapon = burstGun(1, 10);
+            weapon = burstGun(row.shots, 10);
             const_cast<ItemData*>(weapon->getData())->targetingValue = -1;
         }
-        const int mode = row.thrown ? ATTACK_MODE_THROW : ATTACK_MODE_SNAP;
+        const int mode = row.thrown      ? ATTACK_MODE_THROW
+                         : row.shots > 1 ? ATTACK_MODE_BURST
+                                         : ATTACK_MODE_SNAP;
 
         // Aimed as the map view aims, along the arc it previews.
         std::vector<Pos3D> cells;
@@ -422,14 +436,17 @@ TEST_F(ShootTest, ALobbedAttackIsAimedAtItsTargetNotAtTheFirstBend) {
         const float shown = battle().getAttackChance(gunner, weapon, mode, aimed, apex);
 
         auto state = std::make_unique<SEntityShoot>(gunner, weapon, mode, aimed, aim, path, apex, nullptr, 3);
-        const SEntityShoot& shooting = *state;
+        SEntityShoot& shooting = *state;
         battle().addState(std::move(state));
         float rolled = -1.0f;
+        int fired = 0;
         const auto spawn = battleHooks.spawnBattleParticle;
         battleHooks.spawnBattleParticle = [&](int particle, const Pos3D& cell, const Pos3D& sub,
                                               const Pos3D* end, const Pos3D* endSub,
                                               std::unique_ptr<ParticleSpecialData> data) {
-            rolled = shooting.hitChance;
+            if (fired == 0) rolled = shooting.hitChance;
+            // The rounds after the missing ones are sure to hit.
+            if (++fired == row.missing) shooting.hitChance = 1.0f;
             return spawn(particle, cell, sub, end, endSub, std::move(data));
         };
         std::vector<std::pair<int, Entity*>> told;
@@ -442,16 +459,36 @@ TEST_F(ShootTest, ALobbedAttackIsAimedAtItsTargetNotAtTheFirstBend) {
         hooks.script = nullptr;
 
         EXPECT_EQ(rolled, shown);
-        EXPECT_EQ(aimedAt->getAI()->getAttackedFrom(), Pos3D(0, 0, 0));
+        if (row.missing > 0) {
+            // A missing round comes down within the scatter's reach of the target (six cells
+            // away: trunc(6 x 0.25 + 1) = 2) at the end of the path of its own; a hitting round
+            // comes down on the target.
+            EXPECT_EQ(shown, 0.0f);
+            ASSERT_EQ(hooks.spawns.size(), static_cast<size_t>(row.shots));
+            for (size_t i = 0; i < hooks.spawns.size(); ++i) {
+                const auto& legs = hooks.spawns[i].data->waypoints;
+                const Pos3D landing = legs.empty() ? hooks.spawns[i].endCell : legs.back().min;
+                if (static_cast<int>(i) < row.missing)
+                    EXPECT_LE(distance(Pos2D(landing.x, landing.y), Pos2D(aimed.x, aimed.y)), 2)
+                        << "round " << i << " landed at " << toString(landing);
+                else
+                    EXPECT_EQ(landing, aimed) << "round " << i;
+            }
+        }
+        EXPECT_EQ(aimedAt->getAI()->getAttackedFrom(), shooter);
         if (bystander.notNull()) {
             EXPECT_EQ(bystander->getAI()->getAttackedFrom(), Pos3D());
         }
         // A throw sets off none of the attack's triggers.
         using Told = std::vector<std::pair<int, Entity*>>;
-        const Told expected = row.thrown ? Told{}
-                                         : Told{{SA_TRIGGER_ATTACK_ENT, aimedAt.get()},
-                                                {SA_TRIGGER_ENT_ATK_BY_PROJ, aimedAt.get()},
-                                                {SA_TRIGGER_ENT_ATTACKED, aimedAt.get()}};
+        Told expected;
+        if (!row.thrown) {
+            expected.emplace_back(SA_TRIGGER_ATTACK_ENT, aimedAt.get());
+            for (int shot = 0; shot < row.shots; ++shot) {
+                expected.emplace_back(SA_TRIGGER_ENT_ATK_BY_PROJ, aimedAt.get());
+                expected.emplace_back(SA_TRIGGER_ENT_ATTACKED, aimedAt.get());
+            }
+        }
         EXPECT_EQ(told, expected);
     }
 }

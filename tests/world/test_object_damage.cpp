@@ -160,7 +160,8 @@ TEST_F(ObjectDamageTest, ExplosionsDestroyItemsUpToTheirDurability) {
                        c = newItem(sturdier).getHandle();
     for (Handle<Item> h : {a, b, c}) h->moveToCell(Pos3D(1, 0, 0), ITEM_MOVE_PLACED, -1);
     const ExplosionData* blast = explosion(DAMAGE_HE, 20, 1);
-    TestBattleMap::cellAt(1, 0, 0).takeExplosionHit(Handle<Entity>(), blast, Pos3D(1, 0, 0), 20, 0);
+    TestBattleMap::cellAt(1, 0, 0).takeExplosionHit(Handle<Entity>(), Handle<Faction>(), blast,
+                                                    Pos3D(1, 0, 0), 20, 0);
     EXPECT_TRUE(a.isNull() || !a.get());
     EXPECT_NE(b.get(), nullptr);
     EXPECT_NE(c.get(), nullptr);
@@ -246,8 +247,8 @@ TEST_F(ObjectDamageTest, AnItemsOwnDestructionAbilityMayTakeItFirst) {
     onTrigger([](int type, Prop*, Item* it) {
         if (type == SA_TRIGGER_ITEM_DESTROYED && it) it->destroy();
     });
-    TestBattleMap::cellAt(1, 0, 0).takeExplosionHit(Handle<Entity>(), explosion(DAMAGE_HE, 20, 1),
-                                                    Pos3D(1, 0, 0), 20, 0);
+    TestBattleMap::cellAt(1, 0, 0).takeExplosionHit(Handle<Entity>(), Handle<Faction>(),
+                                                    explosion(DAMAGE_HE, 20, 1), Pos3D(1, 0, 0), 20, 0);
     EXPECT_EQ(live(itemManager), 0u);
     EXPECT_TRUE(TestBattleMap::cellAt(1, 0, 0).getItems().empty());
 }

@@ -9,6 +9,8 @@
 #include "harm_fixture.h"
 #include "toolkit/log.h"
 #include "world/battle_state.h"
+#include "world/battlescape.h"
+#include "world/combat/explosion.h"
 #include "world/message_ids.h"
 #include "world/units/unit_harm.h"
 
@@ -212,8 +214,8 @@ TEST_F(UnitDamageTest, KnockBack) {
         u.setAttribCurrent(ATTRIB_HP, 500);
         u.setAttribCurrent(ATTRIB_ST, 20);
         // Hit from the east: pushed west.
-        u.takeHit(attacker.getHandle(), ATTACK_MODE_MELEE, nullptr, club, Pos3D(5, 3, 1), nullptr, 0,
-                  Handle<Item>());
+        u.takeHit(attacker.getHandle(), attacker.getFaction(), ATTACK_MODE_MELEE, nullptr, club,
+                  Pos3D(5, 3, 1), nullptr, 0, Handle<Item>());
         EXPECT_EQ(u.getOrigin(), c.expected);
         EXPECT_EQ(u.getAttribCurrent(ATTRIB_ST), 20) << "strength restored";
         EXPECT_FALSE(u.isSmashing()) << "smashing restored";
@@ -243,22 +245,22 @@ TEST_F(UnitDamageTest, SmokeStunAndNoDamageTypesOfAHit) {
     Entity& u = unit(Pos3D(3, 3, 1));
     u.setFireLevel(3);
     blast.damageType = DAMAGE_SM;
-    u.takeExplosionDamage(Handle<Entity>(), &blast, Pos3D(3, 1, 1), 50);
+    u.takeExplosionDamage(Handle<Entity>(), Handle<Faction>(), &blast, Pos3D(3, 1, 1), 50);
     EXPECT_EQ(u.getFireLevel(), 0);
     EXPECT_EQ(combatCount(kCombatMsgFireOut), 1);
     EXPECT_EQ(hooks.combat.size(), 1u) << "putting out is all a smoke hit does";
 
     hooks.combat.clear();
     blast.damageType = DAMAGE_NA;
-    u.takeExplosionDamage(Handle<Entity>(), &blast, Pos3D(3, 1, 1), 50);
+    u.takeExplosionDamage(Handle<Entity>(), Handle<Faction>(), &blast, Pos3D(3, 1, 1), 50);
     EXPECT_TRUE(hooks.combat.empty()) << "not even the hit message";
 
     ItemData* stinger = item("Stinger", ITEM_WE);
     stinger->damageType = DAMAGE_SP;
     stinger->damage = 100;
     TriggeredAbilityList carried;
-    u.takeHit(Handle<Entity>(), ATTACK_MODE_SNAP, &carried, stinger, Pos3D(3, 1, 1), nullptr, 0,
-              Handle<Item>());
+    u.takeHit(Handle<Entity>(), Handle<Faction>(), ATTACK_MODE_SNAP, &carried, stinger, Pos3D(3, 1, 1),
+              nullptr, 0, Handle<Item>());
     EXPECT_EQ(u.getAttribCurrent(ATTRIB_HP), 50);
     EXPECT_EQ(hooks.calls, (std::vector<std::string>{"checkTriggers 21", "checkTriggers 25"}))
         << "the hit triggers run (no attacker: no second one)";
@@ -275,11 +277,56 @@ TEST_F(UnitDamageTest, AHitTriggerThatRemovesTheUnitEndsTheHit) {
         return true;
     };
     TriggeredAbilityList carried;
-    u.takeHit(Handle<Entity>(), ATTACK_MODE_SNAP, &carried, rifle, Pos3D(3, 1, 1), nullptr, 0,
-              Handle<Item>());
+    u.takeHit(Handle<Entity>(), Handle<Faction>(), ATTACK_MODE_SNAP, &carried, rifle, Pos3D(3, 1, 1), nullptr,
+              0, Handle<Item>());
     EXPECT_EQ(h.get(), nullptr);
     EXPECT_EQ(hooks.calls, std::vector<std::string>{"checkTriggers 21"});
     EXPECT_EQ(cellMap.at(3, 3, 1)->getEntity().getRaw(), 0u);
+}
+
+// A blast that killed its firer first told its hits on his squad after as no one's, without
+// "Friendly fire!": the attacker was looked up at each cell it reached, and a dead one is gone.
+TEST_F(UnitDamageTest, ABlastThatKillsItsFirerFirstStaysHisSidesAtEveryCellAfter) {
+    battle().alliances.create(2, 2, kAllianceNotHostile);
+    battle().alliances.at(0, 1) = battle().alliances.at(1, 0) = kAllianceHostile;
+    ExplosionData he;
+    he.damageType = DAMAGE_HE;
+    he.power = 60;
+    he.radius = 2;
+    he.particle = 7;
+    he.combatText1 = "is caught in the blast";
+    const Pos3D origin(3, 3, 1);
+    Entity& firer = unit(origin, vanguard);
+    firer.setAttribCurrent(ATTRIB_HP, 1);
+    Entity& mate = unit(Pos3D(4, 3, 1), vanguard);
+    Entity& alien = unit(Pos3D(2, 3, 1), aliens);
+    for (Entity* u : {&mate, &alien}) u->setAttribCurrent(ATTRIB_HP, 500);
+    const Handle<Entity> fired = firer.getHandle();
+
+    SExplosionExpand blast(fired, &he, origin, nullptr);
+    blast.update();
+    // The burst at the firer's feet reaches him before any other cell.
+    const auto arrive = [&](bool atOrigin) {
+        for (const auto& launch : hooks.explosionLaunches)
+            if (launch.payload && (launch.to == origin) == atOrigin)
+                explosionParticleArrives(*launch.payload, launch.to);
+    };
+    arrive(true);
+    ASSERT_EQ(fired.get(), nullptr) << "the blast killed its firer";
+    hooks.combat.clear();
+    arrive(false);
+    // Each unit is told once for every cell of it the blast reaches.
+    const auto toldOnly = [&](const Entity& u, int message) {
+        SCOPED_TRACE(&u == &mate ? "his squad mate" : "the alien");
+        std::vector<int> told;
+        for (const RecordedMessage& m : hooks.combat)
+            if (m.actor1 == &u && m.index >= kCombatMsgBlastHit && m.index <= kCombatMsgBlastHitAlly)
+                told.push_back(m.index);
+        EXPECT_FALSE(told.empty());
+        EXPECT_EQ(told, std::vector<int>(told.size(), message));
+    };
+    toldOnly(mate, kCombatMsgBlastHitAlly);
+    toldOnly(alien, kCombatMsgBlastHit);
 }
 
 TEST_F(UnitDamageTest, DeathMessageByCause) {

@@ -28,8 +28,9 @@
 //
 // --save and --load press F8 and F9 at the first player turn, through the game manager's own
 // save and load: a save of another game mode or data folder is refused as the game refuses it.
-// A sweep takes none of --events, --record, --corrupt-saves, --save and --load, and --squad ai
-// neither --save nor --load: the tool names the two options and prints its usage (exit 2).
+// A sweep takes none of --seed, --events, --record, --corrupt-saves, --save and --load, and
+// --squad ai neither --save nor --load: the tool names the two options and prints its usage
+// (exit 2). So it does for --time-limit without --sweep, and for a mod's name the game refuses.
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -105,6 +106,7 @@ const char* const kBattleModes[] = {"sandbox", "arrp", "area51", "exodus", "cata
 struct Options {
     int mode = GAME_SANDBOX;
     int seed = 1;
+    bool seedGiven = false;
     std::string root = VANGUARD_STAGE_DIR;
     bool record = false;
     bool saveEveryTurn = false;
@@ -117,6 +119,7 @@ struct Options {
     bool cheat = false;
     std::string mod;
     int timeLimit = 600;  ///< seconds of one battle of a sweep before it counts as hung
+    bool timeLimitGiven = false;
     /// Files written as F8 writes the save and read as F9 reads it, at the first player turn.
     std::string save, load;
 };
@@ -993,9 +996,17 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
         }
         if (o.squadAI) {
             // The squad's AI acts from the next update step on: the turn's start is now.
-            if (!inTurn && !beginPlayerTurn()) {
+            if (inTurn) continue;
+            if (!beginPlayerTurn()) {
                 outcome = "save";
                 break;
+            }
+            // The computer's squad gives the tool no order to follow: the damaged copies are of
+            // the save its first turn begins with.
+            if (o.corruptSaves > 0 && !corruptDone) {
+                corruptDone = true;
+                if (!corruptedSaves(o.corruptSaves, o.seed)) return 1;
+                focusFaction = battle()->getFaction(0).get();
             }
             continue;
         }
@@ -1080,8 +1091,9 @@ int playBattle(const Options& o, const fs::path& workFolder, Result& r) {
         return 1;
     }
     if (o.corruptSaves > 0 && !corruptDone) {
-        std::cerr
-            << "battle: the battle ended before its first order was carried out, no damaged save was tried\n";
+        std::cerr << "battle: the battle ended before "
+                  << (o.squadAI ? "the squad's first turn" : "its first order was carried out")
+                  << ", no damaged save was tried\n";
         return 1;
     }
     if (o.record) {
@@ -1109,24 +1121,24 @@ int usage() {
            "                     saves agree; a failed round trip fails the battle; the round trips are\n"
            "                     counted in the battle's line\n"
            "  --events FILE      write the event log (messages, sounds, phases, hits, deaths)\n"
-           "  --corrupt-saves N  load N damaged copies of a save after the first order (1 to 100000);\n"
-           "                     none may be FATAL\n"
+           "  --corrupt-saves N  load N damaged copies of a save after the first order (with --squad ai\n"
+           "                     at the squad's first turn), 1 to 100000; none may be FATAL\n"
            "  --max-rounds N     rounds before the battle stops at its cap (outcome cap, exit 0), 1 to\n"
            "                     10000, default 200 (100 in a sweep)\n"
            "  --sweep A-B        play seeds A to B (at most 10000 seeds), a line a seed and a summary;\n"
            "                     exit 0 only with no hang, crash, FATAL or unexpected ERROR\n"
            "  --squad ai|script  the player's side played by the computer's unit AI or by the scripted\n"
            "                     routine (default)\n"
-           "  --mod NAME         read the data folder \"data-NAME\"\n"
+           "  --mod NAME         read the data folder \"data-NAME\" (a folder's name: no '/', '\\' or '..')\n"
            "  --cheat            the game's -cheat: unlimited time units, ammunition and accuracy\n"
            "  --time-limit S     seconds a battle of a sweep may run before it counts as hung, 1 to 86400,\n"
-           "                     default 600\n"
+           "                     default 600 (with --sweep only)\n"
            "  --allow-error TEXT an ERROR entry holding the text is expected, not a fault (repeatable)\n"
            "  --save FILE        at the first player turn, save the battle to FILE as F8 saves it\n"
            "  --load FILE        at the first player turn (after --save), load FILE as F9 loads the save\n"
            "                     and play on; a refused load prints the refusal and exits 1\n"
-           "  Not together: --sweep with --events, --record, --corrupt-saves, --save or --load;\n"
-           "  --squad ai with --save or --load.\n";
+           "  Not together: --sweep with --seed, --events, --record, --corrupt-saves, --save or --load;\n"
+           "  --squad ai with --save or --load. --time-limit only with --sweep.\n";
     return 2;
 }
 
@@ -1282,6 +1294,7 @@ int main(int argc, char** argv) {
             modeGiven = true;
         } else if (arg == "--seed" && hasValue) {
             if (!readToolNumber(argv[++i], 1, kToolMaxSeed, o.seed)) return usage();
+            o.seedGiven = true;
         } else if (arg == "--root" && hasValue) {
             if (!readToolText(argv[++i], o.root)) return usage();
         } else if (arg == "--record")
@@ -1306,7 +1319,11 @@ int main(int argc, char** argv) {
             if (squad != "ai" && squad != "script") return usage();
             o.squadAI = squad == "ai";
         } else if (arg == "--mod" && hasValue) {
-            if (!readToolText(argv[++i], o.mod)) return usage();
+            std::string why;
+            if (!readToolModName(argv[++i], o.mod, why)) {
+                if (!why.empty()) std::cerr << "battle: " << why << "\n";
+                return usage();
+            }
         } else if (arg == "--cheat")
             o.cheat = true;
         else if (arg == "--allow-error" && hasValue) {
@@ -1316,19 +1333,26 @@ int main(int argc, char** argv) {
             allowedErrors.push_back(text);
         } else if (arg == "--time-limit" && hasValue) {
             if (!readToolNumber(argv[++i], 1, kMaxTimeLimit, o.timeLimit)) return usage();
+            o.timeLimitGiven = true;
         } else
             return usage();
     }
     if (!o.mod.empty() && !modeGiven) o.mode = GAME_CATACLYSM;
-    // Options that cannot go together, refused by name: a sweep's battles each run in a process of
-    // their own and write no event log, record, damaged saves or save of one battle; the
-    // computer's squad holds the keys of no turn, and F8 and F9 wait for a player's.
+    // Options that cannot go together, refused by name: a sweep plays the seeds of its range, each
+    // battle in a process of its own, and writes no event log, record, damaged saves or save of
+    // one battle; the computer's squad holds the keys of no turn, and F8 and F9 wait for a
+    // player's. The time limit is a sweep's: a single battle runs in the tool's own process.
     const bool sweep = o.sweepLast >= o.sweepFirst;
+    if (!sweep && o.timeLimitGiven) {
+        std::cerr << "battle: --time-limit goes only with --sweep\n";
+        return usage();
+    }
     const struct {
         bool given;
         const char* first;
         const char* second;
     } exclusions[] = {
+        {sweep && o.seedGiven, "--sweep", "--seed"},
         {sweep && !o.events.empty(), "--sweep", "--events"},
         {sweep && o.record, "--sweep", "--record"},
         {sweep && o.corruptSaves > 0, "--sweep", "--corrupt-saves"},

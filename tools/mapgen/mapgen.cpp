@@ -366,7 +366,11 @@ int main(int argc, char** argv) {
         } else if (arg == "--root" && hasValue) {
             if (!readToolText(argv[++i], o.root)) return usage();
         } else if (arg == "--mod" && hasValue) {
-            if (!readToolText(argv[++i], o.mod)) return usage();
+            std::string why;
+            if (!readToolModName(argv[++i], o.mod, why)) {
+                if (!why.empty()) std::cerr << "mapgen: " << why << "\n";
+                return usage();
+            }
         } else {
             return usage();
         }

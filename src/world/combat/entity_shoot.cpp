@@ -53,6 +53,16 @@ bool inOwnColumn(const Entity& unit, const Pos3D& p) {
     return std::any_of(own.begin(), own.end(), [&](const Pos3D& c) { return c.x == p.x && c.y == p.y; });
 }
 
+/// The first way-point of a path taken off it: p becomes its cell and aim its point inside; p is
+/// kept as the path's last way-point when the path does not end there.
+void takeFirstWayPoint(std::vector<Cube>& path, Pos3D& p, Pos3D& aim) {
+    if (path.empty()) return;
+    if (p != path.back().min) path.push_back(Cube(p, aim));
+    p = path.front().min;
+    aim = path.front().max;
+    path.erase(path.begin());
+}
+
 Pos3D clampedIntoMap(Pos3D p) {
     p.clamp(0, cellMap.getSizeX() - 1, 0, cellMap.getSizeY() - 1, 0, cellMap.getSizeZ() - 1);
     return p;
@@ -146,11 +156,7 @@ SEntityShoot::SEntityShoot(Handle<Entity> shooterHandle, Handle<Item> weaponHand
 }
 
 void SEntityShoot::nextSegment(Pos3D& p) {
-    if (segments.empty()) return;
-    if (p != segments.back().min) segments.push_back(Cube(p, aim));
-    p = segments.front().min;
-    aim = segments.front().max;
-    segments.erase(segments.begin());
+    takeFirstWayPoint(segments, p, aim);
 }
 
 bool SEntityShoot::fail() {
@@ -352,16 +358,21 @@ void SEntityShoot::fireOne(Entity& unit, bool last) {
         addRecentShot(ShotRecord{unit.getName(), {target, scattered, aim, scattered - target}});
         return;
     }
-    // A lobbed round that misses gets a path of its own to where it goes.
-    Pos3D scattered = clampedIntoMap(scatterAimPoint(from, aimedCell, &aim, 0.25f, 0.08f));
-    segments.clear();
+    // A lobbed round that misses gets a path of its own to where it goes; the attack's own path
+    // and aim stay for the rounds after it.
+    Pos3D sub;
+    Pos3D scattered = clampedIntoMap(scatterAimPoint(from, aimedCell, &sub, 0.25f, 0.08f));
+    std::vector<Cube> path;
     if (battleScape) {
         std::vector<Pos3D> cells;
         std::vector<int> blockers, steps;
-        battleScape->getPOF(shooter, scattered, cells, blockers, steps, &aim, segments, &apexOffset, false);
+        int apex = 0;
+        battleScape->getPOF(shooter, scattered, cells, blockers, steps, &sub, path, &apex, false);
     }
-    nextSegment(scattered);
-    spawnBattleParticle(shot->projectileParticle, from, eye, &scattered, &aim, specialData());
+    takeFirstWayPoint(path, scattered, sub);
+    auto data = specialData();
+    data->waypoints = std::move(path);
+    spawnBattleParticle(shot->projectileParticle, from, eye, &scattered, &sub, std::move(data));
 }
 
 void SEntityShoot::triggersAfterShots(bool last, const std::string& shotName) {

@@ -30,7 +30,8 @@ void explosionParticleArrives(const ExplosionPayload& payload, const Pos3D& at) 
     if (!cell || !payload.blast) return;
     const int damage = payload.blast->at(at);
     const int below = at.z > 0 ? payload.blast->at(Pos3D(at, 0, 0, -1)) : 0;
-    cell->takeExplosionHit(payload.attacker, payload.explosion, payload.origin, damage, below);
+    cell->takeExplosionHit(payload.attacker, payload.attackerSide, payload.explosion, payload.origin, damage,
+                           below);
 }
 
 // ---- The spread.
@@ -131,6 +132,7 @@ void ExplosionSpread::traceRay(int ox, int oy, int oz, int tx, int ty, int tz) {
 
 SExplosionExpand::SExplosionExpand(Handle<Entity> a, const ExplosionData* d, const Pos3D& o, BattleState* r)
     : attacker(a), data(d), origin(o), spread(d, o) {
+    if (const Entity* by = attacker.get()) attackerSide = by->getFaction();
     if (!data) {
         logFatal("received NULL data", "SExplosionExpand()");
         return;
@@ -174,6 +176,7 @@ void SExplosionExpand::launchParticles() {
         auto p = std::make_shared<ExplosionPayload>();
         p->explosion = data;
         p->attacker = attacker;
+        p->attackerSide = attackerSide;
         p->origin = origin;
         p->blast = spread.getBlast();
         return p;

@@ -12,6 +12,7 @@
 #include "world/battle_state.h"
 
 class Entity;
+class Faction;
 struct ExplosionData;
 
 /// The blast of every cell of an explosion's box; 0 outside it.
@@ -21,6 +22,9 @@ using BlastGrid = WindowMatrix3D<int32_t>;
 struct ExplosionPayload {
     const ExplosionData* explosion = nullptr;
     Handle<Entity> attacker;
+    /// The attacker's side when the blast was set off: a blast that kills its firer is still his
+    /// side's at every cell it reaches after.
+    Handle<Faction> attackerSide;
     Pos3D origin;
     std::shared_ptr<const BlastGrid> blast;
 };
@@ -77,6 +81,7 @@ private:
     void launchParticles();
 
     Handle<Entity> attacker;
+    Handle<Faction> attackerSide;
     const ExplosionData* data = nullptr;
     Pos3D origin;
     ExplosionSpread spread;

@@ -27,6 +27,7 @@ struct MaterialData;
 struct PropData;
 struct RaceData;
 class Entity;
+class Faction;
 class Item;
 class SoundData;
 
@@ -202,9 +203,10 @@ public:
     void takeHit(Handle<Entity> attacker, bool ranged, TriggeredAbilityList* attackAbilities,
                  const ItemData* weapon, Handle<Item> thrownItem);
     /// An explosion reaches the cell: its items, its unit, its prop, then the cell itself, which
-    /// takes damageBelow when it lies above the origin's level.
-    void takeExplosionHit(Handle<Entity> attacker, const ExplosionData* explosion, const Pos3D& origin,
-                          int damage, int damageBelow);
+    /// takes damageBelow when it lies above the origin's level. attackerSide is the attacker's
+    /// side, kept when the attacker is gone.
+    void takeExplosionHit(Handle<Entity> attacker, Handle<Faction> attackerSide,
+                          const ExplosionData* explosion, const Pos3D& origin, int damage, int damageBelow);
     /// What an explosion ray loses here: the type's resistance, then the prop's attenuation,
     /// each times the step's length.
     void attenuateBlast(int& power, float factor) const;

@@ -200,8 +200,9 @@ void Cell::takeHit(Handle<Entity> attacker, bool ranged, TriggeredAbilityList* a
                    nullptr, pos);
 }
 
-void Cell::takeExplosionHit(Handle<Entity> attacker, const ExplosionData* explosion, const Pos3D& origin,
-                            int damage, int damageBelow) {
+void Cell::takeExplosionHit(Handle<Entity> attacker, Handle<Faction> attackerSide,
+                            const ExplosionData* explosion, const Pos3D& origin, int damage,
+                            int damageBelow) {
     if (!explosion) return;
     const int type = explosion->damageType;
     if (!items.empty()) {
@@ -230,7 +231,8 @@ void Cell::takeExplosionHit(Handle<Entity> attacker, const ExplosionData* explos
             }
         }
     }
-    if (Entity* unit = entity.get()) unit->takeExplosionDamage(attacker, explosion, origin, damage);
+    if (Entity* unit = entity.get())
+        unit->takeExplosionDamage(attacker, attackerSide, explosion, origin, damage);
     if (Prop* p = prop.get()) p->takeExplosionHit(attacker, explosion, damage);
     if (!explosion->specialAbilities.empty()) {
         saTriggerContext.DMG_AMT = damage;

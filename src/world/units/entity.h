@@ -293,13 +293,15 @@ public:
                    TriggeredAbilityList* weaponAbilities, Handle<Entity> attacker, bool mayTurn,
                    int knockbackBonus, int knockbackDir);
     /// A melee blow or a projectile (shot: what does the damage) or an explosion (shot null)
-    /// coming from the point `from`; meleeItem is the item that struck in melee.
-    void takeHit(Handle<Entity> attacker, int attackMode, TriggeredAbilityList* weaponAbilities,
-                 const ItemData* shot, const Pos3D& from, const ExplosionData* explosion, int explosionDamage,
-                 Handle<Item> meleeItem);
+    /// coming from the point `from`; meleeItem is the item that struck in melee. attackerSide is
+    /// the side the hit is told as coming from (a friend's hit is friendly fire): the attacker's,
+    /// kept when the attacker is gone; none: a hit of no one's.
+    void takeHit(Handle<Entity> attacker, Handle<Faction> attackerSide, int attackMode,
+                 TriggeredAbilityList* weaponAbilities, const ItemData* shot, const Pos3D& from,
+                 const ExplosionData* explosion, int explosionDamage, Handle<Item> meleeItem);
     /// An explosion's damage in the unit's cell, from its centre.
-    void takeExplosionDamage(Handle<Entity> attacker, const ExplosionData* explosion, const Pos3D& centre,
-                             int damage);
+    void takeExplosionDamage(Handle<Entity> attacker, Handle<Faction> attackerSide,
+                             const ExplosionData* explosion, const Pos3D& centre, int damage);
     /// The damage effect of an ability: the effect's amount, damage type and ignore-armour flag.
     void takeAbilityDamage(int amount, int damageType, bool ignoreArmor);
     /// Struck by a falling unit or prop; true when the unit stops the falling thing (it bears

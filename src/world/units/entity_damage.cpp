@@ -333,9 +333,9 @@ void Entity::feelWound(Handle<Entity> attacker, bool mayTurn, int severity) {
                     ISG_INJURY);
 }
 
-void Entity::takeHit(Handle<Entity> attacker, int attackMode, TriggeredAbilityList* weaponAbilities,
-                     const ItemData* shot, const Pos3D& from, const ExplosionData* explosion,
-                     int explosionDamage, Handle<Item> meleeItem) {
+void Entity::takeHit(Handle<Entity> attacker, Handle<Faction> attackerSide, int attackMode,
+                     TriggeredAbilityList* weaponAbilities, const ItemData* shot, const Pos3D& from,
+                     const ExplosionData* explosion, int explosionDamage, Handle<Item> meleeItem) {
     const Handle<Entity> self = handle;
     const bool melee = attackMode == ATTACK_MODE_MELEE;
     int damageType = DAMAGE_NA;
@@ -352,8 +352,8 @@ void Entity::takeHit(Handle<Entity> attacker, int attackMode, TriggeredAbilityLi
     }
     if (damageType == DAMAGE_NA || damageType < 0 || damageType >= DAMAGE_TYPE_COUNT) return;
 
-    const Entity* by = attacker.get();
-    const int relation = by && battleScape ? battleScape->getAlliance(faction, by->getFaction()) : 1;
+    const int relation =
+        attackerSide.get() && battleScape ? battleScape->getAlliance(faction, attackerSide) : 1;
     if (shot && melee) {
         if (shot->meleeHitText.empty())
             COMBAT_MSG(kCombatMsgMeleeHit + relation, shot->name, "", "", this);
@@ -428,9 +428,10 @@ void Entity::takeHit(Handle<Entity> attacker, int attackMode, TriggeredAbilityLi
     playBattleSound(centre, impactSound(*this, *shot, melee), ISG_IMPACT);
 }
 
-void Entity::takeExplosionDamage(Handle<Entity> attacker, const ExplosionData* explosion, const Pos3D& centre,
-                                 int damage) {
-    takeHit(attacker, ATTACK_MODE_NA, nullptr, nullptr, centre, explosion, damage, Handle<Item>());
+void Entity::takeExplosionDamage(Handle<Entity> attacker, Handle<Faction> attackerSide,
+                                 const ExplosionData* explosion, const Pos3D& centre, int damage) {
+    takeHit(attacker, attackerSide, ATTACK_MODE_NA, nullptr, nullptr, centre, explosion, damage,
+            Handle<Item>());
 }
 
 void Entity::takeAbilityDamage(int amount, int damageType, bool ignoreArmor) {
