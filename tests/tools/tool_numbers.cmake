@@ -86,6 +86,8 @@ set(named
   "battle|--seed,2,--time-limit,5|--time-limit goes only with --sweep"
   "battle|--mod,../data|Unable to load the mod \"../data\": a mod's name is the name of a folder beside data/"
   "battle|--mod,a/b|Unable to load the mod \"a/b\": "
+  "mapgen|--mode,sandbox,--sweep,1-2,--seed,3|--sweep and --seed cannot go together"
+  "mapgen|--mode,sandbox,--seed,3,--sweep,1-2|--sweep and --seed cannot go together"
   "mapgen|--mode,sandbox,--mod,../data|Unable to load the mod \"../data\": a mod's name is the name of a folder beside data/"
   "mapgen|--mode,sandbox,--sweep,1-2,--mod,x..y|Unable to load the mod \"x..y\": ")
 foreach(row IN LISTS named)

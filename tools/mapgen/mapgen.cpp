@@ -61,6 +61,7 @@ namespace {
 struct Options {
     int mode = -1;
     int seed = 42;
+    bool seedGiven = false;
     int sweepFirst = 0, sweepLast = -1;
     bool units = false;
     std::string root = VANGUARD_STAGE_DIR;
@@ -359,6 +360,7 @@ int main(int argc, char** argv) {
             if (o.mode < 0) return usage();
         } else if (arg == "--seed" && hasValue) {
             if (!readToolNumber(argv[++i], 1, kToolMaxSeed, o.seed)) return usage();
+            o.seedGiven = true;
         } else if (arg == "--units") {
             o.units = true;
         } else if (arg == "--sweep" && hasValue) {
@@ -376,6 +378,11 @@ int main(int argc, char** argv) {
         }
     }
     if (o.mode < 0) return usage();
+    // A sweep builds the seeds of its range: a seed beside it would be ignored.
+    if (o.sweepLast >= o.sweepFirst && o.seedGiven) {
+        std::cerr << "mapgen: --sweep and --seed cannot go together\n";
+        return usage();
+    }
 
     const fs::path logPath = fs::temp_directory_path() / ("mapgen-" + std::to_string(::getpid()) + ".log");
     std::error_code ec;
