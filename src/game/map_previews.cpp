@@ -56,7 +56,6 @@ void CMap::updateFirePreviews() {
     clearFirePreview(false);
     previewQuestion = question;
     previewTarget = target;
-    previewOrigin = origin;
     const Handle<Entity> shooter = actor->getHandle();
     const bool rangeApplies = aiming && item && targetingMode != 0;
     const int distance = horizontalDistance(target, origin);
@@ -165,12 +164,14 @@ void CMap::updateAbilityPreview() {
     switch (abilityUse->stage()) {
         case ManualUse::Stage::AIMING_DESTINATION:
             abilitySecondStep = true;
-            if (cursor == abilitySecondCursor) return;
+            if (cursor == abilitySecondCursor && !abilityAskAgain) return;
+            abilityAskAgain = false;
             abilitySecondCursor = cursor;
             abilitySecondValidity = abilityUse->aimDestination(cursor);
             return;
         case ManualUse::Stage::AIMING: {
-            if (cursor == abilityCursor) return;
+            if (cursor == abilityCursor && !abilityAskAgain) return;
+            abilityAskAgain = false;
             abilityCursor = cursor;
             abilityValidity = abilityUse->aim(cursor);
             // A cell out of reach keeps the area last shown.

@@ -386,10 +386,18 @@ void CMap::runShown() {
     }
     if (labelsExpireAt != 0 && gameTime >= labelsExpireAt) hideMapLabels(5);
     // A step in which the battle acts (a walk, a shot, a door, another side's turn) may change
-    // what a line of fire meets: the preview asks again after it.
+    // what a line of fire meets, what a blast reaches and what an ability finds: those previews
+    // ask again after it. The walk's, a path search, asks once the battle is still again.
     const bool acting = battleScape && battleScape->getStateCount() > 0;
     if (auto* battle = dynamic_cast<Battle*>(battleScape)) battle->update();
-    if (acting) previewQuestion.reset();
+    if (acting) {
+        previewQuestion.reset();
+        explosionPreview = ExplosionSpread();
+        abilityAskAgain = true;
+    } else if (battleWasActing) {
+        resetPathTarget();
+    }
+    battleWasActing = acting;
     viewTurnStart();
     for (AnimatedNoise& n : flicker) n.advance();
     if (mapParticleEngine) mapParticleEngine->update();

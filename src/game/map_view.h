@@ -144,7 +144,7 @@ public:
     bool sideViewShown = true, sideViewFollowsExplosions = true;
     Pos3D explosionViewPos{-1, 0, 0};
     bool lofPreview = false, pofPreview = false;
-    Pos3D previewTarget{-1, 0, 0}, previewOrigin;
+    Pos3D previewTarget{-1, 0, 0};
     /// Everything a fire preview's answer depends on but the map: the acting unit as it stands,
     /// the cell under the mouse and the aim (none in orders). A preview is worked out again
     /// whenever any of it differs from the last question.
@@ -188,6 +188,10 @@ public:
     bool abilitySecondStep = false;
     int abilityRadius = 0, abilityVerticalRadius = 0;
     bool abilityOnPosition = false;
+    /// The battle acted since the ability's cell was last judged: judge it again.
+    bool abilityAskAgain = false;
+    /// The battle acted in the last step: the path preview is priced again once it is still.
+    bool battleWasActing = false;
     /// The special ability being used, from its offer until it is used, refused or cancelled.
     std::unique_ptr<ManualUse> abilityUse;
     /// Opens the abilities window for the ability in use (a test records the call); a medi-kit

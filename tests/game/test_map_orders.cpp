@@ -716,6 +716,24 @@ protected:
     static int uses(const Entity& u) { return u.getSpecialAbilities()->getAbilities().front()->useCount; }
 };
 
+// The cell under the pointer is judged again after a step in which the battle acted (a walk, a
+// blast, a door may have changed what it finds there): the answer stood until the pointer moved.
+TEST_F(MapAbilityTest, AnAimedCellIsJudgedAgainAfterTheBattleActs) {
+    SpecialAbilityData a;
+    caster(aimed(a, 1));
+    order(CMD_USE_INTRINSIC);
+    pointAtMapCell(2, 2);
+    ASSERT_EQ(view->abilityArea.size(), 9u);
+    view->abilityArea.clear();
+    view->abilityValidity = 0;
+    view->update();
+    EXPECT_TRUE(view->abilityArea.empty()) << "judged again with nothing changed";
+    battle->states.push_back(std::make_unique<BattleState>());
+    view->update();
+    EXPECT_EQ(view->abilityArea.size(), 9u) << "the last answer stood";
+    EXPECT_EQ(view->abilityValidity, -1);
+}
+
 TEST_F(MapAbilityTest, AnAreaAbilityPreviewsItsCellsPerCursorCellAndIsUsedOnConfirm) {
     SpecialAbilityData a;
     Entity& u = caster(aimed(a, 1));

@@ -417,6 +417,42 @@ TEST_F(MapViewTest, AWalkPreviewTurnsRedWhenStaminaFallsShort) {
     }
 }
 
+// The walk's preview is priced again once the battle has acted and is still: rubble that fell on
+// the way (a door that shut, a wall blown open) left the old price shown until the pointer moved.
+TEST_F(MapViewTest, TheWalkPreviewIsPricedAgainOnceTheBattleHasActed) {
+    build({kFloors, kAir});
+    Entity& unit = unitAt({0, 1, 0});
+    setActing(unit);
+    view->pathPreviewMode = 1;
+    const Pos3D goal(4, 1, 0);
+    pointAt(view->toScreen(Pos2D(goal.x + view->viewOffset.x, goal.y + view->viewOffset.y)));
+    view->update();
+    view->render();
+    const int before = view->pathTUCost;
+    ASSERT_GT(before, 0);
+    CellData& rubble = addTestCellType("Rubble", ',', true, map->stone);
+    rubble.moveCost = 40;
+    for (int y = 0; y < 3; ++y) {
+        auto cell = std::make_unique<Cell>(&rubble);
+        cell->setPos(2, y, 0);
+        cellMap.at(2, y, 0) = std::move(cell);
+    }
+    battle->states.push_back(std::make_unique<BattleState>());
+    view->update();  // the battle acts
+    view->render();
+    EXPECT_EQ(view->pathTUCost, before) << "priced again while the battle acts";
+    battle->states.clear();
+    view->update();  // and is still
+    view->render();
+    std::vector<Pos3D> path;
+    int tu = 0, stamina = 0;
+    ASSERT_TRUE(battle->findPath(unit.getOrigin(), goal, &unit, path, tu, stamina));
+    ASSERT_GT(tu, before);
+    EXPECT_EQ(view->pathTUCost, tu) << "the old price stood";
+    EXPECT_EQ(view->pathStaminaCost, stamina);
+    EXPECT_EQ(view->pathCells, path);
+}
+
 TEST_F(MapViewTest, BothFieldOfViewHighlightsOnTheViewedLevel) {
     build({kFloors, kAir});
     Entity& unit = unitAt({0, 1, 0});
