@@ -413,6 +413,11 @@ const unsigned char saConditionParameter[] = {
 };
 static_assert(std::size(saConditionParameter) == SA_CONDITION_TYPE_COUNT);
 
+namespace {
+
+/// How a condition compares what it measures with its value, by condition type.
+enum : unsigned char { SA_FORM_NUMBER, SA_FORM_TEXT };
+
 const unsigned char saConditionForm[] = {
     SA_FORM_NUMBER,  // RANDOM
     SA_FORM_NUMBER,  // COUNT
@@ -499,6 +504,8 @@ const unsigned char saConditionForm[] = {
     SA_FORM_NUMBER,  // C_OPEN_SKY
 };
 static_assert(std::size(saConditionForm) == SA_CONDITION_TYPE_COUNT);
+
+}  // namespace
 
 bool saConditionComparesText(int type) {
     return type >= 0 && type < SA_CONDITION_TYPE_COUNT && saConditionForm[type] == SA_FORM_TEXT;

@@ -68,11 +68,9 @@ extern const unsigned char saTriggerDataParameter[SA_TRIGGER_DATA_COUNT];
 /// Whether a condition requires a parenthesised parameter (2) or takes none (0).
 extern const unsigned char saConditionParameter[SA_CONDITION_TYPE_COUNT];
 
-/// How a condition compares what it measures with its value: as a number (the value read as a
-/// whole number) or as a text (a tag, a name, a faction, a damage type ...), by condition type.
-enum : unsigned char { SA_FORM_NUMBER, SA_FORM_TEXT };
-extern const unsigned char saConditionForm[SA_CONDITION_TYPE_COUNT];
-/// Whether the condition type's form is text: only == and != compare it, with the value as written.
+/// Whether the condition type compares a text (a tag, a name, a faction, a damage type ...) rather
+/// than a number (the value read as a whole number): only == and != compare it, with the value as
+/// written. Every condition type has its form in one table beside the others.
 bool saConditionComparesText(int type);
 
 /// Whether an effect data key requires (2), accepts (1) or refuses (0) a parenthesised parameter.

@@ -527,7 +527,7 @@ bool ManualUse::confirm() {
         return false;
     }
     message_ = UseMessage();
-    if (stage_ == Stage::AIMING && controlled(*chosen_.data)) {
+    if (!confirmUses()) {
         // The target is settled; the destination comes next.
         stage_ = Stage::AIMING_DESTINATION;
         code_ = -2;

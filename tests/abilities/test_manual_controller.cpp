@@ -211,8 +211,8 @@ TEST_F(ControllerTest, TheSelectDataDecidesBetweenAChoiceAtOnceAndTheWindow) {
 }
 
 // With nothing usable and an ability that is never listed, no window opens and one refusal is
-// shown: the last offered ability's, as when none is hidden; the order the holder lists them in
-// decides which.
+// shown: the last offered ability's, by the selection's rule for a choice made without the window;
+// the order the holder lists them in decides which.
 TEST_F(ControllerTest, NothingUsableAndOneHiddenShowsTheLastOnesRefusal) {
     SpecialAbilityData* slow = usable("Slow", SA_TRIGGER_CAST_ON_ENT, SA_METHOD_REFLEX, SA_SELECTABLE_NEVER);
     slow->TU_TYPE = SA_USE_TIME_ABSOLUTE;
