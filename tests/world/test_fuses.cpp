@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "destruction_fixture.h"
+#include "world/combat/explosion.h"
 #include "world/message_ids.h"
 
 class FuseTest : public DestructionTest {
@@ -81,6 +82,34 @@ TEST_F(FuseTest, APrimedGrenadeOfAThrowerNoLongerThereLiesUnlisted) {
     dropped.primeGrenade(1);
     EXPECT_EQ(land(dropped, ITEM_MOVE_DROPPED, 0), "primed");
     EXPECT_EQ(dropped.getOwnerFaction(), side);
+}
+
+// A primed grenade goes off at its side's turn, its thrower perhaps dead by then: the blast stays
+// his side's, and a squad mate it catches is told as friendly fire (it was told as no one's).
+TEST_F(FuseTest, APrimedGrenadeWhoseThrowerDiedGoesOffAsHisSides) {
+    battle().alliances.create(1, 1, kAllianceNotHostile);
+    blast->combatText1 = "is caught in the blast";
+    Entity& thrower = soldier(Pos3D(0, 0, 0));
+    Entity& mate = soldier(Pos3D(2, 0, 0));
+    for (Entity* u : {&thrower, &mate}) side->addMember(u->getHandle(), true);
+    mate.setAttribCurrent(ATTRIB_HP, 500);
+    Item& it = newItem(grenade(GRENADE_USE_PRIME));
+    it.primeGrenade(1);
+    it.setUser(thrower.getHandle());
+    ASSERT_EQ(land(it, ITEM_MOVE_THROWN, 0), "primed");
+    entityManager.remove(thrower.getHandle(), true);
+    it.explodeThrown();
+    ASSERT_TRUE(battle().hasStateOfKind(STATE_EXPLOSION_EXPAND));
+    battle().states.back()->update();
+    hooks.combat.clear();
+    for (const auto& launch : hooks.explosionLaunches)
+        if (launch.payload) explosionParticleArrives(*launch.payload, launch.to);
+    std::vector<int> told;
+    for (const RecordedMessage& m : hooks.combat)
+        if (m.actor1 == &mate && m.index >= kCombatMsgBlastHit && m.index <= kCombatMsgBlastHitAlly)
+            told.push_back(m.index);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told, std::vector<int>(told.size(), kCombatMsgBlastHitAlly));
 }
 
 TEST_F(FuseTest, TheExplosionMessageNamesTheExplosionsTextWhenItHasOne) {

@@ -130,8 +130,9 @@ void ExplosionSpread::traceRay(int ox, int oy, int oz, int tx, int ty, int tz) {
 
 // ---- The battle state.
 
-SExplosionExpand::SExplosionExpand(Handle<Entity> a, const ExplosionData* d, const Pos3D& o, BattleState* r)
-    : attacker(a), data(d), origin(o), spread(d, o) {
+SExplosionExpand::SExplosionExpand(Handle<Entity> a, const ExplosionData* d, const Pos3D& o, BattleState* r,
+                                   Handle<Faction> side)
+    : attacker(a), attackerSide(side), data(d), origin(o), spread(d, o) {
     if (const Entity* by = attacker.get()) attackerSide = by->getFaction();
     if (!data) {
         logFatal("received NULL data", "SExplosionExpand()");

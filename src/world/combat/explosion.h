@@ -66,9 +66,10 @@ public:
     static constexpr int kResumeStep = 6;
 
     /// `resume`, when given, is the attack that waits for the explosion; it is not owned, and
-    /// the explosion forgets it when it ends first.
+    /// the explosion forgets it when it ends first. The blast is told as the attacker's side, or
+    /// as `side` when the attacker is gone (a primed grenade whose thrower died).
     SExplosionExpand(Handle<Entity> attacker, const ExplosionData* data, const Pos3D& origin,
-                     BattleState* resume);
+                     BattleState* resume, Handle<Faction> side = Handle<Faction>());
 
     int getType() const override { return STATE_EXPLOSION_EXPAND; }
     bool update() override;

@@ -95,6 +95,8 @@ void Item::explodeThrown() {
         COMBAT_MSG(kCombatMsgItemExplodes, data->name, "", "", nullptr, nullptr, at);
     else
         COMBAT_MSG(kCombatMsgItemExplodesT, data->name, explosion->combatText2, "", nullptr, nullptr, at);
-    if (battleScape) battleScape->addState(std::make_unique<SExplosionExpand>(user, explosion, at, nullptr));
+    // A primed grenade keeps its side: it goes off as his side's though its thrower is gone.
+    if (battleScape)
+        battleScape->addState(std::make_unique<SExplosionExpand>(user, explosion, at, nullptr, ownerFaction));
     destroy();
 }
