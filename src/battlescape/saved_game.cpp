@@ -109,7 +109,8 @@ public:
             // The stream's own read would take the bad state and lose the count of the bytes
             // it copied before the damage.
             in.setstate(std::ios::badbit);
-            return "the compressed save is damaged: " + damage.reason();
+            return (damage.unreadable() ? "the save cannot be read: " : "the compressed save is damaged: ") +
+                   damage.reason();
         } catch (const std::exception& error) {
             in.setstate(std::ios::badbit);
             return "the save cannot be read: " + std::string(error.what());

@@ -125,6 +125,7 @@ gzfilebuf* gzfilebuf::open(const std::string& name, std::ios_base::openmode mode
         input = std::make_unique<unsigned char[]>(kInputSize);
         member = Member::First;
         readError.clear();
+        readFailed = false;
     } else {
         // Opened without following a link and without waiting for a reader: a name that turned
         // into something else since the look above is refused all the same.
@@ -305,6 +306,11 @@ bool gzfilebuf::fillInput() {
     return true;
 }
 
+void gzfilebuf::failRead() {
+    readError = errorNumber != 0 ? std::strerror(errorNumber) : "the file cannot be read";
+    readFailed = true;
+}
+
 std::streamsize gzfilebuf::inflateInto(char* out, std::streamsize size) {
     inflater.next_out = reinterpret_cast<Bytef*>(out);
     inflater.avail_out = static_cast<uInt>(std::min(size, kMostOutput));
@@ -312,7 +318,7 @@ std::streamsize gzfilebuf::inflateInto(char* out, std::streamsize size) {
     while (inflater.avail_out > 0 && readError.empty() && member != Member::End) {
         if (member != Member::Inside) {
             if (inflater.avail_in < 2 && !fillInput()) {
-                readError = "the file cannot be read";
+                failRead();
                 break;
             }
             // The files read here are always written compressed: a file that is no gzip file
@@ -327,7 +333,7 @@ std::streamsize gzfilebuf::inflateInto(char* out, std::streamsize size) {
             member = Member::Inside;
         }
         if (inflater.avail_in == 0 && !fillInput()) {
-            readError = "the file cannot be read";
+            failRead();
             break;
         }
         // Without input inflate may still hold output (the rest of a long match): the data
@@ -355,7 +361,7 @@ gzfilebuf::int_type gzfilebuf::underflow() {
     // Damaged or cut data is not the end of the file: the stream takes its bad state.
     if (!readError.empty()) {
         ioFailed = true;
-        throw GzipDamage(readError);
+        throw GzipDamage(readError, readFailed);
     }
     return traits_type::eof();
 }

@@ -25,14 +25,18 @@
 
 /// What a read of damaged compressed data throws from the buffer (a stream catches it and takes
 /// its bad state): `reason` says what was wrong ("gzip data cut short", "not a gzip file",
-/// "corrupt gzip data (incorrect data check)", ...).
+/// "corrupt gzip data (incorrect data check)", ...). A file the system failed to read is no
+/// damage of its data: `unreadable` tells it, and `reason` gives the system's words.
 class GzipDamage : public std::ios_base::failure {
 public:
-    explicit GzipDamage(const std::string& why) : std::ios_base::failure(why), reason_(why) {}
+    explicit GzipDamage(const std::string& why, bool unreadable = false)
+        : std::ios_base::failure(why), reason_(why), unreadable_(unreadable) {}
     const std::string& reason() const { return reason_; }
+    bool unreadable() const { return unreadable_; }
 
 private:
     std::string reason_;
+    bool unreadable_;
 };
 
 class gzfilebuf : public std::streambuf {
@@ -82,6 +86,8 @@ private:
     /// Inflates up to `size` bytes into `out` and gives their number. Damage met on the way
     /// ends the call with the bytes before it and is kept in `readError` for the next call.
     std::streamsize inflateInto(char* out, std::streamsize size);
+    /// Keeps the system's failure to read the file as the error of every read after it.
+    void failRead();
 
     gzFile file = nullptr;  ///< the file being written
     // Reading inflates here, not through gzread: gzread drops what it inflated in a call that
@@ -91,7 +97,8 @@ private:
     z_stream inflater{};
     std::unique_ptr<unsigned char[]> input;
     Member member = Member::First;
-    std::string readError;  ///< the damage met, reported at every read after it
+    std::string readError;    ///< the damage met, reported at every read after it
+    bool readFailed = false;  ///< readError is the system's failure to read the file
     std::ios_base::openmode ioMode{};
     bool ownsFile = false;
     char* buffer = nullptr;

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -174,6 +176,30 @@ TEST_F(GzStreams, FilesThatAreNoGzipAreRefusedAtTheRead) {
     std::ios::iostate state;
     EXPECT_EQ(readAll(path, state), "");
     EXPECT_FALSE(state & std::ios::badbit);
+}
+
+// A file the system fails to read (here a folder opened by its name) used to be told as damaged
+// compressed data, "the file cannot be read" among the damages: it is told apart, in the
+// system's words.
+TEST_F(GzStreams, AFileTheSystemCannotReadIsToldApartFromDamage) {
+    gzifstream in(dir.string(), std::ios::binary);
+    ASSERT_TRUE(in.is_open());
+    try {
+        in.rdbuf()->sgetc();
+        ADD_FAILURE() << "a folder read without an error";
+    } catch (const GzipDamage& failure) {
+        EXPECT_TRUE(failure.unreadable());
+        EXPECT_EQ(failure.reason(), std::strerror(EISDIR));
+    }
+    putFile(path, "not compressed");
+    gzifstream damaged(path, std::ios::binary);
+    try {
+        damaged.rdbuf()->sgetc();
+        ADD_FAILURE() << "no gzip file read without an error";
+    } catch (const GzipDamage& damage) {
+        EXPECT_FALSE(damage.unreadable());
+        EXPECT_EQ(damage.reason(), "not a gzip file");
+    }
 }
 
 TEST_F(GzStreams, UnbufferedAfterSetbuf) {
