@@ -11,6 +11,7 @@
 #include "world/battle_hooks.h"
 #include "world/factions/faction.h"
 #include "world/items/item.h"
+#include "world/message_ids.h"
 #include "world/movement/movement_range.h"
 #include "world/scorekeeper.h"
 #include "world/settings.h"
@@ -330,6 +331,14 @@ Handle<Entity> WorldTest::addUnit() {
         if (e->tag == kTag) kind = e.get();
     if (!kind) kind = entity(kTag, kTag, race("BareRace", 1, 17, 12, {}));
     return WorldFactories::createEntity(kind);
+}
+
+std::vector<int> FakeHooks::blastHitsTold(const Entity& unit) const {
+    std::vector<int> told;
+    for (const RecordedMessage& m : combat)
+        if (m.actor1 == &unit && m.index >= kCombatMsgBlastHit && m.index <= kCombatMsgBlastHitAlly)
+            told.push_back(m.index);
+    return told;
 }
 
 void FakeHooks::releaseParticles() {

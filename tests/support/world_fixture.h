@@ -137,7 +137,9 @@ struct FakeHooks {
     std::vector<RecordedMessage> shown;   ///< SHOW_MSG
     std::vector<RecordedMessage> direct;  ///< interface messages put on the strip directly
     std::vector<RecordedMessage> combat;  ///< COMBAT_MSG
-    std::vector<RecordedSound> sounds;    ///< both kinds of positional sound
+    /// The combat messages told of the unit that a blast caught it (hostile, neutral, ally).
+    std::vector<int> blastHitsTold(const Entity& unit) const;
+    std::vector<RecordedSound> sounds;  ///< both kinds of positional sound
     /// Every other hook call in order, as its name and its arguments ("setZView 2").
     std::vector<std::string> calls;
 };

@@ -104,10 +104,7 @@ TEST_F(FuseTest, APrimedGrenadeWhoseThrowerDiedGoesOffAsHisSides) {
     hooks.combat.clear();
     for (const auto& launch : hooks.explosionLaunches)
         if (launch.payload) explosionParticleArrives(*launch.payload, launch.to);
-    std::vector<int> told;
-    for (const RecordedMessage& m : hooks.combat)
-        if (m.actor1 == &mate && m.index >= kCombatMsgBlastHit && m.index <= kCombatMsgBlastHitAlly)
-            told.push_back(m.index);
+    const std::vector<int> told = hooks.blastHitsTold(mate);
     ASSERT_FALSE(told.empty());
     EXPECT_EQ(told, std::vector<int>(told.size(), kCombatMsgBlastHitAlly));
 }

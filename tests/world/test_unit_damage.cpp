@@ -318,10 +318,7 @@ TEST_F(UnitDamageTest, ABlastThatKillsItsFirerFirstStaysHisSidesAtEveryCellAfter
     // Each unit is told once for every cell of it the blast reaches.
     const auto toldOnly = [&](const Entity& u, int message) {
         SCOPED_TRACE(&u == &mate ? "his squad mate" : "the alien");
-        std::vector<int> told;
-        for (const RecordedMessage& m : hooks.combat)
-            if (m.actor1 == &u && m.index >= kCombatMsgBlastHit && m.index <= kCombatMsgBlastHitAlly)
-                told.push_back(m.index);
+        const std::vector<int> told = hooks.blastHitsTold(u);
         EXPECT_FALSE(told.empty());
         EXPECT_EQ(told, std::vector<int>(told.size(), message));
     };
