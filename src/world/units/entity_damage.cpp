@@ -307,9 +307,7 @@ std::optional<int> Entity::knockBack(Handle<Entity> attacker, int damageType, in
         // Props crushed on the way may set off abilities that remove the unit.
         changePos(target, true);
         if (self.get() == this) {
-            if (hasLight()) battleScape->calculateLightMap(false, true, false);
-            updateFOV(true, false);
-            battleScape->updateVision();
+            seeFromNewPlace();
             if (shouldFall(false, false)) battleScape->addState(new SEntityFall(self));
         }
     }
@@ -480,9 +478,7 @@ bool Entity::takeFallingImpact(int impactPerLevel, int levels, bool mayBePushed,
     changePos(randomElement(candidates), true);
     if (self.get() != this) return false;
     if (battleScape) {
-        if (hasLight()) battleScape->calculateLightMap(false, true, false);
-        updateFOV(true, false);
-        battleScape->updateVision();
+        seeFromNewPlace();
         if (self.get() == this && shouldFall(false, false)) battleScape->addState(new SEntityFall(self));
     }
     if (fallingProp.notNull() && !fallingProp.get()) {
