@@ -285,7 +285,15 @@ bool ManualUse::choose(const Candidate& c) {
     switch (c.data->METHOD) {
         case SA_METHOD_REFLEX:
             if (controlled(*c.data)) {
-                // Only the destination is aimed at; the ability acts on the user's own targets.
+                // Only the destination is aimed at; the ability acts on the user's own targets,
+                // so they must be there first: with empty hands an ability on items would take
+                // whatever lies underfoot once the destination was chosen.
+                std::vector<Pos3D> targets;
+                Handle<Item> item;
+                if (!reflexTargets(targets, item)) {
+                    stage_ = Stage::DONE;
+                    return false;
+                }
                 if (const Entity* unit = user_.get()) target_ = unit->getOrigin();
                 stage_ = Stage::AIMING_DESTINATION;
                 code_ = -2;

@@ -192,6 +192,8 @@ void installParticleEngineHooks() {
         const bool stays = !payload && from == to;
         ParticleCarried carried;
         carried.blast = std::move(payload);
+        // Both ends at the middle of their cells: a blast's glyphs spread evenly, each ray the
+        // mirror of its opposite. A point off the middle would lean every ray the same way.
         return battleParticleEngine->spawn(*t, from, cellCentrePoint, stays ? nullptr : &to,
                                            stays ? nullptr : &cellCentrePoint, std::move(carried)) != nullptr;
     };

@@ -489,6 +489,53 @@ TEST_F(ControllerTest, AReflexUseOnPropsNeedsAPropUnderfoot) {
     EXPECT_THAT(at, ElementsAre(Pos3D(0, 2, 0)));
 }
 
+// A controlled reflex went straight to its destination without the checks of its kind: with
+// both hands empty an ability on items was aimed, then moved the stone lying underfoot.
+TEST_F(ControllerTest, AControlledReflexWithNothingToActOnIsRefusedBeforeItsDestination) {
+    const Item& stone = layItem("Stone", Pos3D(1, 1, 0));  // under Alice
+    for (int type : {SA_EFFECT_TELEPORT_ITEM, SA_EFFECT_TELEPORT_PROP}) track(type);
+    // A reflex whose first effect moves its object to a destination one or two cells away.
+    auto controlledReflex = [](const char* tag, int trigger, int effect) {
+        SpecialAbilityData* a = usable(tag, trigger);
+        SpecialAbilityEffect& move = addEffect(a, effect);
+        move.controlled = true;
+        move.visibility = SA_VIS_ANY;
+        move.range = IntRange(1, 2);
+        return a;
+    };
+    const struct {
+        const char* tag;
+        int trigger, effect;
+        UseMessage expected;
+    } rows[] = {
+        {"Fetch", SA_TRIGGER_CAST_ON_ITEM, SA_EFFECT_TELEPORT_ITEM, {22, "Fetch"}},  // nothing in hand
+        {"Heave", SA_TRIGGER_CAST_ON_PROP, SA_EFFECT_TELEPORT_PROP, {98, ""}},       // no prop underfoot
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.tag);
+        giveAbilities(alice, {controlledReflex(row.tag, row.trigger, row.effect)});
+        EXPECT_FALSE(use.offer(alice, Handle<Item>()));
+        EXPECT_EQ(use.message().index, row.expected.index);
+        EXPECT_EQ(use.message().text, row.expected.text);
+        EXPECT_EQ(use.stage(), ManualUse::Stage::DONE);
+        EXPECT_EQ(use.aimDestination(Pos3D(1, 2, 0)), -2);  // no destination is asked for
+        EXPECT_FALSE(use.confirm());
+        alice->takeSpecialAbilities().reset();
+    }
+    EXPECT_THAT(ran, IsEmpty());
+    EXPECT_EQ(stone.getPos(), Pos3D(1, 1, 0));
+
+    // With a rock in hand the destination is aimed, and the rock is what the ability acts on.
+    const Item& rock = holdItem(alice, "Rock", body_.rightHand);
+    giveAbilities(alice, {controlledReflex("Toss", SA_TRIGGER_CAST_ON_ITEM, SA_EFFECT_TELEPORT_ITEM)});
+    ASSERT_TRUE(use.offer(alice, Handle<Item>()));
+    ASSERT_EQ(use.stage(), ManualUse::Stage::AIMING_DESTINATION);
+    ASSERT_EQ(use.aimDestination(Pos3D(1, 2, 0)), -1);
+    EXPECT_TRUE(use.confirm());
+    ASSERT_EQ(ran.size(), 1u);
+    EXPECT_EQ(ran[0].objects.item, rock.getHandle());
+}
+
 TEST_F(ControllerTest, AUseAnnouncesItselfThenAppliesItsLimits) {
     SpecialAbilityData* casted = define("Casted", SA_TRIGGER_ENT_CASTED);
     addEffect(casted, SA_EFFECT_FLUFF);

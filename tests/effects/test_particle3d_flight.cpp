@@ -174,6 +174,44 @@ TEST_F(Particle3DFlight, ABlastInItsOwnCellBlastsInItsFirstUpdate) {
     EXPECT_TRUE(liveOf(blast).empty());
 }
 
+// A blast's particles leave from the middle of the cell and aim at the middle of theirs, so the
+// glyphs of a blast spread evenly: the cells a ray crosses one way mirror those the opposite ray
+// crosses. Any other sub-cell point skews every ray the same way.
+TEST_F(Particle3DFlight, ABlastsRaysCrossMirroredCellsEitherWay) {
+    ParticleData& ray = particle("RAY", Particle3D::PARTICLE_BLAST, MOVE_CONST, 20);
+    ParticleData& trail = particle("TRAIL");
+    childLine(ray, SPAWN_ENTER, trail);
+    const Pos3D origin(4, 4, 1);
+    ExplosionSpread spread(&he, origin);
+    spread.compute();
+    auto payload = std::make_shared<ExplosionPayload>();
+    payload->explosion = &he;
+    payload->origin = origin;
+    payload->blast = spread.getBlast();
+    using Cells = std::vector<std::pair<int, int>>;
+    // The cells the ray to origin + (dx, dy) enters, as offsets from the origin, each mirrored
+    // by (sx, sy).
+    auto crossed = [&](int dx, int dy, int sx, int sy) {
+        EXPECT_TRUE(battleHooks.launchExplosionParticle(ray.id, origin, Pos3D(origin, dx, dy, 0), payload));
+        runOut();
+        Cells cells;
+        for (const Pos3D& p : liveOf(trail)) cells.emplace_back((p.x - origin.x) * sx, (p.y - origin.y) * sy);
+        std::sort(cells.begin(), cells.end());
+        engine().killAll();
+        return cells;
+    };
+    for (int dx = 0; dx <= 3; ++dx)
+        for (int dy = 0; dy <= 3; ++dy) {
+            if (dx == 0 && dy == 0) continue;
+            SCOPED_TRACE(::testing::Message() << "to (" << dx << ", " << dy << ")");
+            const Cells there = crossed(dx, dy, 1, 1);
+            ASSERT_FALSE(there.empty());
+            EXPECT_EQ(crossed(-dx, dy, -1, 1), there);
+            EXPECT_EQ(crossed(dx, -dy, 1, -1), there);
+            EXPECT_EQ(crossed(-dx, -dy, -1, -1), there);
+        }
+}
+
 TEST_F(Particle3DFlight, AProjectileThatHitAWallLeavesTheProjectileList) {
     Particle* p = shoot({1, 2, 0}, {5, 2, 0}, cellCentrePoint, shotData(round()));
     ASSERT_TRUE(p);

@@ -366,8 +366,7 @@ void SEntityShoot::fireOne(Entity& unit, bool last) {
     if (battleScape) {
         std::vector<Pos3D> cells;
         std::vector<int> blockers, steps;
-        int apex = 0;
-        battleScape->getPOF(shooter, scattered, cells, blockers, steps, &sub, path, &apex, false);
+        battleScape->getPOF(shooter, scattered, cells, blockers, steps, &sub, path, nullptr, false);
     }
     takeFirstWayPoint(path, scattered, sub);
     auto data = specialData();
