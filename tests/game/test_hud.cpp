@@ -483,15 +483,69 @@ TEST_F(HudTest, DebugRangeOnAndOffTheMap) {
     debugMode = true;
     pointAt(view->toScreen(Pos2D(3 + view->viewOffset.x, 1 + view->viewOffset.y)));
     drawHud();
-    EXPECT_EQ(row(42), "mapxyz=3,1,0       ");
-    EXPECT_EQ(row(43), "range=2            ");
-    EXPECT_EQ(row(44), "ray cells=3        ");
+    EXPECT_EQ(row(22), "mapxyz=3,1,0       ");
+    EXPECT_EQ(row(23), "range=2            ");
+    EXPECT_EQ(row(24), "ray cells=3        ");
     EXPECT_EQ(row(57), "zView=0            ");
     pointAt(Pos2D(150, 59));
     drawHud();
-    EXPECT_EQ(row(42), "mapxyz=-1,-1,0     ");
-    EXPECT_EQ(row(43), "range=-1           ");
-    EXPECT_EQ(row(44), std::string(19, ' '));
+    EXPECT_EQ(row(22), "mapxyz=-1,-1,0     ");
+    EXPECT_EQ(row(23), "range=-1           ");
+    EXPECT_EQ(row(24), std::string(19, ' '));
+}
+
+// The debug rows of the pointer's cell and the path preview lay under the minilog, so the
+// path's price could be read nowhere: every debug row now ends above it.
+TEST_F(HudTest, DebugReadoutsAndThePathsPriceLieAboveTheMinilog) {
+    build({kHudFloors, kHudAir});
+    soldier(Pos3D(1, 1, 0));
+    pileAt(Pos3D(3, 1, 0), "Shell", 1);
+    addRecentShot({"Ranger", {Pos3D(3, 1, 0), Pos3D(4, 1, 0), Pos3D(0, 0, 0), Pos3D(1, 0, 0)}});
+    debugMode = true;
+    pointAt(view->toScreen(Pos2D(3 + view->viewOffset.x, 1 + view->viewOffset.y)));
+    const struct {
+        int mode;
+        const char *path, *price;
+    } cases[] = {{0, "path=none", ""}, {1, "path=3", "TU=38 ST=12"}, {2, "path=dijkstra", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        view->pathPreviewMode = c.mode;
+        view->pathCells = {Pos3D(2, 1, 0), Pos3D(3, 1, 0), Pos3D(3, 1, 0)};
+        view->pathTUCost = 38;
+        view->pathStaminaCost = 12;
+        drawHud();
+        const int top = minilogConsole->getPos().y;
+        std::vector<std::string> rows;
+        for (int r = 19; r < top; ++r) rows.push_back(trimmedRight(row(r)));
+        const std::vector<std::string> expected{"Round=0",
+                                                "Hour=12",
+                                                "Gravity=1",
+                                                "mapxyz=3,1,0",
+                                                "range=2",
+                                                "ray cells=3",
+                                                "Expl.Dmg=0",
+                                                "topItem=Shell 1",
+                                                "Smoke(C)=0",
+                                                "Fire (C)=0",
+                                                "Fire (P)=-1",
+                                                "Fire (E)=-1",
+                                                c.path,
+                                                c.price,
+                                                "lenientLOF=1",
+                                                "tOffset=0,0,0",
+                                                "last shot: Miss",
+                                                "intendTarg=3,1,0",
+                                                "actualTarg=4,1,0",
+                                                "tOffset=0,0,0",
+                                                "dev=1,0,0",
+                                                "focusFaction=0",
+                                                rows.back()};
+        EXPECT_EQ(rows, expected);
+        EXPECT_EQ(rows.back().rfind("consolexy=", 0), 0u);
+        for (int r = top; r < top + minilogConsole->getHeight(); ++r)
+            EXPECT_EQ(row(r), std::string(19, ' ')) << "row " << r << " lies under the minilog";
+    }
+    recentShots.clear();
 }
 
 }  // namespace
