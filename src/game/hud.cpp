@@ -1,6 +1,10 @@
 #include "game/hud.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "battlescape/battle.h"
 #include "data/item_data.h"
@@ -39,26 +43,90 @@ Faction* hudFocusFaction() {
     return battleScape ? battleScape->getCurrentFaction().get() : nullptr;
 }
 
-/// "Pos=" lines: the cell's name, the prop or " ", then up to five items. True when the last
-/// line is the blank of a cell without prop and items.
-bool listCell(XConsole& hud, int& row, const Cell& cell) {
-    hud.print(0, row++, cell.getName());
-    const Prop* prop = cell.getProp().get();
-    const bool propShown = prop && !prop->isHiddenInView();
-    hud.print(0, row++, propShown ? prop->getName() : " ");
-    size_t n = 0;
-    for (Handle<Item> h : cell.getItems()) {
-        if (n == kMaxItemsListed) break;
-        if (const Item* item = h.get()) {
-            hud.print(0, row++, " " + item->getName(kHudWidth - 1));
-            ++n;
-        }
-    }
-    return !propShown && n == 0;
-}
-
 std::string posText(const Pos3D& p) {
     return std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z);
+}
+
+/// The lines a cell shows in the orientation block: a head ("Pos=", the cell's name, the prop or
+/// " "), the names of the items lying there, and a tail (the blank line after the unit's cell,
+/// the seen unit and its hands on the pointer's). Only the item lines give way to the room.
+struct CellBlock {
+    std::vector<std::string> head, items, tail;
+
+    int fixedRows() const { return static_cast<int>(head.size() + tail.size()); }
+    /// One row an item, five at most.
+    int itemRowsWanted() const { return static_cast<int>(std::min(items.size(), kMaxItemsListed)); }
+    /// The item lines in `rows` rows: every name when they fit, else the names before a last
+    /// line " +N more" counting the items left unnamed, so that a pile cut short says so.
+    std::vector<std::string> lines(int rows) const {
+        std::vector<std::string> out = head;
+        const size_t n = items.size(), room = static_cast<size_t>(std::max(rows, 0));
+        if (n <= room) {
+            out.insert(out.end(), items.begin(), items.end());
+        } else if (room > 0) {
+            out.insert(out.end(), items.begin(), items.begin() + static_cast<std::ptrdiff_t>(room - 1));
+            out.push_back(" +" + std::to_string(n - (room - 1)) + " more");
+        }
+        out.insert(out.end(), tail.begin(), tail.end());
+        return out;
+    }
+};
+
+const Prop* shownProp(const Cell& cell) {
+    const Prop* prop = cell.getProp().get();
+    return prop && !prop->isHiddenInView() ? prop : nullptr;
+}
+
+/// "Pos=" and the cell's name, prop line and items, in the cell's order (the top one first).
+CellBlock cellBlock(const std::string& posLine, const Cell* cell) {
+    CellBlock block;
+    block.head.push_back(posLine);
+    if (!cell) return block;
+    block.head.push_back(cell->getName());
+    const Prop* prop = shownProp(*cell);
+    block.head.push_back(prop ? prop->getName() : " ");
+    for (Handle<Item> h : cell->getItems())
+        if (const Item* item = h.get()) block.items.push_back(" " + item->getName(kHudWidth - 1));
+    return block;
+}
+
+CellBlock unitCellBlock(const Entity& unit) {
+    const Pos3D p = unit.getOrigin();
+    const int facing = unit.getFacing();
+    const std::string pos =
+        "Pos=" + posText(p) + " (" + (facing >= 0 && facing < 10 ? directionNames[facing] : "") + ")";
+    const Cell* cell = cellMap.inBounds(p.x, p.y, p.z) ? cellMap.at(p.x, p.y, p.z).get() : nullptr;
+    CellBlock block = cellBlock(pos, cell);
+    // The pointer's block keeps a blank line above it after a prop or items too (a bare cell's
+    // prop line is that blank).
+    if (cell && (shownProp(*cell) || !block.items.empty())) block.tail.emplace_back();
+    return block;
+}
+
+/// The pointer's cell, with the unit of another side standing there that the focus side sees.
+CellBlock pointedCellBlock(const Pos3D& p, const Faction* focus) {
+    const Cell* cell = cellMap.at(p.x, p.y, p.z).get();
+    CellBlock block = cellBlock("Pos=" + posText(p), cell);
+    const Entity* e = cell ? cell->getEntity().get() : nullptr;
+    if (e && focus && e->getFaction().get() != focus && focus->seesEntity(e->getHandle())) {
+        block.tail.push_back(e->getName());
+        for (int hand = 1; hand <= 2; ++hand) {
+            const Item* item = e->getHeldItem(hand).get();
+            if (item && item->getData() && item->getData()->slotUseType != 2)
+                block.tail.push_back(" " + item->getName(kHudWidth - 1));
+        }
+    }
+    return block;
+}
+
+/// The item rows of the unit's and the pointer's cells when both lists do not fit in `room`:
+/// half each, the odd row to the pointer's (what the player looks at now), and what one list
+/// leaves to the other.
+std::pair<int, int> shareItemRows(int own, int pointed, int room) {
+    if (own + pointed <= room) return {own, pointed};
+    room = std::max(room, 0);
+    const int pointedRows = std::min(pointed, room - std::min(own, room / 2));
+    return {std::min(own, room - pointedRows), pointedRows};
 }
 
 }  // namespace
@@ -202,35 +270,24 @@ void CHud::renderOrientation(Entity* acting, bool mouseOnMap, const Pos2D& mouse
         if (z == zView) setBackColorRow(0, row, kHudWidth, orders ? green0 : red0);
         if (count != 0) setForeColorRow(2, row, kHudWidth - 2, red5);
     }
-    int row = 21 + depth;
-    if (acting) {
-        const Pos3D p = acting->getOrigin();
-        const int facing = acting->getFacing();
-        print(0, row++,
-              "Pos=" + posText(p) + " (" + (facing >= 0 && facing < 10 ? directionNames[facing] : "") + ")");
-        if (cellMap.inBounds(p.x, p.y, p.z))
-            if (const Cell* cell = cellMap.at(p.x, p.y, p.z).get())
-                // The pointer's block keeps a blank line above it after a prop or items too.
-                if (!listCell(*this, row, *cell)) ++row;
-    }
+    // The unit's cell and the pointer's end above the minilog, which would hide what lies under
+    // it: when they do not fit, their item lists give up rows and say how many items they leave
+    // out.
+    CellBlock own, pointed;
+    if (acting) own = unitCellBlock(*acting);
     if (mouseOnMap && cellMap.inBounds(mouse.x, mouse.y, zView)) {
         const Matrix3D<uint8_t>* known = focus ? focus->getExploredMap() : nullptr;
-        if (!known || known->at(mouse.x, mouse.y, zView)) {
-            print(0, row++, "Pos=" + posText(Pos3D(mouse.x, mouse.y, zView)));
-            if (const Cell* cell = cellMap.at(mouse.x, mouse.y, zView).get()) {
-                listCell(*this, row, *cell);
-                const Entity* e = cell->getEntity().get();
-                if (e && focus && e->getFaction().get() != focus && focus->seesEntity(e->getHandle())) {
-                    print(0, row++, e->getName());
-                    for (int hand = 1; hand <= 2; ++hand) {
-                        const Item* item = e->getHeldItem(hand).get();
-                        if (item && item->getData() && item->getData()->slotUseType != 2)
-                            print(0, row++, " " + item->getName(kHudWidth - 1));
-                    }
-                }
-            }
-        }
+        if (!known || known->at(mouse.x, mouse.y, zView))
+            pointed = pointedCellBlock(Pos3D(mouse.x, mouse.y, zView), focus);
     }
+    int row = 21 + depth;
+    const int below = minilog_ ? minilog_->getPos().y : getHeight();
+    const auto [ownRows, pointedRows] = shareItemRows(own.itemRowsWanted(), pointed.itemRowsWanted(),
+                                                      below - row - own.fixedRows() - pointed.fixedRows());
+    for (const std::string& line : own.lines(ownRows))
+        if (row < below) print(0, row++, line);
+    for (const std::string& line : pointed.lines(pointedRows))
+        if (row < below) print(0, row++, line);
     if (battleScape) {
         print(0, 58, "Round=" + std::to_string(battleScape->getRound()));
         print(10, 58, "Hour=" + std::to_string(battleScape->getHourOfDay()));

@@ -1,5 +1,6 @@
-// The head-up display's debug rows: the battle's rules, the cell under the pointer, the newest
-// recorded shot, the pointer's cells, the path preview and the view.
+// The head-up display's debug rows, all clear of the minilog: the battle's rules, the cell under
+// the pointer, the path preview, the newest recorded shot, the focus side and the pointer's
+// console cell; below the minilog the view and the ambient sound under the pointer.
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -36,6 +37,26 @@ void CHud::renderDebugRows(Entity* acting, bool mouseOnMap, const Pos2D& mouse) 
     print(0, 21, "Gravity=" + std::to_string(b.isGravityOn() ? 1 : 0));
     const Cell* cell =
         mouseOnMap && cellMap.inBounds(mouse.x, mouse.y, z) ? cellMap.at(mouse.x, mouse.y, z).get() : nullptr;
+    // Every row ends above the minilog, which hides what lies under it: the cell under the
+    // pointer in one run (where, how far, the blast, the top item, smoke and fire), then the path
+    // preview with its price in TU and stamina on one row.
+    const Pos3D target = mouseOnMap ? Pos3D(mouse.x, mouse.y, z) : Pos3D(-1, -1, z);
+    print(0, 22, "mapxyz=" + debugPos(target));
+    if (acting) {
+        const Pos3D from = acting->getOrigin();
+        print(0, 23, "range=" + std::to_string(mouseOnMap ? distance(from, target) : -1));
+        if (mouseOnMap) {
+            std::vector<Pos3D> ray;
+            b.getLine3D(from.x, from.y, from.z, target.x, target.y, target.z, &ray);
+            print(0, 24, "ray cells=" + std::to_string(ray.size()));
+        }
+    }
+    if (mouseOnMap) {
+        const WindowMatrix3D<int32_t>& blast = b.getBlastDebugMap();
+        print(0, 25, "Expl.Dmg=" + std::to_string(blast.at(mouse.x, mouse.y, z)));
+        const Item* top = cell ? cell->getTopItem().get() : nullptr;
+        print(0, 26, "topItem=" + (top ? top->getName() : std::string("None")));
+    }
     if (cell) {
         print(0, 27, "Smoke(C)=" + std::to_string(cell->getSmokeLevel()));
         print(0, 28, "Fire (C)=" + std::to_string(cell->getFireLevel()));
@@ -43,6 +64,12 @@ void CHud::renderDebugRows(Entity* acting, bool mouseOnMap, const Pos2D& mouse) 
         print(0, 29, "Fire (P)=" + std::to_string(prop ? prop->getFireLevel() : -1));
         const Entity* unit = cell->getEntity().get();
         print(0, 30, "Fire (E)=" + std::to_string(unit ? unit->getFireLevel() : -1));
+    }
+    if (map.pathPreviewMode == kHudPathDirect) {
+        print(0, 31, "path=" + std::to_string(map.pathCells.size()));
+        print(0, 32, "TU=" + std::to_string(map.pathTUCost) + " ST=" + std::to_string(map.pathStaminaCost));
+    } else {
+        print(0, 31, map.pathPreviewMode == 0 ? "path=none" : "path=dijkstra");
     }
     print(0, 33, "lenientLOF=" + std::to_string(b.isLenientLOF() ? 1 : 0));
     print(0, 34, "tOffset=" + debugPos(map.lofPreview ? map.previewAimOffset : Pos3D(0, 0, 0)));
@@ -61,30 +88,6 @@ void CHud::renderDebugRows(Entity* acting, bool mouseOnMap, const Pos2D& mouse) 
     print(0, 40, "focusFaction=" + std::to_string(focus ? focus->getId() : -1));
     const Pos2D pointer = ::mouse ? ::mouse->getCell() : Pos2D(-1, -1);
     print(0, 41, "consolexy=" + std::to_string(pointer.x) + "," + std::to_string(pointer.y));
-    const Pos3D target = mouseOnMap ? Pos3D(mouse.x, mouse.y, z) : Pos3D(-1, -1, z);
-    print(0, 42, "mapxyz=" + debugPos(target));
-    if (acting) {
-        const Pos3D from = acting->getOrigin();
-        print(0, 43, "range=" + std::to_string(mouseOnMap ? distance(from, target) : -1));
-        if (mouseOnMap) {
-            std::vector<Pos3D> ray;
-            b.getLine3D(from.x, from.y, from.z, target.x, target.y, target.z, &ray);
-            print(0, 44, "ray cells=" + std::to_string(ray.size()));
-        }
-    }
-    if (mouseOnMap) {
-        const WindowMatrix3D<int32_t>& blast = b.getBlastDebugMap();
-        print(0, 45, "Expl.Dmg=" + std::to_string(blast.at(mouse.x, mouse.y, z)));
-        const Item* top = cell ? cell->getTopItem().get() : nullptr;
-        print(0, 46, "topItem=" + (top ? top->getName() : std::string("None")));
-    }
-    if (map.pathPreviewMode == kHudPathDirect) {
-        print(0, 47, "path=" + std::to_string(map.pathCells.size()));
-        print(0, 48, "TU=" + std::to_string(map.pathTUCost));
-        print(0, 49, "ST=" + std::to_string(map.pathStaminaCost));
-    } else {
-        print(0, 50, map.pathPreviewMode == 0 ? "path=none" : "path=dijkstra");
-    }
     print(0, 57, "zView=" + std::to_string(z));
     print(0, 58, "roofView=" + std::to_string(map.roofView ? 1 : 0));
     std::string volume = "NA";

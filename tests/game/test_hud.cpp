@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "abilities/special_ability.h"
 #include "data/item_data.h"
@@ -11,6 +12,7 @@
 #include "engine/root.h"
 #include "game/hud.h"
 #include "game/map_view.h"
+#include "game/minilog.h"
 #include "interface/command_ids.h"
 #include "interface/message_data.h"
 #include "interface/window_services.h"
@@ -295,6 +297,112 @@ TEST_F(HudTest, ThePointersBlockKeepsItsBlankLineAfterAnObject) {
     EXPECT_EQ(row(lamp + 2).substr(0, 9), "Pos=2,0,0");
 }
 
+/// Items of a new kind, each its own name, lying in the cell: "name 1" on top, listed first.
+void pileAt(const Pos3D& p, const std::string& name, int count) {
+    for (int i = count; i >= 1; --i) {
+        const std::string tag = name + " " + std::to_string(i);
+        Item& it = HudRecords::newItem(HudRecords::item(tag, ITEM_AM, 1));
+        ASSERT_TRUE(it.moveToCell(p, ITEM_MOVE_PLACED, -1));
+    }
+}
+
+std::string trimmedRight(std::string s) {
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+// The orientation block had no lower end: with piles under the soldier and under the pointer
+// (and an enemy on the pointer's) its last rows lay under the minilog, which hid them; on six
+// levels the pointer's fourth and fifth items already did. The item lists now share the rows
+// above the minilog and say how many items they leave out.
+TEST_F(HudTest, PilesUnderTheSoldierAndThePointerEndAboveTheMinilog) {
+    struct Case {
+        const char* name;
+        int levels, own, pointed;
+        bool enemy;
+        std::vector<std::string> block;  ///< the rows from the unit's "Pos=" on, to the minilog
+    };
+    const std::vector<std::string> ownHead{"Pos=1,1,0 (N)", "Floor", ""}, blank{""};
+    const std::vector<std::string> pointedHead{"Pos=3,1,0", "Floor", ""};
+    const std::vector<std::string> grey{"Grey", " Blaster", " Probe"};
+    const auto rows = [](const std::vector<std::vector<std::string>>& parts) {
+        std::vector<std::string> out;
+        for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+        return out;
+    };
+    const Case cases[] = {
+        {"four levels, room for both piles", 4, 5, 5, false,
+         rows({ownHead,
+               {" Stone 1", " Stone 2", " Stone 3", " Stone 4", " Stone 5"},
+               blank,
+               pointedHead,
+               {" Shell 1", " Shell 2", " Shell 3", " Shell 4", " Shell 5"}})},
+        {"four levels, an enemy on the pile", 4, 5, 5, true,
+         rows({ownHead,
+               {" Stone 1", " Stone 2", " +3 more"},
+               blank,
+               pointedHead,
+               {" Shell 1", " Shell 2", " Shell 3", " +2 more"},
+               grey})},
+        {"six levels, both piles", 6, 5, 5, false,
+         rows({ownHead,
+               {" Stone 1", " Stone 2", " Stone 3", " +2 more"},
+               blank,
+               pointedHead,
+               {" Shell 1", " Shell 2", " Shell 3", " +2 more"}})},
+        {"six levels, an enemy on the pile", 6, 5, 5, true,
+         rows({ownHead,
+               {" Stone 1", " +4 more"},
+               blank,
+               pointedHead,
+               {" Shell 1", " Shell 2", " +3 more"},
+               grey})},
+        {"six levels, what one list leaves goes to the other", 6, 1, 5, true,
+         rows({ownHead,
+               {" Stone 1"},
+               blank,
+               pointedHead,
+               {" Shell 1", " Shell 2", " Shell 3", " +2 more"},
+               grey})},
+        // Five rows at most for a list, as ever; the last one now says that the pile goes on.
+        {"four levels, seven items under the pointer alone", 4, 0, 7, false,
+         rows({ownHead, pointedHead, {" Shell 1", " Shell 2", " Shell 3", " Shell 4", " +3 more"}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        kind = nullptr;  // the records went with the reset
+        std::vector<std::vector<std::string>> layers{kHudFloors};
+        layers.resize(static_cast<size_t>(c.levels), kHudAir);
+        buildWithEnemies(layers);
+        soldier(Pos3D(1, 1, 0));
+        pileAt(Pos3D(1, 1, 0), "Stone", c.own);
+        pileAt(Pos3D(3, 1, 0), "Shell", c.pointed);
+        if (c.enemy) {
+            const Records::Biped body = Records::biped();
+            Handle<Entity> e = WorldFactories::createEntity(Records::entity("Grey", "Grey", body.race));
+            them->addMember(e, true);
+            e->changePos(Pos3D(3, 1, 0), false);
+            us->spotEntityInCell(*cellMap.at(3, 1, 0));
+            WorldTestAccess::carryDirectly(
+                *e.get(), HudRecords::newItem(HudRecords::item("Blaster", ITEM_WE)), body.rightHand);
+            WorldTestAccess::carryDirectly(*e.get(), HudRecords::newItem(HudRecords::item("Probe", ITEM_WE)),
+                                           body.leftHand);
+        }
+        pointAt(view->toScreen(Pos2D(3 + view->viewOffset.x, 1 + view->viewOffset.y)));
+        drawHud();
+        ASSERT_NE(minilogConsole, nullptr);
+        const int top = minilogConsole->getPos().y;
+        std::vector<std::string> block;
+        for (int r = 21 + c.levels; r < top; ++r) block.push_back(trimmedRight(row(r)));
+        while (!block.empty() && block.back().empty()) block.pop_back();
+        EXPECT_EQ(block, c.block);
+        for (int r = top; r < top + minilogConsole->getHeight(); ++r)
+            EXPECT_EQ(row(r), std::string(19, ' ')) << "row " << r << " lies under the minilog";
+    }
+}
+
 // A body's line in the pointer's block was cut at the panel's edge ("Tessa Pembroke (Un"): the
 // name is shortened, the state kept.
 TEST_F(HudTest, ABodysNameIsShortenedToKeepItsState) {
@@ -375,15 +483,69 @@ TEST_F(HudTest, DebugRangeOnAndOffTheMap) {
     debugMode = true;
     pointAt(view->toScreen(Pos2D(3 + view->viewOffset.x, 1 + view->viewOffset.y)));
     drawHud();
-    EXPECT_EQ(row(42), "mapxyz=3,1,0       ");
-    EXPECT_EQ(row(43), "range=2            ");
-    EXPECT_EQ(row(44), "ray cells=3        ");
+    EXPECT_EQ(row(22), "mapxyz=3,1,0       ");
+    EXPECT_EQ(row(23), "range=2            ");
+    EXPECT_EQ(row(24), "ray cells=3        ");
     EXPECT_EQ(row(57), "zView=0            ");
     pointAt(Pos2D(150, 59));
     drawHud();
-    EXPECT_EQ(row(42), "mapxyz=-1,-1,0     ");
-    EXPECT_EQ(row(43), "range=-1           ");
-    EXPECT_EQ(row(44), std::string(19, ' '));
+    EXPECT_EQ(row(22), "mapxyz=-1,-1,0     ");
+    EXPECT_EQ(row(23), "range=-1           ");
+    EXPECT_EQ(row(24), std::string(19, ' '));
+}
+
+// The debug rows of the pointer's cell and the path preview lay under the minilog, so the
+// path's price could be read nowhere: every debug row now ends above it.
+TEST_F(HudTest, DebugReadoutsAndThePathsPriceLieAboveTheMinilog) {
+    build({kHudFloors, kHudAir});
+    soldier(Pos3D(1, 1, 0));
+    pileAt(Pos3D(3, 1, 0), "Shell", 1);
+    addRecentShot({"Ranger", {Pos3D(3, 1, 0), Pos3D(4, 1, 0), Pos3D(0, 0, 0), Pos3D(1, 0, 0)}});
+    debugMode = true;
+    pointAt(view->toScreen(Pos2D(3 + view->viewOffset.x, 1 + view->viewOffset.y)));
+    const struct {
+        int mode;
+        const char *path, *price;
+    } cases[] = {{0, "path=none", ""}, {1, "path=3", "TU=38 ST=12"}, {2, "path=dijkstra", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        view->pathPreviewMode = c.mode;
+        view->pathCells = {Pos3D(2, 1, 0), Pos3D(3, 1, 0), Pos3D(3, 1, 0)};
+        view->pathTUCost = 38;
+        view->pathStaminaCost = 12;
+        drawHud();
+        const int top = minilogConsole->getPos().y;
+        std::vector<std::string> rows;
+        for (int r = 19; r < top; ++r) rows.push_back(trimmedRight(row(r)));
+        const std::vector<std::string> expected{"Round=0",
+                                                "Hour=12",
+                                                "Gravity=1",
+                                                "mapxyz=3,1,0",
+                                                "range=2",
+                                                "ray cells=3",
+                                                "Expl.Dmg=0",
+                                                "topItem=Shell 1",
+                                                "Smoke(C)=0",
+                                                "Fire (C)=0",
+                                                "Fire (P)=-1",
+                                                "Fire (E)=-1",
+                                                c.path,
+                                                c.price,
+                                                "lenientLOF=1",
+                                                "tOffset=0,0,0",
+                                                "last shot: Miss",
+                                                "intendTarg=3,1,0",
+                                                "actualTarg=4,1,0",
+                                                "tOffset=0,0,0",
+                                                "dev=1,0,0",
+                                                "focusFaction=0",
+                                                rows.back()};
+        EXPECT_EQ(rows, expected);
+        EXPECT_EQ(rows.back().rfind("consolexy=", 0), 0u);
+        for (int r = top; r < top + minilogConsole->getHeight(); ++r)
+            EXPECT_EQ(row(r), std::string(19, ' ')) << "row " << r << " lies under the minilog";
+    }
+    recentShots.clear();
 }
 
 }  // namespace
