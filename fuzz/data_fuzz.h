@@ -37,6 +37,21 @@ inline std::string writeScratch(const char* name, const uint8_t* data, size_t si
     return path;
 }
 
+/// The input of one reading in a scratch file, removed when the reading is over, whether it loaded
+/// or a FATAL entry threw out of it: a fuzzer stopped by a signal or its time limit, which runs no
+/// exit handler, leaves nothing behind either.
+class ScratchFile {
+public:
+    ScratchFile(const char* name, const uint8_t* data, size_t size) : path_(writeScratch(name, data, size)) {}
+    ~ScratchFile() { std::remove(path_.c_str()); }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 inline bool loadText(bool (*loader)(const std::string&), const char* name, const std::string& text) {
     return loader(writeScratch(name, reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }

@@ -7,11 +7,8 @@
 // even byte the made-up ones, an odd byte those of the shipped blasts. The stand-ins know every
 // particle, sound and explosion the shipped file names, so the shipped file, seeded behind the
 // byte 1, loads whole and the success path of the reader and the post-load pass is in reach.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +17,7 @@
 #include "data/links.h"
 #include "data/pending.h"
 #include "data/trait_data.h"
+#include "data_fuzz.h"
 #include "toolkit/log.h"
 
 namespace {
@@ -95,12 +93,8 @@ int countFatal() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = "/tmp/vanguard_fuzz_sa_" + std::to_string(getpid()) + ".xt";
     if (size == 0) return 0;
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
-    }
+    const datafuzz::ScratchFile file("abilities", data + 1, size - 1);
     JLog::reset();
     JLog::setFileName("/dev/null");
     JLog::setMinLevel(LOG_FATAL);
@@ -113,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     bool refused = false;
     try {
-        if (loadSpecialAbilities(path)) processSpecialAbilities();
+        if (loadSpecialAbilities(file.path())) processSpecialAbilities();
     } catch (const Refused&) {
         refused = true;
     }

@@ -3,15 +3,14 @@
 // and entity kinds (the first byte picks the loader, the rest is the file), on top of the small
 // dataset folder of the tests. No input may crash a loader or its processing step; a refused
 // line ends the load cleanly.
-#include <unistd.h>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "data/data_loaders.h"
 #include "data/links.h"
+#include "data_fuzz.h"
 #include "toolkit/log.h"
 
 // The sounds of the fuzzed files: every tag is a sound, so the sound columns reach their checks.
@@ -70,13 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = (install(), true);
     (void)ready;
     if (size == 0) return 0;
-    static const std::string path =
-        (std::filesystem::temp_directory_path() / ("vanguard_fuzz_units_" + std::to_string(getpid()) + ".xt"))
-            .string();
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
-    }
+    const datafuzz::ScratchFile file("units", data + 1, size - 1);
+    const std::string& path = file.path();
     const int stage = data[0] % 7;
     DataLoaders::clearDatasets();
     loadBase(stage == 5 ? 4 : stage == 6 ? 5 : stage);

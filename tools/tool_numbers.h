@@ -9,6 +9,7 @@
 #include <charconv>
 #include <climits>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <system_error>
 
@@ -55,11 +56,12 @@ inline bool readToolText(const std::string& text, std::string& out) {
 }
 
 /// True, with `out` set, when `text` names a mod as the game takes it: a folder beside data/ (not
-/// empty, without '/', '\' or ".."). False otherwise, with the game's refusal in `why` for a name
-/// that is not empty.
-inline bool readToolModName(const std::string& text, std::string& out, std::string& why) {
+/// empty, without '/', '\' or ".."). False otherwise; a name that is not empty is refused on
+/// standard error in the game's words, after the tool's name ("mapgen: Unable to load the mod
+/// ...").
+inline bool readToolModName(const std::string& text, std::string& out, const char* tool) {
     if (!text.empty() && !isPlainModName(text)) {
-        why = modNameRefusal(text);
+        std::cerr << tool << ": " << modNameRefusal(text) << "\n";
         return false;
     }
     return readToolText(text, out);

@@ -44,20 +44,22 @@ XColor& perChannel(XColor& c, const XColor& a, Op op) {
     return c;
 }
 
-/// A channel's text as a whole number: an optional sign and digits, blanks around them allowed.
+/// A channel's text as a whole number an int holds: an optional sign and digits, blanks around
+/// them allowed. A number past the int range ("99999999999") reads as 0 and is no channel either;
+/// one within it keeps its low 8 bits (300 is 44).
 bool isWholeChannel(const std::string& piece) {
     const size_t first = piece.find_first_not_of(' ');
     if (first == std::string::npos) return false;
     size_t i = first + (piece[first] == '-' || piece[first] == '+' ? 1 : 0);
     const size_t digits = i;
     while (i < piece.size() && piece[i] >= '0' && piece[i] <= '9') ++i;
-    return i > digits && piece.find_first_not_of(' ', i) == std::string::npos;
+    return i > digits && piece.find_first_not_of(' ', i) == std::string::npos && !intOutOfRange(piece);
 }
 
 /// Reads the integers of "{r,g,b}" or "[h,s,v]" into out; returns how many were read, negated
 /// when a separator is missing (a piece without its closing separator runs to the end of the
-/// text and is the last one read). `whole` is cleared when a piece read is no whole number (it
-/// reads as the number it begins with, else 0).
+/// text and is the last one read). `whole` is cleared when a piece read is no whole number an int
+/// holds (it reads as the number it begins with, else 0).
 int scanTriple(const std::string& text, char close, int out[3], bool& whole) {
     const char seps[3] = {',', ',', close};
     size_t start = 1;
@@ -125,7 +127,8 @@ XColor::XColor(const std::string& text, ColorTextFault* fault) {
     int v[3] = {0, 0, 0};
     if (text[0] == '{') {
         // A missing separator ends the reading; the channels read up to it keep their values. A
-        // channel that is no whole number ("{0,x,10}") keeps what it reads as, and is told.
+        // channel that is no whole number ("{0,x,10}") or one past the int range
+        // ("{0,99999999999,10}") keeps what it reads as, 0 for both, and is told.
         bool whole = true;
         const int n = scanTriple(text, '}', v, whole);
         const int read = n < 0 ? -n : n;

@@ -1,5 +1,6 @@
 #include "toolkit/log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -38,6 +39,7 @@ struct LogState {
     JLog::Callback callback = nullptr;
     JLog::TickSource tickSource = steadyTicks;
     bool fatalShowsMessage = false;
+    bool muted = false;
     std::unique_ptr<std::ofstream, EndFile> stream;
     int depth = 0;
     std::vector<JLogEntry> entries;
@@ -90,12 +92,19 @@ bool JLog::getFatalShowsMessage() {
 void JLog::setTickSource(TickSource source) {
     state().tickSource = source ? source : steadyTicks;
 }
+void JLog::setMuted(bool muted) {
+    state().muted = muted;
+}
 
 int JLog::log(int level, int closeKind, int delta, const std::string& text) {
     LogState& s = state();
     if (level < s.minLevel) return 0;
     if (!validLevel(level)) level = LOG_ERROR;
     if (closeKind > 2) closeKind = 2;
+    if (s.muted) {
+        s.depth = std::max(s.depth + delta, 0);
+        return 0;
+    }
     if (!s.stream) openFile(s);
     if (closeKind >= 0 && s.depth == 0)
         return error(

@@ -12,6 +12,8 @@ set(rows
   "data/objects/particles3D.xt@@OBJ_PROXY_BLINK    OBJ INF - - STATIC - - - 0   NONE   -      -  0  +ALPHA green6 @@OBJ_PROXY_BLINK    OBJ INF - - STATIC - - - 0   NONE   -      -  0  +ALPHA red55 @@Warning in line 159: OBJ_PROXY_BLINK: Invalid shade specified in \"red55\" \\| data/objects/particles3D\\.xt"
   # A channel that is no whole number read as 0 ({0,x,10} as {0,0,10}).
   "core/interface/particles2D.xt@@SET {0,28,10} @@SET {0,x,10} @@Error in line 243: Prof_Shade_Run: Incorrect RGB format found: [{]0,x,10[}] \\| core/interface/particles2D\\.xt"
+  # A channel past the int range read as 0 too ({0,99999999999,10} as {0,0,10}).
+  "data/objects/items.xt@@\"Motion Scanner\"     -                     GE ? green6 @@\"Motion Scanner\"     -                     GE ? {0,99999999999,10} @@Error in line 99: Incorrect RGB format found: [{]0,99999999999,10[}] in column 4 \\| data/objects/items\\.xt"
   # A text condition took any operator: "!%" read the damage type as 0 and never held (the
   # necrospore scorch quietly off), "<" ordered the names alphabetically.
   "data/objects/special_abilities.xt@@PROP_HIT        DMG_TYPE==IN @@PROP_HIT        DMG_TYPE!%2 @@Error in line 70: SA_NECROSPORE_SCORCH trigger condition DMG_TYPE compares a text with an operator other than == and !=: !% \\| data/objects/special_abilities\\.xt"

@@ -90,6 +90,7 @@ TEST_F(ColorTest, TextFormsGiveTheirColours) {
     const ColorCase table[] = {
         {"braces", XColor(std::string("{255,128,0}")), XColor(255, 128, 0)},
         {"braces keep low bits", XColor(std::string("{300,-1,0}")), XColor(44, 255, 0)},
+        {"the ends of the int range", XColor(std::string("{2147483647,-2147483648,0}")), XColor(255, 0, 0)},
         {"braces ignore a tail", XColor(std::string("{1,2,3}xyz")), XColor(1, 2, 3)},
         {"family and shade", XColor(std::string("red5")), XColor(255, 0, 0)},
         {"blank between", XColor(std::string("red 5")), XColor(255, 0, 0)},
@@ -123,6 +124,15 @@ TEST_F(ColorTest, BadTextsWarnAndFallBack) {
         {"{0,28,1.5}", XColor(0, 28, 1), "Incorrect RGB format found: {0,28,1.5} | XColor(string&)"},
         {"{,28,10}", XColor(0, 28, 10), "Incorrect RGB format found: {,28,10} | XColor(string&)"},
         {"[0,0,x]", XColor(0, 0, 0), "Incorrect RGB format found: [0,0,x] | XColor(string&)"},
+        // A channel past the int range read as 0, unsaid; one just inside it keeps its low 8 bits.
+        {"{0,99999999999,10}", XColor(0, 0, 10),
+         "Incorrect RGB format found: {0,99999999999,10} | XColor(string&)"},
+        {"{0,2147483648,10}", XColor(0, 0, 10),
+         "Incorrect RGB format found: {0,2147483648,10} | XColor(string&)"},
+        {"{-2147483649,0,0}", XColor(0, 0, 0),
+         "Incorrect RGB format found: {-2147483649,0,0} | XColor(string&)"},
+        {"[0,0,99999999999]", XColor(0, 0, 0),
+         "Incorrect RGB format found: [0,0,99999999999] | XColor(string&)"},
         // No family and shade: these read silently as shade 9 or 5 of the family.
         {"chartreuse99", XColor(128, 255, 0),
          "Invalid shade specified in \"chartreuse99\" | XColor(string&)"},

@@ -26,7 +26,8 @@ function(spoiled name file text replacement entry)
   endif()
   string(REPLACE "${text}" "${replacement}" spoilt "${content}")
   file(WRITE ${maps}/${file} "${spoilt}")
-  execute_process(COMMAND ${DATACHECK} --strict --root ${WORK} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+  execute_process(COMMAND ${DATACHECK} --strict --root ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out
+                  ERROR_VARIABLE err)
   if(NOT rc EQUAL 1 OR NOT err MATCHES "data/maps/${file}${entry}")
     message(FATAL_ERROR "${name}: datacheck exit ${rc}, expected \"${entry}\" in: ${err}")
   endif()
@@ -36,6 +37,13 @@ function(spoiled name file text replacement entry)
   list(LENGTH fatal fatalCount)
   if(NOT fatalCount EQUAL 1)
     message(FATAL_ERROR "${name}: datacheck told ${fatalCount} FATAL entries, expected only the value's: ${err}")
+  endif()
+  # So does the printed log: each run that stops there logs the value's entry and nothing after it.
+  # It used to list the spawning script's FATAL entry after a faulty line of the area file.
+  string(REGEX REPLACE "\nF=[^\n]*data/maps/${file}${entry}[^\n]*" "" others "${out}")
+  string(REGEX MATCH "\nF=[^\n]*" other "${others}")
+  if(other)
+    message(FATAL_ERROR "${name}: datacheck's log holds a FATAL entry that follows from the value's:${other}")
   endif()
   execute_process(COMMAND ${MAPGEN} --root ${WORK} --mode cataclysm --sweep 1-20 RESULT_VARIABLE rc
                   OUTPUT_QUIET ERROR_VARIABLE err)

@@ -77,6 +77,28 @@ TEST_F(LogTest, CloseWithoutOpenBlockIsAnError) {
     EXPECT_EQ(JLog::entry(-1).depth, 0);
 }
 
+// A tool that goes on past a FATAL entry mutes what the game, stopped there, would never log; the
+// blocks opened before the mute and closed inside it leave the entries after at their depth.
+TEST_F(LogTest, AMutedLogKeepsNoEntryButCountsItsBlocks) {
+    logOpenBlock("Building", "build()");
+    logInfo("inside");
+    JLog::setMuted(true);
+    EXPECT_EQ(JLog::fatal("after the stop | build()"), 0);  // neither kept nor thrown
+    logError("follows from it", "build()");
+    logOpenBlock("muted block");
+    JLog::closeBlock(2);
+    JLog::closeBlock(2);
+    JLog::setMuted(false);
+    logInfo("next");
+    EXPECT_EQ(logText(),
+              "Log Initialized\n"
+              "\nI=0000000 Building | build()"
+              "\nI=0000000 |   inside"
+              "\nI=0000000 next");
+    EXPECT_EQ(JLog::entryCount(), 3);
+    EXPECT_EQ(JLog::entry(-1).depth, 0);
+}
+
 TEST_F(LogTest, GetOnEmptyAndOutOfRange) {
     EXPECT_EQ(JLog::get(-1), "No messages logged.");
     EXPECT_EQ(JLog::get(5),

@@ -103,6 +103,27 @@ foreach(row IN LISTS named)
     string(APPEND failed "\n  ${tool} ${shown}: exit ${rc}, not 2 with \"${tool}: ${line}\" and the usage: ${out}${err}")
   endif()
 endforeach()
+# What each usage text lists (shown here for a refused seed): the options that cannot go together
+# and the folder-name rule of --mod. mapgen's listed neither, where the README says it lists them.
+set(usage_holds
+  "battle|Not together: --sweep with --seed,"
+  "battle|--mod NAME         read the data folder \"data-NAME\" (a folder's name: no '/'"
+  "mapgen|Not together: --sweep with --seed."
+  "mapgen|--mod NAME   read the data folder \"data-NAME\" (a folder's name: no '/'")
+foreach(row IN LISTS usage_holds)
+  read_row("${row}" tool text)
+  string(TOUPPER ${tool} var)
+  set(args --seed abc)
+  if(tool STREQUAL "mapgen")
+    set(args --mode sandbox --seed abc)
+  endif()
+  execute_process(COMMAND ${${var}} ${args} WORKING_DIRECTORY ${WORK} TIMEOUT 60
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  string(FIND "${err}" "${text}" at)
+  if(NOT rc STREQUAL "2" OR at LESS 0)
+    string(APPEND failed "\n  ${tool}'s usage (exit ${rc}) does not hold \"${text}\": ${err}")
+  endif()
+endforeach()
 # The map compiler's two folders (where it is built): "" used to abort it as it aborted the battle.
 function(refuse_mapc_folders source content)
   execute_process(COMMAND ${MAPC} --check "${source}" "${content}" WORKING_DIRECTORY ${WORK} TIMEOUT 60

@@ -1319,11 +1319,7 @@ int main(int argc, char** argv) {
             if (squad != "ai" && squad != "script") return usage();
             o.squadAI = squad == "ai";
         } else if (arg == "--mod" && hasValue) {
-            std::string why;
-            if (!readToolModName(argv[++i], o.mod, why)) {
-                if (!why.empty()) std::cerr << "battle: " << why << "\n";
-                return usage();
-            }
+            if (!readToolModName(argv[++i], o.mod, "battle")) return usage();
         } else if (arg == "--cheat")
             o.cheat = true;
         else if (arg == "--allow-error" && hasValue) {

@@ -71,22 +71,26 @@
 namespace {
 
 std::filesystem::path logPath;
-/// Set while a map is built, the spawning script or the release file read: its FATAL entry is a
-/// fault of the data, listed with the others by checkMapBuilds. The game stops at its first FATAL
-/// entry, so what a build says after one follows from it and is not listed (after a faulty line
-/// of the Cataclysm area file the areas below it were never read, and the spawning script would
-/// name one as unknown).
-bool buildingMap = false;
-bool buildFaulted = false;
+/// Set inside a StopAtFirstFatal scope: a map build, the reading of the area files, the spawning
+/// script's check or the release file's reading. Its first FATAL entry is a fault of the data,
+/// listed with the others by checkMapBuilds. The game stops at its first FATAL entry, so what the
+/// scope logs after one follows from it and is muted, in the printed log as in the list (after a
+/// faulty line of the Cataclysm area file the areas below it were never read, and the spawning
+/// script would name one as unknown).
+bool insideStopScope = false;
+std::vector<std::string> firstFatals;
 
-/// One build, reading or check whose first FATAL entry is kept as a fault.
-struct MapBuild {
-    MapBuild() { buildingMap = true, buildFaulted = false; }
-    ~MapBuild() { buildingMap = false; }
-    MapBuild(const MapBuild&) = delete;
-    MapBuild& operator=(const MapBuild&) = delete;
+/// A part of the game's start that the game would end at its first FATAL entry, which the check
+/// keeps as a fault and goes on past, logging nothing more of the part.
+struct StopAtFirstFatal {
+    StopAtFirstFatal() { insideStopScope = true; }
+    ~StopAtFirstFatal() {
+        insideStopScope = false;
+        JLog::setMuted(false);
+    }
+    StopAtFirstFatal(const StopAtFirstFatal&) = delete;
+    StopAtFirstFatal& operator=(const StopAtFirstFatal&) = delete;
 };
-std::vector<std::string> buildFaults;
 /// The log entries of the map builds, [first, end) each: their WARNING entries (a placement that
 /// had to give up a choice) are the game's ordinary play, as the map generator's sweep takes them.
 std::vector<std::pair<int, int>> buildEntries;
@@ -98,9 +102,10 @@ void printLog() {
 
 void onLogEntry(int level) {
     if (level != LOG_FATAL) return;
-    if (buildingMap) {
-        if (!buildFaulted) buildFaults.push_back(JLog::get(-1));
-        buildFaulted = true;
+    if (insideStopScope) {
+        // The rest of the scope is muted: this is its first FATAL entry.
+        firstFatals.push_back(JLog::get(-1));
+        JLog::setMuted(true);
         return;
     }
     printLog();
@@ -298,7 +303,7 @@ int checkReleaseFile(std::ostream& complaints, const std::string& mod) {
     if (!mod.empty() && !checkModName(mod)) return 1;
     if (!std::filesystem::is_directory(std::filesystem::path(dataFolder) / "maps")) return 0;
     const bool read = [] {
-        const MapBuild build;
+        const StopAtFirstFatal scope;
         return readModRelease(modReleasePath());
     }();
     if (!read) return 0;
@@ -318,7 +323,7 @@ void checkCataclysmScript() {
     std::ifstream script(maps / "cataclysm_spawning.xt");
     if (!script) return;
     {
-        const MapBuild build;
+        const StopAtFirstFatal scope;
         if (std::filesystem::exists(maps / "cataclysm_areas.xt"))
             loadCataclysmAreas((maps / "cataclysm_areas.xt").string());
         BattleScape battle;
@@ -346,7 +351,7 @@ int checkMapBuilds(std::ostream& complaints, bool modChosen) {
         const Pos3D size = battleMapSize(mode);
         const int firstEntry = JLog::entryCount();
         {
-            const MapBuild build;
+            const StopAtFirstFatal scope;
             battle->initialize(size.x, size.y, size.z);
         }
         buildEntries.emplace_back(firstEntry, JLog::entryCount());
@@ -361,7 +366,7 @@ int checkMapBuilds(std::ostream& complaints, bool modChosen) {
     checkCataclysmScript();
     int faults = 0;
     std::vector<std::string> seen;
-    for (const std::string& fault : buildFaults) {
+    for (const std::string& fault : firstFatals) {
         if (std::find(seen.begin(), seen.end(), fault) != seen.end()) continue;
         seen.push_back(fault);
         complaints << fault << "\n";
@@ -389,7 +394,7 @@ int checkEveryArea(std::ostream& complaints, bool modChosen) {
         std::vector<AreaKeys> areas;
         bool read = false;
         {
-            const MapBuild build;
+            const StopAtFirstFatal scope;
             read = mode == GAME_ARRP     ? readArrpAreas(levels, path, areas)
                    : mode == GAME_EXODUS ? readExodusAreas(levels, path, areas)
                                          : readCataclysmBlueprints(levels, path, areas);

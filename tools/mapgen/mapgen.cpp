@@ -342,7 +342,8 @@ int usage() {
                  "  --sweep A-B  build the maps of seeds A to B (at most 100000 seeds); fails on any FATAL\n"
                  "               or ERROR entry\n"
                  "  --root DIR   folder holding core/ and the data folder (default: the staged content)\n"
-                 "  --mod NAME   read the data folder \"data-NAME\"\n";
+                 "  --mod NAME   read the data folder \"data-NAME\" (a folder's name: no '/', '\\' or '..')\n"
+                 "  Not together: --sweep with --seed.\n";
     return 2;
 }
 
@@ -368,11 +369,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--root" && hasValue) {
             if (!readToolText(argv[++i], o.root)) return usage();
         } else if (arg == "--mod" && hasValue) {
-            std::string why;
-            if (!readToolModName(argv[++i], o.mod, why)) {
-                if (!why.empty()) std::cerr << "mapgen: " << why << "\n";
-                return usage();
-            }
+            if (!readToolModName(argv[++i], o.mod, "mapgen")) return usage();
         } else {
             return usage();
         }
