@@ -224,10 +224,16 @@ void CMap::renderUnits(Faction* faction) {
     if (!faction || !battleScape) return;
     Faction* current = battleScape->getCurrentFaction().get();
     const Entity* acting = current ? current->getActor().get() : nullptr;
+    // The vision update lists the side's own conscious members among its spotted units; the
+    // members are added for the ones it has not listed yet. A unit listed twice would be drawn
+    // twice, and the acting unit's pulse added twice over.
     std::vector<Handle<Entity>> units;
+    const auto list = [&units](Handle<Entity> h) {
+        if (std::find(units.begin(), units.end(), h) == units.end()) units.push_back(h);
+    };
     for (Handle<Entity> h : faction->getSpotted())
-        if (mapShowsUnit(*faction, h)) units.push_back(h);
-    for (Handle<Entity> h : faction->getMembers()) units.push_back(h);
+        if (mapShowsUnit(*faction, h)) list(h);
+    for (Handle<Entity> h : faction->getMembers()) list(h);
     const int depth = cellMap.getSizeZ();
     for (Handle<Entity> h : units) {
         const Entity* unit = h.get();

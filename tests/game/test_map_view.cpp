@@ -392,6 +392,26 @@ TEST_F(MapViewTest, TheActingUnitPulsesByItsPanic) {
     }
 }
 
+// The vision update lists the side's own members among its spotted units, and the map drew each
+// of them once from that list and once more as a member: the acting unit's pulse was added twice
+// and peaked at 0.7 of its panic colour (grey 178 over black where 89 is due).
+TEST_F(MapViewTest, EachUnitOfTheViewedSideIsDrawnOnceAfterItsVisionUpdate) {
+    build({kFloors, kAir});
+    panicColors[0] = XColor(255, 255, 255);
+    Entity& acting = unitAt({1, 1, 0});
+    Entity& other = unitAt({3, 1, 0});
+    setActing(acting);
+    us->refreshVision();
+    ASSERT_TRUE(us->hasSpotted(acting.getHandle()) && us->hasSpotted(other.getHandle()));
+    gameTime = 0;  // no pulse yet
+    view->render();
+    const XColor base = back(1, 1);
+    gameTime = 500;  // the pulse at its height, 0.35
+    view->render();
+    EXPECT_EQ(view->visualEntities, (std::vector<Pos3D>{{1, 1, 0}, {3, 1, 0}}));
+    EXPECT_EQ(back(1, 1), colorAddScaled(base, XColor(255, 255, 255), 0.35f));
+}
+
 TEST_F(MapViewTest, AWalkPreviewTurnsRedWhenStaminaFallsShort) {
     build({kFloors, kAir});
     Entity& unit = unitAt({0, 1, 0});
