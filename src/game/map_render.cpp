@@ -280,14 +280,24 @@ Pos3D CMap::pathDestination(Pos3D dest, bool flies) {
     return dest;
 }
 
+CMap::PathWalker CMap::PathWalker::of(const Entity& unit) {
+    return PathWalker{.unit = unit.getHandle(),
+                      .origin = unit.getOrigin(),
+                      .facing = unit.getFacing(),
+                      .kneeling = unit.isKneeling(),
+                      .flying = unit.isFlying(),
+                      .passing = passingUnitOf(unit.getHandle())};
+}
+
 void CMap::renderPathPreview(bool mouseOnMap, const Pos2D& mouseCell) {
     if (pathPreviewMode != 1 || !mouseOnMap || !battleScape) return;
     Faction* current = battleScape->getCurrentFaction().get();
     Entity* unit = current ? current->getActor().get() : nullptr;
     if (!unit) return;
     const Pos3D dest = pathDestination(Pos3D(mouseCell.x, mouseCell.y, zView), unit->isFlying());
-    // The price is the walker's as he stands now: a turn or kneeling changes it where he stands.
-    const PathWalker walker{unit->getHandle(), unit->getOrigin(), unit->getFacing(), unit->isKneeling()};
+    // The price is the walker's as he stands now: a turn, kneeling, or the smashing switch
+    // changes it where he stands.
+    const PathWalker walker = PathWalker::of(*unit);
     if (!(dest == pathTarget) || !(walker == pathWalker)) {
         pathCells.clear();
         pathTUCost = pathStaminaCost = 0;

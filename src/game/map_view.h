@@ -17,6 +17,7 @@
 #include "toolkit/noise.h"
 #include "toolkit/points.h"
 #include "world/combat/explosion.h"
+#include "world/terrain/prop.h"
 
 class Entity;
 class Faction;
@@ -130,12 +131,17 @@ public:
     bool roofView = false;
     int pathPreviewMode = 0;
     Pos3D pathTarget{-1, 0, 0};
-    /// The walker the path preview was priced for, as he stood: his cell, facing and kneeling.
+    /// The walker the path preview was priced for, as the path search reads him: his cell, his
+    /// facing and kneeling (the turns and the standing up it charges), his flight, and what he
+    /// brings against a prop or a cell in the way (smashing and strength).
     struct PathWalker {
         Handle<Entity> unit;
         Pos3D origin;
         int facing = 0;
-        bool kneeling = false;
+        bool kneeling = false, flying = false;
+        PassingUnit passing;
+        /// The unit as he stands now.
+        static PathWalker of(const Entity& unit);
         bool operator==(const PathWalker&) const = default;
     };
     PathWalker pathWalker;

@@ -1116,6 +1116,54 @@ TEST_F(MapOrdersTest, SwitchingThePathDisplayFloodsTheReachAnew) {
     }
 }
 
+// The walk's preview kept the way and price it was searched with when the smashing switch ("h")
+// or the walker's strength changed: no way past a crate he could now smash through, until the
+// pointer moved.
+TEST_F(MapOrdersTest, TheWalkPreviewFollowsTheSmashingSwitchAndTheWalkersStrength) {
+    PropData& crate = addTestPropType("Crate", 'C', map->stone);
+    crate.passable = false;
+    crate.smashThreshold = 30;
+    map->define('C', map->floor, &crate);
+    start({{"..C.."}});
+    Entity& u = actorAt({0, 0, 0}, 2);
+    u.setAttribMax(ATTRIB_ST, 50);
+    u.setAttribCurrent(ATTRIB_ST, 50);
+    order(CMD_NEXT_PATH_VIS);
+    ASSERT_EQ(view->pathPreviewMode, 1);
+    const Pos3D goal(4, 0, 0);
+    pointAt(view->toScreen(Pos2D(goal.x + view->viewOffset.x, goal.y + view->viewOffset.y)));
+    view->render();
+    ASSERT_TRUE(view->pathCells.empty()) << "no way past the crate without smashing";
+    const struct {
+        const char* name;
+        int order;  ///< 0: none
+        int strength;
+        bool through;
+    } rows[] = {
+        {"h: smashing", CMD_TOG_SMASH, 50, true},
+        {"too weak to smash", 0, 20, false},
+        {"strong again", 0, 50, true},
+        {"h again: not smashing", CMD_TOG_SMASH, 50, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.order != 0) {
+            EXPECT_TRUE(order(row.order));
+        }
+        u.setAttribCurrent(ATTRIB_ST, row.strength);
+        view->render();
+        std::vector<Pos3D> path;
+        int tu = 0, stamina = 0;
+        EXPECT_EQ(battle->findPath(u.getOrigin(), goal, &u, path, tu, stamina), row.through);
+        EXPECT_EQ(view->pathCells, path);
+        EXPECT_EQ(!view->pathCells.empty() && view->pathCells.back() == goal, row.through);
+        if (row.through) {
+            EXPECT_EQ(view->pathTUCost, tu);
+            EXPECT_EQ(view->pathStaminaCost, stamina);
+        }
+    }
+}
+
 TEST_F(MapOrdersTest, EndingTheTurnClearsThePreviewsAndScores) {
     start({{"..."}});
     actorAt({0, 0, 0}, 2);

@@ -420,7 +420,7 @@ TEST_F(MapViewTest, AWalkPreviewTurnsRedWhenStaminaFallsShort) {
     pointAt(view->toScreen(Pos2D(3 + view->viewOffset.x, 1 + view->viewOffset.y)));
     // The path to the cell is cached for the unit as it stands: its price is ours to choose.
     view->pathTarget = {3, 1, 0};
-    view->pathWalker = {unit.getHandle(), unit.getOrigin(), unit.getFacing(), unit.isKneeling()};
+    view->pathWalker = CMap::PathWalker::of(unit);
     view->pathCells = {{0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {3, 1, 0}};
     view->pathTUCost = 12;
     view->pathStaminaCost = 10;
