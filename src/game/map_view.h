@@ -161,7 +161,8 @@ public:
         int inputMode = 0, targetingMode = 0, minRange = 0, maxRange = 0;
         Handle<Item> item;
         bool line = false;
-        /// A guided shot's next leg starts at its last waypoint.
+        /// A guided shot's line, whose next leg starts at its last waypoint.
+        bool guided = false;
         size_t waypointCount = 0;
         Pos3D legStart;
         bool operator==(const FirePreviewQuestion&) const = default;
@@ -279,6 +280,14 @@ private:
     void runShown();
     void carryOutRequest();
     Faction* viewFaction() const;
+    /// What the fire preview at the target would answer for, asked now.
+    FirePreviewQuestion firePreviewQuestion(const Entity& actor, const Pos3D& target) const;
+    /// The aim's reach holds the question's target.
+    static bool isInAimRange(const Entity& actor, const FirePreviewQuestion& question);
+    /// The line of fire (a guided shot's from its last waypoint) and the path of fire of the
+    /// question, into the preview's lists.
+    void workOutLineOfFire(const FirePreviewQuestion& question);
+    void workOutPathOfFire(const FirePreviewQuestion& question);
     void renderTerrain(Faction* faction);
     void renderUnits(Faction* faction);
     void renderPathPreview(bool mouseOnMap, const Pos2D& mouseCell);
