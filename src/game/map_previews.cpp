@@ -46,8 +46,13 @@ void CMap::updateFirePreviews() {
     if (!(lofPreview || pofPreview) || !battleScape) return;
     Faction* current = battleScape->getCurrentFaction().get();
     Entity* actor = current ? current->getActor().get() : nullptr;
+    if (!actor) {
+        // The acting unit fell (stunned or killed in his walk): no line is drawn from where he was.
+        clearFirePreview(false);
+        return;
+    }
     Pos2D mouseCell;
-    if (!actor || !getMouseCell(mouseCell)) return;
+    if (!getMouseCell(mouseCell)) return;
     const FirePreviewQuestion question = firePreviewQuestion(*actor, Pos3D(mouseCell.x, mouseCell.y, zView));
     if (previewQuestion == question) return;
     const bool aiming = question.inputMode == CMD_DOMAIN_BS_TARGETING;

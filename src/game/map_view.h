@@ -116,7 +116,8 @@ public:
     void hideMapLabels(int kind);
     const std::vector<CLabel*>& getLabels() const { return labels; }
     /// The line or path of fire to the cell under the mouse, worked out again only when its
-    /// question (previewQuestion) changed or the battle acted since.
+    /// question (previewQuestion) changed or the battle acted since; none while the side has no
+    /// acting unit.
     void updateFirePreviews();
     void updateExplosionPreview();
     /// The special ability's target under the mouse: its validity, the area it would act on, or

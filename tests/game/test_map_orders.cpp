@@ -239,6 +239,55 @@ TEST_F(MapOrdersTest, AKnockedOutUnitsCellShowsItsBodyAndAClickThereWalks) {
     EXPECT_EQ(JLog::entryCount(), logged) << JLog::entry(-1).text;
 }
 
+// The acting unit stunned or killed (in his walk) left his side with no actor, and the line or arc
+// of fire last worked out for him stayed drawn from where he fell while the pointer moved on.
+TEST_F(MapOrdersTest, NoFirePreviewIsDrawnOnceTheActingUnitHasFallen) {
+    const struct {
+        const char* name;
+        int preview;
+        bool killed;
+    } rows[] = {
+        {"line, stunned", CMD_TOG_LOF, false},
+        {"arc, stunned", CMD_TOG_POF, false},
+        {"line, killed", CMD_TOG_LOF, true},
+    };
+    const auto rowBacks = [this] {
+        std::vector<XColor> backs;
+        for (int x = 0; x < 6; ++x) backs.push_back(back(x, 0));
+        return backs;
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        RaceData* small = Records::race("Small", 1, 8, 6, {});
+        small->corpseItem = Records::item("Body", ITEM_BO);
+        unitKind = Records::entity("Trooper", "Trooper", small);
+        start({{"......"}});
+        Entity& u = actorAt({0, 0, 0}, 2);
+        order(row.preview);
+        pointAt(view->toScreen(Pos2D(4 + view->viewOffset.x, view->viewOffset.y)));
+        view->update();
+        ASSERT_FALSE(view->previewCells.empty());
+        if (row.killed)
+            u.die(0);
+        else
+            u.fallUnconscious();
+        ASSERT_EQ(us->getActor().get(), nullptr);
+        pointAt(view->toScreen(Pos2D(5 + view->viewOffset.x, view->viewOffset.y)));
+        view->update();
+        view->render();
+        const std::vector<XColor> drawn = rowBacks();
+        EXPECT_EQ(view->previewTarget.x, -1);
+        EXPECT_TRUE(view->previewCells.empty());
+        // The same frame with both previews off.
+        view->setLofPreview(false);
+        view->setPofPreview(false);
+        view->render();
+        EXPECT_EQ(drawn, rowBacks());
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(MapOrdersTest, ReservationsToggleAndTellTheirRefusals) {
     struct Case {
         const char* name;
