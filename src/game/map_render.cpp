@@ -19,6 +19,7 @@
 #include "world/battlescape.h"
 #include "world/factions/faction.h"
 #include "world/items/item.h"
+#include "world/message_ids.h"
 #include "world/movement/movement_range.h"
 #include "world/settings.h"
 #include "world/terrain/cell.h"
@@ -60,6 +61,11 @@ bool knownAt(const Faction* f, int x, int y, int z) {
 
 int displayMode() {
     return battleScape ? battleScape->renderMode : 0;
+}
+
+/// An aimed cell refused for being out of sight: its area was worked out all the same.
+bool refusedForSight(int validity) {
+    return validity == kMsgTargetUnseen || validity == kMsgTargetNotInFov || validity == kMsgTargetUnknown;
 }
 
 }  // namespace
@@ -474,7 +480,10 @@ void CMap::renderAbilityPreview(Faction* faction) {
     const bool valid = abilityValidity == -1;
     pulseBack(*this, abilityCursor.x + viewOffset.x, abilityCursor.y + viewOffset.y,
               valid ? kPulseGreen : kPulseRed, 0.0f, 0.35f, 1000, 0);
-    if (valid && abilityRadius > 0 && battleScape && zView >= abilityCursor.z - abilityVerticalRadius &&
+    // A centre out of sight shows what its area would hit under the red cursor, and why the
+    // use will be refused; a centre out of reach has no area worked out for it.
+    if ((valid || refusedForSight(abilityValidity)) && abilityRadius > 0 && battleScape &&
+        zView >= abilityCursor.z - abilityVerticalRadius &&
         zView <= abilityCursor.z + abilityVerticalRadius) {
         const Matrix3D<int32_t>& marks = battleScape->getAreaMarks();
         for (int x = std::max(0, abilityCursor.x - abilityRadius);

@@ -833,6 +833,48 @@ TEST_F(MapAbilityTest, AnAreaAbilityPreviewsItsCellsPerCursorCellAndIsUsedOnConf
     u.takeSpecialAbilities().reset();
 }
 
+// An area aimed at a cell out of sight was worked out but not drawn: only the red cursor showed,
+// not what the ability would hit there. A cell out of reach still shows no area.
+TEST_F(MapAbilityTest, AnAreaAimedAtACellOutOfSightIsDrawnUnderItsRedCursor) {
+    SpecialAbilityData a;
+    aimed(a, 1);
+    a.VIS = SA_VIS_FAC_FOV;  // the centre must be in the side's sight now
+    Entity& u = caster(a);
+    Matrix3D<int32_t>& seen = us->getViewCounts();
+    order(CMD_USE_INTRINSIC);
+    const XColor green(0, 255, 0), red(255, 0, 0);
+    const struct {
+        const char* name;
+        Pos2D cursor;
+        bool centreSeen;
+        int validity;
+        bool areaDrawn;
+    } rows[] = {
+        {"in sight", {2, 2}, true, -1, true},
+        {"out of sight", {2, 2}, false, 94, true},
+        {"out of reach", {4, 4}, true, 57, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        seen.fill(1);
+        seen.at(row.cursor.x, row.cursor.y, 0) = row.centreSeen ? 1 : 0;
+        view->abilityCursor.x = -1;  // judged afresh
+        pointAtMapCell(row.cursor.x, row.cursor.y);
+        ASSERT_EQ(view->abilityValidity, row.validity);
+        gameTime = 0;  // no pulse yet
+        view->render();
+        const XColor cursorBase = back(row.cursor.x, row.cursor.y), areaBase = back(3, 3);
+        gameTime = 500;  // the pulses at their height, 0.35
+        view->render();
+        const XColor cursorPulse = colorAddScaled(cursorBase, row.validity == -1 ? green : red, 0.35f);
+        EXPECT_EQ(back(row.cursor.x, row.cursor.y),
+                  row.areaDrawn ? colorAddScaled(cursorPulse, green, 0.35f) : cursorPulse);
+        EXPECT_EQ(back(3, 3), row.areaDrawn ? colorAddScaled(areaBase, green, 0.35f) : areaBase);
+    }
+    view->input(Command(CMD_TARG_CANCEL));
+    u.takeSpecialAbilities().reset();
+}
+
 // An ability aimed by hand that shoots a projectile (PROJ_SHOOT) used to show no line of fire.
 TEST_F(MapAbilityTest, AProjectileAbilityPreviewsItsLineOfFireWhileAimed) {
     SpecialAbilityData plain, shot;
