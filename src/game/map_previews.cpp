@@ -21,71 +21,93 @@ int horizontalDistance(const Pos3D& a, const Pos3D& b) {
     return static_cast<int>(std::sqrt(dx * dx + dy * dy) + 0.9999);
 }
 
+CMap::FirePreviewQuestion CMap::firePreviewQuestion(const Entity& actor, const Pos3D& target) const {
+    const Pos3D origin = actor.getClosestCellTo(target);
+    const Item* item = targetingItem.get();
+    // Only a guided shot's line starts at its last waypoint: an arc's bends are its own answer.
+    const bool guided =
+        lofPreview && inputMode == CMD_DOMAIN_BS_TARGETING && item && item->hasTargetingValue();
+    return FirePreviewQuestion{.actor = actor.getHandle(),
+                               .origin = origin,
+                               .target = target,
+                               .height = actor.getHeight(),
+                               .inputMode = inputMode,
+                               .targetingMode = targetingMode,
+                               .minRange = targetingMinRange,
+                               .maxRange = targetingMaxRange,
+                               .item = targetingItem,
+                               .line = lofPreview,
+                               .guided = guided,
+                               .waypointCount = guided ? waypoints.size() : 0,
+                               .legStart = guided && !waypoints.empty() ? waypoints.back() : origin};
+}
+
 void CMap::updateFirePreviews() {
     if (!(lofPreview || pofPreview) || !battleScape) return;
     Faction* current = battleScape->getCurrentFaction().get();
     Entity* actor = current ? current->getActor().get() : nullptr;
+    if (!actor) {
+        // The acting unit fell (stunned or killed in his walk): no line is drawn from where he was.
+        clearFirePreview(false);
+        return;
+    }
     Pos2D mouseCell;
-    if (!actor || !getMouseCell(mouseCell)) return;
-    const Pos3D target(mouseCell.x, mouseCell.y, zView);
-    const Pos3D origin = actor->getClosestCellTo(target);
-    const bool aiming = inputMode == CMD_DOMAIN_BS_TARGETING;
-    const Item* item = targetingItem.get();
-    // Only a guided shot's line starts at its last waypoint: an arc's bends are its own answer.
-    const bool guided = lofPreview && aiming && item && item->hasTargetingValue();
-    FirePreviewQuestion question{.actor = actor->getHandle(),
-                                 .origin = origin,
-                                 .target = target,
-                                 .height = actor->getHeight(),
-                                 .inputMode = inputMode,
-                                 .targetingMode = targetingMode,
-                                 .minRange = targetingMinRange,
-                                 .maxRange = targetingMaxRange,
-                                 .item = targetingItem,
-                                 .line = lofPreview,
-                                 .waypointCount = guided ? waypoints.size() : 0,
-                                 .legStart = guided && !waypoints.empty() ? waypoints.back() : origin};
+    if (!getMouseCell(mouseCell)) return;
+    const FirePreviewQuestion question = firePreviewQuestion(*actor, Pos3D(mouseCell.x, mouseCell.y, zView));
     if (previewQuestion == question) return;
+    const bool aiming = question.inputMode == CMD_DOMAIN_BS_TARGETING;
     // A blow reaches only the cells next to the unit: the preview stays where it was, answered
     // out of range, until the mouse is there.
-    if (aiming && targetingMode == 0 && !actor->isAdjacentTo(target)) {
+    if (aiming && question.targetingMode == 0 && !actor->isAdjacentTo(question.target)) {
         previewQuestion = question;
         previewInRange = false;
         return;
     }
     clearFirePreview(false);
     previewQuestion = question;
-    previewTarget = target;
-    const Handle<Entity> shooter = actor->getHandle();
-    const bool rangeApplies = aiming && item && targetingMode != 0;
-    const int distance = horizontalDistance(target, origin);
+    previewTarget = question.target;
+    previewInRange =
+        !aiming || !question.item.get() || question.targetingMode == 0 || isInAimRange(*actor, question);
+    if (question.line)
+        workOutLineOfFire(question);
+    else
+        workOutPathOfFire(question);
+}
+
+bool CMap::isInAimRange(const Entity& actor, const FirePreviewQuestion& question) {
+    const Pos3D& target = question.target;
     // An ability's reach of -1 is the cells next to the unit, -2 those and its own cells.
-    const bool nextTo = targetingMaxRange == -1 || targetingMaxRange == -2;
-    const bool inRange =
-        nextTo ? actor->isAdjacentToPoint(target) || (targetingMaxRange == -2 && actor->occupies(target))
-               : targetingMinRange <= distance && distance <= targetingMaxRange;
-    previewInRange = rangeApplies ? inRange : true;
-    if (lofPreview) {
-        if (guided) {
-            const Pos3D start = waypoints.empty() ? origin : waypoints.back();
-            previewClear = battleScape->getLOF(shooter, target, previewCells, previewCellFlags,
-                                               previewCellHeights, &previewAimOffset,
-                                               {.from = &start,
-                                                .kind = battleScape->getTargetType(shooter, target),
-                                                .fromIncluded = waypoints.empty(),
-                                                .endLenient = true});
-            if (!waypoints.empty()) {
-                const int kind = battleScape->getTargetType(shooter, waypoints.back());
-                if (kind >= 1 && kind <= 3) previewClear = false;
-            }
-        } else {
-            previewClear =
-                battleScape->getLOF(shooter, target, previewCells, previewCellFlags, previewCellHeights,
-                                    &previewAimOffset, LineOfFireOptions::lenientEnds());
-        }
-        previewApex = 0;
+    if (question.maxRange == -1 || question.maxRange == -2)
+        return actor.isAdjacentToPoint(target) || (question.maxRange == -2 && actor.occupies(target));
+    const int distance = horizontalDistance(target, question.origin);
+    return question.minRange <= distance && distance <= question.maxRange;
+}
+
+void CMap::workOutLineOfFire(const FirePreviewQuestion& question) {
+    const Handle<Entity> shooter = question.actor;
+    const Pos3D& target = question.target;
+    previewApex = 0;
+    if (!question.guided) {
+        previewClear =
+            battleScape->getLOF(shooter, target, previewCells, previewCellFlags, previewCellHeights,
+                                &previewAimOffset, LineOfFireOptions::lenientEnds());
         return;
     }
+    previewClear = battleScape->getLOF(shooter, target, previewCells, previewCellFlags, previewCellHeights,
+                                       &previewAimOffset,
+                                       {.from = &question.legStart,
+                                        .kind = battleScape->getTargetType(shooter, target),
+                                        .fromIncluded = waypoints.empty(),
+                                        .endLenient = true});
+    // A leg cannot go on from a waypoint set on a unit, a prop or a solid cell.
+    if (!waypoints.empty()) {
+        const int kind = battleScape->getTargetType(shooter, waypoints.back());
+        if (kind >= 1 && kind <= 3) previewClear = false;
+    }
+}
+
+void CMap::workOutPathOfFire(const FirePreviewQuestion& question) {
+    const Pos3D& target = question.target;
     const Cell* cell = cellMap.inBounds(target.x, target.y, target.z) ? cellMap.at(target).get() : nullptr;
     if (!cell || cell->isEmpty()) {
         // Nothing is thrown into open air.
@@ -99,8 +121,9 @@ void CMap::updateFirePreviews() {
     waypointAims.clear();
     std::vector<Cube> segments;
     // The path's own answer: a target out of range is told by previewInRange, not as a blocked way.
-    previewClear = battleScape->getPOF(shooter, target, previewCells, previewCellFlags, previewCellHeights,
-                                       &previewAimOffset, segments, &previewApex, targetingMode == 5);
+    previewClear =
+        battleScape->getPOF(question.actor, target, previewCells, previewCellFlags, previewCellHeights,
+                            &previewAimOffset, segments, &previewApex, question.targetingMode == 5);
     // Each bend keeps the point it is aimed at: the last one is the aim point inside the target.
     for (const Cube& s : segments) {
         waypoints.push_back(s.min);

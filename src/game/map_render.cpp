@@ -19,6 +19,7 @@
 #include "world/battlescape.h"
 #include "world/factions/faction.h"
 #include "world/items/item.h"
+#include "world/message_ids.h"
 #include "world/movement/movement_range.h"
 #include "world/settings.h"
 #include "world/terrain/cell.h"
@@ -60,6 +61,11 @@ bool knownAt(const Faction* f, int x, int y, int z) {
 
 int displayMode() {
     return battleScape ? battleScape->renderMode : 0;
+}
+
+/// An aimed cell refused for being out of sight: its area was worked out all the same.
+bool refusedForSight(int validity) {
+    return validity == kMsgTargetUnseen || validity == kMsgTargetNotInFov || validity == kMsgTargetUnknown;
 }
 
 }  // namespace
@@ -224,10 +230,16 @@ void CMap::renderUnits(Faction* faction) {
     if (!faction || !battleScape) return;
     Faction* current = battleScape->getCurrentFaction().get();
     const Entity* acting = current ? current->getActor().get() : nullptr;
+    // The vision update lists the side's own conscious members among its spotted units; the
+    // members are added for the ones it has not listed yet. A unit listed twice would be drawn
+    // twice, and the acting unit's pulse added twice over.
     std::vector<Handle<Entity>> units;
+    const auto list = [&units](Handle<Entity> h) {
+        if (std::find(units.begin(), units.end(), h) == units.end()) units.push_back(h);
+    };
     for (Handle<Entity> h : faction->getSpotted())
-        if (mapShowsUnit(*faction, h)) units.push_back(h);
-    for (Handle<Entity> h : faction->getMembers()) units.push_back(h);
+        if (mapShowsUnit(*faction, h)) list(h);
+    for (Handle<Entity> h : faction->getMembers()) list(h);
     const int depth = cellMap.getSizeZ();
     for (Handle<Entity> h : units) {
         const Entity* unit = h.get();
@@ -274,14 +286,24 @@ Pos3D CMap::pathDestination(Pos3D dest, bool flies) {
     return dest;
 }
 
+CMap::PathWalker CMap::PathWalker::of(const Entity& unit) {
+    return PathWalker{.unit = unit.getHandle(),
+                      .origin = unit.getOrigin(),
+                      .facing = unit.getFacing(),
+                      .kneeling = unit.isKneeling(),
+                      .flying = unit.isFlying(),
+                      .passing = passingUnitOf(unit.getHandle())};
+}
+
 void CMap::renderPathPreview(bool mouseOnMap, const Pos2D& mouseCell) {
     if (pathPreviewMode != 1 || !mouseOnMap || !battleScape) return;
     Faction* current = battleScape->getCurrentFaction().get();
     Entity* unit = current ? current->getActor().get() : nullptr;
     if (!unit) return;
     const Pos3D dest = pathDestination(Pos3D(mouseCell.x, mouseCell.y, zView), unit->isFlying());
-    // The price is the walker's as he stands now: a turn or kneeling changes it where he stands.
-    const PathWalker walker{unit->getHandle(), unit->getOrigin(), unit->getFacing(), unit->isKneeling()};
+    // The price is the walker's as he stands now: a turn, kneeling, or the smashing switch
+    // changes it where he stands.
+    const PathWalker walker = PathWalker::of(*unit);
     if (!(dest == pathTarget) || !(walker == pathWalker)) {
         pathCells.clear();
         pathTUCost = pathStaminaCost = 0;
@@ -458,7 +480,10 @@ void CMap::renderAbilityPreview(Faction* faction) {
     const bool valid = abilityValidity == -1;
     pulseBack(*this, abilityCursor.x + viewOffset.x, abilityCursor.y + viewOffset.y,
               valid ? kPulseGreen : kPulseRed, 0.0f, 0.35f, 1000, 0);
-    if (valid && abilityRadius > 0 && battleScape && zView >= abilityCursor.z - abilityVerticalRadius &&
+    // A centre out of sight shows what its area would hit under the red cursor, and why the
+    // use will be refused; a centre out of reach has no area worked out for it.
+    if ((valid || refusedForSight(abilityValidity)) && abilityRadius > 0 && battleScape &&
+        zView >= abilityCursor.z - abilityVerticalRadius &&
         zView <= abilityCursor.z + abilityVerticalRadius) {
         const Matrix3D<int32_t>& marks = battleScape->getAreaMarks();
         for (int x = std::max(0, abilityCursor.x - abilityRadius);

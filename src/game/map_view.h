@@ -17,6 +17,7 @@
 #include "toolkit/noise.h"
 #include "toolkit/points.h"
 #include "world/combat/explosion.h"
+#include "world/terrain/prop.h"
 
 class Entity;
 class Faction;
@@ -115,7 +116,8 @@ public:
     void hideMapLabels(int kind);
     const std::vector<CLabel*>& getLabels() const { return labels; }
     /// The line or path of fire to the cell under the mouse, worked out again only when its
-    /// question (previewQuestion) changed or the battle acted since.
+    /// question (previewQuestion) changed or the battle acted since; none while the side has no
+    /// acting unit.
     void updateFirePreviews();
     void updateExplosionPreview();
     /// The special ability's target under the mouse: its validity, the area it would act on, or
@@ -130,12 +132,17 @@ public:
     bool roofView = false;
     int pathPreviewMode = 0;
     Pos3D pathTarget{-1, 0, 0};
-    /// The walker the path preview was priced for, as he stood: his cell, facing and kneeling.
+    /// The walker the path preview was priced for, as the path search reads him: his cell, his
+    /// facing and kneeling (the turns and the standing up it charges), his flight, and what he
+    /// brings against a prop or a cell in the way (smashing and strength).
     struct PathWalker {
         Handle<Entity> unit;
         Pos3D origin;
         int facing = 0;
-        bool kneeling = false;
+        bool kneeling = false, flying = false;
+        PassingUnit passing;
+        /// The unit as he stands now.
+        static PathWalker of(const Entity& unit);
         bool operator==(const PathWalker&) const = default;
     };
     PathWalker pathWalker;
@@ -155,7 +162,8 @@ public:
         int inputMode = 0, targetingMode = 0, minRange = 0, maxRange = 0;
         Handle<Item> item;
         bool line = false;
-        /// A guided shot's next leg starts at its last waypoint.
+        /// A guided shot's line, whose next leg starts at its last waypoint.
+        bool guided = false;
         size_t waypointCount = 0;
         Pos3D legStart;
         bool operator==(const FirePreviewQuestion&) const = default;
@@ -273,6 +281,14 @@ private:
     void runShown();
     void carryOutRequest();
     Faction* viewFaction() const;
+    /// What the fire preview at the target would answer for, asked now.
+    FirePreviewQuestion firePreviewQuestion(const Entity& actor, const Pos3D& target) const;
+    /// The aim's reach holds the question's target.
+    static bool isInAimRange(const Entity& actor, const FirePreviewQuestion& question);
+    /// The line of fire (a guided shot's from its last waypoint) and the path of fire of the
+    /// question, into the preview's lists.
+    void workOutLineOfFire(const FirePreviewQuestion& question);
+    void workOutPathOfFire(const FirePreviewQuestion& question);
     void renderTerrain(Faction* faction);
     void renderUnits(Faction* faction);
     void renderPathPreview(bool mouseOnMap, const Pos2D& mouseCell);

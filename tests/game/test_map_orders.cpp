@@ -239,6 +239,55 @@ TEST_F(MapOrdersTest, AKnockedOutUnitsCellShowsItsBodyAndAClickThereWalks) {
     EXPECT_EQ(JLog::entryCount(), logged) << JLog::entry(-1).text;
 }
 
+// The acting unit stunned or killed (in his walk) left his side with no actor, and the line or arc
+// of fire last worked out for him stayed drawn from where he fell while the pointer moved on.
+TEST_F(MapOrdersTest, NoFirePreviewIsDrawnOnceTheActingUnitHasFallen) {
+    const struct {
+        const char* name;
+        int preview;
+        bool killed;
+    } rows[] = {
+        {"line, stunned", CMD_TOG_LOF, false},
+        {"arc, stunned", CMD_TOG_POF, false},
+        {"line, killed", CMD_TOG_LOF, true},
+    };
+    const auto rowBacks = [this] {
+        std::vector<XColor> backs;
+        for (int x = 0; x < 6; ++x) backs.push_back(back(x, 0));
+        return backs;
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        RaceData* small = Records::race("Small", 1, 8, 6, {});
+        small->corpseItem = Records::item("Body", ITEM_BO);
+        unitKind = Records::entity("Trooper", "Trooper", small);
+        start({{"......"}});
+        Entity& u = actorAt({0, 0, 0}, 2);
+        order(row.preview);
+        pointAt(view->toScreen(Pos2D(4 + view->viewOffset.x, view->viewOffset.y)));
+        view->update();
+        ASSERT_FALSE(view->previewCells.empty());
+        if (row.killed)
+            u.die(0);
+        else
+            u.fallUnconscious();
+        ASSERT_EQ(us->getActor().get(), nullptr);
+        pointAt(view->toScreen(Pos2D(5 + view->viewOffset.x, view->viewOffset.y)));
+        view->update();
+        view->render();
+        const std::vector<XColor> drawn = rowBacks();
+        EXPECT_EQ(view->previewTarget.x, -1);
+        EXPECT_TRUE(view->previewCells.empty());
+        // The same frame with both previews off.
+        view->setLofPreview(false);
+        view->setPofPreview(false);
+        view->render();
+        EXPECT_EQ(drawn, rowBacks());
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(MapOrdersTest, ReservationsToggleAndTellTheirRefusals) {
     struct Case {
         const char* name;
@@ -784,6 +833,48 @@ TEST_F(MapAbilityTest, AnAreaAbilityPreviewsItsCellsPerCursorCellAndIsUsedOnConf
     u.takeSpecialAbilities().reset();
 }
 
+// An area aimed at a cell out of sight was worked out but not drawn: only the red cursor showed,
+// not what the ability would hit there. A cell out of reach still shows no area.
+TEST_F(MapAbilityTest, AnAreaAimedAtACellOutOfSightIsDrawnUnderItsRedCursor) {
+    SpecialAbilityData a;
+    aimed(a, 1);
+    a.VIS = SA_VIS_FAC_FOV;  // the centre must be in the side's sight now
+    Entity& u = caster(a);
+    Matrix3D<int32_t>& seen = us->getViewCounts();
+    order(CMD_USE_INTRINSIC);
+    const XColor green(0, 255, 0), red(255, 0, 0);
+    const struct {
+        const char* name;
+        Pos2D cursor;
+        bool centreSeen;
+        int validity;
+        bool areaDrawn;
+    } rows[] = {
+        {"in sight", {2, 2}, true, -1, true},
+        {"out of sight", {2, 2}, false, 94, true},
+        {"out of reach", {4, 4}, true, 57, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        seen.fill(1);
+        seen.at(row.cursor.x, row.cursor.y, 0) = row.centreSeen ? 1 : 0;
+        view->abilityCursor.x = -1;  // judged afresh
+        pointAtMapCell(row.cursor.x, row.cursor.y);
+        ASSERT_EQ(view->abilityValidity, row.validity);
+        gameTime = 0;  // no pulse yet
+        view->render();
+        const XColor cursorBase = back(row.cursor.x, row.cursor.y), areaBase = back(3, 3);
+        gameTime = 500;  // the pulses at their height, 0.35
+        view->render();
+        const XColor cursorPulse = colorAddScaled(cursorBase, row.validity == -1 ? green : red, 0.35f);
+        EXPECT_EQ(back(row.cursor.x, row.cursor.y),
+                  row.areaDrawn ? colorAddScaled(cursorPulse, green, 0.35f) : cursorPulse);
+        EXPECT_EQ(back(3, 3), row.areaDrawn ? colorAddScaled(areaBase, green, 0.35f) : areaBase);
+    }
+    view->input(Command(CMD_TARG_CANCEL));
+    u.takeSpecialAbilities().reset();
+}
+
 // An ability aimed by hand that shoots a projectile (PROJ_SHOOT) used to show no line of fire.
 TEST_F(MapAbilityTest, AProjectileAbilityPreviewsItsLineOfFireWhileAimed) {
     SpecialAbilityData plain, shot;
@@ -1113,6 +1204,54 @@ TEST_F(MapOrdersTest, SwitchingThePathDisplayFloodsTheReachAnew) {
         order(CMD_NEXT_PATH_VIS);
         EXPECT_EQ(view->pathPreviewMode, press % 3);
         EXPECT_EQ(dijkstraEntityMovementData::keyOrigin.x, -1) << "press " << press;
+    }
+}
+
+// The walk's preview kept the way and price it was searched with when the smashing switch ("h")
+// or the walker's strength changed: no way past a crate he could now smash through, until the
+// pointer moved.
+TEST_F(MapOrdersTest, TheWalkPreviewFollowsTheSmashingSwitchAndTheWalkersStrength) {
+    PropData& crate = addTestPropType("Crate", 'C', map->stone);
+    crate.passable = false;
+    crate.smashThreshold = 30;
+    map->define('C', map->floor, &crate);
+    start({{"..C.."}});
+    Entity& u = actorAt({0, 0, 0}, 2);
+    u.setAttribMax(ATTRIB_ST, 50);
+    u.setAttribCurrent(ATTRIB_ST, 50);
+    order(CMD_NEXT_PATH_VIS);
+    ASSERT_EQ(view->pathPreviewMode, 1);
+    const Pos3D goal(4, 0, 0);
+    pointAt(view->toScreen(Pos2D(goal.x + view->viewOffset.x, goal.y + view->viewOffset.y)));
+    view->render();
+    ASSERT_TRUE(view->pathCells.empty()) << "no way past the crate without smashing";
+    const struct {
+        const char* name;
+        int order;  ///< 0: none
+        int strength;
+        bool through;
+    } rows[] = {
+        {"h: smashing", CMD_TOG_SMASH, 50, true},
+        {"too weak to smash", 0, 20, false},
+        {"strong again", 0, 50, true},
+        {"h again: not smashing", CMD_TOG_SMASH, 50, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.order != 0) {
+            EXPECT_TRUE(order(row.order));
+        }
+        u.setAttribCurrent(ATTRIB_ST, row.strength);
+        view->render();
+        std::vector<Pos3D> path;
+        int tu = 0, stamina = 0;
+        EXPECT_EQ(battle->findPath(u.getOrigin(), goal, &u, path, tu, stamina), row.through);
+        EXPECT_EQ(view->pathCells, path);
+        EXPECT_EQ(!view->pathCells.empty() && view->pathCells.back() == goal, row.through);
+        if (row.through) {
+            EXPECT_EQ(view->pathTUCost, tu);
+            EXPECT_EQ(view->pathStaminaCost, stamina);
+        }
     }
 }
 

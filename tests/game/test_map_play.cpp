@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -691,13 +692,24 @@ TEST_F(MapPlayTest, ThePathPreviewIsThePriceOfTheSelectedSoldierAsHeStandsNow) {
     const Pos3D goal(20, 20, 0);
     pointAtCell(goal);
     view->render();
+    const Handle<Entity> first = us.getMembers().front();
     const struct {
         const char* name;
-        int order;
-    } rows[] = {{"Tab", CMD_NEXT_MEMBER}, {"a turn", CMD_TURN_RIGHT}, {"kneeling", CMD_TOG_KNEEL}};
+        std::function<void()> act;
+    } rows[] = {
+        // Another soldier by Tab: the order asks for a new search itself (viewing the soldier
+        // resets the path target), and the walker in the preview's key differs too; this row
+        // fails only when both are lost.
+        {"Tab", [this] { EXPECT_TRUE(view->input(Command(CMD_NEXT_MEMBER))); }},
+        // Another soldier made the acting unit by the battle, as a soldier who panics is: no
+        // order of the view runs, and only the walker in the key tells the price is another's.
+        {"the battle's choice", [&us, first] { us.setActor(first); }},
+        {"a turn", [this] { EXPECT_TRUE(view->input(Command(CMD_TURN_RIGHT))); }},
+        {"kneeling", [this] { EXPECT_TRUE(view->input(Command(CMD_TOG_KNEEL))); }},
+    };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_TRUE(view->input(Command(row.order)));
+        row.act();
         view->render();
         Entity* unit = us.getActor().get();
         ASSERT_NE(unit, nullptr);

@@ -392,6 +392,26 @@ TEST_F(MapViewTest, TheActingUnitPulsesByItsPanic) {
     }
 }
 
+// The vision update lists the side's own members among its spotted units, and the map drew each
+// of them once from that list and once more as a member: the acting unit's pulse was added twice
+// and peaked at 0.7 of its panic colour (grey 178 over black where 89 is due).
+TEST_F(MapViewTest, EachUnitOfTheViewedSideIsDrawnOnceAfterItsVisionUpdate) {
+    build({kFloors, kAir});
+    panicColors[0] = XColor(255, 255, 255);
+    Entity& acting = unitAt({1, 1, 0});
+    Entity& other = unitAt({3, 1, 0});
+    setActing(acting);
+    us->refreshVision();
+    ASSERT_TRUE(us->hasSpotted(acting.getHandle()) && us->hasSpotted(other.getHandle()));
+    gameTime = 0;  // no pulse yet
+    view->render();
+    const XColor base = back(1, 1);
+    gameTime = 500;  // the pulse at its height, 0.35
+    view->render();
+    EXPECT_EQ(view->visualEntities, (std::vector<Pos3D>{{1, 1, 0}, {3, 1, 0}}));
+    EXPECT_EQ(back(1, 1), colorAddScaled(base, XColor(255, 255, 255), 0.35f));
+}
+
 TEST_F(MapViewTest, AWalkPreviewTurnsRedWhenStaminaFallsShort) {
     build({kFloors, kAir});
     Entity& unit = unitAt({0, 1, 0});
@@ -400,7 +420,7 @@ TEST_F(MapViewTest, AWalkPreviewTurnsRedWhenStaminaFallsShort) {
     pointAt(view->toScreen(Pos2D(3 + view->viewOffset.x, 1 + view->viewOffset.y)));
     // The path to the cell is cached for the unit as it stands: its price is ours to choose.
     view->pathTarget = {3, 1, 0};
-    view->pathWalker = {unit.getHandle(), unit.getOrigin(), unit.getFacing(), unit.isKneeling()};
+    view->pathWalker = CMap::PathWalker::of(unit);
     view->pathCells = {{0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {3, 1, 0}};
     view->pathTUCost = 12;
     view->pathStaminaCost = 10;

@@ -34,6 +34,7 @@ class SpecialAbilityData;
 struct PassingUnit {
     bool smashing = false;  ///< the unit is in smashing mode
     int strength = 0;       ///< its current ST
+    bool operator==(const PassingUnit&) const = default;
 };
 /// The passage figures of a unit; a unit that no longer exists passes as one that does not smash.
 PassingUnit passingUnitOf(Handle<Entity> unit);
