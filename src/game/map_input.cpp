@@ -105,8 +105,12 @@ void CMap::cheatCommand(int id) {
     switch (id) {
         case CMD_CLEAR_KMAP:
         case CMD_FILL_KMAP:
-            if (Matrix3D<uint8_t>* known = side ? side->getExploredMap() : nullptr)
+            if (Matrix3D<uint8_t>* known = side ? side->getExploredMap() : nullptr) {
                 known->fill(id == CMD_FILL_KMAP ? 1 : 0);
+                // A walk leads only through known cells: the walk and reach shown are priced anew.
+                resetPathTarget();
+                dijkstraEntityMovementData::invalidate();
+            }
             break;
         case CMD_TOG_GRAVITY:
             battleScape->gravityOn = !battleScape->gravityOn;

@@ -122,9 +122,10 @@ bool priceWalk(const Pos3D& from, const Pos3D& to, Entity* entity, std::vector<P
         }
     }
 
+    // The straight line's price so far is no walk's: a way that is not found costs nothing.
     path.clear();
-    if (!search(path)) return false;
     tuCost = staminaCost = 0;
+    if (!search(path)) return false;
     int facing = entity->getFacing();
     if (entity->isKneeling()) tuCost += kStandUpTime;
     for (size_t i = 1; i < path.size(); ++i) {

@@ -27,6 +27,7 @@
 #include "map_view_fixture.h"
 #include "toolkit/game_time.h"
 #include "toolkit/log.h"
+#include "toolkit/path3d.h"
 #include "world/ai/entity_ai.h"
 #include "world/battlescape.h"
 #include "world/combat/entity_shoot.h"
@@ -1248,10 +1249,33 @@ TEST_F(MapOrdersTest, TheWalkPreviewFollowsTheSmashingSwitchAndTheWalkersStrengt
         EXPECT_EQ(battle->findPath(u.getOrigin(), goal, &u, path, tu, stamina), row.through);
         EXPECT_EQ(view->pathCells, path);
         EXPECT_EQ(!view->pathCells.empty() && view->pathCells.back() == goal, row.through);
-        if (row.through) {
-            EXPECT_EQ(view->pathTUCost, tu);
-            EXPECT_EQ(view->pathStaminaCost, stamina);
-        }
+        // A way not found costs nothing: it kept the price of the straight line tried first.
+        EXPECT_EQ(view->pathTUCost, row.through ? tu : 0);
+        EXPECT_EQ(view->pathStaminaCost, row.through ? stamina : 0);
+    }
+}
+
+// The reach shown was flooded again only when the walker's place, time, stamina or smashing
+// switch changed: one too weak now to smash the crate was still shown the cells behind it.
+TEST_F(MapOrdersTest, TheReachShownFollowsTheWalkersStrength) {
+    PropData& crate = addTestPropType("Crate", 'C', map->stone);
+    crate.passable = false;
+    crate.smashThreshold = 30;
+    map->define('C', map->floor, &crate);
+    start({{"..C.."}});
+    cartographer3D.resize(cellMap.getSizeX(), cellMap.getSizeY(), cellMap.getSizeZ());
+    Entity& u = actorAt({0, 0, 0}, 2);
+    u.setAttribMax(ATTRIB_ST, 50);
+    u.setAttribCurrent(ATTRIB_ST, 50);
+    order(CMD_TOG_SMASH);
+    order(CMD_NEXT_PATH_VIS);
+    order(CMD_NEXT_PATH_VIS);
+    ASSERT_EQ(view->pathPreviewMode, 2);
+    for (const auto& [strength, through] : {std::pair{50, true}, {20, false}, {50, true}}) {
+        SCOPED_TRACE(strength);
+        u.setAttribCurrent(ATTRIB_ST, strength);
+        view->render();
+        EXPECT_EQ(dijkstraEntityMovementData::isInRange(4, 0, 0), through);
     }
 }
 

@@ -29,9 +29,11 @@ bool gridFitsMap() {
 }  // namespace
 
 Pos3D keyOrigin;
+Handle<Entity> keyUnit;
 int32_t keyFreeTU = -1;
 int32_t keyStamina = -1;
-bool keySmashing = false;
+PassingUnit keyPassing;
+bool keyFlying = false;
 Matrix3D<int32_t> rangeGrid;
 int32_t runBase = -1;
 int32_t runTop = -1;
@@ -50,8 +52,10 @@ bool DijkstraCostEntityMovement::visit(int x, int y, int z, void* user, int cost
 
 void reset() {
     keyOrigin.x = -1;
+    keyUnit = Handle<Entity>();
     keyFreeTU = keyStamina = -1;
-    keySmashing = false;
+    keyPassing = PassingUnit();
+    keyFlying = false;
     makeGrid();
     runBase = runTop = -1;
 }
@@ -66,14 +70,17 @@ void update(Handle<Entity> unitHandle) {
     const Pos3D origin = unit->getOrigin();
     const int32_t freeTU = unit->getAttribCurrent(ATTRIB_TU) - unit->getReservedTU();
     const int32_t stamina = unit->getAttribCurrent(ATTRIB_EN);
-    const bool smashing = unit->isSmashing();
-    if (keyOrigin.x != -1 && origin == keyOrigin && freeTU == keyFreeTU && stamina == keyStamina &&
-        smashing == keySmashing)
+    const PassingUnit passing = passingUnitOf(unitHandle);
+    const bool flying = unit->isFlying();
+    if (keyOrigin.x != -1 && unitHandle == keyUnit && origin == keyOrigin && freeTU == keyFreeTU &&
+        stamina == keyStamina && passing == keyPassing && flying == keyFlying)
         return;
     keyOrigin = origin;
+    keyUnit = unitHandle;
     keyFreeTU = freeTU;
     keyStamina = stamina;
-    keySmashing = smashing;
+    keyPassing = passing;
+    keyFlying = flying;
     // A grid of another map (no reset since the battle changed) would be written out of bounds.
     if (!gridFitsMap()) makeGrid();
     if (++runTop > kMaxRunTop) {

@@ -2,8 +2,8 @@
 // The movement-range cache: the cells the selected unit can still reach this turn, found by a
 // flood over the map limited by its free time units and its stamina. The map view resets it
 // when it opens, updates it while it draws and invalidates it when its range display is
-// switched; a new flood runs only when the unit's origin, free time units, stamina or smashing
-// mode differ from those of the last one. It is never saved.
+// switched; a new flood runs only when the unit, its origin, free time units, stamina, smashing
+// mode, strength or flight differ from those of the last one. It is never saved.
 //
 // The grid is never cleared between runs: each run writes its costs above a base higher than
 // every value written before, so older values fall out of range by themselves.
@@ -15,6 +15,7 @@
 #include "toolkit/path_cost.h"
 #include "toolkit/points.h"
 #include "world/movement/movement_rules.h"
+#include "world/terrain/prop.h"
 
 class Entity;
 
@@ -35,10 +36,14 @@ public:
 
 /// The unit origin of the current range; x = -1: no valid range.
 extern Pos3D keyOrigin;
+/// The unit the range was flooded for.
+extern Handle<Entity> keyUnit;
 /// The unit's current TU less its reserved TU, and its current EN, when the range was computed.
 extern int32_t keyFreeTU;
 extern int32_t keyStamina;
-extern bool keySmashing;
+/// What the movement rules read of the unit besides its place: smashing, strength and flight.
+extern PassingUnit keyPassing;
+extern bool keyFlying;
 /// Per cell: runBase + the cost at which the flood reached it.
 extern Matrix3D<int32_t> rangeGrid;
 /// The current run's base and the largest value written; -1 after a reset.
