@@ -218,14 +218,7 @@ void CHelp::update() {
             particles().update();
             break;
         case CONSOLE_CLOSING:
-            if (domainsSaved_) {
-                domainsSaved_ = false;
-                leaveInputDomain();
-            }
-            if (missionConsole && getParent() == missionConsole)
-                missionConsole->removeHelp();
-            else
-                removeAll();
+            finishClosing();
             return;
         default:
             break;
@@ -236,6 +229,23 @@ void CHelp::update() {
 void CHelp::close() {
     state_ = CONSOLE_CLOSING;
     for (Console* c : companions_) c->close();
+}
+
+void CHelp::closeNow() {
+    XTreeHold hold;
+    close();
+    finishClosing();
+}
+
+void CHelp::finishClosing() {
+    if (domainsSaved_) {
+        domainsSaved_ = false;
+        leaveInputDomain();
+    }
+    if (missionConsole && getParent() == missionConsole)
+        missionConsole->removeHelp();
+    else
+        removeAll();
 }
 
 bool CHelp::input(const Command& command) {

@@ -37,12 +37,17 @@ public:
               const std::string& text);
     void update() override;
     void close() override;
+    /// Closes and goes at once, giving back the input domains (the battle under it has ended).
+    void closeNow();
     bool input(const Command& command) override;
     const std::vector<Console*>& getCompanions() const { return companions_; }
     /// Removes the companions and the panel from their parent (deleted after the walk).
     void removeAll();
 
 private:
+    /// The input domains given back; the panel and its companions leave the tree.
+    void finishClosing();
+
     bool inside_ = false;
     bool domainsSaved_ = false;
     std::vector<Console*> companions_;

@@ -20,6 +20,7 @@
 #include "interface/inventory.h"
 #include "interface/mission_brief.h"
 #include "interface/mission_results.h"
+#include "interface/window.h"
 #include "toolkit/game_time.h"
 #include "toolkit/log.h"
 #include "world/battle_hooks.h"
@@ -184,6 +185,10 @@ void CMap::close() {
 void CMap::closeWithRequest(int request) {
     pendingRequest = request;
     if (battleHooks.hideMapLabels) battleHooks.hideMapLabels(5);
+    // A window of the battle left open would keep the input domains it saved: a hidden view
+    // passes its scanner no key and no step, and the results page would take none of its own.
+    // The windows go first, so that the view's own domains go off after their restores.
+    closeBattleWindows();
     if (isHidden()) {
         // The mission brief is up and the view hidden: it has no closing to show, and its next
         // update carries the request out.
@@ -192,6 +197,16 @@ void CMap::closeWithRequest(int request) {
     }
     close();
     if (hudConsole) hudConsole->close();
+}
+
+void CMap::closeBattleWindows() {
+    XTreeHold hold;
+    for (size_t i = 0; i < children_.size(); ++i)
+        if (auto* window = dynamic_cast<CWindow*>(children_[i].get())) window->closeNow();
+    if (missionConsole) missionConsole->closeWindowsNow();
+    // A window opened in a step (a first-use help panel) has its domain queued until the next
+    // input event: it must not go live under the page that follows.
+    if (commandMgr) commandMgr->clearPendingDomains();
 }
 
 void CMap::initInterface() {

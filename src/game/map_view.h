@@ -278,6 +278,9 @@ private:
     void startAttack(Entity& actor, int hand, int mode);
     void initInterface();
     void releaseInterface();
+    /// Every window open over the battle (the view's own scanners and the mission console's
+    /// windows) closes at once and gives back the input domains it saved.
+    void closeBattleWindows();
     void runShown();
     void carryOutRequest();
     Faction* viewFaction() const;

@@ -26,6 +26,7 @@
 #include "interface/message_post.h"
 #include "interface/mission_brief.h"
 #include "interface/mission_results.h"
+#include "interface/window.h"
 #include "interface/window_services.h"
 #include "toolkit/log.h"
 #include "world/battle_hooks.h"
@@ -97,6 +98,13 @@ CMission::~CMission() {
 
 void CMission::removeHelp() {
     if (auto* help = dynamic_cast<CHelp*>(helpConsole); help && help->getParent() == this) help->removeAll();
+}
+
+void CMission::closeWindowsNow() {
+    XTreeHold hold;
+    if (auto* help = dynamic_cast<CHelp*>(helpConsole)) help->closeNow();
+    for (size_t i = 0; i < children_.size(); ++i)
+        if (auto* window = dynamic_cast<CWindow*>(children_[i].get())) window->closeNow();
 }
 
 bool CMission::input(const Command& command) {

@@ -14,6 +14,9 @@ public:
     bool input(const Command& command) override;
     /// Removes the open help panel and its bands, outline and "X" (deleted after the walk).
     void removeHelp();
+    /// The help panel and every window open on this console close at once, each giving back
+    /// the input domains it saved.
+    void closeWindowsNow();
 };
 
 extern CMission* missionConsole;

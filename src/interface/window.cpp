@@ -73,6 +73,15 @@ void CWindow::close() {
     spawnNamedParticle(closingParticle());
 }
 
+void CWindow::closeNow() {
+    if (state_ == CONSOLE_IDLE) return;
+    XTreeHold hold;
+    close();
+    setForeAlpha(0.0f);
+    setBackAlpha(0.0f);
+    finishClosing();
+}
+
 void CWindow::update() {
     if (hidden_) return;
     // Triggers and the end of the fade may close, open or remove consoles, this one included.

@@ -38,6 +38,10 @@ public:
     void show() override;
     /// The closing: the children are composed into the window's cells and it starts to fade.
     void close() override;
+    /// The closing and its end in one call, without the fade: the window gives back its input
+    /// domains and drops what belongs to this opening now (the battle it belongs to has ended).
+    /// Nothing for a window that is not open.
+    void closeNow();
     void update() override;
     /// Refused until the window and its children are settled; the children first, then the
     /// window's own commands.

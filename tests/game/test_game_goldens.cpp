@@ -1,7 +1,7 @@
 // A battle played through the whole mission console by the player's keys over the shipped
 // content: what the panel, the minilog and the message strip show after each step; the map's
-// orders back after the window of an aimed ability; and the records a mod's missions leave when
-// they end by themselves.
+// orders back after the window of an aimed ability; the results page's keys after a win with a
+// window open; and the records a mod's missions leave when they end by themselves.
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "abilities/ability_enums.h"
 #include "abilities/special_ability.h"
 #include "battlescape/battle.h"
+#include "battlescape/scenario_settings.h"
 #include "data/data_loaders.h"
 #include "effects/particle2d_data.h"
 #include "engine/command.h"
@@ -32,6 +34,7 @@
 #include "interface/mission_brief.h"
 #include "interface/mission_results.h"
 #include "interface/window.h"
+#include "interface/window_services.h"
 #include "staged_mod.h"
 #include "support/console_text.h"
 #include "support/screen_harness.h"
@@ -41,6 +44,7 @@
 #include "world/factions/faction.h"
 #include "world/items/item.h"
 #include "world/settings.h"
+#include "world/traits/ability_types.h"
 #include "world/units/entity.h"
 #include "world/world_objects.h"
 
@@ -316,6 +320,142 @@ TEST_F(KeyedGameTest, AfterTheWindowOfAnAimedAbilityClosesTheMapTakesOrders) {
         press(SDLK_KP8);
         ASSERT_TRUE(untilPlayerActs());
         EXPECT_EQ(toString(holder->getOrigin()), toString(Pos3D(before, 0, -1, 0)));
+    }
+    EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
+}
+
+int quitCode = -1;
+void recordQuit(int code) {
+    quitCode = code;
+}
+
+// A window of the battle open when it was won (the scanner of a scan that wins, the profile of a
+// mind probe that wins) kept the input domains it had saved: the results page came up with [0 9]
+// live, the hidden map passed its scanner no key and no step, and Esc, F10 and F4 did nothing:
+// only killing the game ended it.
+TEST_F(KeyedGameTest, AWindowOpenWhenTheBattleIsWonLeavesTheResultsPageItsKeys) {
+    start(GAME_SANDBOX, "data");
+    ASSERT_FALSE(HasFatalFailure());
+    // What the test changes of the run's settings, put back however it ends.
+    struct Restore {
+        void (*exit)(int) = programExit;
+        std::vector<int> history = helpHistory;
+        ~Restore() {
+            programExit = exit;
+            helpHistory = history;
+            noHelp = true;
+        }
+    } restore;
+    programExit = recordQuit;
+    const auto games = [] {
+        int n = 0;
+        for (int i = 0; i < JLog::entryCount(); ++i)
+            if (JLog::entry(i).text.rfind("Starting game", 0) == 0) ++n;
+        return n;
+    };
+    auto* view = static_cast<CMap*>(mapConsole);
+    const auto pointAtCell = [&](const Pos3D& p) {
+        pointAt(view->toScreen(Pos2D(p.x + view->viewOffset.x, p.y + view->viewOffset.y)));
+        view->setZView(p.z);
+        step();
+    };
+    // A scan that ends the mission, as a mod may write one.
+    const auto scanEndsTheMission = [] {
+        for (const auto& a : specialAbilityCompendium)
+            if (a && a->tag == "SA_SCANNER") {
+                a->effects.push_back(std::make_unique<SpecialAbilityEffect>());
+                a->effects.back()->effectType = SA_EFFECT_END_MISSION;
+                a->effects.back()->result = MISSION_RESULT_SUCCESS;
+            }
+    };
+
+    enum class Win { SUCCESS_ITEM, SCAN_ENDS_IT, TRIGGER };
+    struct Case {
+        const char* name;
+        const char* item;  ///< the item the winner holds and uses; none: the inventory is open
+        Win win;
+        bool aimed;  ///< used on the alien
+        bool (*open)();
+    };
+    const auto scanner = [] { return scannerConsole != nullptr; };
+    const Case cases[] = {
+        {"the Motion Scanner is the success item", "Motion Scanner", Win::SUCCESS_ITEM, false, scanner},
+        {"the Mind Probe is the success item: the alien's profile", "Mind Probe", Win::SUCCESS_ITEM, true,
+         [] { return profileConsole != nullptr; }},
+        {"the scan ends the mission", "Motion Scanner", Win::SCAN_ENDS_IT, false, scanner},
+        // A mod's trigger ends it under the inventory and the inventory's first-use help.
+        {"the inventory and its help panel", nullptr, Win::TRIGGER, false,
+         [] { return helpConsole != nullptr || !inventoryConsole->isHidden(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int game = games();
+        // The alien stands in the squad's sight, north of the holders.
+        Faction& us = *battle().getFaction(0).get();
+        Entity* alien = nullptr;
+        for (const Handle<Faction>& f : battle().getFactions())
+            if (f.get() != &us)
+                for (const Handle<Entity>& m : f->getMembers())
+                    if (m.get()) alien = m.get();
+        ASSERT_NE(alien, nullptr);
+        alien->changePos(Pos3D(38, 22, 0), true);
+        battle().refreshLightAndVision(true);
+        if (!briefConsole->isHidden()) {
+            step(50);
+            command(CMD_CONTINUE);
+            applyPendingDomains();
+        }
+        ASSERT_TRUE(untilPlayerActs());
+        if (c.item) {
+            Entity* holder = nullptr;
+            for (const Handle<Entity>& m : us.getMembers())
+                if (const Item* held = m.get() ? m->getHeldItem(SLOT_MANIPULABLE_PRIMARY).get() : nullptr;
+                    held && held->getName() == c.item)
+                    holder = m.get();
+            ASSERT_NE(holder, nullptr);
+            successItemTag = c.win == Win::SUCCESS_ITEM
+                                 ? holder->getHeldItem(SLOT_MANIPULABLE_PRIMARY)->getData()->tag
+                                 : std::string();
+            if (c.win == Win::SCAN_ENDS_IT) scanEndsTheMission();
+            pointAtCell(holder->getOrigin());
+            command(CMD_SELECT_MOVE);
+            ASSERT_EQ(us.getActor().get(), holder);
+            applyPendingDomains();
+            type('u');
+            applyPendingDomains();
+            if (c.aimed) {
+                pointAtCell(alien->getOrigin());
+                press(SDLK_SPACE);
+                applyPendingDomains();
+            }
+        } else {
+            noHelp = false;
+            helpHistory.assign(kHelpTopicCount, 1);
+            helpHistory[HELP_INVENTORY] = 0;
+            type('i');
+            applyPendingDomains();
+            for (int i = 0; i < 500 && !helpConsole; ++i) step();
+            ASSERT_NE(helpConsole, nullptr);
+            ASSERT_FALSE(inventoryConsole->isHidden());
+            missionSuccessRequest = true;
+        }
+        ASSERT_TRUE(c.open());
+        for (int i = 0; i < 2000 && resultsConsole->isHidden(); ++i) step();
+        ASSERT_FALSE(resultsConsole->isHidden());
+        EXPECT_TRUE(resultsConsole->isVictory());
+        EXPECT_FALSE(c.open());
+        applyPendingDomains();
+        EXPECT_EQ(liveDomains(), "0 1");
+        // F4 quits (here only recorded); F10 starts a new game, on the map.
+        quitCode = -1;
+        press(SDLK_F4);
+        EXPECT_EQ(quitCode, 0);
+        press(SDLK_F10);
+        for (int i = 0; i < 2000 && games() == game; ++i) step();
+        ASSERT_EQ(games(), game + 1);
+        step();
+        EXPECT_TRUE(resultsConsole->isHidden());
+        EXPECT_EQ(view->getState(), CONSOLE_SHOWN);
     }
     EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
 }

@@ -193,6 +193,37 @@ TEST_F(WindowTest, WindowDestroyedWhileOpenRestoresTheDomainsItSaved) {
     EXPECT_TRUE(entriesAt(LOG_ERROR).empty());
 }
 
+// Closed at once (its battle has ended) in whatever state it is in: the domains it saved come
+// back once, its closing's work and end both run, and a window not open is left as it is.
+TEST_F(WindowTest, ClosedAtOnceAWindowGivesBackItsDomainsOnceWhateverItsState) {
+    struct Case {
+        const char* name;
+        int steps;    ///< after the opening began
+        bool fading;  ///< its closing fade has begun
+    };
+    for (const Case& c : {Case{"opening", 0, false}, Case{"shown", 3, false}, Case{"fading", 3, true}}) {
+        SCOPED_TRACE(c.name);
+        setLiveDomains({CMD_DOMAIN_GLOBAL, CMD_DOMAIN_GAME});
+        TestWindow* w = makeWindow();
+        w->keepOnlyTitle = true;
+        w->show();
+        applyPendingDomains();
+        step(c.steps);
+        if (c.fading) w->close();
+        w->closeNow();
+        EXPECT_EQ(liveDomains(), "0 1");
+        EXPECT_EQ(w->getState(), CONSOLE_IDLE);
+        EXPECT_TRUE(w->isHidden());
+        EXPECT_FALSE(w->particles().hasParticles());
+        EXPECT_EQ(w->closeButton, nullptr);  // the closing's work ran
+        w->closeNow();
+        step();
+        EXPECT_EQ(liveDomains(), "0 1");
+        root().removeChild(w);
+    }
+    EXPECT_TRUE(entriesAt(LOG_ERROR).empty());
+}
+
 TEST_F(WindowTest, WindowWithAChildStillOpeningIsNotSettledAndRefusesInput) {
     TestWindow* w = makeWindow();
     open(*w);
