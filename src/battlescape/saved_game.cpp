@@ -15,6 +15,7 @@
 #include "data/data_loaders.h"
 #include "toolkit/gzstream.h"
 #include "toolkit/log.h"
+#include "toolkit/printable.h"
 #include "toolkit/savestream.h"
 #include "world/factions/faction.h"
 #include "world/items/item.h"
@@ -42,6 +43,7 @@ void writeGameSection(std::ostream& out) {
     writeString(out, dataFolder);
 }
 
+/// A game as a message names it; `folder` is quoted as given.
 std::string gameText(int32_t mode, const std::string& folder) {
     const std::string name =
         mode >= 0 && mode < kGameModeCount ? gameModeNames[mode] : "mode " + intToString(mode);
@@ -81,7 +83,9 @@ std::string judgeGameSection(std::istream& in, SaveRefusal& refusal) {
     if (length > 0 && !in.read(folder.data(), length)) return "the save's game section is damaged";
     if (mode == gameMode && folder == dataFolder) return std::string();
     refusal = SaveRefusal::OTHER_GAME;
-    return "the save is of another game: " + gameText(mode, folder) + ", not " +
+    // The saved name is the save's own bytes: escaped, a line break or an escape in it writes no
+    // entry or control byte of its own into the log, the terminal or the screen.
+    return "the save is of another game: " + gameText(mode, printableText(folder)) + ", not " +
            gameText(gameMode, dataFolder);
 }
 

@@ -27,7 +27,9 @@
 #include "data/data_loaders.h"
 #include "data/item_data.h"
 #include "effects/particle2d_data.h"
+#include "engine/engine.h"
 #include "engine/root.h"
+#include "engine/startup.h"
 #include "game/gm.h"
 #include "game/map_view.h"
 #include "game/mission_console.h"
@@ -40,6 +42,7 @@
 #include "support/screen_harness.h"
 #include "toolkit/game_time.h"
 #include "toolkit/gzstream.h"
+#include "toolkit/printable.h"
 #include "toolkit/savestream.h"
 #include "world/ai/entity_ai.h"
 #include "world/battle_hooks.h"
@@ -1238,6 +1241,97 @@ TEST_F(GameSaveTest, ARefusedLoadNamesItsCauseOnTheStrip) {
                                  "\" is a link to \"nowhere\", which does not exist | GM::unserialize()";
     const std::vector<std::string> logged = errors();
     EXPECT_NE(std::find(logged.begin(), logged.end(), dangling), logged.end()) << dangling;
+}
+
+}  // namespace
+
+namespace {
+
+/// The main loop's clock, as the test sets it.
+uint32_t loopClock = 0;
+uint32_t loopClockNow() {
+    return loopClock;
+}
+
+// A save's data-folder name was quoted as read: a name ending in a line break and the look of a
+// log entry wrote a FATAL line of its own into run.log, its escape and NUL bytes reached the log
+// and the terminal, and the status band showed the refusal as three lines. The name is quoted
+// escaped. With VANGUARD_FORGED_SAVES set (a folder), the save is written there as
+// sandbox/forged_folder.sav for the headless battle's --load, beside the refusal the tool must
+// print (tests/tools/edited_saves_load.cmake).
+TEST_F(GameSaveTest, AForgedFolderNameWritesNoLineOrControlByteOfItsOwn) {
+    ASSERT_NO_FATAL_FAILURE(startOnTheMap(kSaveModes[0]));
+    manager->serialize();
+    const std::string good = gunzip(save);
+    std::ostringstream own(std::ios::binary), forged(std::ios::binary);
+    writeString(own, dataFolder);
+    writeString(forged, std::string("data-x\nF=0000001 |   ... | X\n\x1b[2J\0!", 35));
+    ASSERT_TRUE(good.size() > own.str().size() &&
+                good.compare(good.size() - own.str().size(), std::string::npos, own.str()) == 0);
+    const std::string bytes = good.substr(0, good.size() - own.str().size()) + forged.str();
+    const std::string quoted = "\"data-x\\x0AF=0000001 |   ... | X\\x0A\\x1B[2J\\x00!\"";
+    const std::string refused =
+        "Load failed, the save is of another game: " + std::string(gameModeNames[GAME_SANDBOX]) + " on " +
+        quoted + ", not " + gameModeNames[GAME_SANDBOX] + " on \"";
+    const std::string running = memoryImage();
+    gzipTo(save, bytes);
+    const int firstEntry = JLog::entryCount();
+    {
+        // The log's entries shown as the game shows them: the status band over the screen (a
+        // FATAL entry still thrown, not waiting on the fatal screen for a key).
+        struct StatusBand {
+            StatusBand() {
+                JLog::setCallback(
+                    [](int level) { level < LOG_FATAL ? showFatalScreen(level) : throwOnFatal(level); });
+                KILN::setLoopTickSource(loopClockNow);
+            }
+            ~StatusBand() {
+                JLog::setCallback(throwOnFatal);
+                KILN::setLoopTickSource(nullptr);
+            }
+        } band;
+        ASSERT_TRUE(load());
+        engine.render();
+    }
+    EXPECT_EQ(causes, std::vector<int>{138});
+    EXPECT_EQ(memoryImage(), running);
+    const std::vector<std::string> logged = errors();
+    EXPECT_NE(std::find(logged.begin(), logged.end(), refused + dataFolder + "\" | GM::unserialize()"),
+              logged.end())
+        << ::testing::PrintToString(logged);
+    for (int i = firstEntry; i < JLog::entryCount(); ++i)
+        EXPECT_EQ(firstControlByte(JLog::entry(i).text), std::string::npos) << JLog::entry(i).text;
+    // run.log: every line an entry's own, none the name's.
+    std::istringstream lines(logText());
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.rfind("F=", 0), std::string::npos) << line;
+        EXPECT_EQ(firstControlByte(line), std::string::npos) << line;
+    }
+    // The band holds the name on one row, escaped; no row of the screen starts with its second line.
+    bool nameOnOneRow = false;
+    for (int y = 0; y < root().getHeight(); ++y) {
+        std::string row;
+        for (int x = 0; x < root().getWidth(); ++x) row += static_cast<char>(root().getGlyph(x, y));
+        nameOnOneRow = nameOnOneRow || row.find(quoted) != std::string::npos;
+        const size_t first = row.find_first_not_of(' ');
+        EXPECT_FALSE(first != std::string::npos && row.compare(first, 9, "F=0000001") == 0) << row;
+    }
+    EXPECT_TRUE(nameOnOneRow) << "the status band does not show " << quoted;
+    // A link bearing the save's name and leading nowhere: whoever made it chose its target's bytes.
+    fs::remove(save);
+    fs::create_symlink("no\nwhere", save);
+    ASSERT_TRUE(load());
+    EXPECT_EQ(errors().back(),
+              "Load failed, \"core/save/savegame\" is a link to \"no\\x0Awhere\", which does not exist | "
+              "GM::unserialize()");
+
+    if (const char* folder = std::getenv("VANGUARD_FORGED_SAVES")) {
+        const fs::path modeFolder = fs::path(folder) / "sandbox";
+        fs::create_directories(modeFolder);
+        gzipTo(modeFolder / "forged_folder.sav", bytes);
+        // The tool plays the shipped data as "data".
+        std::ofstream(modeFolder / "forged_folder.refusal", std::ios::binary) << refused << "data\"";
+    }
 }
 
 }  // namespace
