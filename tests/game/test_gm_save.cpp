@@ -27,6 +27,7 @@
 #include "data/data_loaders.h"
 #include "data/item_data.h"
 #include "effects/particle2d_data.h"
+#include "engine/clock.h"
 #include "engine/engine.h"
 #include "engine/root.h"
 #include "engine/startup.h"
@@ -1251,6 +1252,68 @@ namespace {
 uint32_t loopClock = 0;
 uint32_t loopClockNow() {
     return loopClock;
+}
+
+/// The log's handler while bringing the running game back after a refused load takes three
+/// seconds of the loop's clock.
+void restoringTakesThreeSeconds(int level) {
+    if (JLog::entry(JLog::entryCount() - 1).text.rfind("Restoring the running game", 0) == 0)
+        loopClock += 3000;
+    throwOnFatal(level);
+}
+
+// Time spent saving or loading was credited to the game: the frame after a long F8 or F9 ran a
+// burst of ten steps at once (all the 140 ms a frame may make up). The clock is re-based as the
+// save or load ends, whatever its outcome (a refused load once the running game is back): the
+// next step is due 14 ms later.
+TEST_F(GameSaveTest, TheNextStepIsDue14MsAfterASaveOrLoadEnded) {
+    ASSERT_NO_FATAL_FAILURE(startOnTheMap(kSaveModes[0]));
+    ASSERT_NE(gameClock, nullptr);
+    struct SlowClock {
+        SlowClock() {
+            KILN::setLoopTickSource(loopClockNow);
+            JLog::setCallback(restoringTakesThreeSeconds);
+        }
+        ~SlowClock() {
+            KILN::setLoopTickSource(nullptr);
+            JLog::setCallback(throwOnFatal);
+        }
+    } slow;
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        int shown;
+    } rows[] = {
+        {"F8", [this] { ASSERT_TRUE(command(CMD_GAME_SAVE)); }, 128},
+        {"F9", [this] { ASSERT_TRUE(load()); }, 130},
+        {"F9 of a damaged save",
+         [this] {
+             writeFile(save, "no save at all");
+             ASSERT_TRUE(load());
+         },
+         129},
+    };
+    uint32_t frame = 100000;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // A frame ran its steps up to `frame`; the key came in that frame and took three seconds.
+        gameTime = static_cast<int32_t>(frame);
+        gameClock->creditedTime = gameClock->lastFrame = frame;
+        gameClock->nextStep = frame + 14;
+        loopClock = frame + 3000;
+        shown.clear();
+        row.act();
+        ASSERT_FALSE(HasFatalFailure());
+        const uint32_t ended = loopClock;
+        EXPECT_EQ(shown, std::vector<int>{row.shown});
+        // The frames after it, as the main loop runs them.
+        EXPECT_EQ(engine.runSteps(ended + 13), 0) << "a step before its time";
+        gameClock->lastFrame = ended + 13;
+        EXPECT_EQ(engine.runSteps(ended + 14), 1);
+        EXPECT_EQ(gameTime, static_cast<int32_t>(ended + 14));
+        gameClock->lastFrame = ended + 14;
+        frame = ended + 14;
+    }
 }
 
 // A save's data-folder name was quoted as read: a name ending in a line break and the look of a
