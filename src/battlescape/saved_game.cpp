@@ -97,8 +97,8 @@ class WholeSave : public std::streambuf {
 public:
     explicit WholeSave(size_t firstBlock) : firstBlock_(std::max<size_t>(firstBlock, 1)) {}
     /// Reads the rest of the stream, at most `most` bytes and one more: "" when it ended within
-    /// them, otherwise why the save is refused (it is longer, or its compressed data is damaged).
-    /// The bytes read before the damage are kept, whatever the reads.
+    /// them, otherwise why the save is refused (it is longer, or its compressed data is damaged
+    /// or cannot be read, in the reader's own words).
     std::string readFrom(std::istream& in, size_t most) {
         const std::istream::sentry ready(in, true);
         if (!ready) return std::string();
@@ -110,8 +110,9 @@ public:
                     return std::string();
                 }
         } catch (const GzipDamage& damage) {
-            // The stream's own read would take the bad state and lose the count of the bytes
-            // it copied before the damage.
+            // Read from the stream's buffer: the stream's own read would swallow what the reader
+            // throws, and with it the reason. Nothing read of a damaged save is of use: the load
+            // is refused here.
             in.setstate(std::ios::badbit);
             return (damage.unreadable() ? "the save cannot be read: " : "the compressed save is damaged: ") +
                    damage.reason();
@@ -151,20 +152,12 @@ protected:
     }
 
 private:
-    /// Fills a new block of `room` bytes; false once the stream ended. Each read takes only what
-    /// the stream holds ready (or one byte), so that damage met by a read loses nothing copied.
+    /// Fills a new block of `room` bytes; false once the stream ended.
     bool fillBlock(std::streambuf& source, size_t room) {
         Block& block = blocks_.emplace_back(Block{std::make_unique_for_overwrite<char[]>(room), 0});
-        while (block.size < room) {
-            const std::streamsize held = source.in_avail();
-            const size_t want = std::min(room - block.size, held > 0 ? static_cast<size_t>(held) : size_t{1});
-            const auto got = static_cast<size_t>(
-                source.sgetn(block.bytes.get() + block.size, static_cast<std::streamsize>(want)));
-            block.size += got;
-            size_ += got;
-            if (got == 0) return false;
-        }
-        return true;
+        block.size = static_cast<size_t>(source.sgetn(block.bytes.get(), static_cast<std::streamsize>(room)));
+        size_ += block.size;
+        return block.size == room;
     }
 
     struct Block {
