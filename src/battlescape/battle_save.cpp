@@ -8,6 +8,7 @@
 #include "toolkit/log.h"
 #include "toolkit/path2d.h"
 #include "toolkit/path3d.h"
+#include "toolkit/printable.h"
 #include "toolkit/savestream.h"
 #include "world/battle_hooks.h"
 #include "world/factions/faction.h"
@@ -366,7 +367,7 @@ bool Battle::checkManagersAgainstMap(std::istream& in, const Pos3D& mapSize) con
     for (size_t slot = 0; slot < entityManager.getSlotCount(); ++slot)
         if (const Entity* unit = entityManager.getInSlot(slot);
             unit && !sameSize(unit->getFOVGrid(), mapSize))
-            return refuse(in, "the field of view of " + unit->getName() + " is " +
+            return refuse(in, "the field of view of " + printableText(unit->getName()) + " is " +
                                   sizeOf(unit->getFOVGrid()) + ", the map " + toString(mapSize));
     for (size_t slot = 0; slot < factionManager.getSlotCount(); ++slot) {
         const Faction* side = factionManager.getInSlot(slot);

@@ -8,6 +8,7 @@
 #include "data/inventory_slots.h"
 #include "data/item_data.h"
 #include "data/name_tables.h"
+#include "toolkit/printable.h"
 #include "world/ai/entity_ai.h"
 #include "world/battlescape.h"
 #include "world/factions/faction.h"
@@ -20,12 +21,13 @@
 namespace {
 
 // Objects are named by their handle's raw value, as the game's other unit notices name them, and
-// their name, so that the log line can be matched to what the player saw.
+// their name, so that the log line can be matched to what the player saw. A unit's name is the
+// save's own text, quoted escaped.
 std::string rawText(uint32_t raw) {
     return std::to_string(raw);
 }
 std::string unitText(const Entity& unit) {
-    return "unit " + rawText(unit.getHandle().getRaw()) + " (" + unit.getName() + ")";
+    return "unit " + rawText(unit.getHandle().getRaw()) + " (" + printableText(unit.getName()) + ")";
 }
 std::string itemText(const Item& item) {
     return "item " + rawText(item.getHandle().getRaw()) + " (" +

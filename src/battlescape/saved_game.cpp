@@ -15,6 +15,7 @@
 #include "data/data_loaders.h"
 #include "toolkit/gzstream.h"
 #include "toolkit/log.h"
+#include "toolkit/printable.h"
 #include "toolkit/savestream.h"
 #include "world/factions/faction.h"
 #include "world/items/item.h"
@@ -42,6 +43,7 @@ void writeGameSection(std::ostream& out) {
     writeString(out, dataFolder);
 }
 
+/// A game as a message names it; `folder` is quoted as given.
 std::string gameText(int32_t mode, const std::string& folder) {
     const std::string name =
         mode >= 0 && mode < kGameModeCount ? gameModeNames[mode] : "mode " + intToString(mode);
@@ -81,7 +83,9 @@ std::string judgeGameSection(std::istream& in, SaveRefusal& refusal) {
     if (length > 0 && !in.read(folder.data(), length)) return "the save's game section is damaged";
     if (mode == gameMode && folder == dataFolder) return std::string();
     refusal = SaveRefusal::OTHER_GAME;
-    return "the save is of another game: " + gameText(mode, folder) + ", not " +
+    // The saved name is the save's own bytes: escaped, a line break or an escape in it writes no
+    // entry or control byte of its own into the log, the terminal or the screen.
+    return "the save is of another game: " + gameText(mode, printableText(folder)) + ", not " +
            gameText(gameMode, dataFolder);
 }
 
@@ -93,8 +97,8 @@ class WholeSave : public std::streambuf {
 public:
     explicit WholeSave(size_t firstBlock) : firstBlock_(std::max<size_t>(firstBlock, 1)) {}
     /// Reads the rest of the stream, at most `most` bytes and one more: "" when it ended within
-    /// them, otherwise why the save is refused (it is longer, or its compressed data is damaged).
-    /// The bytes read before the damage are kept, whatever the reads.
+    /// them, otherwise why the save is refused (it is longer, or its compressed data is damaged
+    /// or cannot be read, in the reader's own words).
     std::string readFrom(std::istream& in, size_t most) {
         const std::istream::sentry ready(in, true);
         if (!ready) return std::string();
@@ -106,8 +110,9 @@ public:
                     return std::string();
                 }
         } catch (const GzipDamage& damage) {
-            // The stream's own read would take the bad state and lose the count of the bytes
-            // it copied before the damage.
+            // Read from the stream's buffer: the stream's own read would swallow what the reader
+            // throws, and with it the reason. Nothing read of a damaged save is of use: the load
+            // is refused here.
             in.setstate(std::ios::badbit);
             return (damage.unreadable() ? "the save cannot be read: " : "the compressed save is damaged: ") +
                    damage.reason();
@@ -147,20 +152,12 @@ protected:
     }
 
 private:
-    /// Fills a new block of `room` bytes; false once the stream ended. Each read takes only what
-    /// the stream holds ready (or one byte), so that damage met by a read loses nothing copied.
+    /// Fills a new block of `room` bytes; false once the stream ended.
     bool fillBlock(std::streambuf& source, size_t room) {
         Block& block = blocks_.emplace_back(Block{std::make_unique_for_overwrite<char[]>(room), 0});
-        while (block.size < room) {
-            const std::streamsize held = source.in_avail();
-            const size_t want = std::min(room - block.size, held > 0 ? static_cast<size_t>(held) : size_t{1});
-            const auto got = static_cast<size_t>(
-                source.sgetn(block.bytes.get() + block.size, static_cast<std::streamsize>(want)));
-            block.size += got;
-            size_ += got;
-            if (got == 0) return false;
-        }
-        return true;
+        block.size = static_cast<size_t>(source.sgetn(block.bytes.get(), static_cast<std::streamsize>(room)));
+        size_ += block.size;
+        return block.size == room;
     }
 
     struct Block {

@@ -11,6 +11,7 @@
 #include "missions/spawners.h"
 #include "toolkit/gzstream.h"
 #include "toolkit/log.h"
+#include "toolkit/printable.h"
 #include "toolkit/savestream.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
@@ -140,9 +141,11 @@ bool GM::unserialize(const std::string& path) {
         loadRefusal_ = !exists ? SaveRefusal::NO_SAVE
                        : !file ? SaveRefusal::NOT_A_FILE
                                : SaveRefusal::DAMAGED;
+        // The link's target is quoted escaped, as the save's own text is: whoever made the link
+        // chose its bytes.
         if (!file && fs::is_symlink(own) && fs::status(path, ec).type() == fs::file_type::not_found)
-            logError("Load failed, \"" + path + "\" is a link to \"" + fs::read_symlink(path, ec).string() +
-                         "\", which does not exist",
+            logError("Load failed, \"" + path + "\" is a link to \"" +
+                         printableText(fs::read_symlink(path, ec).string()) + "\", which does not exist",
                      kGmLoadPlace);
         else if (!file)
             logError("Load failed, \"" + path + "\" is not a file", kGmLoadPlace);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "toolkit/log.h"
+#include "toolkit/printable.h"
 #include "toolkit/savestream.h"
 #include "toolkit/text.h"
 
@@ -254,8 +255,8 @@ bool Scorekeeper::unserialize(std::istream& in) {
             if (!in.good()) return refuse("an entry of statistics list " + intToString(l) + " is cut short");
             // Counted from its first report on; the counts and sums saturate at the int range.
             if (entry->count < 1)
-                return refuse("statistic " + entry->name + " of list " + intToString(l) + " counted " +
-                              intToString(entry->count) + " times, not at least 1");
+                return refuse("statistic " + printableText(entry->name) + " of list " + intToString(l) +
+                              " counted " + intToString(entry->count) + " times, not at least 1");
             readStats[static_cast<size_t>(l)].push_back(std::move(entry));
         }
     }

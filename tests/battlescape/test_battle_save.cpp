@@ -19,6 +19,7 @@
 #include "data/race_data.h"
 #include "support/saved_bytes.h"
 #include "toolkit/game_time.h"
+#include "toolkit/printable.h"
 #include "world/ai/entity_ai.h"
 #include "world/ai_fixture.h"
 #include "world/items/item.h"
@@ -1122,6 +1123,80 @@ TEST_F(BattleSaveTest, ADamagedRecordTagIsRefusedWhereItIsReadAndNoControlByteIs
     expectRefused(lineBreak, "Load failed, saved data objects could not be found");
     EXPECT_THAT(entriesAt(LOG_NOTICE), Contains("Data missing for object \"Troo\\x0Aer\""));
     EXPECT_THAT(controlBytesLoggedSince(before), IsEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// A save's data-folder name was quoted as read: a name ending in a line break and the look of a
+// log entry wrote a FATAL line of its own into run.log, and its escape and NUL bytes reached the
+// log and the terminal. The units' names and the statistics' names, where a refusal quotes them,
+// were quoted raw too. Every text of the save a refusal quotes is escaped.
+TEST_F(BattleSaveTest, TheSavesOwnTextsAreQuotedEscapedAndWriteNoLineOfTheirOwn) {
+    const std::string forged = std::string("\nF=0000001 |   ... | X\n\x1b[2J\0!", 29);
+    const std::string escaped = "\\x0AF=0000001 |   ... | X\\x0A\\x1B[2J\\x00!";
+    // Data whose names hold a line break: a saved name with control bytes loads, and is quoted.
+    nameset("Broken", {"Ada"}, {}, {"Love\nlace"});
+    const std::string ownFolder = dataFolder;
+    const struct {
+        const char* name;
+        std::function<void()> prepare;
+        std::function<std::string()> refused;  ///< the refusal, as the log must hold it
+        std::function<void(std::string&)> edit = nullptr;
+    } rows[] = {
+        {"the data folder", [&] { dataFolder = "data-x" + forged; },
+         [&] {
+             return "Load failed, the save is of another game: " + std::string(gameModeNames[gameMode]) +
+                    " on \"data-x" + escaped + "\", not " + gameModeNames[gameMode] + " on \"" + ownFolder +
+                    "\"";
+         }},
+        {"a unit refused by its reader",
+         [&] {
+             WorldTestAccess::setName(*soldier.get(), "Ada" + forged);
+             soldier->setFacing(8);
+         },
+         [&] {
+             return "unit " + std::to_string(soldier.getRaw()) + " (Ada" + escaped +
+                    "): facing 8, must be 0 to 7";
+         }},
+        {"a unit refused by the save check",
+         [&] {
+             WorldTestAccess::setName(*soldier.get(), "Ada" + forged);
+             soldier->setAttribCurrent(ATTRIB_HP, 0);
+         },
+         [&] {
+             return "unit " + std::to_string(soldier.getRaw()) + " (Ada" + escaped +
+                    ") has health 0, must be above 0";
+         }},
+        {"a unit refused by the battle",
+         [&] {
+             WorldTestAccess::setName(*soldier.get(), "Ada" + forged);
+             WorldTestAccess::fov(*soldier.get()).create(5, 4, 3);
+         },
+         [&] { return "the field of view of Ada" + escaped + " is (5,4,3), the map (5,4,2)"; }},
+        {"a statistic", [&] { scorekeeper.addStat(1, "Shots" + forged, 3); },
+         [&] { return "statistic Shots" + escaped + " of list 1 counted 0 times, not at least 1"; },
+         // The statistic's count, saved after its name, made 0.
+         [&](std::string& bytes) {
+             const size_t at = bytes.find("Shots" + forged);
+             ASSERT_NE(at, std::string::npos);
+             patch32(bytes, at + 5 + forged.size(), 0);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        buildBattle();
+        row.prepare();
+        std::string bytes = saveGame();
+        if (row.edit) row.edit(bytes);
+        dataFolder = ownFolder;
+        endGame();
+        const int before = JLog::entryCount();
+        expectRefused(bytes, row.refused());
+        for (int i = before; i < JLog::entryCount(); ++i)
+            EXPECT_EQ(firstControlByte(JLog::entry(i).text), std::string::npos) << JLog::entry(i).text;
+    }
 }
 
 }  // namespace

@@ -27,7 +27,10 @@
 #include "data/data_loaders.h"
 #include "data/item_data.h"
 #include "effects/particle2d_data.h"
+#include "engine/clock.h"
+#include "engine/engine.h"
 #include "engine/root.h"
+#include "engine/startup.h"
 #include "game/gm.h"
 #include "game/map_view.h"
 #include "game/mission_console.h"
@@ -40,6 +43,7 @@
 #include "support/screen_harness.h"
 #include "toolkit/game_time.h"
 #include "toolkit/gzstream.h"
+#include "toolkit/printable.h"
 #include "toolkit/savestream.h"
 #include "world/ai/entity_ai.h"
 #include "world/battle_hooks.h"
@@ -1238,6 +1242,159 @@ TEST_F(GameSaveTest, ARefusedLoadNamesItsCauseOnTheStrip) {
                                  "\" is a link to \"nowhere\", which does not exist | GM::unserialize()";
     const std::vector<std::string> logged = errors();
     EXPECT_NE(std::find(logged.begin(), logged.end(), dangling), logged.end()) << dangling;
+}
+
+}  // namespace
+
+namespace {
+
+/// The main loop's clock, as the test sets it.
+uint32_t loopClock = 0;
+uint32_t loopClockNow() {
+    return loopClock;
+}
+
+/// The log's handler while bringing the running game back after a refused load takes three
+/// seconds of the loop's clock.
+void restoringTakesThreeSeconds(int level) {
+    if (JLog::entry(JLog::entryCount() - 1).text.rfind("Restoring the running game", 0) == 0)
+        loopClock += 3000;
+    throwOnFatal(level);
+}
+
+// Time spent saving or loading was credited to the game: the frame after a long F8 or F9 ran a
+// burst of ten steps at once (all the 140 ms a frame may make up). The clock is re-based as the
+// save or load ends, whatever its outcome (a refused load once the running game is back): the
+// next step is due 14 ms later.
+TEST_F(GameSaveTest, TheNextStepIsDue14MsAfterASaveOrLoadEnded) {
+    ASSERT_NO_FATAL_FAILURE(startOnTheMap(kSaveModes[0]));
+    ASSERT_NE(gameClock, nullptr);
+    struct SlowClock {
+        SlowClock() {
+            KILN::setLoopTickSource(loopClockNow);
+            JLog::setCallback(restoringTakesThreeSeconds);
+        }
+        ~SlowClock() {
+            KILN::setLoopTickSource(nullptr);
+            JLog::setCallback(throwOnFatal);
+        }
+    } slow;
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        int shown;
+    } rows[] = {
+        {"F8", [this] { ASSERT_TRUE(command(CMD_GAME_SAVE)); }, 128},
+        {"F9", [this] { ASSERT_TRUE(load()); }, 130},
+        {"F9 of a damaged save",
+         [this] {
+             writeFile(save, "no save at all");
+             ASSERT_TRUE(load());
+         },
+         129},
+    };
+    uint32_t frame = 100000;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // A frame ran its steps up to `frame`; the key came in that frame and took three seconds.
+        gameTime = static_cast<int32_t>(frame);
+        gameClock->creditedTime = gameClock->lastFrame = frame;
+        gameClock->nextStep = frame + 14;
+        loopClock = frame + 3000;
+        shown.clear();
+        row.act();
+        ASSERT_FALSE(HasFatalFailure());
+        const uint32_t ended = loopClock;
+        EXPECT_EQ(shown, std::vector<int>{row.shown});
+        // The frames after it, as the main loop runs them.
+        EXPECT_EQ(engine.runSteps(ended + 13), 0) << "a step before its time";
+        gameClock->lastFrame = ended + 13;
+        EXPECT_EQ(engine.runSteps(ended + 14), 1);
+        EXPECT_EQ(gameTime, static_cast<int32_t>(ended + 14));
+        gameClock->lastFrame = ended + 14;
+        frame = ended + 14;
+    }
+}
+
+// A save's data-folder name was quoted as read: a name ending in a line break and the look of a
+// log entry wrote a FATAL line of its own into run.log, its escape and NUL bytes reached the log
+// and the terminal, and the status band showed the refusal as three lines. The name is quoted
+// escaped. With VANGUARD_FORGED_SAVES set (a folder), the save is written there as
+// sandbox/forged_folder.sav for the headless battle's --load, beside the refusal the tool must
+// print (tests/tools/edited_saves_load.cmake).
+TEST_F(GameSaveTest, AForgedFolderNameWritesNoLineOrControlByteOfItsOwn) {
+    ASSERT_NO_FATAL_FAILURE(startOnTheMap(kSaveModes[0]));
+    manager->serialize();
+    const std::string good = gunzip(save);
+    std::ostringstream own(std::ios::binary), forged(std::ios::binary);
+    writeString(own, dataFolder);
+    writeString(forged, std::string("data-x\nF=0000001 |   ... | X\n\x1b[2J\0!", 35));
+    ASSERT_TRUE(good.size() > own.str().size() &&
+                good.compare(good.size() - own.str().size(), std::string::npos, own.str()) == 0);
+    const std::string bytes = good.substr(0, good.size() - own.str().size()) + forged.str();
+    const std::string quoted = "\"data-x\\x0AF=0000001 |   ... | X\\x0A\\x1B[2J\\x00!\"";
+    const std::string refused =
+        "Load failed, the save is of another game: " + std::string(gameModeNames[GAME_SANDBOX]) + " on " +
+        quoted + ", not " + gameModeNames[GAME_SANDBOX] + " on \"";
+    const std::string running = memoryImage();
+    gzipTo(save, bytes);
+    const int firstEntry = JLog::entryCount();
+    {
+        // The log's entries shown as the game shows them: the status band over the screen (a
+        // FATAL entry still thrown, not waiting on the fatal screen for a key).
+        struct StatusBand {
+            StatusBand() {
+                JLog::setCallback(
+                    [](int level) { level < LOG_FATAL ? showFatalScreen(level) : throwOnFatal(level); });
+                KILN::setLoopTickSource(loopClockNow);
+            }
+            ~StatusBand() {
+                JLog::setCallback(throwOnFatal);
+                KILN::setLoopTickSource(nullptr);
+            }
+        } band;
+        ASSERT_TRUE(load());
+        engine.render();
+    }
+    EXPECT_EQ(causes, std::vector<int>{138});
+    EXPECT_EQ(memoryImage(), running);
+    const std::vector<std::string> logged = errors();
+    EXPECT_NE(std::find(logged.begin(), logged.end(), refused + dataFolder + "\" | GM::unserialize()"),
+              logged.end())
+        << ::testing::PrintToString(logged);
+    for (int i = firstEntry; i < JLog::entryCount(); ++i)
+        EXPECT_EQ(firstControlByte(JLog::entry(i).text), std::string::npos) << JLog::entry(i).text;
+    // run.log: every line an entry's own, none the name's.
+    std::istringstream lines(logText());
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.rfind("F=", 0), std::string::npos) << line;
+        EXPECT_EQ(firstControlByte(line), std::string::npos) << line;
+    }
+    // The band holds the name on one row, escaped; no row of the screen starts with its second line.
+    bool nameOnOneRow = false;
+    for (int y = 0; y < root().getHeight(); ++y) {
+        std::string row;
+        for (int x = 0; x < root().getWidth(); ++x) row += static_cast<char>(root().getGlyph(x, y));
+        nameOnOneRow = nameOnOneRow || row.find(quoted) != std::string::npos;
+        const size_t first = row.find_first_not_of(' ');
+        EXPECT_FALSE(first != std::string::npos && row.compare(first, 9, "F=0000001") == 0) << row;
+    }
+    EXPECT_TRUE(nameOnOneRow) << "the status band does not show " << quoted;
+    // A link bearing the save's name and leading nowhere: whoever made it chose its target's bytes.
+    fs::remove(save);
+    fs::create_symlink("no\nwhere", save);
+    ASSERT_TRUE(load());
+    EXPECT_EQ(errors().back(),
+              "Load failed, \"core/save/savegame\" is a link to \"no\\x0Awhere\", which does not exist | "
+              "GM::unserialize()");
+
+    if (const char* folder = std::getenv("VANGUARD_FORGED_SAVES")) {
+        const fs::path modeFolder = fs::path(folder) / "sandbox";
+        fs::create_directories(modeFolder);
+        gzipTo(modeFolder / "forged_folder.sav", bytes);
+        // The tool plays the shipped data as "data".
+        std::ofstream(modeFolder / "forged_folder.refusal", std::ios::binary) << refused << "data\"";
+    }
 }
 
 }  // namespace

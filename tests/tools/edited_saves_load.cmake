@@ -4,10 +4,13 @@
 # a battle of its mode and must be refused as damaged (exit 1, the game's reason), and the unedited
 # one must load and play on (to the battle's end, or for ROUNDS rounds when given), whatever its
 # outcome. No run may leave a sanitizer's report (a sanitizer build stops at the first one, or
-# prints it and goes on).
+# prints it and goes on), print an escape byte, or write one or a FATAL line into its log: a
+# save's text quoted raw wrote lines and control bytes of its own. Where the game test wrote
+# NAME.refusal beside NAME.sav, standard error and the log must hold that text.
 # -DGAME_TESTS=<game test binary> -DTABLE=<the test's gtest filter> -DSAVES_ENV=<variable>
 # -DMIN_SAVES=<saves each mode must have written> -DBATTLE=<tool> -DWORK=<folder> [-DROUNDS=<n>]
 # [-DMODES=<the modes the table is written for, comma-separated, when not every one>]
+cmake_policy(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/saves)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env ${SAVES_ENV}=${WORK}/saves ${GAME_TESTS} --gtest_filter=${TABLE}
@@ -22,6 +25,7 @@ if(MODES)
 endif()
 set(failed "")
 set(refused 0)
+string(ASCII 27 escape)
 # The unedited battle's last line: its outcome, or with ROUNDS the round past the last one played.
 set(rounds "")
 set(played "seed 1: (victory|defeat|cap) in round")
@@ -51,8 +55,28 @@ foreach(mode IN LISTS modes)
     endif()
     execute_process(COMMAND ${BATTLE} ${args} --seed 1 --load ${save} ${extra} WORKING_DIRECTORY ${WORK}/run
                     TIMEOUT 600 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    # The log up to any NUL byte (CMake's strings end there; the refusal below shows "\x00").
+    set(log "")
+    set(fatal_lines "")
+    if(EXISTS ${WORK}/run/battle-1.log)
+      file(READ ${WORK}/run/battle-1.log log)
+      file(STRINGS ${WORK}/run/battle-1.log fatal_lines REGEX "^F=")
+    endif()
+    get_filename_component(folder ${save} DIRECTORY)
+    set(refusal "")
+    if(EXISTS ${folder}/${row}.refusal)
+      file(READ ${folder}/${row}.refusal refusal)
+    endif()
+    string(FIND "${err}" "${refusal}" refusal_in_err)
+    string(FIND "${log}" "${refusal}" refusal_in_log)
     if(err MATCHES "runtime error|Sanitizer")
       string(APPEND failed "\n  ${mode} ${row}: a sanitizer's report:\n${err}")
+    elseif(out MATCHES "${escape}" OR err MATCHES "${escape}" OR log MATCHES "${escape}")
+      string(APPEND failed "\n  ${mode} ${row}: an escape byte printed or logged:\n${out}${err}")
+    elseif(fatal_lines)
+      string(APPEND failed "\n  ${mode} ${row}: FATAL lines in the log:\n${fatal_lines}")
+    elseif(refusal_in_err LESS 0 OR refusal_in_log LESS 0)
+      string(APPEND failed "\n  ${mode} ${row}: the refusal \"${refusal}\" not in standard error and the log:\n${err}")
     elseif(row STREQUAL "unedited")
       # One battle's exit code tells its outcome (a defeat is 1); what counts is that it played.
       if(NOT rc MATCHES "^[01]$" OR NOT out MATCHES "${played}" OR err MATCHES "refused")

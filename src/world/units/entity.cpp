@@ -420,7 +420,7 @@ bool Entity::unserialize(std::istream& in) {
                                    std::to_string(at) + ", which no name of the data holds");
     // What the rest of the game indexes with these values must be able to exist.
     const auto refuse = [&](const std::string& what) {
-        return refuseSaved(in, unit + " (" + name + "): " + what);
+        return refuseSaved(in, unit + " (" + printableText(name) + "): " + what);
     };
     if (gender < 0 || gender >= GENDER_TYPE_COUNT)
         return refuse("gender " + intToString(gender) + ", must be 0 to " +
