@@ -128,6 +128,35 @@ protected:
         }
         return false;
     }
+    /// The last unit of the sides other than the squad, put where the squad sees it: north of
+    /// the sandbox's holders, who face north.
+    Entity* alienInSight() {
+        const Faction* us = battle().getFaction(0).get();
+        Entity* alien = nullptr;
+        for (const Handle<Faction>& f : battle().getFactions())
+            if (f.get() != us)
+                for (const Handle<Entity>& m : f->getMembers())
+                    if (m.get()) alien = m.get();
+        if (!alien) return nullptr;
+        alien->changePos(Pos3D(38, 22, 0), true);
+        battle().refreshLightAndVision(true);
+        return alien;
+    }
+    /// The first soldier of the squad with the named item in his first hand.
+    Entity* holderOf(const std::string& itemName) {
+        for (const Handle<Entity>& m : battle().getFaction(0)->getMembers())
+            if (const Item* held = m.get() ? m->getHeldItem(SLOT_MANIPULABLE_PRIMARY).get() : nullptr;
+                held && held->getName() == itemName)
+                return m.get();
+        return nullptr;
+    }
+    /// The mouse on a map cell, its level viewed, and one step for the view to take it in.
+    void pointAtCell(const Pos3D& p) {
+        auto* view = static_cast<CMap*>(mapConsole);
+        pointAt(view->toScreen(Pos2D(p.x + view->viewOffset.x, p.y + view->viewOffset.y)));
+        view->setZView(p.z);
+        step();
+    }
 };
 
 // The keys the virtual-X script presses: Return, two moves, a snap shot whose cursor moves two
@@ -247,34 +276,15 @@ TEST_F(KeyedGameTest, AfterTheWindowOfAnAimedAbilityClosesTheMapTakesOrders) {
         }
     ASSERT_NE(scan, nullptr);
     Faction& us = *battle().getFaction(0).get();
-    const auto holderOf = [&](const std::string& itemName) {
-        for (const Handle<Entity>& m : us.getMembers())
-            if (const Item* held = m.get() ? m->getHeldItem(SLOT_MANIPULABLE_PRIMARY).get() : nullptr;
-                held && held->getName() == itemName)
-                return m.get();
-        return static_cast<Entity*>(nullptr);
-    };
-    // The alien stands in the squad's sight, north of the holders (who face north), with no time
-    // left to fire at a soldier who walks.
-    Entity* alien = nullptr;
-    for (const Handle<Faction>& f : battle().getFactions())
-        if (f.get() != &us)
-            for (const Handle<Entity>& m : f->getMembers())
-                if (m.get()) alien = m.get();
+    // The alien stands in the squad's sight, with no time left to fire at a soldier who walks.
+    Entity* alien = alienInSight();
     ASSERT_NE(alien, nullptr);
-    alien->changePos(Pos3D(38, 22, 0), true);
-    battle().refreshLightAndVision(true);
     step(50);
     command(CMD_CONTINUE);
     applyPendingDomains();
     ASSERT_TRUE(untilPlayerActs());
     alien->setAttribCurrent(ATTRIB_TU, 0);
     auto* view = static_cast<CMap*>(mapConsole);
-    const auto pointAtCell = [&](const Pos3D& p) {
-        pointAt(view->toScreen(Pos2D(p.x + view->viewOffset.x, p.y + view->viewOffset.y)));
-        view->setZView(p.z);
-        step();
-    };
 
     struct Case {
         const char* name;
@@ -353,12 +363,6 @@ TEST_F(KeyedGameTest, AWindowOpenWhenTheBattleIsWonLeavesTheResultsPageItsKeys) 
             if (JLog::entry(i).text.rfind("Starting game", 0) == 0) ++n;
         return n;
     };
-    auto* view = static_cast<CMap*>(mapConsole);
-    const auto pointAtCell = [&](const Pos3D& p) {
-        pointAt(view->toScreen(Pos2D(p.x + view->viewOffset.x, p.y + view->viewOffset.y)));
-        view->setZView(p.z);
-        step();
-    };
     // A scan that ends the mission, as a mod may write one.
     const auto scanEndsTheMission = [] {
         for (const auto& a : specialAbilityCompendium)
@@ -390,16 +394,9 @@ TEST_F(KeyedGameTest, AWindowOpenWhenTheBattleIsWonLeavesTheResultsPageItsKeys) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int game = games();
-        // The alien stands in the squad's sight, north of the holders.
         Faction& us = *battle().getFaction(0).get();
-        Entity* alien = nullptr;
-        for (const Handle<Faction>& f : battle().getFactions())
-            if (f.get() != &us)
-                for (const Handle<Entity>& m : f->getMembers())
-                    if (m.get()) alien = m.get();
+        Entity* alien = alienInSight();
         ASSERT_NE(alien, nullptr);
-        alien->changePos(Pos3D(38, 22, 0), true);
-        battle().refreshLightAndVision(true);
         if (!briefConsole->isHidden()) {
             step(50);
             command(CMD_CONTINUE);
@@ -407,11 +404,7 @@ TEST_F(KeyedGameTest, AWindowOpenWhenTheBattleIsWonLeavesTheResultsPageItsKeys) 
         }
         ASSERT_TRUE(untilPlayerActs());
         if (c.item) {
-            Entity* holder = nullptr;
-            for (const Handle<Entity>& m : us.getMembers())
-                if (const Item* held = m.get() ? m->getHeldItem(SLOT_MANIPULABLE_PRIMARY).get() : nullptr;
-                    held && held->getName() == c.item)
-                    holder = m.get();
+            Entity* holder = holderOf(c.item);
             ASSERT_NE(holder, nullptr);
             successItemTag = c.win == Win::SUCCESS_ITEM
                                  ? holder->getHeldItem(SLOT_MANIPULABLE_PRIMARY)->getData()->tag
@@ -455,7 +448,7 @@ TEST_F(KeyedGameTest, AWindowOpenWhenTheBattleIsWonLeavesTheResultsPageItsKeys) 
         ASSERT_EQ(games(), game + 1);
         step();
         EXPECT_TRUE(resultsConsole->isHidden());
-        EXPECT_EQ(view->getState(), CONSOLE_SHOWN);
+        EXPECT_EQ(static_cast<CMap*>(mapConsole)->getState(), CONSOLE_SHOWN);
     }
     EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
 }
