@@ -150,6 +150,15 @@ protected:
                 return m.get();
         return nullptr;
     }
+    /// The soldier picked with the mouse, then `u`: the item in his hand used.
+    void selectAndUse(Entity& holder) {
+        pointAtCell(holder.getOrigin());
+        command(CMD_SELECT_MOVE);
+        ASSERT_EQ(battle().getFaction(0)->getActor().get(), &holder);
+        applyPendingDomains();
+        type('u');
+        applyPendingDomains();
+    }
     /// The mouse on a map cell, its level viewed, and one step for the view to take it in.
     void pointAtCell(const Pos3D& p) {
         auto* view = static_cast<CMap*>(mapConsole);
@@ -275,7 +284,6 @@ TEST_F(KeyedGameTest, AfterTheWindowOfAnAimedAbilityClosesTheMapTakesOrders) {
             scan = a.get();
         }
     ASSERT_NE(scan, nullptr);
-    Faction& us = *battle().getFaction(0).get();
     // The alien stands in the squad's sight, with no time left to fire at a soldier who walks.
     Entity* alien = alienInSight();
     ASSERT_NE(alien, nullptr);
@@ -303,12 +311,8 @@ TEST_F(KeyedGameTest, AfterTheWindowOfAnAimedAbilityClosesTheMapTakesOrders) {
         Entity* holder = holderOf(c.item);
         ASSERT_NE(holder, nullptr);
         // The holder is picked with the mouse; its item is used on the aimed cell with Space.
-        pointAtCell(holder->getOrigin());
-        command(CMD_SELECT_MOVE);
-        ASSERT_EQ(us.getActor().get(), holder);
-        applyPendingDomains();
-        type('u');
-        applyPendingDomains();
+        selectAndUse(*holder);
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(view->getInputMode(), CMD_DOMAIN_BS_TARGETING);
         pointAtCell(c.aim);
         press(SDLK_SPACE);
@@ -394,7 +398,6 @@ TEST_F(KeyedGameTest, AWindowOpenWhenTheBattleIsWonLeavesTheResultsPageItsKeys) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int game = games();
-        Faction& us = *battle().getFaction(0).get();
         Entity* alien = alienInSight();
         ASSERT_NE(alien, nullptr);
         if (!briefConsole->isHidden()) {
@@ -410,12 +413,8 @@ TEST_F(KeyedGameTest, AWindowOpenWhenTheBattleIsWonLeavesTheResultsPageItsKeys) 
                                  ? holder->getHeldItem(SLOT_MANIPULABLE_PRIMARY)->getData()->tag
                                  : std::string();
             if (c.win == Win::SCAN_ENDS_IT) scanEndsTheMission();
-            pointAtCell(holder->getOrigin());
-            command(CMD_SELECT_MOVE);
-            ASSERT_EQ(us.getActor().get(), holder);
-            applyPendingDomains();
-            type('u');
-            applyPendingDomains();
+            selectAndUse(*holder);
+            ASSERT_FALSE(HasFatalFailure());
             if (c.aimed) {
                 pointAtCell(alien->getOrigin());
                 press(SDLK_SPACE);
