@@ -1284,7 +1284,7 @@ TEST_F(GameSaveTest, TheNextStepIsDue14MsAfterASaveOrLoadEnded) {
         std::function<void()> act;
         int shown;
     } rows[] = {
-        {"F8", [this] { ASSERT_TRUE(command(CMD_GAME_SAVE)); }, 128},
+        {"F8", [] { ASSERT_TRUE(command(CMD_GAME_SAVE)); }, 128},
         {"F9", [this] { ASSERT_TRUE(load()); }, 130},
         {"F9 of a damaged save",
          [this] {
