@@ -38,8 +38,7 @@ inline std::string writeScratch(const char* name, const uint8_t* data, size_t si
 }
 
 /// The input of one reading in a scratch file, removed when the reading is over, whether it loaded
-/// or a FATAL entry threw out of it: a fuzzer stopped by a signal or its time limit, which runs no
-/// exit handler, leaves nothing behind either.
+/// or a FATAL entry threw out of it, so that no file outlives the input it holds.
 class ScratchFile {
 public:
     ScratchFile(const char* name, const uint8_t* data, size_t size) : path_(writeScratch(name, data, size)) {}

@@ -1256,8 +1256,10 @@ TEST_F(MapOrdersTest, TheWalkPreviewFollowsTheSmashingSwitchAndTheWalkersStrengt
 }
 
 // The reach shown was flooded again only when the walker's place, time, stamina or smashing
-// switch changed: one too weak now to smash the crate was still shown the cells behind it.
-TEST_F(MapOrdersTest, TheReachShownFollowsTheWalkersStrength) {
+// switch changed: one too weak now to smash the crate was still shown the cells behind it, and
+// after the debug command that forgets the side's map (a walk leads only through known cells)
+// the cells it could no longer reach.
+TEST_F(MapOrdersTest, TheReachShownFollowsTheWalkersStrengthAndTheSidesMap) {
     PropData& crate = addTestPropType("Crate", 'C', map->stone);
     crate.passable = false;
     crate.smashThreshold = 30;
@@ -1277,6 +1279,15 @@ TEST_F(MapOrdersTest, TheReachShownFollowsTheWalkersStrength) {
         view->render();
         EXPECT_EQ(dijkstraEntityMovementData::isInRange(4, 0, 0), through);
     }
+    commandMgr->setDomainActive(CMD_DOMAIN_CHEAT, true);
+    applyPendingDomains();
+    for (const auto& [command, known] : {std::pair{CMD_CLEAR_KMAP, false}, {CMD_FILL_KMAP, true}}) {
+        SCOPED_TRACE(command);
+        EXPECT_TRUE(order(command));
+        view->render();
+        EXPECT_EQ(dijkstraEntityMovementData::isInRange(1, 0, 0), known);
+    }
+    commandMgr->setDomainActive(CMD_DOMAIN_CHEAT, false);
 }
 
 TEST_F(MapOrdersTest, EndingTheTurnClearsThePreviewsAndScores) {
