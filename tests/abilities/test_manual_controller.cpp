@@ -663,14 +663,25 @@ TEST_F(ControllerTest, AManipulationIsChargedInTimeOnlyAndNeverAnnounced) {
     EXPECT_EQ(saTriggerContext.SA_NAME, "");
     EXPECT_THAT(ranTypes(), ElementsAre(SA_EFFECT_FLUFF_ENT));
 
-    // A unit in front is manipulated: the second kind acts on it.
-    at.clear();
-    SpecialAbilityData* pat = usable("Pat", SA_TRIGGER_ENT_MANIP2);
-    addEffect(pat, SA_EFFECT_FLUFF_ENT);
-    giveAbilities(bob, {pat});
-    EXPECT_TRUE(use.offerManipulation(alice));
-    EXPECT_THAT(at, ElementsAre(Pos3D(2, 1, 0)));
-    EXPECT_EQ(bob->getSpecialAbilities()->getAbilities().front()->useCount, 1);
+    // A unit in front is manipulated: the first kind acts on the user, as the first kind of a
+    // prop does, the second on the unit worked.
+    struct Case {
+        const char* tag;
+        int trigger;
+        Pos3D target;
+    };
+    for (const Case& c : {Case{"Wave", SA_TRIGGER_ENT_MANIP, Pos3D(1, 1, 0)},
+                          Case{"Pat", SA_TRIGGER_ENT_MANIP2, Pos3D(2, 1, 0)}}) {
+        SCOPED_TRACE(c.tag);
+        at.clear();
+        bob->takeSpecialAbilities().reset();
+        SpecialAbilityData* a = usable(c.tag, c.trigger);
+        addEffect(a, SA_EFFECT_FLUFF_ENT);
+        giveAbilities(bob, {a});
+        EXPECT_TRUE(use.offerManipulation(alice));
+        EXPECT_THAT(at, ElementsAre(c.target));
+        EXPECT_EQ(bob->getSpecialAbilities()->getAbilities().front()->useCount, 1);
+    }
 }
 
 // A manipulation tested the item in use, which it never has, so working the scenario's success
