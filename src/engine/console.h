@@ -71,6 +71,10 @@ public:
     float getBackAlpha() const { return backAlpha_; }
     bool isOpaque() const { return foreAlpha_ == 1.0f && backAlpha_ == 1.0f; }
     bool hasChildren() const { return !children_.empty(); }
+    /// The children in the order they were made; a slot is null while a console removed during
+    /// a walk through the tree waits to be deleted.
+    size_t getChildCount() const { return children_.size(); }
+    XConsole* getChild(size_t i) const { return children_[i].get(); }
     bool isHidden() const { return hidden_; }
     bool isVisible() const { return !hidden_ && (!parent_ || parent_->isVisible()); }
     bool isInside(int x, int y) const { return x >= 0 && x <= width_ - 1 && y >= 0 && y <= height_ - 1; }

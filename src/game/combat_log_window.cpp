@@ -218,6 +218,9 @@ void CCombatLog::update() {
 }
 
 void CCombatLog::trigger(const std::string& name) {
+    // A fade begun while the window opened leaves its frame's animation running: the list it
+    // would still open would stay open after the fade.
+    if (getState() == CONSOLE_CLOSING) return;
     switch (handledTriggerIndex(combatLogTriggers, name)) {
         case LOG_TRIGGER_OPEN_MESSAGES:
             if (messages_->getState() != CONSOLE_IDLE) {

@@ -60,6 +60,7 @@ public:
     ~CCombatLog() override;
 
     void update() override;
+    /// Nothing while closing: a closing window opens none of its parts.
     void trigger(const std::string& name) override;
 
     CCombatLogMsgs* getMessages() const { return messages_; }

@@ -201,8 +201,7 @@ void CMap::closeWithRequest(int request) {
 
 void CMap::closeBattleWindows() {
     XTreeHold hold;
-    for (size_t i = 0; i < children_.size(); ++i)
-        if (auto* window = dynamic_cast<CWindow*>(children_[i].get())) window->closeNow();
+    closeChildWindowsNow(*this);
     if (missionConsole) missionConsole->closeWindowsNow();
     // A window opened in a step (a first-use help panel) has its domain queued until the next
     // input event: it must not go live under the page that follows.

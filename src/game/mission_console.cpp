@@ -101,10 +101,8 @@ void CMission::removeHelp() {
 }
 
 void CMission::closeWindowsNow() {
-    XTreeHold hold;
     if (auto* help = dynamic_cast<CHelp*>(helpConsole)) help->closeNow();
-    for (size_t i = 0; i < children_.size(); ++i)
-        if (auto* window = dynamic_cast<CWindow*>(children_[i].get())) window->closeNow();
+    closeChildWindowsNow(*this);
 }
 
 bool CMission::input(const Command& command) {

@@ -190,17 +190,25 @@ void CInvHalf::show() {
     }
 }
 
+void CInvHalf::close() {
+    if (state_ != CONSOLE_IDLE) state_ = CONSOLE_CLOSING;
+}
+
+void CInvHalf::closeNow() {
+    XTreeHold hold;
+    particles().killAll();
+    state_ = CONSOLE_IDLE;
+    hidden_ = true;
+    removeLines();
+}
+
 void CInvHalf::update() {
     if (hidden_) return;
     XTreeHold hold;
     if (state_ == CONSOLE_OPENING || state_ == CONSOLE_OPENING_2) {
         if (!particles().update()) state_ = CONSOLE_SHOWN;
     } else if (state_ == CONSOLE_CLOSING) {
-        if (!particles().update()) {
-            state_ = CONSOLE_IDLE;
-            hidden_ = true;
-            removeLines();
-        }
+        if (!particles().update()) closeNow();
     }
     updateChildren();
 }
@@ -339,6 +347,9 @@ void CInventory::makeText(CText*& slot, const std::string& name, const Pos2D& po
 }
 
 void CInventory::trigger(const std::string& name) {
+    // A fade begun while the window opened leaves its frame's animation running: what it would
+    // still open would show over the fade and stay open after it.
+    if (state_ == CONSOLE_CLOSING) return;
     const Entity* unit = actions_.getActor().get();
     switch (handledTriggerIndex(inventoryTriggers, name)) {
         case INV_TRIGGER_ACTOR_NAME:
@@ -570,7 +581,13 @@ void CInventory::closingStarted() {
 
 void CInventory::closingEnded() {
     if (commandMgr && commandMgr->getAsciiReceiver() == this) commandMgr->setAsciiReceiver(nullptr);
+    // A hidden window updates no half: a half the window closed at once, or whose animation
+    // outlasted the fade, ends its closing here, or the next opening finds it still open.
+    equipment_->closeNow();
+    ground_->closeNow();
+    commandsButton_->setHidden(true);
+    closeButton_->setHidden(true);
     removeHeader();
     dropSelectionConsoles();
-    actions_.refresh();
+    actions_ = InventoryActions();
 }

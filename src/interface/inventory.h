@@ -84,7 +84,10 @@ class CInvHalf : public Console {
 public:
     CInvHalf(CInventory& window, bool ground);
     void show() override;
-    void close() override { state_ = CONSOLE_CLOSING; }
+    /// An open half goes once its animation has ended; a half not opened yet stays idle.
+    void close() override;
+    /// The half as if never opened, at once: idle, hidden, without lines or particles.
+    void closeNow();
     void update() override;
     void trigger(const std::string& name) override;
     /// Drops every line and builds them again through the half's content animation.
@@ -119,6 +122,7 @@ public:
 
     /// Shows the window for a unit; the map view's "inventory" command calls it.
     void open(Handle<Entity> actor);
+    /// Nothing while closing: a closing window opens none of its parts.
     void trigger(const std::string& name) override;
 
     InventoryActions& actions() { return actions_; }

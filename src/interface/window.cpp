@@ -25,6 +25,13 @@ void leaveInputDomain() {
     if (commandMgr) commandMgr->popDomainStates();
 }
 
+void closeChildWindowsNow(XConsole& parent) {
+    // A window's closing may remove consoles: they stay in their slots until the walk is over.
+    XTreeHold hold;
+    for (size_t i = 0; i < parent.getChildCount(); ++i)
+        if (auto* window = dynamic_cast<CWindow*>(parent.getChild(i))) window->closeNow();
+}
+
 CWindow::CWindow(XConsole* parent, const Rect& rect, int font, int layer, std::string className, int domain,
                  int helpTopic)
     : Console(parent, rect, font, true, layer),

@@ -25,6 +25,10 @@ inline std::string windowOpeningParticle(const std::string& className, bool firs
     return className + (first ? "_Border" : "_Content");
 }
 
+/// Every window among the console's children closes at once (CWindow::closeNow): the battle
+/// they show has ended.
+void closeChildWindowsNow(XConsole& parent);
+
 class CWindow : public Console {
 public:
     /// className names its particles and its log place; domain is live while it is open;

@@ -5,6 +5,7 @@
 
 #include "game/combat_log_window.h"
 #include "interface/message_log.h"
+#include "toolkit/text.h"
 #include "unit_windows_fixture.h"
 
 namespace {
@@ -173,6 +174,33 @@ TEST_F(CombatLogWindowTest, AMarkFadesAndIsDeleted) {
     EXPECT_EQ(markText(false), "line 49");
     step(5);
     EXPECT_EQ(window->getMark(false), nullptr);
+}
+
+// A fade begun while the window opened let its frame open the list during the fade; the list
+// stayed open under the hidden window, and the next opening logged "open_messages already
+// triggered (console active)" and showed the old lines.
+TEST_F(CombatLogWindowTest, AFadeBegunWhileItOpensLeavesTheListClosed) {
+    // As in the game, the frame opens the list some steps into the opening.
+    loadEditedParticles(std::string(VANGUARD_FIXTURES_DIR) + "/interface/unit_windows_particles2D.xt",
+                        [](std::string& text) {
+                            for (const char* frame : {"CCombatLog_Border", "CCombatLog_Content"})
+                                replaceAll(text, std::string(frame) + " GEN NONE CONST 20",
+                                           std::string(frame) + " GEN NONE CONST 80");
+                            replaceAll(text, "BIRTH 0 open_messages", "TIME 40 open_messages");
+                        });
+    addLines(0, 3);
+    openCombatLog();
+    step();
+    ASSERT_EQ(window->getMessages()->getState(), CONSOLE_IDLE);
+    window->close();
+    stepPastFade();
+    ASSERT_EQ(window->getState(), CONSOLE_IDLE);
+    EXPECT_EQ(window->getMessages()->getState(), CONSOLE_IDLE);
+    EXPECT_TRUE(window->getMessages()->getLines().empty());
+    addLines(3, 5);
+    openWindow();
+    EXPECT_EQ(shown(), "0-4");
+    EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
 }
 
 TEST_F(CombatLogWindowTest, TheCloseButtonWaitsForTheCommandsWindowAndTriggersAreChecked) {

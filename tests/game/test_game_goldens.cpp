@@ -1,13 +1,15 @@
 // A battle played through the whole mission console by the player's keys over the shipped
 // content: what the panel, the minilog and the message strip show after each step; the map's
 // orders back after the window of an aimed ability; the results page's keys after a win with a
-// window open; and the records a mod's missions leave when they end by themselves.
+// window open, and that window whole again in the next battle; and the records a mod's missions
+// leave when they end by themselves.
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -18,18 +20,24 @@
 #include "battlescape/battle.h"
 #include "battlescape/scenario_settings.h"
 #include "data/data_loaders.h"
+#include "data/item_data.h"
 #include "effects/particle2d_data.h"
 #include "engine/command.h"
 #include "engine/mouse.h"
 #include "engine/root.h"
+#include "game/battle_windows.h"
+#include "game/combat_log_window.h"
 #include "game/gm.h"
+#include "game/help_window.h"
 #include "game/map_view.h"
+#include "game/medkit_window.h"
 #include "game/mission_console.h"
 #include "game/profile_window.h"
 #include "game/scanner_window.h"
 #include "game/startup.h"
 #include "game_manager_fixture.h"
 #include "interface/command_ids.h"
+#include "interface/inventory.h"
 #include "interface/layout.h"
 #include "interface/mission_brief.h"
 #include "interface/mission_results.h"
@@ -45,7 +53,9 @@
 #include "world/items/item.h"
 #include "world/settings.h"
 #include "world/traits/ability_types.h"
+#include "world/traits/special_abilities.h"
 #include "world/units/entity.h"
+#include "world/world_factories.h"
 #include "world/world_objects.h"
 
 namespace {
@@ -116,6 +126,22 @@ protected:
         return r.erase(0, std::min(r.size(), r.find_first_not_of(' ')));
     }
     Battle& battle() { return *static_cast<Battle*>(battleScape); }
+    /// The games the manager has started so far.
+    static int gamesStarted() {
+        int n = 0;
+        for (int i = 0; i < JLog::entryCount(); ++i)
+            if (JLog::entry(i).text.rfind("Starting game", 0) == 0) ++n;
+        return n;
+    }
+    /// Past the mission brief, if it is up, to the player's turn on the map.
+    bool toPlayersTurn() {
+        if (!briefConsole->isHidden()) {
+            step(50);
+            command(CMD_CONTINUE);
+            applyPendingDomains();
+        }
+        return untilPlayerActs();
+    }
     bool playerMayAct() {
         return battle().getCurrentFactionIndex() == 0 && battle().getPhase() == PHASE_FACTION_ACTS &&
                !battle().isInputBlocked();
@@ -361,12 +387,6 @@ TEST_F(KeyedGameTest, AWindowOpenWhenTheBattleIsWonLeavesTheResultsPageItsKeys) 
         }
     } restore;
     programExit = recordQuit;
-    const auto games = [] {
-        int n = 0;
-        for (int i = 0; i < JLog::entryCount(); ++i)
-            if (JLog::entry(i).text.rfind("Starting game", 0) == 0) ++n;
-        return n;
-    };
     // A scan that ends the mission, as a mod may write one.
     const auto scanEndsTheMission = [] {
         for (const auto& a : specialAbilityCompendium)
@@ -397,15 +417,10 @@ TEST_F(KeyedGameTest, AWindowOpenWhenTheBattleIsWonLeavesTheResultsPageItsKeys) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const int game = games();
+        const int game = gamesStarted();
         Entity* alien = alienInSight();
         ASSERT_NE(alien, nullptr);
-        if (!briefConsole->isHidden()) {
-            step(50);
-            command(CMD_CONTINUE);
-            applyPendingDomains();
-        }
-        ASSERT_TRUE(untilPlayerActs());
+        ASSERT_TRUE(toPlayersTurn());
         if (c.item) {
             Entity* holder = holderOf(c.item);
             ASSERT_NE(holder, nullptr);
@@ -443,13 +458,175 @@ TEST_F(KeyedGameTest, AWindowOpenWhenTheBattleIsWonLeavesTheResultsPageItsKeys) 
         press(SDLK_F4);
         EXPECT_EQ(quitCode, 0);
         press(SDLK_F10);
-        for (int i = 0; i < 2000 && games() == game; ++i) step();
-        ASSERT_EQ(games(), game + 1);
+        for (int i = 0; i < 2000 && gamesStarted() == game; ++i) step();
+        ASSERT_EQ(gamesStarted(), game + 1);
         step();
         EXPECT_TRUE(resultsConsole->isHidden());
         EXPECT_EQ(static_cast<CMap*>(mapConsole)->getState(), CONSOLE_SHOWN);
     }
     EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
+}
+
+// Every window the battle's end closes at once, open at that moment while it opens, while it is
+// shown or while it fades, opens whole in the next battle, twice, and nothing is logged. The
+// inventory won while it opened (its halves not yet opened) came back in every later battle
+// without either half, logging "open_equipment already triggered (console active)" and its
+// ground twin at each opening.
+TEST_F(KeyedGameTest, EveryWindowOpenWhenTheBattleEndsOpensWholeInTheNextBattle) {
+    start(GAME_SANDBOX, "data");
+    ASSERT_FALSE(HasFatalFailure());
+    struct Restore {
+        std::vector<int> history = helpHistory;
+        ~Restore() { helpHistory = history; }
+    } restore;
+    const auto actor = [this] { return battle().getFaction(0)->getActor(); };
+    const auto newItem = [](const char* name) {
+        for (const auto& d : itemCompendium)
+            if (d && d->name == name) return WorldFactories::createItem(d.get());
+        return Handle<Item>();
+    };
+    // Two abilities the acting soldier may cast, so that the intrinsic use lists them.
+    const auto twoAbilities = [] {
+        std::vector<SpecialAbilityData*> list;
+        for (const char* name : {"Probe A", "Probe B"}) {
+            auto a = std::make_unique<SpecialAbilityData>();
+            a->id = static_cast<int>(specialAbilityCompendium.size());
+            a->tag = a->name = name;
+            a->triggerType = SA_TRIGGER_CAST_ON_ENT;
+            a->METHOD = SA_METHOD_MANUAL;
+            a->SELECT = SA_SELECTABLE_ALWAYS;
+            a->VIS = SA_VIS_ANY;
+            a->RANGE = IntRange(0, 9);
+            list.push_back(a.get());
+            specialAbilityCompendium.push_back(std::move(a));
+        }
+        return list;
+    };
+    const auto inventory = [] { return static_cast<CInventory*>(inventoryConsole); };
+    const auto combatLog = [] { return static_cast<CCombatLog*>(combatLogConsole); };
+    // The parts of the two windows that live for the whole run, as if never opened.
+    const auto leftIdle = [&] {
+        std::string out;
+        for (CInvHalf* half : {inventory()->getEquipment(), inventory()->getGround()})
+            if (half->getState() != CONSOLE_IDLE || !half->isHidden() || !half->slotLines.empty() ||
+                !half->itemLines.empty() || half->particles().hasParticles())
+                out += "an inventory half state " + std::to_string(half->getState()) + "; ";
+        if (inventory()->getSelectionText() || inventory()->actions().hasSelection())
+            out += "the inventory's selection; ";
+        const CCombatLogMsgs* msgs = combatLog()->getMessages();
+        if (msgs->getState() != CONSOLE_IDLE || !msgs->isHidden() || !msgs->getLines().empty())
+            out += "the combat log's list; ";
+        if (commandMgr->getAsciiReceiver()) out += "a receiver of typed keys; ";
+        if (scannerConsole || profileConsole || medkitConsole || abilitiesConsole || primeConsole ||
+            commandsConsole || helpConsole)
+            out += "a window made on demand; ";
+        return out;
+    };
+
+    struct Window {
+        const char* name;
+        std::function<void()> open;  ///< for the acting soldier
+        std::function<Console*()> get;
+        std::function<bool()> whole;  ///< what shows once it has opened, besides its state
+    };
+    const auto shown = [](const Console* c) { return c->getState() == CONSOLE_SHOWN && !c->isHidden(); };
+    const Window windows[] = {
+        {"inventory", [] { type('i'); }, [&]() -> Console* { return inventory(); },
+         [&] {
+             CInvHalf* equipment = inventory()->getEquipment();
+             CInvHalf* ground = inventory()->getGround();
+             return shown(equipment) && shown(ground) && !equipment->slotLines.empty() &&
+                    !ground->slotLines.empty();
+         }},
+        {"combat log", [] { command(CMD_COMBAT_LOG); }, [&]() -> Console* { return combatLog(); },
+         [&] { return shown(combatLog()->getMessages()); }},
+        {"profile", [] { command(CMD_PROFILE); }, [] { return profileConsole; }, [] { return true; }},
+        {"medi-kit",
+         [&] {
+             Handle<Item> kit = newItem("Medi-Kit");
+             ASSERT_NE(kit.get(), nullptr);
+             battleHooks.openMedikit(actor(), actor(), kit);
+         },
+         [] { return medkitConsole; }, [] { return medkitBodyConsole && !medkitBodyConsole->isHidden(); }},
+        {"abilities",
+         [&] {
+             actor()->mergeSpecialAbilities(std::make_unique<SpecialAbilities>(twoAbilities()));
+             command(CMD_USE_INTRINSIC);
+         },
+         [] { return abilitiesConsole; }, [] { return abilitiesConsole->getEntries().size() >= 2; }},
+        {"priming",
+         [&] {
+             Handle<Item> grenade = newItem("Frag Grenade");
+             ASSERT_NE(grenade.get(), nullptr);
+             static_cast<CMap*>(mapConsole)->primeOpener(actor(), grenade);
+         },
+         [] { return primeConsole; }, [] { return !primeConsole->getDigits().empty(); }},
+        {"scanner",
+         [&] {
+             Entity* holder = holderOf("Motion Scanner");
+             ASSERT_NE(holder, nullptr);
+             // A click on the acting soldier opens his inventory.
+             if (actor().get() == holder) {
+                 type('u');
+             } else {
+                 selectAndUse(*holder);
+             }
+         },
+         [] { return scannerConsole; }, [] { return true; }},
+        {"key list", [] { command(CMD_CMD_OPEN); }, [] { return commandsConsole; }, [] { return true; }},
+        {"help panel", [] { showHelp(HELP_MAP); }, [] { return helpConsole; }, [] { return true; }},
+    };
+    enum class At { OPENING, SHOWN, FADING };
+    const auto settle = [](const std::function<Console*()>& get) {
+        for (int i = 0; i < 500 && get() && !get()->isSettled(); ++i) step();
+        return get() && get()->isSettled();
+    };
+    for (const Window& w : windows)
+        for (At at : {At::OPENING, At::SHOWN, At::FADING}) {
+            SCOPED_TRACE(std::string(w.name) + (at == At::OPENING ? ", opening"
+                                                : at == At::SHOWN ? ", shown"
+                                                                  : ", fading"));
+            const size_t errors = entriesAt(LOG_ERROR).size();
+            ASSERT_TRUE(toPlayersTurn());
+            applyPendingDomains();
+            const std::string orders = liveDomains();
+            w.open();
+            ASSERT_FALSE(HasFatalFailure());
+            applyPendingDomains();
+            ASSERT_NE(w.get(), nullptr);
+            if (at != At::OPENING) {
+                ASSERT_TRUE(settle(w.get));
+            }
+            if (at == At::FADING) w.get()->close();
+            // The win in the same step.
+            missionSuccessRequest = true;
+            const int game = gamesStarted();
+            for (int i = 0; i < 2000 && resultsConsole->isHidden(); ++i) step();
+            ASSERT_FALSE(resultsConsole->isHidden());
+            EXPECT_EQ(leftIdle(), "");
+            press(SDLK_F10);
+            for (int i = 0; i < 2000 && gamesStarted() == game; ++i) step();
+            ASSERT_EQ(gamesStarted(), game + 1);
+            ASSERT_TRUE(toPlayersTurn());
+            for (int opening = 1; opening <= 2; ++opening) {
+                SCOPED_TRACE("opening " + std::to_string(opening) + " in the next battle");
+                w.open();
+                ASSERT_FALSE(HasFatalFailure());
+                applyPendingDomains();
+                ASSERT_NE(w.get(), nullptr);
+                EXPECT_TRUE(settle(w.get));
+                EXPECT_EQ(w.get()->getState(), CONSOLE_SHOWN);
+                EXPECT_TRUE(w.whole());
+                w.get()->close();
+                for (int i = 0; i < 500 && w.get() && w.get()->getState() != CONSOLE_IDLE; ++i) step();
+                applyPendingDomains();
+                EXPECT_EQ(leftIdle(), "");
+                EXPECT_EQ(liveDomains(), orders);
+            }
+            const std::vector<std::string> all = entriesAt(LOG_ERROR);
+            EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(errors), all.end()),
+                      std::vector<std::string>{});
+        }
 }
 
 // A mod whose battle ends at once: each mission's results page writes the next free record.
@@ -488,19 +665,13 @@ TEST_F(KeyedGameTest, FTenOnTheBriefStartsTheNewGame) {
     start(GAME_SANDBOX, "data");
     ASSERT_FALSE(HasFatalFailure());
     step(5);
-    auto games = [] {
-        int n = 0;
-        for (int i = 0; i < JLog::entryCount(); ++i)
-            if (JLog::entry(i).text.rfind("Starting game", 0) == 0) ++n;
-        return n;
-    };
-    ASSERT_EQ(games(), 1);
+    ASSERT_EQ(gamesStarted(), 1);
     ASSERT_FALSE(briefConsole->isHidden());
     ASSERT_TRUE(mapConsole->isHidden());
     command(CMD_GAME_NEW);
     applyPendingDomains();
     step(5);
-    EXPECT_EQ(games(), 2);
+    EXPECT_EQ(gamesStarted(), 2);
     EXPECT_FALSE(briefConsole->isHidden());
     EXPECT_TRUE(mapConsole->isHidden());
     auto* view = dynamic_cast<CMap*>(mapConsole);

@@ -1,9 +1,4 @@
-#include <unistd.h>
-
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "effects/particle2d.h"
 #include "effects/particle2d_data.h"
@@ -12,6 +7,7 @@
 #include "interface/inventory.h"
 #include "inventory_fixture.h"
 #include "support/screen_harness.h"
+#include "toolkit/text.h"
 #include "window_fixture.h"
 
 namespace {
@@ -26,10 +22,11 @@ public:
     using ScreenTest::click;
     using ScreenTest::command;
     using ScreenTest::liveDomains;
-    using ScreenTest::loadParticles;
+    using ScreenTest::loadEditedParticles;
     using ScreenTest::pointAt;
     using ScreenTest::root;
     using ScreenTest::screenText;
+    using ScreenTest::setLiveDomains;
     using ScreenTest::step;
     using ScreenTest::type;
     using ScreenTest::windowParticlesPath;
@@ -206,18 +203,11 @@ TEST_F(InventoryWindowTest, PagingTheGroundTakesTheGlowOffTheSelectedLine) {
         return n;
     };
     // The selection's highlight as the game has it: an endless particle of the group "glow".
-    {
-        std::ifstream base(ScreenRig::windowParticlesPath());
-        std::ostringstream all;
-        all << base.rdbuf()
-            << "\nA_HighlightItem GEN glow INF 0 0 STATIC - - - NONE - - 1 NONE - - - - NONE - - - - "
-               "NONE - - - - NONE - - - -  - - - - - - - - - - - - - - - - - -  - - - - - -  - - -\n";
-        const std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                           ("vanguard_inventory_glow_" + std::to_string(::getpid()) + ".xt");
-        std::ofstream(file) << all.str();
-        ScreenRig::loadParticles(file.string());
-        std::filesystem::remove(file);
-    }
+    ScreenRig::loadEditedParticles(ScreenRig::windowParticlesPath(), [](std::string& text) {
+        text +=
+            "\nA_HighlightItem GEN glow INF 0 0 STATIC - - - NONE - - 1 NONE - - - - NONE - - - - "
+            "NONE - - - - NONE - - - -  - - - - - - - - - - - - - - - - - -  - - - - - -  - - -\n";
+    });
     window->typeKey('a', 0);  // the knife, on the equipment side
     ScreenRig::step(3);
     CInvItem* knife = itemLine(false, 0);
@@ -294,4 +284,96 @@ TEST_F(InventoryWindowTest, OrderOpensForTheActingUnit) {
     EXPECT_EQ(window->getActor(), unit.getHandle());
     ScreenRig::applyPendingDomains();
     EXPECT_EQ(ScreenRig::liveDomains(), "0 6");
+}
+
+// The battle's end closes the window at once, and nothing updates the halves of a hidden window:
+// they stayed open with the battle's lines, and a half the window's frame had not yet opened was
+// set closing for good, so every later opening logged "open_equipment already triggered (console
+// active)" (and its ground twin) and showed the window without its halves. A fade begun while
+// the window opened ran the same course.
+TEST_F(InventoryWindowTest, ClosedInAnyStateTheWindowIsLeftAsNeverOpenedAndOpensWholeAgain) {
+    // As in the game, the frame opens the halves some steps after the window began to open.
+    ScreenRig::loadEditedParticles(ScreenRig::windowParticlesPath(), [](std::string& text) {
+        for (const char* frame : {"CInv_Border", "CInv_Content"})
+            replaceAll(text, std::string(frame) + " GEN NONE CONST 20",
+                       std::string(frame) + " GEN NONE CONST 80");
+        for (const char* half : {"open_equipment", "open_ground"})
+            replaceAll(text, std::string("+T BIRTH 0 ") + half, std::string("+T TIME 40 ") + half);
+    });
+    ScreenRig::setLiveDomains({CMD_DOMAIN_GLOBAL, CMD_DOMAIN_GAME});
+    Entity& unit = ranger();
+    carry(unit, thing("Knife"), kit[2]);
+    drop(thing("Rock"), unit.getOrigin());
+    struct Case {
+        const char* name;
+        int steps;          ///< after the opening began
+        int halves;         ///< their state then
+        int fadeSteps;      ///< -1: no fade begun; else the steps the fade runs
+        bool closedAtOnce;  ///< the battle's end closes it; else its fade runs to the end
+    };
+    const Case cases[] = {
+        {"opening, before the frame opened the halves", 1, CONSOLE_IDLE, -1, true},
+        {"opening, the halves opening", 3, CONSOLE_OPENING, -1, true},
+        {"shown", 20, CONSOLE_SHOWN, -1, true},
+        {"fading", 20, CONSOLE_SHOWN, 0, true},
+        {"fading, begun while it opened", 1, CONSOLE_IDLE, 2, true},
+        {"a fade begun while it opened, to its end", 1, CONSOLE_IDLE, 60, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each row on a window of its own.
+        ScreenRig::root().removeChild(window);
+        window = new CInventory(&ScreenRig::root());
+        window->open(unit.getHandle());
+        ScreenRig::applyPendingDomains();
+        ScreenRig::step(c.steps);
+        ASSERT_EQ(window->getGround()->getState(), c.halves);
+        if (c.fadeSteps >= 0) {
+            window->close();
+            ScreenRig::step(c.fadeSteps);
+            // A half not yet opened has nothing to close, and the fading window opens neither.
+            if (c.halves == CONSOLE_IDLE) {
+                EXPECT_EQ(window->getGround()->getState(), CONSOLE_IDLE);
+                EXPECT_TRUE(window->getGround()->isHidden());
+            }
+        }
+        if (c.closedAtOnce) window->closeNow();
+        ASSERT_EQ(window->getState(), CONSOLE_IDLE);
+        for (CInvHalf* half : {window->getEquipment(), window->getGround()}) {
+            EXPECT_EQ(half->getState(), CONSOLE_IDLE);
+            EXPECT_TRUE(half->isHidden());
+            EXPECT_TRUE(half->slotLines.empty());
+            EXPECT_TRUE(half->itemLines.empty());
+            EXPECT_FALSE(half->particles().hasParticles());
+        }
+        EXPECT_EQ(commandMgr->getAsciiReceiver(), nullptr);
+        EXPECT_EQ(window->getActor(), Handle<Entity>());
+        // The "?" and the "X" wait for their triggers again.
+        for (size_t i = 0; i < window->getChildCount(); ++i) {
+            if (const auto* button = dynamic_cast<const CTextButton*>(window->getChild(i))) {
+                EXPECT_TRUE(button->isHidden()) << button->getText();
+            }
+        }
+        EXPECT_EQ(ScreenRig::liveDomains(), "0 1");
+        // Opened again, twice: both halves show their lines.
+        for (int opening = 1; opening <= 2; ++opening) {
+            SCOPED_TRACE("opening " + std::to_string(opening) + " after");
+            window->open(unit.getHandle());
+            ScreenRig::applyPendingDomains();
+            for (int i = 0; i < 20 && !window->isSettled(); ++i) ScreenRig::step();
+            EXPECT_TRUE(window->isSettled());
+            for (CInvHalf* half : {window->getEquipment(), window->getGround()}) {
+                EXPECT_EQ(half->getState(), CONSOLE_SHOWN);
+                EXPECT_FALSE(half->isHidden());
+                EXPECT_FALSE(half->itemLines.empty());
+            }
+            window->close();
+            for (int i = 0; i < 60 && window->getState() != CONSOLE_IDLE; ++i) ScreenRig::step();
+        }
+    }
+    // The fixture has none of the lines' sweeps: only what the window and its halves log counts.
+    std::vector<std::string> errors;
+    for (const std::string& e : entriesAt(LOG_ERROR))
+        if (e.rfind("Compendium does not contain particle", 0) != 0) errors.push_back(e);
+    EXPECT_EQ(errors, std::vector<std::string>{});
 }

@@ -224,6 +224,29 @@ TEST_F(WindowTest, ClosedAtOnceAWindowGivesBackItsDomainsOnceWhateverItsState) {
     EXPECT_TRUE(entriesAt(LOG_ERROR).empty());
 }
 
+// Every window among a console's children closes at once, a window made on demand leaving its
+// parent while the others are still being closed; other consoles are left as they are.
+TEST_F(WindowTest, ClosingEveryChildWindowAtOnceLeavesNoneOpen) {
+    setLiveDomains({CMD_DOMAIN_GLOBAL, CMD_DOMAIN_GAME});
+    Console* global = nullptr;
+    TestWindow* onDemand = makeWindow();
+    onDemand->bindGlobal(global);
+    onDemand->removeWhenClosed = true;
+    TestWindow* lasting = makeWindow();
+    auto* plain = new Console(&root(), 4, 1, 0, 0);
+    plain->setState(CONSOLE_SHOWN);
+    open(*onDemand);
+    open(*lasting);
+    applyPendingDomains();
+    closeChildWindowsNow(root());
+    EXPECT_EQ(global, nullptr);
+    EXPECT_EQ(lasting->getState(), CONSOLE_IDLE);
+    EXPECT_EQ(plain->getState(), CONSOLE_SHOWN);
+    EXPECT_EQ(liveDomains(), "0 1");
+    step();
+    EXPECT_EQ(root().getLayers()[0].size(), 2u);  // the lasting window and the plain console
+}
+
 TEST_F(WindowTest, WindowWithAChildStillOpeningIsNotSettledAndRefusesInput) {
     TestWindow* w = makeWindow();
     open(*w);

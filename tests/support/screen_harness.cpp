@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "effects/particle2d_data.h"
 #include "engine/audio.h"
@@ -261,6 +263,19 @@ void ScreenTest::loadParticles(const std::string& path) {
     Particle2D::clearParticles();
     ASSERT_TRUE(Particle2D::loadParticles(path));
     Particle2D::processParticles();
+}
+
+void ScreenTest::loadEditedParticles(const std::string& path, const std::function<void(std::string&)>& edit) {
+    std::ifstream in(path);
+    std::ostringstream all;
+    all << in.rdbuf();
+    std::string text = all.str();
+    edit(text);
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("vanguard_edited_particles_" + std::to_string(::getpid()) + ".xt");
+    std::ofstream(file) << text;
+    loadParticles(file.string());
+    std::filesystem::remove(file);
 }
 
 std::string ScreenTest::windowParticlesPath() {

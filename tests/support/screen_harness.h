@@ -6,6 +6,7 @@
 // trigger at birth (tests/fixtures/interface/particles2D.xt), so a window opened now is shown
 // three steps later whatever the shipped animations do.
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -69,6 +70,9 @@ protected:
 
     /// The fixture's particles, loaded and indexed (SetUp loads them).
     static void loadParticles(const std::string& path);
+    /// The same, with the file's text changed by `edit` first (a template's timing, one more
+    /// template).
+    static void loadEditedParticles(const std::string& path, const std::function<void(std::string&)>& edit);
     static std::string windowParticlesPath();
 
 private:
