@@ -274,8 +274,8 @@ void CHelp::removeAll() {
 // ---- CHelpBkg
 
 // The bands and the outline stand in the panel's layer, behind the panel and its "X" (made after
-// them): a band in its parent's layer darkened the consoles of that layer alone, and the
-// head-up display's minilog and "?", a layer up, stayed bright in the darkened panel.
+// them): in their parent's layer a band would darken that layer's consoles alone, and those drawn
+// a layer up, such as the head-up display's minilog and "?", would stay bright in the dark.
 CHelpBkg::CHelpBkg(XConsole* parent, const Rect& rect)
     : Console(parent, rect, 0, false, kHelpLayer), createdAt_(gameTime) {
     state_ = CONSOLE_OPENING;
