@@ -9,7 +9,6 @@
 #include <charconv>
 #include <climits>
 #include <filesystem>
-#include <iostream>
 #include <string>
 #include <system_error>
 
@@ -56,12 +55,12 @@ inline bool readToolText(const std::string& text, std::string& out) {
 }
 
 /// True, with `out` set, when `text` names a mod as the game takes it: a folder beside data/ (not
-/// empty, without '/', '\' or ".."). False otherwise; a name that is not empty is refused on
-/// standard error in the game's words, after the tool's name ("mapgen: Unable to load the mod
-/// ...").
-inline bool readToolModName(const std::string& text, std::string& out, const char* tool) {
+/// empty, without '/', '\' or ".."). False otherwise, with `refusal` set to the game's words for
+/// a name that is not empty ("Unable to load the mod ..."), which the tool prints after its own
+/// name; an empty name has none, the usage alone answers it.
+inline bool readToolModName(const std::string& text, std::string& out, std::string& refusal) {
     if (!text.empty() && !isPlainModName(text)) {
-        std::cerr << tool << ": " << modNameRefusal(text) << "\n";
+        refusal = modNameRefusal(text);
         return false;
     }
     return readToolText(text, out);

@@ -273,8 +273,11 @@ void CHelp::removeAll() {
 
 // ---- CHelpBkg
 
+// The bands and the outline stand in the panel's layer, behind the panel and its "X" (made after
+// them): in their parent's layer a band would darken that layer's consoles alone, and those drawn
+// a layer up, such as the head-up display's minilog and "?", would stay bright in the dark.
 CHelpBkg::CHelpBkg(XConsole* parent, const Rect& rect)
-    : Console(parent, rect, 0, false, -1), createdAt_(gameTime) {
+    : Console(parent, rect, 0, false, kHelpLayer), createdAt_(gameTime) {
     state_ = CONSOLE_OPENING;
     fillBackColor(black);
     setBackAlpha(0.0f);
@@ -302,7 +305,7 @@ void CHelpBkg::update() {
 
 // ---- CHelpOutline and the "X"
 
-CHelpOutline::CHelpOutline(XConsole* parent, const Rect& rect) : Console(parent, rect, 0, true, -1) {}
+CHelpOutline::CHelpOutline(XConsole* parent, const Rect& rect) : Console(parent, rect, 0, true, kHelpLayer) {}
 
 void CHelpOutline::show() {
     setHidden(false);

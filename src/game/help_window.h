@@ -54,7 +54,8 @@ private:
     WindowGlobal<Console> global_;
 };
 
-/// One darkening band: its back opacity rises from 0 to 0.9 over 500 ms of game time.
+/// One darkening band: its back opacity rises from 0 to 0.9 over 500 ms of game time. It stands
+/// in the panel's layer, so every console beneath it is darkened, whatever layer it is drawn in.
 class CHelpBkg : public Console {
 public:
     CHelpBkg(XConsole* parent, const Rect& rect);

@@ -178,12 +178,16 @@ void CHud::show() {
     hidden_ = false;
     shownTime_ = 0;
     if (minilog_) minilog_->open(-1);
+    if (commandsButton_) commandsButton_->setHidden(false);
 }
 
 void CHud::close() {
     state_ = CONSOLE_CLOSING;
     spawnNamedParticle("A_Static");
     if (minilog_) minilog_->close();
+    // The closing panel draws its static alone; the screen would still show the "?" drawn
+    // last, over the static, until the panel is hidden.
+    if (commandsButton_) commandsButton_->setHidden(true);
 }
 
 void CHud::render() {

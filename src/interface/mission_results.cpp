@@ -78,11 +78,12 @@ void CMissionResults::render() {
         return;
     }
 
-    if (scorekeeper.getTotalScore() == kTotalScoreUnset) {
+    // Marked before the writing, so that a writer that fails does not make every frame try
+    // again. Never told by the total: a mission's total may be any number.
+    if (!scorekeeper.isRecordWritten()) {
+        scorekeeper.setRecordWritten();
+        scorekeeper.setTotalScore(scorekeeper.computeTotal());
         recordPath_ = missionRecordWriter ? missionRecordWriter(victory_) : std::string();
-        // A writer that failed before it counted must not make every frame try again.
-        if (scorekeeper.getTotalScore() == kTotalScoreUnset)
-            scorekeeper.setTotalScore(scorekeeper.computeTotal());
     }
 
     int y = 20;

@@ -39,7 +39,6 @@ struct LogState {
     JLog::Callback callback = nullptr;
     JLog::TickSource tickSource = steadyTicks;
     bool fatalShowsMessage = false;
-    bool muted = false;
     std::unique_ptr<std::ofstream, EndFile> stream;
     int depth = 0;
     std::vector<JLogEntry> entries;
@@ -49,6 +48,10 @@ LogState& state() {
     static LogState s;
     return s;
 }
+
+/// The JLog::Mute guards alive; kept apart from the state that a reset forgets, so that a guard
+/// never lifts another's mute.
+int openMutes = 0;
 
 void openFile(LogState& s) {
     // A plain ofstream shares the file with other handles on POSIX, so the crash report can
@@ -92,8 +95,12 @@ bool JLog::getFatalShowsMessage() {
 void JLog::setTickSource(TickSource source) {
     state().tickSource = source ? source : steadyTicks;
 }
-void JLog::setMuted(bool muted) {
-    state().muted = muted;
+JLog::Mute::Mute() {
+    ++openMutes;
+}
+
+JLog::Mute::~Mute() {
+    --openMutes;
 }
 
 int JLog::log(int level, int closeKind, int delta, const std::string& text) {
@@ -101,7 +108,7 @@ int JLog::log(int level, int closeKind, int delta, const std::string& text) {
     if (level < s.minLevel) return 0;
     if (!validLevel(level)) level = LOG_ERROR;
     if (closeKind > 2) closeKind = 2;
-    if (s.muted) {
+    if (openMutes > 0) {
         s.depth = std::max(s.depth + delta, 0);
         return 0;
     }

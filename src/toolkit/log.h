@@ -34,11 +34,18 @@ public:
     /// Where time stamps come from: the engine sets SDL's ticks; tools and tests keep the
     /// default, a steady clock counted from the first use of the log.
     static void setTickSource(TickSource source);
-    /// While muted, entries are neither written nor kept nor passed to the callback, but the
+    /// While one lives, entries are neither written nor kept nor passed to the callback, but the
     /// blocks they open and close still count, so the entries after are indented as before. For a
     /// tool that goes on past a FATAL entry where the game stops: what the game would never have
-    /// logged is not logged.
-    static void setMuted(bool muted);
+    /// logged is not logged. They nest: the log speaks again when the last one has ended, and a
+    /// reset leaves the open ones muting.
+    class Mute {
+    public:
+        Mute();
+        ~Mute();
+        Mute(const Mute&) = delete;
+        Mute& operator=(const Mute&) = delete;
+    };
 
     /// The single writer; returns the new entry's index, or 0 when the level is dropped.
     static int log(int level, int closeKind, int delta, const std::string& text);

@@ -195,6 +195,7 @@ void Scorekeeper::reset() {
     for (auto& texts : scoreTexts) texts.clear();
     totalScore = kTotalScoreUnset;
     for (auto& list : stats) list.clear();
+    recordWritten = false;
 }
 
 int32_t Scorekeeper::computeTotal() const {
@@ -264,6 +265,7 @@ bool Scorekeeper::unserialize(std::istream& in) {
     scoreTexts = std::move(readTexts);
     totalScore = readTotal;
     stats = std::move(readStats);
+    recordWritten = false;
     return true;
 }
 

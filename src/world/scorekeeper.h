@@ -64,7 +64,8 @@ inline constexpr int kTotalScoreEnd = 53;
 inline constexpr int kDynamicScoreGroups = 4;
 inline constexpr int kDynamicScoresPerGroup = 10;
 inline constexpr int kStatListCount = 3;
-/// totalScore before the mission record computed it.
+/// totalScore before the mission record computed it (a total may come to this too: whether the
+/// record was written is the keeper's own flag).
 inline constexpr int32_t kTotalScoreUnset = -999999;
 
 // The score tables, indexed by ScoreId. The battle set-up, the scenario reader, the mission
@@ -110,22 +111,27 @@ public:
     /// Counts a report of a named statistic in list 0 (counts towards the total), 1 (the
     /// organisation's statistics) or 2 (general statistics).
     void addStat(int list, const std::string& name, int32_t value);
-    /// Every count 0, every text and statistic gone, the total unset.
+    /// Every count 0, every text and statistic gone, the total unset, no record written.
     void reset();
 
     /// The sum of count times points over the scores that count, plus the values of list 0.
     int32_t computeTotal() const;
 
     void serialize(std::ostream& out) const;
-    /// Replaces everything with the saved form. A short or damaged form (a count of scores
-    /// other than 74, a count or length past its bound) is refused with an ERROR: the keeper
-    /// is left as it was and the stream failed.
+    /// Replaces everything with the saved form, and the mission's record is still to be written:
+    /// a save holds a battle in progress. A short or damaged form (a count of scores other than
+    /// 74, a count or length past its bound) is refused with an ERROR: the keeper is left as it
+    /// was and the stream failed.
     bool unserialize(std::istream& in);
 
     int32_t getScore(int id) const;
     const std::vector<std::string>& getScoreTexts(int id) const;
     int32_t getTotalScore() const { return totalScore; }
     void setTotalScore(int32_t total) { totalScore = total; }
+    /// Whether the results page has had this mission's record written (or tried to): it writes
+    /// it once however many frames it shows. Not saved.
+    bool isRecordWritten() const { return recordWritten; }
+    void setRecordWritten() { recordWritten = true; }
     const std::vector<std::unique_ptr<StatEntry>>& getStats(int list) const;
 
 private:
@@ -133,6 +139,7 @@ private:
     std::array<std::vector<std::string>, kScoreCount> scoreTexts;
     int32_t totalScore = kTotalScoreUnset;
     std::array<std::vector<std::unique_ptr<StatEntry>>, kStatListCount> stats;
+    bool recordWritten = false;
 };
 
 extern Scorekeeper scorekeeper;

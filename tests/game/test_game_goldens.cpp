@@ -41,6 +41,7 @@
 #include "interface/layout.h"
 #include "interface/mission_brief.h"
 #include "interface/mission_results.h"
+#include "interface/widgets.h"
 #include "interface/window.h"
 #include "interface/window_services.h"
 #include "staged_mod.h"
@@ -627,6 +628,51 @@ TEST_F(KeyedGameTest, EveryWindowOpenWhenTheBattleEndsOpensWholeInTheNextBattle)
             EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(errors), all.end()),
                       std::vector<std::string>{});
         }
+}
+
+// The panel's "?" stayed drawn over the static of a won battle: the closing panel draws its static
+// alone, but the button, a console of its own, was left shown with its last picture.
+TEST_F(KeyedGameTest, TheCommandsButtonLeavesWithThePanelWhenTheBattleIsWon) {
+    start(GAME_SANDBOX, "data");
+    ASSERT_FALSE(HasFatalFailure());
+    step(50);
+    command(CMD_CONTINUE);
+    applyPendingDomains();
+    ASSERT_TRUE(untilPlayerActs());
+    const Rect panel = hudConsole->getRect();
+    const Pos2D cell(panel.x + panel.w - 8, panel.y + panel.h - 1);
+    const XConsole* button = root().findConsoleAt(cell);
+    ASSERT_NE(dynamic_cast<const CCommandsButton*>(button), nullptr);
+    const auto drawn = [&] {
+        screenText(Rect(cell.x, cell.y, 1, 1));  // composes the screen
+        return root().getRecord(cell.x, cell.y).owner == button;
+    };
+    ASSERT_TRUE(drawn());
+    auto* view = static_cast<CMap*>(mapConsole);
+    missionSuccessRequest = true;
+    for (int i = 0; i < 500 && view->getState() != CONSOLE_CLOSING; ++i) step();
+    ASSERT_EQ(view->getState(), CONSOLE_CLOSING);
+    int frames = 0, drawnFrames = 0;
+    for (; frames < 2000 && view->getState() == CONSOLE_CLOSING; ++frames) {
+        if (drawn()) ++drawnFrames;
+        step();
+    }
+    EXPECT_GT(frames, 1);
+    EXPECT_EQ(drawnFrames, 0) << "of the " << frames << " frames of the static";
+    for (int i = 0; i < 2000 && resultsConsole->isHidden(); ++i) step();
+    ASSERT_FALSE(resultsConsole->isHidden());
+    // The next battle's panel has it again.
+    command(CMD_GAME_NEW);
+    applyPendingDomains();
+    for (int i = 0; i < 2000 && !resultsConsole->isHidden(); ++i) step();
+    step(50);
+    if (!briefConsole->isHidden()) {
+        command(CMD_CONTINUE);
+        applyPendingDomains();
+        step(5);
+    }
+    EXPECT_TRUE(drawn());
+    EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
 }
 
 // A mod whose battle ends at once: each mission's results page writes the next free record.

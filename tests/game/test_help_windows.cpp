@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,11 +20,16 @@
 #include "game/command_help.h"
 #include "game/commands_window.h"
 #include "game/help_window.h"
+#include "game/minilog.h"
 #include "game/mission_console.h"
 #include "interface/command_ids.h"
 #include "interface/layout.h"
+#include "interface/message.h"
 #include "interface/message_data.h"
 #include "interface/message_loaders.h"
+#include "interface/message_log.h"
+#include "interface/mission_brief.h"
+#include "interface/widgets.h"
 #include "interface/window_fixture.h"
 #include "support/screen_harness.h"
 #include "toolkit/game_time.h"
@@ -51,6 +57,7 @@ protected:
         root().removeChild(mission);
         helpTexts.clear();
         helpHistory.assign(kHelpTopicCount, 0);
+        minilogLog.clear();
         resetBattleHooks();
         ScreenTest::TearDown();
     }
@@ -404,6 +411,68 @@ TEST_F(HelpWindowsTest, BandsDarkenOverHalfASecond) {
     stepBy(250);
     EXPECT_NEAR(band->getBackAlpha(), 0.9f, 1e-6);
     EXPECT_EQ(band->getState(), CONSOLE_SHOWN);
+}
+
+// The bands stood in the layer of the mission console's own children: they darkened the head-up
+// display, but its minilog's lines and its "?", drawn a layer above it, stayed bright in the
+// darkened panel.
+TEST_F(HelpWindowsTest, TheBandsDarkenEveryConsoleOutsideTheTarget) {
+    auto line = std::make_unique<Message>();
+    line->text = "Shots ring out.";
+    minilogLog.add(std::move(line));
+    helpHistory.assign(kHelpTopicCount, 1);  // none opens by itself
+    briefConsole->setHidden(true);
+    hudConsole->show();
+    step(2);
+    ASSERT_NE(minilogConsole, nullptr);
+    ASSERT_FALSE(minilogConsole->getLines().empty());
+    const XConsole* text = minilogConsole->getLines().back();
+    const Rect hud = hudConsole->getRect();
+    const XConsole* button = root().findConsoleAt(Pos2D(hud.x + hud.w - 8, hud.y + hud.h - 1));
+    ASSERT_NE(dynamic_cast<const CCommandsButton*>(button), nullptr);
+    // How a cell of a console shows on the screen: as drawn, or darkened by a band.
+    const auto seen = [](const XConsole& c, const Pos2D& cell = Pos2D(0, 0)) {
+        screenText(Rect(0, 0, 1, 1));  // composes the screen
+        const Rect at = c.getRect();
+        const XColor& own = c.getForeColor(cell.x, cell.y);
+        const XColor& shown = root().getForeColor(at.x + (c.isWide() ? 2 : 1) * cell.x, at.y + cell.y);
+        if (shown == own) return std::string("bright");
+        if (shown == colorLerp(own, black, 0.9f)) return std::string("dimmed");
+        return "neither: " + std::to_string(shown.r) + "," + std::to_string(shown.g) + "," +
+               std::to_string(shown.b);
+    };
+    const struct {
+        int topic;
+        const char *minilogLine, *commandsButton;
+    } rows[] = {
+        {HELP_SCREEN, "bright", "bright"},
+        {HELP_HUD_TOP, "dimmed", "dimmed"},
+        {HELP_MINILOG, "bright", "dimmed"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.topic);
+        showHelp(r.topic);
+        auto* help = dynamic_cast<CHelp*>(helpConsole);
+        ASSERT_NE(help, nullptr);
+        stepBy(500);
+        step(3);
+        EXPECT_EQ(seen(*text), r.minilogLine);
+        EXPECT_EQ(seen(*button), r.commandsButton);
+        // The help's own consoles are drawn over the bands: the panel's text, the outline and
+        // the "X".
+        const int margin = helpLayout(r.topic, helpTargetRect(r.topic), "Help.").leftMargin;
+        ASSERT_EQ(rowText(*help, 1, margin, margin), "H");
+        EXPECT_EQ(seen(*help, Pos2D(margin, 1)), "bright");
+        for (Console* companion : help->getCompanions())
+            if (dynamic_cast<CHelpOutline*>(companion)) {
+                companion->setGlyph(0, 0, '*', white);  // as its animation draws it
+                EXPECT_EQ(seen(*companion), "bright");
+            }
+        EXPECT_EQ(seen(*help->getCompanions().back()), "bright");
+        help->close();
+        step();
+        ASSERT_EQ(helpConsole, nullptr);
+    }
 }
 
 // Escape closes the help and not the window beneath it.

@@ -4,7 +4,11 @@
 // was written; Return on the brief and F10 on the results.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -337,6 +341,55 @@ TEST_F(ResultsTest, ARecordNotWrittenSaysWhyOnThePage) {
     for (const auto& [y, text] : rows) page += text + "\n";
     EXPECT_NE(page.find("No mission record was written: Cannot create the folder"), std::string::npos)
         << page;
+    missionRecordWriter = nullptr;
+    scratch.close();
+}
+
+// A total of exactly -999999 (a mod's scenario: one soldier lost at -999999 points) was taken for
+// "not computed yet": every frame the page showed wrote one more record, 10 frames 10 files.
+TEST_F(ResultsTest, ATotalOfMinus999999IsRecordedOnceAMission) {
+    ScratchFolder scratch;
+    scratch.open("results");
+    const std::string folder = (scratch.path() / "records").string();
+    missionRecordWriter = [&](bool victory) { return writeMissionRecord(victory, folder); };
+    gameMode = GAME_CATACLYSM;
+    scenarioModName = "Night Shift";
+    scoreMultipliers[SCORE_SOLDIERS_KIA] = kTotalScoreUnset;
+    const auto records = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    // The next mission comes as a new game (the keeper reset) or as a save loaded after the
+    // record was written (the saved form keeps no mark of it).
+    const auto newGame = [] { scorekeeper.reset(); };
+    const auto loadedSave = [] {
+        Scorekeeper inBattle;
+        std::stringstream saved;
+        inBattle.serialize(saved);
+        ASSERT_TRUE(scorekeeper.unserialize(saved));
+    };
+    const struct {
+        const char* name;
+        std::function<void()> nextMission;
+        std::vector<std::string> written;
+    } missions[] = {
+        {"the first mission", [] {}, {"mission0001.htm"}},
+        {"a new game", newGame, {"mission0001.htm", "mission0002.htm"}},
+        {"a save loaded", loadedSave, {"mission0001.htm", "mission0002.htm", "mission0003.htm"}},
+    };
+    for (const auto& mission : missions) {
+        SCOPED_TRACE(mission.name);
+        mission.nextMission();
+        scorekeeper.addScore(SCORE_SOLDIERS_KIA, 1, "");
+        const Rows rows = shown(false, 10);
+        EXPECT_EQ(scorekeeper.getTotalScore(), -999999);
+        EXPECT_EQ(rows.at(21), at(65, "Soldiers KIA (1)        -999999"));
+        EXPECT_EQ(records(), mission.written);
+        EXPECT_EQ(results->getRecordPath(), folder + "/" + mission.written.back());
+    }
     missionRecordWriter = nullptr;
     scratch.close();
 }

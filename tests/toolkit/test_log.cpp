@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "support/log_capture.h"
 
@@ -82,13 +83,14 @@ TEST_F(LogTest, CloseWithoutOpenBlockIsAnError) {
 TEST_F(LogTest, AMutedLogKeepsNoEntryButCountsItsBlocks) {
     logOpenBlock("Building", "build()");
     logInfo("inside");
-    JLog::setMuted(true);
-    EXPECT_EQ(JLog::fatal("after the stop | build()"), 0);  // neither kept nor thrown
-    logError("follows from it", "build()");
-    logOpenBlock("muted block");
-    JLog::closeBlock(2);
-    JLog::closeBlock(2);
-    JLog::setMuted(false);
+    {
+        const JLog::Mute mute;
+        EXPECT_EQ(JLog::fatal("after the stop | build()"), 0);  // neither kept nor thrown
+        logError("follows from it", "build()");
+        logOpenBlock("muted block");
+        JLog::closeBlock(2);
+        JLog::closeBlock(2);
+    }
     logInfo("next");
     EXPECT_EQ(logText(),
               "Log Initialized\n"
@@ -97,6 +99,33 @@ TEST_F(LogTest, AMutedLogKeepsNoEntryButCountsItsBlocks) {
               "\nI=0000000 next");
     EXPECT_EQ(JLog::entryCount(), 3);
     EXPECT_EQ(JLog::entry(-1).depth, 0);
+}
+
+// The mute was one flag: a muted scope inside another lifted the outer one's mute when it ended,
+// and the rest of the outer scope was logged.
+TEST_F(LogTest, MutesNestAndTheLogSpeaksAgainWhenTheLastHasEnded) {
+    {
+        const JLog::Mute outer;
+        {
+            const JLog::Mute inner;
+            logInfo("muted by both");
+        }
+        logInfo("muted by the outer one still");
+    }
+    logInfo("spoken");
+    EXPECT_EQ(logText(), "Log Initialized\n\nI=0000000 spoken");
+    // One that ends before another begun after it does not lift that one, across a reset too.
+    restartLog();
+    {
+        std::optional<JLog::Mute> first;
+        first.emplace();
+        restartLog();
+        const JLog::Mute second;
+        first.reset();
+        logInfo("muted by the second");
+    }
+    logInfo("spoken again");
+    EXPECT_EQ(logText(), "Log Initialized\n\nI=0000000 spoken again");
 }
 
 TEST_F(LogTest, GetOnEmptyAndOutOfRange) {

@@ -1319,7 +1319,11 @@ int main(int argc, char** argv) {
             if (squad != "ai" && squad != "script") return usage();
             o.squadAI = squad == "ai";
         } else if (arg == "--mod" && hasValue) {
-            if (!readToolModName(argv[++i], o.mod, "battle")) return usage();
+            std::string refusal;
+            if (!readToolModName(argv[++i], o.mod, refusal)) {
+                if (!refusal.empty()) std::cerr << "battle: " << refusal << "\n";
+                return usage();
+            }
         } else if (arg == "--cheat")
             o.cheat = true;
         else if (arg == "--allow-error" && hasValue) {

@@ -25,8 +25,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../headless_hooks.h"
@@ -71,25 +73,34 @@
 namespace {
 
 std::filesystem::path logPath;
-/// Set inside a StopAtFirstFatal scope: a map build, the reading of the area files, the spawning
-/// script's check or the release file's reading. Its first FATAL entry is a fault of the data,
-/// listed with the others by checkMapBuilds. The game stops at its first FATAL entry, so what the
-/// scope logs after one follows from it and is muted, in the printed log as in the list (after a
-/// faulty line of the Cataclysm area file the areas below it were never read, and the spawning
-/// script would name one as unknown).
-bool insideStopScope = false;
 std::vector<std::string> firstFatals;
 
-/// A part of the game's start that the game would end at its first FATAL entry, which the check
-/// keeps as a fault and goes on past, logging nothing more of the part.
-struct StopAtFirstFatal {
-    StopAtFirstFatal() { insideStopScope = true; }
-    ~StopAtFirstFatal() {
-        insideStopScope = false;
-        JLog::setMuted(false);
-    }
+/// A part of the game's start that the game would end at its first FATAL entry: a map build, the
+/// reading of the area files, the spawning script's check or the release file's reading. The
+/// check keeps that entry as a fault of the data, listed with the others by checkMapBuilds, and
+/// goes on past it; the game stops there, so what the part logs after it follows from it and is
+/// muted, in the printed log as in the list (after a faulty line of the Cataclysm area file the
+/// areas below it were never read, and the spawning script would name one as unknown). Parts may
+/// nest: the entry ends every part it falls in, and each stays muted to its own end.
+class StopAtFirstFatal {
+public:
+    StopAtFirstFatal() : outer_(std::exchange(innermost_, this)) {}
+    ~StopAtFirstFatal() { innermost_ = outer_; }
     StopAtFirstFatal(const StopAtFirstFatal&) = delete;
     StopAtFirstFatal& operator=(const StopAtFirstFatal&) = delete;
+
+    /// The innermost part under way; null outside every part.
+    static StopAtFirstFatal* current() { return innermost_; }
+    /// Its first FATAL entry: nothing more of this part, nor of the parts around it, is logged.
+    void stop() {
+        for (StopAtFirstFatal* part = this; part; part = part->outer_)
+            if (!part->mute_) part->mute_.emplace();
+    }
+
+private:
+    inline static StopAtFirstFatal* innermost_ = nullptr;
+    StopAtFirstFatal* outer_;
+    std::optional<JLog::Mute> mute_;
 };
 /// The log entries of the map builds, [first, end) each: their WARNING entries (a placement that
 /// had to give up a choice) are the game's ordinary play, as the map generator's sweep takes them.
@@ -102,10 +113,10 @@ void printLog() {
 
 void onLogEntry(int level) {
     if (level != LOG_FATAL) return;
-    if (insideStopScope) {
-        // The rest of the scope is muted: this is its first FATAL entry.
+    if (StopAtFirstFatal* part = StopAtFirstFatal::current()) {
+        // The part's first FATAL entry: a muted part passes no later one here.
         firstFatals.push_back(JLog::get(-1));
-        JLog::setMuted(true);
+        part->stop();
         return;
     }
     printLog();
@@ -303,7 +314,7 @@ int checkReleaseFile(std::ostream& complaints, const std::string& mod) {
     if (!mod.empty() && !checkModName(mod)) return 1;
     if (!std::filesystem::is_directory(std::filesystem::path(dataFolder) / "maps")) return 0;
     const bool read = [] {
-        const StopAtFirstFatal scope;
+        StopAtFirstFatal scope;
         return readModRelease(modReleasePath());
     }();
     if (!read) return 0;
@@ -323,7 +334,7 @@ void checkCataclysmScript() {
     std::ifstream script(maps / "cataclysm_spawning.xt");
     if (!script) return;
     {
-        const StopAtFirstFatal scope;
+        StopAtFirstFatal scope;
         if (std::filesystem::exists(maps / "cataclysm_areas.xt"))
             loadCataclysmAreas((maps / "cataclysm_areas.xt").string());
         BattleScape battle;
@@ -351,7 +362,7 @@ int checkMapBuilds(std::ostream& complaints, bool modChosen) {
         const Pos3D size = battleMapSize(mode);
         const int firstEntry = JLog::entryCount();
         {
-            const StopAtFirstFatal scope;
+            StopAtFirstFatal scope;
             battle->initialize(size.x, size.y, size.z);
         }
         buildEntries.emplace_back(firstEntry, JLog::entryCount());
@@ -394,7 +405,7 @@ int checkEveryArea(std::ostream& complaints, bool modChosen) {
         std::vector<AreaKeys> areas;
         bool read = false;
         {
-            const StopAtFirstFatal scope;
+            StopAtFirstFatal scope;
             read = mode == GAME_ARRP     ? readArrpAreas(levels, path, areas)
                    : mode == GAME_EXODUS ? readExodusAreas(levels, path, areas)
                                          : readCataclysmBlueprints(levels, path, areas);

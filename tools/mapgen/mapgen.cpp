@@ -369,7 +369,11 @@ int main(int argc, char** argv) {
         } else if (arg == "--root" && hasValue) {
             if (!readToolText(argv[++i], o.root)) return usage();
         } else if (arg == "--mod" && hasValue) {
-            if (!readToolModName(argv[++i], o.mod, "mapgen")) return usage();
+            std::string refusal;
+            if (!readToolModName(argv[++i], o.mod, refusal)) {
+                if (!refusal.empty()) std::cerr << "mapgen: " << refusal << "\n";
+                return usage();
+            }
         } else {
             return usage();
         }
