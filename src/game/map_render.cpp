@@ -123,6 +123,9 @@ void CMap::render() {
         return;
     }
     clear();
+    // A console starts black on black: the debug table printed below needs colours of its own.
+    setForeColor(white);
+    setBackColor(black);
     Faction* faction = viewFaction();
     renderTerrain(faction);
     renderUnits(faction);

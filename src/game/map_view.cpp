@@ -14,6 +14,7 @@
 #include "engine/engine.h"
 #include "engine/mouse.h"
 #include "game/gm.h"
+#include "game/labels.h"
 #include "game/mission_console.h"
 #include "game/sideview.h"
 #include "interface/command_ids.h"
@@ -147,6 +148,9 @@ void CMap::zViewDown() {
 }
 
 void CMap::setInputMode(int mode) {
+    // Labels shown by a held key go with the orders: the key's release, bound among the orders,
+    // no longer reaches the view. Timed labels keep their own end.
+    if (mode != CMD_DOMAIN_BS && labelsExpireAt == 0 && !labels.empty()) hideMapLabels(LABEL_ALL);
     inputMode = mode;
     commandMgr->setDomainActive(CMD_DOMAIN_BS, false);
     commandMgr->setDomainActive(CMD_DOMAIN_BS_TARGETING, false);

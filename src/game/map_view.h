@@ -83,7 +83,8 @@ public:
     void zViewUp();
     void zViewDown();
     int getInputMode() const override { return inputMode; }
-    /// Input domains 4 and 5 off, then the mode's own domain on.
+    /// Input domains 4 and 5 off, then the mode's own domain on; leaving the orders takes the
+    /// labels of a held key with them.
     void setInputMode(int mode);
     void viewActingUnit() override { viewActiveActor(); }
     /// The map is drawn afresh every frame: a particle leaves no trail of the cells it passed.

@@ -1,8 +1,8 @@
 // A battle played through the whole mission console by the player's keys over the shipped
 // content: what the panel, the minilog and the message strip show after each step; the map's
-// orders back after the window of an aimed ability; the results page's keys after a win with a
-// window open, and that window whole again in the next battle; and the records a mod's missions
-// leave when they end by themselves.
+// orders back after the window of an aimed ability; the labels of a key held into an aim; the
+// results page's keys after a win with a window open, and that window whole again in the next
+// battle; and the records a mod's missions leave when they end by themselves.
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
@@ -362,6 +362,52 @@ TEST_F(KeyedGameTest, AfterTheWindowOfAnAimedAbilityClosesTheMapTakesOrders) {
         ASSERT_TRUE(untilPlayerActs());
         EXPECT_EQ(toString(holder->getOrigin()), toString(Pos3D(before, 0, -1, 0)));
     }
+    EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
+}
+
+// Labels held into an aim stayed after their key was released: the aim turned the orders off,
+// with them the key's release, and the soldiers' labels stood through the aim, after Esc and on
+// through the turn. The battle's timed labels still see out their three seconds.
+TEST_F(KeyedGameTest, LabelsHeldIntoAnAimGoWithTheOrdersTimedOnesExpire) {
+    start(GAME_SANDBOX, "data");
+    ASSERT_FALSE(HasFatalFailure());
+    // In sight at the turn's start, the alien is labelled for three seconds.
+    ASSERT_NE(alienInSight(), nullptr);
+    step(50);
+    command(CMD_CONTINUE);
+    applyPendingDomains();
+    ASSERT_TRUE(untilPlayerActs());
+    auto* view = static_cast<CMap*>(mapConsole);
+    // `s` aims the soldier's snap shot; Esc ends the aim.
+    const auto aim = [&] {
+        type('s');
+        applyPendingDomains();
+        ASSERT_EQ(view->getInputMode(), CMD_DOMAIN_BS_TARGETING);
+    };
+    const auto escape = [&] {
+        press(SDLK_ESCAPE);
+        applyPendingDomains();
+        ASSERT_EQ(view->getInputMode(), CMD_DOMAIN_BS);
+    };
+
+    ASSERT_FALSE(view->getLabels().empty());
+    ASSERT_NE(view->labelsExpireAt, 0);
+    const size_t timed = view->getLabels().size();
+    aim();
+    EXPECT_EQ(view->getLabels().size(), timed) << "the battle's labels went with the aim";
+    escape();
+    step(3000 / 14 + 1);
+    EXPECT_TRUE(view->getLabels().empty()) << "the battle's labels did not expire";
+
+    // The soldiers' key, held from the orders into the aim and released there.
+    holdKey(SDLK_2);
+    ASSERT_FALSE(view->getLabels().empty());
+    ASSERT_EQ(view->labelsExpireAt, 0);
+    aim();
+    releaseKey(SDLK_2);
+    escape();
+    step(300);
+    EXPECT_EQ(view->getLabels().size(), 0u);
     EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
 }
 

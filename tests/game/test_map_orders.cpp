@@ -69,6 +69,21 @@ protected:
         setActing(u);
         return u;
     }
+    /// Our acting unit of strength 50 at the west end of a row whose middle holds a crate he may
+    /// smash (threshold 30), and beside it, a row south, a gap of open air only a flier crosses.
+    Entity& walkerBeforeACrate() {
+        PropData& crate = addTestPropType("Crate", 'C', map->stone);
+        crate.passable = false;
+        crate.smashThreshold = 30;
+        map->define('C', map->floor, &crate);
+        start({{"..C..", ".. .."}});
+        // The search around the crate, as the battle's set-up sizes it.
+        cartographer3D.resize(cellMap.getSizeX(), cellMap.getSizeY(), cellMap.getSizeZ());
+        Entity& u = actorAt({0, 0, 0}, 2);
+        u.setAttribMax(ATTRIB_ST, 50);
+        u.setAttribCurrent(ATTRIB_ST, 50);
+        return u;
+    }
     /// Where the one queued walk goes; x -1 without one.
     Pos3D queuedTarget() const {
         if (battle->states.size() != 1) return Pos3D(-1, 0, 0);
@@ -1210,16 +1225,9 @@ TEST_F(MapOrdersTest, SwitchingThePathDisplayFloodsTheReachAnew) {
 
 // The walk's preview kept the way and price it was searched with when the smashing switch ("h")
 // or the walker's strength changed: no way past a crate he could now smash through, until the
-// pointer moved.
+// pointer moved. Taking to the air alone changes the way too: over the gap beside the crate.
 TEST_F(MapOrdersTest, TheWalkPreviewFollowsTheSmashingSwitchAndTheWalkersStrength) {
-    PropData& crate = addTestPropType("Crate", 'C', map->stone);
-    crate.passable = false;
-    crate.smashThreshold = 30;
-    map->define('C', map->floor, &crate);
-    start({{"..C.."}});
-    Entity& u = actorAt({0, 0, 0}, 2);
-    u.setAttribMax(ATTRIB_ST, 50);
-    u.setAttribCurrent(ATTRIB_ST, 50);
+    Entity& u = walkerBeforeACrate();
     order(CMD_NEXT_PATH_VIS);
     ASSERT_EQ(view->pathPreviewMode, 1);
     const Pos3D goal(4, 0, 0);
@@ -1230,12 +1238,15 @@ TEST_F(MapOrdersTest, TheWalkPreviewFollowsTheSmashingSwitchAndTheWalkersStrengt
         const char* name;
         int order;  ///< 0: none
         int strength;
+        bool flying;
         bool through;
     } rows[] = {
-        {"h: smashing", CMD_TOG_SMASH, 50, true},
-        {"too weak to smash", 0, 20, false},
-        {"strong again", 0, 50, true},
-        {"h again: not smashing", CMD_TOG_SMASH, 50, false},
+        {"h: smashing", CMD_TOG_SMASH, 50, false, true},
+        {"too weak to smash", 0, 20, false, false},
+        {"flying over the gap", 0, 20, true, true},
+        {"landed", 0, 20, false, false},
+        {"strong again", 0, 50, false, true},
+        {"h again: not smashing", CMD_TOG_SMASH, 50, false, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -1243,6 +1254,7 @@ TEST_F(MapOrdersTest, TheWalkPreviewFollowsTheSmashingSwitchAndTheWalkersStrengt
             EXPECT_TRUE(order(row.order));
         }
         u.setAttribCurrent(ATTRIB_ST, row.strength);
+        u.setFlying(row.flying);
         view->render();
         std::vector<Pos3D> path;
         int tu = 0, stamina = 0;
@@ -1258,26 +1270,29 @@ TEST_F(MapOrdersTest, TheWalkPreviewFollowsTheSmashingSwitchAndTheWalkersStrengt
 // The reach shown was flooded again only when the walker's place, time, stamina or smashing
 // switch changed: one too weak now to smash the crate was still shown the cells behind it, and
 // after the debug command that forgets the side's map (a walk leads only through known cells)
-// the cells it could no longer reach.
+// the cells it could no longer reach. Taking to the air alone floods it again too: over the gap.
 TEST_F(MapOrdersTest, TheReachShownFollowsTheWalkersStrengthAndTheSidesMap) {
-    PropData& crate = addTestPropType("Crate", 'C', map->stone);
-    crate.passable = false;
-    crate.smashThreshold = 30;
-    map->define('C', map->floor, &crate);
-    start({{"..C.."}});
-    cartographer3D.resize(cellMap.getSizeX(), cellMap.getSizeY(), cellMap.getSizeZ());
-    Entity& u = actorAt({0, 0, 0}, 2);
-    u.setAttribMax(ATTRIB_ST, 50);
-    u.setAttribCurrent(ATTRIB_ST, 50);
+    Entity& u = walkerBeforeACrate();
     order(CMD_TOG_SMASH);
     order(CMD_NEXT_PATH_VIS);
     order(CMD_NEXT_PATH_VIS);
     ASSERT_EQ(view->pathPreviewMode, 2);
-    for (const auto& [strength, through] : {std::pair{50, true}, {20, false}, {50, true}}) {
-        SCOPED_TRACE(strength);
-        u.setAttribCurrent(ATTRIB_ST, strength);
+    const struct {
+        const char* name;
+        int strength;
+        bool flying;
+        bool through;
+    } rows[] = {
+        {"strong enough to smash", 50, false, true}, {"too weak to smash", 20, false, false},
+        {"flying over the gap", 20, true, true},     {"landed", 20, false, false},
+        {"strong again", 50, false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        u.setAttribCurrent(ATTRIB_ST, row.strength);
+        u.setFlying(row.flying);
         view->render();
-        EXPECT_EQ(dijkstraEntityMovementData::isInRange(4, 0, 0), through);
+        EXPECT_EQ(dijkstraEntityMovementData::isInRange(4, 0, 0), row.through);
     }
     commandMgr->setDomainActive(CMD_DOMAIN_CHEAT, true);
     applyPendingDomains();

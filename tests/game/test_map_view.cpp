@@ -221,6 +221,62 @@ TEST(MapBanner, DrawnAHundredMsAfterItsStartAndGoneAt4500) {
     gameTime = saved;
 }
 
+// The debug table was printed in the colours a console starts with, black on black: with the
+// pointer on the map neither the cell's table nor the item lists could be read, and they blacked
+// out the map rows they lay over. A banner drawn just before lends them nothing either.
+TEST_F(MapViewTest, TheDebugTableAndItsItemListsAreWhiteOverTheMap) {
+    build({kFloors, kAir});
+    setActing(unitAt({0, 1, 0}));
+    const auto placeItem = [](const std::string& name, const Pos3D& p) {
+        Handle<Item> item = WorldFactories::createItem(Records::item(name, ITEM_AM, 1));
+        ASSERT_TRUE(item->moveToCell(p, ITEM_MOVE_PLACED, -1));
+    };
+    placeItem("Shell", {3, 1, 0});
+    placeItem("Stone", {0, 1, 0});
+    debugMode = true;
+    pointAt(view->toScreen(Pos2D(3 + view->viewOffset.x, 1 + view->viewOffset.y)));
+    const std::string header = "SL--DL--FL--L---T-F-O-K-Cell------------Prop-----------";
+    // The soldier's list ends at the column right of the map as far as the map is from the left.
+    const int ownListEnd = cellMap.getSizeX() + 2 * view->viewOffset.x - 1;
+    const struct {
+        const char* name;
+        int mode;
+        int32_t bannerAge;
+    } rows[] = {{"no banner", GAME_SANDBOX, kEventBannerMs}, {"after a banner", GAME_EXODUS, 100}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        gameMode = row.mode;
+        battle->distressBannerTime = gameTime - row.bannerAge;
+        view->render();
+        ASSERT_EQ(view->getBackColor(30, 30) == XColor(255, 0, 0), row.bannerAge < kEventBannerMs);
+        // Cells of a text in other colours than white on something else, as "x,y" each.
+        const auto unreadable = [&](int x0, int y, int length) {
+            std::string out;
+            for (int x = x0; x < x0 + length; ++x)
+                if (view->getGlyph(x, y) != ' ' && (view->getForeColor(x, y) != XColor(255, 255, 255) ||
+                                                    view->getForeColor(x, y) == view->getBackColor(x, y)))
+                    out += std::to_string(x) + "," + std::to_string(y) + " ";
+            return out;
+        };
+        const struct {
+            int x, y;
+            std::string text;
+        } texts[] = {{0, 53, header}, {0, 0, "Shell"}, {ownListEnd - 4, 0, "Stone"}};
+        for (const auto& t : texts) {
+            const int length = static_cast<int>(t.text.size());
+            std::string shown;
+            for (int x = t.x; x < t.x + length; ++x) shown += glyphText(view->getGlyph(x, t.y));
+            EXPECT_EQ(shown, t.text);
+            EXPECT_EQ(unreadable(t.x, t.y, length), "") << t.text;
+        }
+        // A line per level under the header, the top level first.
+        for (int y = 54; y <= 55; ++y) {
+            ASSERT_NE(view->getGlyph(0, y), ' ') << y;
+            EXPECT_EQ(unreadable(0, y, static_cast<int>(header.size())), "");
+        }
+    }
+}
+
 TEST_F(MapViewTest, SideViewStandsAboveOrBelowTheMapClipped) {
     build({std::vector<std::string>(40, std::string(40, '.')),
            std::vector<std::string>(40, std::string(40, ' ')),

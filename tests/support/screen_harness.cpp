@@ -168,7 +168,15 @@ void ScreenTest::pointAt(const Pos2D& cell) {
 }
 
 void ScreenTest::press(int sym) {
+    holdKey(sym);
+    releaseKey(sym);
+}
+
+void ScreenTest::holdKey(int sym) {
     key(SDL_KEYDOWN, sym);
+}
+
+void ScreenTest::releaseKey(int sym) {
     key(SDL_KEYUP, sym);
 }
 

@@ -44,6 +44,9 @@ protected:
     /// A key pressed and released as the window sends it, through the live domains' bindings
     /// (SDL's key symbol: Space, Escape, the keypad too).
     static void press(int sym);
+    /// The two halves of a press, for a key held while others are pressed.
+    static void holdKey(int sym);
+    static void releaseKey(int sym);
     /// A key that makes a character, pressed and released: a lower-case letter (kind 0), a
     /// letter with Shift (kind 1) or a digit (kind 2); it reaches the console taking typed keys.
     static void type(char c);
