@@ -564,10 +564,12 @@ TEST_F(GameSaveTest, ASaveOfAnotherModeOrDataFolderIsRefused) {
         writeFile(save, other);
         EXPECT_TRUE(load());
         EXPECT_EQ(shown, std::vector<int>{129});
+        // The save's folder is its own bytes, quoted as the save's texts are (cut after 100 bytes,
+        // which a long temporary folder passes); the running game's is quoted as it is.
         const std::string refusal =
             "Load failed, the save is of another game: " + std::string(gameModeNames[c.saved.mode]) +
-            " on \"" + savedFolder + "\", not " + gameModeNames[c.running.mode] + " on \"" + dataFolder +
-            "\" | GM::unserialize()";
+            " on \"" + printableText(savedFolder) + "\", not " + gameModeNames[c.running.mode] + " on \"" +
+            dataFolder + "\" | GM::unserialize()";
         const std::vector<std::string> logged = errors();
         EXPECT_NE(std::find(logged.begin(), logged.end(), refusal), logged.end()) << refusal;
         EXPECT_EQ(memoryImage(), running);
