@@ -1399,4 +1399,26 @@ TEST_F(GameSaveTest, AForgedFolderNameWritesNoLineOrControlByteOfItsOwn) {
     }
 }
 
+// Names of letters beyond ASCII ("Zoé", "Bałka") load, and so do bytes from 0x80 up that are no
+// letter: 0xC2 0x9B (the 8-bit opener of a terminal's escape sequence) and 0x9B alone; the game
+// draws each byte as a glyph of its own. With VANGUARD_NAMED_SAVES set (a folder), the save goes
+// there for the headless battle, which prints such a name escaped where it printed it raw.
+TEST_F(GameSaveTest, NamesOfBytesFrom128UpLoad) {
+    const SaveMode& mode = kSaveModes[1];
+    ASSERT_NO_FATAL_FAILURE(startIn(mode));
+    fs::create_directories("core/save");
+    const std::string names[] = {"Zo\xC3\xA9 Ba\xC5\x82ka",
+                                 "Ada\xC2\x9B"
+                                 "31m",
+                                 "Bo\x9B"
+                                 "31m"};
+    size_t named = 0;
+    for (const Handle<Entity> h : battleScape->getFaction(0)->getMembers())
+        if (Entity* unit = h.get()) WorldTestAccess::setName(*unit, names[named++ % std::size(names)]);
+    ASSERT_GE(named, std::size(names));
+    const std::string bytes = memoryImage();
+    ASSERT_NO_FATAL_FAILURE(expectLoads(bytes));
+    writeForTool("VANGUARD_NAMED_SAVES", mode, "named", bytes);
+}
+
 }  // namespace
