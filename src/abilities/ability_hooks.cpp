@@ -29,13 +29,8 @@ void installAbilityHooks() {
         return a.effects.empty() || !a.effects.front() ? static_cast<int>(SA_EFFECT_COUNT)
                                                        : a.effects.front()->effectType;
     };
-    battleHooks.abilityByRef = [](uint32_t id, const std::string& tag) -> const SpecialAbilityData* {
-        const auto& list = specialAbilityCompendium;
-        if (id < list.size() && list[id] && list[id]->tag == tag) return list[id].get();
-        for (const auto& a : list)
-            if (a && a->tag == tag) return a.get();
-        noteMissingDataObject(tag);
-        return list.empty() ? nullptr : list[0].get();
+    battleHooks.readAbilityRef = [](std::istream& in, const SpecialAbilityData*& data) {
+        return readCompendiumRef(in, data, specialAbilityCompendium);
     };
     battleHooks.abilityConsumeCount = [](const SpecialAbilityData& a) {
         int count = 0;

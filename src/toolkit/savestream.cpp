@@ -47,6 +47,34 @@ void noteMissingDataObject(const std::string& tag) {
         missingDataObjects.push_back(tag);
 }
 
+bool readSavedRecordRef(std::istream& in, std::optional<SavedRecordRef>& ref) {
+    bool present;
+    if (!readBinary(in, present)) return failRead(in);
+    if (!present) {
+        ref.reset();
+        return true;
+    }
+    SavedRecordRef read;
+    if (!readLE32(in, read.id) || !readString(in, read.tag)) return failRead(in);
+    ref = std::move(read);
+    return true;
+}
+
+bool acceptMissingTag(std::istream& in, const std::string& tag, bool kindHoldsControlBytes) {
+    if (const size_t at = firstControlByte(tag); at != std::string::npos && !kindHoldsControlBytes)
+        return refuseSaved(in, "a record named \"" + printableText(tag, kQuotedSavedTag) +
+                                   "\", holding the control byte " +
+                                   byteText(static_cast<unsigned char>(tag[at])) + " at byte " +
+                                   std::to_string(at) + ", which no record of its kind holds");
+    noteMissingDataObject(tag);
+    return true;
+}
+
+bool readRefToNoRecord(std::istream& in) {
+    std::optional<SavedRecordRef> ref;
+    return readSavedRecordRef(in, ref) && (!ref || acceptMissingTag(in, ref->tag, false));
+}
+
 bool reportMissingDataObjects() {
     // A save's bytes, quoted: no control byte of a damaged save goes into the log.
     for (const std::string& tag : missingDataObjects)

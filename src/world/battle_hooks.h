@@ -56,10 +56,9 @@ struct BattleHooks {
     std::function<int(const SpecialAbilityData&)> abilityRemoveCount;
     /// saEffectType of the definition's first effect; SA_EFFECT_COUNT when it has none.
     std::function<int(const SpecialAbilityData&)> abilityFirstEffectType;
-    /// The definition a saved reference names: by id and tag, else by tag; a tag the
-    /// compendium lacks goes to missingDataObjects and gives the first definition (null when
-    /// there is none), as readCompendiumRef does.
-    std::function<const SpecialAbilityData*(uint32_t id, const std::string& tag)> abilityByRef;
+    /// Reads a saved reference to a definition (readCompendiumRef over the definitions: a tag
+    /// they lack is noted in missingDataObjects, a damaged one refused).
+    std::function<bool(std::istream& in, const SpecialAbilityData*& data)> readAbilityRef;
     /// The definition's E_HELD_ITEM_CONSUME trigger conditions: how many it has, and whether
     /// the k-th of them passes for a held item's display name (a use consumes that item).
     std::function<int(const SpecialAbilityData&)> abilityConsumeCount;
@@ -194,11 +193,11 @@ struct BattleHooks {
     std::function<bool(std::istream& in)> unserializeMessageLogs;
     /// Deletes the messages of both logs (the battle's end).
     std::function<void()> deleteMessageLogs;
-    /// A combat message template's id and tag, and the template a saved reference names (by
-    /// id and tag, else by tag; a missing tag goes to missingDataObjects), as for abilities.
+    /// A combat message template's id and tag, and the reader of a saved reference to one
+    /// (readCompendiumRef over the combat messages), as for abilities.
     std::function<int(const MessageTemplate&)> combatMessageId;
     std::function<std::string(const MessageTemplate&)> combatMessageTag;
-    std::function<const MessageTemplate*(uint32_t id, const std::string& tag)> combatMessageByRef;
+    std::function<bool(std::istream& in, const MessageTemplate*& message)> readCombatMessageRef;
     /// The combat message template at that index; null when there is none (a completion
     /// message of an action over several turns).
     std::function<const MessageTemplate*(int index)> combatMessageByIndex;

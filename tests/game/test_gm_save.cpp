@@ -37,6 +37,7 @@
 #include "game/startup.h"
 #include "game_manager_fixture.h"
 #include "interface/command_ids.h"
+#include "interface/message_data.h"
 #include "staged_mod.h"
 #include "support/sanitized.h"
 #include "support/saved_bytes.h"
@@ -53,8 +54,11 @@
 #include "world/scorekeeper.h"
 #include "world/settings.h"
 #include "world/terrain/cell.h"
+#include "world/traits/special_abilities.h"
+#include "world/trigger_context.h"
 #include "world/unit_records.h"
 #include "world/units/entity.h"
+#include "world/units/multiturn_action.h"
 #include "world/world_objects.h"
 
 namespace {
@@ -244,11 +248,11 @@ protected:
     }
     /// With the environment variable set (a folder), the save is written there as
     /// MODE/NAME.sav for the headless battle's --load (tests/tools/edited_saves_load.cmake), blanks
-    /// in the name as "_". This test reads the content from its own folder; the tool's game names
-    /// the data folder as the game does, so the save's last field, the folder, is written as the
-    /// tool's game names it.
-    void writeForTool(const char* variable, const SaveMode& mode, std::string name,
-                      const std::string& bytes) {
+    /// in the name as "_", with the text its refusal must hold as NAME.refusal when one is given. This test
+    /// reads the content from its own folder; the tool's game names the data folder as the game does, so the
+    /// save's last field, the folder, is written as the tool's game names it.
+    void writeForTool(const char* variable, const SaveMode& mode, std::string name, const std::string& bytes,
+                      const std::string& refusal = std::string()) {
         const char* folder = std::getenv(variable);
         if (!folder) return;
         std::ostringstream ours, tools;
@@ -261,6 +265,7 @@ protected:
         fs::create_directories(modeFolder);
         std::replace(name.begin(), name.end(), ' ', '_');
         gzipTo(modeFolder / (name + ".sav"), bytes.substr(0, bytes.size() - tail.size()) + tools.str());
+        if (!refusal.empty()) std::ofstream(modeFolder / (name + ".refusal"), std::ios::binary) << refusal;
     }
 
     const fs::path save = "core/save/savegame";
@@ -1397,6 +1402,109 @@ TEST_F(GameSaveTest, AForgedFolderNameWritesNoLineOrControlByteOfItsOwn) {
         // The tool plays the shipped data as "data".
         std::ofstream(modeFolder / "forged_folder.refusal", std::ios::binary) << refused << "data\"";
     }
+}
+
+/// Where the bytes of a saved text begin (after its length): its first stored form in the save,
+/// or its last with `last`.
+size_t savedTextAt(const std::string& save, const std::string& text, bool last = false) {
+    std::ostringstream stored(std::ios::binary);
+    writeString(stored, text);
+    const size_t at = last ? save.rfind(stored.str()) : save.find(stored.str());
+    EXPECT_NE(at, std::string::npos) << "the save holds no text \"" << printableText(text) << "\"";
+    return at == std::string::npos ? 0 : at + stored.str().size() - text.size();
+}
+
+/// The "Load failed, " entry among a refused load's ERROR entries.
+std::string loadFailed(const std::vector<std::string>& logged) {
+    const auto found = std::find_if(logged.begin(), logged.end(),
+                                    [](const std::string& e) { return e.rfind("Load failed, ", 0) == 0; });
+    return found == logged.end() ? std::string() : *found;
+}
+
+// A special ability's tag whose length was raised, or holding an escape, was looked up without
+// the test a record's tag gets: it swallowed the bytes after it, and the load was refused for a
+// field misread after it and for a missing record ("slot 5: ability created in round 201326592,
+// must be 0 to 10000000", "saved data objects could not be found"). An armour action's completion
+// message was read the same way. Each is refused for its tag, as an item's damaged tag is. With
+// VANGUARD_FORGED_TEXT_SAVES set (a folder), the saves go there for the headless battle's --load.
+TEST_F(GameSaveTest, ADamagedAbilityOrMessageTagIsRefusedForItsTag) {
+    ASSERT_NO_FATAL_FAILURE(startIn(kSaveModes[0]));
+    fs::create_directories("core/save");
+    const std::string running = memoryImage();
+    // Records the running game's save does not name: the save holds their tags where a row puts them.
+    const auto unnamed = [&running](const auto& compendium) {
+        for (const auto& record : compendium) {
+            std::ostringstream stored(std::ios::binary);
+            writeString(stored, record->tag);
+            if (running.find(stored.str()) == std::string::npos) return &*record;
+        }
+        return decltype(&*compendium.front())(nullptr);
+    };
+    SpecialAbilityData* const ability = unnamed(specialAbilityCompendium);
+    const MessageTemplate* const message = unnamed(combatMessages);
+    ASSERT_TRUE(ability && message);
+    const struct {
+        const char* name;
+        std::function<std::string()> put;  ///< puts the reference into the running game; its tag
+    } rows[] = {
+        {"a unit's ability",
+         [ability] {
+             editedUnit().mergeSpecialAbilities(
+                 std::make_unique<SpecialAbilities>(std::vector<SpecialAbilityData*>{ability}));
+             return ability->tag;
+         }},
+        {"a pending mutation's ability",
+         [ability] {
+             auto mutation = std::make_unique<TriggeredAbility>();
+             mutation->data = ability;
+             mutation->actor = mutation->mutationTarget = editedUnit().getHandle();
+             saPendingMutations.push_back(std::move(mutation));
+             return ability->tag;
+         }},
+        {"an armour action's completion message",
+         [message] {
+             editedUnit().setMultiturnAction(std::make_unique<MultiturnAction>(5, message, "Vest", nullptr));
+             return message->tag;
+         }},
+    };
+    const struct {
+        const char* name;
+        /// Damages the tag whose bytes start at `at`; the bytes its reader then takes for the tag.
+        std::function<std::string(std::string& bytes, size_t at, size_t length)> damage;
+    } damages[] = {
+        {"its length raised",
+         [](std::string& bytes, size_t at, size_t length) {
+             saved_bytes::patch32(bytes, at - 4, static_cast<int64_t>(length + 0x7F));
+             return bytes.substr(at, length + 0x7F);
+         }},
+        {"an escape in it",
+         [](std::string& bytes, size_t at, size_t length) {
+             bytes[at + 1] = '\x1B';
+             return bytes.substr(at, length);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string tag = row.put();
+        const std::string saved = memoryImage();
+        ASSERT_NO_FATAL_FAILURE(expectLoads(running));
+        for (const auto& damage : damages) {
+            SCOPED_TRACE(damage.name);
+            std::string bytes = saved;
+            const std::string read = damage.damage(bytes, savedTextAt(saved, tag), tag.size());
+            const size_t at = firstControlByte(read);
+            ASSERT_NE(at, std::string::npos);
+            const std::string named = "a record named \"" + printableText(read, kQuotedSavedTag) +
+                                      "\", holding the control byte " +
+                                      byteText(static_cast<unsigned char>(read[at])) + " at byte " +
+                                      std::to_string(at) + ", which no record of its kind holds";
+            const std::string refusal = loadFailed(expectRefusedAsDamaged(bytes, running));
+            EXPECT_NE(refusal.find(named), std::string::npos) << refusal << "\nmust name: " << named;
+            writeForTool("VANGUARD_FORGED_TEXT_SAVES", kSaveModes[0],
+                         std::string(row.name) + " tag with " + damage.name, bytes, named);
+        }
+    }
+    writeForTool("VANGUARD_FORGED_TEXT_SAVES", kSaveModes[0], "unedited", running);
 }
 
 // Names of letters beyond ASCII ("Zoé", "Bałka") load, and so do bytes from 0x80 up that are no
