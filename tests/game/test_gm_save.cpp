@@ -24,8 +24,11 @@
 #include "abilities/special_ability.h"
 #include "battlescape/battle.h"
 #include "data/body_data.h"
+#include "data/cell_data.h"
 #include "data/data_loaders.h"
+#include "data/dataset.h"
 #include "data/item_data.h"
+#include "data/race_data.h"
 #include "effects/particle2d_data.h"
 #include "engine/clock.h"
 #include "engine/engine.h"
@@ -38,6 +41,7 @@
 #include "game_manager_fixture.h"
 #include "interface/command_ids.h"
 #include "interface/message_data.h"
+#include "interface/message_log.h"
 #include "staged_mod.h"
 #include "support/sanitized.h"
 #include "support/saved_bytes.h"
@@ -1505,6 +1509,103 @@ TEST_F(GameSaveTest, ADamagedAbilityOrMessageTagIsRefusedForItsTag) {
         }
     }
     writeForTool("VANGUARD_FORGED_TEXT_SAVES", kSaveModes[0], "unedited", running);
+}
+
+// A save's message lines, statistics' names, scores' texts and cells' names took any byte: a NUL,
+// an escape sequence, a line break followed by the look of a log entry ("F=0000001 | ...") loaded,
+// and were shown in the combat log and the minilog and written as they were into the mission's
+// record. The game writes into them no control byte that its data do not hold, and the log breaks
+// its lines at a line break: a text holding another is refused, naming the text, the byte and
+// its place. Where the data hold the byte, the text loads. With VANGUARD_FORGED_TEXT_SAVES set,
+// the refused saves go there for the headless battle's --load.
+TEST_F(GameSaveTest, ASavedTextHoldingAControlByteTheGameNeverWritesIsRefused) {
+    ASSERT_NO_FATAL_FAILURE(startIn(kSaveModes[0]));
+    fs::create_directories("core/save");
+    const std::string running = memoryImage();
+    // What play writes into each kind of text, put into the running game: the first log line, a
+    // statistic of the data's SCORE effect, the species of a soldier, a cell's sloped name.
+    SpecialAbilityEffect* score = nullptr;
+    for (const auto& ability : specialAbilityCompendium)
+        for (const auto& effect : ability->effects)
+            if (effect->effectType == SA_EFFECT_SCORE && !score) score = effect.get();
+    ASSERT_NE(score, nullptr) << "the data have no SCORE effect";
+    const std::string line = combatLog.at(0).text, statistic = score->scoreName;
+    scorekeeper.addStat(score->scoreType, statistic, 1);
+    Entity& unit = editedUnit();
+    RaceData* const race = const_cast<RaceData*>(unit.getRace());
+    scorekeeper.addScore(SCORE_SPECIES_IDENTIFIED, 1, race->name);
+    Cell& sloped = *cellMap.at(unit.getOrigin());
+    sloped.setName(sloped.getDataName() + ", sloped");
+    const std::string cellName = sloped.getName();
+    CellData* const cellRecord = cellCompendium[static_cast<size_t>(sloped.getData()->id)].get();
+    // The first cell of the map's order that bears the name is the one the save holds first.
+    Pos3D named(-1, -1, -1);
+    for (int x = 0; x < cellMap.getSizeX() && named.x < 0; ++x)
+        for (int y = 0; y < cellMap.getSizeY() && named.x < 0; ++y)
+            for (int z = 0; z < cellMap.getSizeZ() && named.x < 0; ++z)
+                if (cellMap.at(x, y, z)->getName() == cellName) named = Pos3D(x, y, z);
+    const std::string saved = memoryImage();
+    size_t minilogLine = 0;
+    while (minilogLine < minilogLog.size() && minilogLog.at(minilogLine).text != line) ++minilogLine;
+    ASSERT_NO_FATAL_FAILURE(expectLoads(running));
+    const size_t combatAt = savedTextAt(saved, line);
+    const struct {
+        const char* name;
+        size_t at;                                    ///< where the text's bytes begin in the save
+        std::string field;                            ///< as the refusal names it
+        std::function<void(unsigned char)> dataHold;  ///< makes the loaded data hold the byte
+    } kinds[] = {
+        {"a combat log line", combatAt, "combat log line 0",
+         [](unsigned char byte) {
+             // A line of a data file holding it, through the reader every data file's lines pass.
+             std::vector<std::string> fields;
+             std::string dataLine = "TAG GLOBAL SYSTEM \"a" + std::string(1, static_cast<char>(byte)) + "b\"";
+             splitDataValues(dataLine, fields);
+         }},
+        {"a minilog line", saved.find(line, combatAt + line.size()),
+         "minilog line " + std::to_string(minilogLine), nullptr},
+        {"a statistic's name", savedTextAt(saved, statistic, true),
+         "the name of statistic 0 of list " + std::to_string(score->scoreType),
+         [score](unsigned char byte) { score->scoreName += static_cast<char>(byte); }},
+        {"a score's text", savedTextAt(saved, race->name, true), "text 0 of score 0",
+         [race](unsigned char byte) { race->name += static_cast<char>(byte); }},
+        {"a cell's name", savedTextAt(saved, cellName), "cell " + toString(named) + ": name",
+         [cellRecord](unsigned char byte) { cellRecord->name += static_cast<char>(byte); }},
+    };
+    const struct {
+        const char* name;
+        unsigned char byte;
+    } bytes[] = {{"a NUL", 0x00}, {"a line break", 0x0A}, {"an escape", 0x1B}, {"a delete", 0x7F}};
+    const auto withByte = [&saved](size_t at, unsigned char byte) {
+        std::string edited = saved;
+        edited[at + 2] = static_cast<char>(byte);
+        return edited;
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        for (const auto& b : bytes) {
+            SCOPED_TRACE(b.name);
+            const std::string edited = withByte(kind.at, b.byte);
+            const std::string refused = kind.field + " holding the control byte " + byteText(b.byte) +
+                                        " at byte 2, which the game never writes";
+            const std::string refusal = loadFailed(expectRefusedAsDamaged(edited, running));
+            EXPECT_NE(refusal.find(refused), std::string::npos) << refusal << "\nmust name: " << refused;
+            writeForTool("VANGUARD_FORGED_TEXT_SAVES", kSaveModes[0],
+                         std::string(kind.name) + " with " + b.name, edited, refused);
+        }
+    }
+    // What the data hold loads: an escape in the data's texts of each kind (the minilog's lines are
+    // the combat log's). A log line holds no line break, whatever the data hold: the log breaks
+    // its lines there.
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        if (kind.dataHold) kind.dataHold(0x1B);
+        ASSERT_NO_FATAL_FAILURE(expectLoads(withByte(kind.at, 0x1B)));
+    }
+    kinds[0].dataHold(0x0A);
+    const std::string refusal = loadFailed(expectRefusedAsDamaged(withByte(combatAt, 0x0A), memoryImage()));
+    EXPECT_NE(refusal.find("combat log line 0 holding the control byte 0x0A at byte 2"), std::string::npos)
+        << refusal;
 }
 
 // Names of letters beyond ASCII ("Zoé", "Bałka") load, and so do bytes from 0x80 up that are no
