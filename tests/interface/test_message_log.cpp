@@ -30,6 +30,17 @@ protected:
         log.serialize(out);
         return out.str();
     }
+
+    /// Both logs' saved form once "Raw line." ends the combat log and the minilog holds "Short."
+    /// alone.
+    static std::string savedWithRawLines() {
+        combatLog.add(makeRawMessage("Raw line."));
+        minilogLog.clear();
+        minilogLog.add(makeRawMessage("Short."), true);
+        std::ostringstream out;
+        serializeMessageLogs(out);
+        return out.str();
+    }
 };
 
 }  // namespace
@@ -341,12 +352,7 @@ TEST_F(MessageLogTest, BattleWithTwoHundredLinesSavesLoadsAndSavesAgainAlike) {
 TEST_F(MessageLogTest, DamagedSavedLogsAreRefused) {
     combat("Fires.");
     combatLog.add(makeCombatMessage(0));
-    combatLog.add(makeRawMessage("Raw line."));
-    minilogLog.clear();
-    minilogLog.add(makeRawMessage("Short."), true);
-    std::ostringstream out;
-    serializeMessageLogs(out);
-    const std::string good = out.str();
+    const std::string good = savedWithRawLines();
     // Combat log: count, then line 0 (presence, id, tag "CMSG_0", text "Fires.", sequence).
     const size_t line0Text = 4 + 1 + 4 + 4 + 6;
     auto le32 = [](uint32_t v) {
@@ -388,12 +394,7 @@ TEST_F(MessageLogTest, DamagedSavedLogsAreRefused) {
 // data's texts hold, and never a line break, where the log breaks its lines.
 TEST_F(MessageLogTest, ASavedLineHoldingAControlByteTheDataLackIsRefused) {
     forgetDataTextBytes();
-    combatLog.add(makeRawMessage("Raw line."));
-    minilogLog.clear();
-    minilogLog.add(makeRawMessage("Short."), true);
-    std::ostringstream out;
-    serializeMessageLogs(out);
-    const std::string good = out.str();
+    const std::string good = savedWithRawLines();
     const auto withByte = [&good](const std::string& text, char byte) {
         std::string bytes = good;
         bytes[bytes.find(text) + 3] = byte;
