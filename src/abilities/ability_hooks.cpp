@@ -29,13 +29,8 @@ void installAbilityHooks() {
         return a.effects.empty() || !a.effects.front() ? static_cast<int>(SA_EFFECT_COUNT)
                                                        : a.effects.front()->effectType;
     };
-    battleHooks.abilityByRef = [](uint32_t id, const std::string& tag) -> const SpecialAbilityData* {
-        const auto& list = specialAbilityCompendium;
-        if (id < list.size() && list[id] && list[id]->tag == tag) return list[id].get();
-        for (const auto& a : list)
-            if (a && a->tag == tag) return a.get();
-        noteMissingDataObject(tag);
-        return list.empty() ? nullptr : list[0].get();
+    battleHooks.readAbilityRef = [](std::istream& in, const SpecialAbilityData*& data) {
+        return readCompendiumRef(in, data, specialAbilityCompendium);
     };
     battleHooks.abilityConsumeCount = [](const SpecialAbilityData& a) {
         int count = 0;
@@ -46,6 +41,14 @@ void installAbilityHooks() {
     battleHooks.abilityConsumes = [](const SpecialAbilityData& a, int k, const std::string& itemName) {
         const SpecialAbilityCondition* c = consumeCondition(a, k);
         return c && c->checkCondition(itemName);
+    };
+    battleHooks.statisticNamesHold = [](unsigned char byte) {
+        for (const auto& a : specialAbilityCompendium) {
+            if (!a) continue;
+            for (const auto& e : a->effects)
+                if (e && e->scoreName.find(static_cast<char>(byte)) != std::string::npos) return true;
+        }
+        return false;
     };
     // The MOD effects' arithmetic, which the worn armour's change of the view range shares.
     battleHooks.modStat = saModStat;

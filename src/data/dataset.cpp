@@ -1,11 +1,13 @@
 #include "data/dataset.h"
 
+#include <array>
 #include <charconv>
 #include <cstring>
 
 #include "data/dataset_file.h"
 #include "toolkit/compendium.h"
 #include "toolkit/log.h"
+#include "toolkit/printable.h"
 #include "toolkit/text.h"
 
 const char* const asciiGlyphNames[kAsciiGlyphCount] = {
@@ -45,7 +47,12 @@ void checkWholeNumber(const std::string& field, int column) {
         reportNumber("number out of range", field, column);
 }
 
-namespace {}  // namespace
+namespace {
+
+/// The control bytes the data's texts held (dataTextsHold).
+std::array<bool, 0x80> controlBytesRead{};
+
+}  // namespace
 
 bool isWholeNumber(const std::string& text) {
     size_t i = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
@@ -63,6 +70,14 @@ bool isRealNumber(const std::string& text) {
     return begin != end && result.ec == std::errc() && result.ptr == end;
 }
 
+bool dataTextsHold(unsigned char byte) {
+    return byte < controlBytesRead.size() && controlBytesRead[byte];
+}
+
+void forgetDataTextBytes() {
+    controlBytesRead.fill(false);
+}
+
 void setStrictNumberCheck(bool on) {
     strictNumbers = on;
 }
@@ -76,6 +91,9 @@ void splitDataValues(std::string& text, std::vector<std::string>& fields) {
     replaceChar(text, '\t', ' ');
     removeCharRuns(text, '\n');
     replaceAll(text, "\\n", "\n");
+    for (const char c : text)
+        if (const auto byte = static_cast<unsigned char>(c); isControlByte(byte))
+            controlBytesRead[byte] = true;
     if (text.find_first_not_of(' ') == std::string::npos) return;
     splitQuoted(text, ' ', '"', fields, true);
 }

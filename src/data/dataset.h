@@ -12,6 +12,13 @@
 /// as the line's error messages quote it. A blank or comment-only line appends nothing.
 void splitDataValues(std::string& text, std::vector<std::string>& fields);
 
+/// Whether a text of the data files read since the datasets' loading last began (by
+/// splitDataValues: the datasets, the message templates, the scenario and the map scripts) held
+/// the control byte: what the data can put into a text the game makes of theirs.
+bool dataTextsHold(unsigned char byte);
+/// Forgets the control bytes of the data read so far; the datasets' loading begins with it.
+void forgetDataTextBytes();
+
 /// "-" is 0; anything else reads as stringToInt does (a number past the 32-bit range as 0),
 /// with the strict check of checkWholeNumber. `column`, when known, names the column in its
 /// warnings (the loaders pass it through DatasetFile::intOrNone).

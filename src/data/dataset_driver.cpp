@@ -2,6 +2,7 @@
 // dataset and its processing step right after it.
 
 #include "data/data_loaders.h"
+#include "data/dataset.h"
 #include "data/dataset_file.h"
 #include "data/dataset_table.h"
 #include "data/pending.h"
@@ -21,6 +22,8 @@ void loadUnbuilt(const DatasetEntry& entry, const std::string& path) {
 
 bool DataLoaders::loadDataset() {
     logOpenBlock("Loading static objects", "GM::loadDataset()");
+    // What the data's texts hold is the new data's alone.
+    forgetDataTextBytes();
     for (const DatasetEntry& entry : datasetTable()) {
         const std::string path = entry.fullPath();
         if (entry.built())

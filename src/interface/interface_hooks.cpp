@@ -49,12 +49,8 @@ void installInterfaceHooks() {
     h.deleteMessageLogs = [] { deleteMessageLogs(); };
     h.combatMessageId = [](const MessageTemplate& t) { return t.id; };
     h.combatMessageTag = [](const MessageTemplate& t) { return t.tag; };
-    h.combatMessageByRef = [](uint32_t id, const std::string& tag) -> const MessageTemplate* {
-        if (id < combatMessages.size() && combatMessages[id]->tag == tag) return combatMessages[id].get();
-        for (const auto& t : combatMessages)
-            if (t->tag == tag) return t.get();
-        noteMissingDataObject(tag);
-        return combatMessages.empty() ? nullptr : combatMessages[0].get();
+    h.readCombatMessageRef = [](std::istream& in, const MessageTemplate*& message) {
+        return readCompendiumRef(in, message, combatMessages);
     };
     h.combatMessageByIndex = [](int index) -> const MessageTemplate* {
         if (index < 0 || static_cast<size_t>(index) >= combatMessages.size()) return nullptr;

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "data/dataset.h"
 #include "interface/message_data.h"
 #include "toolkit/savestream.h"
 
@@ -48,7 +49,7 @@ void writeMessage(std::ostream& out, const Message& message) {
     writeLE32(out, static_cast<int32_t>(message.sequence));
 }
 
-std::unique_ptr<Message> readMessage(std::istream& in) {
+std::unique_ptr<Message> readMessage(std::istream& in, const std::string& field) {
     auto m = std::make_unique<Message>();
     uint32_t length;
     int32_t sequence;
@@ -66,6 +67,10 @@ std::unique_ptr<Message> readMessage(std::istream& in) {
         failRead(in);
         return nullptr;
     }
+    // A line is made of the templates and the data's texts, and the log breaks it at a line break.
+    if (!savedTextAsWritten(in, field, m->text,
+                            [](unsigned char byte) { return byte != '\n' && dataTextsHold(byte); }))
+        return nullptr;
     // The next message takes the last one's number + 1.
     if (sequence < 0 || sequence == INT_MAX) {
         refuseSaved(in,

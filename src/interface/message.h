@@ -36,5 +36,6 @@ std::unique_ptr<Message> makeRawMessage(std::string text, MsgVar var1 = std::nul
 /// sequence number.
 void writeMessage(std::ostream& out, const Message& message);
 /// Reads one line (the template resolved against the combat templates; a tag they lack is
-/// noted in missingDataObjects). Null, with the stream failed, for a short or damaged line.
-std::unique_ptr<Message> readMessage(std::istream& in);
+/// noted in missingDataObjects). Null, with the stream failed, for a short or damaged line, or
+/// one holding a control byte no line holds: `field` names the line in the refusal.
+std::unique_ptr<Message> readMessage(std::istream& in, const std::string& field);

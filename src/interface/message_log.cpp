@@ -1,6 +1,7 @@
 #include "interface/message_log.h"
 
 #include <algorithm>
+#include <string>
 
 #include "toolkit/savestream.h"
 #include "world/message_ids.h"
@@ -11,6 +12,10 @@ MessageLog minilogLog(kMinilogWidth);
 namespace {
 
 MinilogObserver* minilogObserver = nullptr;
+
+/// The logs as a refusal names them.
+constexpr const char* kCombatLogName = "combat log";
+constexpr const char* kMinilogName = "minilog";
 
 /// The marker a repeat writes: " <x", a digit or "*", ">".
 constexpr size_t kMarkerLength = 5;
@@ -182,7 +187,8 @@ void MessageLog::serialize(std::ostream& out) const {
     for (const auto& line : lines_) writeMessage(out, *line);
 }
 
-bool MessageLog::readLines(std::istream& in, std::vector<std::unique_ptr<Message>>& lines) {
+bool MessageLog::readLines(std::istream& in, std::vector<std::unique_ptr<Message>>& lines,
+                           const std::string& name) {
     uint32_t count;
     if (!readLE32(in, count)) return failRead(in);
     if (count > kMaxSavedCount)
@@ -191,7 +197,7 @@ bool MessageLog::readLines(std::istream& in, std::vector<std::unique_ptr<Message
     // Grows as lines arrive: a damaged count costs nothing before the short read shows.
     std::vector<std::unique_ptr<Message>> read;
     for (uint32_t i = 0; i < count; ++i) {
-        std::unique_ptr<Message> line = readMessage(in);
+        std::unique_ptr<Message> line = readMessage(in, name + " line " + std::to_string(i));
         if (!line) return failRead(in);
         read.push_back(std::move(line));
     }
@@ -206,7 +212,7 @@ void MessageLog::append(std::vector<std::unique_ptr<Message>>&& lines) {
 
 bool MessageLog::unserialize(std::istream& in) {
     std::vector<std::unique_ptr<Message>> read;
-    if (!readLines(in, read)) return false;
+    if (!readLines(in, read, this == &minilogLog ? kMinilogName : kCombatLogName)) return false;
     append(std::move(read));
     return true;
 }
@@ -247,7 +253,9 @@ void serializeMessageLogs(std::ostream& out) {
 
 bool unserializeMessageLogs(std::istream& in) {
     std::vector<std::unique_ptr<Message>> combat, minilog;
-    if (!MessageLog::readLines(in, combat) || !MessageLog::readLines(in, minilog)) return false;
+    if (!MessageLog::readLines(in, combat, kCombatLogName) ||
+        !MessageLog::readLines(in, minilog, kMinilogName))
+        return false;
     combatLog.append(std::move(combat));
     minilogLog.append(std::move(minilog));
     return true;

@@ -38,8 +38,10 @@ public:
     /// Appends the saved lines. A damaged or short log (count or text beyond their bounds, a
     /// sequence number that cannot be) appends nothing and fails the stream.
     bool unserialize(std::istream& in);
-    /// Reads a saved log into lines without touching any log.
-    static bool readLines(std::istream& in, std::vector<std::unique_ptr<Message>>& lines);
+    /// Reads a saved log into lines without touching any log; `name` names the log in a refusal
+    /// ("combat log").
+    static bool readLines(std::istream& in, std::vector<std::unique_ptr<Message>>& lines,
+                          const std::string& name);
     void append(std::vector<std::unique_ptr<Message>>&& lines);
 
     /// Deletes every line.

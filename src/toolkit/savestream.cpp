@@ -42,9 +42,49 @@ bool savedNumberWithin(std::istream& in, const std::string& field, int64_t value
                                std::to_string(hi));
 }
 
+bool savedTextAsWritten(std::istream& in, const std::string& field, const std::string& text,
+                        const std::function<bool(unsigned char)>& written) {
+    if (TrustedSavedGame::active()) return true;
+    for (size_t at = 0; at < text.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (isControlByte(byte) && !written(byte))
+            return refuseSaved(in, field + " holding the control byte " + byteText(byte) + " at byte " +
+                                       std::to_string(at) + ", which the game never writes");
+    }
+    return true;
+}
+
 void noteMissingDataObject(const std::string& tag) {
     if (std::find(missingDataObjects.begin(), missingDataObjects.end(), tag) == missingDataObjects.end())
         missingDataObjects.push_back(tag);
+}
+
+bool readSavedRecordRef(std::istream& in, std::optional<SavedRecordRef>& ref) {
+    bool present;
+    if (!readBinary(in, present)) return failRead(in);
+    if (!present) {
+        ref.reset();
+        return true;
+    }
+    SavedRecordRef read;
+    if (!readLE32(in, read.id) || !readString(in, read.tag)) return failRead(in);
+    ref = std::move(read);
+    return true;
+}
+
+bool acceptMissingTag(std::istream& in, const std::string& tag, bool kindHoldsControlBytes) {
+    if (const size_t at = firstControlByte(tag); at != std::string::npos && !kindHoldsControlBytes)
+        return refuseSaved(in, "a record named \"" + printableText(tag, kQuotedSavedTag) +
+                                   "\", holding the control byte " +
+                                   byteText(static_cast<unsigned char>(tag[at])) + " at byte " +
+                                   std::to_string(at) + ", which no record of its kind holds");
+    noteMissingDataObject(tag);
+    return true;
+}
+
+bool readRefToNoRecord(std::istream& in) {
+    std::optional<SavedRecordRef> ref;
+    return readSavedRecordRef(in, ref) && (!ref || acceptMissingTag(in, ref->tag, false));
 }
 
 bool reportMissingDataObjects() {

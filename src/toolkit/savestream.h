@@ -12,8 +12,10 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <type_traits>
@@ -64,6 +66,16 @@ std::string takeSavedFault();
 /// field, the value and the range ("smoke 2147483647, must be 0 to 15"). While a
 /// TrustedSavedGame lives every number passes.
 bool savedNumberWithin(std::istream& in, const std::string& field, int64_t value, int64_t lo, int64_t hi);
+
+/// A saved text that the screen, the log, a record or a terminal shows passes when it holds no
+/// control byte (below 0x20, or 0x7F) that the game never writes into it: `written` tells the
+/// control bytes the loaded data can put there. The first other one is refused through
+/// refuseSaved, naming the field, the byte and its place ("combat log line 4 holding the control
+/// byte 0x1B at byte 3, which the game never writes"): a line break there wrote a line of its own
+/// into the log and the record, an escape sequence reached the terminal. While a TrustedSavedGame
+/// lives every text passes.
+bool savedTextAsWritten(std::istream& in, const std::string& field, const std::string& text,
+                        const std::function<bool(unsigned char)>& written);
 
 /// While one lives, the game reads back a game it kept itself: the bounds drawn around what play
 /// makes, and the checks that the parts of a save belong together, do not apply (a state play
@@ -333,22 +345,41 @@ void writeCompendiumRef(std::ostream& out, const T* record) {
 /// How much of a saved tag a refusal quotes.
 constexpr size_t kQuotedSavedTag = 24;
 
+/// A saved reference to a dataset record as the save holds it.
+struct SavedRecordRef {
+    uint32_t id = 0;
+    std::string tag;
+};
+
+/// Reads a reference's presence byte and, when it is set, its id and tag (`ref` empty when none
+/// was stored). False (the stream failed) on a short read or a tag past the text bound.
+bool readSavedRecordRef(std::istream& in, std::optional<SavedRecordRef>& ref);
+
+/// A saved tag that no record of its compendium bears. One holding a control byte, where no
+/// record of its kind holds one (`kindHoldsControlBytes`), is damage refused here: read on as a
+/// missing record, a tag whose length was raised swallowed the bytes after it and the load named
+/// the wrong cause. Any other tag is noted in missingDataObjects and passes; the load fails on
+/// that list once it has read the whole save.
+bool acceptMissingTag(std::istream& in, const std::string& tag, bool kindHoldsControlBytes);
+
+/// A reference read where no record of its kind is loaded (a reader below the layer that keeps
+/// those records, run without that layer): whatever it names is missing, or damage as above.
+bool readRefToNoRecord(std::istream& in);
+
 /// Finds the record by id and tag, else by tag alone, so that a save outlives reordered
 /// datasets. A tag the compendium lacks goes to missingDataObjects and gives record 0 (null
-/// when the compendium is empty); the load fails later on that list, not here. A tag no record
-/// of its kind could bear, one holding a control byte where none of theirs does, is damage
-/// refused here: read on as a missing record, it named the wrong cause of the damage after it.
+/// when the compendium is empty); the load fails later on that list, not here. A damaged tag
+/// is refused here (acceptMissingTag). Every saved reference to a record is read through it,
+/// also those of the world's objects to records of the layers above, through their hooks.
 template <typename C, typename T>
 bool readCompendiumRef(std::istream& in, T*& record, const C& compendium) {
-    bool present;
-    if (!readBinary(in, present)) return failRead(in);
-    if (!present) {
+    std::optional<SavedRecordRef> ref;
+    if (!readSavedRecordRef(in, ref)) return false;
+    if (!ref) {
         record = nullptr;
         return true;
     }
-    uint32_t id;
-    std::string tag;
-    if (!readLE32(in, id) || !readString(in, tag)) return failRead(in);
+    const auto& [id, tag] = *ref;
     if (id < compendium.size() && compendium[id] && compendium[id]->tag == tag) {
         record = &*compendium[id];
         return true;
@@ -359,15 +390,10 @@ bool readCompendiumRef(std::istream& in, T*& record, const C& compendium) {
             return true;
         }
     }
-    if (const size_t at = firstControlByte(tag);
-        at != std::string::npos && std::none_of(compendium.begin(), compendium.end(), [](const auto& r) {
-            return r && firstControlByte(r->tag) != std::string::npos;
-        }))
-        return refuseSaved(in, "a record named \"" + printableText(tag, kQuotedSavedTag) +
-                                   "\", holding the control byte " +
-                                   byteText(static_cast<unsigned char>(tag[at])) + " at byte " +
-                                   std::to_string(at) + ", which no record of its kind holds");
-    noteMissingDataObject(tag);
+    const bool kindHoldsControlBytes = std::any_of(compendium.begin(), compendium.end(), [](const auto& r) {
+        return r && firstControlByte(r->tag) != std::string::npos;
+    });
+    if (!acceptMissingTag(in, tag, kindHoldsControlBytes)) return false;
     record = compendium.empty() || !compendium[0] ? nullptr : &*compendium[0];
     return true;
 }

@@ -56,10 +56,9 @@ struct BattleHooks {
     std::function<int(const SpecialAbilityData&)> abilityRemoveCount;
     /// saEffectType of the definition's first effect; SA_EFFECT_COUNT when it has none.
     std::function<int(const SpecialAbilityData&)> abilityFirstEffectType;
-    /// The definition a saved reference names: by id and tag, else by tag; a tag the
-    /// compendium lacks goes to missingDataObjects and gives the first definition (null when
-    /// there is none), as readCompendiumRef does.
-    std::function<const SpecialAbilityData*(uint32_t id, const std::string& tag)> abilityByRef;
+    /// Reads a saved reference to a definition (readCompendiumRef over the definitions: a tag
+    /// they lack is noted in missingDataObjects, a damaged one refused).
+    std::function<bool(std::istream& in, const SpecialAbilityData*& data)> readAbilityRef;
     /// The definition's E_HELD_ITEM_CONSUME trigger conditions: how many it has, and whether
     /// the k-th of them passes for a held item's display name (a use consumes that item).
     std::function<int(const SpecialAbilityData&)> abilityConsumeCount;
@@ -67,6 +66,9 @@ struct BattleHooks {
     /// saModStat: the value changed by an operatorType and an amount, then clamped to
     /// lower .. upper (-1 no bound). Worn armour changes the view range with it.
     std::function<int(int value, int op, float amount, int lower, int upper)> modStat;
+    /// Whether a statistic's name that the definitions' SCORE effects give can hold the control
+    /// byte (a saved name holding another one is damage).
+    std::function<bool(unsigned char byte)> statisticNamesHold;
 
     // ---- Special abilities: events.
     /// Collects the holder's abilities of the trigger type whose trigger conditions pass and
@@ -194,11 +196,11 @@ struct BattleHooks {
     std::function<bool(std::istream& in)> unserializeMessageLogs;
     /// Deletes the messages of both logs (the battle's end).
     std::function<void()> deleteMessageLogs;
-    /// A combat message template's id and tag, and the template a saved reference names (by
-    /// id and tag, else by tag; a missing tag goes to missingDataObjects), as for abilities.
+    /// A combat message template's id and tag, and the reader of a saved reference to one
+    /// (readCompendiumRef over the combat messages), as for abilities.
     std::function<int(const MessageTemplate&)> combatMessageId;
     std::function<std::string(const MessageTemplate&)> combatMessageTag;
-    std::function<const MessageTemplate*(uint32_t id, const std::string& tag)> combatMessageByRef;
+    std::function<bool(std::istream& in, const MessageTemplate*& message)> readCombatMessageRef;
     /// The combat message template at that index; null when there is none (a completion
     /// message of an action over several turns).
     std::function<const MessageTemplate*(int index)> combatMessageByIndex;

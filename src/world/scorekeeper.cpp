@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <limits>
 
+#include "data/item_data.h"
+#include "data/race_data.h"
 #include "toolkit/log.h"
 #include "toolkit/printable.h"
 #include "toolkit/savestream.h"
 #include "toolkit/text.h"
+#include "world/battle_hooks.h"
 
 Scorekeeper scorekeeper;
 
@@ -72,6 +75,21 @@ int32_t clampToInt32(int64_t v) {
 /// Counts stop at the ends of their range instead of wrapping round.
 void addClamped(int32_t& total, int32_t add) {
     total = clampToInt32(int64_t{total} + add);
+}
+
+/// A score's text is a species' (race's) name, a weapon's (item's) name or "1": a control byte
+/// only their names hold.
+bool scoreTextsHold(unsigned char byte) {
+    const auto holds = [byte](const auto& record) {
+        return record && record->name.find(static_cast<char>(byte)) != std::string::npos;
+    };
+    return std::any_of(raceCompendium.begin(), raceCompendium.end(), holds) ||
+           std::any_of(itemCompendium.begin(), itemCompendium.end(), holds);
+}
+
+/// A statistic's name is one an ability's SCORE effect gives.
+bool statisticNamesHold(unsigned char byte) {
+    return battleHooks.statisticNamesHold && battleHooks.statisticNamesHold(byte);
 }
 
 const std::vector<std::string> kNoTexts;
@@ -239,6 +257,9 @@ bool Scorekeeper::unserialize(std::istream& in) {
             std::string text;
             if (!readString(in, text))
                 return refuse("a text of score " + intToString(i) + " is cut short or too long");
+            if (!savedTextAsWritten(in, "text " + std::to_string(k) + " of score " + intToString(i), text,
+                                    scoreTextsHold))
+                return refuse(takeSavedFault());
             readTexts[static_cast<size_t>(i)].push_back(std::move(text));
         }
     }
@@ -252,12 +273,18 @@ bool Scorekeeper::unserialize(std::istream& in) {
             return refuse("statistics list " + intToString(l) + " holds " + std::to_string(count) +
                           " entries");
         for (uint32_t k = 0; k < count; ++k) {
+            const std::string entryName = "statistic " + std::to_string(k) + " of list " + intToString(l);
             auto entry = std::make_unique<StatEntry>(in);
+            // The name is an entry's only text: a reason its reader gave is the name's length.
+            if (const std::string tooLong = in.good() ? std::string() : takeSavedFault(); !tooLong.empty())
+                return refuse("the name of " + entryName + " is too long: " + tooLong);
             if (!in.good()) return refuse("an entry of statistics list " + intToString(l) + " is cut short");
             // Counted from its first report on; the counts and sums saturate at the int range.
             if (entry->count < 1)
                 return refuse("statistic " + printableText(entry->name) + " of list " + intToString(l) +
                               " counted " + intToString(entry->count) + " times, not at least 1");
+            if (!savedTextAsWritten(in, "the name of " + entryName, entry->name, statisticNamesHold))
+                return refuse(takeSavedFault());
             readStats[static_cast<size_t>(l)].push_back(std::move(entry));
         }
     }

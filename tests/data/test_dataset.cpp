@@ -52,6 +52,24 @@ TEST(SplitDataValues, LeavesTheLineAsMessagesQuoteIt) {
     EXPECT_EQ(line, "a b ");
 }
 
+// A saved log line made of the data's texts may hold a control byte only the data hold: the
+// reader notes each control byte of a line's text (a "\n" pair is a line break; a tab is a blank
+// and a comment no text), and forgets them for new data.
+TEST(SplitDataValues, NotesTheControlBytesOfTheDataTexts) {
+    forgetDataTextBytes();
+    split("a\tb // \x1B c /* \x07 */");
+    EXPECT_FALSE(dataTextsHold('\t'));
+    EXPECT_FALSE(dataTextsHold(0x1B));
+    EXPECT_FALSE(dataTextsHold(0x07));
+    split("NAME \"Zo\x7F\" one\\ntwo");
+    EXPECT_TRUE(dataTextsHold(0x7F));
+    EXPECT_TRUE(dataTextsHold('\n'));
+    EXPECT_FALSE(dataTextsHold(0x1B));
+    forgetDataTextBytes();
+    EXPECT_FALSE(dataTextsHold(0x7F));
+    EXPECT_FALSE(dataTextsHold('\n'));
+}
+
 TEST(FieldReaders, Numbers) {
     EXPECT_EQ(parseIntOrNone("-"), 0);
     EXPECT_EQ(parseIntOrNone("42"), 42);

@@ -1,5 +1,6 @@
 #include <filesystem>
 
+#include "data/dataset.h"
 #include "data/dataset_table.h"
 #include "data/entity_data.h"
 #include "data/item_data.h"
@@ -49,6 +50,16 @@ TEST_F(DatasetDriverTest, LoadingBlockMatchesGolden) {
     EXPECT_TRUE(matchesGoldenFile("loading_block.txt", logText()));
     EXPECT_EQ(itemCompendium.size(), 7u);
     EXPECT_EQ(entityCompendium.size(), 2u);
+}
+
+// The control bytes of the data read before are not the new data's.
+TEST_F(DatasetDriverTest, LoadingForgetsTheControlBytesOfTheDataReadBefore) {
+    std::string line = "OLD \"a\x1B\"";
+    std::vector<std::string> fields;
+    splitDataValues(line, fields);
+    ASSERT_TRUE(dataTextsHold(0x1B));
+    DataLoaders::loadDataset();
+    EXPECT_FALSE(dataTextsHold(0x1B));
 }
 
 TEST_F(DatasetDriverTest, EveryPendingListIsEmptyAfterwards) {

@@ -24,8 +24,11 @@
 #include "abilities/special_ability.h"
 #include "battlescape/battle.h"
 #include "data/body_data.h"
+#include "data/cell_data.h"
 #include "data/data_loaders.h"
+#include "data/dataset.h"
 #include "data/item_data.h"
+#include "data/race_data.h"
 #include "effects/particle2d_data.h"
 #include "engine/clock.h"
 #include "engine/engine.h"
@@ -37,6 +40,8 @@
 #include "game/startup.h"
 #include "game_manager_fixture.h"
 #include "interface/command_ids.h"
+#include "interface/message_data.h"
+#include "interface/message_log.h"
 #include "staged_mod.h"
 #include "support/sanitized.h"
 #include "support/saved_bytes.h"
@@ -53,8 +58,11 @@
 #include "world/scorekeeper.h"
 #include "world/settings.h"
 #include "world/terrain/cell.h"
+#include "world/traits/special_abilities.h"
+#include "world/trigger_context.h"
 #include "world/unit_records.h"
 #include "world/units/entity.h"
+#include "world/units/multiturn_action.h"
 #include "world/world_objects.h"
 
 namespace {
@@ -244,11 +252,11 @@ protected:
     }
     /// With the environment variable set (a folder), the save is written there as
     /// MODE/NAME.sav for the headless battle's --load (tests/tools/edited_saves_load.cmake), blanks
-    /// in the name as "_". This test reads the content from its own folder; the tool's game names
-    /// the data folder as the game does, so the save's last field, the folder, is written as the
-    /// tool's game names it.
-    void writeForTool(const char* variable, const SaveMode& mode, std::string name,
-                      const std::string& bytes) {
+    /// in the name as "_", with the text its refusal must hold as NAME.refusal when one is given. This test
+    /// reads the content from its own folder; the tool's game names the data folder as the game does, so the
+    /// save's last field, the folder, is written as the tool's game names it.
+    void writeForTool(const char* variable, const SaveMode& mode, std::string name, const std::string& bytes,
+                      const std::string& refusal = std::string()) {
         const char* folder = std::getenv(variable);
         if (!folder) return;
         std::ostringstream ours, tools;
@@ -261,6 +269,7 @@ protected:
         fs::create_directories(modeFolder);
         std::replace(name.begin(), name.end(), ' ', '_');
         gzipTo(modeFolder / (name + ".sav"), bytes.substr(0, bytes.size() - tail.size()) + tools.str());
+        if (!refusal.empty()) std::ofstream(modeFolder / (name + ".refusal"), std::ios::binary) << refusal;
     }
 
     const fs::path save = "core/save/savegame";
@@ -564,10 +573,12 @@ TEST_F(GameSaveTest, ASaveOfAnotherModeOrDataFolderIsRefused) {
         writeFile(save, other);
         EXPECT_TRUE(load());
         EXPECT_EQ(shown, std::vector<int>{129});
+        // The save's folder is its own bytes, quoted as the save's texts are (cut after 100 bytes,
+        // which a long temporary folder passes); the running game's is quoted as it is.
         const std::string refusal =
             "Load failed, the save is of another game: " + std::string(gameModeNames[c.saved.mode]) +
-            " on \"" + savedFolder + "\", not " + gameModeNames[c.running.mode] + " on \"" + dataFolder +
-            "\" | GM::unserialize()";
+            " on \"" + printableText(savedFolder) + "\", not " + gameModeNames[c.running.mode] + " on \"" +
+            dataFolder + "\" | GM::unserialize()";
         const std::vector<std::string> logged = errors();
         EXPECT_NE(std::find(logged.begin(), logged.end(), refusal), logged.end()) << refusal;
         EXPECT_EQ(memoryImage(), running);
@@ -1395,6 +1406,228 @@ TEST_F(GameSaveTest, AForgedFolderNameWritesNoLineOrControlByteOfItsOwn) {
         // The tool plays the shipped data as "data".
         std::ofstream(modeFolder / "forged_folder.refusal", std::ios::binary) << refused << "data\"";
     }
+}
+
+/// Where the bytes of a saved text begin (after its length): its first stored form in the save,
+/// or its last with `last`.
+size_t savedTextAt(const std::string& save, const std::string& text, bool last = false) {
+    std::ostringstream stored(std::ios::binary);
+    writeString(stored, text);
+    const size_t at = last ? save.rfind(stored.str()) : save.find(stored.str());
+    EXPECT_NE(at, std::string::npos) << "the save holds no text \"" << printableText(text) << "\"";
+    return at == std::string::npos ? 0 : at + stored.str().size() - text.size();
+}
+
+/// The "Load failed, " entry among a refused load's ERROR entries.
+std::string loadFailed(const std::vector<std::string>& logged) {
+    const auto found = std::find_if(logged.begin(), logged.end(),
+                                    [](const std::string& e) { return e.rfind("Load failed, ", 0) == 0; });
+    return found == logged.end() ? std::string() : *found;
+}
+
+// A special ability's tag whose length was raised, or holding an escape, was looked up without
+// the test a record's tag gets: it swallowed the bytes after it, and the load was refused for a
+// field misread after it and for a missing record ("slot 5: ability created in round 201326592,
+// must be 0 to 10000000", "saved data objects could not be found"). An armour action's completion
+// message was read the same way. Each is refused for its tag, as an item's damaged tag is. With
+// VANGUARD_FORGED_TEXT_SAVES set (a folder), the saves go there for the headless battle's --load.
+TEST_F(GameSaveTest, ADamagedAbilityOrMessageTagIsRefusedForItsTag) {
+    ASSERT_NO_FATAL_FAILURE(startIn(kSaveModes[0]));
+    fs::create_directories("core/save");
+    const std::string running = memoryImage();
+    // Records the running game's save does not name: the save holds their tags where a row puts them.
+    const auto unnamed = [&running](const auto& compendium) {
+        for (const auto& record : compendium) {
+            std::ostringstream stored(std::ios::binary);
+            writeString(stored, record->tag);
+            if (running.find(stored.str()) == std::string::npos) return &*record;
+        }
+        return decltype(&*compendium.front())(nullptr);
+    };
+    SpecialAbilityData* const ability = unnamed(specialAbilityCompendium);
+    const MessageTemplate* const message = unnamed(combatMessages);
+    ASSERT_TRUE(ability && message);
+    const struct {
+        const char* name;
+        std::function<std::string()> put;  ///< puts the reference into the running game; its tag
+    } rows[] = {
+        {"a unit's ability",
+         [ability] {
+             editedUnit().mergeSpecialAbilities(
+                 std::make_unique<SpecialAbilities>(std::vector<SpecialAbilityData*>{ability}));
+             return ability->tag;
+         }},
+        {"a pending mutation's ability",
+         [ability] {
+             auto mutation = std::make_unique<TriggeredAbility>();
+             mutation->data = ability;
+             mutation->actor = mutation->mutationTarget = editedUnit().getHandle();
+             saPendingMutations.push_back(std::move(mutation));
+             return ability->tag;
+         }},
+        {"an armour action's completion message",
+         [message] {
+             editedUnit().setMultiturnAction(std::make_unique<MultiturnAction>(5, message, "Vest", nullptr));
+             return message->tag;
+         }},
+    };
+    const struct {
+        const char* name;
+        /// Damages the tag whose bytes start at `at`; the bytes its reader then takes for the tag.
+        std::function<std::string(std::string& bytes, size_t at, size_t length)> damage;
+    } damages[] = {
+        {"its length raised",
+         [](std::string& bytes, size_t at, size_t length) {
+             saved_bytes::patch32(bytes, at - 4, static_cast<int64_t>(length + 0x7F));
+             return bytes.substr(at, length + 0x7F);
+         }},
+        {"an escape in it",
+         [](std::string& bytes, size_t at, size_t length) {
+             bytes[at + 1] = '\x1B';
+             return bytes.substr(at, length);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string tag = row.put();
+        const std::string saved = memoryImage();
+        ASSERT_NO_FATAL_FAILURE(expectLoads(running));
+        for (const auto& damage : damages) {
+            SCOPED_TRACE(damage.name);
+            std::string bytes = saved;
+            const std::string read = damage.damage(bytes, savedTextAt(saved, tag), tag.size());
+            const size_t at = firstControlByte(read);
+            ASSERT_NE(at, std::string::npos);
+            const std::string named = "a record named \"" + printableText(read, kQuotedSavedTag) +
+                                      "\", holding the control byte " +
+                                      byteText(static_cast<unsigned char>(read[at])) + " at byte " +
+                                      std::to_string(at) + ", which no record of its kind holds";
+            const std::string refusal = loadFailed(expectRefusedAsDamaged(bytes, running));
+            EXPECT_NE(refusal.find(named), std::string::npos) << refusal << "\nmust name: " << named;
+            writeForTool("VANGUARD_FORGED_TEXT_SAVES", kSaveModes[0],
+                         std::string(row.name) + " tag with " + damage.name, bytes, named);
+        }
+    }
+    writeForTool("VANGUARD_FORGED_TEXT_SAVES", kSaveModes[0], "unedited", running);
+}
+
+// A save's message lines, statistics' names, scores' texts and cells' names took any byte: a NUL,
+// an escape sequence, a line break followed by the look of a log entry ("F=0000001 | ...") loaded,
+// and were shown in the combat log and the minilog and written as they were into the mission's
+// record. The game writes into them no control byte that its data do not hold, and the log breaks
+// its lines at a line break: a text holding another is refused, naming the text, the byte and
+// its place. Where the data hold the byte, the text loads. With VANGUARD_FORGED_TEXT_SAVES set,
+// the refused saves go there for the headless battle's --load.
+TEST_F(GameSaveTest, ASavedTextHoldingAControlByteTheGameNeverWritesIsRefused) {
+    ASSERT_NO_FATAL_FAILURE(startIn(kSaveModes[0]));
+    fs::create_directories("core/save");
+    const std::string running = memoryImage();
+    // What play writes into each kind of text, put into the running game: the first log line, a
+    // statistic of the data's SCORE effect, the species of a soldier, a cell's sloped name.
+    SpecialAbilityEffect* score = nullptr;
+    for (const auto& ability : specialAbilityCompendium)
+        for (const auto& effect : ability->effects)
+            if (effect->effectType == SA_EFFECT_SCORE && !score) score = effect.get();
+    ASSERT_NE(score, nullptr) << "the data have no SCORE effect";
+    const std::string line = combatLog.at(0).text, statistic = score->scoreName;
+    scorekeeper.addStat(score->scoreType, statistic, 1);
+    Entity& unit = editedUnit();
+    RaceData* const race = const_cast<RaceData*>(unit.getRace());
+    scorekeeper.addScore(SCORE_SPECIES_IDENTIFIED, 1, race->name);
+    Cell& sloped = *cellMap.at(unit.getOrigin());
+    sloped.setName(sloped.getDataName() + ", sloped");
+    const std::string cellName = sloped.getName();
+    CellData* const cellRecord = cellCompendium[static_cast<size_t>(sloped.getData()->id)].get();
+    // The first cell of the map's order that bears the name is the one the save holds first.
+    Pos3D named(-1, -1, -1);
+    for (int x = 0; x < cellMap.getSizeX() && named.x < 0; ++x)
+        for (int y = 0; y < cellMap.getSizeY() && named.x < 0; ++y)
+            for (int z = 0; z < cellMap.getSizeZ() && named.x < 0; ++z)
+                if (cellMap.at(x, y, z)->getName() == cellName) named = Pos3D(x, y, z);
+    const std::string saved = memoryImage();
+    size_t minilogLine = 0;
+    while (minilogLine < minilogLog.size() && minilogLog.at(minilogLine).text != line) ++minilogLine;
+    ASSERT_NO_FATAL_FAILURE(expectLoads(running));
+    const size_t combatAt = savedTextAt(saved, line);
+    const struct {
+        const char* name;
+        size_t at;                                    ///< where the text's bytes begin in the save
+        std::string field;                            ///< as the refusal names it
+        std::function<void(unsigned char)> dataHold;  ///< makes the loaded data hold the byte
+    } kinds[] = {
+        {"a combat log line", combatAt, "combat log line 0",
+         [](unsigned char byte) {
+             // A line of a data file holding it, through the reader every data file's lines pass.
+             std::vector<std::string> fields;
+             std::string dataLine = "TAG GLOBAL SYSTEM \"a" + std::string(1, static_cast<char>(byte)) + "b\"";
+             splitDataValues(dataLine, fields);
+         }},
+        {"a minilog line", saved.find(line, combatAt + line.size()),
+         "minilog line " + std::to_string(minilogLine), nullptr},
+        {"a statistic's name", savedTextAt(saved, statistic, true),
+         "the name of statistic 0 of list " + std::to_string(score->scoreType),
+         [score](unsigned char byte) { score->scoreName += static_cast<char>(byte); }},
+        {"a score's text", savedTextAt(saved, race->name, true), "text 0 of score 0",
+         [race](unsigned char byte) { race->name += static_cast<char>(byte); }},
+        {"a cell's name", savedTextAt(saved, cellName), "cell " + toString(named) + ": name",
+         [cellRecord](unsigned char byte) { cellRecord->name += static_cast<char>(byte); }},
+    };
+    const struct {
+        const char* name;
+        unsigned char byte;
+    } bytes[] = {{"a NUL", 0x00}, {"a line break", 0x0A}, {"an escape", 0x1B}, {"a delete", 0x7F}};
+    const auto withByte = [&saved](size_t at, unsigned char byte) {
+        std::string edited = saved;
+        edited[at + 2] = static_cast<char>(byte);
+        return edited;
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        for (const auto& b : bytes) {
+            SCOPED_TRACE(b.name);
+            const std::string edited = withByte(kind.at, b.byte);
+            const std::string refused = kind.field + " holding the control byte " + byteText(b.byte) +
+                                        " at byte 2, which the game never writes";
+            const std::string refusal = loadFailed(expectRefusedAsDamaged(edited, running));
+            EXPECT_NE(refusal.find(refused), std::string::npos) << refusal << "\nmust name: " << refused;
+            writeForTool("VANGUARD_FORGED_TEXT_SAVES", kSaveModes[0],
+                         std::string(kind.name) + " with " + b.name, edited, refused);
+        }
+    }
+    // What the data hold loads: an escape in the data's texts of each kind (the minilog's lines are
+    // the combat log's). A log line holds no line break, whatever the data hold: the log breaks
+    // its lines there.
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        if (kind.dataHold) kind.dataHold(0x1B);
+        ASSERT_NO_FATAL_FAILURE(expectLoads(withByte(kind.at, 0x1B)));
+    }
+    kinds[0].dataHold(0x0A);
+    const std::string refusal = loadFailed(expectRefusedAsDamaged(withByte(combatAt, 0x0A), memoryImage()));
+    EXPECT_NE(refusal.find("combat log line 0 holding the control byte 0x0A at byte 2"), std::string::npos)
+        << refusal;
+}
+
+// Names of letters beyond ASCII ("Zoé", "Bałka") load, and so do bytes from 0x80 up that are no
+// letter: 0xC2 0x9B (the 8-bit opener of a terminal's escape sequence) and 0x9B alone; the game
+// draws each byte as a glyph of its own. With VANGUARD_NAMED_SAVES set (a folder), the save goes
+// there for the headless battle, which prints such a name escaped where it printed it raw.
+TEST_F(GameSaveTest, NamesOfBytesFrom128UpLoad) {
+    const SaveMode& mode = kSaveModes[1];
+    ASSERT_NO_FATAL_FAILURE(startIn(mode));
+    fs::create_directories("core/save");
+    const std::string names[] = {"Zo\xC3\xA9 Ba\xC5\x82ka",
+                                 "Ada\xC2\x9B"
+                                 "31m",
+                                 "Bo\x9B"
+                                 "31m"};
+    size_t named = 0;
+    for (const Handle<Entity> h : battleScape->getFaction(0)->getMembers())
+        if (Entity* unit = h.get()) WorldTestAccess::setName(*unit, names[named++ % std::size(names)]);
+    ASSERT_GE(named, std::size(names));
+    const std::string bytes = memoryImage();
+    ASSERT_NO_FATAL_FAILURE(expectLoads(bytes));
+    writeForTool("VANGUARD_NAMED_SAVES", mode, "named", bytes);
 }
 
 }  // namespace

@@ -163,7 +163,8 @@ TEST_F(MinilogTest, SaveWithEighteenMessagesKeepsFifteenAndLowersTheShownIndex) 
     // Saved after the combat log: the newest fifteen.
     std::istringstream in(save.str());
     std::vector<std::unique_ptr<Message>> combatLines, minilogLines;
-    ASSERT_TRUE(MessageLog::readLines(in, combatLines) && MessageLog::readLines(in, minilogLines));
+    ASSERT_TRUE(MessageLog::readLines(in, combatLines, "combat log") &&
+                MessageLog::readLines(in, minilogLines, "minilog"));
     ASSERT_EQ(minilogLines.size(), 15u);
     EXPECT_EQ(minilogLines.front()->text, " ");
     EXPECT_EQ(minilogLines.back()->text, "Cy is hit.");

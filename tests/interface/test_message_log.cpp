@@ -3,6 +3,7 @@
 #include <random>
 #include <sstream>
 
+#include "data/dataset.h"
 #include "interface/layout.h"
 #include "interface/message_log.h"
 #include "message_units.h"
@@ -27,6 +28,17 @@ protected:
     static std::string saved(const MessageLog& log) {
         std::ostringstream out;
         log.serialize(out);
+        return out.str();
+    }
+
+    /// Both logs' saved form once "Raw line." ends the combat log and the minilog holds "Short."
+    /// alone.
+    static std::string savedWithRawLines() {
+        combatLog.add(makeRawMessage("Raw line."));
+        minilogLog.clear();
+        minilogLog.add(makeRawMessage("Short."), true);
+        std::ostringstream out;
+        serializeMessageLogs(out);
         return out.str();
     }
 };
@@ -340,12 +352,7 @@ TEST_F(MessageLogTest, BattleWithTwoHundredLinesSavesLoadsAndSavesAgainAlike) {
 TEST_F(MessageLogTest, DamagedSavedLogsAreRefused) {
     combat("Fires.");
     combatLog.add(makeCombatMessage(0));
-    combatLog.add(makeRawMessage("Raw line."));
-    minilogLog.clear();
-    minilogLog.add(makeRawMessage("Short."), true);
-    std::ostringstream out;
-    serializeMessageLogs(out);
-    const std::string good = out.str();
+    const std::string good = savedWithRawLines();
     // Combat log: count, then line 0 (presence, id, tag "CMSG_0", text "Fires.", sequence).
     const size_t line0Text = 4 + 1 + 4 + 4 + 6;
     auto le32 = [](uint32_t v) {
@@ -380,4 +387,49 @@ TEST_F(MessageLogTest, DamagedSavedLogsAreRefused) {
     std::istringstream in(good);
     EXPECT_TRUE(unserializeMessageLogs(in));
     EXPECT_EQ(texts(minilogLog), Lines{"Short."});
+}
+
+// A saved log line took any byte: an escape sequence or a NUL loaded, was drawn in the combat log
+// and the minilog and went into the mission's record. A line holds no control byte but one the
+// data's texts hold, and never a line break, where the log breaks its lines.
+TEST_F(MessageLogTest, ASavedLineHoldingAControlByteTheDataLackIsRefused) {
+    forgetDataTextBytes();
+    const std::string good = savedWithRawLines();
+    const auto withByte = [&good](const std::string& text, char byte) {
+        std::string bytes = good;
+        bytes[bytes.find(text) + 3] = byte;
+        return bytes;
+    };
+    const std::string combatLine = std::to_string(combatLog.size() - 1);
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string refused;
+    } rows[] = {
+        {"an escape in the combat log", withByte("Raw line.", '\x1B'),
+         "combat log line " + combatLine +
+             " holding the control byte 0x1B at byte 3, which the game never writes"},
+        {"a NUL in the minilog", withByte("Short.", '\0'),
+         "minilog line 0 holding the control byte 0x00 at byte 3, which the game never writes"},
+        {"a line break", withByte("Raw line.", '\n'),
+         "combat log line " + combatLine +
+             " holding the control byte 0x0A at byte 3, which the game never writes"},
+    };
+    const auto load = [](const std::string& bytes) {
+        combatLog.clear();
+        minilogLog.clear();
+        takeSavedFault();
+        std::istringstream in(bytes);
+        const bool loaded = unserializeMessageLogs(in);
+        return loaded ? std::string() : takeSavedFault();
+    };
+    for (const auto& row : rows) EXPECT_EQ(load(row.bytes), row.refused) << row.name;
+    // Data texts holding the bytes (a template, a name): the lines load, but for the line break.
+    std::string dataLine("TAG GLOBAL SYSTEM \"a\x1B\0b\\nc\"", 27);
+    std::vector<std::string> fields;
+    splitDataValues(dataLine, fields);
+    EXPECT_EQ(load(rows[0].bytes), "");
+    EXPECT_EQ(load(rows[1].bytes), "");
+    EXPECT_EQ(load(rows[2].bytes), rows[2].refused);
+    forgetDataTextBytes();
 }

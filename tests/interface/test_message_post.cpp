@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "interface/interface_msg.h"
 #include "interface/message_post.h"
 #include "message_units.h"
+#include "toolkit/savestream.h"
 #include "world/ai/entity_ai.h"
 #include "world/battle_hooks.h"
 #include "world/world_objects.h"
@@ -155,10 +158,19 @@ TEST_F(MessagePostTest, SavedFormsNameCombatTemplates) {
     const MessageTemplate& one = *combatMessages[1];
     EXPECT_EQ(battleHooks.combatMessageId(one), 1);
     EXPECT_EQ(battleHooks.combatMessageTag(one), "ONE");
-    EXPECT_EQ(battleHooks.combatMessageByRef(1, "ONE"), &one);
-    EXPECT_EQ(battleHooks.combatMessageByRef(0, "ONE"), &one);
-    EXPECT_EQ(battleHooks.combatMessageByRef(7, "GONE"), combatMessages[0].get());
+    const auto byRef = [](uint32_t id, const std::string& tag) {
+        std::stringstream saved;
+        writeBinary(saved, true);
+        writeLE32(saved, id);
+        writeString(saved, tag);
+        const MessageTemplate* read = nullptr;
+        EXPECT_TRUE(battleHooks.readCombatMessageRef(saved, read));
+        return read;
+    };
+    EXPECT_EQ(byRef(1, "ONE"), &one);
+    EXPECT_EQ(byRef(0, "ONE"), &one);
+    EXPECT_EQ(byRef(7, "GONE"), combatMessages[0].get());
     // Named again (another line of the log): noted once, as the load reports it once.
-    EXPECT_EQ(battleHooks.combatMessageByRef(7, "GONE"), combatMessages[0].get());
+    EXPECT_EQ(byRef(7, "GONE"), combatMessages[0].get());
     EXPECT_EQ(missingDataObjects, std::vector<std::string>{"GONE"});
 }

@@ -67,13 +67,13 @@ void FakeHooks::install() {
     h.abilityDestroyCount = [=](const SpecialAbilityData& a) { return factOf(a).destroyCount; };
     h.abilityRemoveCount = [=](const SpecialAbilityData& a) { return factOf(a).removeCount; };
     h.abilityFirstEffectType = [=](const SpecialAbilityData& a) { return factOf(a).firstEffectType; };
-    h.abilityByRef = [this](uint32_t id, const std::string& tag) -> const SpecialAbilityData* {
-        auto pointer = [](const FakeAbility& a) { return reinterpret_cast<const SpecialAbilityData*>(&a); };
-        if (id < abilities.size() && abilities[id].tag == tag) return pointer(abilities[id]);
-        for (const FakeAbility& a : abilities)
-            if (a.tag == tag) return pointer(a);
-        missingDataObjects.push_back(tag);
-        return abilities.empty() ? nullptr : pointer(abilities.front());
+    h.readAbilityRef = [this](std::istream& in, const SpecialAbilityData*& data) {
+        std::vector<const FakeAbility*> list;
+        for (const FakeAbility& a : abilities) list.push_back(&a);
+        const FakeAbility* found = nullptr;
+        if (!readCompendiumRef(in, found, list)) return false;
+        data = reinterpret_cast<const SpecialAbilityData*>(found);
+        return true;
     };
     h.triggerAbilities = [this](int type, Entity* actor, Entity*, Prop*, Item*, const Pos3D*,
                                 const std::string*, SpecialAbilities& holder, Entity* target, Prop*, Item*,

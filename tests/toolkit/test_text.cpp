@@ -234,3 +234,38 @@ TEST(TextPrintable, EscapesUnprintableBytesAndCutsLongTexts) {
     };
     for (const auto& row : rows) EXPECT_EQ(printableText(row.text, row.limit), row.shown) << row.name;
 }
+
+// The battle tool printed a unit's name as the save held it: a name holding 0xC2 0x9B (the 8-bit
+// opener of a terminal's escape sequence) or bytes of no UTF-8 reached the terminal and the event
+// file raw. Letters of other scripts stay as they are; every control and broken byte is escaped.
+TEST(TextPrintable, Utf8TextKeepsItsLettersAndEscapesControlsAndBrokenBytes) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::string shown;
+    } rows[] = {
+        {"plain", "Smith#12", "Smith#12"},
+        {"letters of two bytes", "Zo\xC3\xA9 \xC5\x82ukasz", "Zo\xC3\xA9 \xC5\x82ukasz"},
+        {"letters of three and four bytes", "\xE2\x82\xAC \xF0\x9F\x98\x80", "\xE2\x82\xAC \xF0\x9F\x98\x80"},
+        {"the first printable past the C1 controls", "\xC2\xA0", "\xC2\xA0"},
+        {"controls and delete", std::string("a\0b\tc\x7F\x1B[2J", 10), "a\\x00b\\x09c\\x7F\\x1B[2J"},
+        {"backslash", "a\\b", "a\\\\b"},
+        {"the 8-bit CSI",
+         "A\xC2\x9B"
+         "31mB",
+         "A\\xC2\\x9B31mB"},
+        {"the first C1 control", "\xC2\x80", "\\xC2\\x80"},
+        {"a lone CSI byte",
+         "A\x9B"
+         "31m",
+         "A\\x9B31m"},
+        {"a sequence cut short", "A\xC3", "A\\xC3"},
+        {"a lead byte before a letter", "\xC3Z", "\\xC3Z"},
+        {"an overlong slash", "\xC0\xAF", "\\xC0\\xAF"},
+        {"an overlong of three bytes", "\xE0\x80\xAF", "\\xE0\\x80\\xAF"},
+        {"a surrogate", "\xED\xA0\x80", "\\xED\\xA0\\x80"},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
+        {"no lead byte", "\xF8\xFF", "\\xF8\\xFF"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(printableUtf8Text(row.text), row.shown) << row.name;
+}

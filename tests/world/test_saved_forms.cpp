@@ -42,10 +42,11 @@ protected:
         UnitTest::SetUp();
         battleHooks.combatMessageId = [](const MessageTemplate&) { return 89; };
         battleHooks.combatMessageTag = [](const MessageTemplate&) { return std::string("ARMOR_ON"); };
-        battleHooks.combatMessageByRef = [](uint32_t id, const std::string& tag) -> const MessageTemplate* {
-            if (id == 89 && tag == "ARMOR_ON") return fakeMessage();
-            noteMissingDataObject(tag);
-            return nullptr;
+        battleHooks.readCombatMessageRef = [](std::istream& in, const MessageTemplate*& message) {
+            std::optional<SavedRecordRef> ref;
+            if (!readSavedRecordRef(in, ref)) return false;
+            message = ref && ref->id == 89 && ref->tag == "ARMOR_ON" ? fakeMessage() : nullptr;
+            return !ref || message || acceptMissingTag(in, ref->tag, false);
         };
         b = biped();
         tough = trait("Tough");

@@ -8,6 +8,8 @@
 
 #include "support/world_fixture.h"
 #include "toolkit/bytes.h"
+#include "toolkit/text.h"
+#include "world/battle_hooks.h"
 #include "world/scorekeeper.h"
 #include "world/settings.h"
 
@@ -208,6 +210,68 @@ TEST_F(ScorekeeperTest, TruncatedOrMiscountedFormIsRefusedWholly) {
     }
     EXPECT_EQ(entriesAt(LOG_ERROR).front(),
               "Damaged saved scores: score count 73 | Scorekeeper::unserialize()");
+}
+
+// A statistic's name past the text bound was refused as "cut short"; a score's text or a
+// statistic's name holding a control byte loaded, and went raw onto the results page and into the
+// mission's record. Each refusal names what is wrong with the text; a control byte the data's own
+// names hold loads.
+TEST_F(ScorekeeperTest, ATextPastItsBoundOrHoldingAControlByteIsRefusedForWhatItIs) {
+    Scorekeeper source;
+    fill(source);
+    const std::string saved = form(source);
+    const auto textAt = [&saved](const std::string& text) {
+        const size_t at = saved.find(text);
+        EXPECT_NE(at, std::string::npos) << text;
+        return at;
+    };
+    const auto withLength = [&](const std::string& text, uint32_t length) {
+        std::string bytes = saved;
+        for (int b = 0; b < 4; ++b)
+            bytes[textAt(text) - 4 + b] = static_cast<char>((length >> (8 * b)) & 0xFF);
+        return bytes;
+    };
+    const auto withByte = [&](const std::string& text, char byte) {
+        std::string bytes = saved;
+        bytes[textAt(text) + 2] = byte;
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string refused;
+    } rows[] = {
+        {"a statistic's name past the bound", withLength("Relics", kMaxStoredStringLength + 1),
+         "the name of statistic 0 of list 0 is too long: a text of 16777217 bytes, at most 16777216"},
+        {"a score's text past the bound", withLength("Spindle", kMaxStoredStringLength + 1),
+         "a text of score 0 is cut short or too long: a text of 16777217 bytes, at most 16777216"},
+        {"a statistic's name with a line break", withByte("Crates Opened", '\n'),
+         "the name of statistic 1 of list 2 holding the control byte 0x0A at byte 2, which the game never "
+         "writes"},
+        {"a score's text with an escape", withByte("Grub", '\x1B'),
+         "text 1 of score 0 holding the control byte 0x1B at byte 2, which the game never writes"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Scorekeeper keeper;
+        std::istringstream in(row.bytes);
+        EXPECT_FALSE(keeper.unserialize(in));
+        ASSERT_FALSE(entriesAt(LOG_ERROR).empty());
+        EXPECT_EQ(entriesAt(LOG_ERROR).back(),
+                  "Damaged saved scores: " + row.refused + " | Scorekeeper::unserialize()");
+    }
+    // The abilities' statistics and a species' name hold the bytes: the same texts load.
+    battleHooks.statisticNamesHold = [](unsigned char byte) { return byte == '\n'; };
+    race(
+        "Gr\x1B"
+        "b",
+        1, 1, 1, {});
+    for (const std::string& bytes : {rows[2].bytes, rows[3].bytes}) {
+        Scorekeeper keeper;
+        std::istringstream in(bytes);
+        EXPECT_TRUE(keeper.unserialize(in));
+        EXPECT_EQ(form(keeper), bytes);
+    }
 }
 
 }  // namespace

@@ -157,11 +157,16 @@ protected:
         battleHooks.abilityTriggerType = [=](const SpecialAbilityData& a) {
             return index(a) == 2 ? SA_TRIGGER_ITEM_NEW_ROUND : SA_TRIGGER_MOVE;
         };
-        battleHooks.abilityByRef = [](uint32_t id, const std::string& tag) -> const SpecialAbilityData* {
-            if (id >= 10 && id < 14 && tag == "SA" + std::to_string(id - 10))
-                return fakeAbility(int(id) - 10);
-            noteMissingDataObject(tag);
-            return nullptr;
+        battleHooks.readAbilityRef = [](std::istream& in, const SpecialAbilityData*& data) {
+            std::optional<SavedRecordRef> ref;
+            if (!readSavedRecordRef(in, ref)) return false;
+            data = nullptr;
+            if (!ref) return true;
+            if (ref->id >= 10 && ref->id < 14 && ref->tag == "SA" + std::to_string(ref->id - 10)) {
+                data = fakeAbility(static_cast<int>(ref->id) - 10);
+                return true;
+            }
+            return acceptMissingTag(in, ref->tag, false);
         };
     }
 };

@@ -72,6 +72,7 @@
 #include "tool_hooks.h"
 #include "toolkit/game_time.h"
 #include "toolkit/log.h"
+#include "toolkit/printable.h"
 #include "toolkit/random.h"
 #include "world/ai/entity_ai.h"
 #include "world/ai/faction_ai_driver.h"
@@ -746,7 +747,7 @@ void aimSquadAI() {
 const char* const kStateNames[] = {"base", "move", "fall", "shoot", "panic", "prop fall", "explosion"};
 
 /// What the battle holds when its side's turn hung: phase, side, the queued states, the
-/// reactors and triggerers with their time units and the last events.
+/// reactors and triggerers with their time units and the last events (names escaped, as events).
 void dumpHang(const std::string& why) {
     Battle* b = battle();
     std::cout << "hang: " << why << "\n  phase " << b->getPhase() << ", round " << b->getRound() << ", side "
@@ -757,17 +758,20 @@ void dumpHang(const std::string& why) {
                   << (type >= 0 && type < static_cast<int>(std::size(kStateNames)) ? kStateNames[type] : "?")
                   << " step " << state->state;
         if (const auto* move = dynamic_cast<const SEntityMove*>(state.get()))
-            std::cout << " " << unitName(move->entity.get()) << " to " << toString(move->target);
+            std::cout << " " << printableUtf8Text(unitName(move->entity.get())) << " to "
+                      << toString(move->target);
         if (const auto* shot = dynamic_cast<const SEntityShoot*>(state.get()))
-            std::cout << " " << unitName(shot->shooter.get()) << " at " << toString(shot->target);
+            std::cout << " " << printableUtf8Text(unitName(shot->shooter.get())) << " at "
+                      << toString(shot->target);
         std::cout << "\n";
     }
     const auto units = [](const char* what, const std::vector<Handle<Entity>>& list) {
         std::cout << "  " << what << ":";
         for (Handle<Entity> h : list)
             if (const Entity* unit = h.get())
-                std::cout << " " << unitName(unit) << " (side " << unit->getFaction()->getId() << ", TU "
-                          << unit->getAttribCurrent(ATTRIB_TU) << ")";
+                std::cout << " " << printableUtf8Text(unitName(unit)) << " (side "
+                          << unit->getFaction()->getId() << ", TU " << unit->getAttribCurrent(ATTRIB_TU)
+                          << ")";
         std::cout << "\n";
     };
     units("reactors", b->reactors);
@@ -816,15 +820,16 @@ void listSurvivors() {
         std::cout << "side " << side->getId() << " (kind " << side->getKind() << "): " << alive.size()
                   << " standing\n";
         for (const Entity* unit : alive) {
-            std::cout << "  " << unitName(unit) << " at " << toString(unit->getOrigin()) << ", TU "
-                      << unit->getAttribCurrent(ATTRIB_TU) << ", stamina "
-                      << unit->getAttribCurrent(ATTRIB_EN) << "/" << unit->getAttribMax(ATTRIB_EN)
-                      << (unit->isUnconscious() ? ", unconscious" : "");
-            if (const EntityAI* ai = unit->getAI()) std::cout << ", " << ai->getDebugText();
+            std::ostringstream line;
+            line << "  " << unitName(unit) << " at " << toString(unit->getOrigin()) << ", TU "
+                 << unit->getAttribCurrent(ATTRIB_TU) << ", stamina " << unit->getAttribCurrent(ATTRIB_EN)
+                 << "/" << unit->getAttribMax(ATTRIB_EN) << (unit->isUnconscious() ? ", unconscious" : "");
+            if (const EntityAI* ai = unit->getAI()) line << ", " << ai->getDebugText();
             for (Handle<Item> h : unit->getItems())
                 if (const Item* item = h.get(); item && item->isReadyInHand())
-                    std::cout << ", " << item->getName() << " (" << item->getAmmoCount() << ")";
-            std::cout << "\n";
+                    line << ", " << item->getName() << " (" << item->getAmmoCount() << ")";
+            // A loaded save's names go to the terminal escaped.
+            std::cout << printableUtf8Text(line.str()) << "\n";
         }
     }
 }

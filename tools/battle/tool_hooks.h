@@ -12,6 +12,7 @@
 #include "game/startup.h"
 #include "interface/message_log.h"
 #include "toolkit/points.h"
+#include "toolkit/printable.h"
 #include "world/battle_hooks.h"
 #include "world/factions/faction.h"
 #include "world/units/entity.h"
@@ -23,9 +24,12 @@ inline std::ofstream eventLog;
 /// The last events, printed when a battle hangs.
 inline std::deque<std::string> recentEvents;
 
+/// An event's line holds names and messages of the save and the data: escaped, so that no
+/// control byte of theirs reaches the file or the terminal that shows it.
 inline void event(const std::string& line) {
-    if (eventLog.is_open()) eventLog << line << '\n';
-    recentEvents.push_back(line);
+    const std::string shown = printableUtf8Text(line);
+    if (eventLog.is_open()) eventLog << shown << '\n';
+    recentEvents.push_back(shown);
     if (recentEvents.size() > 20) recentEvents.pop_front();
 }
 

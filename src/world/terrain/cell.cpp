@@ -54,6 +54,14 @@ void writeAmbientSounds(std::ostream& out, const std::vector<std::unique_ptr<Amb
     }
 }
 
+/// A cell's own name is its record's with ", sloped" after it: a control byte only a cell
+/// record's name holds.
+bool cellNamesHold(unsigned char byte) {
+    return std::any_of(cellCompendium.begin(), cellCompendium.end(), [byte](const auto& record) {
+        return record && record->name.find(static_cast<char>(byte)) != std::string::npos;
+    });
+}
+
 /// An id that names no sound, or a volume outside 0..100, fails the load: the sound system would
 /// play through it.
 bool readAmbientSounds(std::istream& in, std::vector<std::unique_ptr<AmbientSoundEntry>>& list) {
@@ -105,7 +113,8 @@ Cell::Cell(std::istream& in) {
         readBinary(in, smokeLevel) && entity.unserialize(in) && readVector(in, items, kMaxCellEntries) &&
         readObjectVector(in, traits, kMaxSavedTraits) && readAmbientSounds(in, ambientSounds) &&
         savedGlyphAndLevelsFit(in, ascii, sideAscii, linkedCount, fireLevel) &&
-        savedNumberWithin(in, "smoke", smokeLevel, 0, kMaxSmokeLevel);
+        savedNumberWithin(in, "smoke", smokeLevel, 0, kMaxSmokeLevel) &&
+        savedTextAsWritten(in, "name", name, cellNamesHold);
     if (read) return;
     // Nothing of a damaged form survives: the battle drops the cell.
     failRead(in);

@@ -72,24 +72,10 @@ void writeAbilityRef(std::ostream& out, const SpecialAbilityData* data) {
 }
 
 bool readAbilityRef(std::istream& in, const SpecialAbilityData*& data) {
-    bool present;
-    uint32_t id;
-    std::string tag;
-    if (!readBinary(in, present)) return failRead(in);
-    if (!present) {
-        data = nullptr;
-        return true;
-    }
-    if (!readLE32(in, id) || !readString(in, tag)) return failRead(in);
-    // The lookup records a tag the definitions lack; with no definitions at all the save
-    // cannot be played here either.
-    if (battleHooks.abilityByRef) {
-        data = battleHooks.abilityByRef(id, tag);
-    } else {
-        noteMissingDataObject(tag);
-        data = nullptr;
-    }
-    return true;
+    if (battleHooks.readAbilityRef) return battleHooks.readAbilityRef(in, data);
+    // With no definitions at all the save cannot be played here either.
+    data = nullptr;
+    return readRefToNoRecord(in);
 }
 
 SpecialAbility::SpecialAbility(std::istream& in) {

@@ -130,7 +130,8 @@ void removeHeldAbility(std::unique_ptr<SpecialAbilities>& list, const SpecialAbi
 /// A definition in a saved form: a presence byte, then its id and its tag.
 void writeAbilityRef(std::ostream& out, const SpecialAbilityData* data);
 /// The definition a saved reference names, null when none was stored; a tag the definitions
-/// lack is noted in missingDataObjects. False (stream failed) on a short read.
+/// lack is noted in missingDataObjects. False (stream failed) on a short read or a damaged tag,
+/// as readCompendiumRef.
 bool readAbilityRef(std::istream& in, const SpecialAbilityData*& data);
 
 /// The current battle round, 0 without a battle.

@@ -9,28 +9,18 @@ MultiturnAction::MultiturnAction(int32_t remaining, const MessageTemplate* messa
     : remainingTU(remaining), completionMessage(message), text1(t1 ? t1 : ""), text2(t2 ? t2 : "") {}
 
 MultiturnAction::MultiturnAction(std::istream& in) {
-    bool present;
-    if (!readLE32(in, remainingTU) || !readBinary(in, present)) {
+    if (!readLE32(in, remainingTU)) {
         failRead(in);
         return;
     }
     // An action left over for later turns still has time to pay (what a turn's time units
     // could not), at most an armour's price.
     if (!savedNumberWithin(in, "armour action time units", remainingTU, 1, kMaxSavedLevel)) return;
-    if (present) {
-        uint32_t id;
-        std::string tag;
-        if (!readLE32(in, id) || !readString(in, tag)) {
-            failRead(in);
-            return;
-        }
-        // Without the message datasets the save cannot be played here either.
-        if (battleHooks.combatMessageByRef)
-            completionMessage = battleHooks.combatMessageByRef(id, tag);
-        else
-            noteMissingDataObject(tag);
-    }
-    if (!readString(in, text1) || !readString(in, text2)) failRead(in);
+    // Without the message datasets the save cannot be played here either.
+    const bool named = battleHooks.readCombatMessageRef
+                           ? battleHooks.readCombatMessageRef(in, completionMessage)
+                           : readRefToNoRecord(in);
+    if (!named || !readString(in, text1) || !readString(in, text2)) failRead(in);
 }
 
 void MultiturnAction::serialize(std::ostream& out) const {
