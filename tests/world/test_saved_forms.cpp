@@ -1,5 +1,6 @@
 #include <cstring>
 #include <functional>
+#include <tuple>
 
 #include "unit_records.h"
 #include "world/ai/entity_ai.h"
@@ -421,6 +422,16 @@ TEST_F(SavedFormTest, ActionAndTraitReferences) {
     const MultiturnAction silent(3, nullptr, nullptr, nullptr);
     const std::string silentBytes = savedBytes(silent);
     EXPECT_EQ(savedBytes(*loadedFrom<MultiturnAction>(silentBytes)), silentBytes);
+    // The armour's texts went into the logs at the action's end as they were saved: an escape or a
+    // line break of a forged save reached the screen, the log and the record.
+    for (const auto& [t1, t2, refused] :
+         {std::tuple{"Ve\x1Bst", "Fast", "armour action text 1 holding the control byte 0x1B at byte 2"},
+          std::tuple{"Vest", "Fa\nst", "armour action text 2 holding the control byte 0x0A at byte 2"}}) {
+        SCOPED_TRACE(refused);
+        takeSavedFault();
+        EXPECT_EQ(loadedFrom<MultiturnAction>(savedBytes(MultiturnAction(12, nullptr, t1, t2))), nullptr);
+        EXPECT_NE(takeSavedFault().find(refused), std::string::npos);
+    }
 
     // A trait always names its type.
     std::ostringstream out;

@@ -1,5 +1,6 @@
 #include "world/units/multiturn_action.h"
 
+#include "data/dataset.h"
 #include "toolkit/savestream.h"
 #include "world/battle_hooks.h"
 #include "world/saved_numbers.h"
@@ -20,7 +21,13 @@ MultiturnAction::MultiturnAction(std::istream& in) {
     const bool named = battleHooks.readCombatMessageRef
                            ? battleHooks.readCombatMessageRef(in, completionMessage)
                            : readRefToNoRecord(in);
-    if (!named || !readString(in, text1) || !readString(in, text2)) failRead(in);
+    if (!named || !readString(in, text1) || !readString(in, text2)) {
+        failRead(in);
+        return;
+    }
+    // The armour's name and text, which its completion puts into the logs: what the data hold.
+    if (savedTextAsWritten(in, "armour action text 1", text1, dataTextsHold))
+        savedTextAsWritten(in, "armour action text 2", text2, dataTextsHold);
 }
 
 void MultiturnAction::serialize(std::ostream& out) const {
