@@ -2,8 +2,9 @@
 // Arbitrary bytes as a message: a template text, three variable texts and the names of two
 // acting units (fields split at zero bytes; a leading byte picks which variables are given and
 // the units' genders), through the text pipeline, then into a message log of a width the input
-// picks (0 and below included) and back through its saved form. Nothing may hang or grow
-// without bound: the finished text is never longer than everything that could go into it.
+// picks (0 and below included) and back through its saved form, which refuses a line holding a
+// control byte the data never held. Nothing may hang or grow without bound: the finished text is
+// never longer than everything that could go into it.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -16,6 +17,8 @@
 #include "interface/message.h"
 #include "interface/message_log.h"
 #include "toolkit/log.h"
+#include "toolkit/printable.h"
+#include "toolkit/savestream.h"
 #include "world/units/entity.h"
 #include "world/world_factories.h"
 #include "world/world_objects.h"
@@ -84,8 +87,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     log.add(std::move(message), true);
     std::stringstream saved;
     log.serialize(saved);
+    // A line holding a control byte that no text of the data held (none are loaded here) is what
+    // only a forged save holds: refused, for that byte. Every other log comes back whole.
+    bool forged = false;
+    for (size_t i = 0; i < log.size(); ++i)
+        forged = forged || firstControlByte(log.at(i).text) != std::string::npos;
+    takeSavedFault();
     MessageLog again(width);
-    if (!again.unserialize(saved) || again.size() != log.size()) std::abort();
+    const bool loaded = again.unserialize(saved);
+    if (loaded == forged || (loaded && again.size() != log.size())) std::abort();
+    if (forged && takeSavedFault().find("holding the control byte") == std::string::npos) std::abort();
 
     for (Handle<Entity> h : units)
         if (h.get()) entityManager.remove(h, true);
