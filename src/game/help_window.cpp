@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kScreenW = 160, kScreenH = 60;
 constexpr int kPanelWidth = 58;
+/// The help's layer when nothing stands higher: the key list's.
 constexpr int kHelpLayer = 20;
 constexpr float kBandOpacity = 0.9f;
 constexpr int kBandRampMs = 500;
@@ -46,6 +47,22 @@ Rect onScreen(const Rect& r) {
     const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
     const int x1 = std::min(r.x + r.w, kScreenW), y1 = std::min(r.y + r.h, kScreenH);
     return x1 > x0 && y1 > y0 ? Rect(x0, y0, x1 - x0, y1 - y0) : Rect();
+}
+
+/// The help stands in front of every console on the screen when it opens, the key list's "X" (a
+/// layer above the list) among them: its bands darken all but the target, and nothing is drawn
+/// over its panel.
+int helpLayer() {
+    int layer = kHelpLayer;
+    if (const XRoot* root = engine.getRootConsole()) {
+        const auto& layers = root->getLayers();
+        for (size_t l = layers.size(); l-- > 0;)
+            if (!layers[l].empty()) {
+                layer = std::max(layer, static_cast<int>(l) + 1);
+                break;
+            }
+    }
+    return layer;
 }
 
 int measureLines(int width, const std::string& text) {
@@ -168,19 +185,20 @@ void showHelp(int topic) {
         logError("targetRect height stretches it beyond root bounds", "showHelp()");
 
     XConsole* parent = helpParent();
+    const int layer = helpLayer();
     std::vector<Console*> companions;
-    for (const Rect& band : l.bands) companions.push_back(new CHelpBkg(parent, band));
-    for (const Rect& side : l.outline) companions.push_back(new CHelpOutline(parent, side));
-    auto* panel = new CHelp(parent, l.panel);
+    for (const Rect& band : l.bands) companions.push_back(new CHelpBkg(parent, band, layer));
+    for (const Rect& side : l.outline) companions.push_back(new CHelpOutline(parent, side, layer));
+    auto* panel = new CHelp(parent, l.panel, layer);
     // After the panel: drawn over it and the first to hear a click there.
-    companions.push_back(new CHelpCloseButton(parent, l.closeButton));
+    companions.push_back(new CHelpCloseButton(parent, l.closeButton, layer));
     panel->open(std::move(companions), l.leftMargin, l.rightMargin, l.inside, text);
 }
 
 // ---- CHelp
 
-CHelp::CHelp(XConsole* parent, const Rect& panel)
-    : Console(parent, panel, 0, false, kHelpLayer), global_(helpConsole, this) {}
+CHelp::CHelp(XConsole* parent, const Rect& panel, int layer)
+    : Console(parent, panel, 0, false, layer), global_(helpConsole, this) {}
 
 CHelp::~CHelp() {
     if (domainsSaved_) leaveInputDomain();
@@ -276,8 +294,8 @@ void CHelp::removeAll() {
 // The bands and the outline stand in the panel's layer, behind the panel and its "X" (made after
 // them): in their parent's layer a band would darken that layer's consoles alone, and those drawn
 // a layer up, such as the head-up display's minilog and "?", would stay bright in the dark.
-CHelpBkg::CHelpBkg(XConsole* parent, const Rect& rect)
-    : Console(parent, rect, 0, false, kHelpLayer), createdAt_(gameTime) {
+CHelpBkg::CHelpBkg(XConsole* parent, const Rect& rect, int layer)
+    : Console(parent, rect, 0, false, layer), createdAt_(gameTime) {
     state_ = CONSOLE_OPENING;
     fillBackColor(black);
     setBackAlpha(0.0f);
@@ -305,17 +323,18 @@ void CHelpBkg::update() {
 
 // ---- CHelpOutline and the "X"
 
-CHelpOutline::CHelpOutline(XConsole* parent, const Rect& rect) : Console(parent, rect, 0, true, kHelpLayer) {}
+CHelpOutline::CHelpOutline(XConsole* parent, const Rect& rect, int layer)
+    : Console(parent, rect, 0, true, layer) {}
 
 void CHelpOutline::show() {
     setHidden(false);
     spawnNamedParticle("A_CHelpOutline");
 }
 
-CHelpCloseButton::CHelpCloseButton(XConsole* parent, const Pos2D& pos)
+CHelpCloseButton::CHelpCloseButton(XConsole* parent, const Pos2D& pos, int layer)
     : CTextButton(parent, pos, 1, "X", 1, ALIGN_LEFT, true) {
     // It stands on the panel's last row: in the panel's layer, in front of it.
-    if (XRoot* root = engine.getRootConsole()) root->raiseConsole(this, kHelpLayer);
+    if (XRoot* root = engine.getRootConsole()) root->raiseConsole(this, layer);
 }
 
 void CHelpCloseButton::show() {

@@ -30,7 +30,8 @@ void showHelp(int topic);
 
 class CHelp : public Console {
 public:
-    CHelp(XConsole* parent, const Rect& panel);
+    /// In `layer`, as every console of the help.
+    CHelp(XConsole* parent, const Rect& panel, int layer);
     ~CHelp() override;
     /// Opens the panel with its companions (bands, outline sides, "X", in creation order).
     void open(std::vector<Console*> companions, int leftMargin, int rightMargin, bool inside,
@@ -55,10 +56,11 @@ private:
 };
 
 /// One darkening band: its back opacity rises from 0 to 0.9 over 500 ms of game time. It stands
-/// in the panel's layer, so every console beneath it is darkened, whatever layer it is drawn in.
+/// in the panel's layer, in front of every other console, so each is darkened whatever layer it
+/// is drawn in.
 class CHelpBkg : public Console {
 public:
-    CHelpBkg(XConsole* parent, const Rect& rect);
+    CHelpBkg(XConsole* parent, const Rect& rect, int layer);
     void update() override;
 
 private:
@@ -68,14 +70,14 @@ private:
 /// One side of the outline around the target.
 class CHelpOutline : public Console {
 public:
-    CHelpOutline(XConsole* parent, const Rect& rect);
+    CHelpOutline(XConsole* parent, const Rect& rect, int layer);
     void show() override;
 };
 
 /// The "X" under the help panel.
 class CHelpCloseButton : public CTextButton {
 public:
-    CHelpCloseButton(XConsole* parent, const Pos2D& pos);
+    CHelpCloseButton(XConsole* parent, const Pos2D& pos, int layer);
     void show() override;
     bool input(const Command& command) override;
     bool hoverBegin() override;

@@ -89,15 +89,8 @@ std::string buildPage(bool won, int number) {
             "<br>\n<br>\n";
 
     page += "Performance<br>\n-----------<br>\n<table>\n";
-    for (int i = 0; i < kTotalScoreEnd; ++i) {
-        const int32_t count = scorekeeper.getScore(i);
-        if (count == 0) continue;
-        scoreRow(page,
-                 escapeRecordText(scoreNames[static_cast<size_t>(i)]) + " (" + std::to_string(count) + ")",
-                 int64_t{count} * scoreMultipliers[static_cast<size_t>(i)]);
-    }
-    for (const auto& stat : scorekeeper.getStats(0))
-        scoreRow(page, escapeRecordText(stat->name) + " (" + std::to_string(stat->count) + ")", stat->value);
+    for (const PerformanceLine& line : scorekeeper.performance())
+        scoreRow(page, escapeRecordText(line.name) + " (" + std::to_string(line.count) + ")", line.points);
     page += "<tr>\n<td class=\"scoretotal\"></td>\n<td class=\"scoretotal\">TOTAL SCORE: " +
             std::to_string(scorekeeper.getTotalScore()) + "</td>\n</tr>\n</table>\n<br>\n<br>\n";
 

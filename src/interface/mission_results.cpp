@@ -89,16 +89,9 @@ void CMissionResults::render() {
     int y = 20;
     setResultsColor0(red3);
     print(kLeft, y++, 0, kOpen + "Performance" + kClose);
-    for (int i = 0; i < kTotalScoreEnd; ++i) {
-        const int32_t count = scorekeeper.getScore(i);
-        if (count == 0) continue;
-        print(kLeft, y, 0, scoreNames[static_cast<size_t>(i)] + " (" + std::to_string(count) + ")");
-        // In 64 bits, as the total is summed: a large count times its points passes 32.
-        print(kRight, y++, 2, std::to_string(int64_t{count} * scoreMultipliers[static_cast<size_t>(i)]));
-    }
-    for (const auto& stat : scorekeeper.getStats(0)) {
-        print(kLeft, y, 0, stat->name + " (" + std::to_string(stat->count) + ")");
-        print(kRight, y++, 2, std::to_string(stat->value));
+    for (const PerformanceLine& line : scorekeeper.performance()) {
+        print(kLeft, y, 0, line.name + " (" + std::to_string(line.count) + ")");
+        print(kRight, y++, 2, std::to_string(line.points));
     }
     print(kRight, y, 2, kOpen + "Total Score: " + std::to_string(scorekeeper.getTotalScore()) + kClose);
     y += 2;

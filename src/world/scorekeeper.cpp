@@ -216,10 +216,18 @@ void Scorekeeper::reset() {
     recordWritten = false;
 }
 
+std::vector<PerformanceLine> Scorekeeper::performance() const {
+    std::vector<PerformanceLine> lines;
+    for (size_t i = 0; i < kTotalScoreEnd; ++i)
+        if (scores[i] != 0)
+            lines.push_back({scoreNames[i], scores[i], int64_t{scores[i]} * scoreMultipliers[i]});
+    for (const auto& e : stats[0]) lines.push_back({e->name, e->count, e->value});
+    return lines;
+}
+
 int32_t Scorekeeper::computeTotal() const {
     int64_t total = 0;
-    for (size_t i = 0; i < kTotalScoreEnd; ++i) total += int64_t{scores[i]} * scoreMultipliers[i];
-    for (const auto& e : stats[0]) total += e->value;
+    for (const PerformanceLine& line : performance()) total += line.points;
     return clampToInt32(total);
 }
 

@@ -101,6 +101,14 @@ struct StatEntry {
     int32_t value = 0;
 };
 
+/// A line of the mission's performance: a score that counts towards the total, or a statistic
+/// of list 0, with how often it was counted and the points it adds.
+struct PerformanceLine {
+    std::string name;
+    int32_t count = 0;
+    int64_t points = 0;  ///< 64 bits: a large count times its points passes 32
+};
+
 class Scorekeeper {
 public:
     Scorekeeper();
@@ -114,7 +122,11 @@ public:
     /// Every count 0, every text and statistic gone, the total unset, no record written.
     void reset();
 
-    /// The sum of count times points over the scores that count, plus the values of list 0.
+    /// What the total is made of, as the results page and the mission record list it: each
+    /// score that counts towards the total and was counted (count times its points), then each
+    /// statistic of list 0 (its value).
+    std::vector<PerformanceLine> performance() const;
+    /// The sum of the performance's points, held to 32 bits.
     int32_t computeTotal() const;
 
     void serialize(std::ostream& out) const;

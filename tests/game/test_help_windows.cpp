@@ -415,7 +415,8 @@ TEST_F(HelpWindowsTest, BandsDarkenOverHalfASecond) {
 
 // The bands stood in the layer of the mission console's own children: they darkened the head-up
 // display, but its minilog's lines and its "?", drawn a layer above it, stayed bright in the
-// darkened panel.
+// darkened panel. Then in the key list's layer, they left its "X", drawn a layer above the list,
+// bright over the dimmed list.
 TEST_F(HelpWindowsTest, TheBandsDarkenEveryConsoleOutsideTheTarget) {
     auto line = std::make_unique<Message>();
     line->text = "Shots ring out.";
@@ -430,6 +431,18 @@ TEST_F(HelpWindowsTest, TheBandsDarkenEveryConsoleOutsideTheTarget) {
     const Rect hud = hudConsole->getRect();
     const XConsole* button = root().findConsoleAt(Pos2D(hud.x + hud.w - 8, hud.y + hud.h - 1));
     ASSERT_NE(dynamic_cast<const CCommandsButton*>(button), nullptr);
+    // The key list open over the map, as the first-use help of the head-up display finds it.
+    openCommands(1);
+    settle();
+    ASSERT_NE(commandsConsole, nullptr);
+    const XConsole* keyList = commandsConsole;
+    const XConsole* keyListX = nullptr;
+    for (size_t i = 0; i < keyList->getChildCount(); ++i)
+        if (auto* x = dynamic_cast<const CCloseButton*>(keyList->getChild(i))) keyListX = x;
+    ASSERT_NE(keyListX, nullptr);
+    ASSERT_TRUE(keyListX->isVisible());
+    // A cell of its divider clear of every panel.
+    const Pos2D divider(keyList->getWidth() / 2, 30);
     // How a cell of a console shows on the screen: as drawn, or darkened by a band.
     const auto seen = [](const XConsole& c, const Pos2D& cell = Pos2D(0, 0)) {
         screenText(Rect(0, 0, 1, 1));  // composes the screen
@@ -443,11 +456,11 @@ TEST_F(HelpWindowsTest, TheBandsDarkenEveryConsoleOutsideTheTarget) {
     };
     const struct {
         int topic;
-        const char *minilogLine, *commandsButton;
+        const char *minilogLine, *commandsButton, *keyListLine, *keyListButton;
     } rows[] = {
-        {HELP_SCREEN, "bright", "bright"},
-        {HELP_HUD_TOP, "dimmed", "dimmed"},
-        {HELP_MINILOG, "bright", "dimmed"},
+        {HELP_SCREEN, "bright", "bright", "bright", "bright"},
+        {HELP_HUD_TOP, "dimmed", "dimmed", "dimmed", "dimmed"},
+        {HELP_MINILOG, "bright", "dimmed", "dimmed", "dimmed"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.topic);
@@ -458,6 +471,8 @@ TEST_F(HelpWindowsTest, TheBandsDarkenEveryConsoleOutsideTheTarget) {
         step(3);
         EXPECT_EQ(seen(*text), r.minilogLine);
         EXPECT_EQ(seen(*button), r.commandsButton);
+        EXPECT_EQ(seen(*keyList, divider), r.keyListLine);
+        EXPECT_EQ(seen(*keyListX), r.keyListButton);
         // The help's own consoles are drawn over the bands: the panel's text, the outline and
         // the "X".
         const int margin = helpLayout(r.topic, helpTargetRect(r.topic), "Help.").leftMargin;

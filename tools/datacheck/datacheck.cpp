@@ -79,27 +79,26 @@ std::vector<std::string> firstFatals;
 /// reading of the area files, the spawning script's check or the release file's reading. The
 /// check keeps that entry as a fault of the data, listed with the others by checkMapBuilds, and
 /// goes on past it; the game stops there, so what the part logs after it follows from it and is
-/// muted, in the printed log as in the list (after a faulty line of the Cataclysm area file the
-/// areas below it were never read, and the spawning script would name one as unknown). Parts may
-/// nest: the entry ends every part it falls in, and each stays muted to its own end.
+/// muted to the part's end, in the printed log as in the list (after a faulty line of the
+/// Cataclysm area file the areas below it were never read, and the spawning script would name one
+/// as unknown). The parts follow one another, none inside another: each is one reading the game
+/// does whole or stops in, and what the check does between them is not the game's.
 class StopAtFirstFatal {
 public:
-    StopAtFirstFatal() : outer_(std::exchange(innermost_, this)) {}
-    ~StopAtFirstFatal() { innermost_ = outer_; }
+    StopAtFirstFatal() { current_ = this; }
+    ~StopAtFirstFatal() { current_ = nullptr; }
     StopAtFirstFatal(const StopAtFirstFatal&) = delete;
     StopAtFirstFatal& operator=(const StopAtFirstFatal&) = delete;
 
-    /// The innermost part under way; null outside every part.
-    static StopAtFirstFatal* current() { return innermost_; }
-    /// Its first FATAL entry: nothing more of this part, nor of the parts around it, is logged.
+    /// The part under way; null between the parts.
+    static StopAtFirstFatal* current() { return current_; }
+    /// Its first FATAL entry: nothing more of the part is logged.
     void stop() {
-        for (StopAtFirstFatal* part = this; part; part = part->outer_)
-            if (!part->mute_) part->mute_.emplace();
+        if (!mute_) mute_.emplace();
     }
 
 private:
-    inline static StopAtFirstFatal* innermost_ = nullptr;
-    StopAtFirstFatal* outer_;
+    inline static StopAtFirstFatal* current_ = nullptr;
     std::optional<JLog::Mute> mute_;
 };
 /// The log entries of the map builds, [first, end) each: their WARNING entries (a placement that
