@@ -210,10 +210,7 @@ TEST_F(KeyedGameTest, TheScriptsKeysShowThePanelTheMinilogAndTheStrip) {
             for (const Handle<Entity>& m : f->getMembers())
                 if (m.get()) m->changePos(kOutsideTheUfo, true);
     battle().refreshLightAndVision(true);
-    step(50);
-    command(CMD_CONTINUE);
-    applyPendingDomains();
-    ASSERT_TRUE(untilPlayerActs());
+    ASSERT_TRUE(toPlayersTurn());
     step(5);
     EXPECT_EQ(panelRows(), "Tove Dahl | TU          64 | Pos=1,28,0 (N) | Round=1   Hour=12");
 
@@ -314,10 +311,7 @@ TEST_F(KeyedGameTest, AfterTheWindowOfAnAimedAbilityClosesTheMapTakesOrders) {
     // The alien stands in the squad's sight, with no time left to fire at a soldier who walks.
     Entity* alien = alienInSight();
     ASSERT_NE(alien, nullptr);
-    step(50);
-    command(CMD_CONTINUE);
-    applyPendingDomains();
-    ASSERT_TRUE(untilPlayerActs());
+    ASSERT_TRUE(toPlayersTurn());
     alien->setAttribCurrent(ATTRIB_TU, 0);
     auto* view = static_cast<CMap*>(mapConsole);
 
@@ -373,10 +367,7 @@ TEST_F(KeyedGameTest, LabelsHeldIntoAnAimGoWithTheOrdersTimedOnesExpire) {
     ASSERT_FALSE(HasFatalFailure());
     // In sight at the turn's start, the alien is labelled for three seconds.
     ASSERT_NE(alienInSight(), nullptr);
-    step(50);
-    command(CMD_CONTINUE);
-    applyPendingDomains();
-    ASSERT_TRUE(untilPlayerActs());
+    ASSERT_TRUE(toPlayersTurn());
     auto* view = static_cast<CMap*>(mapConsole);
     // `s` aims the soldier's snap shot; Esc ends the aim.
     const auto aim = [&] {
@@ -681,10 +672,7 @@ TEST_F(KeyedGameTest, EveryWindowOpenWhenTheBattleEndsOpensWholeInTheNextBattle)
 TEST_F(KeyedGameTest, TheCommandsButtonLeavesWithThePanelWhenTheBattleIsWon) {
     start(GAME_SANDBOX, "data");
     ASSERT_FALSE(HasFatalFailure());
-    step(50);
-    command(CMD_CONTINUE);
-    applyPendingDomains();
-    ASSERT_TRUE(untilPlayerActs());
+    ASSERT_TRUE(toPlayersTurn());
     const Rect panel = hudConsole->getRect();
     const Pos2D cell(panel.x + panel.w - 8, panel.y + panel.h - 1);
     const XConsole* button = root().findConsoleAt(cell);
@@ -711,12 +699,7 @@ TEST_F(KeyedGameTest, TheCommandsButtonLeavesWithThePanelWhenTheBattleIsWon) {
     command(CMD_GAME_NEW);
     applyPendingDomains();
     for (int i = 0; i < 2000 && !resultsConsole->isHidden(); ++i) step();
-    step(50);
-    if (!briefConsole->isHidden()) {
-        command(CMD_CONTINUE);
-        applyPendingDomains();
-        step(5);
-    }
+    ASSERT_TRUE(toPlayersTurn());
     EXPECT_TRUE(drawn());
     EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
 }
