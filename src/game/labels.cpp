@@ -251,7 +251,12 @@ void CMap::showMapLabels(int kind, bool timed, const std::vector<Handle<Entity>>
         logFatal("unknown mapLabelType: " + std::to_string(kind), "CMap::showMapLabels()");
         return;
     }
-    if (labelShown[kind]) return;
+    if (labelShown[kind]) {
+        // A kind already up is not labelled again; its key pressed over the battle's timed labels
+        // holds them until its release.
+        if (!timed) labelsExpireAt[kind] = 0;
+        return;
+    }
     Faction* current = labelFaction();
     int highest = -1;
     const auto add = [&](CLabel* label, int top) {
@@ -327,7 +332,7 @@ void CMap::showMapLabels(int kind, bool timed, const std::vector<Handle<Entity>>
     if (highest == -1) return;
     setZView(highest);
     labelShown[kind] = true;
-    labelsExpireAt = timed ? gameTime + kTimedLabelMs : 0;
+    labelsExpireAt[kind] = timed ? gameTime + kTimedLabelMs : 0;
 }
 
 void CMap::hideMapLabels(int kind) {
@@ -336,13 +341,15 @@ void CMap::hideMapLabels(int kind) {
         for (CLabel* l : labels) removeChild(l);
         labels.clear();
         std::fill(std::begin(labelShown), std::end(labelShown), false);
+        std::fill(std::begin(labelsExpireAt), std::end(labelsExpireAt), 0);
     } else if (kind >= 0 && kind < kMapLabelKinds && labelShown[kind]) {
+        // Each kind keeps its own end: the other kinds' labels stay as they were.
         for (size_t i = labels.size(); i-- > 0;)
             if (labels[i]->getKind() == kind) {
                 removeChild(labels[i]);
                 labels.erase(labels.begin() + static_cast<std::ptrdiff_t>(i));
             }
         labelShown[kind] = false;
+        labelsExpireAt[kind] = 0;
     }
-    labelsExpireAt = 0;
 }

@@ -66,6 +66,12 @@ bool CMap::input(const Command& command) {
     const int id = command.id;
     if (inputMode == CMD_DOMAIN_BS && id == CMD_STOP_MOVE && battleScape && battleScape->interruptMove())
         return true;
+    // A label key's release takes its labels whatever the battle is doing: only a press waits
+    // until the side may act.
+    if (id >= CMD_LAB_HOSTILES && id <= CMD_UNLAB_ITEMS && (id - CMD_LAB_HOSTILES) % 2 == 1) {
+        if (battleHooks.hideMapLabels) battleHooks.hideMapLabels((id - CMD_LAB_HOSTILES) / 2);
+        return true;
+    }
     if (!battleScape || battleScape->isInputBlocked()) return false;
     if (id >= CMD_DEBUG_TOGGLE && id <= CMD_Z_DOWN) {
         debugCommand(id);
@@ -598,13 +604,9 @@ bool CMap::stepOrAttackOrder(int id, Entity* actor) {
 
 bool CMap::panelOrder(int id, Entity* actor) {
     if (id >= CMD_LAB_HOSTILES && id <= CMD_UNLAB_ITEMS) {
-        // Each kind's key shows its labels while held: the press shows, the release hides.
-        const int kind = (id - CMD_LAB_HOSTILES) / 2;
-        if ((id - CMD_LAB_HOSTILES) % 2 == 0) {
-            if (battleHooks.showMapLabels) battleHooks.showMapLabels(kind, false, {});
-        } else if (battleHooks.hideMapLabels) {
-            battleHooks.hideMapLabels(kind);
-        }
+        // Each kind's key shows its labels while held: the press shows here, the release (taken
+        // before the orders) hides.
+        if (battleHooks.showMapLabels) battleHooks.showMapLabels((id - CMD_LAB_HOSTILES) / 2, false, {});
         return true;
     }
     if (id == CMD_PROFILE) {

@@ -150,7 +150,9 @@ void CMap::zViewDown() {
 void CMap::setInputMode(int mode) {
     // Labels shown by a held key go with the orders: the key's release, bound among the orders,
     // no longer reaches the view. Timed labels keep their own end.
-    if (mode != CMD_DOMAIN_BS && labelsExpireAt == 0 && !labels.empty()) hideMapLabels(LABEL_ALL);
+    if (mode != CMD_DOMAIN_BS)
+        for (int kind = 0; kind < kMapLabelKinds; ++kind)
+            if (labelShown[kind] && labelsExpireAt[kind] == 0) hideMapLabels(kind);
     inputMode = mode;
     commandMgr->setDomainActive(CMD_DOMAIN_BS, false);
     commandMgr->setDomainActive(CMD_DOMAIN_BS_TARGETING, false);
@@ -243,7 +245,7 @@ void CMap::initInterface() {
     ++mapInterfaceSetups;
     hideMapLabels(5);
     std::fill(std::begin(labelShown), std::end(labelShown), false);
-    labelsExpireAt = 0;
+    std::fill(std::begin(labelsExpireAt), std::end(labelsExpireAt), 0);
     followerHighlightAt = 0;
     abilityUse.reset();
     abilityCursor.x = -1;
@@ -402,7 +404,9 @@ void CMap::runShown() {
                 break;
             }
     }
-    if (labelsExpireAt != 0 && gameTime >= labelsExpireAt) hideMapLabels(5);
+    // The battle's timed labels go at their own end; a held key's stay until its release.
+    for (int kind = 0; kind < kMapLabelKinds; ++kind)
+        if (labelsExpireAt[kind] != 0 && gameTime >= labelsExpireAt[kind]) hideMapLabels(kind);
     // A step in which the battle acts (a walk, a shot, a door, another side's turn) may change
     // what a line of fire meets, what a blast reaches and what an ability finds: those previews
     // ask again after it. The walk's, a path search, asks once the battle is still again.

@@ -111,9 +111,10 @@ public:
     static Pos3D pathDestination(Pos3D dest, bool flies);
     /// The map view's entries of the battle's hooks.
     void installHooks();
-    /// Labels of one mapLabelType beside what the current side sees; timed ones go after 3 s.
+    /// Labels of one mapLabelType beside what the current side sees; timed ones go after 3 s. A
+    /// key pressed over its kind's timed labels holds them until its release.
     void showMapLabels(int kind, bool timed, const std::vector<Handle<Entity>>& units);
-    /// Removes the labels of one kind, or all of them with 5.
+    /// Removes the labels of one kind, or all of them with 5, and with them their end.
     void hideMapLabels(int kind);
     const std::vector<CLabel*>& getLabels() const { return labels; }
     /// The line or path of fire to the cell under the mouse, worked out again only when its
@@ -228,9 +229,11 @@ public:
     // ---- Map labels (labels.cpp): owned as children, listed here in creation order.
     std::vector<CLabel*> labels;
     bool labelShown[5] = {};
+    /// When each kind's labels go (ms of game time); 0 for a kind shown by a held key, whose
+    /// labels stay until its release.
+    int32_t labelsExpireAt[5] = {};
     /// The round and side whose turn start viewTurnStart last viewed.
     std::pair<int, const Faction*> viewedTurn_{-1, nullptr};
-    int32_t labelsExpireAt = 0;
 
 private:
     /// Views the acting unit's level once per turn of a side at the keys, when orders are first

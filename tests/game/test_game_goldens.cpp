@@ -1,8 +1,9 @@
 // A battle played through the whole mission console by the player's keys over the shipped
 // content: what the panel, the minilog and the message strip show after each step; the map's
-// orders back after the window of an aimed ability; the labels of a key held into an aim; the
-// results page's keys after a win with a window open, and that window whole again in the next
-// battle; and the records a mod's missions leave when they end by themselves.
+// orders back after the window of an aimed ability; the labels of a key held into an aim, let go
+// during a walk or held while the battle's own come and go; the results page's keys after a win
+// with a window open, and that window whole again in the next battle; and the records a mod's
+// missions leave when they end by themselves.
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@
 #include "game/combat_log_window.h"
 #include "game/gm.h"
 #include "game/help_window.h"
+#include "game/labels.h"
 #include "game/map_view.h"
 #include "game/medkit_window.h"
 #include "game/mission_console.h"
@@ -210,10 +212,7 @@ TEST_F(KeyedGameTest, TheScriptsKeysShowThePanelTheMinilogAndTheStrip) {
             for (const Handle<Entity>& m : f->getMembers())
                 if (m.get()) m->changePos(kOutsideTheUfo, true);
     battle().refreshLightAndVision(true);
-    step(50);
-    command(CMD_CONTINUE);
-    applyPendingDomains();
-    ASSERT_TRUE(untilPlayerActs());
+    ASSERT_TRUE(toPlayersTurn());
     step(5);
     EXPECT_EQ(panelRows(), "Tove Dahl | TU          64 | Pos=1,28,0 (N) | Round=1   Hour=12");
 
@@ -314,10 +313,7 @@ TEST_F(KeyedGameTest, AfterTheWindowOfAnAimedAbilityClosesTheMapTakesOrders) {
     // The alien stands in the squad's sight, with no time left to fire at a soldier who walks.
     Entity* alien = alienInSight();
     ASSERT_NE(alien, nullptr);
-    step(50);
-    command(CMD_CONTINUE);
-    applyPendingDomains();
-    ASSERT_TRUE(untilPlayerActs());
+    ASSERT_TRUE(toPlayersTurn());
     alien->setAttribCurrent(ATTRIB_TU, 0);
     auto* view = static_cast<CMap*>(mapConsole);
 
@@ -373,10 +369,7 @@ TEST_F(KeyedGameTest, LabelsHeldIntoAnAimGoWithTheOrdersTimedOnesExpire) {
     ASSERT_FALSE(HasFatalFailure());
     // In sight at the turn's start, the alien is labelled for three seconds.
     ASSERT_NE(alienInSight(), nullptr);
-    step(50);
-    command(CMD_CONTINUE);
-    applyPendingDomains();
-    ASSERT_TRUE(untilPlayerActs());
+    ASSERT_TRUE(toPlayersTurn());
     auto* view = static_cast<CMap*>(mapConsole);
     // `s` aims the soldier's snap shot; Esc ends the aim.
     const auto aim = [&] {
@@ -391,7 +384,7 @@ TEST_F(KeyedGameTest, LabelsHeldIntoAnAimGoWithTheOrdersTimedOnesExpire) {
     };
 
     ASSERT_FALSE(view->getLabels().empty());
-    ASSERT_NE(view->labelsExpireAt, 0);
+    ASSERT_NE(view->labelsExpireAt[LABEL_HOSTILES], 0);
     const size_t timed = view->getLabels().size();
     aim();
     EXPECT_EQ(view->getLabels().size(), timed) << "the battle's labels went with the aim";
@@ -402,12 +395,83 @@ TEST_F(KeyedGameTest, LabelsHeldIntoAnAimGoWithTheOrdersTimedOnesExpire) {
     // The soldiers' key, held from the orders into the aim and released there.
     holdKey(SDLK_2);
     ASSERT_FALSE(view->getLabels().empty());
-    ASSERT_EQ(view->labelsExpireAt, 0);
+    ASSERT_EQ(view->labelsExpireAt[LABEL_SOLDIERS], 0);
     aim();
     releaseKey(SDLK_2);
     escape();
     step(300);
     EXPECT_EQ(view->getLabels().size(), 0u);
+    EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
+}
+
+// A label key let go while the battle was busy was dropped with the orders it refuses: held
+// through a walk and let go during it, the soldiers' labels stood where the soldiers had been for
+// the rest of the turn.
+TEST_F(KeyedGameTest, ALabelKeyLetGoDuringAWalkTakesItsLabels) {
+    start(GAME_SANDBOX, "data");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(toPlayersTurn());
+    auto* view = static_cast<CMap*>(mapConsole);
+    const Entity* walker = battle().getFaction(0)->getActor().get();
+    ASSERT_NE(walker, nullptr);
+    const Pos3D from = walker->getOrigin();
+    holdKey(SDLK_2);
+    ASSERT_FALSE(view->getLabels().empty());
+    // The keypad's 8 walks the soldier a cell north; the key is let go on the way.
+    press(SDLK_KP8);
+    ASSERT_TRUE(battle().isInputBlocked()) << "no walk";
+    releaseKey(SDLK_2);
+    EXPECT_TRUE(view->getLabels().empty());
+    ASSERT_TRUE(untilPlayerActs());
+    EXPECT_EQ(toString(walker->getOrigin()), toString(Pos3D(from, 0, -1, 0)));
+    EXPECT_TRUE(view->getLabels().empty());
+    EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
+}
+
+// The battle's labels took every label with them when they went: the soldiers' key held while a
+// hostile came into view lost its labels three seconds later.
+TEST_F(KeyedGameTest, AHeldKeysLabelsStayWhenASightingsGo) {
+    start(GAME_SANDBOX, "data");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(toPlayersTurn());
+    auto* view = static_cast<CMap*>(mapConsole);
+    const auto ofKind = [&](int kind) {
+        const std::vector<CLabel*>& all = view->getLabels();
+        return std::count_if(all.begin(), all.end(), [&](const CLabel* l) { return l->getKind() == kind; });
+    };
+    holdKey(SDLK_2);
+    const std::vector<CLabel*> soldiers = view->getLabels();
+    ASSERT_FALSE(soldiers.empty());
+    // The alien steps into view, and the squad's sight is taken in as a step's end does.
+    Entity* alien = alienInSight();
+    ASSERT_NE(alien, nullptr);
+    alien->seeFromNewPlace();
+    ASSERT_EQ(ofKind(LABEL_HOSTILES), 1) << "the sighting has no label";
+    step(3000 / 14 + 1);
+    EXPECT_EQ(ofKind(LABEL_HOSTILES), 0) << "the sighting's label stayed";
+    EXPECT_EQ(ofKind(LABEL_SOLDIERS), static_cast<std::ptrdiff_t>(soldiers.size())) << "the held key's went";
+    EXPECT_TRUE(view->getLabels() == soldiers);
+    releaseKey(SDLK_2);
+    EXPECT_TRUE(view->getLabels().empty());
+    EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
+}
+
+// The hostiles' key held over the battle's labels let them go at the battle's end, not its own.
+TEST_F(KeyedGameTest, TheHostilesKeyHoldsTheBattlesLabels) {
+    start(GAME_SANDBOX, "data");
+    ASSERT_FALSE(HasFatalFailure());
+    // In sight at the turn's start, the alien is labelled for three seconds.
+    ASSERT_NE(alienInSight(), nullptr);
+    ASSERT_TRUE(toPlayersTurn());
+    auto* view = static_cast<CMap*>(mapConsole);
+    const std::vector<CLabel*> timed = view->getLabels();
+    ASSERT_EQ(timed.size(), 1u);
+    holdKey(SDLK_1);
+    step(3000 / 14 + 1);
+    EXPECT_EQ(view->getLabels().size(), 1u) << "the held key's labels expired";
+    EXPECT_TRUE(view->getLabels() == timed);
+    releaseKey(SDLK_1);
+    EXPECT_TRUE(view->getLabels().empty());
     EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
 }
 
@@ -681,10 +745,7 @@ TEST_F(KeyedGameTest, EveryWindowOpenWhenTheBattleEndsOpensWholeInTheNextBattle)
 TEST_F(KeyedGameTest, TheCommandsButtonLeavesWithThePanelWhenTheBattleIsWon) {
     start(GAME_SANDBOX, "data");
     ASSERT_FALSE(HasFatalFailure());
-    step(50);
-    command(CMD_CONTINUE);
-    applyPendingDomains();
-    ASSERT_TRUE(untilPlayerActs());
+    ASSERT_TRUE(toPlayersTurn());
     const Rect panel = hudConsole->getRect();
     const Pos2D cell(panel.x + panel.w - 8, panel.y + panel.h - 1);
     const XConsole* button = root().findConsoleAt(cell);
@@ -711,12 +772,7 @@ TEST_F(KeyedGameTest, TheCommandsButtonLeavesWithThePanelWhenTheBattleIsWon) {
     command(CMD_GAME_NEW);
     applyPendingDomains();
     for (int i = 0; i < 2000 && !resultsConsole->isHidden(); ++i) step();
-    step(50);
-    if (!briefConsole->isHidden()) {
-        command(CMD_CONTINUE);
-        applyPendingDomains();
-        step(5);
-    }
+    ASSERT_TRUE(toPlayersTurn());
     EXPECT_TRUE(drawn());
     EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
 }

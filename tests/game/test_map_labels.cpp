@@ -2,6 +2,8 @@
 // its object, the animation it plays and the messages when there is nothing to label.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -84,25 +86,26 @@ TEST_F(MapLabelsTest, HostileKeyLabelsWhatIsSeenAndJumpsToTheHighest) {
     ASSERT_EQ(labels().size(), 2u);
     EXPECT_EQ(view->getZView(), std::max(low.getTopLevel(), high.getTopLevel()));
     EXPECT_TRUE(view->labelShown[LABEL_HOSTILES]);
-    EXPECT_EQ(view->labelsExpireAt, 0);
+    EXPECT_EQ(view->labelsExpireAt[LABEL_HOSTILES], 0);
     EXPECT_TRUE(view->input(Command{CMD_UNLAB_HOSTILE}));
     EXPECT_TRUE(labels().empty());
     EXPECT_FALSE(view->labelShown[LABEL_HOSTILES]);
 }
 
-// The battle's timed labels are up: the key changes nothing, and they go 3000 ms after they came.
+// The battle's timed labels are up: its next sighting changes nothing, and they go 3000 ms after
+// they came. (The hostiles' key pressed over them holds them: a keyed test.)
 TEST_F(MapLabelsTest, TimedLabelsAreNotRefreshedAndExpire) {
     buildWithEnemies({kLabelFloors, kLabelAir});
     Entity& grey = enemyAt(Pos3D(1, 1, 0));
-    enemyAt(Pos3D(5, 3, 0));
+    Entity& next = enemyAt(Pos3D(5, 3, 0));
     gameTime = 10000;
     battleHooks.showMapLabels(LABEL_HOSTILES, true, {grey.getHandle()});
     ASSERT_EQ(labels().size(), 1u);
-    EXPECT_EQ(view->labelsExpireAt, 13000);
+    EXPECT_EQ(view->labelsExpireAt[LABEL_HOSTILES], 13000);
     gameTime = 11000;
-    battleHooks.showMapLabels(LABEL_HOSTILES, false, {});
+    battleHooks.showMapLabels(LABEL_HOSTILES, true, {next.getHandle()});
     EXPECT_EQ(labels().size(), 1u);
-    EXPECT_EQ(view->labelsExpireAt, 13000);
+    EXPECT_EQ(view->labelsExpireAt[LABEL_HOSTILES], 13000);
     gameTime = 12999;
     view->update();
     EXPECT_EQ(labels().size(), 1u);
@@ -110,6 +113,94 @@ TEST_F(MapLabelsTest, TimedLabelsAreNotRefreshedAndExpire) {
     view->update();
     EXPECT_TRUE(labels().empty());
     EXPECT_FALSE(view->labelShown[LABEL_HOSTILES]);
+}
+
+// The battle's labels shared one end with every kind: another kind's key pressed or let go while
+// they showed wiped it, and they stood for the rest of the turn with their kind's flag set, so a
+// hostile spotted later got no label; a key held over their end lost its own labels with them.
+TEST_F(MapLabelsTest, TimedLabelsGoAtTheirOwnEndWhateverOtherKeyIsUsed) {
+    buildWithEnemies({kLabelFloors, kLabelAir});
+    // Something for the soldiers', the armament's and the items' keys; no friendly or neutral
+    // unit, so the friendlies' key labels nothing.
+    const Records::Biped b = LabelRecords::biped();
+    Handle<Entity> gunner = WorldFactories::createEntity(Records::entity("Gunner", "Gunner", b.race));
+    us->addMember(gunner, true);
+    gunner->changePos(Pos3D(1, 3, 0), false);
+    ItemData* rifle = LabelRecords::item("Rifle", ITEM_WE, 10);
+    WorldTestAccess::carryDirectly(*gunner.get(), LabelRecords::newItem(rifle), b.rightHand);
+    ASSERT_TRUE(LabelRecords::newItem(LabelRecords::item("Crate", ITEM_GE))
+                    .moveToCell(Pos3D(6, 0, 0), ITEM_MOVE_PLACED, -1));
+    Matrix3D<int32_t>& seen = us->getViewCounts();
+    seen.create(8, 5, 2, 0);
+    seen.at(6, 0, 0) = 1;
+    Entity& first = enemyAt(Pos3D(4, 1, 0), "First");
+    Entity& later = enemyAt(Pos3D(4, 4, 0), "Later");
+    battle->phase = PHASE_FACTION_ACTS;
+    setActing(*gunner.get());
+
+    const auto ofKind = [&](int kind) {
+        const std::vector<CLabel*>& all = view->getLabels();
+        return std::count_if(all.begin(), all.end(), [&](const CLabel* l) { return l->getKind() == kind; });
+    };
+    const auto at = [&](int32_t ms) {
+        gameTime = ms;
+        view->update();
+    };
+    struct Key {
+        char name;
+        int press, kind;
+        bool labels;
+    };
+    const Key keys[] = {{'2', CMD_LAB_SOLDIERS, LABEL_SOLDIERS, true},
+                        {'3', CMD_LAB_ARMS, LABEL_ARMAMENT, true},
+                        {'4', CMD_LAB_ITEMS, LABEL_ITEMS, true},
+                        {'5', CMD_LAB_NEUT, LABEL_FRIENDLIES, false}};
+    // The battle labels at 10000 ms, so its labels go at 13000.
+    struct Use {
+        const char* name;
+        int32_t pressAt, releaseAt;
+    };
+    const Use uses[] = {{"pressed and let go while they show", 11000, 12000},
+                        {"held from before they came, let go while they show", 9000, 11000},
+                        {"pressed while they show, held past their end", 11000, 14000}};
+    for (const Key& key : keys)
+        for (const Use& use : uses) {
+            SCOPED_TRACE(std::string("key ") + key.name + " " + use.name);
+            battleHooks.hideMapLabels(LABEL_ALL);
+            std::ptrdiff_t held = 0;
+            const auto events = [&](int32_t from, int32_t to) {
+                if (use.pressAt >= from && use.pressAt < to) {
+                    at(use.pressAt);
+                    ASSERT_TRUE(view->input(Command{key.press}));
+                    held = ofKind(key.kind);
+                    EXPECT_EQ(held > 0, key.labels);
+                }
+                if (use.releaseAt >= from && use.releaseAt < to) {
+                    at(use.releaseAt);
+                    ASSERT_TRUE(view->input(Command{key.press + 1}));
+                    EXPECT_EQ(ofKind(key.kind), 0);
+                }
+            };
+            events(0, 10000);
+            at(10000);
+            battleHooks.showMapLabels(LABEL_HOSTILES, true, {first.getHandle()});
+            ASSERT_EQ(ofKind(LABEL_HOSTILES), 1);
+            events(10000, 13000);
+            at(12999);
+            EXPECT_EQ(ofKind(LABEL_HOSTILES), 1) << "gone before their end";
+            at(13000);
+            EXPECT_EQ(ofKind(LABEL_HOSTILES), 0) << "still there after their end";
+            EXPECT_EQ(ofKind(key.kind), use.releaseAt > 13000 ? held : 0) << "the held key's labels";
+            events(13000, 20000);
+            EXPECT_TRUE(labels().empty());
+            // A hostile spotted later in the turn gets its own three seconds.
+            at(20000);
+            battleHooks.showMapLabels(LABEL_HOSTILES, true, {later.getHandle()});
+            ASSERT_EQ(labels().size(), 1u);
+            EXPECT_EQ(labels()[0]->getText().rfind("Later", 0), 0u) << "the later sighting has no label";
+            at(23000);
+            EXPECT_TRUE(labels().empty());
+        }
 }
 
 TEST_F(MapLabelsTest, RightEdgeUnitIsLabelledOnItsLeft) {
@@ -278,9 +369,9 @@ TEST_F(HeldLabelKeyTest, AHeldKeysRepeatsLeaveItsNoticeAsItWas) {
 
 TEST_F(MapLabelsTest, HidingWithNoLabelsKeepsTheExpiry) {
     build({kLabelFloors, kLabelAir});
-    view->labelsExpireAt = 1234;
+    view->labelsExpireAt[LABEL_HOSTILES] = 1234;
     battleHooks.hideMapLabels(LABEL_ALL);
-    EXPECT_EQ(view->labelsExpireAt, 1234);
+    EXPECT_EQ(view->labelsExpireAt[LABEL_HOSTILES], 1234);
 }
 
 // An unconscious soldier's label used to take his first body item without checking there was one.
