@@ -67,9 +67,11 @@ bool CMap::input(const Command& command) {
     if (inputMode == CMD_DOMAIN_BS && id == CMD_STOP_MOVE && battleScape && battleScape->interruptMove())
         return true;
     // A label key's release takes its labels whatever the battle is doing: only a press waits
-    // until the side may act.
+    // until the side may act. The battle's timed labels are not the key's (a press refused while
+    // the battle was busy held nothing): they keep their own end.
     if (id >= CMD_LAB_HOSTILES && id <= CMD_UNLAB_ITEMS && (id - CMD_LAB_HOSTILES) % 2 == 1) {
-        if (battleHooks.hideMapLabels) battleHooks.hideMapLabels((id - CMD_LAB_HOSTILES) / 2);
+        const int kind = (id - CMD_LAB_HOSTILES) / 2;
+        if (labelsExpireAt[kind] == 0 && battleHooks.hideMapLabels) battleHooks.hideMapLabels(kind);
         return true;
     }
     if (!battleScape || battleScape->isInputBlocked()) return false;

@@ -466,6 +466,15 @@ TEST_F(KeyedGameTest, TheHostilesKeyHoldsTheBattlesLabels) {
     auto* view = static_cast<CMap*>(mapConsole);
     const std::vector<CLabel*> timed = view->getLabels();
     ASSERT_EQ(timed.size(), 1u);
+    // Pressed while the soldier walks, the key is refused and holds nothing: its release leaves
+    // the battle's labels their end.
+    press(SDLK_KP8);
+    ASSERT_TRUE(battle().isInputBlocked()) << "no walk";
+    holdKey(SDLK_1);
+    releaseKey(SDLK_1);
+    EXPECT_TRUE(view->getLabels() == timed) << "a key whose press was refused took the battle's labels";
+    ASSERT_TRUE(untilPlayerActs());
+    ASSERT_TRUE(view->getLabels() == timed);
     holdKey(SDLK_1);
     step(3000 / 14 + 1);
     EXPECT_EQ(view->getLabels().size(), 1u) << "the held key's labels expired";
