@@ -15,7 +15,6 @@
 #include "interface/command_ids.h"
 #include "interface/layout.h"
 #include "interface/mission_brief.h"
-#include "interface/program_texts.h"
 #include "interface/widgets.h"
 #include "interface/window_services.h"
 #include "toolkit/game_time.h"
@@ -206,8 +205,7 @@ void CHud::render() {
     Entity* acting = current ? current->getActor().get() : nullptr;
 
     if (current != focus) {
-        print(0, 0, "Quarrow ALPHA DEMO -" + releaseLabel);
-        print(0, 1, "--------------------");
+        renderTitle(0);
         print(0, 22, "  HIDDEN MOVEMENT");
         print(0, 23, "        " + std::string(static_cast<size_t>((gameTime / 1000) % 5), '.'));
         renderChildren();

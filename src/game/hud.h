@@ -34,6 +34,8 @@ public:
     int32_t getShownTime() const { return shownTime_; }
 
 private:
+    /// The title with the release label at row r, and a rule the panel's width under it.
+    void renderTitle(int r);
     void renderAimReadout(Entity& unit, int r);
     void renderHands(Entity& unit, int r);
     void renderUnitState(Entity& unit);

@@ -117,9 +117,15 @@ void drawAttributeBar(XConsole& console, int x, int y, const Entity& unit, int a
     console.setForeColor(green3);
 }
 
+void CHud::renderTitle(int r) {
+    // Short enough for the release label to show whole: "Quarrow ALPHA DEMO -" alone filled the
+    // panel's 19 cells and more.
+    print(0, r, "Quarrow ALPHA -" + releaseLabel);
+    print(0, r + 1, std::string(static_cast<size_t>(getWidth()), '-'));
+}
+
 void CHud::renderUnitPanel(bool targeting, Handle<Entity> unitHandle, int r) {
-    print(0, r, "Quarrow ALPHA DEMO -" + releaseLabel);
-    print(0, r + 1, "--------------------");
+    renderTitle(r);
     Entity* unit = unitHandle.get();
     if (!unit) return;
     const XColor text = getForeColor();

@@ -235,8 +235,11 @@ void CInvHalf::reload() {
 
 void CInvHalf::build() {
     if (!slotLines.empty() || !itemLines.empty()) {
-        logError(slotLines.empty() ? "Unable to open, item consoles already exist"
-                                   : "Unable to open, slot consoles already exist",
+        // The ground's page is its items: they come first there. Its own ground line alone (a
+        // page without items) is in the way as well, or a second one would be stacked on it.
+        const bool items = ground_ ? !itemLines.empty() : slotLines.empty();
+        logError(items ? "Unable to open, item consoles already exist"
+                       : "Unable to open, slot consoles already exist",
                  place() + "::open()");
         return;
     }

@@ -71,7 +71,7 @@ protected:
     void buildBattle() {
         // The fixed slots as the game's data has them, a two-armed body, every move free.
         for (const auto& [record, type, removable, weightless] :
-             {std::tuple{groundSlotRecord, INV_SLOT_SPECIAL, SLOT_REMOVABLE_YES, true},
+             {std::tuple{groundSlotRecord, INV_SLOT_SPECIAL, SLOT_REMOVABLE_YES, false},
               std::tuple{chamberSlotRecord, INV_SLOT_SPECIAL, SLOT_REMOVABLE_INTEG, false},
               std::tuple{armorSlotRecord, INV_SLOT_ARMOR, SLOT_REMOVABLE_NO, false}}) {
             InvSlotData& fixed = *invSlotCompendium[static_cast<size_t>(record->id)];

@@ -786,6 +786,97 @@ TEST_F(KeyedGameTest, TheCommandsButtonLeavesWithThePanelWhenTheBattleIsWon) {
     EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
 }
 
+// The weight a slot line previews is the change of the carried weight that the move then makes,
+// in the sandbox and in the mod. The shipped ground was weightless: a drop previewed "+4" and a
+// pick-up "+0" for a pistol whose drop and pick-up changed the carried weight by -4 and +4.
+class WeightPreviewTest : public KeyedGameTest {
+protected:
+    /// The acting soldier's first item dropped and picked up again through his inventory, the
+    /// pointer on the line before each move: the preview it showed and the change it made.
+    void dropAndPickUp() {
+        ASSERT_TRUE(toPlayersTurn());
+        type('i');
+        applyPendingDomains();
+        window = static_cast<CInventory*>(inventoryConsole);
+        ASSERT_FALSE(weightRow().empty());
+        ASSERT_FALSE(window->getEquipment()->itemLines.empty());
+
+        type('a');
+        const Item* item = window->actions().getSelectedItem().get();
+        ASSERT_NE(item, nullptr);
+        const InvSlotData* from = item->getSlot();
+        const int before = carried();
+        const std::string dropPreview = previewOn(window->getGround()->slotLines.front());
+        type('0');
+        pointAway();
+        ASSERT_EQ(item->getSlot(), groundSlotRecord);
+        const int dropped = carried() - before;
+        ASSERT_NE(dropped, 0) << item->getName() << " weighs nothing: the case shows no sign";
+        EXPECT_EQ(dropPreview, signedText(dropped)) << "the drop of the " << item->getName();
+
+        // From the ground back to the slot it came from; the cell lists its newest item first.
+        type('A');
+        ASSERT_EQ(window->actions().getSelectedItem().get(), item);
+        const CInvSlot* back = nullptr;
+        for (const CInvSlot* line : window->getEquipment()->slotLines)
+            if (window->actions().equipment().slots.at(static_cast<size_t>(line->getIndex())).slot == from)
+                back = line;
+        ASSERT_NE(back, nullptr);
+        const std::string pickUpPreview = previewOn(back);
+        type(static_cast<char>('1' + back->getIndex()));
+        pointAway();
+        ASSERT_EQ(item->getSlot(), from);
+        EXPECT_EQ(pickUpPreview, signedText(carried() - before - dropped))
+            << "the pick-up of the " << item->getName();
+        EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
+    }
+
+private:
+    /// Steps until the window's weight row has stood still for a while; the row then, as
+    /// "4/34 Weight -4".
+    std::string weightRow() {
+        const Pos2D at = window->toScreen(invDataPos[2]);
+        std::string last, now;
+        for (int i = 0, still = 0; i < 500 && still < 40; ++i) {
+            step();
+            now = screenText(Rect(at.x, at.y, 30, 1));
+            now.erase(now.find_last_not_of(" \n") + 1);
+            still = window->isSettled() && now == last ? still + 1 : 0;
+            last = now;
+        }
+        return now;
+    }
+    int carried() { return std::stoi(weightRow()); }
+    /// The text the pointer on the line shows after " Weight".
+    std::string previewOn(const XConsole* line) {
+        pointAt(line->toScreen(Pos2D(2, 0)));
+        const std::string row = weightRow();
+        const size_t word = row.find(" Weight ");
+        return word == std::string::npos ? row : row.substr(word + 8);
+    }
+    void pointAway() {
+        pointAt(Pos2D(0, 59));
+        weightRow();
+    }
+    static std::string signedText(int delta) { return (delta >= 0 ? "+" : "") + std::to_string(delta); }
+
+    CInventory* window = nullptr;
+};
+
+TEST_F(WeightPreviewTest, InTheSandbox) {
+    start(GAME_SANDBOX, "data");
+    ASSERT_FALSE(HasFatalFailure());
+    dropAndPickUp();
+}
+
+TEST_F(WeightPreviewTest, InTheMod) {
+    const fs::path mod =
+        stageModFolder("lighthouse", {fs::path(VANGUARD_SOURCE_DIR) / "content" / "data-lighthouse"});
+    start(GAME_CATACLYSM, mod.string().c_str());
+    ASSERT_FALSE(HasFatalFailure());
+    dropAndPickUp();
+}
+
 // A mod whose battle ends at once: each mission's results page writes the next free record.
 TEST_F(KeyedGameTest, EachFinishedMissionOfAModWritesTheNextRecord) {
     const fs::path mod =

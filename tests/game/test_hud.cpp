@@ -2,6 +2,8 @@
 // the aim's readout, another side's turn and the debug rows.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -271,14 +273,46 @@ TEST_F(HudTest, AnotherSidesTurnHidesEverything) {
     for (int seconds = 0; seconds < 6; ++seconds) {
         gameTime = seconds * 1000 + 500;
         drawHud();
-        // The title is cut at the panel's 19 cells.
-        EXPECT_EQ(row(0), "Quarrow ALPHA DEMO ");
+        EXPECT_EQ(row(0), "Quarrow ALPHA -R9  ");
         EXPECT_EQ(row(1), "-------------------");
         EXPECT_EQ(row(22), "  HIDDEN MOVEMENT  ");
         EXPECT_EQ(row(23), "        " + std::string(static_cast<size_t>(seconds % 5), '.') +
                                std::string(11 - static_cast<size_t>(seconds % 5), ' '));
         EXPECT_EQ(row(2), std::string(19, ' '));
         EXPECT_EQ(row(10), std::string(19, ' '));
+    }
+}
+
+// The title was "Quarrow ALPHA DEMO -" and the release label, 22 characters in the panel's 19:
+// the label was never seen. Every view of the panel shows it whole.
+TEST_F(HudTest, TheTitleShowsTheReleaseLabel) {
+    build({kHudFloors, kHudAir});
+    Entity& u = soldier(Pos3D(1, 1, 0));
+    Handle<Faction> them =
+        WorldFactories::registerFaction(std::make_unique<Faction>(1, 1, XColor(), true, 0, true));
+    battle->factions.push_back(them);
+    view->setFocusFaction(us.get());
+    const struct {
+        const char* name;
+        std::function<void()> set;
+    } views[] = {
+        {"orders", [] {}},
+        {"targeting",
+         [&] {
+             Item& rifle = weapon("Rifle", 12, 12);
+             hold(u, rifle);
+             view->setInputMode(CMD_DOMAIN_BS_TARGETING);
+             view->targetingItem = rifle.getHandle();
+             view->targetingMode = ATTACK_MODE_AIMED;
+         }},
+        {"another side's turn", [&] { battle->currentFaction = them; }},
+    };
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.name);
+        v.set();
+        drawHud();
+        EXPECT_EQ(row(0), "Quarrow ALPHA -R9  ");
+        EXPECT_EQ(row(1), std::string(19, '-'));
     }
 }
 

@@ -355,26 +355,46 @@ TEST_F(InventoryActionTest, MoveWhileTheBattleGetsBusyCloses) {
 }
 
 // The previews of a slot line: the matrix's time and the weight change with its sign, zero
-// for an item that weighs nothing where it lies (kept as the rules give it).
+// for an item that weighs nothing where it lies (kept as the rules give it), and none where the
+// carried weight stays. The number shown is the change the move then makes: the fixture's ground
+// used to weigh nothing, and the knife's drop previewed "+3" for a unit 3 lighter after it.
 TEST_F(InventoryActionTest, SlotPreviews) {
     price(kit[2], groundSlotRecord, 2);
-    kitted();
-    Item& feather = thing("Feather", ITEM_GE, 1, 0, 4);
-    carry(*actions.getActor().get(), feather, kit[3]);  // the pack is weightless
+    Entity& unit = kitted();
+    carry(unit, thing("Feather", ITEM_GE, 1, 0, 4), kit[3]);  // the pack is weightless
+    drop(thing("Stone", ITEM_GE, 1, 0, 5), unit.getOrigin());
     actions.refresh();
+    int cost = -1;
+    // The weight the line previews for the selection, "" when it shows none.
+    const auto weightOn = [&](int slotIndex) {
+        int delta = 0;
+        bool weight = false;
+        EXPECT_TRUE(actions.slotPreview(slotIndex, cost, delta, weight)) << "line " << slotIndex;
+        return weight ? weightChangeText(delta) : std::string();
+    };
+    // The change of the carried weight that the move to the line makes.
+    const auto madeBy = [&](int slotIndex) {
+        const int before = unit.getCarriedWeight();
+        EXPECT_EQ(actions.typed(slotIndex < 0 ? '0' : '1' + slotIndex, 2), INV_REFRESH);
+        return weightChangeText(unit.getCarriedWeight() - before);
+    };
+
     ASSERT_EQ(actions.typed('a', 0), INV_SELECTION);  // the knife, weight 3, on the belt
-    int cost = -1, delta = 0;
-    bool weight = false;
-    ASSERT_TRUE(actions.slotPreview(-1, cost, delta, weight));
+    EXPECT_EQ(weightOn(-1), "-3");
     EXPECT_EQ(cost, 2);
-    EXPECT_TRUE(weight);
-    EXPECT_EQ(weightChangeText(delta), "+3") << "the fixture's ground is weightless";
-    ASSERT_TRUE(actions.slotPreview(3, cost, delta, weight));
-    EXPECT_EQ(weightChangeText(delta), "-3");
-    EXPECT_FALSE(actions.slotPreview(2, cost, delta, weight)) << "its own slot is refused: no preview";
+    EXPECT_EQ(weightOn(3), "-3");
+    int ignored = 0;
+    bool shows = false;
+    EXPECT_FALSE(actions.slotPreview(2, cost, ignored, shows)) << "its own slot is refused: no preview";
     ASSERT_EQ(actions.typed('b', 0), INV_SELECTION);  // the feather in the pack
-    ASSERT_TRUE(actions.slotPreview(2, cost, delta, weight));
-    EXPECT_EQ(weightChangeText(delta), "+0");
+    EXPECT_EQ(weightOn(2), "+0");
+    ASSERT_EQ(actions.typed('A', 1), INV_SELECTION);  // the stone, weight 5, the ground's newest
+    EXPECT_EQ(weightOn(3), "") << "into the weightless pack: the carried weight stays";
+    EXPECT_EQ(weightOn(2), "+5");
+    EXPECT_EQ(madeBy(2), "+5");
+    ASSERT_EQ(actions.typed('a', 0), INV_SELECTION);  // the knife again
+    EXPECT_EQ(weightOn(-1), "-3");
+    EXPECT_EQ(madeBy(-1), "-3");
 }
 
 // Ten slots and 39 rows hold 29 items; the last three are lettered '{', '|' and '}', which no

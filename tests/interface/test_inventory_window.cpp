@@ -101,6 +101,38 @@ TEST_F(InventoryWindowTest, ShowsBothHalves) {
     EXPECT_EQ(window->getState(), CONSOLE_SHOWN);
 }
 
+// A half's build trigger sent again builds nothing and says which lines stand in the way. The
+// ground half named its ground line ("slot consoles") where its items stood; only a page without
+// items has that line alone in the way.
+TEST_F(InventoryWindowTest, ARepeatedBuildTriggerNamesTheLinesInTheWay) {
+    Entity& unit = ranger();
+    carry(unit, thing("Knife"), kit[2]);
+    drop(thing("Rock"), unit.getOrigin());
+    Entity& bare = ranger(Pos3D(3, 1, 0));
+    const struct {
+        const char* name;
+        Entity& unit;
+        bool ground;
+        const char* entry;
+    } cases[] = {
+        {"equipment", unit, false, "Unable to open, slot consoles already exist | CInvEquipment::open()"},
+        {"ground", unit, true, "Unable to open, item consoles already exist | CInvGround::open()"},
+        {"a ground page without items", bare, true,
+         "Unable to open, slot consoles already exist | CInvGround::open()"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openFor(c.unit);
+        CInvHalf* half = c.ground ? window->getGround() : window->getEquipment();
+        const size_t slots = half->slotLines.size(), items = half->itemLines.size();
+        half->trigger(c.ground ? "load_items" : "load_equipment");
+        EXPECT_EQ(lastEntry(), c.entry);
+        EXPECT_EQ(half->slotLines.size(), slots);
+        EXPECT_EQ(half->itemLines.size(), items);
+        window->closeNow();
+    }
+}
+
 // Selecting by a click, then moving by a click on the ground slot line: the refresh removes
 // that very line while its click is under way.
 TEST_F(InventoryWindowTest, ClickOnALineTheRefreshDeletes) {

@@ -21,7 +21,7 @@ protected:
         newBattle();
         map = std::make_unique<TestBattleMap>();
         map->build({{"......", "......", "......"}, {"      ", "      ", "      "}});
-        fixedSlot(groundSlotRecord, INV_SLOT_SPECIAL, SLOT_REMOVABLE_YES, true);
+        fixedSlot(groundSlotRecord, INV_SLOT_SPECIAL, SLOT_REMOVABLE_YES, false);
         fixedSlot(chamberSlotRecord, INV_SLOT_SPECIAL, SLOT_REMOVABLE_INTEG, false);
         fixedSlot(armorSlotRecord, INV_SLOT_ARMOR, SLOT_REMOVABLE_NO, false);
         body = biped();
