@@ -73,9 +73,10 @@ bool savedNumberWithin(std::istream& in, const std::string& field, int64_t value
 /// refuseSaved, naming the field, the byte and its place ("combat log line 4 holding the control
 /// byte 0x1B at byte 3, which the game never writes"): a line break there wrote a line of its own
 /// into the log and the record, an escape sequence reached the terminal. While a TrustedSavedGame
-/// lives every text passes.
+/// lives every text passes. `unwritten` closes the refusal: what does not write such a byte.
 bool savedTextAsWritten(std::istream& in, const std::string& field, const std::string& text,
-                        const std::function<bool(unsigned char)>& written);
+                        const std::function<bool(unsigned char)>& written,
+                        const std::string& unwritten = "which the game never writes");
 
 /// While one lives, the game reads back a game it kept itself: the bounds drawn around what play
 /// makes, and the checks that the parts of a save belong together, do not apply (a state play

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "data/item_data.h"
-#include "data/race_data.h"
+#include "data/dataset.h"
 #include "toolkit/log.h"
 #include "toolkit/printable.h"
 #include "toolkit/savestream.h"
@@ -80,16 +79,12 @@ void addClamped(int32_t& total, int32_t add) {
 /// A score's text is a species' (race's) name, a weapon's (item's) name or "1": a control byte
 /// only their names hold.
 bool scoreTextsHold(unsigned char byte) {
-    const auto holds = [byte](const auto& record) {
-        return record && record->name.find(static_cast<char>(byte)) != std::string::npos;
-    };
-    return std::any_of(raceCompendium.begin(), raceCompendium.end(), holds) ||
-           std::any_of(itemCompendium.begin(), itemCompendium.end(), holds);
+    return dataTextsHold(DataTexts::RaceAndItemNames, byte);
 }
 
 /// A statistic's name is one an ability's SCORE effect gives.
 bool statisticNamesHold(unsigned char byte) {
-    return battleHooks.statisticNamesHold && battleHooks.statisticNamesHold(byte);
+    return dataTextsHold(DataTexts::ScoreEffectNames, byte);
 }
 
 const std::vector<std::string> kNoTexts;

@@ -23,6 +23,7 @@
 #include "abilities/manual_controller.h"
 #include "abilities/special_ability.h"
 #include "battlescape/battle.h"
+#include "data/armor_data.h"
 #include "data/body_data.h"
 #include "data/cell_data.h"
 #include "data/data_loaders.h"
@@ -55,6 +56,7 @@
 #include "world/battlescape.h"
 #include "world/factions/faction.h"
 #include "world/items/item.h"
+#include "world/message_ids.h"
 #include "world/scorekeeper.h"
 #include "world/settings.h"
 #include "world/terrain/cell.h"
@@ -1516,14 +1518,18 @@ TEST_F(GameSaveTest, ADamagedAbilityOrMessageTagIsRefusedForItsTag) {
 // and were shown in the combat log and the minilog and written as they were into the mission's
 // record. The game writes into them no control byte that its data do not hold, and the log breaks
 // its lines at a line break: a text holding another is refused, naming the text, the byte and
-// its place. Where the data hold the byte, the text loads. With VANGUARD_FORGED_TEXT_SAVES set,
-// the refused saves go there for the headless battle's --load.
+// its place. An armour action's texts were judged against every text of the data: a line break,
+// which the shipped help texts hold, loaded, and the action's end put the forged entry on a line
+// of its own. Each text is judged against the texts that make it: a byte that only texts of
+// another kind hold is refused; where its own hold the byte, the text loads. With
+// VANGUARD_FORGED_TEXT_SAVES set, the refused saves go there for the headless battle's --load.
 TEST_F(GameSaveTest, ASavedTextHoldingAControlByteTheGameNeverWritesIsRefused) {
     ASSERT_NO_FATAL_FAILURE(startIn(kSaveModes[0]));
     fs::create_directories("core/save");
     const std::string running = memoryImage();
     // What play writes into each kind of text, put into the running game: the first log line, a
-    // statistic of the data's SCORE effect, the species of a soldier, a cell's sloped name.
+    // statistic of the data's SCORE effect, the species of a soldier, a cell's sloped name, an
+    // armour being put on over turns.
     SpecialAbilityEffect* score = nullptr;
     for (const auto& ability : specialAbilityCompendium)
         for (const auto& effect : ability->effects)
@@ -1532,12 +1538,19 @@ TEST_F(GameSaveTest, ASavedTextHoldingAControlByteTheGameNeverWritesIsRefused) {
     const std::string line = combatLog.at(0).text, statistic = score->scoreName;
     scorekeeper.addStat(score->scoreType, statistic, 1);
     Entity& unit = editedUnit();
-    RaceData* const race = const_cast<RaceData*>(unit.getRace());
+    const RaceData* const race = unit.getRace();
     scorekeeper.addScore(SCORE_SPECIES_IDENTIFIED, 1, race->name);
     Cell& sloped = *cellMap.at(unit.getOrigin());
     sloped.setName(sloped.getDataName() + ", sloped");
     const std::string cellName = sloped.getName();
-    CellData* const cellRecord = cellCompendium[static_cast<size_t>(sloped.getData()->id)].get();
+    const ArmorData* suit = nullptr;
+    for (const auto& armor : armorCompendium)
+        if (!suit && !armor->putOnFinishText.empty()) suit = armor.get();
+    ASSERT_NE(suit, nullptr) << "no armour of the data has a text for the end of putting it on";
+    const std::string finished = suit->putOnFinishText;
+    unit.setMultiturnAction(
+        std::make_unique<MultiturnAction>(5, battleHooks.combatMessageByIndex(kCombatMsgArmorOnDoneT),
+                                          finished.c_str(), suit->item->name.c_str()));
     // The first cell of the map's order that bears the name is the one the save holds first.
     Pos3D named(-1, -1, -1);
     for (int x = 0; x < cellMap.getSizeX() && named.x < 0; ++x)
@@ -1547,8 +1560,12 @@ TEST_F(GameSaveTest, ASavedTextHoldingAControlByteTheGameNeverWritesIsRefused) {
     const std::string saved = memoryImage();
     size_t minilogLine = 0;
     while (minilogLine < minilogLog.size() && minilogLog.at(minilogLine).text != line) ++minilogLine;
-    ASSERT_NO_FATAL_FAILURE(expectLoads(running));
-    const size_t combatAt = savedTextAt(saved, line);
+    ASSERT_NO_FATAL_FAILURE(expectLoads(saved));
+    const size_t combatAt = savedTextAt(saved, line), armorAt = savedTextAt(saved, finished);
+    // The data's texts of a kind holding the byte, as their readers note them.
+    const auto heldBy = [](DataTexts texts) {
+        return [texts](unsigned char byte) { noteDataText(texts, std::string(1, static_cast<char>(byte))); };
+    };
     const struct {
         const char* name;
         size_t at;                                    ///< where the text's bytes begin in the save
@@ -1566,46 +1583,64 @@ TEST_F(GameSaveTest, ASavedTextHoldingAControlByteTheGameNeverWritesIsRefused) {
          "minilog line " + std::to_string(minilogLine), nullptr},
         {"a statistic's name", savedTextAt(saved, statistic, true),
          "the name of statistic 0 of list " + std::to_string(score->scoreType),
-         [score](unsigned char byte) { score->scoreName += static_cast<char>(byte); }},
+         heldBy(DataTexts::ScoreEffectNames)},
         {"a score's text", savedTextAt(saved, race->name, true), "text 0 of score 0",
-         [race](unsigned char byte) { race->name += static_cast<char>(byte); }},
+         heldBy(DataTexts::RaceAndItemNames)},
         {"a cell's name", savedTextAt(saved, cellName), "cell " + toString(named) + ": name",
-         [cellRecord](unsigned char byte) { cellRecord->name += static_cast<char>(byte); }},
+         heldBy(DataTexts::CellNames)},
+        {"an armour action's text", armorAt, "armour action text 1", heldBy(DataTexts::ArmorTexts)},
+        // Saved right after the first, and judged against the same texts.
+        {"an armour action's name", armorAt + finished.size() + 4, "armour action text 2", nullptr},
     };
     const struct {
         const char* name;
         unsigned char byte;
-    } bytes[] = {{"a NUL", 0x00}, {"a line break", 0x0A}, {"an escape", 0x1B}, {"a delete", 0x7F}};
+        const char* text;  ///< as the refusal names it
+    } bytes[] = {{"a NUL", 0x00, "0x00"},
+                 {"a line break", 0x0A, "0x0A"},
+                 {"an escape", 0x1B, "0x1B"},
+                 {"a delete", 0x7F, "0x7F"}};
     const auto withByte = [&saved](size_t at, unsigned char byte) {
         std::string edited = saved;
         edited[at + 2] = static_cast<char>(byte);
         return edited;
+    };
+    const auto expectRefusedFor = [this](const std::string& edited, const std::string& refused) {
+        const std::string refusal = loadFailed(expectRefusedAsDamaged(edited, memoryImage()));
+        EXPECT_NE(refusal.find(refused), std::string::npos) << refusal << "\nmust name: " << refused;
     };
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.name);
         for (const auto& b : bytes) {
             SCOPED_TRACE(b.name);
             const std::string edited = withByte(kind.at, b.byte);
-            const std::string refused = kind.field + " holding the control byte " + byteText(b.byte) +
+            const std::string refused = kind.field + " holding the control byte " + b.text +
                                         " at byte 2, which the game never writes";
-            const std::string refusal = loadFailed(expectRefusedAsDamaged(edited, running));
-            EXPECT_NE(refusal.find(refused), std::string::npos) << refusal << "\nmust name: " << refused;
+            expectRefusedFor(edited, refused);
             writeForTool("VANGUARD_FORGED_TEXT_SAVES", kSaveModes[0],
                          std::string(kind.name) + " with " + b.name, edited, refused);
         }
     }
     // What the data hold loads: an escape in the data's texts of each kind (the minilog's lines are
-    // the combat log's). A log line holds no line break, whatever the data hold: the log breaks
-    // its lines there.
+    // the combat log's, the armour's name is judged as its text), and not before, while the texts
+    // of the kinds before it already hold it.
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.name);
-        if (kind.dataHold) kind.dataHold(0x1B);
+        if (kind.dataHold) {
+            expectRefusedFor(withByte(kind.at, 0x1B),
+                             kind.field + " holding the control byte 0x1B at byte 2");
+            kind.dataHold(0x1B);
+        }
         ASSERT_NO_FATAL_FAILURE(expectLoads(withByte(kind.at, 0x1B)));
     }
+    // A log line holds no line break, whatever the data hold: the log breaks its lines there. An
+    // armour's text holds one where the armours' texts do, and its end then breaks the line there
+    // as the same armour's actions in play do.
     kinds[0].dataHold(0x0A);
-    const std::string refusal = loadFailed(expectRefusedAsDamaged(withByte(combatAt, 0x0A), memoryImage()));
-    EXPECT_NE(refusal.find("combat log line 0 holding the control byte 0x0A at byte 2"), std::string::npos)
-        << refusal;
+    expectRefusedFor(withByte(combatAt, 0x0A), "combat log line 0 holding the control byte 0x0A at byte 2");
+    expectRefusedFor(withByte(armorAt, 0x0A), "armour action text 1 holding the control byte 0x0A at byte 2");
+    kinds[5].dataHold(0x0A);
+    ASSERT_NO_FATAL_FAILURE(expectLoads(withByte(armorAt, 0x0A)));
 }
 
 // Names of letters beyond ASCII ("Zoé", "Bałka") load, and so do bytes from 0x80 up that are no

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data/dataset.h"
 #include "support/world_fixture.h"
 #include "toolkit/bytes.h"
 #include "toolkit/text.h"
@@ -260,12 +261,24 @@ TEST_F(ScorekeeperTest, ATextPastItsBoundOrHoldingAControlByteIsRefusedForWhatIt
         EXPECT_EQ(entriesAt(LOG_ERROR).back(),
                   "Damaged saved scores: " + row.refused + " | Scorekeeper::unserialize()");
     }
-    // The abilities' statistics and a species' name hold the bytes: the same texts load.
-    battleHooks.statisticNamesHold = [](unsigned char byte) { return byte == '\n'; };
-    race(
-        "Gr\x1B"
-        "b",
-        1, 1, 1, {});
+    // A byte is judged against the texts that make the text: a SCORE effect's name holding the
+    // escape leaves a score's text holding it refused, and a species' name the statistic's name.
+    noteDataText(DataTexts::ScoreEffectNames, "Tally\x1B");
+    noteDataText(DataTexts::RaceAndItemNames, "Crates\nOpened");
+    for (const auto& row : {rows[2], rows[3]}) {
+        SCOPED_TRACE(row.name);
+        Scorekeeper keeper;
+        std::istringstream in(row.bytes);
+        EXPECT_FALSE(keeper.unserialize(in));
+        EXPECT_EQ(entriesAt(LOG_ERROR).back(),
+                  "Damaged saved scores: " + row.refused + " | Scorekeeper::unserialize()");
+    }
+    // The abilities' statistics and a species' name hold the bytes, as their loaders note them: the
+    // same texts load.
+    noteDataText(DataTexts::ScoreEffectNames, "Doors\nKicked");
+    noteDataText(DataTexts::RaceAndItemNames,
+                 "Gr\x1B"
+                 "b");
     for (const std::string& bytes : {rows[2].bytes, rows[3].bytes}) {
         Scorekeeper keeper;
         std::istringstream in(bytes);
