@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         forged = forged || firstControlByte(log.at(i).text) != std::string::npos;
     takeSavedFault();
     MessageLog again(width);
-    const bool loaded = again.unserialize(saved);
+    const bool loaded = again.unserialize(saved, "combat log");
     if (loaded == forged || (loaded && again.size() != log.size())) std::abort();
     if (forged && takeSavedFault().find("holding the control byte") == std::string::npos) std::abort();
 
