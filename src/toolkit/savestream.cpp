@@ -72,7 +72,7 @@ bool readSavedRecordRef(std::istream& in, std::optional<SavedRecordRef>& ref) {
     return true;
 }
 
-bool acceptMissingTag(std::istream& in, const std::string& tag, bool kindHoldsControlBytes) {
+bool refuseDamagedTagOrNoteMissing(std::istream& in, const std::string& tag, bool kindHoldsControlBytes) {
     if (const size_t at = firstControlByte(tag); at != std::string::npos && !kindHoldsControlBytes)
         return refuseSaved(in, "a record named \"" + printableText(tag, kQuotedSavedTag) +
                                    "\", holding the control byte " +
@@ -84,7 +84,7 @@ bool acceptMissingTag(std::istream& in, const std::string& tag, bool kindHoldsCo
 
 bool readRefToNoRecord(std::istream& in) {
     std::optional<SavedRecordRef> ref;
-    return readSavedRecordRef(in, ref) && (!ref || acceptMissingTag(in, ref->tag, false));
+    return readSavedRecordRef(in, ref) && (!ref || refuseDamagedTagOrNoteMissing(in, ref->tag, false));
 }
 
 bool reportMissingDataObjects() {

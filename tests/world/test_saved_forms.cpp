@@ -48,7 +48,7 @@ protected:
             std::optional<SavedRecordRef> ref;
             if (!readSavedRecordRef(in, ref)) return false;
             message = ref && ref->id == 89 && ref->tag == "ARMOR_ON" ? fakeMessage() : nullptr;
-            return !ref || message || acceptMissingTag(in, ref->tag, false);
+            return !ref || message || refuseDamagedTagOrNoteMissing(in, ref->tag, false);
         };
         b = biped();
         tough = trait("Tough");
