@@ -146,7 +146,8 @@ StatEntry::StatEntry(std::string n, int32_t v) : name(std::move(n)), value(v) {}
 StatEntry::StatEntry(std::istream& in) {
     std::string readName;
     int32_t readCount, readValue;
-    if (!readString(in, readName) || !readLE32(in, readCount) || !readLE32(in, readValue)) {
+    if (!readString(in, readName, kMaxStoredStringLength, "name") || !readLE32(in, readCount) ||
+        !readLE32(in, readValue)) {
         failRead(in);
         return;
     }
@@ -270,9 +271,9 @@ bool Scorekeeper::unserialize(std::istream& in) {
         for (uint32_t k = 0; k < count; ++k) {
             const std::string entryName = "statistic " + std::to_string(k) + " of list " + intToString(l);
             auto entry = std::make_unique<StatEntry>(in);
-            // The name is an entry's only text: a reason its reader gave is the name's length.
-            if (const std::string tooLong = in.good() ? std::string() : takeSavedFault(); !tooLong.empty())
-                return refuse("the name of " + entryName + " is too long: " + tooLong);
+            // What the entry's reader refused, in its own words; else the entry ends early.
+            if (const std::string why = in.good() ? std::string() : takeSavedFault(); !why.empty())
+                return refuse(entryName + ": " + why);
             if (!in.good()) return refuse("an entry of statistics list " + intToString(l) + " is cut short");
             // Counted from its first report on; the counts and sums saturate at the int range.
             if (entry->count < 1)

@@ -216,7 +216,8 @@ TEST_F(ScorekeeperTest, TruncatedOrMiscountedFormIsRefusedWholly) {
 // A statistic's name past the text bound was refused as "cut short"; a score's text or a
 // statistic's name holding a control byte loaded, and went raw onto the results page and into the
 // mission's record. Each refusal names what is wrong with the text; a control byte the data's own
-// names hold loads.
+// names hold loads. A statistic's refusal is its reader's own words: any fault it noted was called
+// the name's length.
 TEST_F(ScorekeeperTest, ATextPastItsBoundOrHoldingAControlByteIsRefusedForWhatItIs) {
     Scorekeeper source;
     fill(source);
@@ -243,7 +244,7 @@ TEST_F(ScorekeeperTest, ATextPastItsBoundOrHoldingAControlByteIsRefusedForWhatIt
         std::string refused;
     } rows[] = {
         {"a statistic's name past the bound", withLength("Relics", kMaxStoredStringLength + 1),
-         "the name of statistic 0 of list 0 is too long: a text of 16777217 bytes, at most 16777216"},
+         "statistic 0 of list 0: name of 16777217 bytes, at most 16777216"},
         {"a score's text past the bound", withLength("Spindle", kMaxStoredStringLength + 1),
          "a text of score 0 is cut short or too long: a text of 16777217 bytes, at most 16777216"},
         {"a statistic's name with a line break", withByte("Crates Opened", '\n'),
