@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <fcntl.h>
@@ -576,11 +577,19 @@ TEST_F(GameSaveTest, ASaveOfAnotherModeOrDataFolderIsRefused) {
         EXPECT_TRUE(load());
         EXPECT_EQ(shown, std::vector<int>{129});
         // The save's folder is its own bytes, quoted as the save's texts are (cut after 100 bytes,
-        // which a long temporary folder passes); the running game's is quoted as it is.
+        // which a long temporary folder passes, and its length told); the running game's is quoted
+        // as it is. The folders here are printable ASCII without a backslash: nothing is escaped.
+        ASSERT_TRUE(std::all_of(savedFolder.begin(), savedFolder.end(), [](char c) {
+            return c >= ' ' && c <= '~' && c != '\\';
+        })) << savedFolder;
+        const std::string quoted =
+            savedFolder.size() <= 100
+                ? savedFolder
+                : savedFolder.substr(0, 100) + "... (" + std::to_string(savedFolder.size()) + " bytes)";
         const std::string refusal =
             "Load failed, the save is of another game: " + std::string(gameModeNames[c.saved.mode]) +
-            " on \"" + printableText(savedFolder) + "\", not " + gameModeNames[c.running.mode] + " on \"" +
-            dataFolder + "\" | GM::unserialize()";
+            " on \"" + quoted + "\", not " + gameModeNames[c.running.mode] + " on \"" + dataFolder +
+            "\" | GM::unserialize()";
         const std::vector<std::string> logged = errors();
         EXPECT_NE(std::find(logged.begin(), logged.end(), refusal), logged.end()) << refusal;
         EXPECT_EQ(memoryImage(), running);
@@ -1438,76 +1447,82 @@ TEST_F(GameSaveTest, ADamagedAbilityOrMessageTagIsRefusedForItsTag) {
     fs::create_directories("core/save");
     const std::string running = memoryImage();
     // Records the running game's save does not name: the save holds their tags where a row puts them.
-    const auto unnamed = [&running](const auto& compendium) {
-        for (const auto& record : compendium) {
-            std::ostringstream stored(std::ios::binary);
-            writeString(stored, record->tag);
-            if (running.find(stored.str()) == std::string::npos) return &*record;
-        }
+    const auto unnamed = [&running](const auto& compendium, const std::string& tag) {
+        std::ostringstream stored(std::ios::binary);
+        writeString(stored, tag);
+        EXPECT_EQ(running.find(stored.str()), std::string::npos) << tag << " is named in the save already";
+        for (const auto& record : compendium)
+            if (record->tag == tag) return &*record;
         return decltype(&*compendium.front())(nullptr);
     };
-    SpecialAbilityData* const ability = unnamed(specialAbilityCompendium);
-    const MessageTemplate* const message = unnamed(combatMessages);
+    SpecialAbilityData* const ability = unnamed(specialAbilityCompendium, "SA_NECROSPORE_SCORCH");
+    const MessageTemplate* const message = unnamed(combatMessages, "RAGE_BURST_NEUTRAL");
     ASSERT_TRUE(ability && message);
+    // Each reference with its tag damaged two ways: its length raised by 127, which takes the bytes
+    // after it into the tag (the refusal quotes 24 bytes of it), and an escape as its second byte.
     const struct {
         const char* name;
-        std::function<std::string()> put;  ///< puts the reference into the running game; its tag
+        std::function<void()> put;  ///< puts the reference into the running game
+        std::string tag;
+        std::string raised, escaped;  ///< the refusals
     } rows[] = {
         {"a unit's ability",
          [ability] {
              editedUnit().mergeSpecialAbilities(
                  std::make_unique<SpecialAbilities>(std::vector<SpecialAbilityData*>{ability}));
-             return ability->tag;
-         }},
+         },
+         ability->tag,
+         // The round it was made in follows its tag.
+         "a record named \"SA_NECROSPORE_SCORCH\\x01\\x00\\x00\\x00... (147 bytes)\", holding the control "
+         "byte "
+         "0x01 at byte 20, which no record of its kind holds",
+         "a record named \"S\\x1B_NECROSPORE_SCORCH\", holding the control byte 0x1B at byte 1, which no "
+         "record "
+         "of its kind holds"},
         {"a pending mutation's ability",
          [ability] {
              auto mutation = std::make_unique<TriggeredAbility>();
              mutation->data = ability;
-             mutation->actor = mutation->mutationTarget = editedUnit().getHandle();
+             mutation->mutationTarget = editedUnit().getHandle();
              saPendingMutations.push_back(std::move(mutation));
-             return ability->tag;
-         }},
+         },
+         ability->tag,
+         // Its actor, none, follows its tag.
+         "a record named \"SA_NECROSPORE_SCORCH\\x00\\x00\\x00\\x00... (147 bytes)\", holding the control "
+         "byte "
+         "0x00 at byte 20, which no record of its kind holds",
+         "a record named \"S\\x1B_NECROSPORE_SCORCH\", holding the control byte 0x1B at byte 1, which no "
+         "record "
+         "of its kind holds"},
         {"an armour action's completion message",
          [message] {
              editedUnit().setMultiturnAction(std::make_unique<MultiturnAction>(5, message, "Vest", nullptr));
-             return message->tag;
-         }},
-    };
-    const struct {
-        const char* name;
-        /// Damages the tag whose bytes start at `at`; the bytes its reader then takes for the tag.
-        std::function<std::string(std::string& bytes, size_t at, size_t length)> damage;
-    } damages[] = {
-        {"its length raised",
-         [](std::string& bytes, size_t at, size_t length) {
-             saved_bytes::patch32(bytes, at - 4, static_cast<int64_t>(length + 0x7F));
-             return bytes.substr(at, length + 0x7F);
-         }},
-        {"an escape in it",
-         [](std::string& bytes, size_t at, size_t length) {
-             bytes[at + 1] = '\x1B';
-             return bytes.substr(at, length);
-         }},
+         },
+         message->tag,
+         // The armour's text follows its tag.
+         "a record named \"RAGE_BURST_NEUTRAL\\x04\\x00\\x00\\x00Ve... (145 bytes)\", holding the control "
+         "byte "
+         "0x04 at byte 18, which no record of its kind holds",
+         "a record named \"R\\x1BGE_BURST_NEUTRAL\", holding the control byte 0x1B at byte 1, which no "
+         "record of "
+         "its kind holds"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::string tag = row.put();
+        row.put();
         const std::string saved = memoryImage();
         ASSERT_NO_FATAL_FAILURE(expectLoads(running));
-        for (const auto& damage : damages) {
-            SCOPED_TRACE(damage.name);
-            std::string bytes = saved;
-            const std::string read = damage.damage(bytes, savedTextAt(saved, tag), tag.size());
-            const size_t at = firstControlByte(read);
-            ASSERT_NE(at, std::string::npos);
-            const std::string named = "a record named \"" + printableText(read, kQuotedSavedTag) +
-                                      "\", holding the control byte " +
-                                      byteText(static_cast<unsigned char>(read[at])) + " at byte " +
-                                      std::to_string(at) + ", which no record of its kind holds";
+        const size_t at = savedTextAt(saved, row.tag);
+        std::string raised = saved, escaped = saved;
+        saved_bytes::patch32(raised, at - 4, static_cast<int64_t>(row.tag.size() + 0x7F));
+        escaped[at + 1] = '\x1B';
+        for (const auto& [damage, bytes, named] : {std::tuple{"its length raised", raised, row.raised},
+                                                   std::tuple{"an escape in it", escaped, row.escaped}}) {
+            SCOPED_TRACE(damage);
             const std::string refusal = loadFailed(expectRefusedAsDamaged(bytes, running));
             EXPECT_NE(refusal.find(named), std::string::npos) << refusal << "\nmust name: " << named;
             writeForTool("VANGUARD_FORGED_TEXT_SAVES", kSaveModes[0],
-                         std::string(row.name) + " tag with " + damage.name, bytes, named);
+                         std::string(row.name) + " tag with " + damage, bytes, named);
         }
     }
     writeForTool("VANGUARD_FORGED_TEXT_SAVES", kSaveModes[0], "unedited", running);
