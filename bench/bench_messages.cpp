@@ -120,7 +120,7 @@ void BM_MessageLogSaveLoad(benchmark::State& state) {
         std::stringstream stream;
         log.serialize(stream);
         MessageLog loaded(kCombatLogWidth);
-        const bool ok = loaded.unserialize(stream);
+        const bool ok = loaded.unserialize(stream, "combat log");
         bytes = stream.str().size();
         if (!ok || loaded.size() != log.size()) state.SkipWithError("the log did not read back");
     }

@@ -42,14 +42,6 @@ void installAbilityHooks() {
         const SpecialAbilityCondition* c = consumeCondition(a, k);
         return c && c->checkCondition(itemName);
     };
-    battleHooks.statisticNamesHold = [](unsigned char byte) {
-        for (const auto& a : specialAbilityCompendium) {
-            if (!a) continue;
-            for (const auto& e : a->effects)
-                if (e && e->scoreName.find(static_cast<char>(byte)) != std::string::npos) return true;
-        }
-        return false;
-    };
     // The MOD effects' arithmetic, which the worn armour's change of the view range shares.
     battleHooks.modStat = saModStat;
     installAreaHooks();

@@ -101,6 +101,10 @@ void readArmor(const DatasetFile& file) {
     a.takeOffText = textOrEmpty(f[28]);
     a.takeOffStartText = textOrEmpty(f[29]);
     a.takeOffFinishText = textOrEmpty(f[30]);
+    // What an armour action puts into the combat log: these texts and the armour's name.
+    for (const std::string* text : {&item.name, &a.putOnText, &a.putOnStartText, &a.putOnFinishText,
+                                    &a.takeOffText, &a.takeOffStartText, &a.takeOffFinishText})
+        noteDataText(DataTexts::ArmorTexts, *text);
     item.armor = &a;
     armorCompendium.push_back(std::move(armor));
 }

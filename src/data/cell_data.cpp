@@ -48,6 +48,7 @@ bool DataLoaders::loadCells(const std::string& path) {
             auto owned = std::make_unique<CellData>();
             CellData& c = *owned;
             readTagAndName(file, c);
+            noteDataText(DataTexts::CellNames, c.name);
             const std::string& tag = c.tag;
 
             c.mapKey = decodeMapKey(file.field(2));

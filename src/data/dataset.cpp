@@ -49,8 +49,14 @@ void checkWholeNumber(const std::string& field, int column) {
 
 namespace {
 
-/// The control bytes the data's texts held (dataTextsHold).
-std::array<bool, 0x80> controlBytesRead{};
+/// The control bytes the data's texts held, by kind (dataTextsHold).
+std::array<std::array<bool, 0x80>, kDataTextKinds> controlBytesRead{};
+
+void noteControlBytes(DataTexts kind, const std::string& text) {
+    for (const char c : text)
+        if (const auto byte = static_cast<unsigned char>(c); isControlByte(byte))
+            controlBytesRead[static_cast<size_t>(kind)][byte] = true;
+}
 
 }  // namespace
 
@@ -70,12 +76,18 @@ bool isRealNumber(const std::string& text) {
     return begin != end && result.ec == std::errc() && result.ptr == end;
 }
 
-bool dataTextsHold(unsigned char byte) {
-    return byte < controlBytesRead.size() && controlBytesRead[byte];
+void noteDataText(DataTexts kind, const std::string& text) {
+    noteControlBytes(kind, text);
+    if (kind != DataTexts::Any) noteControlBytes(DataTexts::Any, text);
+}
+
+bool dataTextsHold(DataTexts kind, unsigned char byte) {
+    const auto& held = controlBytesRead[static_cast<size_t>(kind)];
+    return byte < held.size() && held[byte];
 }
 
 void forgetDataTextBytes() {
-    controlBytesRead.fill(false);
+    for (auto& held : controlBytesRead) held.fill(false);
 }
 
 void setStrictNumberCheck(bool on) {
@@ -91,9 +103,7 @@ void splitDataValues(std::string& text, std::vector<std::string>& fields) {
     replaceChar(text, '\t', ' ');
     removeCharRuns(text, '\n');
     replaceAll(text, "\\n", "\n");
-    for (const char c : text)
-        if (const auto byte = static_cast<unsigned char>(c); isControlByte(byte))
-            controlBytesRead[byte] = true;
+    noteDataText(DataTexts::Any, text);
     if (text.find_first_not_of(' ') == std::string::npos) return;
     splitQuoted(text, ' ', '"', fields, true);
 }

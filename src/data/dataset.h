@@ -12,10 +12,31 @@
 /// as the line's error messages quote it. A blank or comment-only line appends nothing.
 void splitDataValues(std::string& text, std::vector<std::string>& fields);
 
-/// Whether a text of the data files read since the datasets' loading last began (by
-/// splitDataValues: the datasets, the message templates, the scenario and the map scripts) held
-/// the control byte: what the data can put into a text the game makes of theirs.
-bool dataTextsHold(unsigned char byte);
+/// The texts of the data a saved text is made of, by the records that hold them: a saved text may
+/// hold a control byte only where the texts that make it do.
+enum class DataTexts {
+    /// Every text of the data files (splitDataValues reads them: the datasets, the message
+    /// templates, the scenario and the map scripts), of which a message line is made.
+    Any,
+    /// The unit kinds' names and the name sets' names: a unit's name.
+    UnitNames,
+    /// The races' and the items' names: a score's text.
+    RaceAndItemNames,
+    /// The cells' names: a cell's own name.
+    CellNames,
+    /// The names the special abilities' SCORE effects give: a statistic's name.
+    ScoreEffectNames,
+    /// The armours' six combat texts and their items' names: the texts of an armour action.
+    ArmorTexts,
+};
+inline constexpr int kDataTextKinds = static_cast<int>(DataTexts::ArmorTexts) + 1;
+
+/// Notes the control bytes of a record's text of that kind (and so of the data's texts at all);
+/// each reader of such a text notes it as it reads it.
+void noteDataText(DataTexts kind, const std::string& text);
+/// Whether a text of that kind read since the datasets' loading last began held the control
+/// byte: what the data can put into a text the game makes of theirs.
+bool dataTextsHold(DataTexts kind, unsigned char byte);
 /// Forgets the control bytes of the data read so far; the datasets' loading begins with it.
 void forgetDataTextBytes();
 

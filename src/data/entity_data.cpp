@@ -42,6 +42,7 @@ void readEntity(const DatasetFile& file) {
     EntityData& e = *entity;
     e.id = static_cast<int>(entityCompendium.size());
     readTagAndName(file, e);
+    noteDataText(DataTexts::UnitNames, e.name);
     const std::string& tag = e.tag;
     RaceData* race = nullptr;
     if (!getCompendiumObject(raceCompendium, f[2], race)) file.fail(tag + " has unknown race (" + f[2] + ")");

@@ -215,6 +215,7 @@ void readItem(const DatasetFile& file) {
     ItemData& it = *item;
     it.id = static_cast<int>(itemCompendium.size());
     readTagAndName(file, it);
+    noteDataText(DataTexts::RaceAndItemNames, it.name);
     const std::string& tag = it.tag;
 
     readItemLook(file, it);

@@ -1,6 +1,7 @@
 #include "data/nameset_data.h"
 
 #include "data/data_loaders.h"
+#include "data/dataset.h"
 #include "data/dataset_file.h"
 #include "data/name_tables.h"
 #include "toolkit/text.h"
@@ -28,6 +29,7 @@ bool DataLoaders::loadNamesets(const std::string& path) {
             }
             const std::string& id = file.field(0);
             const std::string& name = file.field(1);
+            noteDataText(DataTexts::UnitNames, name);
             if (!id.empty() && id[0] == 'L') {
                 current->lastNames.push_back(name);
                 continue;

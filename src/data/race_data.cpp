@@ -32,6 +32,7 @@ void readRace(const DatasetFile& file) {
     RaceData& r = *race;
     r.id = static_cast<int>(raceCompendium.size());
     readTagAndName(file, r);
+    noteDataText(DataTexts::RaceAndItemNames, r.name);
     const std::string& tag = r.tag;
     r.size = file.intOrNone(2);
     if (r.size < 1) {

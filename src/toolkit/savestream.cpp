@@ -43,13 +43,13 @@ bool savedNumberWithin(std::istream& in, const std::string& field, int64_t value
 }
 
 bool savedTextAsWritten(std::istream& in, const std::string& field, const std::string& text,
-                        const std::function<bool(unsigned char)>& written) {
+                        const std::function<bool(unsigned char)>& written, const std::string& unwritten) {
     if (TrustedSavedGame::active()) return true;
     for (size_t at = 0; at < text.size(); ++at) {
         const auto byte = static_cast<unsigned char>(text[at]);
         if (isControlByte(byte) && !written(byte))
             return refuseSaved(in, field + " holding the control byte " + byteText(byte) + " at byte " +
-                                       std::to_string(at) + ", which the game never writes");
+                                       std::to_string(at) + ", " + unwritten);
     }
     return true;
 }
@@ -72,7 +72,7 @@ bool readSavedRecordRef(std::istream& in, std::optional<SavedRecordRef>& ref) {
     return true;
 }
 
-bool acceptMissingTag(std::istream& in, const std::string& tag, bool kindHoldsControlBytes) {
+bool refuseDamagedTagOrNoteMissing(std::istream& in, const std::string& tag, bool kindHoldsControlBytes) {
     if (const size_t at = firstControlByte(tag); at != std::string::npos && !kindHoldsControlBytes)
         return refuseSaved(in, "a record named \"" + printableText(tag, kQuotedSavedTag) +
                                    "\", holding the control byte " +
@@ -84,7 +84,7 @@ bool acceptMissingTag(std::istream& in, const std::string& tag, bool kindHoldsCo
 
 bool readRefToNoRecord(std::istream& in) {
     std::optional<SavedRecordRef> ref;
-    return readSavedRecordRef(in, ref) && (!ref || acceptMissingTag(in, ref->tag, false));
+    return readSavedRecordRef(in, ref) && (!ref || refuseDamagedTagOrNoteMissing(in, ref->tag, false));
 }
 
 bool reportMissingDataObjects() {

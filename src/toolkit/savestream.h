@@ -73,9 +73,10 @@ bool savedNumberWithin(std::istream& in, const std::string& field, int64_t value
 /// refuseSaved, naming the field, the byte and its place ("combat log line 4 holding the control
 /// byte 0x1B at byte 3, which the game never writes"): a line break there wrote a line of its own
 /// into the log and the record, an escape sequence reached the terminal. While a TrustedSavedGame
-/// lives every text passes.
+/// lives every text passes. `unwritten` closes the refusal: what does not write such a byte.
 bool savedTextAsWritten(std::istream& in, const std::string& field, const std::string& text,
-                        const std::function<bool(unsigned char)>& written);
+                        const std::function<bool(unsigned char)>& written,
+                        const std::string& unwritten = "which the game never writes");
 
 /// While one lives, the game reads back a game it kept itself: the bounds drawn around what play
 /// makes, and the checks that the parts of a save belong together, do not apply (a state play
@@ -360,7 +361,7 @@ bool readSavedRecordRef(std::istream& in, std::optional<SavedRecordRef>& ref);
 /// missing record, a tag whose length was raised swallowed the bytes after it and the load named
 /// the wrong cause. Any other tag is noted in missingDataObjects and passes; the load fails on
 /// that list once it has read the whole save.
-bool acceptMissingTag(std::istream& in, const std::string& tag, bool kindHoldsControlBytes);
+bool refuseDamagedTagOrNoteMissing(std::istream& in, const std::string& tag, bool kindHoldsControlBytes);
 
 /// A reference read where no record of its kind is loaded (a reader below the layer that keeps
 /// those records, run without that layer): whatever it names is missing, or damage as above.
@@ -369,8 +370,9 @@ bool readRefToNoRecord(std::istream& in);
 /// Finds the record by id and tag, else by tag alone, so that a save outlives reordered
 /// datasets. A tag the compendium lacks goes to missingDataObjects and gives record 0 (null
 /// when the compendium is empty); the load fails later on that list, not here. A damaged tag
-/// is refused here (acceptMissingTag). Every saved reference to a record is read through it,
-/// also those of the world's objects to records of the layers above, through their hooks.
+/// is refused here (refuseDamagedTagOrNoteMissing). Every saved reference to a record is read
+/// through it, also those of the world's objects to records of the layers above, through their
+/// hooks.
 template <typename C, typename T>
 bool readCompendiumRef(std::istream& in, T*& record, const C& compendium) {
     std::optional<SavedRecordRef> ref;
@@ -393,7 +395,7 @@ bool readCompendiumRef(std::istream& in, T*& record, const C& compendium) {
     const bool kindHoldsControlBytes = std::any_of(compendium.begin(), compendium.end(), [](const auto& r) {
         return r && firstControlByte(r->tag) != std::string::npos;
     });
-    if (!acceptMissingTag(in, tag, kindHoldsControlBytes)) return false;
+    if (!refuseDamagedTagOrNoteMissing(in, tag, kindHoldsControlBytes)) return false;
     record = compendium.empty() || !compendium[0] ? nullptr : &*compendium[0];
     return true;
 }

@@ -66,9 +66,6 @@ struct BattleHooks {
     /// saModStat: the value changed by an operatorType and an amount, then clamped to
     /// lower .. upper (-1 no bound). Worn armour changes the view range with it.
     std::function<int(int value, int op, float amount, int lower, int upper)> modStat;
-    /// Whether a statistic's name that the definitions' SCORE effects give can hold the control
-    /// byte (a saved name holding another one is damage).
-    std::function<bool(unsigned char byte)> statisticNamesHold;
 
     // ---- Special abilities: events.
     /// Collects the holder's abilities of the trigger type whose trigger conditions pass and

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "data/item_data.h"
-#include "data/race_data.h"
+#include "data/dataset.h"
 #include "toolkit/log.h"
 #include "toolkit/printable.h"
 #include "toolkit/savestream.h"
@@ -80,16 +79,12 @@ void addClamped(int32_t& total, int32_t add) {
 /// A score's text is a species' (race's) name, a weapon's (item's) name or "1": a control byte
 /// only their names hold.
 bool scoreTextsHold(unsigned char byte) {
-    const auto holds = [byte](const auto& record) {
-        return record && record->name.find(static_cast<char>(byte)) != std::string::npos;
-    };
-    return std::any_of(raceCompendium.begin(), raceCompendium.end(), holds) ||
-           std::any_of(itemCompendium.begin(), itemCompendium.end(), holds);
+    return dataTextsHold(DataTexts::RaceAndItemNames, byte);
 }
 
 /// A statistic's name is one an ability's SCORE effect gives.
 bool statisticNamesHold(unsigned char byte) {
-    return battleHooks.statisticNamesHold && battleHooks.statisticNamesHold(byte);
+    return dataTextsHold(DataTexts::ScoreEffectNames, byte);
 }
 
 const std::vector<std::string> kNoTexts;
@@ -151,7 +146,8 @@ StatEntry::StatEntry(std::string n, int32_t v) : name(std::move(n)), value(v) {}
 StatEntry::StatEntry(std::istream& in) {
     std::string readName;
     int32_t readCount, readValue;
-    if (!readString(in, readName) || !readLE32(in, readCount) || !readLE32(in, readValue)) {
+    if (!readString(in, readName, kMaxStoredStringLength, "name") || !readLE32(in, readCount) ||
+        !readLE32(in, readValue)) {
         failRead(in);
         return;
     }
@@ -283,9 +279,9 @@ bool Scorekeeper::unserialize(std::istream& in) {
         for (uint32_t k = 0; k < count; ++k) {
             const std::string entryName = "statistic " + std::to_string(k) + " of list " + intToString(l);
             auto entry = std::make_unique<StatEntry>(in);
-            // The name is an entry's only text: a reason its reader gave is the name's length.
-            if (const std::string tooLong = in.good() ? std::string() : takeSavedFault(); !tooLong.empty())
-                return refuse("the name of " + entryName + " is too long: " + tooLong);
+            // What the entry's reader refused, in its own words; else the entry ends early.
+            if (const std::string why = in.good() ? std::string() : takeSavedFault(); !why.empty())
+                return refuse(entryName + ": " + why);
             if (!in.good()) return refuse("an entry of statistics list " + intToString(l) + " is cut short");
             // Counted from its first report on; the counts and sums saturate at the int range.
             if (entry->count < 1)

@@ -1,6 +1,7 @@
 // Ability lines, effect lines, conditions and messages of the special-abilities dataset.
 
 #include "ability_fixture.h"
+#include "data/dataset.h"
 
 namespace {
 const std::string kFluff = " FLUFF - - - - -";
@@ -91,6 +92,25 @@ TEST_F(AbilityLoader, RecordFromALineWithoutTriggerData) {
     EXPECT_EQ(a.TU_TYPE, SA_USE_TIME_COUNT);
     EXPECT_EQ(a.triggerMessage, -1);
     EXPECT_EQ(a.effects[1]->effectMessage, -1);
+}
+
+// A statistic's name in a save may hold a control byte only where a SCORE effect's name does: the
+// loader notes those names (a line break written in one too) as what makes a statistic's name.
+TEST_F(AbilityLoader, AScoreEffectsNameIsNotedAsWhatMakesAStatisticsName) {
+    forgetDataTextBytes();
+    ASSERT_EQ(load("T - MOVE - - - - - SCORE - \"SCORE_TYPE=XSTAT|SCORE_NAME=Be\x01"
+                   "acons\\nlit|SCORE_VALUE=1\" "
+                   "- - -\n"),
+              "");
+    ASSERT_EQ(ability("T").effects.front()->scoreName,
+              "Be\x01"
+              "acons\nlit");
+    for (const unsigned char byte : {0x01, 0x0A}) {
+        EXPECT_TRUE(dataTextsHold(DataTexts::ScoreEffectNames, byte)) << int{byte};
+        EXPECT_TRUE(dataTextsHold(DataTexts::Any, byte)) << int{byte};
+        EXPECT_FALSE(dataTextsHold(DataTexts::UnitNames, byte)) << int{byte};
+    }
+    forgetDataTextBytes();
 }
 
 TEST_F(AbilityLoader, TriggerConditions) {

@@ -13,6 +13,7 @@
 #include "battle_fixture.h"
 #include "battlescape/saved_game.h"
 #include "data/armor_data.h"
+#include "data/dataset.h"
 #include "data/entity_data.h"
 #include "data/inventory_slots.h"
 #include "data/light_source.h"
@@ -882,10 +883,22 @@ TEST_F(BattleSaveTest, ANameWithAControlByteIsRefusedUnlessTheDataMakeOne) {
             expectRefused(bytes, "unit " + std::to_string(soldier.getRaw()) + ": " + row.refused);
         }
     }
-    // A name set whose last name holds a line break makes such names in play: they load.
+    // A name set whose last name holds a line break makes such names in play: they load. Any
+    // other control byte is still refused: once some name of the data held one, a name holding an
+    // escape loaded, and the combat log's line quoting it was refused in the game's own next save.
     nameset("Broken", {"Ada"}, {}, {"Love\nlace"});
+    noteDataText(DataTexts::UnitNames, "Love\nlace");
     EXPECT_TRUE(loadGame(saveNamed("Ada Love\nlace")));
     endGame();
+    for (const auto& [name, refused] :
+         {std::pair<std::string, std::string>{"Ada Love\nla\x1B"
+                                              "ce",
+                                              "name holding the control byte 0x1B at byte 11"},
+          {"Ada\x03", "name holding the control byte 0x03 at byte 3"}}) {
+        const std::string bytes = saveNamed(name);
+        expectRefused(bytes, "unit " + std::to_string(soldier.getRaw()) + ": " + refused +
+                                 ", which no name of the data holds");
+    }
 }
 
 // A save of a data folder whose name tables make longer names than this one's was refused as
@@ -1136,8 +1149,10 @@ namespace {
 TEST_F(BattleSaveTest, TheSavesOwnTextsAreQuotedEscapedAndWriteNoLineOfTheirOwn) {
     const std::string forged = std::string("\nF=0000001 |   ... | X\n\x1b[2J\0!", 29);
     const std::string escaped = "\\x0AF=0000001 |   ... | X\\x0A\\x1B[2J\\x00!";
-    // Data whose names hold a line break: a saved name with control bytes loads, and is quoted.
-    nameset("Broken", {"Ada"}, {}, {"Love\nlace"});
+    // Data whose names hold these control bytes (as their loader notes them): a saved name holding
+    // them loads, and is quoted.
+    nameset("Broken", {"Ada"}, {}, {forged});
+    noteDataText(DataTexts::UnitNames, forged);
     const std::string ownFolder = dataFolder;
     const struct {
         const char* name;

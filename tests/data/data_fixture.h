@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/data_loaders.h"
+#include "data/dataset.h"
 #include "data/links.h"
 #include "data/pending.h"
 #include "engine/color.h"
@@ -101,6 +102,7 @@ protected:
 
     void TearDown() override {
         DataLoaders::clearDatasets();
+        forgetDataTextBytes();
         clearPendingEffects();
         datasetLinks = DatasetLinks();
         scratch_.close();

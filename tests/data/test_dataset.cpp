@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "data/dataset.h"
 #include "data/dataset_file.h"
 #include "data_fixture.h"
+#include "unit_fixture.h"
 
 namespace {
 
@@ -58,16 +62,94 @@ TEST(SplitDataValues, LeavesTheLineAsMessagesQuoteIt) {
 TEST(SplitDataValues, NotesTheControlBytesOfTheDataTexts) {
     forgetDataTextBytes();
     split("a\tb // \x1B c /* \x07 */");
-    EXPECT_FALSE(dataTextsHold('\t'));
-    EXPECT_FALSE(dataTextsHold(0x1B));
-    EXPECT_FALSE(dataTextsHold(0x07));
+    EXPECT_FALSE(dataTextsHold(DataTexts::Any, '\t'));
+    EXPECT_FALSE(dataTextsHold(DataTexts::Any, 0x1B));
+    EXPECT_FALSE(dataTextsHold(DataTexts::Any, 0x07));
     split("NAME \"Zo\x7F\" one\\ntwo");
-    EXPECT_TRUE(dataTextsHold(0x7F));
-    EXPECT_TRUE(dataTextsHold('\n'));
-    EXPECT_FALSE(dataTextsHold(0x1B));
+    EXPECT_TRUE(dataTextsHold(DataTexts::Any, 0x7F));
+    EXPECT_TRUE(dataTextsHold(DataTexts::Any, '\n'));
+    EXPECT_FALSE(dataTextsHold(DataTexts::Any, 0x1B));
     forgetDataTextBytes();
-    EXPECT_FALSE(dataTextsHold(0x7F));
-    EXPECT_FALSE(dataTextsHold('\n'));
+    EXPECT_FALSE(dataTextsHold(DataTexts::Any, 0x7F));
+    EXPECT_FALSE(dataTextsHold(DataTexts::Any, '\n'));
+}
+
+class DataTextsTest : public UnitDataTest {};
+
+// A saved text may hold a control byte only where the texts that make it do: each loader notes
+// its records' texts as the kind of text they make (and as texts of the data at all), and as no
+// other kind. A unit's name holding a byte that only an item's name held loaded once any name held
+// a control byte; an armour's texts were judged against every text of the data.
+TEST_F(DataTextsTest, EachLoaderNotesItsRecordsTextsAsTheKindTheyMake) {
+    loadThroughArmors();
+    const auto fields = [](const char* file, const char* tag) { return fixtureFields(objects(file), tag); };
+    const std::vector<std::string> rifle = fields("items.xt", "Rifle"), vestItem = fields("items.xt", "Vest"),
+                                   vest = fields("armor.xt", "Vest"), human = fields("races.xt", "Human"),
+                                   soldier = fields("entities.xt", "Soldier"),
+                                   air = fields("cells.xt", "Empty");
+    const DataTexts kinds[] = {DataTexts::Any,       DataTexts::UnitNames,        DataTexts::RaceAndItemNames,
+                               DataTexts::CellNames, DataTexts::ScoreEffectNames, DataTexts::ArmorTexts};
+    using Kinds = std::vector<DataTexts>;
+    const struct {
+        const char* name;
+        std::function<void()> load;
+        unsigned char byte;
+        Kinds kinds;  ///< the kinds that hold it besides Any
+    } rows[] = {
+        {"an item's name",
+         [&] {
+             ASSERT_TRUE(load(DataLoaders::loadItems, line(rifle, {{0, "Carbine"},
+                                                                   {1,
+                                                                    "Car\x01"
+                                                                    "bine"}})));
+         },
+         0x01, Kinds{DataTexts::RaceAndItemNames}},
+        {"a race's name",
+         [&] {
+             ASSERT_TRUE(load(DataLoaders::loadRaces, line(human, {{0, "Elf"}, {1, "E\x02lf"}})));
+         },
+         0x02, Kinds{DataTexts::RaceAndItemNames}},
+        {"an armour item's name",
+         [&] {
+             ASSERT_TRUE(load(DataLoaders::loadItems, line(vestItem, {{0, "Coat"},
+                                                                      {1,
+                                                                       "Co\x03"
+                                                                       "at"}})));
+             ASSERT_TRUE(load(DataLoaders::loadArmors, line(vest, {{0, "Coat"}})));
+         },
+         0x03, Kinds{DataTexts::RaceAndItemNames, DataTexts::ArmorTexts}},
+        {"an armour's text",
+         [&] {
+             ASSERT_TRUE(load(DataLoaders::loadItems, line(vestItem, {{0, "Cape"}, {1, "Cape"}})));
+             ASSERT_TRUE(load(DataLoaders::loadArmors, line(vest, {{0, "Cape"}, {30, "drops\x04the cape"}})));
+         },
+         0x04, Kinds{DataTexts::ArmorTexts}},
+        {"a unit kind's name",
+         [&] {
+             ASSERT_TRUE(load(DataLoaders::loadEntities, line(soldier, {{0, "Scout"}, {1, "Sc\x05out"}})));
+         },
+         0x05, Kinds{DataTexts::UnitNames}},
+        {"a name set's name, a line break written in it",
+         [&] { ASSERT_TRUE(load(DataLoaders::loadNamesets, "[Set]\nM Ada\nL Love\\nlace\n")); }, '\n',
+         Kinds{DataTexts::UnitNames}},
+        {"a cell's name",
+         [&] {
+             ASSERT_TRUE(load(DataLoaders::loadCells, line(air, {{0, "Mist"}, {1, "Mi\x06st"}})));
+         },
+         0x06, Kinds{DataTexts::CellNames}},
+    };
+    for (const DataTexts kind : kinds)
+        for (const auto& row : rows)
+            ASSERT_FALSE(dataTextsHold(kind, row.byte)) << "the fixture's texts hold " << int{row.byte};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NO_FATAL_FAILURE(row.load());
+        for (const DataTexts kind : kinds) {
+            const bool held = kind == DataTexts::Any ||
+                              std::find(row.kinds.begin(), row.kinds.end(), kind) != row.kinds.end();
+            EXPECT_EQ(dataTextsHold(kind, row.byte), held) << "kind " << static_cast<int>(kind);
+        }
+    }
 }
 
 TEST(FieldReaders, Numbers) {

@@ -57,9 +57,9 @@ TEST_F(DatasetDriverTest, LoadingForgetsTheControlBytesOfTheDataReadBefore) {
     std::string line = "OLD \"a\x1B\"";
     std::vector<std::string> fields;
     splitDataValues(line, fields);
-    ASSERT_TRUE(dataTextsHold(0x1B));
+    ASSERT_TRUE(dataTextsHold(DataTexts::Any, 0x1B));
     DataLoaders::loadDataset();
-    EXPECT_FALSE(dataTextsHold(0x1B));
+    EXPECT_FALSE(dataTextsHold(DataTexts::Any, 0x1B));
 }
 
 TEST_F(DatasetDriverTest, EveryPendingListIsEmptyAfterwards) {

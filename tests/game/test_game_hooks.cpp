@@ -46,7 +46,6 @@ std::vector<HookEntry> hookEntries() {
         HOOK(abilityConsumeCount),
         HOOK(abilityConsumes),
         HOOK(modStat),
-        HOOK(statisticNamesHold),
         HOOK(triggerAbilities),
         HOOK(checkTriggers),
         HOOK(collectAbilities),
@@ -148,7 +147,7 @@ private:
 // used to be set only by the tests' fakes.
 TEST_F(GameHooksTest, TheGamesSetUpInstallsEveryHookTheBattleCalls) {
     // Every entry is a std::function: a new entry that the table lacks changes the size.
-    static_assert(sizeof(BattleHooks) == 80 * sizeof(std::function<void()>),
+    static_assert(sizeof(BattleHooks) == 79 * sizeof(std::function<void()>),
                   "an entry of BattleHooks is missing from the table of this test");
     // The entries that may stay empty, with the reason; none so far.
     const std::vector<std::pair<std::string, std::string>> optional = {};
@@ -160,7 +159,7 @@ TEST_F(GameHooksTest, TheGamesSetUpInstallsEveryHookTheBattleCalls) {
     ASSERT_TRUE(gm->initialize());
 
     const std::vector<HookEntry> entries = hookEntries();
-    ASSERT_EQ(entries.size(), 80u);
+    ASSERT_EQ(entries.size(), 79u);
     for (const HookEntry& e : entries) {
         bool mayBeEmpty = false;
         for (const auto& o : optional) mayBeEmpty = mayBeEmpty || o.first == e.name;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <fcntl.h>
@@ -23,6 +24,7 @@
 #include "abilities/manual_controller.h"
 #include "abilities/special_ability.h"
 #include "battlescape/battle.h"
+#include "data/armor_data.h"
 #include "data/body_data.h"
 #include "data/cell_data.h"
 #include "data/data_loaders.h"
@@ -55,6 +57,7 @@
 #include "world/battlescape.h"
 #include "world/factions/faction.h"
 #include "world/items/item.h"
+#include "world/message_ids.h"
 #include "world/scorekeeper.h"
 #include "world/settings.h"
 #include "world/terrain/cell.h"
@@ -574,11 +577,19 @@ TEST_F(GameSaveTest, ASaveOfAnotherModeOrDataFolderIsRefused) {
         EXPECT_TRUE(load());
         EXPECT_EQ(shown, std::vector<int>{129});
         // The save's folder is its own bytes, quoted as the save's texts are (cut after 100 bytes,
-        // which a long temporary folder passes); the running game's is quoted as it is.
+        // which a long temporary folder passes, and its length told); the running game's is quoted
+        // as it is. The folders here are printable ASCII without a backslash: nothing is escaped.
+        ASSERT_TRUE(std::all_of(savedFolder.begin(), savedFolder.end(), [](char c) {
+            return c >= ' ' && c <= '~' && c != '\\';
+        })) << savedFolder;
+        const std::string quoted =
+            savedFolder.size() <= 100
+                ? savedFolder
+                : savedFolder.substr(0, 100) + "... (" + std::to_string(savedFolder.size()) + " bytes)";
         const std::string refusal =
             "Load failed, the save is of another game: " + std::string(gameModeNames[c.saved.mode]) +
-            " on \"" + printableText(savedFolder) + "\", not " + gameModeNames[c.running.mode] + " on \"" +
-            dataFolder + "\" | GM::unserialize()";
+            " on \"" + quoted + "\", not " + gameModeNames[c.running.mode] + " on \"" + dataFolder +
+            "\" | GM::unserialize()";
         const std::vector<std::string> logged = errors();
         EXPECT_NE(std::find(logged.begin(), logged.end(), refusal), logged.end()) << refusal;
         EXPECT_EQ(memoryImage(), running);
@@ -1436,76 +1447,82 @@ TEST_F(GameSaveTest, ADamagedAbilityOrMessageTagIsRefusedForItsTag) {
     fs::create_directories("core/save");
     const std::string running = memoryImage();
     // Records the running game's save does not name: the save holds their tags where a row puts them.
-    const auto unnamed = [&running](const auto& compendium) {
-        for (const auto& record : compendium) {
-            std::ostringstream stored(std::ios::binary);
-            writeString(stored, record->tag);
-            if (running.find(stored.str()) == std::string::npos) return &*record;
-        }
+    const auto unnamed = [&running](const auto& compendium, const std::string& tag) {
+        std::ostringstream stored(std::ios::binary);
+        writeString(stored, tag);
+        EXPECT_EQ(running.find(stored.str()), std::string::npos) << tag << " is named in the save already";
+        for (const auto& record : compendium)
+            if (record->tag == tag) return &*record;
         return decltype(&*compendium.front())(nullptr);
     };
-    SpecialAbilityData* const ability = unnamed(specialAbilityCompendium);
-    const MessageTemplate* const message = unnamed(combatMessages);
+    SpecialAbilityData* const ability = unnamed(specialAbilityCompendium, "SA_NECROSPORE_SCORCH");
+    const MessageTemplate* const message = unnamed(combatMessages, "RAGE_BURST_NEUTRAL");
     ASSERT_TRUE(ability && message);
+    // Each reference with its tag damaged two ways: its length raised by 127, which takes the bytes
+    // after it into the tag (the refusal quotes 24 bytes of it), and an escape as its second byte.
     const struct {
         const char* name;
-        std::function<std::string()> put;  ///< puts the reference into the running game; its tag
+        std::function<void()> put;  ///< puts the reference into the running game
+        std::string tag;
+        std::string raised, escaped;  ///< the refusals
     } rows[] = {
         {"a unit's ability",
          [ability] {
              editedUnit().mergeSpecialAbilities(
                  std::make_unique<SpecialAbilities>(std::vector<SpecialAbilityData*>{ability}));
-             return ability->tag;
-         }},
+         },
+         ability->tag,
+         // The round it was made in follows its tag.
+         "a record named \"SA_NECROSPORE_SCORCH\\x01\\x00\\x00\\x00... (147 bytes)\", holding the control "
+         "byte "
+         "0x01 at byte 20, which no record of its kind holds",
+         "a record named \"S\\x1B_NECROSPORE_SCORCH\", holding the control byte 0x1B at byte 1, which no "
+         "record "
+         "of its kind holds"},
         {"a pending mutation's ability",
          [ability] {
              auto mutation = std::make_unique<TriggeredAbility>();
              mutation->data = ability;
-             mutation->actor = mutation->mutationTarget = editedUnit().getHandle();
+             mutation->mutationTarget = editedUnit().getHandle();
              saPendingMutations.push_back(std::move(mutation));
-             return ability->tag;
-         }},
+         },
+         ability->tag,
+         // Its actor, none, follows its tag.
+         "a record named \"SA_NECROSPORE_SCORCH\\x00\\x00\\x00\\x00... (147 bytes)\", holding the control "
+         "byte "
+         "0x00 at byte 20, which no record of its kind holds",
+         "a record named \"S\\x1B_NECROSPORE_SCORCH\", holding the control byte 0x1B at byte 1, which no "
+         "record "
+         "of its kind holds"},
         {"an armour action's completion message",
          [message] {
              editedUnit().setMultiturnAction(std::make_unique<MultiturnAction>(5, message, "Vest", nullptr));
-             return message->tag;
-         }},
-    };
-    const struct {
-        const char* name;
-        /// Damages the tag whose bytes start at `at`; the bytes its reader then takes for the tag.
-        std::function<std::string(std::string& bytes, size_t at, size_t length)> damage;
-    } damages[] = {
-        {"its length raised",
-         [](std::string& bytes, size_t at, size_t length) {
-             saved_bytes::patch32(bytes, at - 4, static_cast<int64_t>(length + 0x7F));
-             return bytes.substr(at, length + 0x7F);
-         }},
-        {"an escape in it",
-         [](std::string& bytes, size_t at, size_t length) {
-             bytes[at + 1] = '\x1B';
-             return bytes.substr(at, length);
-         }},
+         },
+         message->tag,
+         // The armour's text follows its tag.
+         "a record named \"RAGE_BURST_NEUTRAL\\x04\\x00\\x00\\x00Ve... (145 bytes)\", holding the control "
+         "byte "
+         "0x04 at byte 18, which no record of its kind holds",
+         "a record named \"R\\x1BGE_BURST_NEUTRAL\", holding the control byte 0x1B at byte 1, which no "
+         "record of "
+         "its kind holds"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::string tag = row.put();
+        row.put();
         const std::string saved = memoryImage();
         ASSERT_NO_FATAL_FAILURE(expectLoads(running));
-        for (const auto& damage : damages) {
-            SCOPED_TRACE(damage.name);
-            std::string bytes = saved;
-            const std::string read = damage.damage(bytes, savedTextAt(saved, tag), tag.size());
-            const size_t at = firstControlByte(read);
-            ASSERT_NE(at, std::string::npos);
-            const std::string named = "a record named \"" + printableText(read, kQuotedSavedTag) +
-                                      "\", holding the control byte " +
-                                      byteText(static_cast<unsigned char>(read[at])) + " at byte " +
-                                      std::to_string(at) + ", which no record of its kind holds";
+        const size_t at = savedTextAt(saved, row.tag);
+        std::string raised = saved, escaped = saved;
+        saved_bytes::patch32(raised, at - 4, static_cast<int64_t>(row.tag.size() + 0x7F));
+        escaped[at + 1] = '\x1B';
+        for (const auto& [damage, bytes, named] : {std::tuple{"its length raised", raised, row.raised},
+                                                   std::tuple{"an escape in it", escaped, row.escaped}}) {
+            SCOPED_TRACE(damage);
             const std::string refusal = loadFailed(expectRefusedAsDamaged(bytes, running));
             EXPECT_NE(refusal.find(named), std::string::npos) << refusal << "\nmust name: " << named;
             writeForTool("VANGUARD_FORGED_TEXT_SAVES", kSaveModes[0],
-                         std::string(row.name) + " tag with " + damage.name, bytes, named);
+                         std::string(row.name) + " tag with " + damage, bytes, named);
         }
     }
     writeForTool("VANGUARD_FORGED_TEXT_SAVES", kSaveModes[0], "unedited", running);
@@ -1516,14 +1533,18 @@ TEST_F(GameSaveTest, ADamagedAbilityOrMessageTagIsRefusedForItsTag) {
 // and were shown in the combat log and the minilog and written as they were into the mission's
 // record. The game writes into them no control byte that its data do not hold, and the log breaks
 // its lines at a line break: a text holding another is refused, naming the text, the byte and
-// its place. Where the data hold the byte, the text loads. With VANGUARD_FORGED_TEXT_SAVES set,
-// the refused saves go there for the headless battle's --load.
+// its place. An armour action's texts were judged against every text of the data: a line break,
+// which the shipped help texts hold, loaded, and the action's end put the forged entry on a line
+// of its own. Each text is judged against the texts that make it: a byte that only texts of
+// another kind hold is refused; where its own hold the byte, the text loads. With
+// VANGUARD_FORGED_TEXT_SAVES set, the refused saves go there for the headless battle's --load.
 TEST_F(GameSaveTest, ASavedTextHoldingAControlByteTheGameNeverWritesIsRefused) {
     ASSERT_NO_FATAL_FAILURE(startIn(kSaveModes[0]));
     fs::create_directories("core/save");
     const std::string running = memoryImage();
     // What play writes into each kind of text, put into the running game: the first log line, a
-    // statistic of the data's SCORE effect, the species of a soldier, a cell's sloped name.
+    // statistic of the data's SCORE effect, the species of a soldier, a cell's sloped name, an
+    // armour being put on over turns.
     SpecialAbilityEffect* score = nullptr;
     for (const auto& ability : specialAbilityCompendium)
         for (const auto& effect : ability->effects)
@@ -1532,12 +1553,19 @@ TEST_F(GameSaveTest, ASavedTextHoldingAControlByteTheGameNeverWritesIsRefused) {
     const std::string line = combatLog.at(0).text, statistic = score->scoreName;
     scorekeeper.addStat(score->scoreType, statistic, 1);
     Entity& unit = editedUnit();
-    RaceData* const race = const_cast<RaceData*>(unit.getRace());
+    const RaceData* const race = unit.getRace();
     scorekeeper.addScore(SCORE_SPECIES_IDENTIFIED, 1, race->name);
     Cell& sloped = *cellMap.at(unit.getOrigin());
     sloped.setName(sloped.getDataName() + ", sloped");
     const std::string cellName = sloped.getName();
-    CellData* const cellRecord = cellCompendium[static_cast<size_t>(sloped.getData()->id)].get();
+    const ArmorData* suit = nullptr;
+    for (const auto& armor : armorCompendium)
+        if (!suit && !armor->putOnFinishText.empty()) suit = armor.get();
+    ASSERT_NE(suit, nullptr) << "no armour of the data has a text for the end of putting it on";
+    const std::string finished = suit->putOnFinishText;
+    unit.setMultiturnAction(
+        std::make_unique<MultiturnAction>(5, battleHooks.combatMessageByIndex(kCombatMsgArmorOnDoneT),
+                                          finished.c_str(), suit->item->name.c_str()));
     // The first cell of the map's order that bears the name is the one the save holds first.
     Pos3D named(-1, -1, -1);
     for (int x = 0; x < cellMap.getSizeX() && named.x < 0; ++x)
@@ -1547,8 +1575,12 @@ TEST_F(GameSaveTest, ASavedTextHoldingAControlByteTheGameNeverWritesIsRefused) {
     const std::string saved = memoryImage();
     size_t minilogLine = 0;
     while (minilogLine < minilogLog.size() && minilogLog.at(minilogLine).text != line) ++minilogLine;
-    ASSERT_NO_FATAL_FAILURE(expectLoads(running));
-    const size_t combatAt = savedTextAt(saved, line);
+    ASSERT_NO_FATAL_FAILURE(expectLoads(saved));
+    const size_t combatAt = savedTextAt(saved, line), armorAt = savedTextAt(saved, finished);
+    // The data's texts of a kind holding the byte, as their readers note them.
+    const auto heldBy = [](DataTexts texts) {
+        return [texts](unsigned char byte) { noteDataText(texts, std::string(1, static_cast<char>(byte))); };
+    };
     const struct {
         const char* name;
         size_t at;                                    ///< where the text's bytes begin in the save
@@ -1566,46 +1598,64 @@ TEST_F(GameSaveTest, ASavedTextHoldingAControlByteTheGameNeverWritesIsRefused) {
          "minilog line " + std::to_string(minilogLine), nullptr},
         {"a statistic's name", savedTextAt(saved, statistic, true),
          "the name of statistic 0 of list " + std::to_string(score->scoreType),
-         [score](unsigned char byte) { score->scoreName += static_cast<char>(byte); }},
+         heldBy(DataTexts::ScoreEffectNames)},
         {"a score's text", savedTextAt(saved, race->name, true), "text 0 of score 0",
-         [race](unsigned char byte) { race->name += static_cast<char>(byte); }},
+         heldBy(DataTexts::RaceAndItemNames)},
         {"a cell's name", savedTextAt(saved, cellName), "cell " + toString(named) + ": name",
-         [cellRecord](unsigned char byte) { cellRecord->name += static_cast<char>(byte); }},
+         heldBy(DataTexts::CellNames)},
+        {"an armour action's text", armorAt, "armour action text 1", heldBy(DataTexts::ArmorTexts)},
+        // Saved right after the first, and judged against the same texts.
+        {"an armour action's name", armorAt + finished.size() + 4, "armour action text 2", nullptr},
     };
     const struct {
         const char* name;
         unsigned char byte;
-    } bytes[] = {{"a NUL", 0x00}, {"a line break", 0x0A}, {"an escape", 0x1B}, {"a delete", 0x7F}};
+        const char* text;  ///< as the refusal names it
+    } bytes[] = {{"a NUL", 0x00, "0x00"},
+                 {"a line break", 0x0A, "0x0A"},
+                 {"an escape", 0x1B, "0x1B"},
+                 {"a delete", 0x7F, "0x7F"}};
     const auto withByte = [&saved](size_t at, unsigned char byte) {
         std::string edited = saved;
         edited[at + 2] = static_cast<char>(byte);
         return edited;
+    };
+    const auto expectRefusedFor = [this](const std::string& edited, const std::string& refused) {
+        const std::string refusal = loadFailed(expectRefusedAsDamaged(edited, memoryImage()));
+        EXPECT_NE(refusal.find(refused), std::string::npos) << refusal << "\nmust name: " << refused;
     };
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.name);
         for (const auto& b : bytes) {
             SCOPED_TRACE(b.name);
             const std::string edited = withByte(kind.at, b.byte);
-            const std::string refused = kind.field + " holding the control byte " + byteText(b.byte) +
+            const std::string refused = kind.field + " holding the control byte " + b.text +
                                         " at byte 2, which the game never writes";
-            const std::string refusal = loadFailed(expectRefusedAsDamaged(edited, running));
-            EXPECT_NE(refusal.find(refused), std::string::npos) << refusal << "\nmust name: " << refused;
+            expectRefusedFor(edited, refused);
             writeForTool("VANGUARD_FORGED_TEXT_SAVES", kSaveModes[0],
                          std::string(kind.name) + " with " + b.name, edited, refused);
         }
     }
     // What the data hold loads: an escape in the data's texts of each kind (the minilog's lines are
-    // the combat log's). A log line holds no line break, whatever the data hold: the log breaks
-    // its lines there.
+    // the combat log's, the armour's name is judged as its text), and not before, while the texts
+    // of the kinds before it already hold it.
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.name);
-        if (kind.dataHold) kind.dataHold(0x1B);
+        if (kind.dataHold) {
+            expectRefusedFor(withByte(kind.at, 0x1B),
+                             kind.field + " holding the control byte 0x1B at byte 2");
+            kind.dataHold(0x1B);
+        }
         ASSERT_NO_FATAL_FAILURE(expectLoads(withByte(kind.at, 0x1B)));
     }
+    // A log line holds no line break, whatever the data hold: the log breaks its lines there. An
+    // armour's text holds one where the armours' texts do, and its end then breaks the line there
+    // as the same armour's actions in play do.
     kinds[0].dataHold(0x0A);
-    const std::string refusal = loadFailed(expectRefusedAsDamaged(withByte(combatAt, 0x0A), memoryImage()));
-    EXPECT_NE(refusal.find("combat log line 0 holding the control byte 0x0A at byte 2"), std::string::npos)
-        << refusal;
+    expectRefusedFor(withByte(combatAt, 0x0A), "combat log line 0 holding the control byte 0x0A at byte 2");
+    expectRefusedFor(withByte(armorAt, 0x0A), "armour action text 1 holding the control byte 0x0A at byte 2");
+    kinds[5].dataHold(0x0A);
+    ASSERT_NO_FATAL_FAILURE(expectLoads(withByte(armorAt, 0x0A)));
 }
 
 // Names of letters beyond ASCII ("Zoé", "Bałka") load, and so do bytes from 0x80 up that are no

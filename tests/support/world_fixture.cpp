@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/data_loaders.h"
+#include "data/dataset.h"
 #include "toolkit/game_time.h"
 #include "toolkit/random.h"
 #include "toolkit/savestream.h"
@@ -253,6 +254,7 @@ void resetWorldGlobals() {
     resetSettings();
     resetBattleHooks();
     DataLoaders::clearDatasets();
+    forgetDataTextBytes();
     missingDataObjects.clear();
     lastStepSoundTime = kNoStepSoundYet;
     dijkstraEntityMovementData::reset();

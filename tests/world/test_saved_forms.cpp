@@ -2,6 +2,7 @@
 #include <functional>
 #include <tuple>
 
+#include "data/dataset.h"
 #include "unit_records.h"
 #include "world/ai/entity_ai.h"
 #include "world/traits/special_abilities.h"
@@ -47,7 +48,7 @@ protected:
             std::optional<SavedRecordRef> ref;
             if (!readSavedRecordRef(in, ref)) return false;
             message = ref && ref->id == 89 && ref->tag == "ARMOR_ON" ? fakeMessage() : nullptr;
-            return !ref || message || acceptMissingTag(in, ref->tag, false);
+            return !ref || message || refuseDamagedTagOrNoteMissing(in, ref->tag, false);
         };
         b = biped();
         tough = trait("Tough");
@@ -423,15 +424,24 @@ TEST_F(SavedFormTest, ActionAndTraitReferences) {
     const std::string silentBytes = savedBytes(silent);
     EXPECT_EQ(savedBytes(*loadedFrom<MultiturnAction>(silentBytes)), silentBytes);
     // The armour's texts went into the logs at the action's end as they were saved: an escape or a
-    // line break of a forged save reached the screen, the log and the record.
-    for (const auto& [t1, t2, refused] :
-         {std::tuple{"Ve\x1Bst", "Fast", "armour action text 1 holding the control byte 0x1B at byte 2"},
-          std::tuple{"Vest", "Fa\nst", "armour action text 2 holding the control byte 0x0A at byte 2"}}) {
-        SCOPED_TRACE(refused);
+    // line break of a forged save reached the screen, the log and the record. They hold what the
+    // armours' texts and names hold, and no other data text makes them.
+    const auto refused = [](const char* t1, const char* t2) {
         takeSavedFault();
-        EXPECT_EQ(loadedFrom<MultiturnAction>(savedBytes(MultiturnAction(12, nullptr, t1, t2))), nullptr);
-        EXPECT_NE(takeSavedFault().find(refused), std::string::npos);
-    }
+        const bool loaded =
+            loadedFrom<MultiturnAction>(savedBytes(MultiturnAction(12, nullptr, t1, t2))) != nullptr;
+        return loaded ? std::string() : takeSavedFault();
+    };
+    noteDataText(DataTexts::Any, "\x1B\n");
+    noteDataText(DataTexts::UnitNames, "\x1B\n");
+    EXPECT_EQ(refused("Ve\x1Bst", "Fast"),
+              "armour action text 1 holding the control byte 0x1B at byte 2, which the game never writes");
+    EXPECT_EQ(refused("Vest", "Fa\nst"),
+              "armour action text 2 holding the control byte 0x0A at byte 2, which the game never writes");
+    noteDataText(DataTexts::ArmorTexts, "dons the \x1B vest");
+    EXPECT_EQ(refused("Ve\x1Bst", "Fa\x1Bst"), "");
+    EXPECT_EQ(refused("Vest", "Fa\nst"),
+              "armour action text 2 holding the control byte 0x0A at byte 2, which the game never writes");
 
     // A trait always names its type.
     std::ostringstream out;

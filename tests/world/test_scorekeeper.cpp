@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data/dataset.h"
 #include "support/world_fixture.h"
 #include "toolkit/bytes.h"
 #include "toolkit/text.h"
@@ -215,7 +216,8 @@ TEST_F(ScorekeeperTest, TruncatedOrMiscountedFormIsRefusedWholly) {
 // A statistic's name past the text bound was refused as "cut short"; a score's text or a
 // statistic's name holding a control byte loaded, and went raw onto the results page and into the
 // mission's record. Each refusal names what is wrong with the text; a control byte the data's own
-// names hold loads.
+// names hold loads. A statistic's refusal is its reader's own words: any fault it noted was called
+// the name's length.
 TEST_F(ScorekeeperTest, ATextPastItsBoundOrHoldingAControlByteIsRefusedForWhatItIs) {
     Scorekeeper source;
     fill(source);
@@ -242,7 +244,7 @@ TEST_F(ScorekeeperTest, ATextPastItsBoundOrHoldingAControlByteIsRefusedForWhatIt
         std::string refused;
     } rows[] = {
         {"a statistic's name past the bound", withLength("Relics", kMaxStoredStringLength + 1),
-         "the name of statistic 0 of list 0 is too long: a text of 16777217 bytes, at most 16777216"},
+         "statistic 0 of list 0: name of 16777217 bytes, at most 16777216"},
         {"a score's text past the bound", withLength("Spindle", kMaxStoredStringLength + 1),
          "a text of score 0 is cut short or too long: a text of 16777217 bytes, at most 16777216"},
         {"a statistic's name with a line break", withByte("Crates Opened", '\n'),
@@ -260,12 +262,24 @@ TEST_F(ScorekeeperTest, ATextPastItsBoundOrHoldingAControlByteIsRefusedForWhatIt
         EXPECT_EQ(entriesAt(LOG_ERROR).back(),
                   "Damaged saved scores: " + row.refused + " | Scorekeeper::unserialize()");
     }
-    // The abilities' statistics and a species' name hold the bytes: the same texts load.
-    battleHooks.statisticNamesHold = [](unsigned char byte) { return byte == '\n'; };
-    race(
-        "Gr\x1B"
-        "b",
-        1, 1, 1, {});
+    // A byte is judged against the texts that make the text: a SCORE effect's name holding the
+    // escape leaves a score's text holding it refused, and a species' name the statistic's name.
+    noteDataText(DataTexts::ScoreEffectNames, "Tally\x1B");
+    noteDataText(DataTexts::RaceAndItemNames, "Crates\nOpened");
+    for (const auto& row : {rows[2], rows[3]}) {
+        SCOPED_TRACE(row.name);
+        Scorekeeper keeper;
+        std::istringstream in(row.bytes);
+        EXPECT_FALSE(keeper.unserialize(in));
+        EXPECT_EQ(entriesAt(LOG_ERROR).back(),
+                  "Damaged saved scores: " + row.refused + " | Scorekeeper::unserialize()");
+    }
+    // The abilities' statistics and a species' name hold the bytes, as their loaders note them: the
+    // same texts load.
+    noteDataText(DataTexts::ScoreEffectNames, "Doors\nKicked");
+    noteDataText(DataTexts::RaceAndItemNames,
+                 "Gr\x1B"
+                 "b");
     for (const std::string& bytes : {rows[2].bytes, rows[3].bytes}) {
         Scorekeeper keeper;
         std::istringstream in(bytes);

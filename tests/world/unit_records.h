@@ -166,7 +166,7 @@ protected:
                 data = fakeAbility(static_cast<int>(ref->id) - 10);
                 return true;
             }
-            return acceptMissingTag(in, ref->tag, false);
+            return refuseDamagedTagOrNoteMissing(in, ref->tag, false);
         };
     }
 };

@@ -463,6 +463,7 @@ bool Reader::readEffectExtras(SpecialAbilityEffect& e, const DataItem& item) {
             break;
         case SA_EFFECT_DATA_SCORE_NAME:
             e.scoreName = value;
+            noteDataText(DataTexts::ScoreEffectNames, value);
             break;
         case SA_EFFECT_DATA_SCORE_VALUE:
             e.scoreValue = readInt(keyName, value);

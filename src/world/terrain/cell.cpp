@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "data/cell_data.h"
+#include "data/dataset.h"
 #include "data/name_tables.h"
 #include "data/prop_data.h"
 #include "data/race_data.h"
@@ -54,14 +55,6 @@ void writeAmbientSounds(std::ostream& out, const std::vector<std::unique_ptr<Amb
     }
 }
 
-/// A cell's own name is its record's with ", sloped" after it: a control byte only a cell
-/// record's name holds.
-bool cellNamesHold(unsigned char byte) {
-    return std::any_of(cellCompendium.begin(), cellCompendium.end(), [byte](const auto& record) {
-        return record && record->name.find(static_cast<char>(byte)) != std::string::npos;
-    });
-}
-
 /// An id that names no sound, or a volume outside 0..100, fails the load: the sound system would
 /// play through it.
 bool readAmbientSounds(std::istream& in, std::vector<std::unique_ptr<AmbientSoundEntry>>& list) {
@@ -105,6 +98,7 @@ Cell::Cell(std::istream& in) {
     sightMap.markAll();
     const bool named = readCompendiumRef(in, data, cellCompendium);
     if (named && !data) refuseSaved(in, "no cell record");
+    // The name is the record's, with ", sloped" after it on a slope.
     const bool read =
         named && data && readBinary(in, ascii) && readBinary(in, sideAscii) && readString(in, name) &&
         readBinary(in, pos) && readBinary(in, passable) && readBinary(in, transparent) &&
@@ -114,7 +108,8 @@ Cell::Cell(std::istream& in) {
         readObjectVector(in, traits, kMaxSavedTraits) && readAmbientSounds(in, ambientSounds) &&
         savedGlyphAndLevelsFit(in, ascii, sideAscii, linkedCount, fireLevel) &&
         savedNumberWithin(in, "smoke", smokeLevel, 0, kMaxSmokeLevel) &&
-        savedTextAsWritten(in, "name", name, cellNamesHold);
+        savedTextAsWritten(in, "name", name,
+                           [](unsigned char byte) { return dataTextsHold(DataTexts::CellNames, byte); });
     if (read) return;
     // Nothing of a damaged form survives: the battle drops the cell.
     failRead(in);

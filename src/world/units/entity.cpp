@@ -6,6 +6,7 @@
 
 #include "data/armor_data.h"
 #include "data/body_data.h"
+#include "data/dataset.h"
 #include "data/entity_data.h"
 #include "data/inventory_slots.h"
 #include "data/item_data.h"
@@ -65,21 +66,6 @@ uint32_t savedNameLimit() {
         longest = std::max(longest, first + 1 + last);
     }
     return static_cast<uint32_t>(std::min<size_t>(longest, kMaxStoredStringLength));
-}
-
-/// Whether a name the loaded data gives a unit can hold a control byte ("\n" written in a name
-/// field): ours make none, so a saved name with one is damage.
-bool dataNamesHoldControlBytes() {
-    const auto holds = [](const std::string& n) { return firstControlByte(n) != std::string::npos; };
-    for (const auto& record : entityCompendium)
-        if (record && holds(record->name)) return true;
-    for (const auto& set : namesetCompendium) {
-        if (!set) continue;
-        for (const std::vector<std::string>& names : set->firstNames)
-            if (std::any_of(names.begin(), names.end(), holds)) return true;
-        if (std::any_of(set->lastNames.begin(), set->lastNames.end(), holds)) return true;
-    }
-    return false;
 }
 
 int levelsOf(int height) {
@@ -414,10 +400,13 @@ bool Entity::unserialize(std::istream& in) {
         !readOptional(in, multiturnAction) || !lastWeapon.unserialize(in) || !readOptional(in, light) ||
         !readBinary(in, smashing) || !readOptional(in, ai))
         return false;
-    if (const size_t at = firstControlByte(name); at != std::string::npos && !dataNamesHoldControlBytes())
-        return refuseSaved(in, unit + ": name holding the control byte " +
-                                   byteText(static_cast<unsigned char>(name[at])) + " at byte " +
-                                   std::to_string(at) + ", which no name of the data holds");
+    // A name is a unit kind's or one drawn from a name set ("\n" written in a name field): a
+    // control byte only those names hold, which a log line quoting it may then hold too.
+    if (!savedTextAsWritten(
+            in, unit + ": name", name,
+            [](unsigned char byte) { return dataTextsHold(DataTexts::UnitNames, byte); },
+            "which no name of the data holds"))
+        return false;
     // What the rest of the game indexes with these values must be able to exist.
     const auto refuse = [&](const std::string& what) {
         return refuseSaved(in, unit + " (" + printableText(name) + "): " + what);
