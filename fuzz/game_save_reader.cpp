@@ -4,12 +4,12 @@
 // player starts the save's own mode: a gzip file goes through a save file as F9 reads it, any
 // other input is read as the save's uncompressed bytes. No input may crash the load; a refused
 // load leaves no game objects; an accepted one writes a save that reads back to the same bytes.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -32,8 +32,21 @@ namespace {
 namespace fs = std::filesystem;
 
 GM* manager = nullptr;
-/// The save file of gzip inputs, in a scratch folder of its own, never in the content.
-std::string scratchSave;
+/// The save file of gzip inputs: a file in memory, which no end of the run leaves behind (libFuzzer
+/// ends an interrupted run with _Exit, past every atexit handler and destructor), read through
+/// its link in /proc as F9 reads a save through a link to a file.
+int saveFile = -1;
+std::string savePath;
+
+/// The save file holds the input's bytes and no more.
+void writeSaveFile(const uint8_t* data, size_t size) {
+    if (ftruncate(saveFile, 0) != 0) std::abort();
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = pwrite(saveFile, data + done, size - done, static_cast<off_t>(done));
+        if (n <= 0) std::abort();
+        done += static_cast<size_t>(n);
+    }
+}
 
 /// Ends a loaded game as the game manager does, without writing the help history.
 void dropGame() {
@@ -57,7 +70,7 @@ int recordedMode(const std::string& save) {
 
 /// The uncompressed bytes of the save file; what could be read of them when it is damaged.
 std::string unpackedSave() {
-    gzifstream in(scratchSave, std::ios::in | std::ios::binary);
+    gzifstream in(savePath, std::ios::in | std::ios::binary);
     std::ostringstream out(std::ios::binary);
     if (in.is_open()) out << in.rdbuf();
     return out.str();
@@ -72,6 +85,8 @@ bool anyObjects() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     JLog::setMinLevel(LOG_FATAL + 1);
+    // The content stays the working folder, as the game's own is, so the saves the game writes
+    // (whose last section names the data folder "data") are this game's.
     const fs::path content = fs::path(__FILE__).parent_path().parent_path() / "content";
     fs::current_path(content);
     dataFolder = "data";
@@ -79,14 +94,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     installGameHooks();
     registerDatasetLoaders();
     if (!DataLoaders::loadDataset()) std::abort();
-    // The content stays the working folder, as the game's own is, so the saves the game writes
-    // (whose last section names the data folder "data") are this game's.
-    static const fs::path scratch =
-        fs::temp_directory_path() / ("vanguard-fuzz-save-" + std::to_string(getpid()));
-    fs::create_directories(scratch);
-    scratchSave = (scratch / "savegame").string();
+    saveFile = memfd_create("vanguard-fuzz-save", MFD_CLOEXEC);
+    if (saveFile < 0) std::abort();
+    savePath = "/proc/self/fd/" + std::to_string(saveFile);
     manager = new GM();
-    std::atexit([] { fs::remove_all(scratch); });
     return 0;
 }
 
@@ -94,9 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     bool loaded;
     if (size >= 2 && data[0] == 0x1f && data[1] == 0x8b) {
-        std::ofstream(scratchSave, std::ios::binary | std::ios::trunc) << bytes;
+        writeSaveFile(data, size);
         gameMode = recordedMode(unpackedSave());
-        loaded = manager->unserialize(scratchSave);
+        loaded = manager->unserialize(savePath);
     } else {
         gameMode = recordedMode(bytes);
         std::istringstream in(bytes, std::ios::binary);
