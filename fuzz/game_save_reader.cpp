@@ -10,10 +10,11 @@
 // The seeds are saves of the first player turn, each both as the game writes it and inflated (a
 // mutation of the compressed bytes is refused whole by the gzip check, so only the inflated
 // copies reach the sections' readers). They are written by the battle tool from the staged
-// content, the saves the game writes now, and made again after a change of the saved form:
-//   build/tools/battle --seed 1 --save sandbox.gz
-//   build/tools/battle --mode cataclysm --seed 1 --save cataclysm.gz
-//   build/tools/battle --mod lighthouse --seed 1 --save mod_lighthouse.gz
+// content, the saves the game writes now, and made again after a change of the saved form (in a
+// folder of their own: the tool writes its log beside them):
+//   build/tools/battle --seed 1 --max-rounds 1 --save sandbox.gz
+//   build/tools/battle --mode cataclysm --seed 1 --max-rounds 1 --save cataclysm.gz
+//   build/tools/battle --mod lighthouse --seed 1 --max-rounds 1 --save mod_lighthouse.gz
 #include <sys/mman.h>
 #include <unistd.h>
 
