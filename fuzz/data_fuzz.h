@@ -3,11 +3,13 @@
 // loader reads after the datasets below it (traits, materials, props) were loaded from small
 // valid texts. A FATAL entry is an expected outcome; a crash, a sanitizer report or a hang is
 // not.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "data/data_loaders.h"
@@ -16,19 +18,27 @@
 
 namespace datafuzz {
 
+/// The scratch file of that name: a file in memory, made at its first use and read through its
+/// link in /proc. No end of the run leaves it behind, where files on disk stayed whenever
+/// libFuzzer ended an interrupted run (with _Exit, past every destructor and atexit handler).
 inline std::string scratchPath(const char* name) {
-    // Memory-backed when possible: these files are rewritten for every input.
-    static const std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    return dir + "/vanguard-fuzz-" + std::to_string(getpid()) + "-" + name + ".xt";
+    static std::map<std::string, std::string> paths;
+    auto [entry, made] = paths.try_emplace(name);
+    if (made) {
+        const int fd = memfd_create((std::string("vanguard-fuzz-") + name).c_str(), MFD_CLOEXEC);
+        if (fd < 0) std::abort();
+        entry->second = "/proc/self/fd/" + std::to_string(fd);
+    }
+    return entry->second;
 }
 
-/// Removes the scratch files when the fuzzer exits.
-struct ScratchCleanup {
-    ~ScratchCleanup() {
-        for (const char* name : {"input", "traits", "materials", "props", "tokens"})
-            std::remove(scratchPath(name).c_str());
-    }
-};
+/// A scratch folder of this run, for readers that need files beside each other; the caller
+/// removes it.
+inline std::string scratchFolder(const char* name) {
+    // Memory-backed when possible: its files are rewritten for every input.
+    static const std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    return dir + "/vanguard-fuzz-" + std::to_string(getpid()) + "-" + name;
+}
 
 inline std::string writeScratch(const char* name, const uint8_t* data, size_t size) {
     std::string path = scratchPath(name);
@@ -37,12 +47,12 @@ inline std::string writeScratch(const char* name, const uint8_t* data, size_t si
     return path;
 }
 
-/// The input of one reading in a scratch file, removed when the reading is over, whether it loaded
-/// or a FATAL entry threw out of it, so that no file outlives the input it holds.
+/// The input of one reading in a scratch file, emptied when the reading is over, whether it loaded
+/// or a FATAL entry threw out of it, so that no input outlives its reading.
 class ScratchFile {
 public:
     ScratchFile(const char* name, const uint8_t* data, size_t size) : path_(writeScratch(name, data, size)) {}
-    ~ScratchFile() { std::remove(path_.c_str()); }
+    ~ScratchFile() { std::ofstream(path_, std::ios::binary | std::ios::trunc); }
     ScratchFile(const ScratchFile&) = delete;
     ScratchFile& operator=(const ScratchFile&) = delete;
     const std::string& path() const { return path_; }
@@ -88,9 +98,7 @@ inline void loadContext(Context context) {
 inline void run(const uint8_t* data, size_t size, bool (*loader)(const std::string&), Context context,
                 void (*after)() = nullptr) {
     static bool colors = (buildNamedColors(), true);
-    static ScratchCleanup cleanup;
     (void)colors;
-    (void)cleanup;
     freshLog();
     DataLoaders::clearDatasets();
     try {

@@ -8,8 +8,6 @@
 #include "data_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static datafuzz::ScratchCleanup cleanup;
-    (void)cleanup;
     datafuzz::freshLog();
     std::string path = datafuzz::writeScratch("tokens", data, size);
     DatasetFile file(path, "Fuzz");

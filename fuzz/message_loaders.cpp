@@ -41,13 +41,6 @@ const Dataset kDatasets[] = {
      [](const std::string&) { return processSpecialAbilityMessageStyles(); }},
 };
 
-struct Cleanup {
-    ~Cleanup() {
-        for (const char* name : {"messages", "message-styles"})
-            std::remove(datafuzz::scratchPath(name).c_str());
-    }
-};
-
 int countFatal() {
     int n = 0;
     for (int i = 0; i < JLog::entryCount(); ++i) n += JLog::entry(i).level == LOG_FATAL;
@@ -69,8 +62,6 @@ void checkTemplates(const C& templates, const S& styles) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Cleanup cleanup;
-    (void)cleanup;
     if (size == 0) return 0;
     const Dataset& dataset = kDatasets[data[0] % std::size(kDatasets)];
     datafuzz::freshLog();

@@ -11,10 +11,6 @@
 #include "missions/scripts/cataclysm_map.h"
 #include "toolkit/random.h"
 
-namespace {
-datafuzz::ScratchCleanup cleanup;
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     datafuzz::freshLog();
     // A layout that keeps failing logs thousands of warnings; only the FATAL entry matters here.

@@ -13,8 +13,6 @@
 
 namespace {
 
-datafuzz::ScratchCleanup cleanup;
-
 /// The shipped areas and two of their layouts, made once.
 struct Layouts {
     std::vector<CataclysmMap> maps;

@@ -3,15 +3,12 @@
 // child lines, record, sound and trigger lines) and their post-load steps, with two sounds and
 // two sound groups to name. A file either loads or is refused with exactly one FATAL entry;
 // nothing may crash, hang or read outside a line.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 
+#include "data_fuzz.h"
 #include "effects/particle2d_data.h"
 #include "effects/particle3d_data.h"
 #include "effects/sound_data.h"
@@ -73,13 +70,7 @@ bool run(bool (*loader)(const std::string&), void (*process)(), const std::strin
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool colors = (buildNamedColors(), addSounds(), true);
     (void)colors;
-    static const std::string path = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
-                                    std::string("/vanguard-fuzz-particles-") + std::to_string(getpid()) +
-                                    ".xt";
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    const std::string path = datafuzz::writeScratch("particles", data, size);
     Particle3D::clearParticles();
     run(Particle3D::loadParticles, Particle3D::processParticles, path);
     // Every child points at a record of the compendium.
@@ -100,6 +91,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     Particle2D::clearParticles();
-    std::remove(path.c_str());
     return 0;
 }

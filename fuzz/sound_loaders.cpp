@@ -35,8 +35,6 @@ void loadOnce(bool (*loader)(const std::string&), void (*process)(), const uint8
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static datafuzz::ScratchCleanup cleanup;
-    (void)cleanup;
     noAudio = true;
     for (bool& enabled : soundTypeEnabled) enabled = true;
     clearSoundData();

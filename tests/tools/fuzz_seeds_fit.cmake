@@ -1,5 +1,6 @@
 # Every seed of a fuzz target fits the length tools/run-fuzzers gives the target (65536, or the
-# number in fuzz/corpus/<target>.max_len): a longer seed is cut and its end never fuzzed.
+# number in fuzz/corpus/<target>.max_len): a longer seed is cut and its end never fuzzed. A seed
+# a target inflates from a gzip file of its corpus (fuzz/CMakeLists.txt) fits inflated.
 # -DCORPUS=<fuzz/corpus folder>
 file(GLOB targets LIST_DIRECTORIES true ${CORPUS}/*)
 set(cut "")
@@ -18,6 +19,29 @@ foreach(target IN LISTS targets)
       string(APPEND cut "\n  ${seed}: ${size} bytes, the target reads ${limit}")
     endif()
   endforeach()
+  # The inflated length is the gzip trailer's last four bytes, least significant first.
+  get_filename_component(name ${target} NAME)
+  set(source ${CORPUS}/../${name}.cpp)
+  if(EXISTS ${source})
+    file(STRINGS ${source} named REGEX "^// fuzz-seeds: ")
+    string(REGEX MATCHALL "inflate:[^ ]+" inflated "${named}")
+    foreach(entry IN LISTS inflated)
+      string(REGEX REPLACE "^inflate:" "" file "${entry}")
+      set(seed ${target}/${file})
+      if(NOT EXISTS ${seed})
+        string(APPEND cut "\n  ${seed}: named by ${name}.cpp, not there")
+        continue()
+      endif()
+      file(SIZE ${seed} packed)
+      math(EXPR trailer "${packed} - 4")
+      file(READ ${seed} hex OFFSET ${trailer} LIMIT 4 HEX)
+      string(REGEX REPLACE "^(..)(..)(..)(..)$" "0x\\4\\3\\2\\1" hex "${hex}")
+      math(EXPR size "${hex}")
+      if(size GREATER limit)
+        string(APPEND cut "\n  ${seed}: ${size} bytes inflated, the target reads ${limit}")
+      endif()
+    endforeach()
+  endif()
 endforeach()
 if(cut)
   message(FATAL_ERROR "seeds longer than their target reads:${cut}")
