@@ -886,8 +886,12 @@ TEST_F(BattleSaveTest, ANameWithAControlByteIsRefusedUnlessTheDataMakeOne) {
     // A name set whose last name holds a line break makes such names in play: they load. Any
     // other control byte is still refused: once some name of the data held one, a name holding an
     // escape loaded, and the combat log's line quoting it was refused in the game's own next save.
+    // Nor do the data's other texts make names: an item's name and a message's template holding
+    // the bytes leave them refused.
     nameset("Broken", {"Ada"}, {}, {"Love\nlace"});
     noteDataText(DataTexts::UnitNames, "Love\nlace");
+    noteDataText(DataTexts::RaceAndItemNames, "Crate\x03");
+    noteDataText(DataTexts::Any, "\x1B[1m");
     EXPECT_TRUE(loadGame(saveNamed("Ada Love\nlace")));
     endGame();
     for (const auto& [name, refused] :
