@@ -12,10 +12,12 @@ XClock::XClock() {
 }
 
 void XClock::reset() {
-    gameTime = static_cast<int32_t>(KILN::loopNow());
-    creditedTime = static_cast<uint32_t>(gameTime);
-    lastFrame = static_cast<uint32_t>(gameTime);
-    nextStep = static_cast<uint32_t>(gameTime) + 14;
+    // Only the wall-clock side moves on: the real time of this frame so far (a save's writing,
+    // a load's reading) is not credited. The game's side stays where it is: the unseen steps of
+    // the computer's turns run it ahead of the ticks, and a stall leaves it behind them, so
+    // setting it to the ticks would turn it back (every end kept in game time waiting that much
+    // longer) or jump it forward (ending them at once).
+    lastFrame = KILN::loopNow();
 }
 
 void XFps::tick() {

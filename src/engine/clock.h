@@ -10,7 +10,8 @@ class XClock {
 public:
     XClock();
     void togglePause() { paused = !paused; }
-    /// Moves game time to the real tick count, so time spent saving or loading is not credited.
+    /// Re-bases the wall-clock side on the ticks now, so time spent saving or loading is not
+    /// credited; game time goes on from where it was and never runs back.
     void reset();
 
     bool paused = false;  ///< only narrows input to the engine's own commands

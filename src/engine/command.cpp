@@ -2,6 +2,8 @@
 
 #include <SDL/SDL.h>
 
+#include <algorithm>
+
 #include "engine/clock.h"
 #include "engine/console.h"
 #include "engine/engine.h"
@@ -59,6 +61,16 @@ int shiftedCode(int code) {
             return '~';
         default:
             return -1;
+    }
+}
+
+/// With shift held, a key of the shift table becomes its shifted character, without shift.
+void applyShiftTable(CommandBinding& b) {
+    if (!b.shift) return;
+    const int shifted = shiftedCode(b.code);
+    if (shifted >= 0) {
+        b.code = shifted;
+        b.shift = false;
     }
 }
 
@@ -127,14 +139,22 @@ void XCommandMgr::deactivateAll(bool spareDomain0) {
     for (int d = spareDomain0 ? 1 : 0; d < getDomainCount(); ++d) setDomainActive(d, false);
 }
 
-void XCommandMgr::pushDomainStates() {
-    saved_.push_back(active_);
+int XCommandMgr::pushDomainStates() {
+    saved_.push_back({++lastTicket_, active_});
+    return lastTicket_;
 }
 
-void XCommandMgr::pushDomainStatesWithPending() {
+int XCommandMgr::pushDomainStatesWithPending() {
     std::vector<bool> flags = active_;
     for (int d : pending_) flags[static_cast<size_t>(d)] = true;
-    saved_.push_back(std::move(flags));
+    saved_.push_back({++lastTicket_, std::move(flags)});
+    return lastTicket_;
+}
+
+void XCommandMgr::restoreDomains(const std::vector<bool>& flags) {
+    // Domains created after the push were not live then: they go back to off, and the list
+    // never shrinks below the domains that exist.
+    for (size_t d = 0; d < active_.size(); ++d) active_[d] = d < flags.size() ? flags[d] : false;
 }
 
 void XCommandMgr::popDomainStates() {
@@ -143,11 +163,25 @@ void XCommandMgr::popDomainStates() {
                  "XCommandMgr::popDomainStates()");
         return;
     }
-    // Domains created after the push were not live then: they go back to off, and the list
-    // never shrinks below the domains that exist.
-    const std::vector<bool>& top = saved_.back();
-    for (size_t d = 0; d < active_.size(); ++d) active_[d] = d < top.size() ? top[d] : false;
+    restoreDomains(saved_.back().flags);
     saved_.pop_back();
+}
+
+void XCommandMgr::popDomainStates(int ticket) {
+    const auto it = std::find_if(saved_.begin(), saved_.end(),
+                                 [ticket](const SavedDomains& s) { return s.ticket == ticket; });
+    if (it == saved_.end()) {
+        logError("Tried to restore input domain states " + std::to_string(ticket) + ", which were not saved",
+                 "XCommandMgr::popDomainStates()");
+        return;
+    }
+    // The set saved after this one was this one's live set, which is going: the later owner
+    // gives back what this one found instead.
+    if (it + 1 == saved_.end())
+        restoreDomains(it->flags);
+    else
+        (it + 1)->flags = std::move(it->flags);
+    saved_.erase(it);
 }
 
 void XCommandMgr::setAsciiReceiver(XConsole* console) {
@@ -160,18 +194,26 @@ void XCommandMgr::forgetConsole(const XConsole* console) {
 
 CommandBinding XCommandMgr::makeEventBinding(int eventType, const SDL_Event& event) {
     CommandBinding b;
-    b.shift = modifierFlags.shift;
-    b.ctrl = modifierFlags.ctrl;
-    b.alt = modifierFlags.alt;
     switch (eventType) {
         case SDL_KEYDOWN:
-        case SDL_KEYUP:
+        case SDL_KEYUP: {
+            // A key's modifiers are the ones its own event carries: the program-wide flags may be
+            // ahead of the queue (Ctrl let go right after Page Up was typed), and a held key's
+            // repeats carry the modifiers of its press, not those held since.
+            const int mods = static_cast<int>(event.key.keysym.mod);
+            b.shift = (mods & KMOD_SHIFT) != 0;
+            b.ctrl = (mods & KMOD_CTRL) != 0;
+            b.alt = (mods & KMOD_ALT) != 0;
             b.key = true;
             b.code = event.key.keysym.sym;
             b.onPress = eventType == SDL_KEYDOWN;
             break;
+        }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
+            b.shift = modifierFlags.shift;
+            b.ctrl = modifierFlags.ctrl;
+            b.alt = modifierFlags.alt;
             b.key = false;
             b.code = event.button.button;
             b.onPress = eventType == SDL_MOUSEBUTTONDOWN;
@@ -180,13 +222,7 @@ CommandBinding XCommandMgr::makeEventBinding(int eventType, const SDL_Event& eve
             b.code = -1;
             return b;
     }
-    if (b.shift) {
-        int shifted = shiftedCode(b.code);
-        if (shifted >= 0) {
-            b.code = shifted;
-            b.shift = false;
-        }
-    }
+    applyShiftTable(b);
     return b;
 }
 
@@ -267,21 +303,45 @@ void XCommandMgr::handleEvent(int eventType, const SDL_Event& event) {
         return;
     }
 
-    // A release missed while the window lacked focus must not turn the next key into
-    // Ctrl+key or Alt+key: the key state is checked before the binding is built. A key event
-    // carries the modifiers held when it happened; the live table may already be ahead of the
-    // queue (Ctrl released right after Page Up was typed), so it serves mouse buttons only.
-    const int mods = isKey ? static_cast<int>(event.key.keysym.mod) : static_cast<int>(SDL_GetModState());
-    if (modifierFlags.shift && !(mods & KMOD_SHIFT)) modifierFlags.shift = false;
-    if (modifierFlags.ctrl && !(mods & KMOD_CTRL)) modifierFlags.ctrl = false;
-    if (modifierFlags.alt && !(mods & KMOD_ALT)) modifierFlags.alt = false;
+    // A release missed while the window lacked focus must not turn the next click into
+    // Ctrl+click: a flag whose keys are both up in the live key table is cleared. Keys take
+    // their modifiers from their own events.
+    const Uint8* keys = SDL_GetKeyState(nullptr);
+    if (modifierFlags.shift && !keys[SDLK_LSHIFT] && !keys[SDLK_RSHIFT]) modifierFlags.shift = false;
+    if (modifierFlags.ctrl && !keys[SDLK_LCTRL] && !keys[SDLK_RCTRL]) modifierFlags.ctrl = false;
+    if (modifierFlags.alt && !keys[SDLK_LALT] && !keys[SDLK_RALT]) modifierFlags.alt = false;
 
-    const CommandBinding b = makeEventBinding(eventType, event);
+    CommandBinding b = makeEventBinding(eventType, event);
     // The receiver as it was when the key arrived: a window opened by this very key does not
     // get it, and one closed by it is not called.
     XConsole* receiver = asciiReceiver_;
 
-    const int highest = clockPaused() ? 0 : getDomainCount() - 1;
+    int highest = clockPaused() ? 0 : getDomainCount() - 1;
+    if (isKey) {
+        const int sym = event.key.keysym.sym;
+        const int mods = static_cast<int>(event.key.keysym.mod);
+        if (eventType == SDL_KEYDOWN) {
+            // A repeat carries its press's modifiers (the last press's, should a release have
+            // been lost); the domains it reaches widen what the release must end (a key
+            // pressed in pause and held past it).
+            const auto [held, first] = heldKeys_.try_emplace(sym, HeldKey{false, false, false, highest});
+            held->second.shift = (mods & KMOD_SHIFT) != 0;
+            held->second.ctrl = (mods & KMOD_CTRL) != 0;
+            held->second.alt = (mods & KMOD_ALT) != 0;
+            if (!first) held->second.highest = std::max(held->second.highest, highest);
+        } else if (const auto held = heldKeys_.find(sym); held != heldKeys_.end()) {
+            // A release ends what its press began, whatever modifiers went down or up since (Shift
+            // turns 2 into @) and whether or not the game was paused since.
+            b.code = sym;
+            b.shift = held->second.shift;
+            b.ctrl = held->second.ctrl;
+            b.alt = held->second.alt;
+            applyShiftTable(b);
+            highest = std::max(highest, held->second.highest);
+            heldKeys_.erase(held);
+        }
+    }
+
     for (int d = 0; d <= highest && d < getDomainCount(); ++d) {
         if (!active_[static_cast<size_t>(d)]) continue;
         for (const auto& binding : bindings_[static_cast<size_t>(d)]) {

@@ -4,6 +4,7 @@
 // character keys of text entry for one chosen console.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,10 +52,17 @@ public:
     void setDomainActive(int domain, bool on);
     void clearPendingDomains();
     void deactivateAll(bool spareDomain0);
-    void pushDomainStates();
-    /// Pushes the live set as it will be once the pending activations apply.
-    void pushDomainStatesWithPending();
+    /// Saves the live set; the ticket returned names it for popDomainStates(ticket).
+    int pushDomainStates();
+    /// Saves the live set as it will be once the pending activations apply.
+    int pushDomainStatesWithPending();
+    /// The set saved last becomes the live one.
     void popDomainStates();
+    /// Gives back the set saved under the ticket, whichever was saved after it. Saved last, it
+    /// becomes the live set; under later ones, it goes to the one saved right after it, which then
+    /// gives back what this one found (a window that closes under another leaves the live set
+    /// to the one in front, which restores it when it closes).
+    void popDomainStates(int ticket);
     int getDomainCount() const { return static_cast<int>(bindings_.size()); }
 
     void setAsciiReceiver(XConsole* console);
@@ -74,7 +82,20 @@ private:
 
     std::vector<std::vector<std::unique_ptr<CommandBinding>>> bindings_;
     std::vector<bool> active_;
-    std::vector<std::vector<bool>> saved_;
+    struct SavedDomains {
+        int ticket;
+        std::vector<bool> flags;
+    };
+    void restoreDomains(const std::vector<bool>& flags);
+
+    std::vector<SavedDomains> saved_;
+    int lastTicket_ = 0;
+    /// The keys down, by key symbol: what their release must end.
+    struct HeldKey {
+        bool shift, ctrl, alt;  ///< the modifiers of the press
+        int highest;            ///< the highest domain its press (or a repeat) reached
+    };
+    std::map<int, HeldKey> heldKeys_;
     std::vector<int> pending_;
     XConsole* asciiReceiver_ = nullptr;
     std::function<void(const Command&)> target_;

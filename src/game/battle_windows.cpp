@@ -1,5 +1,7 @@
 #include "game/battle_windows.h"
 
+#include <utility>
+
 #include "abilities/manual_controller.h"
 #include "engine/command.h"
 #include "game/battle_window_rules.h"
@@ -46,10 +48,7 @@ CUnitWindow::~CUnitWindow() {
 
 void CUnitWindow::openWith(const std::string& particle) {
     state_ = CONSOLE_OPENING;
-    if (!holding_) {
-        enterInputDomain(getDomain());
-        holding_ = true;
-    }
+    if (domainTicket_ == 0) domainTicket_ = enterInputDomain(getDomain());
     if (commandMgr) commandMgr->setAsciiReceiver(this);
     XTreeHold hold;
     spawnNamedParticle(particle);
@@ -65,9 +64,7 @@ void CUnitWindow::release() {
 
 void CUnitWindow::giveBack() {
     if (commandMgr && commandMgr->getAsciiReceiver() == this) commandMgr->setAsciiReceiver(nullptr);
-    if (!holding_) return;
-    holding_ = false;
-    leaveInputDomain();
+    leaveInputDomain(std::exchange(domainTicket_, 0));
 }
 
 void CUnitWindow::closingEnded() {

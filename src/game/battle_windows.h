@@ -37,7 +37,7 @@ protected:
 private:
     void giveBack();
 
-    bool holding_ = false;
+    int domainTicket_ = 0;  ///< the saved domains' ticket while the window holds them
 };
 
 class CAbilities;

@@ -1,6 +1,7 @@
 #include "game/help_window.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/command.h"
 #include "engine/engine.h"
@@ -201,7 +202,7 @@ CHelp::CHelp(XConsole* parent, const Rect& panel, int layer)
     : Console(parent, panel, 0, false, layer), global_(helpConsole, this) {}
 
 CHelp::~CHelp() {
-    if (domainsSaved_) leaveInputDomain();
+    leaveInputDomain(std::exchange(domainTicket_, 0));
 }
 
 void CHelp::open(std::vector<Console*> companions, int leftMargin, int rightMargin, bool inside,
@@ -209,8 +210,7 @@ void CHelp::open(std::vector<Console*> companions, int leftMargin, int rightMarg
     companions_ = std::move(companions);
     inside_ = inside;
     state_ = CONSOLE_OPENING;
-    enterInputDomain(CMD_DOMAIN_HELP);
-    domainsSaved_ = true;
+    domainTicket_ = enterInputDomain(CMD_DOMAIN_HELP);
     printWrapped(leftMargin, 1, width_ - leftMargin - rightMargin, height_ - 2, ALIGN_LEFT, text);
     spawnNamedParticle("A_CHelp_VType");
     if (battleHooks.hideMapLabels) battleHooks.hideMapLabels(5);
@@ -256,10 +256,7 @@ void CHelp::closeNow() {
 }
 
 void CHelp::finishClosing() {
-    if (domainsSaved_) {
-        domainsSaved_ = false;
-        leaveInputDomain();
-    }
+    leaveInputDomain(std::exchange(domainTicket_, 0));
     if (missionConsole && getParent() == missionConsole)
         missionConsole->removeHelp();
     else

@@ -50,7 +50,7 @@ private:
     void finishClosing();
 
     bool inside_ = false;
-    bool domainsSaved_ = false;
+    int domainTicket_ = 0;  ///< the saved domains' ticket while the panel holds them
     std::vector<Console*> companions_;
     WindowGlobal<Console> global_;
 };

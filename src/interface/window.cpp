@@ -1,5 +1,7 @@
 #include "interface/window.h"
 
+#include <utility>
+
 #include "engine/command.h"
 #include "interface/window_services.h"
 #include "toolkit/game_time.h"
@@ -13,16 +15,17 @@ constexpr int kAllMapLabels = 5;
 
 }  // namespace
 
-void enterInputDomain(int domain) {
-    if (!commandMgr) return;
-    commandMgr->pushDomainStatesWithPending();
+int enterInputDomain(int domain) {
+    if (!commandMgr) return 0;
+    const int ticket = commandMgr->pushDomainStatesWithPending();
     commandMgr->clearPendingDomains();
     commandMgr->deactivateAll(true);
     commandMgr->setDomainActive(domain, true);
+    return ticket;
 }
 
-void leaveInputDomain() {
-    if (commandMgr) commandMgr->popDomainStates();
+void leaveInputDomain(int ticket) {
+    if (commandMgr && ticket != 0) commandMgr->popDomainStates(ticket);
 }
 
 void closeChildWindowsNow(XConsole& parent) {
@@ -47,9 +50,8 @@ void CWindow::show() {
     state_ = CONSOLE_OPENING;
     // Saved once however often the window is shown before its closing has ended, so that one
     // restore brings back what was live before it.
-    if (!domainsSaved_) {
-        enterInputDomain(domain_);
-        domainsSaved_ = true;
+    if (domainTicket_ == 0) {
+        domainTicket_ = enterInputDomain(domain_);
     } else if (commandMgr) {
         commandMgr->deactivateAll(true);
         commandMgr->setDomainActive(domain_, true);
@@ -156,9 +158,7 @@ void CWindow::inputAscii(int code, int kind) {
 }
 
 void CWindow::restoreDomains() {
-    if (!domainsSaved_) return;
-    domainsSaved_ = false;
-    leaveInputDomain();
+    leaveInputDomain(std::exchange(domainTicket_, 0));
 }
 
 void CWindow::removeFromParent() {

@@ -14,10 +14,13 @@
 /// A modal console's input: saves the live domains, counting activations still queued as live
 /// and dropping them from the queue (a window may open before the next input event has made the
 /// window beneath live: that domain must come back with the restore, not go live beneath this
-/// one), then leaves only domain 0 and `domain` live (from the next input event on).
-void enterInputDomain(int domain);
-/// Restores the domains the matching enterInputDomain saved.
-void leaveInputDomain();
+/// one), then leaves only domain 0 and `domain` live (from the next input event on). Returns the
+/// ticket that gives them back (0 without a command manager).
+int enterInputDomain(int domain);
+/// Gives back the domains that the enterInputDomain of the ticket saved, whichever window closes
+/// first: a window closing under another (fading out under the key list opened over it) leaves
+/// the live set to the one in front, which gives back what the closed one found. Nothing for 0.
+void leaveInputDomain(int ticket);
 
 /// The frame animation of a window's (or a panel's) first opening, className + "_Border", and of
 /// its later ones, className + "_Content".
@@ -94,7 +97,7 @@ private:
     int domain_;
     int helpTopic_;
     bool opened_ = false;
-    bool domainsSaved_ = false;
+    int domainTicket_ = 0;  ///< the saved domains' ticket while the window holds them
     int32_t shownAt_ = 0;
     int32_t closingStart_ = 0;
 };

@@ -35,7 +35,7 @@ protected:
 
 }  // namespace
 
-TEST_F(Clock, StartsBeforeTheFirstStepAndResetsToTheTicks) {
+TEST_F(Clock, StartsBeforeTheFirstStep) {
     gameTime = 500;
     frameStep = 14;
     XClock clock;
@@ -44,12 +44,35 @@ TEST_F(Clock, StartsBeforeTheFirstStepAndResetsToTheTicks) {
     EXPECT_EQ(clock.nextStep, 0u);
     clock.togglePause();
     EXPECT_TRUE(clock.paused);
-    now = 3;
-    clock.reset();
-    EXPECT_EQ(gameTime, 3);
-    EXPECT_EQ(clock.creditedTime, 3u);
-    EXPECT_EQ(clock.lastFrame, 3u);
-    EXPECT_EQ(clock.nextStep, 17u);
+}
+
+// A save or a load re-based the whole clock on the ticks: game time that the computer's unseen
+// steps had run ahead of them ran back (the battle's 3-second labels stood 10 s and more), and game
+// time behind them (after a stall, at start-up) jumped forward. Only the wall-clock side moves.
+TEST_F(Clock, AResetRebasesTheWallClockSideOnlyAndGameTimeNeverRunsBack) {
+    const struct {
+        const char* name;
+        uint32_t game;   ///< the game time reached (the last step's)
+        uint32_t ticks;  ///< the ticks at the reset
+    } rows[] = {
+        {"game time ahead of the ticks (unseen steps)", 143934, 131093},
+        {"game time behind the ticks (a stall, start-up)", 4200, 60000},
+        {"game time at the ticks", 7000, 7000},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        XClock clock;
+        gameTime = static_cast<int32_t>(row.game);
+        clock.creditedTime = row.game + 5;
+        clock.nextStep = row.game + 14;
+        clock.lastFrame = row.ticks - 3000;  // the frame began before a 3-second save
+        now = row.ticks;
+        clock.reset();
+        EXPECT_EQ(gameTime, static_cast<int32_t>(row.game));
+        EXPECT_EQ(clock.creditedTime, row.game + 5);
+        EXPECT_EQ(clock.nextStep, row.game + 14);
+        EXPECT_EQ(clock.lastFrame, row.ticks) << "the time until now is not credited";
+    }
 }
 
 TEST_F(Clock, FrameCapSleepsOnlyWhatTheFrameHasLeft) {

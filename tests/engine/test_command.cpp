@@ -1,8 +1,12 @@
 #include <SDL/SDL.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
+#include "engine/clock.h"
 #include "engine/command.h"
+#include "engine/engine.h"
 #include "key_events.h"
 #include "support/log_capture.h"
 
@@ -188,6 +192,119 @@ TEST_F(CommandTest, PushWithPendingSavesTheSetAsItWillBe) {
     mgr_.setDomainActive(d1, false);
     mgr_.popDomainStates();
     EXPECT_TRUE(mgr_.isDomainActive(d1));
+}
+
+// A release was built like any key: with the modifiers held when it came (Shift turned the 2 of
+// a label key into @) and through domain 0 alone while paused, so it missed the command that
+// ends what its press began, and the labels of a key let go in pause stayed for good.
+TEST_F(CommandTest, AReleaseEndsWhatItsPressBeganWhateverModifiersOrPauseHoldWhenItComes) {
+    XClock clock;
+    struct Keep {
+        XClock* was = gameClock;
+        ~Keep() { gameClock = was; }
+    } keep;
+    gameClock = &clock;
+    const int d = mgr_.addDomain();
+    mgr_.addCommand(d, keyBinding(60, "show", '2'));
+    mgr_.addCommand(d, keyBinding(61, "hide", '2', false, false, false, false));
+    mgr_.addCommand(d, keyBinding(62, "at_up", '@', false, false, false, false));
+    mgr_.addCommand(d, keyBinding(63, "ctrl_2_up", '2', false, true, false, false));
+    mgr_.setDomainActive(d, true);
+    const auto pause = [&] { clock.togglePause(); };
+    const struct {
+        const char* name;
+        std::function<void()> before, after;  ///< around the release
+        Ids released;
+    } rows[] = {
+        {"nothing between", [] {}, [] {}, Ids{61}},
+        {"paused", pause, pause, Ids{61}},
+        {"Shift down", [&] { press(SDLK_LSHIFT); }, [&] { release(SDLK_LSHIFT); }, Ids{61}},
+        {"Ctrl down", [&] { press(SDLK_RCTRL); }, [&] { release(SDLK_RCTRL); }, Ids{61}},
+        {"Alt down, paused", [&] { press(SDLK_LALT), pause(); }, [&] { release(SDLK_LALT), pause(); },
+         Ids{61}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        press('2');
+        EXPECT_EQ(take(), Ids{60});
+        row.before();
+        release('2');
+        row.after();
+        EXPECT_EQ(take(), row.released);
+    }
+    // Pressed with its modifier, the release is the press's key whatever is let go first.
+    press(SDLK_LSHIFT);
+    press('2');
+    release(SDLK_LSHIFT);
+    release('2');
+    EXPECT_EQ(take(), Ids{62});
+    press(SDLK_LCTRL);
+    press('2');
+    release(SDLK_LCTRL);
+    release('2');
+    EXPECT_EQ(take(), Ids{63});
+    // A press in pause, let go after it: the release goes where any key goes then.
+    pause();
+    press('2');
+    EXPECT_EQ(take(), Ids{});
+    pause();
+    release('2');
+    EXPECT_EQ(take(), Ids{61});
+}
+
+// A held key's repeats carry the modifiers of its press; they cleared the Shift held since, and
+// the next Shift+Tab read as Tab.
+TEST_F(CommandTest, AKeysModifiersAreThoseItsOwnEventCarries) {
+    const int d = mgr_.addDomain();
+    mgr_.addCommand(d, keyBinding(70, "tab", SDLK_TAB));
+    mgr_.addCommand(d, keyBinding(71, "shift_tab", SDLK_TAB, true));
+    mgr_.setDomainActive(d, true);
+    press('2');
+    press(SDLK_LSHIFT);
+    SDL_Event repeat = keyEvent(SDL_KEYDOWN, '2');
+    repeat.key.keysym.mod = KMOD_NONE;  // as pressed
+    mgr_.handleEvent(SDL_KEYDOWN, repeat);
+    press(SDLK_TAB);
+    EXPECT_EQ(take(), Ids{71});
+    EXPECT_TRUE(modifierFlags.shift) << "the repeat took the flag the mouse reads";
+}
+
+// One stack of saved domains: the window that closed first gave back the top of it, the set the
+// window opened over it had saved, and left the closed window's domain live and the one in front
+// deaf ("0 6" under the key list).
+TEST_F(CommandTest, EachSavedSetGoesBackToItsOwnerWhicheverClosesFirst) {
+    const int base = mgr_.addDomain(), first = mgr_.addDomain(), second = mgr_.addDomain();
+    const auto live = [&] {
+        std::string out;
+        for (int dom = 0; dom < mgr_.getDomainCount(); ++dom)
+            if (mgr_.isDomainActive(dom)) out += std::to_string(dom) + " ";
+        return out;
+    };
+    const auto open = [&](int domain) {
+        const int ticket = mgr_.pushDomainStates();
+        mgr_.deactivateAll(true);
+        mgr_.setDomainActive(domain, true);
+        press(SDLK_F15);
+        return ticket;
+    };
+    for (const bool firstClosesFirst : {true, false}) {
+        SCOPED_TRACE(firstClosesFirst ? "the window beneath closes first" : "the one in front closes first");
+        mgr_.setDomainActive(base, true);
+        press(SDLK_F15);
+        const std::string before = live();
+        const int a = open(first);
+        const int b = open(second);
+        EXPECT_EQ(live(), "0 " + std::to_string(second) + " ");
+        mgr_.popDomainStates(firstClosesFirst ? a : b);
+        EXPECT_EQ(live(), firstClosesFirst ? "0 " + std::to_string(second) + " "
+                                           : "0 " + std::to_string(first) + " ");
+        mgr_.popDomainStates(firstClosesFirst ? b : a);
+        EXPECT_EQ(live(), before);
+    }
+    mgr_.popDomainStates(12345);
+    EXPECT_EQ(
+        lastEntry(),
+        "Tried to restore input domain states 12345, which were not saved | XCommandMgr::popDomainStates()");
 }
 
 TEST(AsciiKinds, CharacterKeysAndTheirKinds) {

@@ -23,7 +23,9 @@
 #include "data/data_loaders.h"
 #include "data/item_data.h"
 #include "effects/particle2d_data.h"
+#include "engine/clock.h"
 #include "engine/command.h"
+#include "engine/engine.h"
 #include "engine/mouse.h"
 #include "engine/root.h"
 #include "game/battle_windows.h"
@@ -425,6 +427,163 @@ TEST_F(KeyedGameTest, ALabelKeyLetGoDuringAWalkTakesItsLabels) {
     ASSERT_TRUE(untilPlayerActs());
     EXPECT_EQ(toString(walker->getOrigin()), toString(Pos3D(from, 0, -1, 0)));
     EXPECT_TRUE(view->getLabels().empty());
+    EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
+}
+
+// A label key let go while the game was paused never reached the map, whose domain pause leaves
+// out: the soldiers' labels stood, held, for the rest of the turn. A modifier gone down just before
+// the release built it as another key (Shift turns 2 into @), and the release matched nothing.
+TEST_F(KeyedGameTest, ALabelKeyLetGoInPauseOrWithAModifierTakesItsLabels) {
+    start(GAME_SANDBOX, "data");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(toPlayersTurn());
+    auto* view = static_cast<CMap*>(mapConsole);
+    const auto pause = [] { press(SDLK_PAUSE); };
+    const struct {
+        const char* name;
+        std::function<void()> before, after;  ///< around the release
+    } rows[] = {
+        {"let go in pause", pause, pause},
+        {"Shift down just before", [] { holdKey(SDLK_LSHIFT); }, [] { releaseKey(SDLK_LSHIFT); }},
+        {"Ctrl down just before", [] { holdKey(SDLK_RCTRL); }, [] { releaseKey(SDLK_RCTRL); }},
+        {"Alt down just before", [] { holdKey(SDLK_LALT); }, [] { releaseKey(SDLK_LALT); }},
+        {"paused with Shift down", [&] { pause(), holdKey(SDLK_RSHIFT); },
+         [&] { releaseKey(SDLK_RSHIFT), pause(); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        holdKey(SDLK_2);
+        ASSERT_FALSE(view->getLabels().empty());
+        row.before();
+        releaseKey(SDLK_2);
+        row.after();
+        ASSERT_FALSE(gameClock->paused);
+        EXPECT_TRUE(view->getLabels().empty()) << view->getLabels().size() << " labels held";
+        step(300);
+        EXPECT_TRUE(view->getLabels().empty());
+    }
+    EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
+}
+
+// A held key's repeats carry the modifiers of its press, and they cleared the Shift held since:
+// with `2` held, Shift+Tab chose the next soldier, not the previous one.
+TEST_F(KeyedGameTest, AKeyHeldWhileShiftTabIsPressedLeavesTabItsShift) {
+    start(GAME_SANDBOX, "data");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(toPlayersTurn());
+    auto* view = static_cast<CMap*>(mapConsole);
+    const auto actor = [&] { return battle().getFaction(0)->getActor().get(); };
+    const auto shiftTab = [](bool twoHeld) {
+        holdKey(SDLK_LSHIFT);
+        if (twoHeld) repeatKey(SDLK_2);
+        press(SDLK_TAB);
+    };
+    const Entity* first = actor();
+    shiftTab(false);
+    releaseKey(SDLK_LSHIFT);
+    const Entity* previous = actor();
+    ASSERT_NE(previous, first);
+    press(SDLK_TAB);
+    ASSERT_EQ(actor(), first);
+
+    holdKey(SDLK_2);
+    ASSERT_FALSE(view->getLabels().empty());
+    shiftTab(true);
+    EXPECT_EQ(actor(), previous) << "Tab read without its Shift";
+    releaseKey(SDLK_2);
+    EXPECT_TRUE(view->getLabels().empty()) << "the release, sent with Shift, kept the labels";
+    releaseKey(SDLK_LSHIFT);
+    EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
+}
+
+// The key list opened while a window faded out: at the fade's end the window gave back the top
+// of the one stack of saved domains, the key list's, and left its own live ("0 6"): the list
+// stayed on the screen deaf to Esc, F1 and every map key, until its "X" was clicked.
+TEST_F(KeyedGameTest, TheKeyListOpenedOverAFadingWindowClosesAndTheMapTakesAWalk) {
+    start(GAME_SANDBOX, "data");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(toPlayersTurn());
+    const std::string orders = liveDomains();
+    const struct {
+        const char* name;
+        char key;
+        std::function<Console*()> window;
+    } rows[] = {
+        {"the inventory", 'i', [] { return inventoryConsole; }},
+        {"the profile", 'c', [] { return profileConsole; }},
+        {"the combat log", 'l', [] { return combatLogConsole; }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto open = [&] { return row.window() && !row.window()->isHidden(); };
+        type(row.key);
+        applyPendingDomains();
+        for (int i = 0; i < 500 && !(open() && row.window()->isSettled()); ++i) step();
+        ASSERT_TRUE(open() && row.window()->isSettled());
+        press(SDLK_ESCAPE);
+        ASSERT_EQ(row.window()->getState(), CONSOLE_CLOSING);
+        press(SDLK_F1);  // at once: the window still fades
+        applyPendingDomains();
+        ASSERT_NE(commandsConsole, nullptr);
+        step(CWindow::kFadeTime / 14 + 1);
+        EXPECT_FALSE(open()) << "the window did not close";
+        for (int i = 0; i < 500 && !commandsConsole->isSettled(); ++i) step();
+        EXPECT_EQ(liveDomains(), "0 " + std::to_string(CMD_DOMAIN_COMMANDS)) << "the key list lost its keys";
+        press(SDLK_ESCAPE);
+        applyPendingDomains();
+        step(CWindow::kFadeTime / 14 + 20);
+        applyPendingDomains();
+        EXPECT_EQ(commandsConsole, nullptr) << "Escape did not close the key list";
+        EXPECT_EQ(liveDomains(), orders);
+        // The map takes a walk: the keypad's 8, a cell north, there and back.
+        const Entity* walker = battle().getFaction(0)->getActor().get();
+        ASSERT_NE(walker, nullptr);
+        const Pos3D from = walker->getOrigin();
+        press(SDLK_KP8);
+        ASSERT_TRUE(untilPlayerActs());
+        EXPECT_EQ(toString(walker->getOrigin()), toString(Pos3D(from, 0, -1, 0))) << "no walk";
+        for (const int key : {SDLK_KP2, SDLK_KP2, SDLK_KP8}) {  // turned, walked back, turned
+            press(key);
+            ASSERT_TRUE(untilPlayerActs());
+        }
+        ASSERT_EQ(toString(walker->getOrigin()), toString(from));
+    }
+    EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
+}
+
+// F8 set the game time to the tick count, which the computer's unseen steps had left behind: game
+// time ran back by all of it, and the battle's 3-second labels stood for as long again.
+TEST_F(KeyedGameTest, ASaveLeavesTheGameTimeWhereItWasAndTheBattlesLabelsTheirThreeSeconds) {
+    // The ticks stand 14 s behind the game time, as after the computer's turns.
+    static int32_t ticksBehind = 0;
+    struct Ticks {
+        Ticks() {
+            KILN::setLoopTickSource([] { return static_cast<uint32_t>(gameTime - ticksBehind); });
+        }
+        ~Ticks() { KILN::setLoopTickSource(nullptr); }
+    } ticks;
+    ticksBehind = 14000;
+    gameTime = 130000;
+    start(GAME_SANDBOX, "data");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(alienInSight(), nullptr);
+    ASSERT_TRUE(toPlayersTurn());
+    auto* view = static_cast<CMap*>(mapConsole);
+    ASSERT_EQ(view->getLabels().size(), 1u) << "the battle's label of the alien in sight";
+    const int32_t shownUntil = view->labelsExpireAt[LABEL_HOSTILES];
+    ASSERT_NE(shownUntil, 0);
+    const int32_t before = gameTime;
+    press(SDLK_F8);
+    ASSERT_TRUE(std::filesystem::exists(kSavePath));
+    EXPECT_EQ(gameTime, before) << "game time ran back";
+    // Shown at most 3 s before, they go within the next 3 s of steps.
+    for (int i = 0; i < 3000 / 14 + 1 && gameTime < shownUntil; ++i) {
+        EXPECT_EQ(view->getLabels().size(), 1u) << "gone early";
+        step();
+    }
+    step();
+    EXPECT_TRUE(view->getLabels().empty())
+        << "still there " << gameTime - shownUntil << " ms after their end";
     EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
 }
 

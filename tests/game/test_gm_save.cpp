@@ -1287,7 +1287,8 @@ void restoringTakesThreeSeconds(int level) {
 // Time spent saving or loading was credited to the game: the frame after a long F8 or F9 ran a
 // burst of ten steps at once (all the 140 ms a frame may make up). The clock is re-based as the
 // save or load ends, whatever its outcome (a refused load once the running game is back): the
-// next step is due 14 ms later.
+// next step is due 14 ms later. Game time goes on from where it was: set to the ticks, it ran
+// back by all that the computer's unseen steps had run it ahead of them.
 TEST_F(GameSaveTest, TheNextStepIsDue14MsAfterASaveOrLoadEnded) {
     ASSERT_NO_FATAL_FAILURE(startOnTheMap(kSaveModes[0]));
     ASSERT_NE(gameClock, nullptr);
@@ -1316,26 +1317,32 @@ TEST_F(GameSaveTest, TheNextStepIsDue14MsAfterASaveOrLoadEnded) {
          129},
     };
     uint32_t frame = 100000;
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        // A frame ran its steps up to `frame`; the key came in that frame and took three seconds.
-        gameTime = static_cast<int32_t>(frame);
-        gameClock->creditedTime = gameClock->lastFrame = frame;
-        gameClock->nextStep = frame + 14;
-        loopClock = frame + 3000;
-        shown.clear();
-        row.act();
-        ASSERT_FALSE(HasFatalFailure());
-        const uint32_t ended = loopClock;
-        EXPECT_EQ(shown, std::vector<int>{row.shown});
-        // The frames after it, as the main loop runs them.
-        EXPECT_EQ(engine.runSteps(ended + 13), 0) << "a step before its time";
-        gameClock->lastFrame = ended + 13;
-        EXPECT_EQ(engine.runSteps(ended + 14), 1);
-        EXPECT_EQ(gameTime, static_cast<int32_t>(ended + 14));
-        gameClock->lastFrame = ended + 14;
-        frame = ended + 14;
-    }
+    for (const auto& row : rows)
+        for (const uint32_t ahead : {0u, 14000u}) {
+            SCOPED_TRACE(std::string(row.name) + ", game time " + std::to_string(ahead) +
+                         " ms ahead of the ticks");
+            // A frame ran its steps up to `frame` of the ticks, the unseen steps of the computer's
+            // turns `ahead` further in game time; the key came in that frame and took three seconds.
+            const uint32_t game = frame + ahead;
+            gameTime = static_cast<int32_t>(game);
+            gameClock->creditedTime = game;
+            gameClock->lastFrame = frame;
+            gameClock->nextStep = game + 14;
+            loopClock = frame + 3000;
+            shown.clear();
+            row.act();
+            ASSERT_FALSE(HasFatalFailure());
+            const uint32_t ended = loopClock;
+            EXPECT_EQ(shown, std::vector<int>{row.shown});
+            EXPECT_EQ(gameTime, static_cast<int32_t>(game)) << "game time where it was";
+            // The frames after it, as the main loop runs them.
+            EXPECT_EQ(engine.runSteps(ended + 13), 0) << "a step before its time";
+            gameClock->lastFrame = ended + 13;
+            EXPECT_EQ(engine.runSteps(ended + 14), 1);
+            EXPECT_EQ(gameTime, static_cast<int32_t>(game + 14)) << "the next step, and none run back";
+            gameClock->lastFrame = ended + 14;
+            frame = ended + 14;
+        }
 }
 
 // A save's data-folder name was quoted as read: a name ending in a line break and the look of a

@@ -173,11 +173,11 @@ TEST_F(MissionConsoleTest, KeysGiveTheirIdsByTheLiveDomains) {
     EXPECT_EQ(idsOf(SDLK_F8, KMOD_LCTRL | KMOD_LSHIFT), (std::vector<int>{CMD_DEBUG_TOGGLE}));
 
     // A window open: only domain 0 and its own; F10 gives nothing.
-    enterInputDomain(CMD_DOMAIN_INVENTORY);
+    const int ticket = enterInputDomain(CMD_DOMAIN_INVENTORY);
     applyPendingDomains();
     EXPECT_EQ(idsOf(SDLK_F10), std::vector<int>{});
     EXPECT_EQ(idsOf(SDLK_ESCAPE), (std::vector<int>{CMD_INV_CANCEL}));
-    leaveInputDomain();
+    leaveInputDomain(ticket);
 }
 
 TEST_F(MissionConsoleTest, CtrlShiftF8SwitchesTheCheatKeysWithDebugMode) {

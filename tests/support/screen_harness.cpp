@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "effects/particle2d_data.h"
@@ -28,11 +29,24 @@
 
 namespace {
 
-/// A key event as the window delivers it, with the modifiers held in SDL's key table.
-SDL_Event keyEvent(int type, int sym) {
+/// The modifiers held in SDL's key table, as SDL puts them into a key event.
+int heldModifiers() {
     const Uint8* keys = SDL_GetKeyState(nullptr);
     int mod = 0;
     if (keys[SDLK_LSHIFT]) mod |= KMOD_LSHIFT;
+    if (keys[SDLK_RSHIFT]) mod |= KMOD_RSHIFT;
+    if (keys[SDLK_LCTRL]) mod |= KMOD_LCTRL;
+    if (keys[SDLK_RCTRL]) mod |= KMOD_RCTRL;
+    if (keys[SDLK_LALT]) mod |= KMOD_LALT;
+    if (keys[SDLK_RALT]) mod |= KMOD_RALT;
+    return mod;
+}
+
+/// The modifiers each held key was pressed with: its repeats carry them.
+std::map<int, int> pressedWith;
+
+/// A key event as the window delivers it, with the modifiers given (those held by default).
+SDL_Event keyEvent(int type, int sym, int mod = heldModifiers()) {
     SDL_Event e{};
     e.type = static_cast<Uint8>(type);
     e.key.type = static_cast<Uint8>(type);
@@ -43,7 +57,11 @@ SDL_Event keyEvent(int type, int sym) {
 }
 
 void key(int type, int sym) {
-    if (sym == SDLK_LSHIFT) SDL_GetKeyState(nullptr)[sym] = type == SDL_KEYDOWN;
+    if (sym >= SDLK_RSHIFT && sym <= SDLK_LALT) SDL_GetKeyState(nullptr)[sym] = type == SDL_KEYDOWN;
+    if (type == SDL_KEYDOWN)
+        pressedWith[sym] = heldModifiers();
+    else
+        pressedWith.erase(sym);
     commandMgr->handleEvent(type, keyEvent(type, sym));
 }
 
@@ -114,6 +132,9 @@ void ScreenTest::TearDown() {
     resourceMgr = nullptr;
     keyState = nullptr;
     modifierFlags = ModifierFlags{};
+    // The keys a test left down are up for the next one.
+    for (int k = SDLK_RSHIFT; k <= SDLK_LALT; ++k) SDL_GetKeyState(nullptr)[k] = 0;
+    pressedWith.clear();
     if (PHYSFS_isInit()) PHYSFS_deinit();
     engine.configure(160, 60, 6, 12, "core/fonts");
     engine.getFontTypes().clear();
@@ -178,6 +199,12 @@ void ScreenTest::holdKey(int sym) {
 
 void ScreenTest::releaseKey(int sym) {
     key(SDL_KEYUP, sym);
+}
+
+void ScreenTest::repeatKey(int sym) {
+    const auto held = pressedWith.find(sym);
+    commandMgr->handleEvent(SDL_KEYDOWN,
+                            keyEvent(SDL_KEYDOWN, sym, held == pressedWith.end() ? 0 : held->second));
 }
 
 void ScreenTest::type(char c) {

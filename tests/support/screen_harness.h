@@ -47,6 +47,8 @@ protected:
     /// The two halves of a press, for a key held while others are pressed.
     static void holdKey(int sym);
     static void releaseKey(int sym);
+    /// A held key's auto-repeat: a key-down carrying the modifiers of its press.
+    static void repeatKey(int sym);
     /// A key that makes a character, pressed and released: a lower-case letter (kind 0), a
     /// letter with Shift (kind 1) or a digit (kind 2); it reaches the console taking typed keys.
     static void type(char c);
