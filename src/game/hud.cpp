@@ -36,6 +36,9 @@ constexpr int kHudFont = 1;
 constexpr int kMapCommandGroupOfHud = 1;
 constexpr int kHudHelpTopics[] = {HELP_HUD_TOP, HELP_HUD_MIDDLE, HELP_HUD_BOTTOM, HELP_MINILOG};
 constexpr size_t kMaxItemsListed = 5;
+/// The unit's state line, and the worn armour's name below it (a row further down while the
+/// states take two rows; the level list starts at row 20).
+constexpr int kStateRow = 17, kArmourRow = 18;
 
 Faction* hudFocusFaction() {
     if (mapView && mapView->getFocusFaction()) return mapView->getFocusFaction();
@@ -216,16 +219,16 @@ void CHud::render() {
     renderUnitPanel(targeting, acting ? acting->getHandle() : Handle<Entity>(), 0);
     setForeColor(targeting ? red3 : green3);
     setBackColor(black);
-    if (acting) renderUnitState(*acting);
+    const int armourRow = acting ? renderUnitState(*acting) : kArmourRow;
     if (debugMode)
         renderDebugRows(acting, mouseOnMap, mouse);
     else
-        renderOrientation(acting, mouseOnMap, mouse);
+        renderOrientation(acting, mouseOnMap, mouse, armourRow);
     particles().render();
     renderChildren();
 }
 
-void CHud::renderUnitState(Entity& unit) {
+int CHud::renderUnitState(Entity& unit) {
     const auto coloured = [](int value) {
         if (value == 0) return std::string("0");
         inlineColors[0] = red3;
@@ -236,19 +239,32 @@ void CHud::renderUnitState(Entity& unit) {
     int wounds = 0;
     for (int32_t w : unit.getWounds()) wounds += w;
     print(0, 16, "Wounds=" + coloured(wounds));
-    std::string state;
-    const auto add = [&state](const std::string& s) { state += (state.empty() ? "" : ", ") + s; };
-    if (unit.getPanicType() != 0 && unit.getPanicType() < 4) add(panicTypeNames[unit.getPanicType()]);
-    if (unit.isKneeling()) add("Kneeling");
-    if (unit.isFlying()) add("Flying");
-    if (unit.isSmashing()) add("Smashing");
-    if (!state.empty()) print(0, 17, state);
+    std::vector<std::string> states;
+    if (unit.getPanicType() != 0 && unit.getPanicType() < 4)
+        states.push_back(panicTypeNames[unit.getPanicType()]);
+    if (unit.isKneeling()) states.push_back("Kneeling");
+    if (unit.isFlying()) states.push_back("Flying");
+    if (unit.isSmashing()) states.push_back("Smashing");
+    // Joined by ", ", the states wrap after a comma where the next would pass the panel's edge:
+    // a panicked soldier kneeling in smashing mode has 28 characters to show.
+    int row = kStateRow;
+    std::string line;
+    for (size_t i = 0; i < states.size(); ++i) {
+        const std::string word = states[i] + (i + 1 < states.size() ? "," : "");
+        if (!line.empty() && line.size() + 1 + word.size() > static_cast<size_t>(kHudWidth)) {
+            print(0, row++, line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) print(0, row++, line);
+    return std::max(row, kArmourRow);
 }
 
-void CHud::renderOrientation(Entity* acting, bool mouseOnMap, const Pos2D& mouse) {
+void CHud::renderOrientation(Entity* acting, bool mouseOnMap, const Pos2D& mouse, int armourRow) {
     Faction* focus = hudFocusFaction();
     if (acting) {
-        if (const Item* armor = acting->getArmor().get()) print(0, 18, armor->getName());
+        if (const Item* armor = acting->getArmor().get()) print(0, armourRow, armor->getName());
     }
     const int depth = cellMap.getSizeZ();
     std::vector<int> hostiles(static_cast<size_t>(std::max(depth, 0)), 0);

@@ -38,8 +38,9 @@ private:
     void renderTitle(int r);
     void renderAimReadout(Entity& unit, int r);
     void renderHands(Entity& unit, int r);
-    void renderUnitState(Entity& unit);
-    void renderOrientation(Entity* acting, bool mouseOnMap, const Pos2D& mouse);
+    /// Stun, wounds and the state line, wrapped to the panel; the row the armour's name takes.
+    int renderUnitState(Entity& unit);
+    void renderOrientation(Entity* acting, bool mouseOnMap, const Pos2D& mouse, int armourRow);
     void renderDebugRows(Entity* acting, bool mouseOnMap, const Pos2D& mouse);
 
     int32_t shownTime_ = 0;

@@ -162,17 +162,21 @@ Pos2D CLabel::bestPlace(const XConsole* map, int size, int length, int width) {
         // in map cells.
         const int span = width / 2;
         int score = 0;
-        const bool offMap = place.away == 0
-                                ? at.x < 0 || (place.side == 0 && at.x + span >= mapWidth)
-                                : at.x < 0 || at.x + span >= mapWidth || at.y < 0 || at.y >= mapHeight;
+        // The narrow cells the label would take. (A left label ends up an even width, a cell
+        // further right when it was even.)
+        const Run mine = place.side == 0  ? runOf(at.x, width, false, length)
+                         : width % 2 != 0 ? runOf(at.x, width + 1, true, length)
+                                          : runOf(at.x + 1, width, true, length);
+        // Off its object's row, the label's two blank cells face nothing: only its text has to
+        // lie on the map, or a unit on the map's first or last column would have no row away at
+        // all (the blanks past the map's side in every one) and its own row whatever lies there.
+        const bool offMap = place.away == 0 ? at.x < 0 || (place.side == 0 && at.x + span >= mapWidth)
+                                            : mine.textFirst < 0 || mine.textEnd > 2 * mapWidth || at.y < 0 ||
+                                                  at.y >= mapHeight;
         if (offMap) {
             score = kOffMapScore;
         } else {
             // Labels may not lie over each other, nor one's text run into another's.
-            // (A left label ends up an even width, a cell further right when it was even.)
-            const Run mine = place.side == 0  ? runOf(at.x, width, false, length)
-                             : width % 2 != 0 ? runOf(at.x, width + 1, true, length)
-                                              : runOf(at.x + 1, width, true, length);
             for (const CLabel* l : others) {
                 if (bestScore >= 0 && score >= bestScore) break;
                 if (l == this || l->getPos().y != at.y) continue;

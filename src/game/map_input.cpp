@@ -605,7 +605,7 @@ bool CMap::stepOrAttackOrder(int id, Entity* actor) {
 }
 
 bool CMap::panelOrder(int id, Entity* actor) {
-    if (id >= CMD_LAB_HOSTILES && id <= CMD_UNLAB_ITEMS) {
+    if (id >= CMD_LAB_HOSTILES && id <= CMD_LAB_ITEMS && (id - CMD_LAB_HOSTILES) % 2 == 0) {
         // Each kind's key shows its labels while held: the press shows here, the release (taken
         // before the orders) hides.
         if (battleHooks.showMapLabels) battleHooks.showMapLabels((id - CMD_LAB_HOSTILES) / 2, false, {});

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/labels.h"
 #include "interface/console.h"
 #include "interface/window_services.h"
 #include "toolkit/grid.h"
@@ -24,7 +25,6 @@ class Faction;
 class Item;
 class ManualUse;
 class CSideview;
-class CLabel;
 struct ExplosionData;
 namespace Particle2D {
 class Engine;
@@ -228,10 +228,10 @@ public:
     AnimatedNoise flicker[2];
     // ---- Map labels (labels.cpp): owned as children, listed here in creation order.
     std::vector<CLabel*> labels;
-    bool labelShown[5] = {};
+    bool labelShown[kMapLabelKinds] = {};
     /// When each kind's labels go (ms of game time); 0 for a kind shown by a held key, whose
     /// labels stay until its release.
-    int32_t labelsExpireAt[5] = {};
+    int32_t labelsExpireAt[kMapLabelKinds] = {};
     /// The round and side whose turn start viewTurnStart last viewed.
     std::pair<int, const Faction*> viewedTurn_{-1, nullptr};
 

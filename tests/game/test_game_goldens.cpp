@@ -1,9 +1,10 @@
 // A battle played through the whole mission console by the player's keys over the shipped
 // content: what the panel, the minilog and the message strip show after each step; the map's
 // orders back after the window of an aimed ability; the labels of a key held into an aim, let go
-// during a walk or held while the battle's own come and go; the results page's keys after a win
-// with a window open, and that window whole again in the next battle; and the records a mod's
-// missions leave when they end by themselves.
+// during a walk or held while the battle's own come and go, and the squad's labels apart where
+// one soldier stands on the map's edge; the results page's keys after a win with a window open,
+// and that window whole again in the next battle; and the records a mod's missions leave when
+// they end by themselves.
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
@@ -81,13 +82,13 @@ std::string bytesOf(const fs::path& p) {
 
 class KeyedGameTest : public GameManagerTest {
 protected:
-    void start(int mode, const char* data) {
+    void start(int mode, const char* data, int seed = 4242) {
         dataFolder = (fs::path(VANGUARD_SOURCE_DIR) / "content" / data).string();
         gameMode = mode;
         noHelp = true;
         noAudio = true;
         cheatMode = true;
-        clockSeedSource = [] { return 4242; };
+        clockSeedSource = [seed] { return seed; };
         Particle2D::clearParticles();
         datasetLoader = [] { return DataLoaders::loadDataset(); };
         manager = std::make_unique<GM>();
@@ -639,6 +640,43 @@ TEST_F(KeyedGameTest, TheHostilesKeyHoldsTheBattlesLabels) {
     EXPECT_EQ(view->getLabels().size(), 1u) << "the held key's labels expired";
     EXPECT_TRUE(view->getLabels() == timed);
     releaseKey(SDLK_1);
+    EXPECT_TRUE(view->getLabels().empty());
+    EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
+}
+
+// At this map seed the squad's last soldier stands on the map's last column: her label found no
+// row away from her that it judged on the map, and lay on her own row over her neighbour's, the
+// screen reading "Sofia BastIshani Thakur".
+TEST_F(KeyedGameTest, TheSquadsLabelsInExodusLieApartAndReadWhole) {
+    start(GAME_EXODUS, "data", 1797456493);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(toPlayersTurn());
+    ASSERT_EQ(battle().getRound(), 1);
+    auto* view = static_cast<CMap*>(mapConsole);
+    holdKey(SDLK_2);
+    // Long enough for every label's name to be written out.
+    step(1000 / 14);
+    const std::vector<CLabel*> labels = view->getLabels();
+    std::vector<std::string> names;
+    for (const CLabel* a : labels) {
+        std::string name = a->getText();
+        name.erase(name.find_last_not_of(' ') + 1);
+        names.push_back(name);
+        SCOPED_TRACE(name);
+        const Rect r = a->getRect();
+        const int textFirst = a->getSide() == 0 ? r.x + 2 : r.x;
+        EXPECT_EQ(screenSeenText(Rect(textFirst, r.y, static_cast<int>(name.size()), 1)), name + "\n");
+        for (const CLabel* b : labels) {
+            const Rect o = b->getRect();
+            if (b != a && o.y == r.y) {
+                EXPECT_TRUE(r.x + r.w <= o.x || o.x + o.w <= r.x) << "lies over " << b->getText();
+            }
+        }
+    }
+    // The two of the report are still in the squad, side by side.
+    for (const char* name : {"Sofia Bastos", "Ishani Thakur"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    releaseKey(SDLK_2);
     EXPECT_TRUE(view->getLabels().empty());
     EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
 }

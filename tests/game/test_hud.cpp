@@ -21,6 +21,7 @@
 #include "map_view_fixture.h"
 #include "support/golden_files.h"
 #include "toolkit/game_time.h"
+#include "world/ai/entity_panic.h"
 #include "world/traits/ability_types.h"
 #include "world/unit_records.h"
 
@@ -28,6 +29,7 @@ namespace {
 
 /// The world fixture's item records, made in code.
 struct HudRecords : WorldTest {
+    using WorldTest::armour;
     using WorldTest::item;
     using WorldTest::newItem;
     using WorldTest::newUnit;
@@ -434,6 +436,78 @@ TEST_F(HudTest, PilesUnderTheSoldierAndThePointerEndAboveTheMinilog) {
         EXPECT_EQ(block, c.block);
         for (int r = top; r < top + minilogConsole->getHeight(); ++r)
             EXPECT_EQ(row(r), std::string(19, ' ')) << "row " << r << " lies under the minilog";
+    }
+}
+
+// The state line ran past the panel's edge: a panicked soldier kneeling in smashing mode read
+// "Panicked, Kneeling," and lost "Smashing". The states wrap after a comma, the armour's name a
+// row further down.
+TEST_F(HudTest, TheStatesWrapToThePanelAndTheArmourMovesBelowThem) {
+    build({kHudFloors, kHudAir});
+    Entity& u = soldier(Pos3D(2, 2, 0));
+    ItemData* suit = HudRecords::item("Suit", ITEM_AR);
+    suit->name = "Flying Suit";
+    HudRecords::armour(suit, {5, 5, 5, 5, 5});
+    WorldTestAccess::wear(u, HudRecords::newItem(suit));
+    const struct {
+        const char* name;
+        int panic;
+        bool kneeling, flying, smashing, debug;
+        const char* rows[3];  ///< rows 17 to 19
+    } cases[] = {
+        {"no state", PANIC_NONE, false, false, false, false, {"", "Flying Suit", ""}},
+        {"kneeling", PANIC_NONE, true, false, false, false, {"Kneeling", "Flying Suit", ""}},
+        {"two states, one row",
+         PANIC_FREEZE,
+         true,
+         false,
+         false,
+         false,
+         {"Panicked, Kneeling", "Flying Suit", ""}},
+        {"panicked, kneeling, smashing",
+         PANIC_FREEZE,
+         true,
+         false,
+         true,
+         false,
+         {"Panicked, Kneeling,", "Smashing", "Flying Suit"}},
+        {"berserk, every state",
+         PANIC_BERSERK,
+         true,
+         true,
+         true,
+         false,
+         {"Berserk, Kneeling,", "Flying, Smashing", "Flying Suit"}},
+        {"fleeing, flying, smashing",
+         PANIC_FLEE,
+         false,
+         true,
+         true,
+         false,
+         {"Panicked, Flying,", "Smashing", "Flying Suit"}},
+        // The debug rows start below both.
+        {"in debug mode",
+         PANIC_FREEZE,
+         true,
+         false,
+         true,
+         true,
+         {"Panicked, Kneeling,", "Smashing", "Round=0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        u.setPanic(c.panic, false);
+        if (u.isKneeling() != c.kneeling) {
+            ASSERT_EQ(u.toggleKneelState(true), KNEEL_OK);
+        }
+        u.setFlying(c.flying);
+        ASSERT_EQ(u.setSmashing(c.smashing), c.smashing);
+        debugMode = c.debug;
+        drawHud();
+        for (int r = 0; r < 3; ++r) {
+            std::string text = row(17 + r);
+            EXPECT_EQ(text.erase(text.find_last_not_of(' ') + 1), c.rows[r]) << "row " << 17 + r;
+        }
     }
 }
 

@@ -304,6 +304,50 @@ TEST_F(MapLabelsTest, ACrowdsLabelsTakeTheRowsAroundItWhole) {
     }
 }
 
+// A unit on the map's first or last column had no row away from it: its label's two blank cells
+// hung past the map's side in every one, so the label stayed on its own row over its neighbour's
+// ("Sofia BastIshani Thakur").
+TEST_F(MapLabelsTest, AnEdgeUnitsLabelTakesAFreeRowRatherThanItsNeighboursCells) {
+    const std::vector<std::string> floors(9, std::string(60, '.'));
+    buildWithEnemies({floors, std::vector<std::string>(9, std::string(60, ' '))});
+    // Each neighbour is labelled first, on the only side of its own row the edge unit has.
+    const struct {
+        const char* edge;
+        Pos3D neighbour, unit;
+        const char* neighbourName;
+        const char* unitName;
+    } cases[] = {{"the last column", Pos3D(53, 2, 0), Pos3D(59, 2, 0), "Sofia Bastos", "Ishani Thakur"},
+                 {"the first column", Pos3D(2, 6, 0), Pos3D(0, 6, 0), "Bo", "Karan Banerjee"}};
+    for (const auto& c : cases) enemyAt(c.neighbour, c.neighbourName);
+    for (const auto& c : cases) enemyAt(c.unit, c.unitName);
+    battleHooks.showMapLabels(LABEL_HOSTILES, false, {});
+    const std::vector<CLabel*> all = labels();
+    ASSERT_EQ(all.size(), 4u);
+    const Pos2D off = view->viewOffset;
+    const Rect map = view->getRect();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edge);
+        const auto found =
+            std::find_if(all.begin(), all.end(), [&](const CLabel* l) { return l->getPosition() == c.unit; });
+        ASSERT_NE(found, all.end());
+        const CLabel& a = **found;
+        const Rect r = a.getRect();
+        const int textFirst = a.getSide() == 0 ? r.x + 2 : r.x;
+        const int textEnd = textFirst + static_cast<int>(std::string(c.unitName).size());
+        EXPECT_EQ(a.getText().rfind(c.unitName, 0), 0u);
+        EXPECT_TRUE(textFirst >= map.x && textEnd <= map.x + map.w) << "the name leaves the map";
+        for (const CLabel* b : all) {
+            const Rect o = b->getRect();
+            if (b == &a || o.y != r.y) continue;
+            EXPECT_TRUE(r.x + r.w <= o.x || o.x + o.w <= r.x) << "lies over " << b->getText();
+        }
+        // Off its row, the name starts or ends under its unit.
+        EXPECT_NE(r.y, c.unit.y + off.y);
+        const int column = 2 * (c.unit.x + off.x);
+        EXPECT_TRUE(textFirst == column || textEnd == column + 1 || textEnd == column + 2) << textFirst;
+    }
+}
+
 TEST_F(MapLabelsTest, LowAmmunitionArmamentAnimation) {
     build({kLabelFloors, kLabelAir});
     const Records::Biped b = LabelRecords::biped();
