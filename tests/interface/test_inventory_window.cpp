@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <functional>
+#include <sstream>
 
 #include "effects/particle2d.h"
 #include "effects/particle2d_data.h"
@@ -253,6 +255,45 @@ TEST_F(InventoryWindowTest, PagingTheGroundTakesTheGlowOffTheSelectedLine) {
     settle();
     EXPECT_EQ(window->actions().ground().page, 1);
     EXPECT_EQ(glowing(knife), 0);
+}
+
+// The previews are the selection's: with the pointer resting on a slot line, the selection
+// dropped by Escape or by a turned ground page shows none, and a new one shows its own. The
+// weight preview stayed with the dropped or replaced selection, and a new one showed no time.
+TEST_F(InventoryWindowTest, PreviewsFollowTheSelection) {
+    Entity& unit = ranger();
+    carry(unit, thing("Knife", ITEM_GE, 1, 0, 3), kit[2]);
+    carry(unit, thing("Stone", ITEM_GE, 1, 0, 5), kit[2]);
+    for (int i = 0; i < 26; ++i) drop(thing("Pebble"), unit.getOrigin());
+    slotTUMatrix.at(kit[2]->id, kit[3]->id) = 6;
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        std::string rows;
+    } cases[] = {
+        {"Escape", [] { ScreenRig::command(CMD_INV_CANCEL); }, "60/60 TU\n8/50 Weight\n"},
+        {"the stone chosen", [this] { window->typeKey('b', 0); }, "60/60 TU -6\n8/50 Weight -5\n"},
+        {"the ground paged", [] { ScreenRig::command(CMD_INV_PGDN); }, "60/60 TU\n8/50 Weight\n"},
+    };
+    const auto rows = [] {
+        std::string text = ScreenRig::screenText(Rect(24 + 4, 5 + 3, 14, 2)), out, row;
+        std::istringstream in(text);
+        while (std::getline(in, row)) out += row.erase(row.find_last_not_of(' ') + 1) + "\n";
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openFor(unit);
+        window->typeKey('a', 0);  // the knife, into the weightless pack
+        ScreenRig::pointAt(at(slotLine(false, 3)));
+        ScreenRig::step();
+        ASSERT_EQ(rows(), "60/60 TU -6\n8/50 Weight -3\n");
+        c.change();
+        ScreenRig::step();
+        EXPECT_EQ(rows(), c.rows);
+        ScreenRig::pointAt(Pos2D(0, 0));
+        window->closeNow();
+    }
 }
 
 // The "?" lists the inventory's keys (group 3); the first opening offers help topic 6.
