@@ -244,12 +244,12 @@ void CInvHalf::reload() {
 
 void CInvHalf::build() {
     if (!slotLines.empty() || !itemLines.empty()) {
-        // The ground's page is its items: they come first there. Its own ground line alone (a
-        // page without items) is in the way as well, or a second one would be stacked on it.
-        const bool items = ground_ ? !itemLines.empty() : slotLines.empty();
-        logError(items ? "Unable to open, item consoles already exist"
-                       : "Unable to open, slot consoles already exist",
-                 place() + "::open()");
+        // Each kind of line in the way is named. The ground's page is its items: they come
+        // first there, and its own ground line is named alone (a page without items), where a
+        // second one would be stacked on it.
+        if (!slotLines.empty() && !(ground_ && !itemLines.empty()))
+            logError("Unable to open, slot consoles already exist", place() + "::open()");
+        if (!itemLines.empty()) logError("Unable to open, item consoles already exist", place() + "::open()");
         return;
     }
     loaded_ = true;

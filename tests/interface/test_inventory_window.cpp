@@ -105,32 +105,41 @@ TEST_F(InventoryWindowTest, ShowsBothHalves) {
 
 // A half's build trigger sent again builds nothing and says which lines stand in the way. The
 // ground half named its ground line ("slot consoles") where its items stood; only a page without
-// items has that line alone in the way.
+// items has that line alone in the way. The equipment half named its slot lines alone where its
+// item lines stood in the way too.
 TEST_F(InventoryWindowTest, ARepeatedBuildTriggerNamesTheLinesInTheWay) {
     Entity& unit = ranger();
     carry(unit, thing("Knife"), kit[2]);
     drop(thing("Rock"), unit.getOrigin());
     Entity& bare = ranger(Pos3D(3, 1, 0));
+    const std::string slots = "Unable to open, slot consoles already exist | ";
+    const std::string items = "Unable to open, item consoles already exist | ";
     const struct {
         const char* name;
         Entity& unit;
         bool ground;
-        const char* entry;
+        std::vector<std::string> entries;
     } cases[] = {
-        {"equipment", unit, false, "Unable to open, slot consoles already exist | CInvEquipment::open()"},
-        {"ground", unit, true, "Unable to open, item consoles already exist | CInvGround::open()"},
-        {"a ground page without items", bare, true,
-         "Unable to open, slot consoles already exist | CInvGround::open()"},
+        {"equipment with items",
+         unit,
+         false,
+         {slots + "CInvEquipment::open()", items + "CInvEquipment::open()"}},
+        {"equipment without items", bare, false, {slots + "CInvEquipment::open()"}},
+        {"ground", unit, true, {items + "CInvGround::open()"}},
+        {"a ground page without items", bare, true, {slots + "CInvGround::open()"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         openFor(c.unit);
         CInvHalf* half = c.ground ? window->getGround() : window->getEquipment();
-        const size_t slots = half->slotLines.size(), items = half->itemLines.size();
+        const size_t slotCount = half->slotLines.size(), itemCount = half->itemLines.size();
+        const size_t logged = entriesAt(LOG_ERROR).size();
         half->trigger(c.ground ? "load_items" : "load_equipment");
-        EXPECT_EQ(lastEntry(), c.entry);
-        EXPECT_EQ(half->slotLines.size(), slots);
-        EXPECT_EQ(half->itemLines.size(), items);
+        const std::vector<std::string> all = entriesAt(LOG_ERROR);
+        EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(logged), all.end()),
+                  c.entries);
+        EXPECT_EQ(half->slotLines.size(), slotCount);
+        EXPECT_EQ(half->itemLines.size(), itemCount);
         window->closeNow();
     }
 }
