@@ -92,12 +92,8 @@ CInvSlot::CInvSlot(XConsole* half, CInventory& window, int index, const InvSlotL
 }
 
 bool CInvSlot::hoverBegin() {
-    int cost = 0, delta = 0;
-    bool weight = false;
-    if (!window_.actions().slotPreview(index_, cost, delta, weight)) return false;
+    if (!showPreviews()) return false;
     spawnNamedParticle("A_ButtonHover_Begin_" + kHoverOk);
-    window_.showTimeCost(cost);
-    if (weight) window_.showWeightChange(delta);
     return true;
 }
 
@@ -108,6 +104,15 @@ void CInvSlot::hoverEnd() {
     if (!ok) return;
     window_.clearTimeCost();
     window_.clearWeightChange();
+}
+
+bool CInvSlot::showPreviews() {
+    int cost = 0, delta = 0;
+    bool weight = false;
+    if (!window_.actions().slotPreview(index_, cost, delta, weight)) return false;
+    window_.showTimeCost(cost);
+    if (weight) window_.showWeightChange(delta);
+    return true;
 }
 
 bool CInvSlot::input(const Command& command) {
@@ -138,8 +143,7 @@ CInvItem::CInvItem(XConsole* half, CInventory& window, const InventoryActions::L
 bool CInvItem::hoverBegin() {
     const bool ok = window_.actions().loadCode(ref_) == 0;
     spawnNamedParticle("A_ButtonHover_Begin_" + (ok ? kHoverOk : kHoverNo));
-    int cost = 0;
-    if (ok && window_.actions().itemPreview(ref_, cost)) window_.showTimeCost(cost);
+    showPreviews();
     return true;
 }
 
@@ -148,6 +152,11 @@ void CInvItem::hoverEnd() {
     const bool ok = window_.actions().loadCode(ref_) == 0;
     spawnNamedParticle("A_ButtonHover_End_" + (ok ? kHoverOk : kHoverNo));
     if (ok) window_.clearTimeCost();
+}
+
+void CInvItem::showPreviews() {
+    int cost = 0;
+    if (window_.actions().itemPreview(ref_, cost)) window_.showTimeCost(cost);
 }
 
 bool CInvItem::input(const Command& command) {
@@ -235,12 +244,12 @@ void CInvHalf::reload() {
 
 void CInvHalf::build() {
     if (!slotLines.empty() || !itemLines.empty()) {
-        // The ground's page is its items: they come first there. Its own ground line alone (a
-        // page without items) is in the way as well, or a second one would be stacked on it.
-        const bool items = ground_ ? !itemLines.empty() : slotLines.empty();
-        logError(items ? "Unable to open, item consoles already exist"
-                       : "Unable to open, slot consoles already exist",
-                 place() + "::open()");
+        // Each kind of line in the way is named. The ground's page is its items: they come
+        // first there, and its own ground line is named alone (a page without items), where a
+        // second one would be stacked on it.
+        if (!slotLines.empty() && !(ground_ && !itemLines.empty()))
+            logError("Unable to open, slot consoles already exist", place() + "::open()");
+        if (!itemLines.empty()) logError("Unable to open, item consoles already exist", place() + "::open()");
         return;
     }
     loaded_ = true;
@@ -466,6 +475,7 @@ void CInventory::showSelection(const InventoryActions::LineRef& wasSelected) {
     syncMarks(true);
     // The killed highlight leaves its last colours on the line: only a fresh mark takes them off.
     if (!(wasSelected == actions_.getSelected())) resetLineMark(wasSelected);
+    previewsFollowSelection();
     const Item* item = actions_.getSelectedItem().get();
     if (!item) return;
     selectionText_ = new CText(this, invDataRightPos[2], selectionLabel(*item), 0, invDataRightWidth);
@@ -479,6 +489,27 @@ void CInventory::showSelection(const InventoryActions::LineRef& wasSelected) {
     CInvHalf* half = ref.half == InventoryActions::GROUND ? ground_ : equipment_;
     for (CInvItem* line : half->itemLines)
         if (line->getRef() == ref) line->spawnNamedParticle("A_HighlightItem");
+}
+
+void CInventory::previewsFollowSelection() {
+    clearTimeCost();
+    clearWeightChange();
+    if (!mouse) return;
+    for (CInvHalf* half : {equipment_, ground_}) {
+        for (CInvSlot* line : half->slotLines)
+            if (mouse->isHovering(line)) {
+                line->showPreviews();
+                return;
+            }
+        for (CInvItem* line : half->itemLines)
+            if (mouse->isHovering(line)) {
+                line->showPreviews();
+                return;
+            }
+    }
+    // A slot line refuses the hover of a selection that cannot come to it: the pointer may rest
+    // on one that takes this selection's.
+    mouse->updateHover();
 }
 
 void CInventory::apply(invOutcome outcome, const InventoryActions::LineRef& wasSelected) {
@@ -516,6 +547,7 @@ void CInventory::pageChanged(const InventoryActions::LineRef& wasSelected) {
     dropSelectionConsoles();
     syncMarks(true);
     resetLineMark(wasSelected);
+    previewsFollowSelection();
 }
 
 void CInventory::cycleMember(bool next, bool markDone) {

@@ -54,6 +54,8 @@ public:
     bool input(const Command& command) override;
     /// Shows whether the selected item may come here; onlyIfMarked leaves unmarked lines alone.
     void showMark(int code, bool onlyIfMarked);
+    /// The time and weight previews of moving the selection here; false when it may not come.
+    bool showPreviews();
     int getIndex() const { return index_; }
 
 private:
@@ -71,6 +73,8 @@ public:
     void hoverEnd() override;
     bool input(const Command& command) override;
     void showMark(int code, bool onlyIfMarked);
+    /// The time preview of loading the selected ammunition into this line's weapon.
+    void showPreviews();
     const InventoryActions::LineRef& getRef() const { return ref_; }
 
 private:
@@ -155,6 +159,9 @@ private:
     void apply(invOutcome outcome, const InventoryActions::LineRef& wasSelected = {});
     void refresh();
     void showSelection(const InventoryActions::LineRef& wasSelected);
+    /// The previews are the selection's: the line under the pointer shows the present
+    /// selection's, or none.
+    void previewsFollowSelection();
     /// The line's own look again, its highlight's colours gone.
     void resetLineMark(const InventoryActions::LineRef& line);
     void dropSelectionConsoles();

@@ -325,11 +325,13 @@ invOutcome InventoryActions::cycleMember(bool next, bool markDone) {
 bool InventoryActions::slotPreview(int slotIndex, int& cost, int& weightDelta, bool& showsWeight) const {
     const InvSlotLine* line = slotLineAt(slotIndex);
     const Item* item = getSelectedItem().get();
-    if (!line || !item || moveCode(slotIndex) != 0) return false;
+    const Entity* unit = actor_.get();
+    if (!line || !item || !unit || moveCode(slotIndex) != 0) return false;
     cost = moveCost(slotIndex);
-    const int factor = weightFactor(item->getSlot(), line->slot);
-    showsWeight = factor != 0;
-    weightDelta = factor * item->getWeight();
+    // The very rule that weighs the load, before and after: a weightless slot, the ground and
+    // loaded ammunition come out as the move makes them.
+    weightDelta = unit->getCarriedWeightAfterMove(item, line->slot) - unit->getCarriedWeight();
+    showsWeight = weightDelta != 0;
     return true;
 }
 

@@ -64,7 +64,8 @@ public:
     int loadCode(const LineRef& line) const;
     int loadCost(const LineRef& line) const;
 
-    /// The previews while the pointer rests on a slot line: false when it shows none.
+    /// The previews while the pointer rests on a slot line: false when it shows none. The
+    /// weight is the change the move would make to what the unit carries, shown when not 0.
     bool slotPreview(int slotIndex, int& cost, int& weightDelta, bool& showsWeight) const;
     /// The time preview of an item line: false when it shows none.
     bool itemPreview(const LineRef& line, int& cost) const;

@@ -141,14 +141,6 @@ std::string weightChangeText(int delta) {
     return (delta >= 0 ? "+" : "") + std::to_string(delta);
 }
 
-int weightFactor(const InvSlotData* itemSlot, const InvSlotData* target) {
-    if (!itemSlot || !target) return 0;
-    if (target == groundSlotRecord) return target->weightless ? 1 : -1;
-    if (itemSlot == groundSlotRecord) return target->weightless ? 0 : 1;
-    if (target->weightless == itemSlot->weightless) return 0;
-    return target->weightless ? -1 : 1;
-}
-
 void drawSlotLine(XConsole& line, const InvSlotLine& slot) {
     if (!slot.slot) return;
     line.printText(std::string(1, slot.letter) + "-" + slot.slot->name, 0, 0, line.getWidth(), 1, 0, false,

@@ -89,9 +89,6 @@ std::string ammoButtonText(const Item& weapon);
 std::string timeCostText(int cost);
 /// The number with its sign, "+0" for zero.
 std::string weightChangeText(int delta);
-/// What moving an item from its slot to a target does to the carried weight, as -1, 0 or +1
-/// times the item's weight.
-int weightFactor(const InvSlotData* itemSlot, const InvSlotData* target);
 
 /// Draws a slot line: letter, "-", name, and the marks from the right end.
 void drawSlotLine(XConsole& line, const InvSlotLine& slot);

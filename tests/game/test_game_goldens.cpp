@@ -22,6 +22,7 @@
 #include "battlescape/battle.h"
 #include "battlescape/scenario_settings.h"
 #include "data/data_loaders.h"
+#include "data/inventory_slots.h"
 #include "data/item_data.h"
 #include "effects/particle2d_data.h"
 #include "engine/clock.h"
@@ -984,72 +985,152 @@ TEST_F(KeyedGameTest, TheCommandsButtonLeavesWithThePanelWhenTheBattleIsWon) {
 }
 
 // The weight a slot line previews is the change of the carried weight that the move then makes,
-// in the sandbox and in the mod. The shipped ground was weightless: a drop previewed "+4" and a
-// pick-up "+0" for a pistol whose drop and pick-up changed the carried weight by -4 and +4.
+// in the sandbox, the Cataclysm mode and the mod. The shipped ground was weightless: a drop previewed "+4"
+// and a pick-up "+0" for a pistol whose drop and pick-up changed the carried weight by -4 and +4. Out of the
+// Flying Suit's weightless rack the Psi-Amp previewed "+0" for +3 into a hand. And the previews outlived
+// their selection: Escape left the weight shown, and a new selection chosen with the pointer resting on a
+// line showed the old one's previews there.
 class WeightPreviewTest : public KeyedGameTest {
 protected:
-    /// The acting soldier's first item dropped and picked up again through his inventory, the
-    /// pointer on the line before each move: the preview it showed and the change it made.
-    void dropAndPickUp() {
+    /// Opens the inventory; with `armour`, goes back through the squad to the soldier who
+    /// wears it.
+    void openInventory(const char* armour = nullptr) {
         ASSERT_TRUE(toPlayersTurn());
         type('i');
         applyPendingDomains();
         window = static_cast<CInventory*>(inventoryConsole);
         ASSERT_FALSE(weightRow().empty());
+        for (int i = 0; armour && i < 100 && wornArmour() != armour; ++i) {
+            holdKey(SDLK_LSHIFT);
+            press(SDLK_TAB);
+            releaseKey(SDLK_LSHIFT);
+            weightRow();
+        }
+        if (armour) {
+            ASSERT_EQ(wornArmour(), armour);
+        }
+    }
+
+    /// The acting soldier's first item moved along the route of slot names ("Ground": the
+    /// ground, "": the slot it started in), the pointer on each target line before the move.
+    /// There, another item chosen first, then this one, then Escape, then this one again: the
+    /// rows show each time the move's time and the change it then makes to the carried weight
+    /// (nothing when it makes none), and nothing after Escape.
+    void walk(const std::vector<std::string>& route) {
         ASSERT_FALSE(window->getEquipment()->itemLines.empty());
-
-        type('a');
-        const Item* item = window->actions().getSelectedItem().get();
-        ASSERT_NE(item, nullptr);
-        const InvSlotData* from = item->getSlot();
-        const int before = carried();
-        const std::string dropPreview = previewOn(window->getGround()->slotLines.front());
-        type('0');
-        pointAway();
-        ASSERT_EQ(item->getSlot(), groundSlotRecord);
-        const int dropped = carried() - before;
-        ASSERT_NE(dropped, 0) << item->getName() << " weighs nothing: the case shows no sign";
-        EXPECT_EQ(dropPreview, signedText(dropped)) << "the drop of the " << item->getName();
-
-        // From the ground back to the slot it came from; the cell lists its newest item first.
-        type('A');
-        ASSERT_EQ(window->actions().getSelectedItem().get(), item);
-        const CInvSlot* back = nullptr;
-        for (const CInvSlot* line : window->getEquipment()->slotLines)
-            if (window->actions().equipment().slots.at(static_cast<size_t>(line->getIndex())).slot == from)
-                back = line;
-        ASSERT_NE(back, nullptr);
-        const std::string pickUpPreview = previewOn(back);
-        type(static_cast<char>('1' + back->getIndex()));
-        pointAway();
-        ASSERT_EQ(item->getSlot(), from);
-        EXPECT_EQ(pickUpPreview, signedText(carried() - before - dropped))
-            << "the pick-up of the " << item->getName();
+        const Handle<Item> item = window->actions().equipment().items.front().item;
+        ASSERT_NE(item.get(), nullptr);
+        const std::string home = item->getSlot()->name;
+        int moved = 0;
+        for (const std::string& hop : route) {
+            const std::string& target = hop.empty() ? home : hop;
+            SCOPED_TRACE(item->getName() + " to " + target);
+            const Handle<Item> other = otherItem(item);
+            ASSERT_TRUE(choose(other.isNull() ? item : other));
+            const XConsole* line = targetLine(target);
+            ASSERT_NE(line, nullptr);
+            pointAt(line->toScreen(Pos2D(2, 0)));
+            const std::string afterOther = other.isNull() ? std::string("-") : previews();
+            ASSERT_TRUE(choose(item));
+            const std::string chosen = previews();
+            press(SDLK_ESCAPE);
+            const std::string dropped = previews();
+            ASSERT_TRUE(choose(item));
+            const std::string again = previews();
+            const int cost = slotMoveTU(item->getSlot(), slotOf(target));
+            const int before = carried();
+            type(digitOf(target));
+            pointAway();
+            ASSERT_EQ(window->actions().getSelectedItem().get(), nullptr) << "the move was made";
+            const int change = carried() - before;
+            const std::string made = shown("-" + std::to_string(cost), change == 0 ? "" : signedText(change));
+            EXPECT_EQ(chosen, made) << "chosen after " << (other.isNull() ? "itself" : other->getName())
+                                    << ", which showed \"" << afterOther << "\"";
+            EXPECT_EQ(dropped, shown("", "")) << "after Escape";
+            EXPECT_EQ(again, made) << "chosen again";
+            if (change != 0) ++moved;
+        }
+        EXPECT_GT(moved, 0) << "no move changed the carried weight: the route shows no sign";
         EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
     }
 
 private:
-    /// Steps until the window's weight row has stood still for a while; the row then, as
-    /// "4/34 Weight -4".
-    std::string weightRow() {
-        const Pos2D at = window->toScreen(invDataPos[2]);
-        std::string last, now;
+    std::string wornArmour() const {
+        const Entity* unit = window->getActor().get();
+        const Item* worn = unit ? unit->getArmor().get() : nullptr;
+        return worn ? worn->getName() : std::string();
+    }
+    /// Another item the soldier carries or stands on, null when there is none.
+    Handle<Item> otherItem(Handle<Item> item) const {
+        for (const auto* list : {&window->actions().equipment().items, &window->actions().ground().items})
+            for (const InvItemLine& l : *list)
+                if (l.item != item) return l.item;
+        return Handle<Item>();
+    }
+    /// Types the letter of the item's line; false when no line holds it.
+    bool choose(Handle<Item> item) {
+        for (const auto* list : {&window->actions().equipment().items, &window->actions().ground().items})
+            for (const InvItemLine& l : *list)
+                if (l.item == item) {
+                    type(l.letter);
+                    return window->actions().getSelectedItem() == item;
+                }
+        return false;
+    }
+    /// The index of the slot line of that name among the equipment's; -1 for "Ground".
+    int slotIndex(const std::string& name) const {
+        const auto& slots = window->actions().equipment().slots;
+        for (size_t s = 0; s < slots.size(); ++s)
+            if (slots[s].slot->name == name) return static_cast<int>(s);
+        EXPECT_EQ(name, "Ground") << "no such slot";
+        return -1;
+    }
+    const CInvSlot* targetLine(const std::string& name) const {
+        const int index = slotIndex(name);
+        const CInvHalf* half = index < 0 ? window->getGround() : window->getEquipment();
+        for (const CInvSlot* line : half->slotLines)
+            if (line->getIndex() == index) return line;
+        return nullptr;
+    }
+    char digitOf(const std::string& name) const {
+        const int index = slotIndex(name);
+        return index < 0 ? '0' : window->actions().equipment().slots[static_cast<size_t>(index)].letter;
+    }
+    const InvSlotData* slotOf(const std::string& name) const {
+        const int index = slotIndex(name);
+        return index < 0 ? groundSlotRecord
+                         : window->actions().equipment().slots[static_cast<size_t>(index)].slot;
+    }
+    /// Steps until the window's time and weight rows have stood still for a while; the two
+    /// rows then, as "60/60 TU -2" and "4/34 Weight -4".
+    std::pair<std::string, std::string> dataRows() {
+        const Pos2D at = window->toScreen(invDataPos[1]);
+        const auto row = [&](int y) {
+            std::string r = screenText(Rect(at.x, y, 30, 1));
+            return r.erase(r.find_last_not_of(" \n") + 1);
+        };
+        std::pair<std::string, std::string> last, now;
         for (int i = 0, still = 0; i < 500 && still < 40; ++i) {
             step();
-            now = screenText(Rect(at.x, at.y, 30, 1));
-            now.erase(now.find_last_not_of(" \n") + 1);
+            now = {row(at.y), row(at.y + 1)};
             still = window->isSettled() && now == last ? still + 1 : 0;
             last = now;
         }
         return now;
     }
+    std::string weightRow() { return dataRows().second; }
     int carried() { return std::stoi(weightRow()); }
-    /// The text the pointer on the line shows after " Weight".
-    std::string previewOn(const XConsole* line) {
-        pointAt(line->toScreen(Pos2D(2, 0)));
-        const std::string row = weightRow();
-        const size_t word = row.find(" Weight ");
-        return word == std::string::npos ? row : row.substr(word + 8);
+    /// What the rows show after " TU" and after " Weight": their previews.
+    std::string previews() {
+        const auto [time, weight] = dataRows();
+        const auto after = [](const std::string& row, const std::string& word) {
+            const size_t at = row.find(word + " ");
+            return at == std::string::npos ? std::string() : row.substr(at + word.size() + 1);
+        };
+        return shown(after(time, " TU"), after(weight, " Weight"));
+    }
+    static std::string shown(const std::string& time, const std::string& weight) {
+        return "TU " + time + " | Weight " + weight;
     }
     void pointAway() {
         pointAt(Pos2D(0, 59));
@@ -1063,7 +1144,24 @@ private:
 TEST_F(WeightPreviewTest, InTheSandbox) {
     start(GAME_SANDBOX, "data");
     ASSERT_FALSE(HasFatalFailure());
-    dropAndPickUp();
+    openInventory();
+    walk({"Ground", ""});
+}
+
+// Into the Flying Suit's weightless rack and out of it, to a hand and to the ground.
+TEST_F(WeightPreviewTest, OutOfTheSuitRack) {
+    start(GAME_SANDBOX, "data");
+    ASSERT_FALSE(HasFatalFailure());
+    openInventory("Flying Suit");
+    walk({"Suit rack", "Right hand", "Suit rack", "Ground", "Suit rack", "Right hand"});
+}
+
+// The first soldier carries more than one item: the row follows a new selection.
+TEST_F(WeightPreviewTest, InCataclysm) {
+    start(GAME_CATACLYSM, "data");
+    ASSERT_FALSE(HasFatalFailure());
+    openInventory();
+    walk({"Ground", ""});
 }
 
 TEST_F(WeightPreviewTest, InTheMod) {
@@ -1071,7 +1169,8 @@ TEST_F(WeightPreviewTest, InTheMod) {
         stageModFolder("lighthouse", {fs::path(VANGUARD_SOURCE_DIR) / "content" / "data-lighthouse"});
     start(GAME_CATACLYSM, mod.string().c_str());
     ASSERT_FALSE(HasFatalFailure());
-    dropAndPickUp();
+    openInventory();
+    walk({"Ground", ""});
 }
 
 // A mod whose battle ends at once: each mission's results page writes the next free record.

@@ -354,10 +354,10 @@ TEST_F(InventoryActionTest, MoveWhileTheBattleGetsBusyCloses) {
     hooks.releaseParticles();
 }
 
-// The previews of a slot line: the matrix's time and the weight change with its sign, zero
-// for an item that weighs nothing where it lies (kept as the rules give it), and none where the
-// carried weight stays. The number shown is the change the move then makes: the fixture's ground
-// used to weigh nothing, and the knife's drop previewed "+3" for a unit 3 lighter after it.
+// The previews of a slot line: the matrix's time and the weight change with its sign, none
+// where the carried weight stays. The number shown is the change the move then makes: the
+// fixture's ground used to weigh nothing, and the knife's drop previewed "+3" for a unit 3
+// lighter after it; the feather out of the weightless pack previewed "+0" for a unit 4 heavier.
 TEST_F(InventoryActionTest, SlotPreviews) {
     price(kit[2], groundSlotRecord, 2);
     Entity& unit = kitted();
@@ -387,7 +387,7 @@ TEST_F(InventoryActionTest, SlotPreviews) {
     bool shows = false;
     EXPECT_FALSE(actions.slotPreview(2, cost, ignored, shows)) << "its own slot is refused: no preview";
     ASSERT_EQ(actions.typed('b', 0), INV_SELECTION);  // the feather in the pack
-    EXPECT_EQ(weightOn(2), "+0");
+    EXPECT_EQ(weightOn(2), "+4");
     ASSERT_EQ(actions.typed('A', 1), INV_SELECTION);  // the stone, weight 5, the ground's newest
     EXPECT_EQ(weightOn(3), "") << "into the weightless pack: the carried weight stays";
     EXPECT_EQ(weightOn(2), "+5");
@@ -395,6 +395,59 @@ TEST_F(InventoryActionTest, SlotPreviews) {
     ASSERT_EQ(actions.typed('a', 0), INV_SELECTION);  // the knife again
     EXPECT_EQ(weightOn(-1), "-3");
     EXPECT_EQ(madeBy(-1), "-3");
+}
+
+// The weight a slot line previews is the change the move makes, by the flags of the item's slot
+// and the target, the ground's own flag either way, for a rifle (7) with its clip (2) loaded. A
+// move out of a weightless slot previewed "+0" (the item weighs nothing there), and under a
+// weightless ground a drop previewed plus the weight.
+TEST_F(InventoryActionTest, PreviewedWeightIsTheChangeOfTheMove) {
+    Entity& unit = ranger();
+    auto gun = gunData();
+    Item& rifle = newItem(gun.weapon);
+    Item& clip = newItem(gun.clip);
+    WorldTestAccess::load(rifle, clip);
+    carry(unit, thing("Boulder", ITEM_GE, 1, 0, 20), kit[1]);          // a load that no move touches
+    const InvSlotData *hand = kit[0], *belt = kit[2], *pack = kit[3];  // the pack is weightless
+    InvSlotData& ground = *invSlotCompendium[static_cast<size_t>(groundSlotRecord->id)];
+    const struct {
+        bool weightlessGround;
+        const InvSlotData *from, *to;
+        int change;
+    } cases[] = {
+        {false, belt, pack, -9},   {false, pack, belt, 9},     {false, pack, hand, 9},
+        {false, belt, hand, 0},    {false, belt, &ground, -9}, {false, &ground, belt, 9},
+        {false, pack, &ground, 0}, {false, &ground, pack, 0},  {true, belt, &ground, -9},
+        {true, &ground, belt, 9},  {true, pack, &ground, 0},   {true, &ground, pack, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from->name + " to " + c.to->name +
+                     (c.weightlessGround ? ", the ground weightless" : ""));
+        ground.weightless = c.weightlessGround;
+        if (c.from == &ground)
+            drop(rifle, unit.getOrigin());
+        else
+            ASSERT_TRUE(rifle.moveToSlot(unit.getHandle(), c.from, false));
+        actions.open(unit.getHandle());
+        const bool onGround = c.from == &ground;
+        const auto& lines = onGround ? actions.ground().items : actions.equipment().items;
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].item == rifle.getHandle())
+                actions.chooseLine(
+                    {onGround ? InventoryActions::GROUND : InventoryActions::EQUIPMENT, static_cast<int>(i)});
+        ASSERT_EQ(actions.getSelectedItem(), rifle.getHandle());
+        int target = -1;
+        for (size_t s = 0; s < actions.equipment().slots.size(); ++s)
+            if (actions.equipment().slots[s].slot == c.to) target = static_cast<int>(s);
+        int cost = 0, delta = 0;
+        bool shows = false;
+        ASSERT_TRUE(actions.slotPreview(target, cost, delta, shows));
+        const int before = unit.getCarriedWeight();
+        ASSERT_EQ(actions.moveToSlotLine(target), INV_REFRESH);
+        EXPECT_EQ(unit.getCarriedWeight() - before, c.change) << "the move";
+        EXPECT_EQ(delta, c.change) << "the preview";
+        EXPECT_EQ(shows, c.change != 0);
+    }
 }
 
 // Ten slots and 39 rows hold 29 items; the last three are lettered '{', '|' and '}', which no

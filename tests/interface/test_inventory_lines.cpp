@@ -116,27 +116,6 @@ TEST_F(InventoryTest, SelectionLabelDropsTheCountOfALoadedWeapon) {
     EXPECT_EQ(ammoButtonText(rifle), " u] Clip/12");
 }
 
-// The factor by the flags of the item's slot and the target, the ground's own flag either way
-// (the game's data leave it unset).
-TEST_F(InventoryTest, WeightFactorByWeightlessFlags) {
-    InvSlotData* light = slot("Light", 0, 0, true);
-    InvSlotData* heavy = slot("Heavy");
-    InvSlotData& ground = *invSlotCompendium[static_cast<size_t>(groundSlotRecord->id)];
-    struct Case {
-        bool weightlessGround;
-        const InvSlotData *from, *to;
-        int factor;
-    } cases[] = {{false, heavy, &ground, -1}, {false, light, &ground, -1}, {false, &ground, heavy, 1},
-                 {false, &ground, light, 0},  {true, heavy, &ground, 1},   {true, &ground, heavy, 1},
-                 {true, &ground, light, 0},   {false, light, heavy, 1},    {false, heavy, light, -1},
-                 {false, heavy, heavy, 0},    {false, light, light, 0}};
-    for (const Case& c : cases) {
-        ground.weightless = c.weightlessGround;
-        EXPECT_EQ(weightFactor(c.from, c.to), c.factor)
-            << c.from->name << " to " << c.to->name << (c.weightlessGround ? ", the ground weightless" : "");
-    }
-}
-
 // 25 items fill a page without "<PgDn>"; the 26th adds it, and page 1 opens with "<PgUp>" and
 // letters its items from 'A' again.
 TEST_F(InventoryTest, GroundPages) {

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <functional>
+#include <sstream>
 
 #include "effects/particle2d.h"
 #include "effects/particle2d_data.h"
@@ -103,32 +105,41 @@ TEST_F(InventoryWindowTest, ShowsBothHalves) {
 
 // A half's build trigger sent again builds nothing and says which lines stand in the way. The
 // ground half named its ground line ("slot consoles") where its items stood; only a page without
-// items has that line alone in the way.
+// items has that line alone in the way. The equipment half named its slot lines alone where its
+// item lines stood in the way too.
 TEST_F(InventoryWindowTest, ARepeatedBuildTriggerNamesTheLinesInTheWay) {
     Entity& unit = ranger();
     carry(unit, thing("Knife"), kit[2]);
     drop(thing("Rock"), unit.getOrigin());
     Entity& bare = ranger(Pos3D(3, 1, 0));
+    const std::string slots = "Unable to open, slot consoles already exist | ";
+    const std::string items = "Unable to open, item consoles already exist | ";
     const struct {
         const char* name;
         Entity& unit;
         bool ground;
-        const char* entry;
+        std::vector<std::string> entries;
     } cases[] = {
-        {"equipment", unit, false, "Unable to open, slot consoles already exist | CInvEquipment::open()"},
-        {"ground", unit, true, "Unable to open, item consoles already exist | CInvGround::open()"},
-        {"a ground page without items", bare, true,
-         "Unable to open, slot consoles already exist | CInvGround::open()"},
+        {"equipment with items",
+         unit,
+         false,
+         {slots + "CInvEquipment::open()", items + "CInvEquipment::open()"}},
+        {"equipment without items", bare, false, {slots + "CInvEquipment::open()"}},
+        {"ground", unit, true, {items + "CInvGround::open()"}},
+        {"a ground page without items", bare, true, {slots + "CInvGround::open()"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         openFor(c.unit);
         CInvHalf* half = c.ground ? window->getGround() : window->getEquipment();
-        const size_t slots = half->slotLines.size(), items = half->itemLines.size();
+        const size_t slotCount = half->slotLines.size(), itemCount = half->itemLines.size();
+        const size_t logged = entriesAt(LOG_ERROR).size();
         half->trigger(c.ground ? "load_items" : "load_equipment");
-        EXPECT_EQ(lastEntry(), c.entry);
-        EXPECT_EQ(half->slotLines.size(), slots);
-        EXPECT_EQ(half->itemLines.size(), items);
+        const std::vector<std::string> all = entriesAt(LOG_ERROR);
+        EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(logged), all.end()),
+                  c.entries);
+        EXPECT_EQ(half->slotLines.size(), slotCount);
+        EXPECT_EQ(half->itemLines.size(), itemCount);
         window->closeNow();
     }
 }
@@ -253,6 +264,45 @@ TEST_F(InventoryWindowTest, PagingTheGroundTakesTheGlowOffTheSelectedLine) {
     settle();
     EXPECT_EQ(window->actions().ground().page, 1);
     EXPECT_EQ(glowing(knife), 0);
+}
+
+// The previews are the selection's: with the pointer resting on a slot line, the selection
+// dropped by Escape or by a turned ground page shows none, and a new one shows its own. The
+// weight preview stayed with the dropped or replaced selection, and a new one showed no time.
+TEST_F(InventoryWindowTest, PreviewsFollowTheSelection) {
+    Entity& unit = ranger();
+    carry(unit, thing("Knife", ITEM_GE, 1, 0, 3), kit[2]);
+    carry(unit, thing("Stone", ITEM_GE, 1, 0, 5), kit[2]);
+    for (int i = 0; i < 26; ++i) drop(thing("Pebble"), unit.getOrigin());
+    slotTUMatrix.at(kit[2]->id, kit[3]->id) = 6;
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        std::string rows;
+    } cases[] = {
+        {"Escape", [] { ScreenRig::command(CMD_INV_CANCEL); }, "60/60 TU\n8/50 Weight\n"},
+        {"the stone chosen", [this] { window->typeKey('b', 0); }, "60/60 TU -6\n8/50 Weight -5\n"},
+        {"the ground paged", [] { ScreenRig::command(CMD_INV_PGDN); }, "60/60 TU\n8/50 Weight\n"},
+    };
+    const auto rows = [] {
+        std::string text = ScreenRig::screenText(Rect(24 + 4, 5 + 3, 14, 2)), out, row;
+        std::istringstream in(text);
+        while (std::getline(in, row)) out += row.erase(row.find_last_not_of(' ') + 1) + "\n";
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openFor(unit);
+        window->typeKey('a', 0);  // the knife, into the weightless pack
+        ScreenRig::pointAt(at(slotLine(false, 3)));
+        ScreenRig::step();
+        ASSERT_EQ(rows(), "60/60 TU -6\n8/50 Weight -3\n");
+        c.change();
+        ScreenRig::step();
+        EXPECT_EQ(rows(), c.rows);
+        ScreenRig::pointAt(Pos2D(0, 0));
+        window->closeNow();
+    }
 }
 
 // The "?" lists the inventory's keys (group 3); the first opening offers help topic 6.

@@ -246,8 +246,8 @@ int Item::getDurability() const {
     return data->durability;
 }
 
-int Item::getWeight() const {
-    if (slot && slot->weightless) return 0;
+int Item::getWeightIn(const InvSlotData* place) const {
+    if (place && place->weightless) return 0;
     int weight = data->weight;
     // Loaded ammunition holds no ammunition of its own, so its weight is its slot's rule and
     // its data weight; a damaged save that loads items into each other cannot loop here.

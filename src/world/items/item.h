@@ -94,7 +94,9 @@ public:
     int getSize() const;
     int getDurability() const;
     /// 0 in a weightless slot; a weapon with loaded ammunition adds the ammunition's weight.
-    int getWeight() const;
+    int getWeight() const { return getWeightIn(slot); }
+    /// What the item would weigh in that slot, by the rule of getWeight.
+    int getWeightIn(const InvSlotData* place) const;
     bool getAmmoFlag() const;
     /// The volley flag: all shots of an attack leave in one step without a view refresh.
     bool skipsViewRefresh() const;

@@ -435,7 +435,10 @@ public:
     /// The time units of opening the door from a neighbouring cell (three times the door's
     /// cost diagonally); 0 with an ERROR when there is no door or `from` is not next to it.
     int getOpenDoorCost(const Pos3D& from, const Pos3D& door) const;
-    int getCarriedWeight() const;
+    int getCarriedWeight() const { return getCarriedWeightAfterMove(nullptr, nullptr); }
+    /// What the unit would carry once `item` (carried or not) went to `target`: an item on the
+    /// ground is not carried, one in a slot weighs what it weighs there.
+    int getCarriedWeightAfterMove(const Item* item, const InvSlotData* target) const;
 
     // ---- Inventory lookups: the first match in slot or item order.
     const InvSlotData* findSlotByName(const std::string& tag) const;

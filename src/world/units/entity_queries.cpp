@@ -308,10 +308,11 @@ int Entity::getStaminaCost(int tuCost) const {
     return static_cast<int>(static_cast<double>(tuCost) / std::pow(2.0, exponent));
 }
 
-int Entity::getCarriedWeight() const {
+int Entity::getCarriedWeightAfterMove(const Item* item, const InvSlotData* target) const {
     int sum = 0;
     for (Handle<Item> h : items)
-        if (const Item* item = h.get()) sum += item->getWeight();
+        if (const Item* carried = h.get(); carried && carried != item) sum += carried->getWeight();
+    if (item && target && target != groundSlotRecord) sum += item->getWeightIn(target);
     return sum;
 }
 
