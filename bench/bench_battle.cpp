@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <type_traits>
 
 #include "battlescape/battle.h"
 #include "battlescape/saved_game.h"
@@ -15,6 +16,7 @@
 #include "data/body_data.h"
 #include "data/cell_data.h"
 #include "data/data_loaders.h"
+#include "data/dataset.h"
 #include "data/entity_data.h"
 #include "data/item_data.h"
 #include "data/material_data.h"
@@ -40,6 +42,13 @@ T& addRecord(Compendium<T>& compendium, const std::string& tag) {
     record->id = static_cast<int>(compendium.size());
     record->tag = tag;
     if constexpr (requires { record->name; }) record->name = tag;
+    // Its name noted as its loader notes it: the save's cell names are judged against them.
+    if constexpr (std::is_same_v<T, CellData>)
+        noteDataText(DataTexts::CellNames, tag);
+    else if constexpr (std::is_same_v<T, ItemData> || std::is_same_v<T, RaceData>)
+        noteDataText(DataTexts::RaceAndItemNames, tag);
+    else if constexpr (std::is_same_v<T, EntityData>)
+        noteDataText(DataTexts::UnitNames, tag);
     compendium.push_back(std::move(record));
     return *compendium.back();
 }

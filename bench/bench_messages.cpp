@@ -8,7 +8,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <sstream>
+#include <vector>
 
 #include "bench_targets.h"
 #include "data/entity_data.h"
@@ -120,7 +122,9 @@ void BM_MessageLogSaveLoad(benchmark::State& state) {
         std::stringstream stream;
         log.serialize(stream);
         MessageLog loaded(kCombatLogWidth);
-        const bool ok = loaded.unserialize(stream, "combat log");
+        std::vector<std::unique_ptr<Message>> lines;
+        const bool ok = MessageLog::readLines(stream, lines, "combat log");
+        loaded.append(std::move(lines));
         bytes = stream.str().size();
         if (!ok || loaded.size() != log.size()) state.SkipWithError("the log did not read back");
     }

@@ -1,5 +1,5 @@
 // fuzz-links: game
-// fuzz-seeds: inflate:sandbox.gz inflate:cataclysm.gz inflate:mod_lighthouse.gz
+// fuzz-seeds: inflate:sandbox.gz inflate:arrp.gz inflate:cataclysm.gz inflate:mod_lighthouse.gz
 // Feeds whole save files to the game manager's load, over the shipped datasets read from the
 // data folder the game records in its saves ("data"), in the game mode and mod the save names,
 // as a player starts the save's own mode or mod: a gzip file goes through a save file as F9
@@ -13,6 +13,7 @@
 // content, the saves the game writes now, and made again after a change of the saved form (in a
 // folder of their own: the tool writes its log beside them):
 //   build/tools/battle --seed 1 --max-rounds 1 --save sandbox.gz
+//   build/tools/battle --mode arrp --seed 1 --max-rounds 1 --save arrp.gz
 //   build/tools/battle --mode cataclysm --seed 1 --max-rounds 1 --save cataclysm.gz
 //   build/tools/battle --mod lighthouse --seed 1 --max-rounds 1 --save mod_lighthouse.gz
 #include <sys/mman.h>

@@ -122,7 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     takeSavedFault();
     MessageLog again(width);
-    const bool loaded = again.unserialize(saved, "fuzzed log");
+    std::vector<std::unique_ptr<Message>> lines;
+    const bool loaded = MessageLog::readLines(saved, lines, "fuzzed log");
+    again.append(std::move(lines));
     if (loaded != refusal.empty()) std::abort();
     if (!loaded && takeSavedFault() != refusal) std::abort();
     if (loaded) {

@@ -4,6 +4,7 @@
 
 #include "battlescape/battle.h"
 #include "data/cell_data.h"
+#include "data/dataset.h"
 #include "data/prop_data.h"
 #include "toolkit/log.h"
 #include "world/terrain/cell.h"
@@ -184,7 +185,7 @@ void Battle::adjustSlopes(const Pos3D& min, const Pos3D& end) {
                     glyph = kSlopeForward;
                 if (glyph == 0) continue;
                 cell->setAscii(glyph);
-                cell->setName(cell->getDataName() + ", sloped");
+                cell->setName(cell->getDataName() + std::string(kSlopedCellNameEnding));
                 // A ramp's upper part belongs to the slope below it.
                 break;
             }

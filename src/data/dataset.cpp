@@ -1,13 +1,17 @@
 #include "data/dataset.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
 
 #include "data/dataset_file.h"
+#include "data/entity_data.h"
+#include "data/nameset_data.h"
 #include "toolkit/compendium.h"
 #include "toolkit/log.h"
 #include "toolkit/printable.h"
+#include "toolkit/savestream.h"
 #include "toolkit/text.h"
 
 const char* const asciiGlyphNames[kAsciiGlyphCount] = {
@@ -51,11 +55,32 @@ namespace {
 
 /// The control bytes the data's texts held, by kind (dataTextsHold).
 std::array<std::array<bool, 0x80>, kDataTextKinds> controlBytesRead{};
+/// The longest of the data's texts, by kind (longestTextMade).
+std::array<size_t, kDataTextKinds> longestRead{};
 
-void noteControlBytes(DataTexts kind, const std::string& text) {
+void noteTextOfKind(DataTexts kind, const std::string& text) {
+    const auto k = static_cast<size_t>(kind);
     for (const char c : text)
         if (const auto byte = static_cast<unsigned char>(c); isControlByte(byte))
-            controlBytesRead[static_cast<size_t>(kind)][byte] = true;
+            controlBytesRead[k][byte] = true;
+    longestRead[k] = std::max(longestRead[k], text.size());
+}
+
+/// The longest name the loaded unit kinds and name sets give a unit: a kind's name, or a set's
+/// longest first name, the blank and its longest last name.
+size_t longestUnitName() {
+    size_t longest = kMaxSavedNameLength;
+    for (const auto& record : entityCompendium)
+        if (record) longest = std::max(longest, record->name.size());
+    for (const auto& set : namesetCompendium) {
+        if (!set) continue;
+        size_t first = 0, last = 0;
+        for (const std::vector<std::string>& names : set->firstNames)
+            for (const std::string& n : names) first = std::max(first, n.size());
+        for (const std::string& n : set->lastNames) last = std::max(last, n.size());
+        longest = std::max(longest, first + 1 + last);
+    }
+    return longest;
 }
 
 }  // namespace
@@ -77,8 +102,8 @@ bool isRealNumber(const std::string& text) {
 }
 
 void noteDataText(DataTexts kind, const std::string& text) {
-    noteControlBytes(kind, text);
-    if (kind != DataTexts::Any) noteControlBytes(DataTexts::Any, text);
+    noteTextOfKind(kind, text);
+    if (kind != DataTexts::Any) noteTextOfKind(DataTexts::Any, text);
 }
 
 bool dataTextsHold(DataTexts kind, unsigned char byte) {
@@ -88,6 +113,46 @@ bool dataTextsHold(DataTexts kind, unsigned char byte) {
 
 void forgetDataTextBytes() {
     for (auto& held : controlBytesRead) held.fill(false);
+    longestRead.fill(0);
+}
+
+uint32_t longestTextMade(DataTexts kind) {
+    const size_t longest = longestRead[static_cast<size_t>(kind)];
+    size_t made = kMaxStoredStringLength;
+    switch (kind) {
+        case DataTexts::Any:
+            break;
+        case DataTexts::UnitNames:
+            made = longestUnitName();
+            break;
+        case DataTexts::RaceAndItemNames:
+            made = std::max<size_t>(longest, 1);
+            break;
+        case DataTexts::CellNames:
+            made = longest + kSlopedCellNameEnding.size();
+            break;
+        case DataTexts::ScoreEffectNames:
+        case DataTexts::ArmorTexts:
+            made = longest;
+            break;
+    }
+    return static_cast<uint32_t>(std::min<size_t>(made, kMaxStoredStringLength));
+}
+
+bool savedTextAsWritten(std::istream& in, const std::string& field, const std::string& text, DataTexts kind) {
+    if (TrustedSavedGame::active()) return true;
+    if (const uint32_t most = longestTextMade(kind); text.size() > most)
+        return refuseSaved(in, field + " is too long: a text of " + std::to_string(text.size()) +
+                                   " bytes, at most " + std::to_string(most));
+    for (size_t at = 0; at < text.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (isControlByte(byte) && (!dataTextsHold(kind, byte) || (kind == DataTexts::Any && byte == '\n')))
+            return refuseSaved(in, field + " holding the control byte " + byteText(byte) + " at byte " +
+                                       std::to_string(at) + ", " +
+                                       (kind == DataTexts::UnitNames ? "which no name of the data holds"
+                                                                     : "which the game never writes"));
+    }
+    return true;
 }
 
 void setStrictNumberCheck(bool on) {

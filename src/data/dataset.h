@@ -2,7 +2,10 @@
 // The line format shared by every dataset file (".xt"): the tokenizer that turns a line into
 // fields and the readers of the field kinds several datasets use.
 
+#include <cstdint>
+#include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "toolkit/points.h"
@@ -13,7 +16,8 @@
 void splitDataValues(std::string& text, std::vector<std::string>& fields);
 
 /// The texts of the data a saved text is made of, by the records that hold them: a saved text may
-/// hold a control byte only where the texts that make it do.
+/// hold a control byte only where the texts that make it do, and be no longer than the longest
+/// text they make.
 enum class DataTexts {
     /// Every text of the data files (splitDataValues reads them: the datasets, the message
     /// templates, the scenario and the map scripts), of which a message line is made.
@@ -31,14 +35,39 @@ enum class DataTexts {
 };
 inline constexpr int kDataTextKinds = static_cast<int>(DataTexts::ArmorTexts) + 1;
 
-/// Notes the control bytes of a record's text of that kind (and so of the data's texts at all);
-/// each reader of such a text notes it as it reads it.
+/// Notes the control bytes and the length of a record's text of that kind (and so of the data's
+/// texts at all); each reader of such a text notes it as it reads it.
 void noteDataText(DataTexts kind, const std::string& text);
 /// Whether a text of that kind read since the datasets' loading last began held the control
 /// byte: what the data can put into a text the game makes of theirs.
 bool dataTextsHold(DataTexts kind, unsigned char byte);
-/// Forgets the control bytes of the data read so far; the datasets' loading begins with it.
+/// Forgets the control bytes and the lengths of the data read so far; the datasets' loading
+/// begins with it.
 void forgetDataTextBytes();
+
+/// What the map puts after the name of a cell on a slope.
+inline constexpr std::string_view kSlopedCellNameEnding = ", sloped";
+/// No unit's name needs more than this, whatever names the data hold (ours: twenty letters at
+/// most); a longer one of theirs raises it.
+inline constexpr uint32_t kMaxSavedNameLength = 256;
+
+/// The longest text the game makes of the loaded data's texts of that kind: a unit's name a kind's
+/// name or a name set's first name, a blank and last name (at least kMaxSavedNameLength); a
+/// score's text a race's or an item's name, or the "1" of a corpse; a cell's name its record's
+/// with kSlopedCellNameEnding; a statistic's name and an armour action's texts theirs as they
+/// are. A message line is made of many texts and a log bounds it itself: Any bounds nothing
+/// short of kMaxStoredStringLength.
+uint32_t longestTextMade(DataTexts kind);
+
+/// A saved text that the game made of the loaded data's texts of that kind, and that the screen,
+/// the log, a record or a terminal shows, passes when it is no longer than longestTextMade and
+/// holds no control byte (below 0x20, or 0x7F) those texts lack; a message line (Any) never holds a
+/// line break, where the log breaks its lines. Otherwise it is refused through refuseSaved, naming
+/// the field and what is wrong: "cell (3,4,0): name is too long: a text of 65536 bytes, at most
+/// 28", "combat log line 4 holding the control byte 0x1B at byte 3, which the game never writes"
+/// (a unit's name: "which no name of the data holds"). While a TrustedSavedGame lives every text
+/// passes.
+bool savedTextAsWritten(std::istream& in, const std::string& field, const std::string& text, DataTexts kind);
 
 /// "-" is 0; anything else reads as stringToInt does (a number past the 32-bit range as 0),
 /// with the strict check of checkWholeNumber. `column`, when known, names the column in its

@@ -68,10 +68,7 @@ std::unique_ptr<Message> readMessage(std::istream& in, const std::string& field)
         return nullptr;
     }
     // A line is made of the templates and the data's texts, and the log breaks it at a line break.
-    if (!savedTextAsWritten(in, field, m->text, [](unsigned char byte) {
-            return byte != '\n' && dataTextsHold(DataTexts::Any, byte);
-        }))
-        return nullptr;
+    if (!savedTextAsWritten(in, field, m->text, DataTexts::Any)) return nullptr;
     // The next message takes the last one's number + 1.
     if (sequence < 0 || sequence == INT_MAX) {
         refuseSaved(in,

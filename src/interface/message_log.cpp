@@ -210,13 +210,6 @@ void MessageLog::append(std::vector<std::unique_ptr<Message>>&& lines) {
     lines.clear();
 }
 
-bool MessageLog::unserialize(std::istream& in, const std::string& name) {
-    std::vector<std::unique_ptr<Message>> read;
-    if (!readLines(in, read, name)) return false;
-    append(std::move(read));
-    return true;
-}
-
 void MessageLog::clear() {
     lines_.clear();
 }

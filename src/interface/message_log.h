@@ -35,12 +35,10 @@ public:
 
     /// Count, then each line in its saved form.
     void serialize(std::ostream& out) const;
-    /// Appends the saved lines. A damaged or short log (count or text beyond their bounds, a
-    /// sequence number that cannot be) appends nothing and fails the stream; `name` names the
-    /// log in the refusal ("combat log").
-    bool unserialize(std::istream& in, const std::string& name);
     /// Reads a saved log into lines without touching any log; `name` names the log in a refusal
-    /// ("combat log").
+    /// ("combat log"). A damaged or short log (count or text beyond their bounds, a sequence
+    /// number that cannot be) appends nothing and fails the stream. A load appends what it read
+    /// to the log.
     static bool readLines(std::istream& in, std::vector<std::unique_ptr<Message>>& lines,
                           const std::string& name);
     void append(std::vector<std::unique_ptr<Message>>&& lines);

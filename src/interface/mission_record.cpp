@@ -13,6 +13,7 @@
 #include "interface/message_log.h"
 #include "interface/program_texts.h"
 #include "toolkit/log.h"
+#include "toolkit/printable.h"
 #include "toolkit/text.h"
 #include "world/battlescape.h"
 #include "world/scorekeeper.h"
@@ -115,7 +116,10 @@ std::string buildPage(bool won, int number) {
 
 }  // namespace
 
-std::string escapeRecordText(std::string text) {
+std::string escapeRecordText(const std::string& original) {
+    // Its control bytes and broken UTF-8 as the battle tool writes them ("\x1B"), then that
+    // markup-free.
+    std::string text = printableUtf8Text(original);
     replaceAll(text, "&", "&amp;");
     replaceAll(text, "<", "&lt;");
     replaceAll(text, ">", "&gt;");

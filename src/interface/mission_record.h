@@ -17,5 +17,6 @@ const std::string& missionRecordFault();
 /// The page's file name for a play number: "mission" + the number filled to four digits.
 std::string missionRecordPath(const std::string& folder, int number);
 
-/// The text with "&", "<", ">" and '"' written as HTML entities.
-std::string escapeRecordText(std::string text);
+/// The text as a page may hold it: its control bytes, C1 controls and bytes of no UTF-8 as "\xNN"
+/// and "\" as "\\" (printableUtf8Text), then "&", "<", ">" and '"' written as HTML entities.
+std::string escapeRecordText(const std::string& text);

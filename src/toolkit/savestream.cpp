@@ -42,18 +42,6 @@ bool savedNumberWithin(std::istream& in, const std::string& field, int64_t value
                                std::to_string(hi));
 }
 
-bool savedTextAsWritten(std::istream& in, const std::string& field, const std::string& text,
-                        const std::function<bool(unsigned char)>& written, const std::string& unwritten) {
-    if (TrustedSavedGame::active()) return true;
-    for (size_t at = 0; at < text.size(); ++at) {
-        const auto byte = static_cast<unsigned char>(text[at]);
-        if (isControlByte(byte) && !written(byte))
-            return refuseSaved(in, field + " holding the control byte " + byteText(byte) + " at byte " +
-                                       std::to_string(at) + ", " + unwritten);
-    }
-    return true;
-}
-
 void noteMissingDataObject(const std::string& tag) {
     if (std::find(missingDataObjects.begin(), missingDataObjects.end(), tag) == missingDataObjects.end())
         missingDataObjects.push_back(tag);

@@ -67,17 +67,6 @@ std::string takeSavedFault();
 /// TrustedSavedGame lives every number passes.
 bool savedNumberWithin(std::istream& in, const std::string& field, int64_t value, int64_t lo, int64_t hi);
 
-/// A saved text that the screen, the log, a record or a terminal shows passes when it holds no
-/// control byte (below 0x20, or 0x7F) that the game never writes into it: `written` tells the
-/// control bytes the loaded data can put there. The first other one is refused through
-/// refuseSaved, naming the field, the byte and its place ("combat log line 4 holding the control
-/// byte 0x1B at byte 3, which the game never writes"): a line break there wrote a line of its own
-/// into the log and the record, an escape sequence reached the terminal. While a TrustedSavedGame
-/// lives every text passes. `unwritten` closes the refusal: what does not write such a byte.
-bool savedTextAsWritten(std::istream& in, const std::string& field, const std::string& text,
-                        const std::function<bool(unsigned char)>& written,
-                        const std::string& unwritten = "which the game never writes");
-
 /// While one lives, the game reads back a game it kept itself: the bounds drawn around what play
 /// makes, and the checks that the parts of a save belong together, do not apply (a state play
 /// made must never cost the player the game). What could not be read at all still fails.

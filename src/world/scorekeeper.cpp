@@ -76,17 +76,6 @@ void addClamped(int32_t& total, int32_t add) {
     total = clampToInt32(int64_t{total} + add);
 }
 
-/// A score's text is a species' (race's) name, a weapon's (item's) name or "1": a control byte
-/// only their names hold.
-bool scoreTextsHold(unsigned char byte) {
-    return dataTextsHold(DataTexts::RaceAndItemNames, byte);
-}
-
-/// A statistic's name is one an ability's SCORE effect gives.
-bool statisticNamesHold(unsigned char byte) {
-    return dataTextsHold(DataTexts::ScoreEffectNames, byte);
-}
-
 const std::vector<std::string> kNoTexts;
 const std::vector<std::unique_ptr<StatEntry>> kNoStats;
 
@@ -261,8 +250,9 @@ bool Scorekeeper::unserialize(std::istream& in) {
             std::string text;
             if (!readString(in, text))
                 return refuse("a text of score " + intToString(i) + " is cut short or too long");
+            // A species' (race's) name, a weapon's (item's) name or "1".
             if (!savedTextAsWritten(in, "text " + std::to_string(k) + " of score " + intToString(i), text,
-                                    scoreTextsHold))
+                                    DataTexts::RaceAndItemNames))
                 return refuse(takeSavedFault());
             readTexts[static_cast<size_t>(i)].push_back(std::move(text));
         }
@@ -287,7 +277,8 @@ bool Scorekeeper::unserialize(std::istream& in) {
             if (entry->count < 1)
                 return refuse("statistic " + printableText(entry->name) + " of list " + intToString(l) +
                               " counted " + intToString(entry->count) + " times, not at least 1");
-            if (!savedTextAsWritten(in, "the name of " + entryName, entry->name, statisticNamesHold))
+            // The name an ability's SCORE effect gives.
+            if (!savedTextAsWritten(in, "the name of " + entryName, entry->name, DataTexts::ScoreEffectNames))
                 return refuse(takeSavedFault());
             readStats[static_cast<size_t>(l)].push_back(std::move(entry));
         }

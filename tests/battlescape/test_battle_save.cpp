@@ -147,6 +147,7 @@ protected:
         b.cataclysmAreaTypes.create(6, 6, 4);
         b.cataclysmAreaRotations.create(6, 6, 1);
         b.cataclysmEvacCells = {Pos3D(3, 2, 1)};
+        noteDataText(DataTexts::ScoreEffectNames, "Shots");
         scorekeeper.addStat(1, "Shots", 3);
     }
 

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <iterator>
 
 #include "data/dataset.h"
 #include "data/dataset_table.h"
@@ -52,14 +53,37 @@ TEST_F(DatasetDriverTest, LoadingBlockMatchesGolden) {
     EXPECT_EQ(entityCompendium.size(), 2u);
 }
 
-// The control bytes of the data read before are not the new data's.
+// The control bytes and the lengths of the data read before are not the new data's, of any kind of
+// text (forgetting those of one kind only left the others' standing).
 TEST_F(DatasetDriverTest, LoadingForgetsTheControlBytesOfTheDataReadBefore) {
-    std::string line = "OLD \"a\x1B\"";
-    std::vector<std::string> fields;
-    splitDataValues(line, fields);
-    ASSERT_TRUE(dataTextsHold(DataTexts::Any, 0x1B));
+    const struct {
+        DataTexts kind;
+        bool lengthNoted;  ///< bounded by the longest text noted (a unit's name: by the records)
+    } rows[] = {
+        {DataTexts::Any, false},
+        {DataTexts::UnitNames, false},
+        {DataTexts::RaceAndItemNames, true},
+        {DataTexts::CellNames, true},
+        {DataTexts::ScoreEffectNames, true},
+        {DataTexts::ArmorTexts, true},
+    };
+    static_assert(std::size(rows) == kDataTextKinds);
+    const std::string old = "OLD\x1B" + std::string(1000, 'o');
+    for (const auto& row : rows) noteDataText(row.kind, old);
+    for (const auto& row : rows) {
+        ASSERT_TRUE(dataTextsHold(row.kind, 0x1B));
+        if (row.lengthNoted) {
+            ASSERT_GE(longestTextMade(row.kind), old.size());
+        }
+    }
     DataLoaders::loadDataset();
-    EXPECT_FALSE(dataTextsHold(DataTexts::Any, 0x1B));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.kind));
+        EXPECT_FALSE(dataTextsHold(row.kind, 0x1B));
+        if (row.lengthNoted) {
+            EXPECT_LT(longestTextMade(row.kind), old.size());
+        }
+    }
 }
 
 TEST_F(DatasetDriverTest, EveryPendingListIsEmptyAfterwards) {

@@ -1105,6 +1105,14 @@ std::vector<HandEdit> handEdits(const std::function<std::string()>& image) {
              WorldTestAccess::setName(unit, "A\nB");
              return named;
          }},
+        // An empty name loaded; no name set makes one (a first name, a blank and a last name).
+        {"unit name empty",
+         [](std::string&) {
+             Entity& unit = editedUnit();
+             WorldTestAccess::setName(unit, "");
+             return "unit " + std::to_string(unit.getHandle().getRaw()) +
+                    ": an empty name, which no name of the data makes";
+         }},
         // An AI naming another unit loaded and played that one; its own unit never acted.
         {"AI that plays another unit",
          [](std::string&) {
@@ -1663,6 +1671,91 @@ TEST_F(GameSaveTest, ASavedTextHoldingAControlByteTheGameNeverWritesIsRefused) {
     expectRefusedFor(withByte(armorAt, 0x0A), "armour action text 1 holding the control byte 0x0A at byte 2");
     kinds[5].dataHold(0x0A);
     ASSERT_NO_FATAL_FAILURE(expectLoads(withByte(armorAt, 0x0A)));
+}
+
+// A cell's name, a statistic's name, a score's text and an armour action's texts loaded up to
+// 16 MiB (a cell's name of 64 KiB loaded). Each is as long as the longest the loaded data make at
+// most: the longest loads, one byte more is refused as too long, and so is one of 64 KiB.
+TEST_F(GameSaveTest, ASavedTextLongerThanTheDataMakeIsRefusedAsTooLong) {
+    ASSERT_NO_FATAL_FAILURE(startIn(kSaveModes[0]));
+    fs::create_directories("core/save");
+    const std::string base = memoryImage();
+    const auto longestOf = [](const auto& compendium, const auto& textsOf) {
+        size_t longest = 0;
+        for (const auto& record : compendium)
+            if (record)
+                for (const std::string* text : textsOf(*record)) longest = std::max(longest, text->size());
+        return longest;
+    };
+    SpecialAbilityEffect* score = nullptr;
+    size_t statistic = 0;
+    for (const auto& ability : specialAbilityCompendium)
+        for (const auto& effect : ability->effects)
+            if (effect->effectType == SA_EFFECT_SCORE) {
+                if (!score) score = effect.get();
+                statistic = std::max(statistic, effect->scoreName.size());
+            }
+    ASSERT_NE(score, nullptr) << "the data have no SCORE effect";
+    const auto nameOf = [](const auto& record) { return std::vector<const std::string*>{&record.name}; };
+    const size_t cellName = longestOf(cellCompendium, nameOf) + std::string_view(", sloped").size();
+    const size_t scoreText = std::max(longestOf(raceCompendium, nameOf), longestOf(itemCompendium, nameOf));
+    const size_t armorText = longestOf(armorCompendium, [](const ArmorData& a) {
+        return std::vector<const std::string*>{&a.item->name,       &a.putOnText,   &a.putOnStartText,
+                                               &a.putOnFinishText,  &a.takeOffText, &a.takeOffStartText,
+                                               &a.takeOffFinishText};
+    });
+    const struct {
+        const char* name;
+        size_t longest;                                      ///< the longest the data make
+        std::function<std::string(const std::string&)> put;  ///< puts the text in; the field
+    } kinds[] = {
+        {"a cell's name", cellName,
+         [&](const std::string& text) {
+             const Pos3D at = editedUnit().getOrigin();
+             cellMap.at(at)->setName(text);
+             return "cell " + toString(at) + ": name";
+         }},
+        {"a statistic's name", statistic,
+         [&](const std::string& text) {
+             scorekeeper.addStat(score->scoreType, text, 1);
+             return "the name of statistic 0 of list " + std::to_string(score->scoreType);
+         }},
+        {"a score's text", scoreText,
+         [](const std::string& text) {
+             scorekeeper.addScore(SCORE_SPECIES_IDENTIFIED, 1, text);
+             return std::string("text 0 of score 0");
+         }},
+        {"an armour action's text", armorText,
+         [](const std::string& text) {
+             editedUnit().setMultiturnAction(std::make_unique<MultiturnAction>(
+                 5, battleHooks.combatMessageByIndex(kCombatMsgArmorOnDoneT), text.c_str(), "Vest"));
+             return std::string("armour action text 1");
+         }},
+        {"an armour action's name", armorText,
+         [](const std::string& text) {
+             editedUnit().setMultiturnAction(std::make_unique<MultiturnAction>(
+                 5, battleHooks.combatMessageByIndex(kCombatMsgArmorOnDoneT), "dons", text.c_str()));
+             return std::string("armour action text 2");
+         }},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        ASSERT_GT(kind.longest, 0u);
+        for (const size_t length : {kind.longest, kind.longest + 1, size_t{65536}}) {
+            SCOPED_TRACE(length);
+            ASSERT_NO_FATAL_FAILURE(expectLoads(base));
+            const std::string field = kind.put(std::string(length, 'w'));
+            const std::string edited = memoryImage();
+            if (length == kind.longest) {
+                ASSERT_NO_FATAL_FAILURE(expectLoads(edited));
+                continue;
+            }
+            const std::string refused = field + " is too long: a text of " + std::to_string(length) +
+                                        " bytes, at most " + std::to_string(kind.longest);
+            const std::string refusal = loadFailed(expectRefusedAsDamaged(edited, edited));
+            EXPECT_NE(refusal.find(refused), std::string::npos) << refusal << "\nmust name: " << refused;
+        }
+    }
 }
 
 // Names of letters beyond ASCII ("Zoé", "Bałka") load, and so do bytes from 0x80 up that are no

@@ -123,6 +123,21 @@ TEST_F(MissionRecordTest, TextsAreEscapedOnCopies) {
     EXPECT_EQ(combatLog.at(0).text, "<b>&\" falls.");
 }
 
+// A mod whose name sets hold an escape put 40 raw escape bytes into the record through the combat
+// log's lines. The page writes the control bytes of its texts as the battle tool does ("\x1B",
+// letters of any script as they are, "\" doubled), and that markup-free.
+TEST_F(MissionRecordTest, ControlBytesAreWrittenAsTheBattleToolWritesThem) {
+    style("DEBUG", nullptr);
+    defaultCombatStyle = combatMessageStyles[0].get();
+    logMessage(nullptr, "Ada\x1B[31m <Zo\xC3\xA9> \\ falls.");
+    scorekeeper.addStat(0, "Tally\x1B<b>\xC2\x9B", 5);
+    const std::string page = readAll(writeMissionRecord(true, folder));
+    EXPECT_NE(page.find("Ada\\x1B[31m &lt;Zo\xC3\xA9&gt; \\\\ falls.</span>"), std::string::npos) << page;
+    EXPECT_NE(page.find("Tally\\x1B&lt;b&gt;\\xC2\\x9B (1)"), std::string::npos) << page;
+    for (const unsigned char byte : {0x1B, 0x9B})
+        EXPECT_EQ(page.find(static_cast<char>(byte)), std::string::npos) << int{byte};
+}
+
 // A style whose open particle has no child, or whose child has none, used to dereference
 // nothing: its span takes the page's body colour.
 TEST_F(MissionRecordTest, StyleColoursComeFromTheSecondChildOrTheBodyColour) {

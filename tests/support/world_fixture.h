@@ -11,6 +11,7 @@
 
 #include "data/armor_data.h"
 #include "data/body_data.h"
+#include "data/dataset.h"
 #include "data/entity_data.h"
 #include "data/inventory_slots.h"
 #include "data/item_data.h"
@@ -168,7 +169,7 @@ protected:
     Handle<Entity> addUnit();
 
     // ---- Dataset records made in code, owned by their compendiums until the datasets are
-    // cleared; ids are their indices.
+    // cleared; ids are their indices. Their texts are noted as their loaders note them.
     template <typename T>
     static T* add(Compendium<T>& compendium, std::unique_ptr<T> record) {
         record->id = static_cast<int>(compendium.size());
@@ -208,6 +209,7 @@ protected:
         r->kneelingHeight = kneeling;
         r->anatomy = add(anatomyCompendium, std::move(a));
         r->sounds.assign(ENTITY_SOUND_TYPE_COUNT, nullptr);
+        noteDataText(DataTexts::RaceAndItemNames, r->name);
         return add(raceCompendium, std::move(r));
     }
     static ItemData* item(const std::string& tag, int type, int count = 0, int weight = 0) {
@@ -216,12 +218,14 @@ protected:
         it->itemType = type;
         it->count = count;
         it->weight = weight;
+        noteDataText(DataTexts::RaceAndItemNames, it->name);
         return add(itemCompendium, std::move(it));
     }
     static ArmorData* armour(ItemData* armourItem, std::array<int, 5> values) {
         auto a = std::make_unique<ArmorData>();
         a->item = armourItem;
         a->armor = values;
+        noteDataText(DataTexts::ArmorTexts, armourItem->name);
         ArmorData* record = add(armorCompendium, std::move(a));
         armourItem->armor = record;
         return record;
@@ -234,6 +238,7 @@ protected:
         e->name = name;
         e->race = r;
         e->attributes.fill(IntRange(value, value));
+        noteDataText(DataTexts::UnitNames, e->name);
         return add(entityCompendium, std::move(e));
     }
     static NamesetData* nameset(const std::string& tag, std::vector<std::string> male,
@@ -243,6 +248,8 @@ protected:
         n->firstNames[GENDER_MALE] = std::move(male);
         n->firstNames[GENDER_FEMALE] = std::move(female);
         n->lastNames = std::move(last);
+        for (const auto& names : {n->firstNames[GENDER_MALE], n->firstNames[GENDER_FEMALE], n->lastNames})
+            for (const std::string& name : names) noteDataText(DataTexts::UnitNames, name);
         namesetCompendium.push_back(std::move(n));
         return namesetCompendium.back().get();
     }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "../../tools/datacheck/stop_at_first_fatal.h"
 #include "support/log_capture.h"
 
 using LogTest = LogCapture;
@@ -126,6 +127,32 @@ TEST_F(LogTest, MutesNestAndTheLogSpeaksAgainWhenTheLastHasEnded) {
     }
     logInfo("spoken again");
     EXPECT_EQ(logText(), "Log Initialized\n\nI=0000000 spoken again");
+}
+
+// datacheck's parts follow one another; one begun inside another made the part under way none
+// when it ended, so the outer part's next FATAL ended the check as if no part were under way. The
+// outer part is under way again, and its mute holds past the inner one's.
+TEST_F(LogTest, ADataCheckPartBegunInsideAnotherGivesItBackWhenItEnds) {
+    EXPECT_EQ(StopAtFirstFatal::current(), nullptr);
+    {
+        StopAtFirstFatal outer;
+        {
+            StopAtFirstFatal inner;
+            EXPECT_EQ(StopAtFirstFatal::current(), &inner);
+        }
+        EXPECT_EQ(StopAtFirstFatal::current(), &outer);
+        outer.stop();
+        {
+            StopAtFirstFatal inner;
+            inner.stop();
+            logInfo("muted by both");
+        }
+        EXPECT_EQ(StopAtFirstFatal::current(), &outer);
+        logInfo("muted by the outer part still");
+    }
+    EXPECT_EQ(StopAtFirstFatal::current(), nullptr);
+    logInfo("spoken");
+    EXPECT_EQ(logText(), "Log Initialized\n\nI=0000000 spoken");
 }
 
 TEST_F(LogTest, GetOnEmptyAndOutOfRange) {

@@ -415,6 +415,9 @@ TEST_F(SavedFormTest, DamagedAIFormsAreRefused) {
 }
 
 TEST_F(SavedFormTest, ActionAndTraitReferences) {
+    // The armour's name and its text, as the armours' loader notes them.
+    noteDataText(DataTexts::ArmorTexts, "Vest");
+    noteDataText(DataTexts::ArmorTexts, "Fast, it dons the vest");
     const MultiturnAction action(12, fakeMessage(), "Vest", "Fast");
     const std::unique_ptr<MultiturnAction> loaded = loadedFrom<MultiturnAction>(savedBytes(action));
     ASSERT_NE(loaded, nullptr);

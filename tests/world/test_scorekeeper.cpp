@@ -26,8 +26,13 @@ protected:
         return out.str();
     }
 
-    /// A keeper with something in every part of its saved form.
+    /// A keeper with something in every part of its saved form, its texts noted as the loaders of
+    /// the races, the items and the SCORE effects that make them note theirs.
     static void fill(Scorekeeper& keeper) {
+        for (const char* name : {"Spindle", "Grub", "Rail Pistol"})
+            noteDataText(DataTexts::RaceAndItemNames, name);
+        for (const char* name : {"Relics", "Doors Kicked", "Crates Opened"})
+            noteDataText(DataTexts::ScoreEffectNames, name);
         gameMode = GAME_EXODUS;
         keeper.addScore(SCORE_SPECIES_IDENTIFIED, 1, "Spindle");
         keeper.addScore(SCORE_SPECIES_IDENTIFIED, 1, "Grub");
@@ -214,10 +219,10 @@ TEST_F(ScorekeeperTest, TruncatedOrMiscountedFormIsRefusedWholly) {
 }
 
 // A statistic's name past the text bound was refused as "cut short"; a score's text or a
-// statistic's name holding a control byte loaded, and went raw onto the results page and into the
-// mission's record. Each refusal names what is wrong with the text; a control byte the data's own
-// names hold loads. A statistic's refusal is its reader's own words: any fault it noted was called
-// the name's length.
+// statistic's name longer than the data make (up to 16 MiB) or holding a control byte loaded, and went raw
+// onto the results page and into the mission's record. Each refusal names what is wrong with the text; a
+// control byte the data's own names hold loads. A statistic's refusal is its reader's own words: any fault it
+// noted was called the name's length.
 TEST_F(ScorekeeperTest, ATextPastItsBoundOrHoldingAControlByteIsRefusedForWhatItIs) {
     Scorekeeper source;
     fill(source);
@@ -238,6 +243,12 @@ TEST_F(ScorekeeperTest, ATextPastItsBoundOrHoldingAControlByteIsRefusedForWhatIt
         bytes[textAt(text) + 2] = byte;
         return bytes;
     };
+    const auto withMore = [](const std::function<void(Scorekeeper&)>& more) {
+        Scorekeeper keeper;
+        fill(keeper);
+        more(keeper);
+        return form(keeper);
+    };
     const struct {
         const char* name;
         std::string bytes;
@@ -252,6 +263,13 @@ TEST_F(ScorekeeperTest, ATextPastItsBoundOrHoldingAControlByteIsRefusedForWhatIt
          "writes"},
         {"a score's text with an escape", withByte("Grub", '\x1B'),
          "text 1 of score 0 holding the control byte 0x1B at byte 2, which the game never writes"},
+        // Longer than any text that makes it: the longest SCORE effect's name, race's or item's name.
+        {"a statistic's name past the data's",
+         withMore([](Scorekeeper& k) { k.addStat(2, "Crates Opened!", 1); }),
+         "the name of statistic 2 of list 2 is too long: a text of 14 bytes, at most 13"},
+        {"a score's text past the data's",
+         withMore([](Scorekeeper& k) { k.addScore(SCORE_SPECIES_IDENTIFIED, 1, "Spindle Grub"); }),
+         "text 2 of score 0 is too long: a text of 12 bytes, at most 11"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

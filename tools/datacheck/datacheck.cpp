@@ -61,6 +61,7 @@
 #include "missions/scripts/cataclysm_map.h"
 #include "missions/scripts/script_blocks.h"
 #include "missions/scripts/spawning_script.h"
+#include "stop_at_first_fatal.h"
 #include "toolkit/grid.h"
 #include "toolkit/log.h"
 #include "toolkit/printable.h"
@@ -75,32 +76,6 @@ namespace {
 std::filesystem::path logPath;
 std::vector<std::string> firstFatals;
 
-/// A part of the game's start that the game would end at its first FATAL entry: a map build, the
-/// reading of the area files, the spawning script's check or the release file's reading. The
-/// check keeps that entry as a fault of the data, listed with the others by checkMapBuilds, and
-/// goes on past it; the game stops there, so what the part logs after it follows from it and is
-/// muted to the part's end, in the printed log as in the list (after a faulty line of the
-/// Cataclysm area file the areas below it were never read, and the spawning script would name one
-/// as unknown). The parts follow one another, none inside another: each is one reading the game
-/// does whole or stops in, and what the check does between them is not the game's.
-class StopAtFirstFatal {
-public:
-    StopAtFirstFatal() { current_ = this; }
-    ~StopAtFirstFatal() { current_ = nullptr; }
-    StopAtFirstFatal(const StopAtFirstFatal&) = delete;
-    StopAtFirstFatal& operator=(const StopAtFirstFatal&) = delete;
-
-    /// The part under way; null between the parts.
-    static StopAtFirstFatal* current() { return current_; }
-    /// Its first FATAL entry: nothing more of the part is logged.
-    void stop() {
-        if (!mute_) mute_.emplace();
-    }
-
-private:
-    inline static StopAtFirstFatal* current_ = nullptr;
-    std::optional<JLog::Mute> mute_;
-};
 /// The log entries of the map builds, [first, end) each: their WARNING entries (a placement that
 /// had to give up a choice) are the game's ordinary play, as the map generator's sweep takes them.
 std::vector<std::pair<int, int>> buildEntries;

@@ -108,8 +108,7 @@ Cell::Cell(std::istream& in) {
         readObjectVector(in, traits, kMaxSavedTraits) && readAmbientSounds(in, ambientSounds) &&
         savedGlyphAndLevelsFit(in, ascii, sideAscii, linkedCount, fireLevel) &&
         savedNumberWithin(in, "smoke", smokeLevel, 0, kMaxSmokeLevel) &&
-        savedTextAsWritten(in, "name", name,
-                           [](unsigned char byte) { return dataTextsHold(DataTexts::CellNames, byte); });
+        savedTextAsWritten(in, "name", name, DataTexts::CellNames);
     if (read) return;
     // Nothing of a damaged form survives: the battle drops the cell.
     failRead(in);

@@ -46,27 +46,6 @@ constexpr uint32_t kMaxSavedSlots = 1024;
 constexpr uint32_t kMaxSavedOccupied = 3 * 3 * 64;
 /// The largest battle map (the Exodus mode's); a field of view is never larger.
 constexpr int kMaxMapX = 60, kMaxMapY = 60, kMaxMapZ = 6;
-/// A unit's name comes from the data (its record's name, or a first and a last name of a name
-/// set: twenty letters at most in ours) and nothing in play renames it. A saved name is bounded
-/// by this, or by what longer names the data hold: the log's lines, the panels and the labels
-/// need never take more.
-constexpr uint32_t kMaxSavedNameLength = 256;
-
-/// The longest name the loaded data can give a unit, or kMaxSavedNameLength when that is more.
-uint32_t savedNameLimit() {
-    size_t longest = kMaxSavedNameLength;
-    for (const auto& record : entityCompendium)
-        if (record) longest = std::max(longest, record->name.size());
-    for (const auto& set : namesetCompendium) {
-        if (!set) continue;
-        size_t first = 0, last = 0;
-        for (const std::vector<std::string>& names : set->firstNames)
-            for (const std::string& n : names) first = std::max(first, n.size());
-        for (const std::string& n : set->lastNames) last = std::max(last, n.size());
-        longest = std::max(longest, first + 1 + last);
-    }
-    return static_cast<uint32_t>(std::min<size_t>(longest, kMaxStoredStringLength));
-}
 
 int levelsOf(int height) {
     return height % 9 == 0 ? height / 9 : height / 9 + 1;
@@ -382,12 +361,13 @@ bool Entity::unserialize(std::istream& in) {
     const std::string unit = "unit " + std::to_string(h.getRaw());
     if (!data) return refuseSaved(in, unit + ": no entity record");
     if (!data->race) return refuseSaved(in, unit + ": entity record " + data->tag + " has no race");
-    if (!readString(in, name, savedNameLimit(), unit + ": name") || !readLE32(in, gender) ||
-        !readVector(in, bodyItems, kMaxManagerSlots) || !readLE32(in, rank) || !faction.unserialize(in) ||
-        !readLE32(in, turnsInFaction) || !fovGrid.unserialize(in, Pos3D(kMaxMapX, kMaxMapY, kMaxMapZ)) ||
-        !readLE32(in, fovStamp) || !eyeCell.read(in) || !readLE32(in, viewRange) ||
-        !readVector(in, occupied, kMaxSavedOccupied) || !readLE32(in, facing) || !readBinary(in, kneeling) ||
-        !readBinary(in, flying) || !readLE32(in, stun) ||
+    if (!readString(in, name, longestTextMade(DataTexts::UnitNames), unit + ": name") ||
+        !readLE32(in, gender) || !readVector(in, bodyItems, kMaxManagerSlots) || !readLE32(in, rank) ||
+        !faction.unserialize(in) || !readLE32(in, turnsInFaction) ||
+        !fovGrid.unserialize(in, Pos3D(kMaxMapX, kMaxMapY, kMaxMapZ)) || !readLE32(in, fovStamp) ||
+        !eyeCell.read(in) || !readLE32(in, viewRange) || !readVector(in, occupied, kMaxSavedOccupied) ||
+        !readLE32(in, facing) || !readBinary(in, kneeling) || !readBinary(in, flying) ||
+        !readLE32(in, stun) ||
         !readCompendiumRefVector(in, bodyParts, bodyPartCompendium, kMaxSavedBodyParts) ||
         !readVector(in, wounds, kMaxSavedBodyParts) || !armor.unserialize(in) ||
         !readArray(in, naturalArmor) || !readLE32(in, painkillers) || !readLE32(in, panicType) ||
@@ -402,11 +382,11 @@ bool Entity::unserialize(std::istream& in) {
         return false;
     // A name is a unit kind's or one drawn from a name set ("\n" written in a name field): a
     // control byte only those names hold, which a log line quoting it may then hold too.
-    if (!savedTextAsWritten(
-            in, unit + ": name", name,
-            [](unsigned char byte) { return dataTextsHold(DataTexts::UnitNames, byte); },
-            "which no name of the data holds"))
-        return false;
+    if (!savedTextAsWritten(in, unit + ": name", name, DataTexts::UnitNames)) return false;
+    // Nor is one empty: a name set's name is a first name, a blank and a last name.
+    if (name.empty() && std::none_of(entityCompendium.begin(), entityCompendium.end(),
+                                     [](const auto& record) { return record && record->name.empty(); }))
+        return refuseSaved(in, unit + ": an empty name, which no name of the data makes");
     // What the rest of the game indexes with these values must be able to exist.
     const auto refuse = [&](const std::string& what) {
         return refuseSaved(in, unit + " (" + printableText(name) + "): " + what);

@@ -28,9 +28,8 @@ MultiturnAction::MultiturnAction(std::istream& in) {
     // The armour's name and text, which its completion puts into the combat log: a control byte
     // only the armours' texts and names hold, a line break too (the log would break the line there
     // and show the rest as a line of its own).
-    const auto armorTextsHold = [](unsigned char byte) { return dataTextsHold(DataTexts::ArmorTexts, byte); };
-    if (!savedTextAsWritten(in, "armour action text 1", text1, armorTextsHold) ||
-        !savedTextAsWritten(in, "armour action text 2", text2, armorTextsHold))
+    if (!savedTextAsWritten(in, "armour action text 1", text1, DataTexts::ArmorTexts) ||
+        !savedTextAsWritten(in, "armour action text 2", text2, DataTexts::ArmorTexts))
         failRead(in);
 }
 
