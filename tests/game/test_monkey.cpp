@@ -32,6 +32,7 @@
 #include "engine/command.h"
 #include "engine/engine.h"
 #include "engine/root.h"
+#include "game/labels.h"
 #include "interface/mission_results.h"
 #include "interface/window.h"
 #include "keyed_game_fixture.h"
@@ -411,29 +412,35 @@ protected:
     }
 
     /// A keypad step in some direction the actor does not face: taken when the actor turns or
-    /// moves or the battle is busy with it. A soldier without the time for it (spent, or held back
-    /// for a shot) hands on to the next with Tab, and when no one has it the turn ends.
+    /// moves, the battle is busy with it, or the strip answers (a refusal: the map took the key).
+    /// A soldier without the time for it (spent, or held back for a shot) hands on to the next with
+    /// Tab; when no one has it the turn ends, and in the next one the actor is ordered anyway.
     bool walkTaken() {
+        static const int pad[8] = {SDLK_KP8, SDLK_KP9, SDLK_KP6, SDLK_KP3,
+                                   SDLK_KP2, SDLK_KP1, SDLK_KP4, SDLK_KP7};
         for (int turn = 0; turn < 2; ++turn) {
             for (int tab = 0; tab < 20; ++tab) {
                 Entity* actor = battle().getFaction(0)->getActor().get();
-                if (!actor || !actor->hasEnoughTime(8)) {
+                if (!actor || (!actor->hasEnoughTime(8) && (turn == 0 || tab < 19))) {
                     press(SDLK_TAB);
                     continue;
                 }
-                static const int pad[8] = {SDLK_KP8, SDLK_KP9, SDLK_KP6, SDLK_KP3,
-                                           SDLK_KP2, SDLK_KP1, SDLK_KP4, SDLK_KP7};
                 const Pos3D from = actor->getOrigin();
                 const int facing = actor->getFacing();
+                const std::string strip = stripRow();
                 press(pad[(facing + 4) % 8]);
                 const bool taken = battle().isInputBlocked() || actor->getFacing() != facing ||
-                                   !(actor->getOrigin() == from);
+                                   !(actor->getOrigin() == from) || stripRow() != strip;
+                if (!taken)
+                    walkRefused = actor->getName() + " at " + toString(from) + " facing " +
+                                  std::to_string(facing) + ", the strip: \"" + stripRow() + "\"";
                 untilOrdersOrEnd();
                 return taken;
             }
             press(SDLK_BACKSPACE);
             if (!untilOrdersOrEnd() || battleOver()) return true;
         }
+        walkRefused = "no one to act";
         return false;
     }
 
@@ -443,13 +450,29 @@ protected:
         if (!battleOver()) {
             CMap* map = view();
             if (!map) return "no map view";
-            if (!map->getLabels().empty())
-                return std::to_string(map->getLabels().size()) + " map labels left";
+            // A label the battle showed in the last 3 s (a sighting at the turn's start) goes at
+            // its own end; a held one (end 0) or one past its end is left.
+            const auto left = [&](const CLabel* l) {
+                const int32_t end = map->labelsExpireAt[l->getKind()];
+                return end == 0 || end <= gameTime || end > gameTime + 3000;
+            };
+            if (const auto l = std::find_if(map->getLabels().begin(), map->getLabels().end(), left);
+                l != map->getLabels().end()) {
+                const CLabel& first = **l;
+                return std::to_string(map->getLabels().size()) + " map labels left, one \"" +
+                       first.getText() + "\" of kind " + std::to_string(first.getKind()) +
+                       ", its kind's end " + std::to_string(map->labelsExpireAt[first.getKind()]) +
+                       " at game time " + std::to_string(gameTime) + ", round " +
+                       std::to_string(battle().getRound());
+            }
             for (int k = 0; k < kMapLabelKinds; ++k)
-                if (map->labelShown[k]) return "labels of kind " + std::to_string(k) + " still shown";
+                if (map->labelShown[k] && map->labelsExpireAt[k] == 0)
+                    return "labels of kind " + std::to_string(k) + " still held";
             if (std::string w = openWindow(root()); !w.empty()) return "a window left open: " + w;
             if (domains() != orders) return "live domains \"" + liveDomains() + "\", not \"" + orders + "\"";
-            if (!walkTaken()) return "the map took no walk";
+            if (!walkTaken())
+                return "the map took no walk: " +
+                       (walkRefused.empty() ? "no one with the time" : walkRefused);
         }
         for (int i = firstEntry; i < JLog::entryCount(); ++i)
             if (JLog::entry(i).level >= LOG_ERROR && JLog::entry(i).closeKind < 0)
@@ -548,6 +571,7 @@ protected:
     int lastPressed = 0, heldFrames = 0;
     std::vector<std::string> saves;
     int battles = 0;
+    std::string walkRefused;
 };
 
 TEST_P(MonkeyTest, SequencesLeaveTheBattleWhole) {
