@@ -229,6 +229,15 @@ std::vector<Action> makeSequence(uint32_t seed, int index) {
             }
         } else if (roll < 74) {
             out.push_back({Action::PAUSE});
+        } else if (roll < 77) {
+            // Out of one window and at once into another, as a player goes from the inventory
+            // to the key list: Escape, and a window's key in the same frame.
+            const int windowKeys[] = {'i', 'c', 'l', SDLK_F1, '/'};
+            const int sym = windowKeys[below(static_cast<int>(std::size(windowKeys)))];
+            if (!isHeld(SDLK_ESCAPE) && !isHeld(sym)) {
+                out.push_back({Action::TAP, SDLK_ESCAPE});
+                out.push_back({Action::TAP, sym});
+            }
         } else if (roll < 93) {
             const int kind = below(10);
             Action wait{Action::WAIT};
