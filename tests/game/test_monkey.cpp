@@ -1,0 +1,598 @@
+// The monkey: seeded random sequences of what a player can do on the battle's screen (keys
+// pressed, held and let go under Shift, Ctrl and Alt, Pause, the label keys, the window keys, the
+// key list, saves and loads, aims, the end of the turn, clicks and waits), played into the real
+// game manager over the shipped content in the sandbox, Area 51 and the sample mod. After each
+// sequence every key goes up, the open windows are closed with Escape and 3 s pass; then what must
+// hold whatever came before is checked: no map label left, no window open, the map's input
+// domains live and a walk taken, the game time never run back, no ERROR or FATAL in the log, and
+// every save the sequence wrote loading.
+//
+// The sequence count comes from MONKEY_SEQUENCES (per mode; the "monkey_keys" test sets it) and
+// the seed from MONKEY_SEED (1 by default); without a count the test is skipped, so the game's
+// own test shards do not run it again. A failure prints the seed, the sequence's index and its
+// actions; the same seed and a count of one more than the index replays it.
+#include <SDL/SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/clock.h"
+#include "engine/command.h"
+#include "engine/engine.h"
+#include "engine/root.h"
+#include "game/labels.h"
+#include "interface/mission_results.h"
+#include "interface/window.h"
+#include "keyed_game_fixture.h"
+#include "staged_mod.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSave = "core/save/savegame";
+
+/// The frames of 3 s at 60 frames a second.
+constexpr int kThreeSeconds = 3000 / 17 + 1;
+
+int envNumber(const char* name, int fallback) {
+    const char* text = std::getenv(name);
+    return text && *text ? std::atoi(text) : fallback;
+}
+
+std::string bytesOnDisk(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool isModifier(int sym) {
+    return sym >= SDLK_RSHIFT && sym <= SDLK_LALT;
+}
+
+/// One thing the player does.
+struct Action {
+    enum Kind { TAP, DOWN, UP, PAUSE, WAIT, CLICK, POINT };
+    Action(Kind k, int key = 0) : kind(k), sym(key) {}
+    Kind kind;
+    int sym = 0;     ///< the key (TAP, DOWN, UP); the mouse command's id (CLICK)
+    int frames = 0;  ///< WAIT
+    Pos2D cell;      ///< CLICK, POINT
+};
+
+std::string keyName(int sym) {
+    return SDL_GetKeyName(static_cast<SDLKey>(sym));
+}
+
+std::string describe(const Action& a) {
+    switch (a.kind) {
+        case Action::TAP:
+            return "[" + keyName(a.sym) + "]";
+        case Action::DOWN:
+            return "+[" + keyName(a.sym) + "]";
+        case Action::UP:
+            return "-[" + keyName(a.sym) + "]";
+        case Action::PAUSE:
+            return "[pause]";
+        case Action::WAIT:
+            return "wait" + std::to_string(a.frames);
+        case Action::CLICK:
+            return std::string(a.sym == CMD_BUTTON_M ? "click" : "rclick") + "(" + std::to_string(a.cell.x) +
+                   "," + std::to_string(a.cell.y) + ")";
+        case Action::POINT:
+            return "point(" + std::to_string(a.cell.x) + "," + std::to_string(a.cell.y) + ")";
+    }
+    return "?";
+}
+
+std::string describe(const std::vector<Action>& actions) {
+    std::string out;
+    for (const Action& a : actions) out += (out.empty() ? "" : " ") + describe(a);
+    return out;
+}
+
+// The keys a player presses on the battle's screen, the frequent ones more than once: the label
+// keys, the windows (inventory, profile, combat log, the key list by F1 and by "?", which is Shift
+// and "/"), F8 and F9, Escape, Tab, the end of the turn, Return and Space, the aims and the other
+// orders, the keypad's steps and the arrows, the levels and the pages. Left out: F4 (quits), F10
+// (a new game), Print (a screenshot file), F5 and F6.
+const int kKeys[] = {
+    '1',
+    '2',
+    '3',
+    '4',
+    '5',
+    '1',
+    '2',
+    '3',
+    '4',
+    '5',
+    '2',
+    '2',
+    'i',
+    'c',
+    'l',
+    'i',
+    'c',
+    'l',
+    SDLK_F1,
+    SDLK_F1,
+    '/',
+    SDLK_F8,
+    SDLK_F8,
+    SDLK_F9,
+    SDLK_ESCAPE,
+    SDLK_ESCAPE,
+    SDLK_ESCAPE,
+    SDLK_TAB,
+    SDLK_TAB,
+    SDLK_BACKSPACE,
+    SDLK_RETURN,
+    SDLK_SPACE,
+    'a',
+    's',
+    'b',
+    't',
+    'u',
+    'z',
+    'p',
+    'm',
+    'k',
+    'g',
+    'd',
+    'w',
+    'r',
+    'h',
+    'f',
+    'v',
+    'n',
+    SDLK_KP1,
+    SDLK_KP2,
+    SDLK_KP3,
+    SDLK_KP4,
+    SDLK_KP5,
+    SDLK_KP6,
+    SDLK_KP7,
+    SDLK_KP8,
+    SDLK_KP9,
+    SDLK_KP8,
+    SDLK_KP2,
+    SDLK_UP,
+    SDLK_DOWN,
+    SDLK_LEFT,
+    SDLK_RIGHT,
+    '[',
+    ']',
+    '6',
+    '7',
+    SDLK_KP_MULTIPLY,
+    SDLK_KP_DIVIDE,
+    SDLK_PAGEUP,
+    SDLK_PAGEDOWN,
+};
+const int kModifiers[] = {SDLK_LSHIFT, SDLK_RSHIFT, SDLK_LCTRL, SDLK_RCTRL, SDLK_LALT};
+
+/// The sequence of the seed and index: its actions depend on nothing else.
+std::vector<Action> makeSequence(uint32_t seed, int index) {
+    std::mt19937 rng(seed * 2654435761u + static_cast<uint32_t>(index));
+    const auto below = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
+    std::vector<Action> out;
+    std::vector<int> held;  // in the order they went down
+    const auto isHeld = [&](int sym) { return std::find(held.begin(), held.end(), sym) != held.end(); };
+    const auto heldMod = [&](int a, int b) { return isHeld(a) || isHeld(b); };
+    const int length = 4 + below(40);
+    for (int i = 0; i < length; ++i) {
+        const int roll = below(100);
+        if (roll < 40 || (roll < 60 && held.empty())) {
+            int sym = kKeys[below(static_cast<int>(std::size(kKeys)))];
+            // Shift or Alt with Return or a page key changes the screen mode or the fonts, and Ctrl
+            // with Shift and F8 is the debug switch: not the battle's keys.
+            const bool shiftOrAlt = heldMod(SDLK_LSHIFT, SDLK_RSHIFT) || isHeld(SDLK_LALT);
+            if (shiftOrAlt && (sym == SDLK_RETURN || sym == SDLK_PAGEUP || sym == SDLK_PAGEDOWN))
+                sym = SDLK_TAB;
+            if (sym == SDLK_F8 && heldMod(SDLK_LSHIFT, SDLK_RSHIFT) && heldMod(SDLK_LCTRL, SDLK_RCTRL))
+                sym = SDLK_F9;
+            if (isHeld(sym)) {
+                out.push_back({Action::UP, sym});
+                held.erase(std::find(held.begin(), held.end(), sym));
+            } else if (roll < 30) {
+                out.push_back({Action::TAP, sym});
+            } else {
+                out.push_back({Action::DOWN, sym});
+                held.push_back(sym);
+            }
+        } else if (roll < 60) {
+            const int sym = held[static_cast<size_t>(below(static_cast<int>(held.size())))];
+            out.push_back({Action::UP, sym});
+            held.erase(std::find(held.begin(), held.end(), sym));
+        } else if (roll < 70) {
+            const int sym = kModifiers[below(static_cast<int>(std::size(kModifiers)))];
+            if (isHeld(sym)) {
+                out.push_back({Action::UP, sym});
+                held.erase(std::find(held.begin(), held.end(), sym));
+            } else {
+                out.push_back({Action::DOWN, sym});
+                held.push_back(sym);
+            }
+        } else if (roll < 74) {
+            out.push_back({Action::PAUSE});
+        } else if (roll < 77) {
+            // Out of one window and at once into another, as a player goes from the inventory
+            // to the key list: Escape, and a window's key in the same frame.
+            const int windowKeys[] = {'i', 'c', 'l', SDLK_F1, '/'};
+            const int sym = windowKeys[below(static_cast<int>(std::size(windowKeys)))];
+            if (!isHeld(SDLK_ESCAPE) && !isHeld(sym)) {
+                out.push_back({Action::TAP, SDLK_ESCAPE});
+                out.push_back({Action::TAP, sym});
+            }
+        } else if (roll < 93) {
+            const int kind = below(10);
+            Action wait{Action::WAIT};
+            wait.frames = kind < 4 ? below(3) : kind < 8 ? 3 + below(30) : 30 + below(200);
+            out.push_back(wait);
+        } else if (roll < 97) {
+            Action click{Action::CLICK, below(3) == 0 ? CMD_FACE_CURSOR : CMD_BUTTON_M};
+            click.cell = Pos2D(below(160), below(60));
+            out.push_back(click);
+        } else {
+            Action point{Action::POINT};
+            point.cell = Pos2D(below(160), below(60));
+            out.push_back(point);
+        }
+    }
+    return out;
+}
+
+// The wall clock of the window's loop: a frame takes 17 ms of it, and the steps the computer's
+// turns run unseen take little, so game time runs ahead of it as in the game.
+uint32_t wallClock = 0;
+uint32_t wallTicks() {
+    return wallClock += 2;
+}
+
+struct Mode {
+    const char* name;
+    int mode;
+    const char* mod;  ///< the mod's folder under content, or null for the shipped data
+};
+void PrintTo(const Mode& m, std::ostream* os) {
+    *os << m.name;
+}
+
+class MonkeyTest : public KeyedGameTest, public ::testing::WithParamInterface<Mode> {
+protected:
+    void SetUp() override {
+        KeyedGameTest::SetUp();
+        KILN::setLoopTickSource(wallTicks);
+    }
+    void TearDown() override {
+        KILN::setLoopTickSource(nullptr);
+        KeyedGameTest::TearDown();
+    }
+
+    /// The game started on the mode's content, at the player's first turn.
+    void startMode() {
+        const Mode& m = GetParam();
+        std::string data = "data";
+        if (m.mod)
+            data = stageModFolder(
+                       m.mod, {fs::path(VANGUARD_SOURCE_DIR) / "content" / ("data-" + std::string(m.mod))})
+                       .string();
+        start(m.mode, data.c_str());
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(toPlayersTurn());
+        syncClock();
+        orders = domains();
+        // A save to load from the start: F9 with none is refused with an ERROR, as it should be.
+        press(SDLK_F8);
+        ASSERT_TRUE(fs::exists(kSave));
+    }
+
+    /// The loop's clock set to go on from the game time now.
+    void syncClock() {
+        wallClock = static_cast<uint32_t>(gameTime);
+        gameClock->creditedTime = static_cast<uint32_t>(gameTime);
+        gameClock->nextStep = static_cast<uint32_t>(gameTime) + 14;
+        gameClock->lastFrame = wallClock;
+        lastTime = gameTime;
+    }
+
+    /// One frame of the window's loop: the steps its 17 ms pay for and the unseen ones, then the
+    /// drawing; a held key repeats as the window repeats the last one pressed. The game time is
+    /// read after every frame.
+    void frame() {
+        wallClock += 17;
+        engine.runSteps(wallClock);
+        gameClock->lastFrame = wallClock;
+        root().render();
+        if (gameTime < lastTime && fault.empty())
+            fault =
+                "the game time ran back from " + std::to_string(lastTime) + " to " + std::to_string(gameTime);
+        lastTime = gameTime;
+        if (lastPressed && !isModifier(lastPressed) && ++heldFrames > 30 && heldFrames % 2 == 0)
+            repeatKey(lastPressed);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) frame();
+    }
+
+    /// The live domains, as the next input event finds them.
+    static std::string domains() {
+        applyPendingDomains();
+        return liveDomains();
+    }
+    CMap* view() const { return dynamic_cast<CMap*>(mapConsole); }
+    bool battleOver() const {
+        return (resultsConsole && !resultsConsole->isHidden()) || !battleScape ||
+               battleScape->getPhase() == PHASE_VICTORY || battleScape->getPhase() == PHASE_DEFEAT;
+    }
+
+    void act(const Action& a) {
+        switch (a.kind) {
+            case Action::TAP:
+                keyDown(a.sym);
+                releaseKey(a.sym);
+                lastPressed = 0;
+                break;
+            case Action::DOWN:
+                keyDown(a.sym);
+                lastPressed = a.sym, heldFrames = 0;
+                held.push_back(a.sym);
+                break;
+            case Action::UP:
+                releaseKey(a.sym);
+                if (a.sym == lastPressed) lastPressed = 0;
+                held.erase(std::find(held.begin(), held.end(), a.sym));
+                break;
+            case Action::PAUSE:
+                press(SDLK_PAUSE);
+                break;
+            case Action::WAIT:
+                frames(a.frames);
+                break;
+            case Action::CLICK:
+                pointAt(a.cell);
+                click(a.cell, a.sym);
+                break;
+            case Action::POINT:
+                pointAt(a.cell);
+                break;
+        }
+    }
+
+    /// A key goes down; a save it wrote is kept, to be loaded after the sequence.
+    void keyDown(int sym) {
+        const int before = JLog::entryCount();
+        holdKey(sym);
+        if (!newEntry(before, "Saving game")) return;
+        std::string bytes = bytesOnDisk(kSave);
+        if (saves.empty() || saves.back() != bytes) saves.push_back(std::move(bytes));
+    }
+    /// An entry since the first one given begins with the text.
+    static bool newEntry(int first, const std::string& text) {
+        for (int i = first; i < JLog::entryCount(); ++i)
+            if (JLog::entry(i).text.rfind(text, 0) == 0) return true;
+        return false;
+    }
+
+    /// A window on the screen, named; "" when none.
+    static std::string openWindow(const XConsole& c) {
+        for (size_t i = 0; i < c.getChildCount(); ++i) {
+            const XConsole* child = c.getChild(i);
+            if (!child || child->isHidden()) continue;
+            if (dynamic_cast<const CWindow*>(child)) return typeid(*child).name();
+            if (std::string inner = openWindow(*child); !inner.empty()) return inner;
+        }
+        return "";
+    }
+
+    /// Until the player may give orders, or the battle is over.
+    bool untilOrdersOrEnd(int limit = 20000) {
+        for (int i = 0; i < limit; ++i) {
+            if (battleOver() || playerMayAct()) return true;
+            frame();
+        }
+        return false;
+    }
+
+    /// The battle after this one, from the results page to the player's first turn.
+    void nextBattle() {
+        for (int i = 0; i < 2000 && !(resultsConsole && !resultsConsole->isHidden()); ++i) frame();
+        press(SDLK_F10);
+        for (int i = 0; i < 2000 && resultsConsole && !resultsConsole->isHidden(); ++i) frame();
+        for (int i = 0; i < 2000 && briefConsole->isHidden(); ++i) frame();
+        frames(5);
+        press(SDLK_RETURN);
+        if (!untilOrdersOrEnd() || battleOver()) fault = "no player's turn in the next battle";
+        ++battles;
+    }
+
+    /// A keypad step in some direction the actor does not face: taken when the actor turns or
+    /// moves, the battle is busy with it, or the strip answers (a refusal: the map took the key).
+    /// A soldier without the time for it (spent, or held back for a shot) hands on to the next with
+    /// Tab; when no one has it the turn ends, and in the next one the actor is ordered anyway.
+    bool walkTaken() {
+        static const int pad[8] = {SDLK_KP8, SDLK_KP9, SDLK_KP6, SDLK_KP3,
+                                   SDLK_KP2, SDLK_KP1, SDLK_KP4, SDLK_KP7};
+        for (int turn = 0; turn < 2; ++turn) {
+            for (int tab = 0; tab < 20; ++tab) {
+                Entity* actor = battle().getFaction(0)->getActor().get();
+                if (!actor || (!actor->hasEnoughTime(8) && (turn == 0 || tab < 19))) {
+                    press(SDLK_TAB);
+                    continue;
+                }
+                const Pos3D from = actor->getOrigin();
+                const int facing = actor->getFacing();
+                const std::string strip = stripRow();
+                press(pad[(facing + 4) % 8]);
+                const bool taken = battle().isInputBlocked() || actor->getFacing() != facing ||
+                                   !(actor->getOrigin() == from) || stripRow() != strip;
+                if (!taken)
+                    walkRefused = actor->getName() + " at " + toString(from) + " facing " +
+                                  std::to_string(facing) + ", the strip: \"" + stripRow() + "\"";
+                untilOrdersOrEnd();
+                return taken;
+            }
+            press(SDLK_BACKSPACE);
+            if (!untilOrdersOrEnd() || battleOver()) return true;
+        }
+        walkRefused = "no one to act";
+        return false;
+    }
+
+    /// The checks after a sequence; the first fault found, or "".
+    std::string check(int firstEntry) {
+        if (!fault.empty()) return fault;
+        if (!battleOver()) {
+            CMap* map = view();
+            if (!map) return "no map view";
+            // A label the battle showed in the last 3 s (a sighting at the turn's start) goes at
+            // its own end; a held one (end 0) or one past its end is left.
+            const auto left = [&](const CLabel* l) {
+                const int32_t end = map->labelsExpireAt[l->getKind()];
+                return end == 0 || end <= gameTime || end > gameTime + 3000;
+            };
+            if (const auto l = std::find_if(map->getLabels().begin(), map->getLabels().end(), left);
+                l != map->getLabels().end()) {
+                const CLabel& first = **l;
+                return std::to_string(map->getLabels().size()) + " map labels left, one \"" +
+                       first.getText() + "\" of kind " + std::to_string(first.getKind()) +
+                       ", its kind's end " + std::to_string(map->labelsExpireAt[first.getKind()]) +
+                       " at game time " + std::to_string(gameTime) + ", round " +
+                       std::to_string(battle().getRound());
+            }
+            for (int k = 0; k < kMapLabelKinds; ++k)
+                if (map->labelShown[k] && map->labelsExpireAt[k] == 0)
+                    return "labels of kind " + std::to_string(k) + " still held";
+            if (std::string w = openWindow(root()); !w.empty()) return "a window left open: " + w;
+            if (domains() != orders) return "live domains \"" + liveDomains() + "\", not \"" + orders + "\"";
+            if (!walkTaken())
+                return "the map took no walk: " +
+                       (walkRefused.empty() ? "no one with the time" : walkRefused);
+        }
+        for (int i = firstEntry; i < JLog::entryCount(); ++i)
+            if (JLog::entry(i).level >= LOG_ERROR && JLog::entry(i).closeKind < 0)
+                return "logged: " + JLog::entry(i).text;
+        return fault;
+    }
+
+    /// Every save the sequence wrote loaded by F9.
+    std::string loadSaves() {
+        for (const std::string& bytes : saves) {
+            if (battleOver()) return "";
+            std::ofstream(kSave, std::ios::binary | std::ios::trunc) << bytes;
+            const int before = JLog::entryCount();
+            press(SDLK_F9);
+            for (int i = 0; i < 2000 && !newEntry(before, "Loading saved game"); ++i) frame();
+            if (!newEntry(before, "Loading saved game")) return "F9 loaded nothing";
+            if (!untilOrdersOrEnd()) return "no player's turn after the load";
+            frames(3);
+            for (int i = before; i < JLog::entryCount(); ++i)
+                if (JLog::entry(i).level >= LOG_ERROR && JLog::entry(i).closeKind < 0)
+                    return "the save did not load: " + JLog::entry(i).text;
+            if (!battleOver() && domains() != orders)
+                return "after the load, live domains \"" + liveDomains() + "\", not \"" + orders + "\"";
+        }
+        return fault;
+    }
+
+    /// Every key up and the pause lifted; the windows closed with Escape, as a player closes them;
+    /// the player's turn, then 3 s.
+    void settle() {
+        for (auto k = held.rbegin(); k != held.rend(); ++k)
+            if (!isModifier(*k)) releaseKey(*k);
+        for (auto k = held.rbegin(); k != held.rend(); ++k)
+            if (isModifier(*k)) releaseKey(*k);
+        held.clear();
+        lastPressed = 0;
+        if (gameClock->paused) press(SDLK_PAUSE);
+        for (int i = 0; i < 8 && !battleOver(); ++i) {
+            frames(CWindow::kFadeTime / 17 + 5);
+            if (openWindow(root()).empty() && domains() == orders) break;
+            press(SDLK_ESCAPE);
+        }
+        untilOrdersOrEnd();
+        frames(kThreeSeconds);
+    }
+
+    void run() {
+        const int count = envNumber("MONKEY_SEQUENCES", 0);
+        if (count <= 0) GTEST_SKIP() << "MONKEY_SEQUENCES unset: the monkey_keys test runs the monkey";
+        ASSERT_NO_FATAL_FAILURE(startMode());
+        const uint32_t seed = static_cast<uint32_t>(envNumber("MONKEY_SEED", 1));
+        const int failuresAllowed = envNumber("MONKEY_GO_ON", 0);
+        int failures = 0;
+        for (int index = 0; index < count; ++index) {
+            const std::vector<Action> sequence = makeSequence(seed, index);
+            const int firstEntry = JLog::entryCount();
+            std::string found;
+            saves.clear();
+            try {
+                for (const Action& a : sequence) act(a);
+                settle();
+                found = check(firstEntry);
+                if (found.empty()) found = loadSaves();
+            } catch (const std::exception& e) {
+                found = std::string("thrown: ") + e.what();
+            }
+            if (!found.empty()) {
+                ADD_FAILURE() << GetParam().name << ", MONKEY_SEED=" << seed << ", sequence " << index
+                              << " (after " << battles << " battles won or lost): " << found
+                              << "\n  actions: " << describe(sequence);
+                if (++failures > failuresAllowed) return;
+                // Go on from a fresh game.
+                root().removeChild(missionConsole);
+                manager.reset();
+                held.clear(), lastPressed = 0, fault.clear();
+                for (int k : kModifiers) releaseKey(k);
+                if (gameClock->paused) gameClock->togglePause();
+                ASSERT_NO_FATAL_FAILURE(startMode());
+                continue;
+            }
+            if (battleOver()) nextBattle();
+            if (!fault.empty()) {
+                ADD_FAILURE() << GetParam().name << ", MONKEY_SEED=" << seed << ", after sequence " << index
+                              << ": " << fault << "\n  actions: " << describe(sequence);
+                return;
+            }
+        }
+        std::cout << "[ monkey ] " << GetParam().name << ": " << count << " sequences, seed " << seed << ", "
+                  << battles << " battles ended, " << failures << " failures\n";
+    }
+
+    std::string orders;  ///< the live domains while the map takes orders
+    int32_t lastTime = 0;
+    std::string fault;  ///< a fault seen during the frames
+    std::vector<int> held;
+    int lastPressed = 0, heldFrames = 0;
+    std::vector<std::string> saves;
+    int battles = 0;
+    std::string walkRefused;
+};
+
+TEST_P(MonkeyTest, SequencesLeaveTheBattleWhole) {
+    run();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, MonkeyTest,
+                         ::testing::Values(Mode{"Sandbox", GAME_SANDBOX, nullptr},
+                                           Mode{"Area51", GAME_AREA51, nullptr},
+                                           Mode{"Lighthouse", GAME_CATACLYSM, "lighthouse"}),
+                         [](const ::testing::TestParamInfo<Mode>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
