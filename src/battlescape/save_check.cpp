@@ -280,7 +280,9 @@ std::string checkItems() {
                 return itemText(*item) + " names " + unitText(*unit) +
                        " as its holder, which does not hold it";
         }
-        if (const Handle<Item> h = item->getAmmo(); h.notNull()) {
+        // A detonator's link is to the charge it sets off, wherever that lies, and outlives it: a
+        // charge gone leaves the detonator useless, not the save damaged.
+        if (const Handle<Item> h = item->getAmmo(); h.notNull() && item->getItemType() != ITEM_DE) {
             const Item* clip = h.get();
             if (!clip)
                 return itemText(*item) + " is loaded with " + handleText("item", h) +

@@ -178,6 +178,60 @@ TEST_F(KeyedGameTest, TheScriptsKeysShowThePanelTheMinilogAndTheStrip) {
     EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
 }
 
+// A remote charge's detonator is linked to the charge, which stays in a hand, is thrown or is
+// gone: the load's check took the link for a loaded clip, and refused the save of a soldier who
+// had set a charge off by remote as damaged ("… which is not in its chamber").
+TEST_F(KeyedGameTest, ASaveHoldingADetonatorLoadsWhereverItsChargeIsOrWhenItIsGone) {
+    start(GAME_SANDBOX, "data");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(toPlayersTurn());
+    // The load makes the world anew: the soldier and the items are found again by their handles.
+    const Handle<Entity> soldier = battle().getFaction(0)->getActor();
+    Entity& actor = *soldier.get();
+    // The pistol gives its hand to a charge; the other hand stays free for the detonator.
+    if (Item* pistol = actor.getHeldItem(SLOT_MANIPULABLE_PRIMARY).get()) pistol->destroy();
+    ASSERT_TRUE(actor.getHeldItem(SLOT_MANIPULABLE_SECONDARY).isNull());
+    const ItemData* c4 = nullptr;
+    ASSERT_TRUE(getCompendiumObject(itemCompendium, "C4", c4));
+    const Handle<Item> charge = WorldFactories::createItem(c4);
+    ASSERT_TRUE(
+        charge->moveToSlot(actor.getHandle(), actor.getManipulableSlot(SLOT_MANIPULABLE_PRIMARY), false));
+    type('p');
+    const auto detonator = [&]() -> Item* {
+        for (const Handle<Item>& h : soldier->getItems())
+            if (h.get() && h->getItemType() == ITEM_DE) return h.get();
+        return nullptr;
+    };
+    ASSERT_NE(detonator(), nullptr) << "no detonator set";
+    ASSERT_EQ(detonator()->getAmmo(), charge);
+    const auto saveAndLoad = [&](const std::string& what) {
+        command(CMD_GAME_SAVE);
+        step();
+        ASSERT_EQ(stripRow(), "Game saved.") << what;
+        command(CMD_GAME_LOAD);
+        applyPendingDomains();
+        auto* view = static_cast<CMap*>(mapConsole);
+        for (int i = 0; i < 2000 && (view->getState() != CONSOLE_SHOWN || !playerMayAct()); ++i) step();
+        step(100);
+        EXPECT_EQ(stripRow(), "Game loaded.") << what;
+        EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{}) << what;
+        ASSERT_NE(detonator(), nullptr) << what;
+    };
+    saveAndLoad("the charge in the other hand");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(detonator()->getAmmo(), charge);
+    // Thrown, the charge lies on the ground.
+    ASSERT_TRUE(charge->moveToCell(soldier->getOrigin() + Pos3D(0, -2, 0), ITEM_MOVE_THROWN, -1));
+    saveAndLoad("the charge on the ground");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(detonator()->getAmmo(), charge);
+    // Another blast takes the charge: the detonator is useless, and kept.
+    charge->destroy();
+    saveAndLoad("the charge gone");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(detonator()->getAmmo().get(), nullptr);
+}
+
 // An aimed ability whose use opens a window: the use ran before the map left its aim, so the
 // window kept the aim's input domains and gave them back when it closed. The map then took no
 // order at all (its orders' domain off, the aim's on), and the battle could not go on.
