@@ -93,6 +93,7 @@ std::vector<MessageLog::Span> MessageLog::split(const std::string& text) const {
 int MessageLog::add(std::unique_ptr<Message> message, bool isCopy) {
     if (!message) return 0;
     if (!isCopy && this != &minilogLog) minilogLog.add(std::make_unique<Message>(*message), true);
+    lastAdded_ = message->text;
     const std::string& text = message->text;
     const std::vector<Span> spans = split(text);
     if (text != " " && text != "\n" && repeatsLast(text, spans)) return countRepeat();
@@ -212,6 +213,7 @@ void MessageLog::append(std::vector<std::unique_ptr<Message>>&& lines) {
 
 void MessageLog::clear() {
     lines_.clear();
+    lastAdded_.clear();
 }
 
 int MessageLog::trimTo(size_t keep) {

@@ -54,6 +54,10 @@ public:
     const Message& at(size_t i) const { return *lines_[i]; }
     const Message& back() const { return *lines_.back(); }
     int getWidth() const { return width_; }
+    /// The whole text of the message add() last took (a counted repeat's too), as it was built:
+    /// its display lines cannot give it back once wrapped (the blanks at a break are dropped, a
+    /// long word is cut). Empty before the first add and after clear().
+    const std::string& lastAddedText() const { return lastAdded_; }
 
 private:
     /// Where a text's display lines begin and end (continuation lines without their indent).
@@ -71,6 +75,7 @@ private:
     int appendLines(std::unique_ptr<Message> message, const std::vector<Span>& spans);
 
     std::vector<std::unique_ptr<Message>> lines_;
+    std::string lastAdded_;
     int width_;
 };
 

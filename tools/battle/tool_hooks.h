@@ -77,8 +77,10 @@ inline void installToolHooks() {
                               Entity* actor1, Entity* actor2, const Pos3D& pos) {
         const size_t before = combatLog.size();
         combatMsg(index, t1, t2, t3, actor1, actor2, pos);
+        // The message whole, as the game built it: the log's last line is only the end of a
+        // wrapped one. A repeat counted on the newest line adds none and writes "-".
         event("COMBAT " + std::to_string(index) + " " +
-              (combatLog.size() != before && !combatLog.empty() ? combatLog.back().text : std::string("-")));
+              (combatLog.size() != before ? combatLog.lastAddedText() : std::string("-")));
     };
 
     h.getFocusFaction = [] { return focusFaction; };
