@@ -20,6 +20,18 @@ const MessageStyle* styleOf(const Message* message) {
     return defaultInterfaceStyle;
 }
 
+/// What of a notice the strip's title holds. A title is as wide as its text's bytes, and the
+/// printer draws each byte in a cell of its own (a letter of several UTF-8 bytes takes as many
+/// cells; an inline code takes bytes and no cell), so a notice longer than the strip keeps its
+/// first `width` bytes: it fills the strip from column 0, as much of it as fits, and its title is
+/// never wider than the strip. Notices are made of data texts (item and unit names) that no
+/// check holds to the strip's width; the whole text stays in the queue.
+std::string stripTitleText(const std::string& text, int width) {
+    // A title needs a cell to stand on, even for an empty text.
+    if (text.empty()) return " ";
+    return text.substr(0, static_cast<size_t>(width));
+}
+
 /// Game time since a moment, as the unsigned difference of two clock readings.
 uint32_t since(int32_t moment) {
     return static_cast<uint32_t>(gameTime) - static_cast<uint32_t>(moment);
@@ -64,8 +76,7 @@ void CInterfaceMsg::showMsg(std::unique_ptr<Message> message) {
     clear();
     particles().killAll();
     const Message& shown = *queue_[static_cast<size_t>(current_)];
-    // A title needs a cell to stand on, even for an empty text.
-    auto* title = new ConsoleTitle(this, shown.text.empty() ? " " : shown.text, 0, TITLE_CENTRE);
+    auto* title = new ConsoleTitle(this, stripTitleText(shown.text, width_), 0, TITLE_CENTRE);
     setTitle(title);
     const MessageStyle* style = styleOf(&shown);
     if (style && style->openParticle) title->spawnParticle(style->openParticle);

@@ -1,8 +1,9 @@
 #pragma once
 // The interface message strip: one line across the top of the screen where interface messages
 // (refused orders, toggles, the game saved) appear one at a time, centred, with their style's
-// opening animation. A message stays 3000 ms and fades out over 500 ms; the strip remembers the
-// last nine, and the "interfacemsg" command steps back through them.
+// opening animation; one longer than the strip shows its start, cut at the strip's end. A
+// message stays 3000 ms and fades out over 500 ms; the strip remembers the last nine, and the
+// "interfacemsg" command steps back through them.
 
 #include <cstdint>
 #include <memory>

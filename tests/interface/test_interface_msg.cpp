@@ -1,6 +1,6 @@
 // The interface message strip: the queue of the last nine messages, stepping back with the
 // "interfacemsg" command, the 3000 ms shown and the 500 ms fade in game time, and the strip's
-// row on the screen.
+// row on the screen, a notice longer than the strip cut at its end.
 
 #include <gtest/gtest.h>
 
@@ -179,4 +179,52 @@ TEST_F(InterfaceMsgTest, RowZeroShowsTheMessageCentred) {
     post("");
     step();
     EXPECT_EQ(screenText(Rect(0, 0, 120, 1)), std::string(120, ' ') + "\n");
+}
+
+// A notice is made of data texts that no check holds to the strip's width (a mod's armour named
+// in 329 bytes). One longer than the strip showed its start and logged ERROR "Title too long: …",
+// which the game's own checks take for a fault. It shows its first 120 cells and logs nothing, the
+// whole text kept, and stepping back shows the same cut. A title is as wide as its text's bytes,
+// each drawn in a cell of its own: two-byte letters take two cells, an inline code none.
+TEST_F(InterfaceMsgTest, ANoticeLongerThanTheStripShowsItsFirst120CellsAndLogsNothing) {
+    const std::string longArmour = "Fatigues, " + std::string(318, 'x') + "Z";
+    ASSERT_EQ(longArmour.size(), 329u);
+    std::string twoByteLetters;
+    for (int i = 0; i < 70; ++i) twoByteLetters += "\xC3\xA9";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string row;  ///< the strip's 120 cells
+    };
+    const Case cases[] = {
+        {"exactly the strip's width", std::string(119, 'a') + "Z", std::string(119, 'a') + "Z"},
+        {"one cell longer", std::string(119, 'b') + "Zb", std::string(119, 'b') + "Z"},
+        {"an armour of 329 bytes", "Rook puts on the " + longArmour + ".",
+         "Rook puts on the Fatigues, " + std::string(93, 'x')},
+        {"letters of two bytes, a cell a byte", twoByteLetters, std::string(120, '?')},
+        {"an inline code, bytes and no cell", "\\f1\\" + std::string(130, 'c'),
+         std::string(116, 'c') + std::string(4, ' ')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t errors = entriesAt(LOG_ERROR).size();
+        post(c.text);
+        step();
+        EXPECT_EQ(screenText(Rect(0, 0, 120, 1)), c.row + "\n");
+        EXPECT_LE(strip->getTitle()->getWidth(), strip->getWidth());
+        EXPECT_EQ(strip->getQueue().back()->text, c.text);
+        // Space closes the notice just posted; the next press shows it again.
+        strip->showPrevMsg();
+        strip->showPrevMsg();
+        step();
+        EXPECT_EQ(screenText(Rect(0, 0, 120, 1)), c.row + "\n");
+        EXPECT_EQ(entriesAt(LOG_ERROR).size(), errors) << lastEntry();
+
+        // The cut is the strip's own: a title too wide for any other console, one of the strip's
+        // size and place too, is still refused.
+        Console other(nullptr, 120, 1, 0, 0);
+        const std::string title = c.text + "!";
+        other.setTitle(new ConsoleTitle(&other, title, 0, TITLE_CENTRE));
+        EXPECT_EQ(lastEntry(), "Title too long: " + title + " | Console::setTitle()");
+    }
 }
