@@ -50,6 +50,20 @@ Run runOf(int x, int width, bool left, int textLength) {
                 : Run{first, first + width, first + 2, first + width};
 }
 
+/// Where a label placed at a console cell really lies: a left label is made an even width, so
+/// that its two blanks end on the map cell beside its object. Its odd text gains a blank and the
+/// label a cell; an even one moves a map cell right. The placing scores every candidate by this
+/// and the label is built by it, so the two cannot disagree.
+struct LabelCells {
+    int x, width;
+    bool padText;
+};
+
+LabelCells labelCells(int x, int side, int length) {
+    if (side == 0) return {x, length + 2, false};
+    return length % 2 != 0 ? LabelCells{x, length + 3, true} : LabelCells{x + 1, length + 2, false};
+}
+
 int overlap(int aFirst, int aEnd, int bFirst, int bEnd) {
     return std::max(0, std::min(aEnd, bEnd) - std::max(aFirst, bFirst));
 }
@@ -112,18 +126,13 @@ CLabel::CLabel(XConsole* map, int kind, const Pos3D& position, const std::string
     const Entity* downed = unit.get();
     const int size = placeAtObject(downed);
     const int length = static_cast<int>(text_.size());
-    int width = length + 2;
-    resize(width, 1);
-    Pos2D best = bestPlace(map, size, length, width);
-    if (side_ == 1) {
-        if (length % 2 != 0) text_ += ' ';
-        if (width % 2 != 0)
-            resize(++width, 1);
-        else
-            ++best.x;
-    }
+    resize(length + 2, 1);
+    const Pos2D best = bestPlace(map, size, length);
+    const LabelCells cells = labelCells(best.x, side_, length);
+    if (cells.padText) text_ += ' ';
+    if (cells.width != getWidth()) resize(cells.width, 1);
     fillBackColor(back_);
-    setPos(best);
+    setPos(Pos2D(cells.x, best.y));
     print(side_ == 0 ? 2 : 0, 0, text_);
     if (chooseAnimation(downed, item)) spawnNamedParticle(animation_);
 }
@@ -141,7 +150,7 @@ int CLabel::placeAtObject(const Entity* downed) {
     return size;
 }
 
-Pos2D CLabel::bestPlace(const XConsole* map, int size, int length, int width) {
+Pos2D CLabel::bestPlace(const XConsole* map, int size, int length) {
     const CMap* view = mapView;
     const Pos2D offset = view ? view->viewOffset : Pos2D(0, 0);
     const int mapWidth = map ? map->getWidth() : 0;
@@ -157,22 +166,21 @@ Pos2D CLabel::bestPlace(const XConsole* map, int size, int length, int width) {
         // The places come nearest first: none further away can beat a score this low.
         if (bestScore >= 0 && kRowAwayScore * place.away >= bestScore) break;
         const Pos2D at(position_.x + offset.x + place.delta.x, position_.y + offset.y + place.delta.y);
-        const Pos2D mapAt(position_.x + place.delta.x, position_.y + place.delta.y);
-        // A label's width counts narrow cells, two to a map cell: every test here measures
-        // in map cells.
-        const int span = width / 2;
         int score = 0;
-        // The narrow cells the label would take. (A left label ends up an even width, a cell
-        // further right when it was even.)
-        const Run mine = place.side == 0  ? runOf(at.x, width, false, length)
-                         : width % 2 != 0 ? runOf(at.x, width + 1, true, length)
-                                          : runOf(at.x + 1, width, true, length);
+        // A label's width counts narrow cells, two to a map cell, and a left label is shifted
+        // once placed: every test here measures the narrow cells it will really take, its
+        // blanks among them, as they will lie.
+        const LabelCells cells = labelCells(at.x, place.side, length);
+        const Run mine = runOf(cells.x, cells.width, place.side == 1, length);
         // Off its object's row, the label's two blank cells face nothing: only its text has to
         // lie on the map, or a unit on the map's first or last column would have no row away at
         // all (the blanks past the map's side in every one) and its own row whatever lies there.
-        const bool offMap = place.away == 0 ? at.x < 0 || (place.side == 0 && at.x + span >= mapWidth)
+        const bool offMap = place.away == 0 ? mine.first < 0 || mine.end > 2 * mapWidth
                                             : mine.textFirst < 0 || mine.textEnd > 2 * mapWidth || at.y < 0 ||
                                                   at.y >= mapHeight;
+        // The map cells under it: an odd label's last narrow cell hides half of one.
+        const int mapFirst = mine.first / 2 - offset.x, mapEnd = (mine.end + 1) / 2 - offset.x;
+        const int mapY = position_.y + place.delta.y;
         if (offMap) {
             score = kOffMapScore;
         } else {
@@ -187,9 +195,9 @@ Pos2D CLabel::bestPlace(const XConsole* map, int size, int length, int width) {
                           overlap(mine.textFirst - 1, mine.textEnd + 1, theirs.textFirst, theirs.textEnd));
             }
             // (A place already beaten needs no further counting.)
-            for (int x = std::max(0, mapAt.x);
-                 x < cellMap.getSizeX() && x < mapAt.x + span && (bestScore < 0 || score < bestScore); ++x)
-                for (int y = std::max(0, mapAt.y); y < cellMap.getSizeY() && y < mapAt.y + 1; ++y)
+            for (int x = std::max(0, mapFirst);
+                 x < cellMap.getSizeX() && x < mapEnd && (bestScore < 0 || score < bestScore); ++x)
+                for (int y = std::max(0, mapY); y < cellMap.getSizeY() && y < mapY + 1; ++y)
                     for (int z = 0; z < cellMap.getSizeZ(); ++z)
                         if (const Cell* cell = cellMap.at(x, y, z).get())
                             score += kCoverScore * coveredAt(kind_, current, *cell, Pos3D(x, y, z));

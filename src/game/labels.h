@@ -45,8 +45,8 @@ private:
     /// label moves to his body.
     int placeAtObject(const Entity* downed);
     /// The candidate place that covers least of what the label's kind marks and lies nearest
-    /// its object; sets side_.
-    Pos2D bestPlace(const XConsole* map, int size, int length, int width);
+    /// its object, as a console cell before a left label's shift; sets side_.
+    Pos2D bestPlace(const XConsole* map, int size, int length);
     /// The animation of the label's kind, side and the unit's health or the weapon's ammunition;
     /// false, after its FATAL, for an unknown kind.
     bool chooseAnimation(const Entity* downed, const Handle<Item>& item);

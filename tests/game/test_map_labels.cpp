@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/item_data.h"
@@ -222,16 +224,17 @@ TEST_F(MapLabelsTest, RightEdgeUnitIsLabelledOnItsLeft) {
 }
 
 // The right-edge test used to add the label's width in narrow cells to a map-cell position, so a
-// label flipped to the left while three map cells were still free on the right.
+// label flipped to the left while three map cells were still free on the right; then it measured
+// one map cell past the label's end, and a label that ended on the map's last column flipped.
 TEST_F(MapLabelsTest, TheRightSideHoldsWhileTheLabelFitsInMapCells) {
-    const std::vector<std::string> wide(3, std::string(60, '.'));
-    buildWithEnemies({wide, std::vector<std::string>(3, std::string(60, ' '))});
+    const std::vector<std::string> wide(4, std::string(60, '.'));
+    buildWithEnemies({wide, std::vector<std::string>(4, std::string(60, ' '))});
     // "Near" is 6 narrow cells wide: 3 map cells, right of the unit from x + 1.
-    const struct { int x, side; } cases[] = {{53, 0}, {55, 0}, {56, 1}};
-    for (int row = 0; row < 3; ++row) enemyAt(Pos3D(cases[row].x, row, 0), "Near");
+    const struct { int x, side; } cases[] = {{53, 0}, {55, 0}, {56, 0}, {57, 1}};
+    for (int row = 0; row < 4; ++row) enemyAt(Pos3D(cases[row].x, row, 0), "Near");
     battleHooks.showMapLabels(LABEL_HOSTILES, false, {});
-    ASSERT_EQ(labels().size(), 3u);
-    for (int row = 0; row < 3; ++row) {
+    ASSERT_EQ(labels().size(), 4u);
+    for (int row = 0; row < 4; ++row) {
         SCOPED_TRACE(cases[row].x);
         const CLabel* found = nullptr;
         for (const CLabel* l : labels())
@@ -253,6 +256,66 @@ TEST_F(MapLabelsTest, OddTextOnTheLeftGrowsByABlank) {
     EXPECT_EQ(labels()[0]->getWidth(), 6);
     EXPECT_EQ(labels()[0]->getPos(), Pos2D(59 - 2 - 1, 1 + view->viewOffset.y));
     EXPECT_EQ(consoleText(*labels()[0]), "Odd   \n");
+}
+
+// A left label's covered units were counted from where it stood before its last shift, a map
+// cell short of its blanks, and an odd label's last half cell on the right not at all: a label
+// scored free lay over the unit beside it while a free row lay next to it ("Edge" over "Next",
+// "Bravo" over "Alpha"), or left its free side for a unit it would not have covered.
+TEST_F(MapLabelsTest, ALabelsCellsBlanksIncludedLieOverNoUnitWhileAFreePlaceIsNear) {
+    const std::vector<std::string> floors(20, std::string(60, '.'));
+    buildWithEnemies({floors, std::vector<std::string>(20, std::string(60, ' '))});
+    struct Unit {
+        const char* name;
+        int x;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Unit> units;  ///< on one row, labelled in this order
+        int side, away;           ///< where the first unit's label goes: its side, rows below its unit
+    };
+    const Case cases[] = {
+        {"even text, left, blanks over the next unit", {{"Edge", 59}, {"Next", 58}}, 1, 1},
+        {"odd text, left, blanks over the next unit", {{"Bravo", 21}, {"Charlie", 22}, {"Alpha", 20}}, 0, 1},
+        {"odd text, right, half a cell over the next unit", {{"Odd", 10}, {"Next", 13}}, 1, 0},
+        {"even text, right, over the next unit", {{"Even", 10}, {"Next", 13}}, 1, 0},
+        {"even text, left, free where it really lies", {{"Edge", 59}, {"Far", 55}}, 1, 0},
+        {"even text, left, shifted onto the map's first column", {{"Ab", 2}, {"Next", 3}}, 1, 0},
+    };
+    // Each case on a row of its own, three apart, so that no two meet.
+    const auto rowOf = [](size_t index) { return 1 + 3 * static_cast<int>(index); };
+    std::vector<Handle<Entity>> order;
+    std::vector<std::pair<Pos3D, std::string>> units;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        for (const Unit& u : cases[i].units) {
+            units.emplace_back(Pos3D(u.x, rowOf(i), 0), u.name);
+            order.push_back(enemyAt(units.back().first, u.name).getHandle());
+        }
+    battleHooks.showMapLabels(LABEL_HOSTILES, false, order);
+    const std::vector<CLabel*> all = labels();
+    ASSERT_EQ(all.size(), units.size());
+    const Pos2D off = view->viewOffset;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const Pos3D first(c.units[0].x, rowOf(i), 0);
+        const auto own =
+            std::find_if(all.begin(), all.end(), [&](const CLabel* l) { return l->getPosition() == first; });
+        ASSERT_NE(own, all.end());
+        EXPECT_EQ((*own)->getSide(), c.side);
+        EXPECT_EQ((*own)->getPos().y, first.y + c.away + off.y);
+    }
+    // No label's narrow cells, its blanks among them, lie over a unit's map cell.
+    for (const CLabel* l : all) {
+        SCOPED_TRACE(l->getText());
+        const int labelFirst = 2 * l->getPos().x, labelEnd = labelFirst + l->getWidth();
+        for (const auto& [p, name] : units) {
+            const int unitFirst = 2 * (p.x + off.x);
+            EXPECT_FALSE(l->getPos().y == p.y + off.y && labelFirst < unitFirst + 2 && unitFirst < labelEnd)
+                << "lies over " << name << " at " << toString(p) << ": narrow cells " << labelFirst << " to "
+                << labelEnd;
+        }
+    }
 }
 
 TEST_F(MapLabelsTest, NeighboursLabelsDoNotOverlap) {
