@@ -249,6 +249,19 @@ std::string checkSuspendedAIs() {
     return std::string();
 }
 
+/// A detonator is linked to the charge whose arming made it, wherever that has gone since (a hand,
+/// a belt, another unit, the ground), and the link outlives it: a charge gone leaves the detonator
+/// useless, not the save damaged. A link no arming makes (to the detonator itself, or to an item
+/// not set to go off by remote, such as a rifle or another detonator) is a damaged save: the press
+/// would set off what may have no blast.
+std::string checkDetonatorLink(const Item& detonator) {
+    const Item* linked = detonator.getAmmo().get();
+    if (!linked || detonator.getLinkedCharge()) return std::string();
+    if (linked == &detonator) return itemText(detonator) + " is linked to itself";
+    return itemText(detonator) + " is linked to " + itemText(*linked) +
+           ", which is no charge set to go off by remote";
+}
+
 std::string checkItems() {
     for (size_t slot = 0; slot < itemManager.getSlotCount(); ++slot) {
         const Item* item = itemManager.getInSlot(slot);
@@ -280,9 +293,9 @@ std::string checkItems() {
                 return itemText(*item) + " names " + unitText(*unit) +
                        " as its holder, which does not hold it";
         }
-        // A detonator's link is to the charge it sets off, wherever that lies, and outlives it: a
-        // charge gone leaves the detonator useless, not the save damaged.
-        if (const Handle<Item> h = item->getAmmo(); h.notNull() && item->getItemType() != ITEM_DE) {
+        if (item->getItemType() == ITEM_DE) {
+            if (std::string what = checkDetonatorLink(*item); !what.empty()) return what;
+        } else if (const Handle<Item> h = item->getAmmo(); h.notNull()) {
             const Item* clip = h.get();
             if (!clip)
                 return itemText(*item) + " is loaded with " + handleText("item", h) +

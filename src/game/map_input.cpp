@@ -435,7 +435,9 @@ void CMap::useItemOrder(Entity& actor, int hand) {
     }
     // The press costs its time whether or not the grenade is still there to hear it.
     actor.deductTime(actor.getQuarterTU());
-    Item* grenade = held->getAmmo().get();
+    // A link no arming makes (the load refuses it) answers as a charge gone does: what it names
+    // may have no blast to set off, or be the detonator itself.
+    Item* grenade = held->getLinkedCharge();
     if (!grenade) {
         SHOW_MSG(kMsgDetonatorDead, "", "", "", &actor);
         return;

@@ -178,58 +178,169 @@ TEST_F(KeyedGameTest, TheScriptsKeysShowThePanelTheMinilogAndTheStrip) {
     EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
 }
 
-// A remote charge's detonator is linked to the charge, which stays in a hand, is thrown or is
-// gone: the load's check took the link for a loaded clip, and refused the save of a soldier who
-// had set a charge off by remote as damaged ("… which is not in its chamber").
-TEST_F(KeyedGameTest, ASaveHoldingADetonatorLoadsWhereverItsChargeIsOrWhenItIsGone) {
-    start(GAME_SANDBOX, "data");
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(toPlayersTurn());
-    // The load makes the world anew: the soldier and the items are found again by their handles.
-    const Handle<Entity> soldier = battle().getFaction(0)->getActor();
-    Entity& actor = *soldier.get();
-    // The pistol gives its hand to a charge; the other hand stays free for the detonator.
-    if (Item* pistol = actor.getHeldItem(SLOT_MANIPULABLE_PRIMARY).get()) pistol->destroy();
-    ASSERT_TRUE(actor.getHeldItem(SLOT_MANIPULABLE_SECONDARY).isNull());
-    const ItemData* c4 = nullptr;
-    ASSERT_TRUE(getCompendiumObject(itemCompendium, "C4", c4));
-    const Handle<Item> charge = WorldFactories::createItem(c4);
-    ASSERT_TRUE(
-        charge->moveToSlot(actor.getHandle(), actor.getManipulableSlot(SLOT_MANIPULABLE_PRIMARY), false));
-    type('p');
-    const auto detonator = [&]() -> Item* {
-        for (const Handle<Item>& h : soldier->getItems())
-            if (h.get() && h->getItemType() == ITEM_DE) return h.get();
-        return nullptr;
-    };
-    ASSERT_NE(detonator(), nullptr) << "no detonator set";
-    ASSERT_EQ(detonator()->getAmmo(), charge);
-    const auto saveAndLoad = [&](const std::string& what) {
-        command(CMD_GAME_SAVE);
+/// The sandbox's first soldier with a C4 charge in his first hand, armed by 'p': the detonator
+/// goes into his free second hand. F8 and F9 as the player presses them.
+class DetonatorSaveTest : public KeyedGameTest {
+protected:
+    void SetUp() override {
+        KeyedGameTest::SetUp();
+        start(GAME_SANDBOX, "data");
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(toPlayersTurn());
+        // The load makes the world anew: the soldiers and the items are found again by their
+        // handles.
+        soldier = battle().getFaction(0)->getActor();
+        Entity& actor = *soldier.get();
+        // The pistol gives its hand to a charge; the other hand stays free for the detonator.
+        if (Item* pistol = actor.getHeldItem(SLOT_MANIPULABLE_PRIMARY).get()) pistol->destroy();
+        ASSERT_TRUE(actor.getHeldItem(SLOT_MANIPULABLE_SECONDARY).isNull());
+        const ItemData* c4 = nullptr;
+        ASSERT_TRUE(getCompendiumObject(itemCompendium, "C4", c4));
+        charge = WorldFactories::createItem(c4);
+        ASSERT_TRUE(charge->moveToSlot(soldier, actor.getManipulableSlot(SLOT_MANIPULABLE_PRIMARY), false));
+        type('p');
+        ASSERT_NE(heldDetonator(), nullptr) << "no detonator set";
+        ASSERT_EQ(heldDetonator()->getAmmo(), charge);
+    }
+    /// The detonator in the soldier's second hand.
+    Item* heldDetonator() const {
+        Item* held = soldier->getHeldItem(SLOT_MANIPULABLE_SECONDARY).get();
+        return held && held->getItemType() == ITEM_DE ? held : nullptr;
+    }
+    /// What each detonator linked to something is linked to, in the order of the world's items
+    /// (null for a charge gone); the unlinked ones the squad starts with are left out.
+    static std::vector<const Item*> detonatorLinks() {
+        std::vector<const Item*> links;
+        for (size_t slot = 0; slot < itemManager.getSlotCount(); ++slot)
+            if (const Item* item = itemManager.getInSlot(slot);
+                item && item->getItemType() == ITEM_DE && item->getAmmo().notNull())
+                links.push_back(item->getAmmo().get());
+        return links;
+    }
+    /// F8: "Game saved.".
+    void save() {
+        press(SDLK_F8);
         step();
-        ASSERT_EQ(stripRow(), "Game saved.") << what;
-        command(CMD_GAME_LOAD);
+        ASSERT_EQ(stripRow(), "Game saved.");
+    }
+    /// F9, and the steps until the view is back and the player may act. The ERROR entries it
+    /// logged.
+    std::vector<std::string> load() {
+        const int firstEntry = JLog::entryCount();
+        press(SDLK_F9);
         applyPendingDomains();
         auto* view = static_cast<CMap*>(mapConsole);
         for (int i = 0; i < 2000 && (view->getState() != CONSOLE_SHOWN || !playerMayAct()); ++i) step();
         step(100);
-        EXPECT_EQ(stripRow(), "Game loaded.") << what;
-        EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{}) << what;
-        ASSERT_NE(detonator(), nullptr) << what;
+        std::vector<std::string> errors;
+        for (int i = firstEntry; i < JLog::entryCount(); ++i)
+            if (JLog::entry(i).level >= LOG_ERROR) errors.push_back(JLog::entry(i).text);
+        return errors;
+    }
+    /// The running game as its save holds it.
+    std::string memoryImage() const {
+        std::ostringstream out(std::ios::binary);
+        manager->serialize(out);
+        return out.str();
+    }
+
+    Handle<Entity> soldier;
+    Handle<Item> charge;
+};
+
+// A remote charge's detonator is linked to the charge, which stays in a hand, goes to a belt or
+// to another soldier, is thrown or is gone: the load's check took the link for a loaded clip, and
+// refused the save of a soldier who had set a charge off by remote as damaged ("… which is not in
+// its chamber"). Every link play makes loads, two detonators armed for one charge among them.
+TEST_F(DetonatorSaveTest, ASaveHoldingADetonatorLoadsWhereverItsChargeIsOrWhenItIsGone) {
+    const InvSlotData* belt = nullptr;
+    ASSERT_TRUE(getCompendiumObject(invSlotCompendium, "Belt", belt));
+    // The soldier of the rifle, beside him, has his second hand free.
+    Entity* rifleman = holderOf("Rifle");
+    ASSERT_NE(rifleman, nullptr);
+    const Handle<Entity> other = rifleman->getHandle();
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        size_t detonators;
+    } rows[] = {
+        {"the charge in the first hand", [] {}, 1},
+        // The detonator dropped frees the hand, and the charge is armed again.
+        {"two detonators armed for the charge",
+         [&] {
+             type('D');
+             type('p');
+             ASSERT_NE(heldDetonator(), nullptr) << "no second detonator set";
+         },
+         2},
+        {"the charge on the belt", [&] { ASSERT_TRUE(charge->moveToSlot(soldier, belt, false)); }, 2},
+        {"the charge in another soldier's hand",
+         [&] {
+             ASSERT_TRUE(
+                 charge->moveToSlot(other, other->getManipulableSlot(SLOT_MANIPULABLE_SECONDARY), false));
+         },
+         2},
+        // Thrown, the charge lies on the ground.
+        {"the charge on the ground",
+         [&] {
+             ASSERT_TRUE(charge->moveToCell(soldier->getOrigin() + Pos3D(0, -2, 0), ITEM_MOVE_THROWN, -1));
+         },
+         2},
+        // Another blast takes the charge: the detonators are useless, and kept.
+        {"the charge gone", [&] { charge->destroy(); }, 2},
     };
-    saveAndLoad("the charge in the other hand");
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(detonator()->getAmmo(), charge);
-    // Thrown, the charge lies on the ground.
-    ASSERT_TRUE(charge->moveToCell(soldier->getOrigin() + Pos3D(0, -2, 0), ITEM_MOVE_THROWN, -1));
-    saveAndLoad("the charge on the ground");
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(detonator()->getAmmo(), charge);
-    // Another blast takes the charge: the detonator is useless, and kept.
-    charge->destroy();
-    saveAndLoad("the charge gone");
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(detonator()->getAmmo().get(), nullptr);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.change();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_NO_FATAL_FAILURE(save());
+        EXPECT_EQ(load(), std::vector<std::string>{});
+        EXPECT_EQ(stripRow(), "Game loaded.");
+        EXPECT_EQ(detonatorLinks(), std::vector<const Item*>(row.detonators, charge.get()));
+    }
+}
+
+// The check then let every link through: a detonator linked to another soldier's rifle loaded
+// ("Game loaded."), and its press stopped the game (FATAL "Item (Rifle) at (3,28,0) has no
+// explosionThrown"). A link no arming makes, to an item of another fuse, to the detonator itself
+// or to another detonator, is refused with the detonator and its link named, and the battle goes
+// on as it was.
+TEST_F(DetonatorSaveTest, ASaveHoldingADetonatorLinkedToWhatCannotGoOffIsRefused) {
+    // A second detonator, the first dropped to free the hand.
+    const Handle<Item> first = heldDetonator()->getHandle();
+    type('D');
+    type('p');
+    ASSERT_NE(heldDetonator(), nullptr) << "no second detonator set";
+    const Handle<Item> detonator = heldDetonator()->getHandle();
+    ASSERT_NE(detonator, first);
+    const Entity* rifleman = holderOf("Rifle");
+    ASSERT_NE(rifleman, nullptr);
+    const Handle<Item> rifle = rifleman->getHeldItem(SLOT_MANIPULABLE_PRIMARY);
+    const auto named = [](Handle<Item> h) {
+        return "item " + std::to_string(h.getRaw()) + " (" + h->getName() + ")";
+    };
+    const std::string noCharge = ", which is no charge set to go off by remote";
+    const struct {
+        const char* name;
+        Handle<Item> link;
+        std::string refused;
+    } rows[] = {
+        {"a rifle", rifle, named(detonator) + " is linked to " + named(rifle) + noCharge},
+        {"itself", detonator, named(detonator) + " is linked to itself"},
+        {"another detonator", first, named(detonator) + " is linked to " + named(first) + noCharge},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        detonator->setAmmo(row.link);
+        ASSERT_NO_FATAL_FAILURE(save());
+        const std::string running = memoryImage();
+        EXPECT_EQ(load(), std::vector<std::string>{"Load failed, save check: " + row.refused +
+                                                   " | GM::unserialize()"});
+        EXPECT_EQ(stripRow(), "The game could not load the save: the save is damaged; play goes on.");
+        EXPECT_TRUE(memoryImage() == running) << "the running game was not kept";
+        EXPECT_TRUE(playerMayAct());
+        EXPECT_EQ(detonator->getAmmo(), row.link);
+    }
 }
 
 // An aimed ability whose use opens a window: the use ran before the map left its aim, so the

@@ -14,6 +14,7 @@
 #include "abilities/effects/effect_dispatch.h"
 #include "abilities/manual_controller.h"
 #include "abilities/special_ability.h"
+#include "data/explosion_data.h"
 #include "data/item_data.h"
 #include "data/name_tables.h"
 #include "effects/particle2d_engine.h"
@@ -676,6 +677,70 @@ TEST_F(MapOrdersTest, AbilityAndDetonatorUseTellWhyNothingHappens) {
     EXPECT_EQ(view->abilityUse, nullptr);
     EXPECT_EQ(view->getInputMode(), CMD_DOMAIN_BS);
     kit->setSpecialAbilities(nullptr);
+}
+
+// A detonator linked to what is no charge set to go off by remote (no arming makes such a link:
+// only a save edited by hand, or a fault, could) set it off all the same, and a rifle stopped the
+// game (FATAL "Item (Rifle) at … has no explosionThrown"). Such a press answers as one whose
+// charge is gone, its quarter spent, and sets nothing off; a remote charge goes off.
+TEST_F(MapOrdersTest, ADetonatorSetsOffOnlyARemoteCharge) {
+    start({{"....."}});
+    const Records::Biped body = Records::biped();
+    unitKind = Records::entity("Soldier", "Soldier", body.race);
+    Entity& u = actorAt({0, 0, 0}, 2);
+    ExplosionData blast;
+    const auto explosive = [&](const char* tag, int type, int use) -> ItemData& {
+        ItemData& kind = addRecord(itemCompendium, tag);
+        kind.itemType = type;
+        kind.grenadeUseType = use;
+        kind.thrownExplosion = &blast;
+        return kind;
+    };
+    ItemData& remote = explosive("Charge", ITEM_GR, GRENADE_USE_REMOTE);
+    ItemData& timed = explosive("Grenade", ITEM_GR, GRENADE_USE_PRIME);
+    // A mod's detonator may be a remote charge itself: one linked to itself went off and was then
+    // destroyed again.
+    ItemData& armedDetonator = explosive("Armed Detonator", ITEM_DE, GRENADE_USE_REMOTE);
+    ItemData& rifle = addRecord(itemCompendium, "Rifle");
+    rifle.itemType = ITEM_WE;
+    ItemData& detonatorKind = addRecord(itemCompendium, "Detonator");
+    detonatorKind.itemType = ITEM_DE;
+    const struct {
+        const char* name;
+        const ItemData* detonator;
+        const ItemData* linked;  ///< null: the detonator itself
+        int shown;
+    } rows[] = {
+        {"a remote charge", &detonatorKind, &remote, 88},
+        {"a grenade of another fuse", &detonatorKind, &timed, 89},
+        {"a rifle", &detonatorKind, &rifle, 89},
+        {"itself, a remote charge too", &armedDetonator, nullptr, 89},
+        {"another detonator", &detonatorKind, &detonatorKind, 89},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Handle<Item> detonator = WorldFactories::createItem(row.detonator);
+        ASSERT_TRUE(detonator->moveToSlot(u.getHandle(), body.rightHand, false));
+        Handle<Item> linked = detonator;
+        if (row.linked) {
+            linked = WorldFactories::createItem(row.linked);
+            ASSERT_TRUE(linked->moveToCell(Pos3D(2, 0, 0), ITEM_MOVE_PLACED, -1));
+        }
+        detonator->setAmmo(linked);
+        u.setAttribCurrent(ATTRIB_TU, 50);
+        messages.clear();
+        order(CMD_USE_R);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].index, row.shown);
+        EXPECT_EQ(u.getAttribCurrent(ATTRIB_TU), 50 - 12);
+        const bool wentOff = row.shown == 88;
+        EXPECT_EQ(linked.get() == nullptr, wentOff);
+        EXPECT_EQ(detonator.get() == nullptr, wentOff);
+        EXPECT_EQ(battle->getStateCount(), wentOff ? 1 : 0);
+        battle->states.clear();
+        for (Handle<Item> h : {detonator, linked})
+            if (h.get()) h->destroy();
+    }
 }
 
 TEST_F(MapOrdersTest, ARefusedAbilityTellsWhyByItsUseValidity) {

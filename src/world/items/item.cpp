@@ -270,6 +270,11 @@ bool Item::isCompatibleAmmo(const ItemData* ammoData) const {
                            data->compatibleAmmo.end();
 }
 
+Item* Item::getLinkedCharge() const {
+    Item* charge = ammo.get();
+    return charge && charge != this && charge->getGrenadeUseType() == GRENADE_USE_REMOTE ? charge : nullptr;
+}
+
 int Item::getAmmoCount() const {
     if (data->itemType != ITEM_WE) return 0;
     if (data->compatibleAmmo.empty()) return count;

@@ -103,6 +103,10 @@ public:
     bool isCompatibleAmmo(const ItemData* ammo) const;
     bool hasAmmo() const { return ammo.notNull(); }
     Handle<Item> getAmmo() const { return ammo; }
+    /// For a detonator, the charge its press sets off: the item it is linked to while that
+    /// exists and is set to go off by remote; null once the charge is gone, and for a link no
+    /// arming makes (to the detonator itself, to an item of another fuse or of none).
+    Item* getLinkedCharge() const;
     /// Rounds left (-1 unlimited); 0 for items that are not weapons.
     int getAmmoCount() const;
     /// 0 to 100; 0 for items that are not weapons and where the data's count is 0.
