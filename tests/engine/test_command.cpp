@@ -252,18 +252,22 @@ TEST_F(CommandTest, AReleaseEndsWhatItsPressBeganWhateverModifiersOrPauseHoldWhe
     EXPECT_EQ(take(), Ids{61});
 }
 
-// A held key's repeats carry the modifiers of its press; they cleared the Shift held since, and
-// the next Shift+Tab read as Tab.
+// A held key's repeats carry the modifiers of its press, not the Shift held since: they matched
+// by the program-wide flags, so a repeated 2 read as @, and once they cleared the flags the next
+// Shift+Tab read as Tab.
 TEST_F(CommandTest, AKeysModifiersAreThoseItsOwnEventCarries) {
     const int d = mgr_.addDomain();
     mgr_.addCommand(d, keyBinding(70, "tab", SDLK_TAB));
     mgr_.addCommand(d, keyBinding(71, "shift_tab", SDLK_TAB, true));
+    mgr_.addCommand(d, keyBinding(72, "two", '2'));
+    mgr_.addCommand(d, keyBinding(73, "at", '@'));
     mgr_.setDomainActive(d, true);
     press('2');
     press(SDLK_LSHIFT);
     SDL_Event repeat = keyEvent(SDL_KEYDOWN, '2');
     repeat.key.keysym.mod = KMOD_NONE;  // as pressed
     mgr_.handleEvent(SDL_KEYDOWN, repeat);
+    EXPECT_EQ(take(), (Ids{72, 72})) << "the repeat is the 2 pressed, not the @ of the Shift held since";
     press(SDLK_TAB);
     EXPECT_EQ(take(), Ids{71});
     EXPECT_TRUE(modifierFlags.shift) << "the repeat took the flag the mouse reads";
