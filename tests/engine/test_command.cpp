@@ -157,13 +157,13 @@ TEST_F(CommandTest, QueuedChordKeepsTheModifiersOfItsEvent) {
     EXPECT_EQ(take(), Ids{0});
 }
 
-// Popping used to restore a shorter flag list when a domain was created after the push, and
-// popping an empty stack was undefined.
-TEST_F(CommandTest, PopRestoresTheSavedPrefixAndRefusesAnEmptyStack) {
+// Giving back a saved set used to restore a shorter flag list when a domain was created after the
+// push. A set given back is gone: its ticket a second time is refused and changes nothing.
+TEST_F(CommandTest, PopRestoresTheSavedPrefixAndRefusesATicketGivenBackAlready) {
     int d1 = mgr_.addDomain();
     mgr_.setDomainActive(d1, true);
     press('z');
-    mgr_.pushDomainStates();
+    const int ticket = mgr_.pushDomainStates();
     mgr_.deactivateAll(true);
     int window = mgr_.addDomain();
     mgr_.setDomainActive(window, true);
@@ -171,26 +171,27 @@ TEST_F(CommandTest, PopRestoresTheSavedPrefixAndRefusesAnEmptyStack) {
     EXPECT_TRUE(mgr_.isDomainActive(d0_));
     EXPECT_FALSE(mgr_.isDomainActive(d1));
     EXPECT_TRUE(mgr_.isDomainActive(window));
-    mgr_.popDomainStates();
+    mgr_.popDomainStates(ticket);
     EXPECT_EQ(mgr_.getDomainCount(), 3);
     EXPECT_TRUE(mgr_.isDomainActive(d0_));
     EXPECT_TRUE(mgr_.isDomainActive(d1));
     EXPECT_FALSE(mgr_.isDomainActive(window));
 
-    mgr_.popDomainStates();
-    EXPECT_EQ(lastEntry(),
-              "Tried to restore input domain states, but none were saved | XCommandMgr::popDomainStates()");
+    mgr_.popDomainStates(ticket);
+    EXPECT_EQ(lastEntry(), "Tried to restore input domain states " + std::to_string(ticket) +
+                               ", which were not saved | XCommandMgr::popDomainStates()");
     EXPECT_TRUE(mgr_.isDomainActive(d0_));
+    EXPECT_TRUE(mgr_.isDomainActive(d1));
 }
 
 TEST_F(CommandTest, PushWithPendingSavesTheSetAsItWillBe) {
     int d1 = mgr_.addDomain();
     mgr_.setDomainActive(d1, true);
-    mgr_.pushDomainStatesWithPending();
+    const int ticket = mgr_.pushDomainStatesWithPending();
     EXPECT_FALSE(mgr_.isDomainActive(d1));
     press('z');
     mgr_.setDomainActive(d1, false);
-    mgr_.popDomainStates();
+    mgr_.popDomainStates(ticket);
     EXPECT_TRUE(mgr_.isDomainActive(d1));
 }
 
