@@ -47,6 +47,7 @@
 #include "staged_mod.h"
 #include "support/sanitized.h"
 #include "support/saved_bytes.h"
+#include "support/scratch_files.h"
 #include "support/screen_harness.h"
 #include "toolkit/game_time.h"
 #include "toolkit/gzstream.h"
@@ -88,12 +89,6 @@ const SaveMode kSaveModes[] = {
     {"cataclysm", GAME_CATACLYSM, "data"}, {"mod_lighthouse", GAME_CATACLYSM, "data-lighthouse"},
 };
 
-std::string fileBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 void writeFile(const fs::path& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out << bytes;
