@@ -40,10 +40,10 @@
 #include "game/map_view.h"
 #include "game/mission_console.h"
 #include "game/startup.h"
-#include "game_manager_fixture.h"
 #include "interface/command_ids.h"
 #include "interface/message_data.h"
 #include "interface/message_log.h"
+#include "keyed_game_fixture.h"
 #include "staged_mod.h"
 #include "support/sanitized.h"
 #include "support/saved_bytes.h"
@@ -107,10 +107,10 @@ void gzipTo(const fs::path& p, const std::string& bytes) {
     gzclose(f);
 }
 
-class GameSaveTest : public GameManagerTest {
+class GameSaveTest : public KeyedGameTest {
 protected:
     void SetUp() override {
-        GameManagerTest::SetUp();
+        KeyedGameTest::SetUp();
         const auto show = battleHooks.showMsgDirect;
         battleHooks.showMsgDirect = [this, show](int index) {
             shown.push_back(index);
@@ -130,19 +130,10 @@ protected:
         const fs::path content = fs::path(VANGUARD_SOURCE_DIR) / "content";
         // A mod holds only what it changes: its folder is staged over the shipped data.
         const std::string data = m.data;
-        dataFolder = data.rfind("data-", 0) == 0 ? stageModFolder(data.substr(5), {content / data}).string()
-                                                 : (content / data).string();
-        gameMode = m.mode;
-        noHelp = true;
-        noAudio = true;
-        clockSeedSource = [] { return 4242; };
-        // The harness' own window particles give way to the whole of the game's data.
-        Particle2D::clearParticles();
-        datasetLoader = [] { return DataLoaders::loadDataset(); };
-        manager = std::make_unique<GM>();
-        gm = manager.get();
-        ASSERT_TRUE(manager->initialize());
-        ASSERT_TRUE(manager->startGame(true));
+        const std::string folder =
+            data.rfind("data-", 0) == 0 ? stageModFolder(data.substr(5), {content / data}).string() : data;
+        cheating = false;
+        ASSERT_NO_FATAL_FAILURE(start(m.mode, folder.c_str()));
         // The brief is up, so the battle runs here as the map view would run it.
         auto* battle = dynamic_cast<Battle*>(battleScape);
         ASSERT_NE(battle, nullptr);
