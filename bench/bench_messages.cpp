@@ -122,9 +122,7 @@ void BM_MessageLogSaveLoad(benchmark::State& state) {
         std::stringstream stream;
         log.serialize(stream);
         MessageLog loaded(kCombatLogWidth);
-        std::vector<std::unique_ptr<Message>> lines;
-        const bool ok = MessageLog::readLines(stream, lines, "combat log");
-        loaded.append(std::move(lines));
+        const bool ok = MessageLog::unserialize(stream, {{loaded, "combat log"}});
         bytes = stream.str().size();
         if (!ok || loaded.size() != log.size()) state.SkipWithError("the log did not read back");
     }

@@ -122,9 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     takeSavedFault();
     MessageLog again(width);
-    std::vector<std::unique_ptr<Message>> lines;
-    const bool loaded = MessageLog::readLines(saved, lines, "fuzzed log");
-    again.append(std::move(lines));
+    const bool loaded = MessageLog::unserialize(saved, {{again, "fuzzed log"}});
     if (loaded != refusal.empty()) std::abort();
     if (!loaded && takeSavedFault() != refusal) std::abort();
     if (loaded) {

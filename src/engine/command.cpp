@@ -157,16 +157,6 @@ void XCommandMgr::restoreDomains(const std::vector<bool>& flags) {
     for (size_t d = 0; d < active_.size(); ++d) active_[d] = d < flags.size() ? flags[d] : false;
 }
 
-void XCommandMgr::popDomainStates() {
-    if (saved_.empty()) {
-        logError("Tried to restore input domain states, but none were saved",
-                 "XCommandMgr::popDomainStates()");
-        return;
-    }
-    restoreDomains(saved_.back().flags);
-    saved_.pop_back();
-}
-
 void XCommandMgr::popDomainStates(int ticket) {
     const auto it = std::find_if(saved_.begin(), saved_.end(),
                                  [ticket](const SavedDomains& s) { return s.ticket == ticket; });

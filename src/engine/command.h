@@ -56,8 +56,6 @@ public:
     int pushDomainStates();
     /// Saves the live set as it will be once the pending activations apply.
     int pushDomainStatesWithPending();
-    /// The set saved last becomes the live one.
-    void popDomainStates();
     /// Gives back the set saved under the ticket, whichever was saved after it. Saved last, it
     /// becomes the live set; under later ones, it goes to the one saved right after it, which then
     /// gives back what this one found (a window that closes under another leaves the live set

@@ -40,8 +40,9 @@ int refusalMessage(SaveRefusal refusal) {
     }
 }
 
-/// Time spent writing or reading the save is not credited to the game: the next update step is
-/// due one step after this moment.
+/// Time spent writing or reading the save is not credited to the game: the wall-clock side goes
+/// on from this moment, and the step under way keeps what it had been credited, so the next update
+/// step is due as soon as what it lacked has passed, within one step (1 to 14 ms) of this moment.
 void rebaseGameClock() {
     if (gameClock) gameClock->reset();
 }

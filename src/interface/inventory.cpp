@@ -312,7 +312,7 @@ void CInvHalf::changePage(int delta) {
 // ---- The window.
 
 CInventory::CInventory(XConsole* parent)
-    : CWindow(parent, inventoryRect, 0, -1, kInventoryClass, CMD_DOMAIN_INVENTORY, HELP_INVENTORY) {
+    : CWindow(parent, inventoryRect, 0, -1, "CInventory", CMD_DOMAIN_INVENTORY, HELP_INVENTORY) {
     setTitle(new ConsoleTitle(this, "Inventory", 0, TITLE_CENTRE));
     equipment_ = invEquipmentConsole = new CInvHalf(*this, false);
     ground_ = invGroundConsole = new CInvHalf(*this, true);

@@ -14,7 +14,8 @@
 class CInventory;
 class CInvGround;
 
-/// The inventory's class name: its opening particles are this + "_Border" and + "_Content".
+/// The name the inventory's particles go by: its opening particles are this + "_Border" and
+/// + "_Content". It logs by its class's own name, "CInventory".
 inline constexpr const char* kInventoryClass = "CInv";
 /// What the window's opening particles make it do, each once per opening.
 enum inventoryTrigger {
@@ -152,6 +153,10 @@ protected:
     void typed(int code, int kind) override;
     void closingStarted() override;
     void closingEnded() override;
+    /// Its particles go by kInventoryClass, not by the class's own name.
+    std::string openingParticle(bool first) const override {
+        return windowOpeningParticle(kInventoryClass, first);
+    }
 
 private:
     /// `wasSelected`: the line selected before the action, whose highlight an ended selection

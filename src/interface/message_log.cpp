@@ -37,6 +37,23 @@ bool isMarkerLine(const std::string& line) {
     return line.size() == kMarkerLength + 1 && line[0] == ' ' && markerAt(line) == 1;
 }
 
+/// A saved log's lines, read into `lines` without touching any log; false, the stream failed, for
+/// a damaged or short one, whose lines read so far are the caller's to drop.
+bool readLines(std::istream& in, const std::string& name, std::vector<std::unique_ptr<Message>>& lines) {
+    uint32_t count;
+    if (!readLE32(in, count)) return failRead(in);
+    if (count > kMaxSavedCount)
+        return refuseSaved(in, "a message log of " + std::to_string(count) + " lines, at most " +
+                                   std::to_string(kMaxSavedCount));
+    // Grows as lines arrive: a damaged count costs nothing before the short read shows.
+    for (uint32_t i = 0; i < count; ++i) {
+        std::unique_ptr<Message> line = readMessage(in, name + " line " + std::to_string(i));
+        if (!line) return failRead(in);
+        lines.push_back(std::move(line));
+    }
+    return true;
+}
+
 }  // namespace
 
 void setMinilogObserver(MinilogObserver* observer) {
@@ -188,27 +205,19 @@ void MessageLog::serialize(std::ostream& out) const {
     for (const auto& line : lines_) writeMessage(out, *line);
 }
 
-bool MessageLog::readLines(std::istream& in, std::vector<std::unique_ptr<Message>>& lines,
-                           const std::string& name) {
-    uint32_t count;
-    if (!readLE32(in, count)) return failRead(in);
-    if (count > kMaxSavedCount)
-        return refuseSaved(in, "a message log of " + std::to_string(count) + " lines, at most " +
-                                   std::to_string(kMaxSavedCount));
-    // Grows as lines arrive: a damaged count costs nothing before the short read shows.
-    std::vector<std::unique_ptr<Message>> read;
-    for (uint32_t i = 0; i < count; ++i) {
-        std::unique_ptr<Message> line = readMessage(in, name + " line " + std::to_string(i));
-        if (!line) return failRead(in);
-        read.push_back(std::move(line));
+bool MessageLog::unserialize(std::istream& in, std::initializer_list<Section> sections) {
+    // Every log is read before any line is appended: a damaged one leaves all of them as they were.
+    std::vector<std::vector<std::unique_ptr<Message>>> read(sections.size());
+    auto lines = read.begin();
+    for (const Section& section : sections)
+        if (!readLines(in, section.name, *lines++)) return false;
+    lines = read.begin();
+    for (const Section& section : sections) {
+        std::vector<std::unique_ptr<Message>>& to = section.log.lines_;
+        to.insert(to.end(), std::make_move_iterator(lines->begin()), std::make_move_iterator(lines->end()));
+        ++lines;
     }
-    lines.insert(lines.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
     return true;
-}
-
-void MessageLog::append(std::vector<std::unique_ptr<Message>>&& lines) {
-    lines_.insert(lines_.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
-    lines.clear();
 }
 
 void MessageLog::clear() {
@@ -247,11 +256,5 @@ void serializeMessageLogs(std::ostream& out) {
 }
 
 bool unserializeMessageLogs(std::istream& in) {
-    std::vector<std::unique_ptr<Message>> combat, minilog;
-    if (!MessageLog::readLines(in, combat, kCombatLogName) ||
-        !MessageLog::readLines(in, minilog, kMinilogName))
-        return false;
-    combatLog.append(std::move(combat));
-    minilogLog.append(std::move(minilog));
-    return true;
+    return MessageLog::unserialize(in, {{combatLog, kCombatLogName}, {minilogLog, kMinilogName}});
 }

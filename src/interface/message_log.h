@@ -6,6 +6,7 @@
 // continuation line of its own ("  <x2>"). Every combat message added to the combat log is copied into the
 // minilog's log, and both are part of the battle's saved form.
 
+#include <initializer_list>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -35,13 +36,15 @@ public:
 
     /// Count, then each line in its saved form.
     void serialize(std::ostream& out) const;
-    /// Reads a saved log into lines without touching any log; `name` names the log in a refusal
-    /// ("combat log"). A damaged or short log (count or text beyond their bounds, a sequence
-    /// number that cannot be) appends nothing and fails the stream. A load appends what it read
-    /// to the log.
-    static bool readLines(std::istream& in, std::vector<std::unique_ptr<Message>>& lines,
-                          const std::string& name);
-    void append(std::vector<std::unique_ptr<Message>>&& lines);
+    /// A saved log and the log its lines go to; `name` names it in a refusal ("combat log").
+    struct Section {
+        MessageLog& log;
+        std::string name;
+    };
+    /// Reads saved logs in the order given and appends each one's lines to its log. A damaged or
+    /// short one (count or text beyond their bounds, a sequence number that cannot be) appends
+    /// nothing to any of the logs and fails the stream.
+    static bool unserialize(std::istream& in, std::initializer_list<Section> sections);
 
     /// Deletes every line.
     void clear();

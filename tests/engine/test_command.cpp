@@ -157,13 +157,13 @@ TEST_F(CommandTest, QueuedChordKeepsTheModifiersOfItsEvent) {
     EXPECT_EQ(take(), Ids{0});
 }
 
-// Popping used to restore a shorter flag list when a domain was created after the push, and
-// popping an empty stack was undefined.
-TEST_F(CommandTest, PopRestoresTheSavedPrefixAndRefusesAnEmptyStack) {
+// Giving back a saved set used to restore a shorter flag list when a domain was created after the
+// push. A set given back is gone: its ticket a second time is refused and changes nothing.
+TEST_F(CommandTest, PopRestoresTheSavedPrefixAndRefusesATicketGivenBackAlready) {
     int d1 = mgr_.addDomain();
     mgr_.setDomainActive(d1, true);
     press('z');
-    mgr_.pushDomainStates();
+    const int ticket = mgr_.pushDomainStates();
     mgr_.deactivateAll(true);
     int window = mgr_.addDomain();
     mgr_.setDomainActive(window, true);
@@ -171,26 +171,27 @@ TEST_F(CommandTest, PopRestoresTheSavedPrefixAndRefusesAnEmptyStack) {
     EXPECT_TRUE(mgr_.isDomainActive(d0_));
     EXPECT_FALSE(mgr_.isDomainActive(d1));
     EXPECT_TRUE(mgr_.isDomainActive(window));
-    mgr_.popDomainStates();
+    mgr_.popDomainStates(ticket);
     EXPECT_EQ(mgr_.getDomainCount(), 3);
     EXPECT_TRUE(mgr_.isDomainActive(d0_));
     EXPECT_TRUE(mgr_.isDomainActive(d1));
     EXPECT_FALSE(mgr_.isDomainActive(window));
 
-    mgr_.popDomainStates();
-    EXPECT_EQ(lastEntry(),
-              "Tried to restore input domain states, but none were saved | XCommandMgr::popDomainStates()");
+    mgr_.popDomainStates(ticket);
+    EXPECT_EQ(lastEntry(), "Tried to restore input domain states " + std::to_string(ticket) +
+                               ", which were not saved | XCommandMgr::popDomainStates()");
     EXPECT_TRUE(mgr_.isDomainActive(d0_));
+    EXPECT_TRUE(mgr_.isDomainActive(d1));
 }
 
 TEST_F(CommandTest, PushWithPendingSavesTheSetAsItWillBe) {
     int d1 = mgr_.addDomain();
     mgr_.setDomainActive(d1, true);
-    mgr_.pushDomainStatesWithPending();
+    const int ticket = mgr_.pushDomainStatesWithPending();
     EXPECT_FALSE(mgr_.isDomainActive(d1));
     press('z');
     mgr_.setDomainActive(d1, false);
-    mgr_.popDomainStates();
+    mgr_.popDomainStates(ticket);
     EXPECT_TRUE(mgr_.isDomainActive(d1));
 }
 
@@ -252,18 +253,22 @@ TEST_F(CommandTest, AReleaseEndsWhatItsPressBeganWhateverModifiersOrPauseHoldWhe
     EXPECT_EQ(take(), Ids{61});
 }
 
-// A held key's repeats carry the modifiers of its press; they cleared the Shift held since, and
-// the next Shift+Tab read as Tab.
+// A held key's repeats carry the modifiers of its press, not the Shift held since: they matched
+// by the program-wide flags, so a repeated 2 read as @, and once they cleared the flags the next
+// Shift+Tab read as Tab.
 TEST_F(CommandTest, AKeysModifiersAreThoseItsOwnEventCarries) {
     const int d = mgr_.addDomain();
     mgr_.addCommand(d, keyBinding(70, "tab", SDLK_TAB));
     mgr_.addCommand(d, keyBinding(71, "shift_tab", SDLK_TAB, true));
+    mgr_.addCommand(d, keyBinding(72, "two", '2'));
+    mgr_.addCommand(d, keyBinding(73, "at", '@'));
     mgr_.setDomainActive(d, true);
     press('2');
     press(SDLK_LSHIFT);
     SDL_Event repeat = keyEvent(SDL_KEYDOWN, '2');
     repeat.key.keysym.mod = KMOD_NONE;  // as pressed
     mgr_.handleEvent(SDL_KEYDOWN, repeat);
+    EXPECT_EQ(take(), (Ids{72, 72})) << "the repeat is the 2 pressed, not the @ of the Shift held since";
     press(SDLK_TAB);
     EXPECT_EQ(take(), Ids{71});
     EXPECT_TRUE(modifierFlags.shift) << "the repeat took the flag the mouse reads";

@@ -118,6 +118,19 @@ TEST_F(MainLoop, StatusTextShowsAboveTheBottomRowWithItsSecondsLeft) {
     EXPECT_EQ(root.getForeColor(row.find("ERROR"), 58), red9);
 }
 
+// A log entry is shown as it was logged: a backslash in it (a Windows path) starts no colour code,
+// which would hide the code's letters and all after an unclosed one.
+TEST_F(MainLoop, StatusTextShowsItsBackslashesAsTheyAre) {
+    fakeNow = 100;
+    engine.showTimedText("ERROR: cannot read C:\\b3\\saves\\x | XFile::open()");
+    fakeNow = 600;
+    engine.render();
+    XRoot& root = *engine.getRootConsole();
+    std::string row;
+    for (int x = 0; x < 160; ++x) row += static_cast<char>(root.getGlyph(x, 58));
+    EXPECT_NE(row.find("ERROR: cannot read C:\\b3\\saves\\x | XFile::open() (4s)"), std::string::npos) << row;
+}
+
 // Used to go wrong: the status text was written into the root before composition, so a
 // console covering the screen (the brief, the map) hid it and a failed quick-load showed nothing.
 TEST_F(MainLoop, StatusTextShowsOverAFullScreenOpaqueConsole) {

@@ -39,7 +39,7 @@ protected:
         gameMode = mode;
         noHelp = true;
         noAudio = true;
-        cheatMode = true;
+        cheatMode = cheating;
         clockSeedSource = [seed] { return seed; };
         Particle2D::clearParticles();
         datasetLoader = [] { return DataLoaders::loadDataset(); };
@@ -150,4 +150,8 @@ protected:
         view->setZView(p.z);
         step();
     }
+
+    /// Whether start gives the game "-cheat" (unlimited time units and ammunition, perfect
+    /// accuracy); the tests of saved bytes and screens made without it clear it first.
+    bool cheating = true;
 };

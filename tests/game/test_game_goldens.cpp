@@ -53,6 +53,7 @@
 #include "keyed_game_fixture.h"
 #include "staged_mod.h"
 #include "support/console_text.h"
+#include "support/scratch_files.h"
 #include "support/screen_harness.h"
 #include "toolkit/game_time.h"
 #include "world/battle_hooks.h"
@@ -73,13 +74,6 @@ namespace fs = std::filesystem;
 const fs::path kSavePath = "core/save/savegame";
 /// A cell of the sandbox's open grass south of its UFO.
 const Pos3D kOutsideTheUfo(6, 13, 0);
-
-std::string bytesOf(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The keys the virtual-X script presses: Return, two moves, a snap shot whose cursor moves two
 // cells east, the end of the turn, F8 and F9; in the sandbox with the set-up's clock pinned, so
@@ -165,7 +159,7 @@ TEST_F(KeyedGameTest, TheScriptsKeysShowThePanelTheMinilogAndTheStrip) {
     step();
     EXPECT_EQ(stripRow(), "Game saved.");
     ASSERT_TRUE(fs::exists(kSavePath));
-    const std::string saved = bytesOf(kSavePath);
+    const std::string saved = fileBytes(kSavePath);
 
     // F9 closes the view, reads the save and opens the view on it.
     command(CMD_GAME_LOAD);
@@ -174,7 +168,7 @@ TEST_F(KeyedGameTest, TheScriptsKeysShowThePanelTheMinilogAndTheStrip) {
     step(100);
     EXPECT_EQ(stripRow(), "Game loaded.");
     EXPECT_EQ(panelRows(), round2);
-    EXPECT_EQ(bytesOf(kSavePath), saved);
+    EXPECT_EQ(fileBytes(kSavePath), saved);
     EXPECT_EQ(entriesAt(LOG_ERROR), std::vector<std::string>{});
 }
 
@@ -1238,7 +1232,7 @@ TEST_F(KeyedGameTest, EachFinishedMissionOfAModWritesTheNextRecord) {
         step();
         EXPECT_EQ(resultsConsole->getRecordPath(), expected);
         ASSERT_TRUE(fs::exists(expected));
-        EXPECT_NE(bytesOf(expected).find("Empty Shore"), std::string::npos);
+        EXPECT_NE(fileBytes(expected).find("Empty Shore"), std::string::npos);
         // F10 from the results page: a new battle and its brief.
         command(CMD_GAME_NEW);
         applyPendingDomains();

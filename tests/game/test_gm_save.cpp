@@ -40,13 +40,14 @@
 #include "game/map_view.h"
 #include "game/mission_console.h"
 #include "game/startup.h"
-#include "game_manager_fixture.h"
 #include "interface/command_ids.h"
 #include "interface/message_data.h"
 #include "interface/message_log.h"
+#include "keyed_game_fixture.h"
 #include "staged_mod.h"
 #include "support/sanitized.h"
 #include "support/saved_bytes.h"
+#include "support/scratch_files.h"
 #include "support/screen_harness.h"
 #include "toolkit/game_time.h"
 #include "toolkit/gzstream.h"
@@ -88,12 +89,6 @@ const SaveMode kSaveModes[] = {
     {"cataclysm", GAME_CATACLYSM, "data"}, {"mod_lighthouse", GAME_CATACLYSM, "data-lighthouse"},
 };
 
-std::string fileBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 void writeFile(const fs::path& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out << bytes;
@@ -112,10 +107,10 @@ void gzipTo(const fs::path& p, const std::string& bytes) {
     gzclose(f);
 }
 
-class GameSaveTest : public GameManagerTest {
+class GameSaveTest : public KeyedGameTest {
 protected:
     void SetUp() override {
-        GameManagerTest::SetUp();
+        KeyedGameTest::SetUp();
         const auto show = battleHooks.showMsgDirect;
         battleHooks.showMsgDirect = [this, show](int index) {
             shown.push_back(index);
@@ -135,19 +130,10 @@ protected:
         const fs::path content = fs::path(VANGUARD_SOURCE_DIR) / "content";
         // A mod holds only what it changes: its folder is staged over the shipped data.
         const std::string data = m.data;
-        dataFolder = data.rfind("data-", 0) == 0 ? stageModFolder(data.substr(5), {content / data}).string()
-                                                 : (content / data).string();
-        gameMode = m.mode;
-        noHelp = true;
-        noAudio = true;
-        clockSeedSource = [] { return 4242; };
-        // The harness' own window particles give way to the whole of the game's data.
-        Particle2D::clearParticles();
-        datasetLoader = [] { return DataLoaders::loadDataset(); };
-        manager = std::make_unique<GM>();
-        gm = manager.get();
-        ASSERT_TRUE(manager->initialize());
-        ASSERT_TRUE(manager->startGame(true));
+        const std::string folder =
+            data.rfind("data-", 0) == 0 ? stageModFolder(data.substr(5), {content / data}).string() : data;
+        cheating = false;
+        ASSERT_NO_FATAL_FAILURE(start(m.mode, folder.c_str()));
         // The brief is up, so the battle runs here as the map view would run it.
         auto* battle = dynamic_cast<Battle*>(battleScape);
         ASSERT_NE(battle, nullptr);
@@ -1294,10 +1280,12 @@ void restoringTakesThreeSeconds(int level) {
 
 // Time spent saving or loading was credited to the game: the frame after a long F8 or F9 ran a
 // burst of ten steps at once (all the 140 ms a frame may make up). The clock is re-based as the
-// save or load ends, whatever its outcome (a refused load once the running game is back): the
-// next step is due 14 ms later. Game time goes on from where it was: set to the ticks, it ran
-// back by all that the computer's unseen steps had run it ahead of them.
-TEST_F(GameSaveTest, TheNextStepIsDue14MsAfterASaveOrLoadEnded) {
+// save or load ends, whatever its outcome (a refused load once the running game is back): none of
+// its time is credited, and the step under way when the key came keeps what it had been credited,
+// so the next step comes once what it lacked has passed: within one step of the end, whatever part
+// of the step was credited. Game time goes on from where it was: set to the ticks, it ran back by
+// all that the computer's unseen steps had run it ahead of them.
+TEST_F(GameSaveTest, ASaveOrLoadCreditsNoneOfItsTimeAndTheNextStepIsDueWithinOneStepOfItsEnd) {
     ASSERT_NO_FATAL_FAILURE(startOnTheMap(kSaveModes[0]));
     ASSERT_NE(gameClock, nullptr);
     struct SlowClock {
@@ -1324,18 +1312,22 @@ TEST_F(GameSaveTest, TheNextStepIsDue14MsAfterASaveOrLoadEnded) {
          },
          129},
     };
+    // How far the game time ran ahead of the ticks, and what the step under way still lacked of
+    // its 14 ms when the key came (1 to 14: each frame runs every step it was credited).
+    const struct { uint32_t ahead, lacked; } clocks[] = {{0, 14}, {0, 1}, {14000, 7}};
     uint32_t frame = 100000;
     for (const auto& row : rows)
-        for (const uint32_t ahead : {0u, 14000u}) {
-            SCOPED_TRACE(std::string(row.name) + ", game time " + std::to_string(ahead) +
-                         " ms ahead of the ticks");
-            // A frame ran its steps up to `frame` of the ticks, the unseen steps of the computer's
-            // turns `ahead` further in game time; the key came in that frame and took three seconds.
-            const uint32_t game = frame + ahead;
+        for (const auto& c : clocks) {
+            SCOPED_TRACE(std::string(row.name) + ", game time " + std::to_string(c.ahead) +
+                         " ms ahead of the ticks, the step " + std::to_string(c.lacked) + " ms short");
+            // A frame ran its steps up to `frame` of the ticks, the last at `game` (the unseen steps
+            // of the computer's turns ran it `ahead` further); the key came in that frame and took
+            // three seconds.
+            const uint32_t game = frame + c.ahead;
             gameTime = static_cast<int32_t>(game);
-            gameClock->creditedTime = game;
-            gameClock->lastFrame = frame;
             gameClock->nextStep = game + 14;
+            gameClock->creditedTime = gameClock->nextStep - c.lacked;
+            gameClock->lastFrame = frame;
             loopClock = frame + 3000;
             shown.clear();
             row.act();
@@ -1344,12 +1336,12 @@ TEST_F(GameSaveTest, TheNextStepIsDue14MsAfterASaveOrLoadEnded) {
             EXPECT_EQ(shown, std::vector<int>{row.shown});
             EXPECT_EQ(gameTime, static_cast<int32_t>(game)) << "game time where it was";
             // The frames after it, as the main loop runs them.
-            EXPECT_EQ(engine.runSteps(ended + 13), 0) << "a step before its time";
-            gameClock->lastFrame = ended + 13;
-            EXPECT_EQ(engine.runSteps(ended + 14), 1);
+            EXPECT_EQ(engine.runSteps(ended + c.lacked - 1), 0) << "a step before its time";
+            gameClock->lastFrame = ended + c.lacked - 1;
+            EXPECT_EQ(engine.runSteps(ended + c.lacked), 1);
             EXPECT_EQ(gameTime, static_cast<int32_t>(game + 14)) << "the next step, and none run back";
-            gameClock->lastFrame = ended + 14;
-            frame = ended + 14;
+            gameClock->lastFrame = ended + c.lacked;
+            frame = ended + c.lacked;
         }
 }
 

@@ -300,6 +300,24 @@ TEST_F(HelpWindowsTest, EscapeF1AndQuestionMarkClose) {
     }
 }
 
+// The key list takes only its own close command: Pause, Alt+Enter, Print Screen and Ctrl+Page
+// Up/Down go on to the engine while it shows, as they do past a help panel.
+TEST_F(HelpWindowsTest, EngineKeysPassTheKeyList) {
+    openCommands(4);
+    settle();
+    ASSERT_NE(commandsConsole, nullptr);
+    ASSERT_EQ(commandsConsole->getState(), CONSOLE_SHOWN);
+    for (int id : {CMD_PAUSE, CMD_FULLSCREEN, CMD_SCREENSHOT, CMD_NEXT_FONTSET, CMD_PREV_FONTSET})
+        EXPECT_FALSE(commandsConsole->input(Command(id))) << id;
+    ASSERT_NE(gameClock, nullptr);
+    const bool paused = gameClock->paused;
+    press(SDLK_PAUSE);
+    EXPECT_NE(gameClock->paused, paused);
+    press(SDLK_PAUSE);
+    EXPECT_EQ(gameClock->paused, paused);
+    EXPECT_EQ(commandsConsole->getState(), CONSOLE_SHOWN) << "the key list stays open";
+}
+
 // ---- Help panels.
 
 TEST_F(HelpWindowsTest, TopicLayoutTable) {

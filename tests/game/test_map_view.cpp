@@ -32,6 +32,7 @@
 #include "world/items/item.h"
 #include "world/settings.h"
 #include "world/terrain/cell.h"
+#include "world/unit_records.h"
 #include "world/units/entity.h"
 #include "world/world_factories.h"
 
@@ -408,6 +409,19 @@ TEST_F(MapViewTest, UnitsUnderOpenAirAreDrawnAndTintedCoveredOnesAreNot) {
     EXPECT_EQ(glyphs(), ".....\n#.i.u\n.....\n");
     EXPECT_EQ(view->visualEntities, std::vector<Pos3D>{Pos3D(4, 1, 0)});
     EXPECT_EQ(fore(4, 1), colorLerp(inOpen.getColor(), XColor(0, 0, 64), 0.5f));
+}
+
+// A unit knocked out lies as its body items, which draw as items, and the render says nothing of
+// it (MapOrdersTest.AKnockedOutUnitsCellShowsItsBodyAndAClickThereWalks): only a unit with neither
+// a cell nor a body is worth the WARNING.
+TEST_F(MapViewTest, TheRenderWarnsOfAUnitWithNeitherACellNorABody) {
+    build({kFloors, kAir});
+    Entity& nowhere = unitAt({2, 1, 0});
+    WorldTestAccess::lift(nowhere);
+    ASSERT_TRUE(nowhere.getBodyItems().empty());
+    view->render();
+    EXPECT_EQ(entriesAt(LOG_WARNING),
+              std::vector<std::string>{"Entity in potentialRenderEntities is unconscious | CMap::render()"});
 }
 
 // An invisible prop in open air is not drawn, so it hides nothing: the unit below shows as the

@@ -162,12 +162,11 @@ TEST_F(MinilogTest, SaveWithEighteenMessagesKeepsFifteenAndLowersTheShownIndex) 
     EXPECT_EQ(minilog->getLastShown(), 11);
     // Saved after the combat log: the newest fifteen.
     std::istringstream in(save.str());
-    std::vector<std::unique_ptr<Message>> combatLines, minilogLines;
-    ASSERT_TRUE(MessageLog::readLines(in, combatLines, "combat log") &&
-                MessageLog::readLines(in, minilogLines, "minilog"));
-    ASSERT_EQ(minilogLines.size(), 15u);
-    EXPECT_EQ(minilogLines.front()->text, " ");
-    EXPECT_EQ(minilogLines.back()->text, "Cy is hit.");
+    MessageLog savedCombat(kCombatLogWidth), savedMinilog(kMinilogWidth);
+    ASSERT_TRUE(MessageLog::unserialize(in, {{savedCombat, "combat log"}, {savedMinilog, "minilog"}}));
+    ASSERT_EQ(savedMinilog.size(), 15u);
+    EXPECT_EQ(savedMinilog.at(0).text, " ");
+    EXPECT_EQ(savedMinilog.back().text, "Cy is hit.");
 }
 
 // A save between a post and the minilog's next step used to cost the log its oldest lines twice:

@@ -37,6 +37,7 @@
 #include "interface/window.h"
 #include "keyed_game_fixture.h"
 #include "staged_mod.h"
+#include "support/scratch_files.h"
 
 namespace {
 
@@ -50,13 +51,6 @@ constexpr int kThreeSeconds = 3000 / 17 + 1;
 int envNumber(const char* name, int fallback) {
     const char* text = std::getenv(name);
     return text && *text ? std::atoi(text) : fallback;
-}
-
-std::string bytesOnDisk(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 bool isModifier(int sym) {
@@ -378,7 +372,7 @@ protected:
         const int before = JLog::entryCount();
         holdKey(sym);
         if (!newEntry(before, "Saving game")) return;
-        std::string bytes = bytesOnDisk(kSave);
+        std::string bytes = fileBytes(kSave);
         if (saves.empty() || saves.back() != bytes) saves.push_back(std::move(bytes));
     }
     /// An entry since the first one given begins with the text.

@@ -7,20 +7,16 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "battlescape/battle.h"
 #include "battlescape/scenario_settings.h"
-#include "data/data_loaders.h"
-#include "effects/particle2d_data.h"
 #include "engine/root.h"
-#include "game/gm.h"
 #include "game/map_view.h"
 #include "game/mission_console.h"
-#include "game_manager_fixture.h"
 #include "interface/command_ids.h"
+#include "keyed_game_fixture.h"
 #include "support/golden_files.h"
 #include "world/battle_hooks.h"
 #include "world/battlescape.h"
@@ -30,32 +26,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class RoundEventScreenTest : public GameManagerTest {
+class RoundEventScreenTest : public KeyedGameTest {
 protected:
-    void start(int mode) {
-        dataFolder = (fs::path(VANGUARD_SOURCE_DIR) / "content" / "data").string();
-        gameMode = mode;
-        noHelp = true;
-        noAudio = true;
-        clockSeedSource = [] { return 4242; };
-        Particle2D::clearParticles();
-        datasetLoader = [] { return DataLoaders::loadDataset(); };
-        manager = std::make_unique<GM>();
-        gm = manager.get();
-        ASSERT_TRUE(manager->initialize());
-        ASSERT_TRUE(manager->startGame(true));
-        applyPendingDomains();
+    /// The game started in the mode without "-cheat", on the map at the player's first turn.
+    void startOnTheMap(int mode) {
+        cheating = false;
+        ASSERT_NO_FATAL_FAILURE(start(mode, "data"));
+        ASSERT_TRUE(toPlayersTurn());
         step(50);
-        command(CMD_CONTINUE);
-        applyPendingDomains();
-        for (int i = 0; i < 20000 && !playerMayAct(); ++i) step();
-        ASSERT_TRUE(playerMayAct());
-        step(50);
-    }
-    Battle& battle() { return *static_cast<Battle*>(battleScape); }
-    bool playerMayAct() {
-        return battle().getCurrentFactionIndex() == 0 && battle().getPhase() == PHASE_FACTION_ACTS &&
-               !battle().isInputBlocked();
     }
     /// The map view's cells as composed on the screen.
     static std::vector<XCell> viewCells() {
@@ -124,7 +102,7 @@ protected:
 };
 
 TEST_F(RoundEventScreenTest, ExodusDistressCallAndRetreatZoneShowOnTheMapView) {
-    start(GAME_EXODUS);
+    startOnTheMap(GAME_EXODUS);
     ASSERT_FALSE(HasFatalFailure());
     battle().round = 6;
     const std::string distress = eventScreen([&] { battle().runRoundEvents(); });
@@ -139,7 +117,7 @@ TEST_F(RoundEventScreenTest, ExodusDistressCallAndRetreatZoneShowOnTheMapView) {
 }
 
 TEST_F(RoundEventScreenTest, CataclysmEvacuationZoneAndItsCornersShowOnTheMapView) {
-    start(GAME_CATACLYSM);
+    startOnTheMap(GAME_CATACLYSM);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(evacATurn, 8);
     battle().round = 8;
@@ -154,7 +132,7 @@ TEST_F(RoundEventScreenTest, CataclysmEvacuationZoneAndItsCornersShowOnTheMapVie
 // 15 filled and cornered; the second from round 16 by its corners), and the rounds after the load
 // draw no second set.
 TEST_F(RoundEventScreenTest, ALoadedCataclysmShowsItsEvacuationZoneAsItWas) {
-    start(GAME_CATACLYSM);
+    startOnTheMap(GAME_CATACLYSM);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(evacBTurn, 16);
     std::vector<std::pair<std::string, Pos2D>> spawned;

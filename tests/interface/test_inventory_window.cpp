@@ -144,6 +144,37 @@ TEST_F(InventoryWindowTest, ARepeatedBuildTriggerNamesTheLinesInTheWay) {
     }
 }
 
+// Each console logs its trigger errors at its own place: the window at "CInventory::trigger()",
+// not at "CInv::trigger()" (its particles' name), and each half at its own class.
+TEST_F(InventoryWindowTest, TriggerErrorsAreLoggedAtTheirConsolesPlace) {
+    Entity& unit = ranger();
+    // Not yet opened, the ground half has no ground slot line to show.
+    window->getGround()->trigger("show_slots");
+    EXPECT_EQ(lastEntry(), "Slot does not exist | CInvGround::trigger()");
+    openFor(unit);
+    const struct {
+        const char* name;
+        Console* console;
+        const char* trigger;
+        const char* entry;
+    } rows[] = {
+        {"a header text again", window, "actor_name",
+         "actor_name already triggered (console exists) | CInventory::trigger()"},
+        {"an open half again", window, "open_ground",
+         "open_ground already triggered (console active) | CInventory::trigger()"},
+        {"the window's unknown name", window, "spin",
+         "Unrecognized triggerName: spin | CInventory::trigger()"},
+        {"the equipment's", window->getEquipment(), "spin",
+         "Unrecognized triggerName: spin | CInvEquipment::trigger()"},
+        {"the ground's", window->getGround(), "spin",
+         "Unrecognized triggerName: spin | CInvGround::trigger()"},
+    };
+    for (const auto& row : rows) {
+        row.console->trigger(row.trigger);
+        EXPECT_EQ(lastEntry(), row.entry) << row.name;
+    }
+}
+
 // Selecting by a click, then moving by a click on the ground slot line: the refresh removes
 // that very line while its click is under way.
 TEST_F(InventoryWindowTest, ClickOnALineTheRefreshDeletes) {

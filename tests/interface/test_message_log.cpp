@@ -43,14 +43,6 @@ protected:
     }
 };
 
-/// A log read as the battle's load reads its logs: its lines, then appended.
-bool loadInto(MessageLog& log, std::istream& in, const std::string& name) {
-    std::vector<std::unique_ptr<Message>> lines;
-    if (!MessageLog::readLines(in, lines, name)) return false;
-    log.append(std::move(lines));
-    return true;
-}
-
 }  // namespace
 
 TEST_F(MessageLogTest, LogsHaveTheirWidthsFromConstruction) {
@@ -295,7 +287,7 @@ TEST_F(MessageLogTest, SavedFormRoundTripsAndLoadingAppends) {
     MessageLog loaded(68);
     add(loaded, "before");
     std::istringstream in(bytes);
-    ASSERT_TRUE(loadInto(loaded, in, "combat log"));
+    ASSERT_TRUE(MessageLog::unserialize(in, {{loaded, "combat log"}}));
     EXPECT_EQ(in.peek(), EOF);
     ASSERT_EQ(loaded.size(), combatLog.size() + 1);
     EXPECT_EQ(loaded.at(0).text, "before");
@@ -306,7 +298,7 @@ TEST_F(MessageLogTest, SavedFormRoundTripsAndLoadingAppends) {
     }
     MessageLog again(68);
     std::istringstream in2(bytes);
-    ASSERT_TRUE(loadInto(again, in2, "combat log"));
+    ASSERT_TRUE(MessageLog::unserialize(in2, {{again, "combat log"}}));
     EXPECT_EQ(saved(again), bytes);
     EXPECT_TRUE(missingDataObjects.empty());
 }
@@ -320,13 +312,13 @@ TEST_F(MessageLogTest, SavedTemplateFoundByTagOrNotedMissing) {
     std::swap(combatMessages[0], combatMessages[1]);
     MessageLog byTag(68);
     std::istringstream in(bytes);
-    ASSERT_TRUE(loadInto(byTag, in, "combat log"));
+    ASSERT_TRUE(MessageLog::unserialize(in, {{byTag, "combat log"}}));
     EXPECT_EQ(byTag.at(0).messageTemplate->tag, "ONE");
     // A tag the data lacks is noted like any missing record; the load goes on.
     combatMessages[0]->tag = combatMessages[1]->tag = "OTHER";
     MessageLog missing(68);
     std::istringstream in2(bytes);
-    ASSERT_TRUE(loadInto(missing, in2, "combat log"));
+    ASSERT_TRUE(MessageLog::unserialize(in2, {{missing, "combat log"}}));
     EXPECT_EQ(missingDataObjects, std::vector<std::string>{"ONE"});
 }
 
@@ -436,7 +428,7 @@ TEST_F(MessageLogTest, ASavedLineHoldingAControlByteTheDataLackIsRefused) {
     // itself "combat log".
     MessageLog kept(kMinilogWidth);
     std::istringstream in(rows[0].bytes);
-    EXPECT_FALSE(loadInto(kept, in, "kept log"));
+    EXPECT_FALSE(MessageLog::unserialize(in, {{kept, "kept log"}}));
     EXPECT_EQ(takeSavedFault(), "kept log line " + combatLine +
                                     " holding the control byte 0x1B at byte 3, which the game never writes");
     // Data texts holding the bytes (a template, a name): the lines load, but for the line break.

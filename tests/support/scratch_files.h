@@ -1,6 +1,6 @@
 #pragma once
 // Test support: a scratch folder of the running test, files written into it from text, and the
-// whole folder removed at tear-down.
+// whole folder removed at tear-down; the bytes a file holds.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -52,3 +53,11 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+/// The bytes the file holds, "" when it cannot be read.
+inline std::string fileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}

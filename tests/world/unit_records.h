@@ -48,6 +48,14 @@ struct WorldTestAccess {
             for (int dx = 0; dx < size; ++dx)
                 for (int dy = 0; dy < size; ++dy) unit.occupied.push_back(Pos3D(origin, dx, dy, z));
     }
+    /// Off its cells without lying down as a body: a unit that is nowhere, which no move leaves.
+    static void lift(Entity& unit) {
+        for (const Pos3D& p : unit.occupied)
+            if (Cell* cell = cellMap.inBounds(p) ? cellMap.at(p.x, p.y, p.z).get() : nullptr;
+                cell && cell->getEntity() == unit.handle)
+                cell->entityLeaves();
+        unit.occupied.clear();
+    }
     /// Into the slot by the item's own move.
     static void carry(Entity& unit, Item& item, const InvSlotData* slot) {
         EXPECT_TRUE(item.moveToSlot(unit.handle, slot, false));
