@@ -161,8 +161,20 @@ bool ScreenTest::click(const Pos2D& cell, int id) {
 }
 
 void ScreenTest::pointAt(const Pos2D& cell) {
-    mouse->onMotion(engine.getOffsetX() + cell.x * engine.getGlyphWidth(),
-                    engine.getOffsetY() + cell.y * engine.getGlyphHeight());
+    const Pos2D pixel = cellPixel(cell);
+    mouse->onMotion(pixel.x, pixel.y);
+}
+
+void ScreenTest::mouseClick(const Pos2D& cell, int button) {
+    pointAt(cell);
+    const Pos2D pixel = cellPixel(cell);
+    for (const int type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
+        commandMgr->handleEvent(type, mouseButtonEvent(type, button, pixel.x, pixel.y));
+}
+
+Pos2D ScreenTest::cellPixel(const Pos2D& cell) {
+    return Pos2D(engine.getOffsetX() + cell.x * engine.getGlyphWidth(),
+                 engine.getOffsetY() + cell.y * engine.getGlyphHeight());
 }
 
 void ScreenTest::press(int sym) {
