@@ -7,6 +7,11 @@
 // domains live and a walk taken, the game time never run back, no ERROR or FATAL in the log, and
 // every save the sequence wrote loading.
 //
+// Keys and clicks go in as the window sends them, SDL's events through the command manager: the
+// live input domains and the pause decide what they do. A click lands on a random screen cell or,
+// while a window is open, on a random cell of one of its lines or buttons, chosen as it is played
+// from the game's state; the failure print names the cell it landed on.
+//
 // The sequence count comes from MONKEY_SEQUENCES (per mode; the "monkey_keys" test sets it) and
 // the seed from MONKEY_SEED (1 by default); without a count the test is skipped, so the game's
 // own test shards do not run it again. A failure prints the seed, the sequence's index and its
@@ -14,14 +19,18 @@
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -68,13 +77,39 @@ struct Action {
     enum Kind { TAP, DOWN, UP, PAUSE, WAIT, CLICK, POINT };
     Action(Kind k, int key = 0) : kind(k), sym(key) {}
     Kind kind;
-    int sym = 0;     ///< the key (TAP, DOWN, UP); the mouse command's id (CLICK)
+    int sym = 0;     ///< the key (TAP, DOWN, UP); SDL's mouse button (CLICK)
     int frames = 0;  ///< WAIT
-    Pos2D cell;      ///< CLICK, POINT
+    Pos2D cell;      ///< CLICK, POINT; a click played on a console: the cell it landed on
+    /// CLICK: nonzero picks, as it is played while a window is open, a visible console and a cell
+    /// of it (the cell above gives the place within the console).
+    uint32_t pick = 0;
+    std::string target;  ///< CLICK: the console picked, once played
 };
 
 std::string keyName(int sym) {
     return SDL_GetKeyName(static_cast<SDLKey>(sym));
+}
+
+/// A console's class as the source names it.
+std::string className(const XConsole& c) {
+    const char* mangled = typeid(c).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> plain(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                 std::free);
+    return status == 0 && plain ? plain.get() : mangled;
+}
+
+std::string buttonName(int button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT:
+            return "click";
+        case SDL_BUTTON_RIGHT:
+            return "rclick";
+        case SDL_BUTTON_WHEELUP:
+            return "wheelup";
+        default:
+            return "wheeldown";
+    }
 }
 
 std::string describe(const Action& a) {
@@ -90,8 +125,8 @@ std::string describe(const Action& a) {
         case Action::WAIT:
             return "wait" + std::to_string(a.frames);
         case Action::CLICK:
-            return std::string(a.sym == CMD_BUTTON_M ? "click" : "rclick") + "(" + std::to_string(a.cell.x) +
-                   "," + std::to_string(a.cell.y) + ")";
+            return buttonName(a.sym) + "(" + std::to_string(a.cell.x) + "," + std::to_string(a.cell.y) +
+                   (a.target.empty() ? "" : " " + a.target) + ")";
         case Action::POINT:
             return "point(" + std::to_string(a.cell.x) + "," + std::to_string(a.cell.y) + ")";
     }
@@ -185,6 +220,11 @@ const int kKeys[] = {
 };
 const int kModifiers[] = {SDLK_LSHIFT, SDLK_RSHIFT, SDLK_LCTRL, SDLK_RCTRL, SDLK_LALT};
 
+/// The mouse's buttons, the left one the most: the wheel turned a notch is a press and a release.
+const int kButtons[] = {SDL_BUTTON_LEFT,  SDL_BUTTON_LEFT,  SDL_BUTTON_LEFT,    SDL_BUTTON_LEFT,
+                        SDL_BUTTON_LEFT,  SDL_BUTTON_LEFT,  SDL_BUTTON_RIGHT,   SDL_BUTTON_RIGHT,
+                        SDL_BUTTON_RIGHT, SDL_BUTTON_RIGHT, SDL_BUTTON_WHEELUP, SDL_BUTTON_WHEELDOWN};
+
 /// The sequence of the seed and index: its actions depend on nothing else.
 std::vector<Action> makeSequence(uint32_t seed, int index) {
     std::mt19937 rng(seed * 2654435761u + static_cast<uint32_t>(index));
@@ -243,9 +283,13 @@ std::vector<Action> makeSequence(uint32_t seed, int index) {
             Action wait{Action::WAIT};
             wait.frames = kind < 4 ? below(3) : kind < 8 ? 3 + below(30) : 30 + below(200);
             out.push_back(wait);
-        } else if (roll < 97) {
-            Action click{Action::CLICK, below(3) == 0 ? CMD_FACE_CURSOR : CMD_BUTTON_M};
+        } else if (roll < 98) {
+            // Ctrl with the right button is the debug teleport: not the battle's click.
+            int button = kButtons[below(static_cast<int>(std::size(kButtons)))];
+            if (button == SDL_BUTTON_RIGHT && heldMod(SDLK_LCTRL, SDLK_RCTRL)) button = SDL_BUTTON_LEFT;
+            Action click{Action::CLICK, button};
             click.cell = Pos2D(below(160), below(60));
+            if (below(3) != 0) click.pick = static_cast<uint32_t>(rng() | 1u);
             out.push_back(click);
         } else {
             Action point{Action::POINT};
@@ -340,7 +384,7 @@ protected:
                battleScape->getPhase() == PHASE_VICTORY || battleScape->getPhase() == PHASE_DEFEAT;
     }
 
-    void act(const Action& a) {
+    void act(Action& a) {
         switch (a.kind) {
             case Action::TAP:
                 keyDown(a.sym);
@@ -364,8 +408,8 @@ protected:
                 frames(a.frames);
                 break;
             case Action::CLICK:
-                pointAt(a.cell);
-                click(a.cell, a.sym);
+                if (a.pick && !openWindow(root()).empty()) pickConsoleCell(a);
+                mouseClick(a.cell, a.sym);
                 break;
             case Action::POINT:
                 pointAt(a.cell);
@@ -381,6 +425,32 @@ protected:
         std::string bytes = bytesOnDisk(kSave);
         if (saves.empty() || saves.back() != bytes) saves.push_back(std::move(bytes));
     }
+    /// A click's cell on a line or a button of the open windows (a visible console without
+    /// visible children), the console chosen by the click's pick among those the screen shows now.
+    void pickConsoleCell(Action& a) {
+        std::vector<const XConsole*> leaves;
+        const std::function<void(const XConsole&, bool)> gather = [&](const XConsole& c, bool inWindow) {
+            inWindow = inWindow || dynamic_cast<const CWindow*>(&c);
+            bool inner = false;
+            for (size_t i = 0; i < c.getChildCount(); ++i)
+                if (const XConsole* child = c.getChild(i); child && !child->isHidden()) {
+                    inner = true;
+                    gather(*child, inWindow);
+                }
+            if (!inner && inWindow) leaves.push_back(&c);
+        };
+        gather(root(), false);
+        if (leaves.empty()) return;
+        const XConsole& c = *leaves[a.pick % leaves.size()];
+        const Rect r = c.getRect();
+        const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+        const int w = std::min(r.x + r.w, root().getWidth()) - x0,
+                  h = std::min(r.y + r.h, root().getHeight()) - y0;
+        if (w <= 0 || h <= 0) return;
+        a.cell = Pos2D(x0 + a.cell.x % w, y0 + a.cell.y % h);
+        a.target = "on " + className(c);
+    }
+
     /// An entry since the first one given begins with the text.
     static bool newEntry(int first, const std::string& text) {
         for (int i = first; i < JLog::entryCount(); ++i)
@@ -393,7 +463,7 @@ protected:
         for (size_t i = 0; i < c.getChildCount(); ++i) {
             const XConsole* child = c.getChild(i);
             if (!child || child->isHidden()) continue;
-            if (dynamic_cast<const CWindow*>(child)) return typeid(*child).name();
+            if (dynamic_cast<const CWindow*>(child)) return className(*child);
             if (std::string inner = openWindow(*child); !inner.empty()) return inner;
         }
         return "";
@@ -536,12 +606,12 @@ protected:
         const int failuresAllowed = envNumber("MONKEY_GO_ON", 0);
         int failures = 0;
         for (int index = 0; index < count; ++index) {
-            const std::vector<Action> sequence = makeSequence(seed, index);
+            std::vector<Action> sequence = makeSequence(seed, index);
             const int firstEntry = JLog::entryCount();
             std::string found;
             saves.clear();
             try {
-                for (const Action& a : sequence) act(a);
+                for (Action& a : sequence) act(a);
                 settle();
                 found = check(firstEntry);
                 if (found.empty()) found = loadSaves();
