@@ -5,7 +5,8 @@
 // sequence every key goes up, the open windows are closed with Escape and 3 s pass; then what must
 // hold whatever came before is checked: no map label left, no window open, the map's input
 // domains live and a walk taken, the game time never run back, no ERROR or FATAL in the log, and
-// every save the sequence wrote loading.
+// every save the sequence wrote loading. A label key let go is checked as it happens: it takes the
+// labels it held.
 //
 // Keys and clicks go in as the window sends them, SDL's events through the command manager: the
 // live input domains and the pause decide what they do. A click lands on a random screen cell or,
@@ -220,6 +221,14 @@ const int kKeys[] = {
 };
 const int kModifiers[] = {SDLK_LSHIFT, SDLK_RSHIFT, SDLK_LCTRL, SDLK_RCTRL, SDLK_LALT};
 
+/// The label keys and the kinds of labels they hold while down.
+const struct {
+    int sym, kind;
+} kLabelKeys[] = {
+    {'1', LABEL_HOSTILES}, {'5', LABEL_FRIENDLIES}, {'2', LABEL_SOLDIERS},
+    {'3', LABEL_ARMAMENT}, {'4', LABEL_ITEMS},
+};
+
 /// The mouse's buttons, the left one the most: the wheel turned a notch is a press and a release.
 const int kButtons[] = {SDL_BUTTON_LEFT,  SDL_BUTTON_LEFT,  SDL_BUTTON_LEFT,    SDL_BUTTON_LEFT,
                         SDL_BUTTON_LEFT,  SDL_BUTTON_LEFT,  SDL_BUTTON_RIGHT,   SDL_BUTTON_RIGHT,
@@ -233,6 +242,22 @@ std::vector<Action> makeSequence(uint32_t seed, int index) {
     std::vector<int> held;  // in the order they went down
     const auto isHeld = [&](int sym) { return std::find(held.begin(), held.end(), sym) != held.end(); };
     const auto heldMod = [&](int a, int b) { return isHeld(a) || isHeld(b); };
+    // A label key held while the game is paused and let go in the pause, or held while a modifier
+    // goes down and let go under it: its release ends what its press began. The soldiers' key the
+    // most: the squad is always there to be labelled, while hostiles, neutrals and items may not be
+    // in sight.
+    const auto heldAcross = [&] {
+        const int sym = below(2) ? '2' : kLabelKeys[below(static_cast<int>(std::size(kLabelKeys)))].sym;
+        const int mod = below(2) ? kModifiers[below(static_cast<int>(std::size(kModifiers)))] : 0;
+        if (isHeld(sym) || (mod && isHeld(mod))) return;
+        out.push_back({Action::DOWN, sym});
+        out.push_back(mod ? Action{Action::DOWN, mod} : Action{Action::PAUSE});
+        out.push_back({Action::UP, sym});
+        out.push_back(mod ? Action{Action::UP, mod} : Action{Action::PAUSE});
+    };
+    // A sequence begins where the last one left the battle, the map taking orders: a fair share
+    // begin there with a label key.
+    if (below(4) == 0) heldAcross();
     const int length = 4 + below(40);
     for (int i = 0; i < length; ++i) {
         const int roll = below(100);
@@ -267,9 +292,9 @@ std::vector<Action> makeSequence(uint32_t seed, int index) {
                 out.push_back({Action::DOWN, sym});
                 held.push_back(sym);
             }
-        } else if (roll < 74) {
+        } else if (roll < 73) {
             out.push_back({Action::PAUSE});
-        } else if (roll < 77) {
+        } else if (roll < 76) {
             // Out of one window and at once into another, as a player goes from the inventory
             // to the key list: Escape, and a window's key in the same frame.
             const int windowKeys[] = {'i', 'c', 'l', SDLK_F1, '/'};
@@ -278,6 +303,8 @@ std::vector<Action> makeSequence(uint32_t seed, int index) {
                 out.push_back({Action::TAP, SDLK_ESCAPE});
                 out.push_back({Action::TAP, sym});
             }
+        } else if (roll < 79) {
+            heldAcross();
         } else if (roll < 93) {
             const int kind = below(10);
             Action wait{Action::WAIT};
@@ -388,7 +415,7 @@ protected:
         switch (a.kind) {
             case Action::TAP:
                 keyDown(a.sym);
-                releaseKey(a.sym);
+                letGo(a.sym);
                 lastPressed = 0;
                 break;
             case Action::DOWN:
@@ -397,7 +424,7 @@ protected:
                 held.push_back(a.sym);
                 break;
             case Action::UP:
-                releaseKey(a.sym);
+                letGo(a.sym);
                 if (a.sym == lastPressed) lastPressed = 0;
                 held.erase(std::find(held.begin(), held.end(), a.sym));
                 break;
@@ -425,6 +452,20 @@ protected:
         std::string bytes = bytesOnDisk(kSave);
         if (saves.empty() || saves.back() != bytes) saves.push_back(std::move(bytes));
     }
+    /// A key goes up; a label key's release takes the labels its press held, whatever the pause or
+    /// the modifiers held now.
+    void letGo(int sym) {
+        releaseKey(sym);
+        const auto label = std::find_if(std::begin(kLabelKeys), std::end(kLabelKeys),
+                                        [sym](const auto& k) { return k.sym == sym; });
+        CMap* map = view();
+        if (label == std::end(kLabelKeys) || !map || battleOver() || !fault.empty()) return;
+        if (map->labelShown[label->kind] && map->labelsExpireAt[label->kind] == 0)
+            fault = "the labels of key " + keyName(sym) + " held after it went up" +
+                    (gameClock->paused ? " in the pause" : "") + ", " +
+                    std::to_string(map->getLabels().size()) + " map labels";
+    }
+
     /// A click's cell on a line or a button of the open windows (a visible console without
     /// visible children), the console chosen by the click's pick among those the screen shows now.
     void pickConsoleCell(Action& a) {
@@ -583,7 +624,7 @@ protected:
     /// the player's turn, then 3 s.
     void settle() {
         for (auto k = held.rbegin(); k != held.rend(); ++k)
-            if (!isModifier(*k)) releaseKey(*k);
+            if (!isModifier(*k)) letGo(*k);
         for (auto k = held.rbegin(); k != held.rend(); ++k)
             if (isModifier(*k)) releaseKey(*k);
         held.clear();
