@@ -1,12 +1,13 @@
 // The monkey: seeded random sequences of what a player can do on the battle's screen (keys
 // pressed, held and let go under Shift, Ctrl and Alt, Pause, the label keys, the window keys, the
-// key list, saves and loads, aims, the end of the turn, clicks and waits), played into the real
-// game manager over the shipped content in the sandbox, Area 51 and the sample mod. After each
-// sequence every key goes up, the open windows are closed with Escape and 3 s pass; then what must
-// hold whatever came before is checked: no map label left, no window open, the map's input
-// domains live and a walk taken, the game time never run back, no ERROR or FATAL in the log, and
-// every save the sequence wrote loading. A label key let go is checked as it happens: it takes the
-// labels it held.
+// key list, saves and loads, aims, the end of the turn, clicks, the wheel and waits), played into
+// the real game manager over the shipped content in the sandbox, Area 51 and the sample mod. After
+// each sequence every key goes up, the open windows are closed with Escape, the player's turn is
+// waited for and 3 s pass; then what must hold whatever came before is checked: no map label
+// left, no window open, the map's input domains live and a walk taken, the game time never run
+// back, no ERROR or FATAL in the log, and every save the sequence wrote loading. Two things are
+// checked as they happen: a label key let go takes the labels it held, and every wait for the
+// player's turn ends (a computer's turn that never ends fails, it is no walk taken).
 //
 // Keys and clicks go in as the window sends them, SDL's events through the command manager: the
 // live input domains and the pause decide what they do. A click lands on a random screen cell or,
@@ -56,6 +57,8 @@ const fs::path kSave = "core/save/savegame";
 
 /// The frames of 3 s at 60 frames a second.
 constexpr int kThreeSeconds = 3000 / 17 + 1;
+/// The longest wait for the player's orders: a computer's turn in the largest map takes far less.
+constexpr int kWaitFrames = 20000;
 
 int envNumber(const char* name, int fallback) {
     const char* text = std::getenv(name);
@@ -511,12 +514,23 @@ protected:
     }
 
     /// Until the player may give orders, or the battle is over.
-    bool untilOrdersOrEnd(int limit = 20000) {
-        for (int i = 0; i < limit; ++i) {
+    bool untilOrdersOrEnd() {
+        for (int i = 0; i < kWaitFrames; ++i) {
             if (battleOver() || playerMayAct()) return true;
             frame();
         }
-        return false;
+        return battleOver() || playerMayAct();
+    }
+    /// What a wait for the player's orders that never came found.
+    std::string waitNeverEnded(const std::string& after) {
+        const std::string frames = " in " + std::to_string(kWaitFrames) + " frames" + after;
+        if (battle().getCurrentFactionIndex() != 0)
+            return "the computer's turn did not end" + frames + " (side " +
+                   std::to_string(battle().getCurrentFactionIndex()) + ", round " +
+                   std::to_string(battle().getRound()) + ")";
+        if (battle().isInputBlocked()) return "the player's input stayed blocked" + frames;
+        return "the player's turn did not begin" + frames + " (phase " +
+               std::to_string(static_cast<int>(battle().getPhase())) + ")";
     }
 
     /// The battle after this one, from the results page to the player's first turn.
@@ -531,11 +545,13 @@ protected:
         ++battles;
     }
 
-    /// A keypad step in some direction the actor does not face: taken when the actor turns or
-    /// moves, the battle is busy with it, or the strip answers (a refusal: the map took the key).
-    /// A soldier without the time for it (spent, or held back for a shot) hands on to the next with
+    /// A keypad step in some direction the actor does not face, given while the player may give
+    /// orders: taken when the actor turns or moves, the battle is busy with the walk, or the strip
+    /// answers (a refusal with its reason: the map took the key); then the walk must end. A
+    /// soldier without the time for it (spent, or held back for a shot) hands on to the next with
     /// Tab; when no one has it the turn ends, and in the next one the actor is ordered anyway.
-    bool walkTaken() {
+    /// What went wrong, or "".
+    std::string walkFault() {
         static const int pad[8] = {SDLK_KP8, SDLK_KP9, SDLK_KP6, SDLK_KP3,
                                    SDLK_KP2, SDLK_KP1, SDLK_KP4, SDLK_KP7};
         for (int turn = 0; turn < 2; ++turn) {
@@ -545,6 +561,7 @@ protected:
                     press(SDLK_TAB);
                     continue;
                 }
+                if (!playerMayAct()) return "the map took no walk: the player may not give orders";
                 const Pos3D from = actor->getOrigin();
                 const int facing = actor->getFacing();
                 const std::string strip = stripRow();
@@ -552,16 +569,15 @@ protected:
                 const bool taken = battle().isInputBlocked() || actor->getFacing() != facing ||
                                    !(actor->getOrigin() == from) || stripRow() != strip;
                 if (!taken)
-                    walkRefused = actor->getName() + " at " + toString(from) + " facing " +
-                                  std::to_string(facing) + ", the strip: \"" + stripRow() + "\"";
-                untilOrdersOrEnd();
-                return taken;
+                    return "the map took no walk: " + actor->getName() + " at " + toString(from) +
+                           " facing " + std::to_string(facing) + ", the strip: \"" + stripRow() + "\"";
+                return untilOrdersOrEnd() ? "" : waitNeverEnded(" after the walk");
             }
             press(SDLK_BACKSPACE);
-            if (!untilOrdersOrEnd() || battleOver()) return true;
+            if (!untilOrdersOrEnd()) return waitNeverEnded(" after Backspace");
+            if (battleOver()) return "";
         }
-        walkRefused = "no one to act";
-        return false;
+        return "the map took no walk: no one to act";
     }
 
     /// The checks after a sequence; the first fault found, or "".
@@ -590,9 +606,7 @@ protected:
                     return "labels of kind " + std::to_string(k) + " still held";
             if (std::string w = openWindow(root()); !w.empty()) return "a window left open: " + w;
             if (domains() != orders) return "live domains \"" + liveDomains() + "\", not \"" + orders + "\"";
-            if (!walkTaken())
-                return "the map took no walk: " +
-                       (walkRefused.empty() ? "no one with the time" : walkRefused);
+            if (std::string walk = walkFault(); !walk.empty()) return walk;
         }
         for (int i = firstEntry; i < JLog::entryCount(); ++i)
             if (JLog::entry(i).level >= LOG_ERROR && JLog::entry(i).closeKind < 0)
@@ -609,7 +623,7 @@ protected:
             press(SDLK_F9);
             for (int i = 0; i < 2000 && !newEntry(before, "Loading saved game"); ++i) frame();
             if (!newEntry(before, "Loading saved game")) return "F9 loaded nothing";
-            if (!untilOrdersOrEnd()) return "no player's turn after the load";
+            if (!untilOrdersOrEnd()) return waitNeverEnded(" after the load");
             frames(3);
             for (int i = before; i < JLog::entryCount(); ++i)
                 if (JLog::entry(i).level >= LOG_ERROR && JLog::entry(i).closeKind < 0)
@@ -621,7 +635,7 @@ protected:
     }
 
     /// Every key up and the pause lifted; the windows closed with Escape, as a player closes them;
-    /// the player's turn, then 3 s.
+    /// the player's turn (a fault when it does not come), then 3 s.
     void settle() {
         for (auto k = held.rbegin(); k != held.rend(); ++k)
             if (!isModifier(*k)) letGo(*k);
@@ -635,7 +649,7 @@ protected:
             if (openWindow(root()).empty() && domains() == orders) break;
             press(SDLK_ESCAPE);
         }
-        untilOrdersOrEnd();
+        if (!untilOrdersOrEnd() && fault.empty()) fault = waitNeverEnded(" after the sequence");
         frames(kThreeSeconds);
     }
 
@@ -691,7 +705,6 @@ protected:
     int lastPressed = 0, heldFrames = 0;
     std::vector<std::string> saves;
     int battles = 0;
-    std::string walkRefused;
 };
 
 TEST_P(MonkeyTest, SequencesLeaveTheBattleWhole) {
