@@ -20,7 +20,7 @@
 #include "engine/resource_mgr.h"
 #include "engine/root.h"
 #include "engine/startup.h"
-#include "key_events.h"
+#include "support/input_events.h"
 #include "support/log_capture.h"
 
 class StartedEngine : public LogCapture {

@@ -7,7 +7,7 @@
 #include "engine/clock.h"
 #include "engine/command.h"
 #include "engine/engine.h"
-#include "key_events.h"
+#include "support/input_events.h"
 #include "support/log_capture.h"
 
 namespace {

@@ -133,12 +133,8 @@ TEST_F(EngineCommands, MouseCommandsCarryTheCellUnderThePointer) {
         }
     };
     new Clicks(engine.getRootConsole(), &got);
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = 6 * 21 + 3;
-    e.button.y = 12 * 7 + 11;
-    commandMgr->handleEvent(SDL_MOUSEBUTTONDOWN, e);
+    commandMgr->handleEvent(SDL_MOUSEBUTTONDOWN,
+                            mouseButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 6 * 21 + 3, 12 * 7 + 11));
     EXPECT_EQ(got, Pos2D(21, 7));
 }
 

@@ -1,11 +1,18 @@
 // The monkey: seeded random sequences of what a player can do on the battle's screen (keys
 // pressed, held and let go under Shift, Ctrl and Alt, Pause, the label keys, the window keys, the
-// key list, saves and loads, aims, the end of the turn, clicks and waits), played into the real
-// game manager over the shipped content in the sandbox, Area 51 and the sample mod. After each
-// sequence every key goes up, the open windows are closed with Escape and 3 s pass; then what must
-// hold whatever came before is checked: no map label left, no window open, the map's input
-// domains live and a walk taken, the game time never run back, no ERROR or FATAL in the log, and
-// every save the sequence wrote loading.
+// key list, saves and loads, aims, the end of the turn, clicks, the wheel and waits), played into
+// the real game manager over the shipped content in the sandbox, Area 51 and the sample mod. After
+// each sequence every key goes up, the open windows are closed with Escape, the player's turn is
+// waited for and 3 s pass; then what must hold whatever came before is checked: no map label
+// left, no window open, the map's input domains live and a walk taken, the game time never run
+// back, no ERROR or FATAL in the log, and every save the sequence wrote loading. Two things are
+// checked as they happen: a label key let go takes the labels it held, and every wait for the
+// player's turn ends (a computer's turn that never ends fails, it is no walk taken).
+//
+// Keys and clicks go in as the window sends them, SDL's events through the command manager: the
+// live input domains and the pause decide what they do. A click lands on a random screen cell or,
+// while a window is open, on a random cell of one of its lines or buttons, chosen as it is played
+// from the game's state; the failure print names the cell it landed on.
 //
 // The sequence count comes from MONKEY_SEQUENCES (per mode; the "monkey_keys" test sets it) and
 // the seed from MONKEY_SEED (1 by default); without a count the test is skipped, so the game's
@@ -14,14 +21,18 @@
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -47,6 +58,8 @@ const fs::path kSave = "core/save/savegame";
 
 /// The frames of 3 s at 60 frames a second.
 constexpr int kThreeSeconds = 3000 / 17 + 1;
+/// The longest wait for the player's orders: a computer's turn in the largest map takes far less.
+constexpr int kWaitFrames = 20000;
 
 int envNumber(const char* name, int fallback) {
     const char* text = std::getenv(name);
@@ -62,13 +75,39 @@ struct Action {
     enum Kind { TAP, DOWN, UP, PAUSE, WAIT, CLICK, POINT };
     Action(Kind k, int key = 0) : kind(k), sym(key) {}
     Kind kind;
-    int sym = 0;     ///< the key (TAP, DOWN, UP); the mouse command's id (CLICK)
+    int sym = 0;     ///< the key (TAP, DOWN, UP); SDL's mouse button (CLICK)
     int frames = 0;  ///< WAIT
-    Pos2D cell;      ///< CLICK, POINT
+    Pos2D cell;      ///< CLICK, POINT; a click played on a console: the cell it landed on
+    /// CLICK: nonzero picks, as it is played while a window is open, a visible console and a cell
+    /// of it (the cell above gives the place within the console).
+    uint32_t pick = 0;
+    std::string target;  ///< CLICK: the console picked, once played
 };
 
 std::string keyName(int sym) {
     return SDL_GetKeyName(static_cast<SDLKey>(sym));
+}
+
+/// A console's class as the source names it.
+std::string className(const XConsole& c) {
+    const char* mangled = typeid(c).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> plain(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                 std::free);
+    return status == 0 && plain ? plain.get() : mangled;
+}
+
+std::string buttonName(int button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT:
+            return "click";
+        case SDL_BUTTON_RIGHT:
+            return "rclick";
+        case SDL_BUTTON_WHEELUP:
+            return "wheelup";
+        default:
+            return "wheeldown";
+    }
 }
 
 std::string describe(const Action& a) {
@@ -84,8 +123,8 @@ std::string describe(const Action& a) {
         case Action::WAIT:
             return "wait" + std::to_string(a.frames);
         case Action::CLICK:
-            return std::string(a.sym == CMD_BUTTON_M ? "click" : "rclick") + "(" + std::to_string(a.cell.x) +
-                   "," + std::to_string(a.cell.y) + ")";
+            return buttonName(a.sym) + "(" + std::to_string(a.cell.x) + "," + std::to_string(a.cell.y) +
+                   (a.target.empty() ? "" : " " + a.target) + ")";
         case Action::POINT:
             return "point(" + std::to_string(a.cell.x) + "," + std::to_string(a.cell.y) + ")";
     }
@@ -179,6 +218,19 @@ const int kKeys[] = {
 };
 const int kModifiers[] = {SDLK_LSHIFT, SDLK_RSHIFT, SDLK_LCTRL, SDLK_RCTRL, SDLK_LALT};
 
+/// The label keys and the kinds of labels they hold while down.
+const struct {
+    int sym, kind;
+} kLabelKeys[] = {
+    {'1', LABEL_HOSTILES}, {'5', LABEL_FRIENDLIES}, {'2', LABEL_SOLDIERS},
+    {'3', LABEL_ARMAMENT}, {'4', LABEL_ITEMS},
+};
+
+/// The mouse's buttons, the left one the most: the wheel turned a notch is a press and a release.
+const int kButtons[] = {SDL_BUTTON_LEFT,  SDL_BUTTON_LEFT,  SDL_BUTTON_LEFT,    SDL_BUTTON_LEFT,
+                        SDL_BUTTON_LEFT,  SDL_BUTTON_LEFT,  SDL_BUTTON_RIGHT,   SDL_BUTTON_RIGHT,
+                        SDL_BUTTON_RIGHT, SDL_BUTTON_RIGHT, SDL_BUTTON_WHEELUP, SDL_BUTTON_WHEELDOWN};
+
 /// The sequence of the seed and index: its actions depend on nothing else.
 std::vector<Action> makeSequence(uint32_t seed, int index) {
     std::mt19937 rng(seed * 2654435761u + static_cast<uint32_t>(index));
@@ -187,6 +239,22 @@ std::vector<Action> makeSequence(uint32_t seed, int index) {
     std::vector<int> held;  // in the order they went down
     const auto isHeld = [&](int sym) { return std::find(held.begin(), held.end(), sym) != held.end(); };
     const auto heldMod = [&](int a, int b) { return isHeld(a) || isHeld(b); };
+    // A label key held while the game is paused and let go in the pause, or held while a modifier
+    // goes down and let go under it: its release ends what its press began. The soldiers' key the
+    // most: the squad is always there to be labelled, while hostiles, neutrals and items may not be
+    // in sight.
+    const auto heldAcross = [&] {
+        const int sym = below(2) ? '2' : kLabelKeys[below(static_cast<int>(std::size(kLabelKeys)))].sym;
+        const int mod = below(2) ? kModifiers[below(static_cast<int>(std::size(kModifiers)))] : 0;
+        if (isHeld(sym) || (mod && isHeld(mod))) return;
+        out.push_back({Action::DOWN, sym});
+        out.push_back(mod ? Action{Action::DOWN, mod} : Action{Action::PAUSE});
+        out.push_back({Action::UP, sym});
+        out.push_back(mod ? Action{Action::UP, mod} : Action{Action::PAUSE});
+    };
+    // A sequence begins where the last one left the battle, the map taking orders: a fair share
+    // begin there with a label key.
+    if (below(4) == 0) heldAcross();
     const int length = 4 + below(40);
     for (int i = 0; i < length; ++i) {
         const int roll = below(100);
@@ -221,9 +289,9 @@ std::vector<Action> makeSequence(uint32_t seed, int index) {
                 out.push_back({Action::DOWN, sym});
                 held.push_back(sym);
             }
-        } else if (roll < 74) {
+        } else if (roll < 73) {
             out.push_back({Action::PAUSE});
-        } else if (roll < 77) {
+        } else if (roll < 76) {
             // Out of one window and at once into another, as a player goes from the inventory
             // to the key list: Escape, and a window's key in the same frame.
             const int windowKeys[] = {'i', 'c', 'l', SDLK_F1, '/'};
@@ -232,14 +300,20 @@ std::vector<Action> makeSequence(uint32_t seed, int index) {
                 out.push_back({Action::TAP, SDLK_ESCAPE});
                 out.push_back({Action::TAP, sym});
             }
+        } else if (roll < 79) {
+            heldAcross();
         } else if (roll < 93) {
             const int kind = below(10);
             Action wait{Action::WAIT};
             wait.frames = kind < 4 ? below(3) : kind < 8 ? 3 + below(30) : 30 + below(200);
             out.push_back(wait);
-        } else if (roll < 97) {
-            Action click{Action::CLICK, below(3) == 0 ? CMD_FACE_CURSOR : CMD_BUTTON_M};
+        } else if (roll < 98) {
+            // Ctrl with the right button is the debug teleport: not the battle's click.
+            int button = kButtons[below(static_cast<int>(std::size(kButtons)))];
+            if (button == SDL_BUTTON_RIGHT && heldMod(SDLK_LCTRL, SDLK_RCTRL)) button = SDL_BUTTON_LEFT;
+            Action click{Action::CLICK, button};
             click.cell = Pos2D(below(160), below(60));
+            if (below(3) != 0) click.pick = static_cast<uint32_t>(rng() | 1u);
             out.push_back(click);
         } else {
             Action point{Action::POINT};
@@ -334,11 +408,11 @@ protected:
                battleScape->getPhase() == PHASE_VICTORY || battleScape->getPhase() == PHASE_DEFEAT;
     }
 
-    void act(const Action& a) {
+    void act(Action& a) {
         switch (a.kind) {
             case Action::TAP:
                 keyDown(a.sym);
-                releaseKey(a.sym);
+                letGo(a.sym);
                 lastPressed = 0;
                 break;
             case Action::DOWN:
@@ -347,7 +421,7 @@ protected:
                 held.push_back(a.sym);
                 break;
             case Action::UP:
-                releaseKey(a.sym);
+                letGo(a.sym);
                 if (a.sym == lastPressed) lastPressed = 0;
                 held.erase(std::find(held.begin(), held.end(), a.sym));
                 break;
@@ -358,8 +432,8 @@ protected:
                 frames(a.frames);
                 break;
             case Action::CLICK:
-                pointAt(a.cell);
-                click(a.cell, a.sym);
+                if (a.pick && !openWindow(root()).empty()) pickConsoleCell(a);
+                mouseClick(a.cell, a.sym);
                 break;
             case Action::POINT:
                 pointAt(a.cell);
@@ -375,6 +449,46 @@ protected:
         std::string bytes = fileBytes(kSave);
         if (saves.empty() || saves.back() != bytes) saves.push_back(std::move(bytes));
     }
+    /// A key goes up; a label key's release takes the labels its press held, whatever the pause or
+    /// the modifiers held now.
+    void letGo(int sym) {
+        releaseKey(sym);
+        const auto label = std::find_if(std::begin(kLabelKeys), std::end(kLabelKeys),
+                                        [sym](const auto& k) { return k.sym == sym; });
+        CMap* map = view();
+        if (label == std::end(kLabelKeys) || !map || battleOver() || !fault.empty()) return;
+        if (map->labelShown[label->kind] && map->labelsExpireAt[label->kind] == 0)
+            fault = "the labels of key " + keyName(sym) + " held after it went up" +
+                    (gameClock->paused ? " in the pause" : "") + ", " +
+                    std::to_string(map->getLabels().size()) + " map labels";
+    }
+
+    /// A click's cell on a line or a button of the open windows (a visible console without
+    /// visible children), the console chosen by the click's pick among those the screen shows now.
+    void pickConsoleCell(Action& a) {
+        std::vector<const XConsole*> leaves;
+        const std::function<void(const XConsole&, bool)> gather = [&](const XConsole& c, bool inWindow) {
+            inWindow = inWindow || dynamic_cast<const CWindow*>(&c);
+            bool inner = false;
+            for (size_t i = 0; i < c.getChildCount(); ++i)
+                if (const XConsole* child = c.getChild(i); child && !child->isHidden()) {
+                    inner = true;
+                    gather(*child, inWindow);
+                }
+            if (!inner && inWindow) leaves.push_back(&c);
+        };
+        gather(root(), false);
+        if (leaves.empty()) return;
+        const XConsole& c = *leaves[a.pick % leaves.size()];
+        const Rect r = c.getRect();
+        const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+        const int w = std::min(r.x + r.w, root().getWidth()) - x0,
+                  h = std::min(r.y + r.h, root().getHeight()) - y0;
+        if (w <= 0 || h <= 0) return;
+        a.cell = Pos2D(x0 + a.cell.x % w, y0 + a.cell.y % h);
+        a.target = "on " + className(c);
+    }
+
     /// An entry since the first one given begins with the text.
     static bool newEntry(int first, const std::string& text) {
         for (int i = first; i < JLog::entryCount(); ++i)
@@ -387,19 +501,30 @@ protected:
         for (size_t i = 0; i < c.getChildCount(); ++i) {
             const XConsole* child = c.getChild(i);
             if (!child || child->isHidden()) continue;
-            if (dynamic_cast<const CWindow*>(child)) return typeid(*child).name();
+            if (dynamic_cast<const CWindow*>(child)) return className(*child);
             if (std::string inner = openWindow(*child); !inner.empty()) return inner;
         }
         return "";
     }
 
     /// Until the player may give orders, or the battle is over.
-    bool untilOrdersOrEnd(int limit = 20000) {
-        for (int i = 0; i < limit; ++i) {
+    bool untilOrdersOrEnd() {
+        for (int i = 0; i < kWaitFrames; ++i) {
             if (battleOver() || playerMayAct()) return true;
             frame();
         }
-        return false;
+        return battleOver() || playerMayAct();
+    }
+    /// What a wait for the player's orders that never came found.
+    std::string waitNeverEnded(const std::string& after) {
+        const std::string frames = " in " + std::to_string(kWaitFrames) + " frames" + after;
+        if (battle().getCurrentFactionIndex() != 0)
+            return "the computer's turn did not end" + frames + " (side " +
+                   std::to_string(battle().getCurrentFactionIndex()) + ", round " +
+                   std::to_string(battle().getRound()) + ")";
+        if (battle().isInputBlocked()) return "the player's input stayed blocked" + frames;
+        return "the player's turn did not begin" + frames + " (phase " +
+               std::to_string(static_cast<int>(battle().getPhase())) + ")";
     }
 
     /// The battle after this one, from the results page to the player's first turn.
@@ -414,11 +539,13 @@ protected:
         ++battles;
     }
 
-    /// A keypad step in some direction the actor does not face: taken when the actor turns or
-    /// moves, the battle is busy with it, or the strip answers (a refusal: the map took the key).
-    /// A soldier without the time for it (spent, or held back for a shot) hands on to the next with
+    /// A keypad step in some direction the actor does not face, given while the player may give
+    /// orders: taken when the actor turns or moves, the battle is busy with the walk, or the strip
+    /// answers (a refusal with its reason: the map took the key); then the walk must end. A
+    /// soldier without the time for it (spent, or held back for a shot) hands on to the next with
     /// Tab; when no one has it the turn ends, and in the next one the actor is ordered anyway.
-    bool walkTaken() {
+    /// What went wrong, or "".
+    std::string walkFault() {
         static const int pad[8] = {SDLK_KP8, SDLK_KP9, SDLK_KP6, SDLK_KP3,
                                    SDLK_KP2, SDLK_KP1, SDLK_KP4, SDLK_KP7};
         for (int turn = 0; turn < 2; ++turn) {
@@ -428,6 +555,7 @@ protected:
                     press(SDLK_TAB);
                     continue;
                 }
+                if (!playerMayAct()) return "the map took no walk: the player may not give orders";
                 const Pos3D from = actor->getOrigin();
                 const int facing = actor->getFacing();
                 const std::string strip = stripRow();
@@ -435,16 +563,15 @@ protected:
                 const bool taken = battle().isInputBlocked() || actor->getFacing() != facing ||
                                    !(actor->getOrigin() == from) || stripRow() != strip;
                 if (!taken)
-                    walkRefused = actor->getName() + " at " + toString(from) + " facing " +
-                                  std::to_string(facing) + ", the strip: \"" + stripRow() + "\"";
-                untilOrdersOrEnd();
-                return taken;
+                    return "the map took no walk: " + actor->getName() + " at " + toString(from) +
+                           " facing " + std::to_string(facing) + ", the strip: \"" + stripRow() + "\"";
+                return untilOrdersOrEnd() ? "" : waitNeverEnded(" after the walk");
             }
             press(SDLK_BACKSPACE);
-            if (!untilOrdersOrEnd() || battleOver()) return true;
+            if (!untilOrdersOrEnd()) return waitNeverEnded(" after Backspace");
+            if (battleOver()) return "";
         }
-        walkRefused = "no one to act";
-        return false;
+        return "the map took no walk: no one to act";
     }
 
     /// The checks after a sequence; the first fault found, or "".
@@ -473,9 +600,7 @@ protected:
                     return "labels of kind " + std::to_string(k) + " still held";
             if (std::string w = openWindow(root()); !w.empty()) return "a window left open: " + w;
             if (domains() != orders) return "live domains \"" + liveDomains() + "\", not \"" + orders + "\"";
-            if (!walkTaken())
-                return "the map took no walk: " +
-                       (walkRefused.empty() ? "no one with the time" : walkRefused);
+            if (std::string walk = walkFault(); !walk.empty()) return walk;
         }
         for (int i = firstEntry; i < JLog::entryCount(); ++i)
             if (JLog::entry(i).level >= LOG_ERROR && JLog::entry(i).closeKind < 0)
@@ -492,7 +617,7 @@ protected:
             press(SDLK_F9);
             for (int i = 0; i < 2000 && !newEntry(before, "Loading saved game"); ++i) frame();
             if (!newEntry(before, "Loading saved game")) return "F9 loaded nothing";
-            if (!untilOrdersOrEnd()) return "no player's turn after the load";
+            if (!untilOrdersOrEnd()) return waitNeverEnded(" after the load");
             frames(3);
             for (int i = before; i < JLog::entryCount(); ++i)
                 if (JLog::entry(i).level >= LOG_ERROR && JLog::entry(i).closeKind < 0)
@@ -504,10 +629,10 @@ protected:
     }
 
     /// Every key up and the pause lifted; the windows closed with Escape, as a player closes them;
-    /// the player's turn, then 3 s.
+    /// the player's turn (a fault when it does not come), then 3 s.
     void settle() {
         for (auto k = held.rbegin(); k != held.rend(); ++k)
-            if (!isModifier(*k)) releaseKey(*k);
+            if (!isModifier(*k)) letGo(*k);
         for (auto k = held.rbegin(); k != held.rend(); ++k)
             if (isModifier(*k)) releaseKey(*k);
         held.clear();
@@ -518,7 +643,7 @@ protected:
             if (openWindow(root()).empty() && domains() == orders) break;
             press(SDLK_ESCAPE);
         }
-        untilOrdersOrEnd();
+        if (!untilOrdersOrEnd() && fault.empty()) fault = waitNeverEnded(" after the sequence");
         frames(kThreeSeconds);
     }
 
@@ -530,12 +655,12 @@ protected:
         const int failuresAllowed = envNumber("MONKEY_GO_ON", 0);
         int failures = 0;
         for (int index = 0; index < count; ++index) {
-            const std::vector<Action> sequence = makeSequence(seed, index);
+            std::vector<Action> sequence = makeSequence(seed, index);
             const int firstEntry = JLog::entryCount();
             std::string found;
             saves.clear();
             try {
-                for (const Action& a : sequence) act(a);
+                for (Action& a : sequence) act(a);
                 settle();
                 found = check(firstEntry);
                 if (found.empty()) found = loadSaves();
@@ -574,7 +699,6 @@ protected:
     int lastPressed = 0, heldFrames = 0;
     std::vector<std::string> saves;
     int battles = 0;
-    std::string walkRefused;
 };
 
 TEST_P(MonkeyTest, SequencesLeaveTheBattleWhole) {

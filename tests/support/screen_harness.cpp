@@ -24,37 +24,14 @@
 #include "engine/startup.h"
 #include "interface/command_ids.h"
 #include "interface/window_services.h"
+#include "support/input_events.h"
 #include "toolkit/game_time.h"
 #include "world/battle_hooks.h"
 
 namespace {
 
-/// The modifiers held in SDL's key table, as SDL puts them into a key event.
-int heldModifiers() {
-    const Uint8* keys = SDL_GetKeyState(nullptr);
-    int mod = 0;
-    if (keys[SDLK_LSHIFT]) mod |= KMOD_LSHIFT;
-    if (keys[SDLK_RSHIFT]) mod |= KMOD_RSHIFT;
-    if (keys[SDLK_LCTRL]) mod |= KMOD_LCTRL;
-    if (keys[SDLK_RCTRL]) mod |= KMOD_RCTRL;
-    if (keys[SDLK_LALT]) mod |= KMOD_LALT;
-    if (keys[SDLK_RALT]) mod |= KMOD_RALT;
-    return mod;
-}
-
 /// The modifiers each held key was pressed with: its repeats carry them.
 std::map<int, int> pressedWith;
-
-/// A key event as the window delivers it, with the modifiers given (those held by default).
-SDL_Event keyEvent(int type, int sym, int mod = heldModifiers()) {
-    SDL_Event e{};
-    e.type = static_cast<Uint8>(type);
-    e.key.type = static_cast<Uint8>(type);
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = static_cast<SDLKey>(sym);
-    e.key.keysym.mod = static_cast<SDLMod>(mod);
-    return e;
-}
 
 void key(int type, int sym) {
     if (sym >= SDLK_RSHIFT && sym <= SDLK_LALT) SDL_GetKeyState(nullptr)[sym] = type == SDL_KEYDOWN;
@@ -184,8 +161,20 @@ bool ScreenTest::click(const Pos2D& cell, int id) {
 }
 
 void ScreenTest::pointAt(const Pos2D& cell) {
-    mouse->onMotion(engine.getOffsetX() + cell.x * engine.getGlyphWidth(),
-                    engine.getOffsetY() + cell.y * engine.getGlyphHeight());
+    const Pos2D pixel = cellPixel(cell);
+    mouse->onMotion(pixel.x, pixel.y);
+}
+
+void ScreenTest::mouseClick(const Pos2D& cell, int button) {
+    pointAt(cell);
+    const Pos2D pixel = cellPixel(cell);
+    for (const int type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
+        commandMgr->handleEvent(type, mouseButtonEvent(type, button, pixel.x, pixel.y));
+}
+
+Pos2D ScreenTest::cellPixel(const Pos2D& cell) {
+    return Pos2D(engine.getOffsetX() + cell.x * engine.getGlyphWidth(),
+                 engine.getOffsetY() + cell.y * engine.getGlyphHeight());
 }
 
 void ScreenTest::press(int sym) {

@@ -37,13 +37,18 @@ protected:
 
     /// A key command of a live binding, as the command manager sends it (domains not checked).
     static bool command(int id);
-    /// A mouse command at a screen cell (the left button's by default).
+    /// A mouse command at a screen cell (the left button's by default), sent to the root console
+    /// whatever the live domains and the pause (mouseClick sends a player's click).
     static bool click(const Pos2D& cell, int id = 5);
     /// The pointer rests on a screen cell: hover ends and begins as the engine does them.
     static void pointAt(const Pos2D& cell);
     /// A key pressed and released as the window sends it, through the live domains' bindings
     /// (SDL's key symbol: Space, Escape, the keypad too).
     static void press(int sym);
+    /// A mouse button pressed and released at a screen cell as the window sends it: the pointer
+    /// moved there, then the button's down and up at the cell's pixel through the live domains'
+    /// bindings, with the modifiers held (SDL's button: 1 left, 3 right, 4 and 5 the wheel).
+    static void mouseClick(const Pos2D& cell, int button = 1);
     /// The two halves of a press, for a key held while others are pressed.
     static void holdKey(int sym);
     static void releaseKey(int sym);
@@ -82,6 +87,8 @@ protected:
 
 private:
     static std::string composedText(const Rect& area, bool seen);
+    /// The top-left pixel of a screen cell in the window.
+    static Pos2D cellPixel(const Pos2D& cell);
 
     std::string dir_, old_;
     std::vector<std::string> args_;
