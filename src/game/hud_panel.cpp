@@ -266,7 +266,9 @@ void CHud::renderHands(Entity& unit, int r) {
         print(0, row + 1, itemLine);
         if (!item) continue;
         if (item->getItemType() == ITEM_DE) {
-            const Item* grenade = item->getAmmo().get();
+            // The charge its press would set off: a link to anything else reads as useless, as
+            // the press answers it.
+            const Item* grenade = item->getLinkedCharge();
             inlineColors[0] = grenade ? green3 : red3;
             print(
                 0, row + 2,

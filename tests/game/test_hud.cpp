@@ -191,16 +191,39 @@ TEST_F(HudTest, AmmoColourOfAZeroFullCountIsEmpty) {
     }
 }
 
-TEST_F(HudTest, DetonatorWhoseGrenadeIsGone) {
+// The row under a detonator names what its press sets off. A link to an item of no remote fuse
+// read as that item's name in green, while the press answered "The detonator answers nothing.".
+TEST_F(HudTest, ADetonatorNamesTheChargeItsPressSetsOffOrReadsUseless) {
     build({kHudFloors, kHudAir});
     Entity& u = soldier(Pos3D(1, 1, 0));
     ItemData* d = HudRecords::item("Detonator", ITEM_DE);
     d->name = "Detonator";
+    ItemData* c4 = HudRecords::item("C4", ITEM_GR);
+    c4->name = "C4";
+    c4->grenadeUseType = GRENADE_USE_REMOTE;
     Item& det = HudRecords::newItem(d);
+    Item& charge = HudRecords::newItem(c4);
+    Item& rifle = weapon("Rifle", 12, 12);
     hold(u, det);
-    drawHud();
-    EXPECT_EQ(row(6), " (Useless)         ");
-    EXPECT_EQ(hud->getForeColor(2, 6), red3);
+    struct Case {
+        const char* name;
+        Handle<Item> link;
+        const char* row;
+        const XColor* colour;
+    };
+    const Case cases[] = {
+        {"the charge", charge.getHandle(), " (C4)              ", &green3},
+        {"no link", Handle<Item>(), " (Useless)         ", &red3},
+        {"a rifle", rifle.getHandle(), " (Useless)         ", &red3},
+        {"itself", det.getHandle(), " (Useless)         ", &red3},
+    };
+    for (const Case& c : cases) {
+        det.setAmmo(c.link);
+        drawHud();
+        EXPECT_EQ(row(6), c.row) << c.name;
+        EXPECT_EQ(hud->getForeColor(2, 6), *c.colour) << c.name;
+    }
+    det.setAmmo(Handle<Item>());
 }
 
 TEST_F(HudTest, TargetingReadoutFromTheBattlesChances) {
