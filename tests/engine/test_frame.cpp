@@ -43,6 +43,15 @@ protected:
         counter_ = new Counter(engine.getRootConsole());
     }
     Counter* counter_ = nullptr;
+
+    /// The status text's row (58), as the root shows it after a render.
+    static std::string statusRow() {
+        engine.render();
+        XRoot& root = *engine.getRootConsole();
+        std::string row;
+        for (int x = 0; x < 160; ++x) row += static_cast<char>(root.getGlyph(x, 58));
+        return row;
+    }
 };
 
 TEST_F(MainLoop, FirstFrameRunsElevenStepsAndAStallCreditsAtMost140Ms) {
@@ -110,12 +119,9 @@ TEST_F(MainLoop, StatusTextShowsAboveTheBottomRowWithItsSecondsLeft) {
     engine.showTimedText("ERROR: oops");
     EXPECT_EQ(engine.getStatusExpiry(), 5100u) << "the expiry runs on the loop's clock";
     fakeNow = 600;
-    engine.render();
-    XRoot& root = *engine.getRootConsole();
-    std::string row;
-    for (int x = 0; x < 160; ++x) row += static_cast<char>(root.getGlyph(x, 58));
+    const std::string row = statusRow();
     EXPECT_NE(row.find("ERROR: oops (4s)"), std::string::npos) << row;
-    EXPECT_EQ(root.getForeColor(row.find("ERROR"), 58), red9);
+    EXPECT_EQ(engine.getRootConsole()->getForeColor(static_cast<int>(row.find("ERROR")), 58), red9);
 }
 
 // A log entry is shown as it was logged: a backslash in it (a Windows path) starts no colour code,
@@ -124,10 +130,7 @@ TEST_F(MainLoop, StatusTextShowsItsBackslashesAsTheyAre) {
     fakeNow = 100;
     engine.showTimedText("ERROR: cannot read C:\\b3\\saves\\x | XFile::open()");
     fakeNow = 600;
-    engine.render();
-    XRoot& root = *engine.getRootConsole();
-    std::string row;
-    for (int x = 0; x < 160; ++x) row += static_cast<char>(root.getGlyph(x, 58));
+    const std::string row = statusRow();
     EXPECT_NE(row.find("ERROR: cannot read C:\\b3\\saves\\x | XFile::open() (4s)"), std::string::npos) << row;
 }
 

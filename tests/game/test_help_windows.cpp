@@ -62,6 +62,12 @@ protected:
         ScreenTest::TearDown();
     }
 
+    /// The engine's own commands are not the console's: it hands each on.
+    static void expectEngineCommandsPass(XConsole& console) {
+        for (int id : {CMD_PAUSE, CMD_FULLSCREEN, CMD_SCREENSHOT, CMD_NEXT_FONTSET, CMD_PREV_FONTSET})
+            EXPECT_FALSE(console.input(Command(id))) << id;
+    }
+
     static void setHelpTexts(const std::string& text) {
         helpTexts.clear();
         for (int i = 0; i < kHelpTopicCount; ++i) {
@@ -307,8 +313,7 @@ TEST_F(HelpWindowsTest, EngineKeysPassTheKeyList) {
     settle();
     ASSERT_NE(commandsConsole, nullptr);
     ASSERT_EQ(commandsConsole->getState(), CONSOLE_SHOWN);
-    for (int id : {CMD_PAUSE, CMD_FULLSCREEN, CMD_SCREENSHOT, CMD_NEXT_FONTSET, CMD_PREV_FONTSET})
-        EXPECT_FALSE(commandsConsole->input(Command(id))) << id;
+    expectEngineCommandsPass(*commandsConsole);
     ASSERT_NE(gameClock, nullptr);
     const bool paused = gameClock->paused;
     press(SDLK_PAUSE);
@@ -532,8 +537,7 @@ TEST_F(HelpWindowsTest, EngineKeysPassThePanelAndClicksOnItAreTaken) {
     step(10);
     ASSERT_NE(helpConsole, nullptr);
     ASSERT_EQ(helpConsole->getState(), CONSOLE_SHOWN);
-    for (int id : {CMD_PAUSE, CMD_FULLSCREEN, CMD_SCREENSHOT, CMD_NEXT_FONTSET, CMD_PREV_FONTSET})
-        EXPECT_FALSE(helpConsole->input(Command(id))) << id;
+    expectEngineCommandsPass(*helpConsole);
     // Through the root the engine runs its own: the pause is toggled.
     ASSERT_NE(gameClock, nullptr);
     const bool paused = gameClock->paused;
