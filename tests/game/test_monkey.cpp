@@ -43,7 +43,9 @@
 #include "engine/command.h"
 #include "engine/engine.h"
 #include "engine/root.h"
+#include "game/command_table.h"
 #include "game/labels.h"
+#include "interface/command_ids.h"
 #include "interface/mission_results.h"
 #include "interface/window.h"
 #include "keyed_game_fixture.h"
@@ -218,13 +220,30 @@ const int kKeys[] = {
 };
 const int kModifiers[] = {SDLK_LSHIFT, SDLK_RSHIFT, SDLK_LCTRL, SDLK_RCTRL, SDLK_LALT};
 
-/// The label keys and the kinds of labels they hold while down.
-const struct {
+/// A label key and the kind of labels it holds while down.
+struct LabelKey {
     int sym, kind;
-} kLabelKeys[] = {
-    {'1', LABEL_HOSTILES}, {'5', LABEL_FRIENDLIES}, {'2', LABEL_SOLDIERS},
-    {'3', LABEL_ARMAMENT}, {'4', LABEL_ITEMS},
 };
+
+/// The label keys as the game binds them (each kind's press, in the order of the kinds).
+const std::vector<LabelKey>& labelKeys() {
+    static const std::vector<LabelKey> keys = [] {
+        std::vector<LabelKey> out;
+        for (const CommandBinding& b : gameCommandBindings())
+            if (b.key && b.onPress && b.id >= CMD_LAB_HOSTILES && b.id <= CMD_LAB_ITEMS &&
+                (b.id - CMD_LAB_HOSTILES) % 2 == 0)
+                out.push_back({b.code, (b.id - CMD_LAB_HOSTILES) / 2});
+        return out;
+    }();
+    return keys;
+}
+
+/// The key that holds the soldiers' labels.
+int soldiersKey() {
+    for (const LabelKey& k : labelKeys())
+        if (k.kind == LABEL_SOLDIERS) return k.sym;
+    return 0;
+}
 
 /// The mouse's buttons, the left one the most: the wheel turned a notch is a press and a release.
 const int kButtons[] = {SDL_BUTTON_LEFT,  SDL_BUTTON_LEFT,  SDL_BUTTON_LEFT,    SDL_BUTTON_LEFT,
@@ -244,7 +263,8 @@ std::vector<Action> makeSequence(uint32_t seed, int index) {
     // most: the squad is always there to be labelled, while hostiles, neutrals and items may not be
     // in sight.
     const auto heldAcross = [&] {
-        const int sym = below(2) ? '2' : kLabelKeys[below(static_cast<int>(std::size(kLabelKeys)))].sym;
+        const int sym =
+            below(2) ? soldiersKey() : labelKeys()[below(static_cast<int>(labelKeys().size()))].sym;
         const int mod = below(2) ? kModifiers[below(static_cast<int>(std::size(kModifiers)))] : 0;
         if (isHeld(sym) || (mod && isHeld(mod))) return;
         out.push_back({Action::DOWN, sym});
@@ -453,10 +473,10 @@ protected:
     /// the modifiers held now.
     void letGo(int sym) {
         releaseKey(sym);
-        const auto label = std::find_if(std::begin(kLabelKeys), std::end(kLabelKeys),
-                                        [sym](const auto& k) { return k.sym == sym; });
+        const auto label = std::find_if(labelKeys().begin(), labelKeys().end(),
+                                        [sym](const LabelKey& k) { return k.sym == sym; });
         CMap* map = view();
-        if (label == std::end(kLabelKeys) || !map || battleOver() || !fault.empty()) return;
+        if (label == labelKeys().end() || !map || battleOver() || !fault.empty()) return;
         if (map->labelShown[label->kind] && map->labelsExpireAt[label->kind] == 0)
             fault = "the labels of key " + keyName(sym) + " held after it went up" +
                     (gameClock->paused ? " in the pause" : "") + ", " +
@@ -702,6 +722,8 @@ protected:
 };
 
 TEST_P(MonkeyTest, SequencesLeaveTheBattleWhole) {
+    // Each kind of map label has its key, which the release check follows.
+    ASSERT_EQ(labelKeys().size(), static_cast<size_t>(kMapLabelKinds));
     run();
 }
 
